@@ -1,0 +1,61 @@
+# Shared build settings, precompiled headers and the helpers every folder uses.
+
+add_library(tolvane_settings INTERFACE)
+target_compile_features(tolvane_settings INTERFACE cxx_std_20)
+target_compile_options(tolvane_settings INTERFACE -Wall -Wextra -Wold-style-cast -Wnon-virtual-dtor)
+target_compile_definitions(tolvane_settings INTERFACE
+  QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY QT_NO_CONTEXTLESS_CONNECT
+  QT_USE_QSTRINGBUILDER QT_NO_KEYWORDS)
+target_include_directories(tolvane_settings INTERFACE "${PROJECT_SOURCE_DIR}/src")
+
+# Two precompiled-header hosts: one for the display-free core, one for everything that may use widgets.
+# Every other target reuses one of them, so the Qt headers are parsed twice per build, not once per target.
+set(TOLVANE_PCH_CORE_HEADERS
+  <QtCore/QObject> <QtCore/QString> <QtCore/QList> <QtCore/QHash> <QtCore/QDateTime> <QtCore/QTimer>
+  <QtCore/QCborValue> <QtCore/QCborMap> <QtCore/QCborArray> <QtCore/QPointer> <QtCore/QLoggingCategory>
+  <QtNetwork/QNetworkReply> <nlohmann/json.hpp> <qcoro/qcorotask.h>
+  <functional> <memory> <optional> <string> <variant> <vector> <map>)
+set(TOLVANE_PCH_UI_HEADERS ${TOLVANE_PCH_CORE_HEADERS}
+  <QtWidgets/QWidget> <QtWidgets/QLabel> <QtWidgets/QPushButton> <QtWidgets/QBoxLayout> <QtGui/QPainter>)
+
+set(TOLVANE_CORE_QT Qt6::Core Qt6::Concurrent Qt6::Network Qt6::WebSockets QCoro6::Core QCoro6::Network
+    QCoro6::WebSockets nlohmann_json::nlohmann_json SQLite::SQLite3)
+set(TOLVANE_UI_QT Qt6::Gui Qt6::Widgets Qt6::Svg)
+
+file(WRITE "${CMAKE_BINARY_DIR}/pch_stub.cpp" "// precompiled-header host\n")
+add_library(tolvane_pch_core STATIC "${CMAKE_BINARY_DIR}/pch_stub.cpp")
+target_link_libraries(tolvane_pch_core PUBLIC tolvane_settings ${TOLVANE_CORE_QT})
+target_precompile_headers(tolvane_pch_core PRIVATE ${TOLVANE_PCH_CORE_HEADERS})
+
+add_library(tolvane_pch_ui STATIC "${CMAKE_BINARY_DIR}/pch_stub.cpp")
+target_link_libraries(tolvane_pch_ui PUBLIC tolvane_settings ${TOLVANE_CORE_QT} ${TOLVANE_UI_QT})
+target_precompile_headers(tolvane_pch_ui PRIVATE ${TOLVANE_PCH_UI_HEADERS})
+
+# tolvane_reuse_pch(target core|ui)
+function(tolvane_reuse_pch target kind)
+  if(kind STREQUAL "core")
+    target_precompile_headers(${target} REUSE_FROM tolvane_pch_core)
+  else()
+    target_precompile_headers(${target} REUSE_FROM tolvane_pch_ui)
+  endif()
+endfunction()
+
+# tolvane_add_test(<folder> [GUI] [LIBS ...]): one test executable per test folder, all its *.cpp files.
+# GUI tests get a QApplication on the offscreen platform; the others a QCoreApplication.
+function(tolvane_add_test folder)
+  cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  set(name "test_${folder}")
+  add_executable(${name} ${sources})
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE tolvane_testmain_gui tolvane_testsupport_gui ${ARG_LIBS})
+    tolvane_reuse_pch(${name} ui)
+  else()
+    target_link_libraries(${name} PRIVATE tolvane_testmain_core tolvane_testsupport ${ARG_LIBS})
+    tolvane_reuse_pch(${name} core)
+  endif()
+  add_test(NAME ${folder} COMMAND ${name})
+  set_tests_properties(${folder} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false;TOLVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    TIMEOUT 600)
+endfunction()

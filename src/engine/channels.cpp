@@ -1,0 +1,74 @@
+#include "engine/channels.h"
+
+#include <QtCore/QLoggingCategory>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::engine {
+
+Q_LOGGING_CATEGORY(lcChannels, "tolvane.engine.channels")
+
+ChannelError::ChannelError(QString code, QString message)
+    : m_code(std::move(code)), m_message(std::move(message)), m_what((m_code + u": "_s + m_message).toUtf8())
+{
+}
+
+Channels::Channels(QObject *parent) : QObject(parent) {}
+
+Channels::~Channels() = default;
+
+void Channels::registerChannel(const QString &name, ChannelHandler handler)
+{
+    if (!m_handlers.contains(name))
+        m_order.append(name);
+    m_handlers.insert(name, std::move(handler));
+}
+
+void Channels::registerSyncChannel(const QString &name, SyncChannelHandler handler)
+{
+    registerChannel(name, [handler = std::move(handler)](const QString &method,
+                                                         const QCborValue &arguments) -> QCoro::Task<QCborValue> {
+        co_return handler(method, arguments);
+    });
+}
+
+void Channels::unregisterChannel(const QString &name)
+{
+    m_handlers.remove(name);
+    m_order.removeAll(name);
+}
+
+bool Channels::hasChannel(const QString &name) const
+{
+    return m_handlers.contains(name);
+}
+
+QStringList Channels::channelNames() const
+{
+    return m_order;
+}
+
+QCoro::Task<QCborValue> Channels::invoke(QString channel, QString method, QCborValue arguments)
+{
+    // Copy the handler: the registration may change while the call is in flight.
+    const auto it = m_handlers.constFind(channel);
+    if (it == m_handlers.constEnd())
+        throw ChannelError(u"missing_channel"_s, u"No handler for channel "_s + channel);
+    const ChannelHandler handler = it.value();
+    try {
+        co_return co_await handler(method, arguments);
+    } catch (const ChannelError &) {
+        throw;
+    } catch (const std::exception &e) {
+        // Only the channel and method are logged: arguments may hold secrets.
+        qCWarning(lcChannels) << "channel" << channel << "method" << method << "failed";
+        throw ChannelError(u"channel_failed"_s, QString::fromUtf8(e.what()));
+    }
+}
+
+void Channels::publish(const QString &channel, const QCborValue &event)
+{
+    Q_EMIT eventPublished(channel, event);
+}
+
+} // namespace tolvane::engine

@@ -1,0 +1,40 @@
+#include "app/tolvanemain.h"
+#include "engine/widgets/engine.h"
+#include "runner/mainwindow.h"
+#include "runner/nativeservices.h"
+
+#include <QtWidgets/QApplication>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"Tolvane"_s);
+    QApplication::setOrganizationName(u"Tolvane"_s);
+    QApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION));
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    QString error;
+    const auto options = tolvane::engine::RunnerOptions::parse(QApplication::arguments().mid(1), &error);
+    if (!options) {
+        std::fprintf(stderr, "Tolvanix: %s\nUsage: Tolvanix [--api-base https://host:port] [--ws-base wss://host:port] "
+                             "[--ca-file ca.pem]\n",
+                     qPrintable(error));
+        return 2;
+    }
+    if (!options->caFile.isEmpty() && !tolvane::engine::trustExtraCertificateAuthority(options->caFile, &error)) {
+        std::fprintf(stderr, "Tolvanix: %s\n", qPrintable(error));
+        return 2;
+    }
+
+    tolvane::engine::Engine engine(*options);
+    tolvane::runner::MainWindow window(engine);
+    tolvane::runner::registerNativeServices(engine.plugins(), window);
+    window.show();
+    if (const int rc = engine.run(&tolvaneMain); rc != 0)
+        return rc;
+    return QApplication::exec();
+}
