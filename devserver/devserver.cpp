@@ -56,6 +56,8 @@ void DevServer::onSocketConnected(SocketHook hook)
 
 void DevServer::onSocketMessage(const QString &type, SocketMessageHandler handler)
 {
+    if (!handler)
+        throw std::invalid_argument(u"The socket message type \"%1\" has no handler"_s.arg(type).toStdString());
     if (m_messageHandlers.contains(type))
         throw std::logic_error(u"The socket message type \"%1\" already has a handler"_s.arg(type).toStdString());
     m_messageHandlers.insert(type, std::move(handler));

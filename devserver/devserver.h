@@ -65,7 +65,7 @@ public:
     /// do not see it.
     void onSocketConnected(SocketHook hook);
     /// Handles the client's JSON messages whose "type" is `type`. Throws std::logic_error when the type already
-    /// has a handler.
+    /// has a handler, std::invalid_argument for an empty one.
     void onSocketMessage(const QString &type, SocketMessageHandler handler);
 
     /// The open websocket connections, oldest first (for tests that script messages).

@@ -89,24 +89,26 @@ Bio memoryBio(const QByteArray &data)
     return Bio(BIO_new_mem_buf(data.constData(), int(data.size())));
 }
 
-Cert parseCertificate(const QByteArray &pem)
+/// The first object of a PEM text, or null when there is none or it does not parse.
+template<typename Owned, typename Read>
+Owned readPem(const QByteArray &pem, Read read)
 {
     if (pem.isEmpty())
         return nullptr;
     const Bio bio = memoryBio(pem);
-    Cert cert(PEM_read_bio_X509(bio.get(), nullptr, &noPassphrase, nullptr));
+    Owned object(read(bio.get(), nullptr, &noPassphrase, nullptr));
     ERR_clear_error();
-    return cert;
+    return object;
+}
+
+Cert parseCertificate(const QByteArray &pem)
+{
+    return readPem<Cert>(pem, &PEM_read_bio_X509);
 }
 
 PKey parseKey(const QByteArray &pem)
 {
-    if (pem.isEmpty())
-        return nullptr;
-    const Bio bio = memoryBio(pem);
-    PKey key(PEM_read_bio_PrivateKey(bio.get(), nullptr, &noPassphrase, nullptr));
-    ERR_clear_error();
-    return key;
+    return readPem<PKey>(pem, &PEM_read_bio_PrivateKey);
 }
 
 template<typename Write>

@@ -103,7 +103,8 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     void close();
 
-    /// Runs one statement with `params` bound to its "?" in order; returns the number of rows it changed.
+    /// Runs one statement with `params` bound to its "?" in order; returns the number of rows an INSERT, UPDATE
+    /// or DELETE changed.
     /// Throws StateError on any failure, or when the number of parameters does not match.
     int exec(Sql sql, const std::vector<SqlValue> &params = {});
     /// Runs one statement and returns all its rows. Throws StateError.

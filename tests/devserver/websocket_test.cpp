@@ -102,7 +102,8 @@ TEST_F(WebSocket, HandsClientMessagesToTheirTypeHandlerAndToCallbacks)
     m_server.server().onSocketMessage(u"broken"_s, [](SocketConnection &, const nlohmann::json &) {
         throw std::runtime_error("handler bug");
     });
-    EXPECT_THROW(m_server.server().onSocketMessage(u"heartbeat"_s, {}), std::logic_error);
+    EXPECT_THROW(m_server.server().onSocketMessage(u"heartbeat"_s, [](SocketConnection &, const nlohmann::json &) {}),
+                 std::logic_error);
 
     Client client;
     client.open(m_server.socketUrl(u"/42/device-1"_s), m_server.sslConfiguration());
