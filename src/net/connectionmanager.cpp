@@ -591,6 +591,7 @@ void ConnectionManager::scheduleReconnect(engine::Duration atLeast)
     const engine::Duration delay = std::max(m_timings.reconnectDelay(m_attempts), atLeast);
     m_retryTimer.stop();
     m_retryTimer.start(engine::toTimerMs(delay));
+    Q_EMIT reconnectScheduled(delay.count());
 }
 
 void ConnectionManager::onRetryTimer()

@@ -107,6 +107,8 @@ public:
 Q_SIGNALS:
     /// A connection attempt began (for the status line and tests).
     void attemptStarted();
+    /// A reconnect was scheduled `delayMs` from now, with `attempts()` as it counts for the delay.
+    void reconnectScheduled(qint64 delayMs);
 
 private:
     /// Why a session is being given up: its socket ended or failed, or a notice said so while it may still be open.
