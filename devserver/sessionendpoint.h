@@ -48,7 +48,8 @@ public:
     /// close early).
     using Announcer = std::function<std::optional<nlohmann::json>(const SessionRequest &, SocketConnection &)>;
 
-    /// Installs itself on `server` (a child of it).
+    /// Installs itself on `server` (a child of it), before the server starts: the devserver program adds it, and
+    /// in-process test servers add it where they test the session.
     explicit SessionEndpoint(DevServer &server);
 
     /// The endpoint installed on `server`, or nullptr.

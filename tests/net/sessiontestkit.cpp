@@ -64,6 +64,7 @@ SessionTest::SessionTest()
 
 void SessionTest::SetUp()
 {
+    new devserver::SessionEndpoint(server.server());
     ASSERT_TRUE(server.start()) << server.error().toStdString();
     ASSERT_NE(devserver::SessionEndpoint::of(server.server()), nullptr);
     QObject::connect(&endpoint(), &devserver::SessionEndpoint::sessionAccepted, &endpoint(),
