@@ -104,11 +104,13 @@ nlohmann::json userJson(const User &user)
             {"role", user.role.toStdString()}};
 }
 
+// For the developer at the console. Standard error, because scripts read where the server listens from the
+// first lines of standard output.
 void printLine(const QString &line)
 {
-    std::fputs(line.toLocal8Bit().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    std::fputs(line.toLocal8Bit().constData(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
 }
 
 } // namespace
