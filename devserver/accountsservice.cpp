@@ -28,6 +28,13 @@ Response failure(Status status, const char *code, const QString &message)
     return Response::json({{"success", false}, {"errorCode", code}, {"message", message.toStdString()}}, status);
 }
 
+const QString VersionExpiredMessage = u"This version of Tolvane is no longer supported. Please update the app."_s;
+
+Response versionRefusal()
+{
+    return failure(Status::Forbidden, "VERSION_EXPIRED", VersionExpiredMessage);
+}
+
 std::optional<QString> text(const Request &request, const char *key)
 {
     if (!request.hasJson() || !request.json.is_object())
@@ -237,7 +244,7 @@ Response AccountsService::sessionReply(const User &user, const Session &session,
         // The client stores these tokens and learns from their claims that it must be updated.
         body["success"] = false;
         body["errorCode"] = "VERSION_EXPIRED";
-        body["message"] = "This version of Tolvane is no longer supported. Please update the app.";
+        body["message"] = VersionExpiredMessage.toStdString();
         return Response::json(body, Status::Forbidden);
     }
     return Response::json(body, status);
@@ -400,8 +407,7 @@ Response AccountsService::refreshToken(const Request &request)
         return failure(Status::Unauthorized, "INVALID_DEVICE", u"This token belongs to another device"_s);
     const QString clientVersion = textOr(request, "clientVersion");
     if (versionExpired(clientVersion))
-        return failure(Status::Forbidden, "VERSION_EXPIRED",
-                       u"This version of Tolvane is no longer supported. Please update the app."_s);
+        return versionRefusal();
     if (!m_store.markRefreshUsed(record->tokenIdHash)) {
         // A refresh token is good for one use: a second use means it was copied, so the session ends.
         m_store.revokeSession(session->id);
@@ -434,8 +440,7 @@ Response AccountsService::selectFarm(const Request &request)
         return failure(Status::BadRequest, "MISSING_REQUIRED_FIELDS", u"farmId is required"_s);
     const QString clientVersion = textOr(request, "clientVersion");
     if (versionExpired(clientVersion))
-        return failure(Status::Forbidden, "VERSION_EXPIRED",
-                       u"This version of Tolvane is no longer supported. Please update the app."_s);
+        return versionRefusal();
     const auto farms = m_store.farmsOf(who.user.id);
     if (std::none_of(farms.begin(), farms.end(), [&](const FarmMembership &f) { return f.farmId == *farmId; }))
         return failure(Status::Forbidden, "FARM_ACCESS_DENIED", u"You do not have access to this farm"_s);
@@ -455,8 +460,7 @@ Response AccountsService::authenticateWithoutFarm(const Request &request)
     const Identity &who = std::get<Identity>(identity);
     const QString clientVersion = textOr(request, "clientVersion");
     if (versionExpired(clientVersion))
-        return failure(Status::Forbidden, "VERSION_EXPIRED",
-                       u"This version of Tolvane is no longer supported. Please update the app."_s);
+        return versionRefusal();
     const TokenPair tokens = issue(who.user, who.session, {std::nullopt, true}, clientVersion);
     return Response::json({{"success", true},
                            {"token", tokens.access.toStdString()},

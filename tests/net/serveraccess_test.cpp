@@ -24,27 +24,8 @@ using nlohmann::json;
 
 namespace {
 
-/// How an API operation ended.
-struct Outcome {
-    std::optional<net::ResponseBody> body;
-    std::optional<net::ApiError> apiError;
-    std::optional<net::RequestFailure> failure;
-};
-
-Outcome runOperation(net::ApiClient &api, const QString &method, const QString &path,
-                     std::optional<json> body = std::nullopt)
-{
-    Outcome outcome;
-    try {
-        if (auto result = test::runTask(api.sendWithRetry(api.request(method, path, body), u"test"_s), 20s))
-            outcome.body = *result;
-    } catch (const net::ApiError &e) {
-        outcome.apiError = e;
-    } catch (const net::RequestFailure &e) {
-        outcome.failure = e;
-    }
-    return outcome;
-}
+using test::Outcome;
+using test::runOperation;
 
 class ServerAccessTest : public ::testing::Test {
 protected:
@@ -211,8 +192,8 @@ TEST_F(ServerAccessTest, NoAnswerWithinTheAttemptLimit)
     ASSERT_TRUE(silent.isListening());
     stack.services.secureStore.insert(u"jwt"_s, u"token"_s);
     net::HttpTransport transport(stack.http, stack.session, silent.apiBase(),
-                                 {.attemptTimeout = 300ms, .backoffBase = 1ms, .backoffCap = 1ms, .backoffJitter = 1ms});
-    net::ApiClient api(transport, {.attemptTimeout = 300ms, .retryPauseUnit = 1ms});
+                                 {.attemptTimeout = 1s, .backoffBase = 1ms, .backoffCap = 1ms, .backoffJitter = 1ms});
+    net::ApiClient api(transport, {.attemptTimeout = 1s, .retryPauseUnit = 1ms});
 
     for (const QString &method : {u"GET"_s, u"POST"_s}) {
         SCOPED_TRACE(method.toStdString());
