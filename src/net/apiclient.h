@@ -49,7 +49,7 @@ public:
     /// server is tried once more at once.
     QCoro::Task<Reply> send(QString path, Headers headers, QString method, std::optional<QString> body = std::nullopt);
 
-    /// The usual request function: fresh auth headers, then `send`.
+    /// The usual request function: fresh auth headers, then `send`. It uses this client, which must outlive it.
     RequestFunction request(QString method, QString path, std::optional<nlohmann::json> body = std::nullopt);
 
     /// Runs an operation with retries and the token refresh and yields the 2xx body.

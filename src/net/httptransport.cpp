@@ -39,7 +39,7 @@ std::optional<QString> textMember(const nlohmann::json &object, const char *key)
     return QString::fromStdString(it->get<std::string>());
 }
 
-// JSON bodies are built outside the coroutines: GCC 12 miscompiles brace-initialised string literals in
+// JSON bodies are built outside the coroutines: GCC 12 rejects brace-initialised string literals in
 // coroutine frames.
 QByteArray refreshBody(const QString &refreshToken, const QString &deviceId, const ClientInfo &info)
 {

@@ -10,11 +10,46 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <cstring>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace tolvane::net {
+
+namespace {
+
+// A request body that can be read once. Qt's HTTP layer silently resends a request whose connection closed
+// before any reply arrived; with a body it cannot rewind, it reports ContentReSendError instead, so a POST
+// that may already have been applied is never sent twice behind our back.
+class SingleUseBody final : public QIODevice {
+public:
+    SingleUseBody(QByteArray data, QObject *parent) : QIODevice(parent), m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return m_data.size() - m_position + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = std::min(maxSize, m_data.size() - m_position);
+        if (n <= 0)
+            return m_position >= m_data.size() ? -1 : 0;
+        std::memcpy(data, m_data.constData() + m_position, static_cast<std::size_t>(n));
+        m_position += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_position = 0;
+};
+
+} // namespace
 
 NetworkHttpClient::NetworkHttpClient(std::optional<QSslConfiguration> tls, QObject *parent)
     : QObject(parent), m_manager(new QNetworkAccessManager(this)), m_tls(std::move(tls))
@@ -33,8 +68,26 @@ QCoro::Task<Reply> NetworkHttpClient::send(HttpRequest request)
         networkRequest.setSslConfiguration(*m_tls);
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
 
-    QNetworkReply *raw = request.body ? m_manager->sendCustomRequest(networkRequest, request.method, *request.body)
-                                      : m_manager->sendCustomRequest(networkRequest, request.method);
+    // Requests that must not arrive twice go over a connection of their own: a kept-alive connection the server
+    // has meanwhile closed would otherwise fail them after sending, where a fresh one fails before.
+    QNetworkAccessManager *manager = m_manager;
+    std::unique_ptr<QNetworkAccessManager> ownManager;
+    if (!idempotent) {
+        ownManager = std::make_unique<QNetworkAccessManager>();
+        manager = ownManager.get();
+    }
+    QNetworkReply *raw = nullptr;
+    if (request.body && !idempotent) {
+        networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, request.body->size());
+        networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto *body = new SingleUseBody(*request.body, nullptr);
+        raw = manager->sendCustomRequest(networkRequest, request.method, body);
+        body->setParent(raw);
+    } else if (request.body) {
+        raw = manager->sendCustomRequest(networkRequest, request.method, *request.body);
+    } else {
+        raw = manager->sendCustomRequest(networkRequest, request.method);
+    }
     // Deleted later on every way out; the manager may have deleted it already when it went away first.
     struct ReplyGuard {
         QPointer<QNetworkReply> reply;
@@ -81,7 +134,10 @@ QCoro::Task<Reply> NetworkHttpClient::send(HttpRequest request)
     if (*timedOut)
         throw TransportFailure(TransportFailure::Kind::Deadline, *sent, idempotent, u"No reply within the time limit"_s,
                                QNetworkReply::OperationCanceledError);
-    throw TransportFailure(TransportFailure::classify(raw->error()), *sent, idempotent, raw->errorString(), raw->error());
+    // Qt only fails to resend a request it had sent.
+    const bool requestSent = *sent || raw->error() == QNetworkReply::ContentReSendError;
+    throw TransportFailure(TransportFailure::classify(raw->error()), requestSent, idempotent, raw->errorString(),
+                           raw->error());
 }
 
 } // namespace tolvane::net

@@ -1,5 +1,6 @@
 #include "net/securestorage.h"
 
+#include "engine/channelarguments.h"
 #include "engine/channels.h"
 #include "engine/servicechannels.h"
 
@@ -10,20 +11,8 @@ namespace keys = tolvane::engine::services::secureStorage;
 
 namespace tolvane::net {
 
-namespace {
-
-// Built outside the coroutines: GCC 12 rejects brace-initialised string literals in coroutine frames.
-QCborMap keyArgument(const QString &key)
-{
-    return QCborMap{{u"key"_s, key}};
-}
-
-QCborMap entryArgument(const QString &key, const QString &value)
-{
-    return QCborMap{{u"key"_s, key}, {u"value"_s, value}};
-}
-
-} // namespace
+using engine::services::entryArgument;
+using engine::services::keyArgument;
 
 SecureStorage::SecureStorage(engine::Channels &channels) : m_channels(channels) {}
 

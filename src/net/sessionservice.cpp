@@ -167,7 +167,7 @@ std::optional<engine::Duration> SessionService::expiryTimerDelay() const
 
 QCoro::Task<QString> SessionService::deviceId()
 {
-    // A copy: QCoro's promise moves from an lvalue handed to co_return, which would empty the cache.
+    // A copy: QCoro moves from an lvalue handed to co_return, which would empty the cache.
     if (m_deviceId)
         co_return QString(*m_deviceId);
     std::optional<QString> stored = co_await m_storage.read(DeviceKey);

@@ -15,6 +15,7 @@ TransportFailure::Kind TransportFailure::classify(QNetworkReply::NetworkError er
         return Kind::Timeout;
     case QNetworkReply::SslHandshakeFailedError:
         return Kind::Tls;
+    case QNetworkReply::ContentReSendError: // dropped, and the body could not (must not) be sent again
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::HostNotFoundError:

@@ -54,26 +54,11 @@ Step tokens(const QString &access, const QString &refresh)
     return answer(test::jsonReply(200, {{"token", access.toStdString()}, {"refreshToken", refresh.toStdString()}}));
 }
 
-/// How an operation ended: its body, or the error it failed with.
-struct Outcome {
-    std::optional<net::ResponseBody> body;
-    std::optional<net::ApiError> apiError;
-    std::optional<net::RequestFailure> failure;
-};
+using test::Outcome;
 
 Outcome run(test::NetStack &stack, const QString &method, std::optional<json> body = std::nullopt)
 {
-    Outcome outcome;
-    try {
-        if (auto result = test::runTask(stack.api.sendWithRetry(stack.api.request(method, u"/farm/get/flocks/1"_s, body),
-                                                                u"get_flocks"_s)))
-            outcome.body = *result;
-    } catch (const net::ApiError &e) {
-        outcome.apiError = e;
-    } catch (const net::RequestFailure &e) {
-        outcome.failure = e;
-    }
-    return outcome;
+    return test::runOperation(stack.api, method, u"/farm/get/flocks/1"_s, std::move(body));
 }
 
 class ApiClientTest : public ::testing::Test {

@@ -1,5 +1,7 @@
 #include "nettestkit.h"
 
+#include "support/core/coro.h"
+
 using namespace Qt::StringLiterals;
 
 namespace tolvane::test {
@@ -52,6 +54,21 @@ QString makeToken(const engine::Clock &clock, std::chrono::seconds validFor, con
     payload["_id"] = userId.toStdString();
     payload["exp"] = clock.nowSecs() + validFor.count();
     return makeToken(payload);
+}
+
+Outcome runOperation(net::ApiClient &api, const QString &method, const QString &path, std::optional<nlohmann::json> body,
+                     std::chrono::milliseconds timeout)
+{
+    Outcome outcome;
+    try {
+        if (auto result = runTask(api.sendWithRetry(api.request(method, path, std::move(body)), u"test"_s), timeout))
+            outcome.body = *result;
+    } catch (const net::ApiError &e) {
+        outcome.apiError = e;
+    } catch (const net::RequestFailure &e) {
+        outcome.failure = e;
+    }
+    return outcome;
 }
 
 net::HttpTransportTimings fastTransportTimings()

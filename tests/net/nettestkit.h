@@ -2,6 +2,7 @@
 
 #include "engine/channels.h"
 #include "net/apiclient.h"
+#include "net/apierror.h"
 #include "net/httpclient.h"
 #include "net/httptransport.h"
 #include "net/sessionservice.h"
@@ -42,6 +43,18 @@ QString makeToken(const nlohmann::json &payload);
 /// A token of user `userId` with an "exp" `validFor` after `clock`'s now, plus `extra` claims.
 QString makeToken(const engine::Clock &clock, std::chrono::seconds validFor, const QString &userId,
                   const nlohmann::json &extra = nlohmann::json::object());
+
+/// How an API operation ended: its 2xx body, or the error it failed with.
+struct Outcome {
+    std::optional<net::ResponseBody> body;
+    std::optional<net::ApiError> apiError;
+    std::optional<net::RequestFailure> failure;
+};
+
+/// Runs one operation through `sendWithRetry` with the usual request function.
+Outcome runOperation(net::ApiClient &api, const QString &method, const QString &path,
+                     std::optional<nlohmann::json> body = std::nullopt,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 /// Channels with in-memory services, a fake clock, the session service, a scripted HTTP client, the transport
 /// and an API client, all with timings shrunk to milliseconds.

@@ -226,6 +226,7 @@ TEST(SessionExpiryTimerTest, FiringClearsTheSession)
 TEST_F(SessionServiceTest, DeviceIdIsStoredOnceAndKept)
 {
     EXPECT_EQ(test::runTask(session.deviceId()), u"0123456789abcdef"_s);
+    EXPECT_EQ(test::runTask(session.deviceId()), u"0123456789abcdef"_s) << "the remembered id is handed out again";
     EXPECT_EQ(services.secureStore.value(u"native_device_id"_s), u"0123456789abcdef"_s);
 
     // A later change of the system id does not change the stored one.
