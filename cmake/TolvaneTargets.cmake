@@ -59,3 +59,17 @@ function(tolvane_add_test folder)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false;TOLVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     TIMEOUT 600)
 endfunction()
+
+# tolvane_rerun_moc_on_new_headers(<tag> <headers...> TARGETS <target...>): the autogen step does not notice a
+# header that a CONFIGURE_DEPENDS glob adds after the first configure, and would skip moc for it. When the list
+# changes, drop the targets' autogen stamps so moc runs again.
+function(tolvane_rerun_moc_on_new_headers tag)
+  cmake_parse_arguments(ARG "" "" "TARGETS" ${ARGN})
+  string(SHA1 hash "${ARG_UNPARSED_ARGUMENTS}")
+  if(NOT hash STREQUAL "${TOLVANE_HEADER_HASH_${tag}}")
+    foreach(target IN LISTS ARG_TARGETS)
+      file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+    endforeach()
+    set(TOLVANE_HEADER_HASH_${tag} "${hash}" CACHE INTERNAL "")
+  endif()
+endfunction()
