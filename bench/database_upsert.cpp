@@ -101,7 +101,9 @@ void BM_RawPreparedInsert(benchmark::State &state)
         check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db);
         for (const AnimalsCompanion &r : data) {
             int i = 1;
-            const auto bindInt = [&](const sql::ColumnValue<qint64> &v) { sqlite3_bind_int64(insert, i++, *v.value()); };
+            const auto bindInt = [&](const sql::ColumnValue<qint64> &v) {
+                sqlite3_bind_int64(insert, i++, *v.value());
+            };
             const auto bindBool = [&](const sql::ColumnValue<bool> &v) { sqlite3_bind_int(insert, i++, *v.value()); };
             bindInt(r.animalId);
             bindInt(r.pathId);

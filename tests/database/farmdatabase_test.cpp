@@ -8,9 +8,6 @@
 
 #include <sys/stat.h>
 
-#include <atomic>
-#include <barrier>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -60,26 +57,13 @@ TEST(FarmDatabaseOpening, ConcurrentFirstUsersShareOneOpening)
     DatabaseFolder folder;
     FarmDatabase db(folder.options());
     constexpr int kThreads = 8;
-    std::barrier start(kThreads);
-    std::atomic<int> failures{0};
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i) {
-        threads.emplace_back([&, i] {
-            start.arrive_and_wait();
-            try {
-                if (i % 2)
-                    selectOneQuery(db).get();
-                else
-                    db.into(db.coops()).insert({.coopId = i, .coopName = u"C"_s, .farmId = 1});
-            } catch (const std::exception &e) {
-                ADD_FAILURE() << e.what();
-                ++failures;
-            }
-        });
-    }
-    for (auto &t : threads)
-        t.join();
-    EXPECT_EQ(failures, 0);
+    const auto firstUse = [&](int i) {
+        if (i % 2)
+            selectOneQuery(db).get();
+        else
+            db.into(db.coops()).insert({.coopId = i, .coopName = u"C"_s, .farmId = 1});
+    };
+    EXPECT_EQ(test::runOnThreads(kThreads, firstUse), 0);
     EXPECT_EQ(db.openerRuns(), 1);
     EXPECT_EQ(db.select(db.coops()).get().size(), std::size_t(kThreads / 2));
 }
@@ -162,31 +146,24 @@ TEST(FarmDatabaseConcurrency, OneObjectSerialisesTheStatementsOfSeveralThreads)
     DatabaseFolder folder;
     FarmDatabase db(folder.options());
     constexpr int kThreads = 4, kRows = 200;
-    std::vector<std::thread> threads;
-    std::atomic<int> failures{0};
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
-            try {
-                for (int i = 0; i < kRows; ++i) {
-                    if (i % 50 == 0) {
-                        // A transaction keeps the object to itself: other threads' statements wait for it.
-                        db.transaction([&] {
-                            db.into(db.coops()).insert({.coopId = t * 1000 + i, .coopName = u"T"_s, .farmId = 1});
-                            db.into(db.coops()).insert({.coopId = t * 1000 + i + 500, .coopName = u"T"_s, .farmId = 1});
-                        });
-                    } else {
-                        db.into(db.coops()).insert({.coopId = t * 1000 + i, .coopName = u"C"_s, .farmId = 1});
-                    }
-                }
-            } catch (const std::exception &e) {
-                ADD_FAILURE() << e.what();
-                ++failures;
+    const auto insertCoop = [&](qint64 id) {
+        db.into(db.coops()).insert({.coopId = id, .coopName = u"C"_s, .farmId = 1});
+    };
+    const auto writer = [&](int t) {
+        for (int i = 0; i < kRows; ++i) {
+            const qint64 id = t * 1000 + i;
+            if (i % 50 == 0) {
+                // A transaction keeps the object to itself: the other threads' statements wait for it.
+                db.transaction([&] {
+                    insertCoop(id);
+                    insertCoop(id + 500);
+                });
+            } else {
+                insertCoop(id);
             }
-        });
-    }
-    for (auto &th : threads)
-        th.join();
-    EXPECT_EQ(failures, 0);
+        }
+    };
+    EXPECT_EQ(test::runOnThreads(kThreads, writer), 0);
     EXPECT_EQ(db.select(db.coops()).get().size(), std::size_t(kThreads * (kRows + kRows / 50)));
 }
 
@@ -195,34 +172,21 @@ TEST(FarmDatabaseConcurrency, TwoConnectionsWritingAtOnceWaitForEachOtherInstead
     DatabaseFolder folder;
     selectOneQuery(*folder.open()).get(); // the file exists before the writers start
     constexpr int kWriters = 3, kBatches = 40, kRows = 100;
-    std::barrier start(kWriters);
-    std::atomic<int> failures{0};
-    std::vector<std::thread> writers;
-    for (int w = 0; w < kWriters; ++w) {
-        writers.emplace_back([&, w] {
-            FarmDatabase db(folder.options()); // each writer its own connection, as background jobs do
-            start.arrive_and_wait();
-            try {
-                for (int b = 0; b < kBatches; ++b) {
-                    std::vector<AnimalsCompanion> rows;
-                    for (int i = 0; i < kRows; ++i)
-                        rows.push_back({.animalId = (b * kRows) + i, .isAlive = true, .farmId = w});
-                    db.batch([&](sql::Batch &batch) {
-                        batch.insertAllOnConflictUpdate(db.animals(), std::span<const AnimalsCompanion>(rows));
-                    });
-                    // A read between writes must see a consistent file too.
-                    db.select(db.animals()).where(db.animals().farmId().eq(w)).limit(1).get();
-                }
-                db.close();
-            } catch (const std::exception &e) {
-                ADD_FAILURE() << "writer " << w << ": " << e.what();
-                ++failures;
-            }
-        });
-    }
-    for (auto &t : writers)
-        t.join();
-    EXPECT_EQ(failures, 0);
+    const auto writer = [&](int w) {
+        FarmDatabase db(folder.options()); // its own connection, as a background job has
+        for (int b = 0; b < kBatches; ++b) {
+            std::vector<AnimalsCompanion> rows;
+            for (int i = 0; i < kRows; ++i)
+                rows.push_back({.animalId = (b * kRows) + i, .isAlive = true, .farmId = w});
+            db.batch([&](sql::Batch &batch) {
+                batch.insertAllOnConflictUpdate(db.animals(), std::span(std::as_const(rows)));
+            });
+            // A read between writes sees a consistent file too.
+            db.select(db.animals()).where(db.animals().farmId().eq(w)).limit(1).get();
+        }
+        db.close();
+    };
+    EXPECT_EQ(test::runOnThreads(kWriters, writer), 0);
     test::RawFile raw(folder.filePath());
     EXPECT_EQ(raw.scalar("SELECT count(*) FROM animals"), std::to_string(kWriters * kBatches * kRows));
 }

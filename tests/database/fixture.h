@@ -9,7 +9,11 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <barrier>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -78,6 +82,29 @@ public:
 private:
     sqlite3 *m_db = nullptr;
 };
+
+/// Runs `work(i)` for i in 0..threads-1, each on its own thread, all released at once. Every exception is
+/// reported as a test failure; returns how many threads failed.
+inline int runOnThreads(int threads, const std::function<void(int)> &work)
+{
+    std::barrier start(threads);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> running;
+    for (int i = 0; i < threads; ++i) {
+        running.emplace_back([&, i] {
+            start.arrive_and_wait();
+            try {
+                work(i);
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << "thread " << i << ": " << e.what();
+                ++failures;
+            }
+        });
+    }
+    for (auto &t : running)
+        t.join();
+    return failures;
+}
 
 /// The lines of the golden CREATE text, one table per line, in catalogue order.
 std::vector<std::string> goldenSchema();

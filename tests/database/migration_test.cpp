@@ -1,10 +1,7 @@
 // Opening files of every stored version: create, rebuild, or leave alone; a failed upgrade changes nothing.
 #include "fixture.h"
 
-#include <QtCore/QThread>
-
 #include <algorithm>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace tolvane::db;
@@ -176,24 +173,13 @@ TEST(Migration, TwoObjectsOpeningAnOldFileAtOnceBothSucceed)
 {
     DatabaseFolder folder;
     writeOldFile(folder.filePath(), 3, {"illness_reports"});
-    std::atomic<int> failures{0};
-    std::vector<std::thread> threads;
-    for (int i = 0; i < 4; ++i) {
-        threads.emplace_back([&] {
-            try {
-                FarmDatabase db(folder.options());
-                selectOneQuery(db).get();
-                db.into(db.coops()).insertOnConflictUpdate({.coopId = 1, .coopName = u"C"_s, .farmId = 1});
-                db.close();
-            } catch (const std::exception &e) {
-                ADD_FAILURE() << e.what();
-                ++failures;
-            }
-        });
-    }
-    for (auto &t : threads)
-        t.join();
-    EXPECT_EQ(failures, 0);
+    const auto openAndWrite = [&](int) {
+        FarmDatabase db(folder.options());
+        selectOneQuery(db).get();
+        db.into(db.coops()).insertOnConflictUpdate({.coopId = 1, .coopName = u"C"_s, .farmId = 1});
+        db.close();
+    };
+    EXPECT_EQ(test::runOnThreads(4, openAndWrite), 0);
     RawFile raw(folder.filePath());
     EXPECT_EQ(raw.scalar("PRAGMA user_version"), "6");
     EXPECT_EQ(raw.tableNames(), catalogueNames());

@@ -66,8 +66,8 @@ TEST_F(Queries, TextMatchesTakeTheirArgumentLiterally)
     EXPECT_EQ(itemNames(db.select(inv).where(inv.itemName().startsWith(u"5_"_s)).get()), QStringList{u"5_0 bags"_s});
     EXPECT_EQ(itemNames(db.select(inv).where(inv.itemName().contains(u"d\\m"_s)).get()),
               QStringList{u"Feed\\mix"_s});
-    EXPECT_EQ(itemNames(db.select(inv).where(inv.itemName().endsWith(u"off"_s)).orderBy({inv.inventoryId().asc()}).get()),
-              (QStringList{u"50% off"_s, u"50 off"_s}));
+    const auto offers = db.select(inv).where(inv.itemName().endsWith(u"off"_s)).orderBy({inv.inventoryId().asc()});
+    EXPECT_EQ(itemNames(offers.get()), (QStringList{u"50% off"_s, u"50 off"_s}));
 }
 
 TEST_F(Queries, JoinsReadEachTableUnderItsNameInQueries)
@@ -95,7 +95,8 @@ TEST_F(Queries, CustomStatementsBindEveryValue)
 {
     const QString hostile = u"x'); DROP TABLE accounts; --"_s;
     db.customStatement(u"UPDATE accounts SET color = ? WHERE account_id = ?"_s, {hostile, 1});
-    const auto rows = db.customSelect(u"SELECT color, account_id AS id FROM accounts WHERE color = ?"_s, {hostile}).get();
+    const auto rows =
+        db.customSelect(u"SELECT color, account_id AS id FROM accounts WHERE color = ?"_s, {hostile}).get();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].read<QString>(u"color"), hostile);
     EXPECT_EQ(rows[0].read<qint64>(u"id"), 1);

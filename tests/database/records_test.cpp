@@ -134,8 +134,8 @@ TEST(RecordHash, DependsOnFieldOrderAndWorksInHashedSets)
 
 TEST(RecordTextForm, PrintsEveryFieldInColumnOrder)
 {
-    EXPECT_EQ(northWing().toString(),
-              u"Section(sectionId: 3, sectionName: North wing, pathId: 7, farmId: 12, createdAt: null, updatedAt: 5)"_s);
+    EXPECT_EQ(northWing().toString(), u"Section(sectionId: 3, sectionName: North wing, pathId: 7, farmId: 12, "
+                                      u"createdAt: null, updatedAt: 5)"_s);
 }
 
 TEST(RecordTextForm, PrintsRealsBooleansBlobsAndTextsAsTheyAre)

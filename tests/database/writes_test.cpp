@@ -135,7 +135,7 @@ TEST_F(Writes, BatchRunsInOneTransaction)
     for (qint64 id = 1; id <= 50; ++id)
         rows.push_back({.coopId = id, .coopName = u"C%1"_s.arg(id), .farmId = 1});
 
-    // A row that fails its integrity check fails while being added: nothing runs.
+    // A row that fails its integrity check fails the batch before its own SQL runs: nothing is written.
     auto invalid = rows;
     invalid.push_back({.coopId = 51, .farmId = 1});
     EXPECT_THROW(db.batch([&](sql::Batch &b) { b.insertAllOnConflictUpdate(db.coops(), std::span(invalid)); }),

@@ -4,30 +4,31 @@ namespace tolvane::db::sql {
 
 void Batch::deleteWhere(const TableBase &table, const Expr &where)
 {
-    m_operations.push_back({intern(deleteSql(table, where)), where.params()});
+    run(deleteSql(table, where), where.params());
 }
 
-void Batch::customStatement(const QString &sql, std::vector<Value> args)
+void Batch::customStatement(const QString &sql, const std::vector<Value> &args)
 {
-    m_operations.push_back({intern(sql.toStdString()), std::move(args)});
+    run(sql.toStdString(), args);
 }
 
-std::uint32_t Batch::writeSql(const TableBase &table, const ColumnMap &map, Kind kind)
+void Batch::write(const TableBase &table, const ColumnMap &map, Kind kind)
 {
     const auto key = std::make_tuple(&table.schema(), kind, map.presenceMask());
-    auto it = m_writeSql.find(key);
-    if (it != m_writeSql.end())
-        return it->second;
-    std::string sql = kind == Kind::Upsert ? upsertSql(table, map) : insertSql(table, map, InsertMode(int(kind)));
-    const std::uint32_t index = intern(std::move(sql));
-    m_writeSql.emplace(key, index);
-    return index;
+    auto it = m_writes.find(key);
+    if (it == m_writes.end()) {
+        const std::string sql =
+            kind == Kind::Upsert ? upsertSql(table, map) : insertSql(table, map, InsertMode(int(kind)));
+        it = m_writes.emplace(key, m_connection.prepare(sql)).first;
+    }
+    it->second->execute(map.values());
+    ++m_count;
 }
 
-std::uint32_t Batch::intern(std::string sql)
+void Batch::run(const std::string &sql, std::span<const Value> params)
 {
-    m_sql.push_back(std::move(sql));
-    return std::uint32_t(m_sql.size() - 1);
+    m_connection.prepare(sql)->execute(params);
+    ++m_count;
 }
 
 } // namespace tolvane::db::sql

@@ -37,7 +37,7 @@ void PreparedStatement::fail(int rc)
     throw SqlError(code ? code : rc, message, QString::fromStdString(m_sql));
 }
 
-void PreparedStatement::bindAll(const std::vector<Value> &params)
+void PreparedStatement::bindAll(std::span<const Value> params)
 {
     const int expected = sqlite3_bind_parameter_count(m_stmt);
     if (expected != int(params.size())) {
@@ -82,7 +82,7 @@ void PreparedStatement::bindAll(const std::vector<Value> &params)
     }
 }
 
-ExecResult PreparedStatement::execute(const std::vector<Value> &params)
+ExecResult PreparedStatement::execute(std::span<const Value> params)
 {
     bindAll(params);
     int rc;
@@ -95,7 +95,7 @@ ExecResult PreparedStatement::execute(const std::vector<Value> &params)
     return result;
 }
 
-std::vector<Row> PreparedStatement::query(const std::vector<Value> &params)
+std::vector<Row> PreparedStatement::query(std::span<const Value> params)
 {
     bindAll(params);
     std::vector<Row> rows;
@@ -224,7 +224,7 @@ void Connection::executeScript(const std::string &sql)
     }
 }
 
-PreparedStatement &Connection::prepare(const std::string &sql)
+std::shared_ptr<PreparedStatement> Connection::prepare(const std::string &sql)
 {
     auto it = m_cache.find(sql);
     if (it == m_cache.end()) {
@@ -245,10 +245,10 @@ PreparedStatement &Connection::prepare(const std::string &sql)
                 throw ArgumentError(QStringLiteral("More than one statement in: ") + QString::fromStdString(sql));
             }
         }
-        it = m_cache.emplace(sql, std::make_unique<PreparedStatement>(m_db, stmt, sql)).first;
+        it = m_cache.emplace(sql, std::make_shared<PreparedStatement>(m_db, stmt, sql)).first;
     }
     it->second->lastUse = ++m_useCounter;
-    return *it->second;
+    return it->second;
 }
 
 void Connection::evictOne()
@@ -261,12 +261,12 @@ void Connection::evictOne()
 
 ExecResult Connection::execute(const std::string &sql, const std::vector<Value> &params)
 {
-    return prepare(sql).execute(params);
+    return prepare(sql)->execute(params);
 }
 
 std::vector<Row> Connection::query(const std::string &sql, const std::vector<Value> &params)
 {
-    return prepare(sql).query(params);
+    return prepare(sql)->query(params);
 }
 
 bool Connection::inTransaction() const

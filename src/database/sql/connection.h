@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,11 +35,11 @@ public:
     const std::string &sql() const { return m_sql; }
 
     /// Binds `params` to ?1..?n. Texts and blobs are bound without copying: they must outlive the step.
-    void bindAll(const std::vector<Value> &params);
+    void bindAll(std::span<const Value> params);
     /// Runs a statement that returns no rows (rows it does return are skipped).
-    ExecResult execute(const std::vector<Value> &params);
+    ExecResult execute(std::span<const Value> params);
     /// Runs a query and collects its rows.
-    std::vector<Row> query(const std::vector<Value> &params);
+    std::vector<Row> query(std::span<const Value> params);
     /// Clears bindings and resets the statement for its next use.
     void reset();
 
@@ -84,8 +85,9 @@ public:
     /// Prepares (or takes from the cache) and runs one statement.
     ExecResult execute(const std::string &sql, const std::vector<Value> &params = {});
     std::vector<Row> query(const std::string &sql, const std::vector<Value> &params = {});
-    /// The cached prepared statement for `sql`, prepared on first use.
-    PreparedStatement &prepare(const std::string &sql);
+    /// The cached prepared statement for `sql`, prepared on first use. It stays valid while the caller holds
+    /// it, even if the cache lets it go meanwhile.
+    std::shared_ptr<PreparedStatement> prepare(const std::string &sql);
 
     bool inTransaction() const;
     std::size_t cachedStatementCount() const { return m_cache.size(); }
@@ -98,7 +100,7 @@ private:
     QString m_path;
     std::size_t m_cacheSize;
     std::uint64_t m_useCounter = 0;
-    std::unordered_map<std::string, std::unique_ptr<PreparedStatement>> m_cache;
+    std::unordered_map<std::string, std::shared_ptr<PreparedStatement>> m_cache;
 };
 
 /// The error of the last call on `db` as an SqlError.

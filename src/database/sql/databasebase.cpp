@@ -74,14 +74,9 @@ ExecResult DatabaseBase::customStatement(const QString &sql, const std::vector<V
 
 void DatabaseBase::batch(const std::function<void(Batch &)> &fill)
 {
-    Batch batch;
-    fill(batch);
-    if (batch.isEmpty())
-        return;
     transaction([&] {
-        Connection &connection = ensureOpen();
-        for (const Batch::Operation &op : batch.operations())
-            connection.execute(batch.sqlOf(op), op.params);
+        Batch batch(ensureOpen());
+        fill(batch);
     });
 }
 

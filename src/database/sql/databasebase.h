@@ -63,8 +63,9 @@ public:
     template<typename Fn>
     auto transaction(Fn &&fn) -> std::invoke_result_t<Fn>;
 
-    /// Collects statements with `fill`, then runs them all in one transaction: all take effect or none. Rows that
-    /// fail their integrity check fail already while being added, so nothing runs.
+    /// Runs the statements that `fill` adds in one write transaction: all take effect or none. A row that fails
+    /// its integrity check, a statement the database refuses, or an exception of `fill` rolls back the whole
+    /// batch. `fill` runs inside the transaction, so it should only add statements.
     void batch(const std::function<void(Batch &)> &fill);
 
     /// Runs `fn(connection)` under the lock, opening first.

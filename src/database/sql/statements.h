@@ -71,78 +71,76 @@ private:
     std::vector<Value> m_args;
 };
 
-/// A select over joined tables.
-class JoinedSelect {
+/// What selects share: conditions, ordering, limits and the rows they fetch.
+template<typename Derived>
+class SelectBase {
 public:
-    JoinedSelect(DatabaseBase &db, SelectParts parts) : m_db(&db), m_parts(std::move(parts)) {}
-
-    JoinedSelect &where(const Expr &condition)
+    /// Adds a condition (several are joined with AND).
+    Derived &where(const Expr &condition)
     {
         m_parts.where = m_parts.where ? (*m_parts.where && condition) : condition;
-        return *this;
+        return self();
     }
-    JoinedSelect &orderBy(std::vector<OrderingTerm> terms)
+    Derived &orderBy(std::vector<OrderingTerm> terms)
     {
         m_parts.orderBy = std::move(terms);
-        return *this;
+        return self();
     }
-    JoinedSelect &limit(qint64 limit, std::optional<qint64> offset = std::nullopt)
+    Derived &limit(qint64 limit, std::optional<qint64> offset = std::nullopt)
     {
         m_parts.limit = limit;
         m_parts.offset = offset;
-        return *this;
+        return self();
     }
 
-    std::vector<TypedResult> get() const
+    std::string sql() const { return m_parts.sql(); }
+
+protected:
+    SelectBase(DatabaseBase &db, SelectParts parts) : m_db(&db), m_parts(std::move(parts)) {}
+
+    std::vector<Row> fetchRows() const
     {
         const std::string sql = m_parts.sql();
         const std::vector<Value> params = m_parts.params();
-        auto rows = m_db->withConnection([&](Connection &c) { return c.query(sql, params); });
+        return m_db->withConnection([&](Connection &c) { return c.query(sql, params); });
+    }
+
+    DatabaseBase *m_db;
+    SelectParts m_parts;
+
+private:
+    Derived &self() { return static_cast<Derived &>(*this); }
+};
+
+/// A select over joined tables.
+class JoinedSelect : public SelectBase<JoinedSelect> {
+public:
+    JoinedSelect(DatabaseBase &db, SelectParts parts) : SelectBase(db, std::move(parts)) {}
+
+    std::vector<TypedResult> get() const
+    {
+        auto rows = fetchRows();
         std::vector<TypedResult> out;
         out.reserve(rows.size());
         for (Row &row : rows)
             out.emplace_back(std::move(row));
         return out;
     }
-
-    std::string sql() const { return m_parts.sql(); }
-
-private:
-    DatabaseBase *m_db;
-    SelectParts m_parts;
 };
 
 /// A select over one table, returning its records.
 template<typename T>
-class Select {
+class Select : public SelectBase<Select<T>> {
+    using Base = SelectBase<Select<T>>;
+
 public:
     using Record = typename T::RecordType;
 
-    Select(DatabaseBase &db, const T &table) : m_db(&db), m_table(table), m_parts{table, {}, {}, {}, {}, {}} {}
-
-    /// Adds a condition (several are joined with AND).
-    Select &where(const Expr &condition)
-    {
-        m_parts.where = m_parts.where ? (*m_parts.where && condition) : condition;
-        return *this;
-    }
-    Select &orderBy(std::vector<OrderingTerm> terms)
-    {
-        m_parts.orderBy = std::move(terms);
-        return *this;
-    }
-    Select &limit(qint64 limit, std::optional<qint64> offset = std::nullopt)
-    {
-        m_parts.limit = limit;
-        m_parts.offset = offset;
-        return *this;
-    }
+    Select(DatabaseBase &db, const T &table) : Base(db, SelectParts{table, {}, {}, {}, {}, {}}), m_table(table) {}
 
     std::vector<Record> get() const
     {
-        const std::string sql = m_parts.sql();
-        const std::vector<Value> params = m_parts.params();
-        auto rows = m_db->withConnection([&](Connection &c) { return c.query(sql, params); });
+        const auto rows = this->fetchRows();
         std::vector<Record> out;
         out.reserve(rows.size());
         for (const Row &row : rows)
@@ -174,17 +172,40 @@ public:
 
     JoinedSelect join(std::vector<Join> joins) const
     {
-        SelectParts parts = m_parts;
+        SelectParts parts = this->m_parts;
         parts.joins = std::move(joins);
-        return JoinedSelect(*m_db, std::move(parts));
+        return JoinedSelect(*this->m_db, std::move(parts));
     }
 
-    std::string sql() const { return m_parts.sql(); }
-
 private:
+    T m_table;
+};
+
+/// What updates and deletes share: the table, the condition and running the statement.
+template<typename T, typename Derived>
+class FilteredWrite {
+public:
+    /// Adds a condition (several are joined with AND); without one the statement touches every row.
+    Derived &where(const Expr &condition)
+    {
+        m_where = m_where ? (*m_where && condition) : condition;
+        return static_cast<Derived &>(*this);
+    }
+
+protected:
+    FilteredWrite(DatabaseBase &db, const T &table) : m_db(&db), m_table(table) {}
+
+    /// Runs `sql` with `params` followed by the condition's values; returns the changed rows.
+    qint64 run(const std::string &sql, std::vector<Value> params) const
+    {
+        if (m_where)
+            params.insert(params.end(), m_where->params().begin(), m_where->params().end());
+        return m_db->withConnection([&](Connection &c) { return c.execute(sql, params); }).changes;
+    }
+
     DatabaseBase *m_db;
     T m_table;
-    SelectParts m_parts;
+    std::optional<Expr> m_where;
 };
 
 /// Inserts into one table. Every write runs the table's integrity check first.
@@ -209,8 +230,7 @@ public:
     {
         ColumnMap map = checkedColumnMap(m_table, row, true);
         const std::string sql = upsertSql(m_table, map);
-        const auto params = std::move(map).takeValues();
-        return m_db->withConnection([&](Connection &c) { return c.execute(sql, params); }).lastInsertRowid;
+        return run(sql, std::move(map));
     }
 
 private:
@@ -219,6 +239,11 @@ private:
     {
         ColumnMap map = checkedColumnMap(m_table, instance, true);
         const std::string sql = insertSql(m_table, map, mode);
+        return run(sql, std::move(map));
+    }
+
+    qint64 run(const std::string &sql, ColumnMap map) const
+    {
         const auto params = std::move(map).takeValues();
         return m_db->withConnection([&](Connection &c) { return c.execute(sql, params); }).lastInsertRowid;
     }
@@ -229,62 +254,32 @@ private:
 
 /// Sets columns of the rows a condition selects (all rows without one).
 template<typename T>
-class Update {
+class Update : public FilteredWrite<T, Update<T>> {
 public:
     using Companion = typename T::CompanionType;
 
-    Update(DatabaseBase &db, const T &table) : m_db(&db), m_table(table) {}
-
-    Update &where(const Expr &condition)
-    {
-        m_where = m_where ? (*m_where && condition) : condition;
-        return *this;
-    }
+    Update(DatabaseBase &db, const T &table) : FilteredWrite<T, Update<T>>(db, table) {}
 
     /// Sets exactly the row's present columns and returns the number of changed rows. A row without present
     /// members changes nothing and does not reach the database.
     qint64 write(const Companion &row) const
     {
-        ColumnMap map = checkedColumnMap(m_table, row, false);
+        ColumnMap map = checkedColumnMap(this->m_table, row, false);
         if (map.isEmpty())
             return 0;
-        const std::string sql = updateSql(m_table, map, m_where);
-        std::vector<Value> params = std::move(map).takeValues();
-        if (m_where)
-            params.insert(params.end(), m_where->params().begin(), m_where->params().end());
-        return m_db->withConnection([&](Connection &c) { return c.execute(sql, params); }).changes;
+        const std::string sql = updateSql(this->m_table, map, this->m_where);
+        return this->run(sql, std::move(map).takeValues());
     }
-
-private:
-    DatabaseBase *m_db;
-    T m_table;
-    std::optional<Expr> m_where;
 };
 
 /// Deletes the rows a condition selects (all rows without one).
 template<typename T>
-class Delete {
+class Delete : public FilteredWrite<T, Delete<T>> {
 public:
-    Delete(DatabaseBase &db, const T &table) : m_db(&db), m_table(table) {}
-
-    Delete &where(const Expr &condition)
-    {
-        m_where = m_where ? (*m_where && condition) : condition;
-        return *this;
-    }
+    Delete(DatabaseBase &db, const T &table) : FilteredWrite<T, Delete<T>>(db, table) {}
 
     /// Returns the number of deleted rows.
-    qint64 go() const
-    {
-        const std::string sql = deleteSql(m_table, m_where);
-        const std::vector<Value> params = m_where ? m_where->params() : std::vector<Value>{};
-        return m_db->withConnection([&](Connection &c) { return c.execute(sql, params); }).changes;
-    }
-
-private:
-    DatabaseBase *m_db;
-    T m_table;
-    std::optional<Expr> m_where;
+    qint64 go() const { return this->run(deleteSql(this->m_table, this->m_where), {}); }
 };
 
 template<typename T>
