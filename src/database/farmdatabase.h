@@ -23,12 +23,17 @@ namespace tolvane::db {
 
 Q_DECLARE_LOGGING_CATEGORY(lcDatabase)
 
+/// The durations of a database object.
+struct FarmDatabaseTimings {
+    /// How long a statement waits for another connection's write lock before it fails.
+    std::chrono::milliseconds busyTimeout{5000};
+};
+
 /// Where and how a database object opens its file.
 struct FarmDatabaseOptions {
     /// The folder of "farm_db.sqlite"; empty for the application data folder.
-    QString directory;
-    /// How long a statement waits for another connection's lock before it fails.
-    std::chrono::milliseconds busyTimeout{5000};
+    QString directory{};
+    FarmDatabaseTimings timings{};
 };
 
 /// The database object over the file "farm_db.sqlite". Nothing is opened until the first operation, which

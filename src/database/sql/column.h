@@ -16,7 +16,7 @@ class ColumnRef;
 struct OrderingTerm {
     enum class Mode : std::uint8_t { Asc, Desc };
     enum class Nulls : std::uint8_t { Default, First, Last };
-    std::string sql; ///< the qualified column (or an expression of ours)
+    std::string sql{}; ///< the qualified column (or an expression of ours)
     Mode mode = Mode::Asc;
     Nulls nulls = Nulls::Default;
 
