@@ -48,10 +48,15 @@ std::unique_ptr<sql::Connection> openFarmDatabaseFile(const FarmDatabaseOptions 
     }
 }
 
+sql::DatabaseBase::Opener openFarmDatabaseConnection(FarmDatabaseOptions options)
+{
+    return [options = std::move(options)] { return openFarmDatabaseFile(options); };
+}
+
 FarmDatabase::FarmDatabase() : FarmDatabase(FarmDatabaseOptions{}) {}
 
 FarmDatabase::FarmDatabase(FarmDatabaseOptions options)
-    : FarmDatabaseBase([options] { return openFarmDatabaseFile(options); }), m_options(std::move(options))
+    : FarmDatabaseBase(openFarmDatabaseConnection(options)), m_options(std::move(options))
 {
 }
 

@@ -73,8 +73,10 @@ QString farmDatabaseFilePath(const QString &directory);
 QString defaultFarmDatabaseDirectory();
 /// journal_mode WAL, synchronous NORMAL, foreign_keys OFF, in this order, on a freshly opened connection.
 void applyConnectionPragmas(sql::Connection &connection);
-/// Opens the file for `options` with its set-up; the opener of every FarmDatabase.
+/// Opens the file for `options` with its set-up.
 std::unique_ptr<sql::Connection> openFarmDatabaseFile(const FarmDatabaseOptions &options);
+/// The opener of every FarmDatabase's lazily opened connection: openFarmDatabaseFile on first use.
+sql::DatabaseBase::Opener openFarmDatabaseConnection(FarmDatabaseOptions options);
 /// "SELECT 1": a liveness probe that also forces the opening and the migration.
 sql::CustomSelect selectOneQuery(FarmDatabase &db);
 
