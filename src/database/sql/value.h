@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <concepts>
 #include <optional>
+#include <type_traits>
 #include <variant>
 
 namespace tolvane::db::sql {
@@ -16,29 +17,11 @@ enum class ColumnKind : std::uint8_t { Integer, Text, Boolean, Real, Blob };
 
 /// The C++ type that holds a value of a column kind in records and partial rows.
 template<ColumnKind K>
-struct KindTraits;
-template<>
-struct KindTraits<ColumnKind::Integer> {
-    using Type = qint64;
-};
-template<>
-struct KindTraits<ColumnKind::Text> {
-    using Type = QString;
-};
-template<>
-struct KindTraits<ColumnKind::Boolean> {
-    using Type = bool;
-};
-template<>
-struct KindTraits<ColumnKind::Real> {
-    using Type = double;
-};
-template<>
-struct KindTraits<ColumnKind::Blob> {
-    using Type = QByteArray;
-};
-template<ColumnKind K>
-using CppType = typename KindTraits<K>::Type;
+using CppType = std::conditional_t<
+    K == ColumnKind::Integer, qint64,
+    std::conditional_t<K == ColumnKind::Text, QString,
+                       std::conditional_t<K == ColumnKind::Boolean, bool,
+                                          std::conditional_t<K == ColumnKind::Real, double, QByteArray>>>>;
 
 /// Marks an explicit SQL NULL (present-with-null in a partial row, NULL as a bound value).
 struct NullValue {
