@@ -1,6 +1,6 @@
 // Writing 100 000 rows of a wide table (`animals`, 16 columns): one upsert batch through the typed layer against
 // raw sqlite3 prepared inserts of the same rows, both in one transaction on a WAL file with synchronous NORMAL.
-// Prints both rates and their ratio (typed / raw).
+// After the benchmark table, prints both rates and their ratio (typed / raw) from alternating rounds.
 #include "database/farmdatabase.h"
 
 #include <QtCore/QCoreApplication>
@@ -10,9 +10,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -59,52 +61,61 @@ void check(int rc, sqlite3 *db)
     }
 }
 
-void BM_TypedUpsert(benchmark::State &state)
-{
-    QTemporaryDir dir;
-    FarmDatabase db(FarmDatabaseOptions{.directory = dir.path()});
-    selectOneQuery(db).get();
-    const auto &data = rows();
-    for (auto _ : state) {
-        db.batch([&](sql::Batch &b) { b.insertAllOnConflictUpdate(db.animals(), std::span(data)); });
-        state.PauseTiming();
-        db.deleteFrom(db.animals()).go();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
-    db.close();
-}
+/// Writes the rows through the typed layer: one upsert batch on a FarmDatabase.
+class TypedWriter {
+public:
+    TypedWriter() : m_db(FarmDatabaseOptions{.directory = m_dir.path()}) { selectOneQuery(m_db).get(); }
+    ~TypedWriter() { m_db.close(); }
 
-void BM_RawPreparedInsert(benchmark::State &state)
-{
-    QTemporaryDir dir;
+    void write(const std::vector<AnimalsCompanion> &data)
     {
-        // The same file, schema and pragmas, made by the database object.
-        FarmDatabase db(FarmDatabaseOptions{.directory = dir.path()});
-        selectOneQuery(db).get();
-        db.close();
+        m_db.batch([&](sql::Batch &b) { b.insertAllOnConflictUpdate(m_db.animals(), std::span(data)); });
     }
-    sqlite3 *db = nullptr;
-    check(sqlite3_open_v2(farmDatabaseFilePath(dir.path()).toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
-          db);
-    check(sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr), db);
-    sqlite3_stmt *insert = nullptr;
-    check(sqlite3_prepare_v2(db,
-                             "INSERT INTO animals (animal_id, path_id, flock_id, animal_type_id, birth_date, is_alive, "
-                             "is_healthy, is_quarantined, needs_attention, is_pregnant, is_lactating, "
-                             "is_reproductive_age, is_vaccinated, farm_id, created_at, updated_at) VALUES "
-                             "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                             -1, &insert, nullptr),
-          db);
-    const auto &data = rows();
-    for (auto _ : state) {
-        check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db);
+    void clear() { m_db.deleteFrom(m_db.animals()).go(); }
+
+private:
+    QTemporaryDir m_dir;
+    FarmDatabase m_db;
+};
+
+/// Writes the same rows with plain sqlite3 prepared inserts into the same schema, pragmas and journal.
+class RawWriter {
+public:
+    RawWriter()
+    {
+        {
+            FarmDatabase db(FarmDatabaseOptions{.directory = m_dir.path()});
+            selectOneQuery(db).get();
+            db.close();
+        }
+        const QByteArray path = farmDatabaseFilePath(m_dir.path()).toUtf8();
+        check(sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr), m_db);
+        check(sqlite3_exec(m_db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr,
+                           nullptr),
+              m_db);
+        check(sqlite3_prepare_v2(m_db,
+                                 "INSERT INTO animals (animal_id, path_id, flock_id, animal_type_id, birth_date, "
+                                 "is_alive, is_healthy, is_quarantined, needs_attention, is_pregnant, is_lactating, "
+                                 "is_reproductive_age, is_vaccinated, farm_id, created_at, updated_at) VALUES "
+                                 "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                                 -1, &m_insert, nullptr),
+              m_db);
+    }
+    ~RawWriter()
+    {
+        sqlite3_finalize(m_insert);
+        sqlite3_close(m_db);
+    }
+
+    void write(const std::vector<AnimalsCompanion> &data)
+    {
+        check(sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), m_db);
         for (const AnimalsCompanion &r : data) {
             int i = 1;
             const auto bindInt = [&](const sql::ColumnValue<qint64> &v) {
-                sqlite3_bind_int64(insert, i++, *v.value());
+                sqlite3_bind_int64(m_insert, i++, *v.value());
             };
-            const auto bindBool = [&](const sql::ColumnValue<bool> &v) { sqlite3_bind_int(insert, i++, *v.value()); };
+            const auto bindBool = [&](const sql::ColumnValue<bool> &v) { sqlite3_bind_int(m_insert, i++, *v.value()); };
             bindInt(r.animalId);
             bindInt(r.pathId);
             bindInt(r.flockId);
@@ -121,36 +132,70 @@ void BM_RawPreparedInsert(benchmark::State &state)
             bindInt(r.farmId);
             bindInt(r.createdAt);
             bindInt(r.updatedAt);
-            check(sqlite3_step(insert), db);
-            sqlite3_reset(insert);
+            check(sqlite3_step(m_insert), m_db);
+            sqlite3_reset(m_insert);
         }
-        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+        check(sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr), m_db);
+    }
+    void clear() { check(sqlite3_exec(m_db, "DELETE FROM animals", nullptr, nullptr, nullptr), m_db); }
+
+private:
+    QTemporaryDir m_dir;
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_insert = nullptr;
+};
+
+template<typename Writer>
+void writeRows(benchmark::State &state)
+{
+    Writer writer;
+    const auto &data = rows();
+    for (auto _ : state) {
+        writer.write(data);
         state.PauseTiming();
-        check(sqlite3_exec(db, "DELETE FROM animals", nullptr, nullptr, nullptr), db);
+        writer.clear();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kRows);
-    sqlite3_finalize(insert);
-    sqlite3_close(db);
+}
+
+void BM_RawPreparedInsert(benchmark::State &state)
+{
+    writeRows<RawWriter>(state);
+}
+
+void BM_TypedUpsert(benchmark::State &state)
+{
+    writeRows<TypedWriter>(state);
+}
+
+/// Rows per second of each writer, measured in alternating rounds so that a change in the machine's load
+/// affects both alike; the median round of each counts.
+std::pair<double, double> interleavedRates(int rounds)
+{
+    RawWriter raw;
+    TypedWriter typed;
+    const auto &data = rows();
+    std::vector<double> rawSeconds, typedSeconds;
+    const auto timed = [&](auto &writer, std::vector<double> &seconds) {
+        const auto start = std::chrono::steady_clock::now();
+        writer.write(data);
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        writer.clear();
+    };
+    for (int i = 0; i < rounds; ++i) {
+        timed(raw, rawSeconds);
+        timed(typed, typedSeconds);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    return {kRows / median(rawSeconds), kRows / median(typedSeconds)};
 }
 
 BENCHMARK(BM_RawPreparedInsert)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_TypedUpsert)->Unit(benchmark::kMillisecond)->Iterations(8);
-
-/// The console report, plus the rows-per-second figures for the closing comparison.
-class RateReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            const auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end())
-                rates[run.benchmark_name()] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> rates;
-};
 
 } // namespace
 
@@ -158,14 +203,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RateReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double raw = reporter.rates["BM_RawPreparedInsert/iterations:8"];
-    const double typed = reporter.rates["BM_TypedUpsert/iterations:8"];
-    if (raw > 0 && typed > 0) {
-        std::printf("\nraw sqlite3 prepared inserts: %.0f rows/s\n", raw);
-        std::printf("typed layer upsert batch:     %.0f rows/s\n", typed);
-        std::printf("ratio typed/raw:              %.2f (aim: at least 0.70)\n", typed / raw);
-    }
+    benchmark::RunSpecifiedBenchmarks();
+    const auto [raw, typed] = interleavedRates(9);
+    std::printf("\nmedian of 9 alternating rounds of %d rows:\n", kRows);
+    std::printf("raw sqlite3 prepared inserts: %.0f rows/s\n", raw);
+    std::printf("typed layer upsert batch:     %.0f rows/s\n", typed);
+    std::printf("ratio typed/raw:              %.2f (aim: at least 0.70)\n", typed / raw);
     return 0;
 }
