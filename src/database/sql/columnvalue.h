@@ -1,0 +1,74 @@
+#pragma once
+
+#include "database/sql/value.h"
+
+#include <QtCore/QString>
+
+#include <concepts>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace tolvane::db::sql {
+
+/// One member of a partial row: absent (the write leaves the column alone), present with null (the write
+/// stores NULL) or present with a value. Absent and present-with-null are different states.
+///
+///     CoopsCompanion{.coopId = 3, .pathId = sql::null, .farmId = 12}   // coopName absent, pathId cleared
+template<typename T>
+class ColumnValue {
+public:
+    using ValueType = T;
+
+    /// Absent.
+    constexpr ColumnValue() = default;
+    /// Present with a value (anything that converts to T: a literal, a QStringBuilder expression, ...).
+    template<typename U = T>
+        requires(std::convertible_to<U, T> && !std::same_as<std::remove_cvref_t<U>, ColumnValue> &&
+                 !std::same_as<std::remove_cvref_t<U>, NullValue> &&
+                 !(std::same_as<T, bool> && std::is_pointer_v<std::remove_cvref_t<U>>))
+    ColumnValue(U &&value) : m_present(true), m_value(T(std::forward<U>(value)))
+    {
+    }
+    /// Present with null.
+    ColumnValue(NullValue) : m_present(true) {}
+    /// Present: with the value when there is one, with null otherwise (a decoded optional field).
+    ColumnValue(std::optional<T> value) : m_present(true), m_value(std::move(value)) {}
+
+    static ColumnValue absent() { return {}; }
+    static ColumnValue present(T value) { return ColumnValue(std::move(value)); }
+    static ColumnValue presentNull() { return ColumnValue(null); }
+
+    bool isPresent() const { return m_present; }
+    bool isAbsent() const { return !m_present; }
+    /// Present with null.
+    bool isNull() const { return m_present && !m_value; }
+    /// Present with a value.
+    bool hasValue() const { return m_present && m_value.has_value(); }
+
+    /// The present value, nullopt when absent or null.
+    const std::optional<T> &value() const { return m_value; }
+    T valueOr(T fallback) const { return m_value ? *m_value : std::move(fallback); }
+
+    /// The bound value of a present member (NULL for a present null).
+    Value toValue() const { return m_value ? Value(*m_value) : Value(); }
+
+    /// "Value(...)" when present (the value printed as records print it), "Value.absent()" when absent.
+    QString toString() const
+    {
+        if (!m_present)
+            return QStringLiteral("Value.absent()");
+        return QStringLiteral("Value(") + toValue().toString() + QLatin1Char(')');
+    }
+
+    friend bool operator==(const ColumnValue &a, const ColumnValue &b)
+    {
+        return a.m_present == b.m_present && a.m_value == b.m_value;
+    }
+
+private:
+    bool m_present = false;
+    std::optional<T> m_value;
+};
+
+} // namespace tolvane::db::sql
