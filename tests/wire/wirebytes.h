@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace tolvane::test {
 
@@ -26,6 +27,10 @@ QByteArray encode(const Message &message)
 /// A message written byte by byte.
 class WireBytes {
 public:
+    WireBytes() = default;
+    /// Starts from bytes already written (a message libprotobuf encoded, say).
+    explicit WireBytes(const QByteArray &start) : m_bytes(start) {}
+
     WireBytes &raw(const QByteArray &bytes)
     {
         m_bytes += bytes;
@@ -92,6 +97,49 @@ template<typename Row>
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "\n  actual:   " << actual.toString().toStdString()
                                          << "\n  expected: " << expected.toString().toStdString();
+}
+
+} // namespace tolvane::test
+
+namespace tolvane::test {
+
+/// `row` after `edit`: expected rows are written as a base row plus the columns a case changes.
+template<typename Row, typename Edit>
+Row with(Row row, Edit &&edit)
+{
+    edit(row);
+    return row;
+}
+
+/// A case of a decoder table: the message bytes and the partial row they must give.
+template<typename Row>
+struct RowCase {
+    const char *name;
+    QByteArray bytes;
+    Row expected;
+};
+
+/// Runs every case through the item decoder and, as a one-record list, through the list decoder.
+template<typename Row, typename ItemDecoder, typename ListDecoder>
+void expectRows(const std::vector<RowCase<Row>> &cases, ItemDecoder item, ListDecoder list)
+{
+    for (const RowCase<Row> &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(sameColumns(item(c.bytes), c.expected));
+        const auto rows = list(WireBytes().item(c.bytes).build());
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_TRUE(sameColumns(rows[0], c.expected));
+    }
+}
+
+/// The eight little-endian bytes of a double.
+inline QByteArray realBytes(double v)
+{
+    QByteArray out;
+    const auto bits = std::bit_cast<quint64>(v);
+    for (int i = 0; i < 8; ++i)
+        out += static_cast<char>((bits >> (8 * i)) & 0xFFu);
+    return out;
 }
 
 } // namespace tolvane::test
