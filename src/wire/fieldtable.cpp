@@ -43,8 +43,10 @@ qsizetype countListRecords(QByteArrayView bytes)
             continue;
         }
         const quint64 length = c.varint();
+        // An empty or overlong record fails the list (an empty one gives a small row only for insights):
+        // counting stops there, so a payload of empty records reserves nothing.
         if (length == 0 || length > c.remaining())
-            break; // the list fails here: no room is needed for what follows
+            break;
         c.advance(length);
         ++count;
     }

@@ -455,12 +455,12 @@ const auto &prototypeOf()
 
 DecodeError emptyInputError(std::u16string_view name);
 
-template<const auto &Spec>
-auto decodeItem(QByteArrayView bytes, Scratch &scratch)
+/// Reads one item message into `row`, which holds the prototype's defaults.
+template<const auto &Spec, typename Row>
+void readItem(QByteArrayView bytes, Scratch &scratch, Row &row)
 {
     if (bytes.isEmpty() && !Spec.acceptsEmptyInput)
         throw emptyInputError(Spec.name);
-    auto row = prototypeOf<Spec>();
     Cursor c(bytes);
     const auto readFields = [&] {
         while (!c.atEnd()) {
@@ -489,10 +489,18 @@ auto decodeItem(QByteArrayView bytes, Scratch &scratch)
                 f.finish(row, f, scratch);
         }
     }
+}
+
+template<const auto &Spec>
+auto decodeItem(QByteArrayView bytes, Scratch &scratch)
+{
+    auto row = prototypeOf<Spec>();
+    readItem<Spec>(bytes, scratch, row);
     return row;
 }
 
-/// The number of well-formed field-1 records before the first one that would fail the list.
+/// The number of well-formed field-1 records before the first one that would fail the list: the room the
+/// rows need, and no more than the payload can fill.
 qsizetype countListRecords(QByteArrayView bytes);
 
 template<const auto &Spec>
@@ -503,15 +511,18 @@ auto decodeList(QByteArrayView bytes)
     if (bytes.isEmpty())
         return rows;
     rows.reserve(static_cast<std::size_t>(countListRecords(bytes)));
+    const Row &prototype = prototypeOf<Spec>();
     Scratch scratch;
     Cursor c(bytes);
     while (!c.atEnd()) {
         const quint64 tag = c.varint();
         const int wireType = static_cast<int>(tag & 7u);
-        if (tag == ((1u << 3) | WireType::LengthDelimited))
-            rows.push_back(decodeItem<Spec>(c.lengthDelimited(), scratch));
-        else
+        if (tag == ((1u << 3) | WireType::LengthDelimited)) {
+            const QByteArrayView item = c.lengthDelimited();
+            readItem<Spec>(item, scratch, rows.emplace_back(prototype));
+        } else {
             c.skip(wireType);
+        }
     }
     return rows;
 }

@@ -56,6 +56,11 @@ public:
         // One byte is by far the most common case: tags, small ids and flags.
         if (m_pos < m_end && *m_pos < 0x80)
             return *m_pos++;
+        if (m_end - m_pos >= 2 && m_pos[1] < 0x80) {
+            const quint64 v = (m_pos[0] & 0x7Fu) | (static_cast<quint64>(m_pos[1]) << 7);
+            m_pos += 2;
+            return v;
+        }
         return varintSlow();
     }
 
