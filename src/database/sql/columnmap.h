@@ -5,7 +5,9 @@
 
 #include <QtCore/QStringList>
 
+#include <bit>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -13,36 +15,62 @@ namespace tolvane::db::sql {
 
 /// An ordered map from a column's SQL name to the value to write, in the table's column order. Integrity checks,
 /// inserts, upserts and updates work on it; records and partial rows each make one (see their `columnMap`).
+/// The values are kept together, so a write binds them straight from here.
 class ColumnMap {
 public:
+    /// One entry as iteration shows it.
     struct Entry {
         const ColumnSpec *column;
         int index; ///< position of the column in its table
-        Value value;
+        const Value &value;
 
         std::string_view name() const { return column->sqlName; }
     };
 
+    class Iterator {
+    public:
+        Entry operator*() const
+        {
+            const int index = std::countr_zero(m_rest);
+            return Entry{&m_map->m_columns[std::size_t(index)], index, m_map->m_values[m_position]};
+        }
+        Iterator &operator++()
+        {
+            m_rest &= m_rest - 1;
+            ++m_position;
+            return *this;
+        }
+        friend bool operator==(const Iterator &a, const Iterator &b) { return a.m_rest == b.m_rest; }
+
+    private:
+        friend class ColumnMap;
+        Iterator(const ColumnMap *map, std::uint64_t rest) : m_map(map), m_rest(rest) {}
+        const ColumnMap *m_map;
+        std::uint64_t m_rest;
+        std::size_t m_position = 0;
+    };
+
     ColumnMap() = default;
-    explicit ColumnMap(std::size_t capacity) { m_entries.reserve(capacity); }
+    /// An empty map for a table with these columns.
+    explicit ColumnMap(std::span<const ColumnSpec> columns) : m_columns(columns) { m_values.reserve(columns.size()); }
 
     /// Entries must be appended in column order (the record and partial-row templates do).
-    void append(int index, const ColumnSpec &column, Value value)
+    void append(int index, Value value)
     {
-        m_entries.push_back(Entry{&column, index, std::move(value)});
+        m_values.push_back(std::move(value));
         m_mask |= std::uint64_t(1) << index;
     }
 
-    bool isEmpty() const { return m_entries.empty(); }
-    std::size_t size() const { return m_entries.size(); }
-    const std::vector<Entry> &entries() const { return m_entries; }
-    auto begin() const { return m_entries.begin(); }
-    auto end() const { return m_entries.end(); }
+    bool isEmpty() const { return m_mask == 0; }
+    std::size_t size() const { return m_values.size(); }
+    Iterator begin() const { return Iterator(this, m_mask); }
+    Iterator end() const { return Iterator(this, 0); }
 
     bool contains(std::string_view sqlName) const { return find(sqlName) != nullptr; }
     /// The bound value under a column's SQL name, or nullptr when the map has no such entry.
     const Value *find(std::string_view sqlName) const;
-    bool containsIndex(int index) const { return (m_mask >> index) & 1u; }
+    /// The bound value of the column at `index`, or nullptr.
+    const Value *findIndex(int index) const;
 
     /// The SQL names in map order.
     QStringList keys() const;
@@ -50,8 +78,9 @@ public:
     /// the same statement text.
     std::uint64_t presenceMask() const { return m_mask; }
 
-    /// Moves the bound values out, in map order (for binding).
-    std::vector<Value> takeValues() &&;
+    /// The bound values in map order.
+    const std::vector<Value> &values() const { return m_values; }
+    std::vector<Value> takeValues() && { return std::move(m_values); }
 
     friend bool operator==(const ColumnMap &a, const ColumnMap &b);
     std::size_t hash() const;
@@ -60,7 +89,8 @@ public:
     QString toString() const;
 
 private:
-    std::vector<Entry> m_entries;
+    std::span<const ColumnSpec> m_columns;
+    std::vector<Value> m_values;
     std::uint64_t m_mask = 0;
 };
 

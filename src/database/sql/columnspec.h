@@ -122,8 +122,8 @@ constexpr bool isLowerCamelOf(std::string_view sqlName, std::string_view fieldNa
     return f == fieldName.size();
 }
 
-/// Compile-time sanity of a declaration: field names in lower camel case of the SQL names, defaults of the column's kind, length bounds only on texts, at least
-/// one key column, unique names.
+/// Compile-time sanity of a declaration: field names in lower camel case of the SQL names, defaults of the
+/// column's kind, length bounds only on texts, at least one key column, unique names.
 constexpr bool isValidDeclaration(std::span<const ColumnSpec> columns)
 {
     bool anyKey = false;

@@ -4,7 +4,9 @@
 
 #include <QtCore/QString>
 
+#include <concepts>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace tolvane::db::sql {
@@ -20,8 +22,14 @@ public:
 
     /// Absent.
     constexpr ColumnValue() = default;
-    /// Present with a value.
-    ColumnValue(T value) : m_present(true), m_value(std::move(value)) {}
+    /// Present with a value (anything that converts to T: a literal, a QStringBuilder expression, ...).
+    template<typename U = T>
+        requires(std::convertible_to<U, T> && !std::same_as<std::remove_cvref_t<U>, ColumnValue> &&
+                 !std::same_as<std::remove_cvref_t<U>, NullValue> &&
+                 !(std::same_as<T, bool> && std::is_pointer_v<std::remove_cvref_t<U>>))
+    ColumnValue(U &&value) : m_present(true), m_value(T(std::forward<U>(value)))
+    {
+    }
     /// Present with null.
     ColumnValue(NullValue) : m_present(true) {}
     /// Present: with the value when there is one, with null otherwise (a decoded optional field).

@@ -60,106 +60,93 @@ Value Row::value(QStringView key) const
     return v ? *v : Value();
 }
 
-template<>
-std::optional<qint64> readAs<qint64>(const Value &value)
+namespace {
+
+// Numbers read as SQLite reads them: reals truncate to integers, a text that is no number reads as 0.
+template<typename T>
+std::optional<T> readNumber(const Value &value)
 {
     switch (value.type()) {
     case Value::Type::Integer:
-        return *value.integer();
+        return static_cast<T>(*value.integer());
     case Value::Type::Real:
-        return static_cast<qint64>(*value.real());
+        return static_cast<T>(*value.real());
     case Value::Type::Boolean:
-        return *value.boolean() ? 1 : 0;
+        return static_cast<T>(*value.boolean() ? 1 : 0);
     case Value::Type::Text: {
+        const QString text = value.text()->trimmed();
         bool ok = false;
-        const qint64 v = value.text()->trimmed().toLongLong(&ok);
-        return ok ? std::optional<qint64>(v) : std::optional<qint64>(0);
+        if constexpr (std::is_same_v<T, double>) {
+            const double v = text.toDouble(&ok);
+            return ok ? v : 0.0;
+        } else {
+            const qint64 v = text.toLongLong(&ok);
+            return ok ? static_cast<T>(v) : T(0);
+        }
     }
     case Value::Type::Blob:
     case Value::Type::Null:
         break;
     }
     return std::nullopt;
+}
+
+// Texts and blobs convert into each other as UTF-8; other values are printed.
+template<typename T>
+std::optional<T> readBytesOrText(const Value &value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    if (const QString *text = value.text()) {
+        if constexpr (std::is_same_v<T, QString>)
+            return *text;
+        else
+            return text->toUtf8();
+    }
+    if (const QByteArray *blob = value.blob()) {
+        if constexpr (std::is_same_v<T, QString>)
+            return QString::fromUtf8(*blob);
+        else
+            return *blob;
+    }
+    if constexpr (std::is_same_v<T, QString>)
+        return value.toString();
+    else
+        return value.toString().toUtf8();
+}
+
+} // namespace
+
+template<>
+std::optional<qint64> readAs<qint64>(const Value &value)
+{
+    return readNumber<qint64>(value);
 }
 
 template<>
 std::optional<double> readAs<double>(const Value &value)
 {
-    switch (value.type()) {
-    case Value::Type::Real:
-        return *value.real();
-    case Value::Type::Integer:
-        return static_cast<double>(*value.integer());
-    case Value::Type::Boolean:
-        return *value.boolean() ? 1.0 : 0.0;
-    case Value::Type::Text: {
-        bool ok = false;
-        const double v = value.text()->trimmed().toDouble(&ok);
-        return ok ? v : 0.0;
-    }
-    case Value::Type::Blob:
-    case Value::Type::Null:
-        break;
-    }
-    return std::nullopt;
+    return readNumber<double>(value);
 }
 
 template<>
 std::optional<bool> readAs<bool>(const Value &value)
 {
-    switch (value.type()) {
-    case Value::Type::Boolean:
-        return *value.boolean();
-    case Value::Type::Integer:
-        return *value.integer() != 0;
-    case Value::Type::Real:
-        return *value.real() != 0.0;
-    case Value::Type::Text: {
-        bool ok = false;
-        const qint64 v = value.text()->trimmed().toLongLong(&ok);
-        return ok && v != 0;
-    }
-    case Value::Type::Blob:
-    case Value::Type::Null:
-        break;
-    }
-    return std::nullopt;
+    // 0 is false, any other number true.
+    const std::optional<double> number = readNumber<double>(value);
+    return number ? std::optional<bool>(*number != 0.0) : std::nullopt;
 }
 
 template<>
 std::optional<QString> readAs<QString>(const Value &value)
 {
-    switch (value.type()) {
-    case Value::Type::Text:
-        return *value.text();
-    case Value::Type::Blob:
-        return QString::fromUtf8(*value.blob());
-    case Value::Type::Null:
-        return std::nullopt;
-    case Value::Type::Integer:
-    case Value::Type::Real:
-    case Value::Type::Boolean:
-        break;
-    }
-    return value.toString();
+    return readBytesOrText<QString>(value);
 }
 
 template<>
 std::optional<QByteArray> readAs<QByteArray>(const Value &value)
 {
-    switch (value.type()) {
-    case Value::Type::Blob:
-        return *value.blob();
-    case Value::Type::Text:
-        return value.text()->toUtf8();
-    case Value::Type::Null:
-        return std::nullopt;
-    case Value::Type::Integer:
-    case Value::Type::Real:
-    case Value::Type::Boolean:
-        break;
-    }
-    return value.toString().toUtf8();
+    return readBytesOrText<QByteArray>(value);
 }
 
 } // namespace tolvane::db::sql

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 
 namespace tolvane::db::sql {
@@ -77,9 +78,30 @@ bool fieldEquals(const T &a, const T &b)
 }
 
 template<typename T>
-Value fieldValue(const T &v)
+Value boundValue(const T &field)
 {
-    return Value(v);
+    return Value(field);
+}
+template<typename T>
+Value boundValue(const ColumnValue<T> &member)
+{
+    return member.toValue();
+}
+
+/// The column map of the members for which `entry(member)` is true, each under its column with its bound value.
+template<typename R, typename Entry>
+ColumnMap columnMapOf(const R &instance, Entry entry)
+{
+    ColumnMap map(R::Schema::columns);
+    int i = 0;
+    R::visitMembers([&](auto member) {
+        const auto &m = instance.*member;
+        if (entry(m))
+            map.append(i, boundValue(m));
+        ++i;
+        return true;
+    });
+    return map;
 }
 
 } // namespace detail
@@ -88,39 +110,19 @@ Value fieldValue(const T &v)
 template<typename R>
 ColumnMap recordColumnMap(const R &record)
 {
-    const auto &columns = R::Schema::columns;
-    ColumnMap map(columns.size());
-    int i = 0;
-    R::visitMembers([&](auto member) {
-        const auto &field = record.*member;
-        using F = std::remove_cvref_t<decltype(field)>;
-        if constexpr (detail::IsOptional<F>::value) {
-            if (field)
-                map.append(i, columns[i], Value(*field));
-        } else {
-            map.append(i, columns[i], Value(field));
-        }
-        ++i;
-        return true;
+    return detail::columnMapOf(record, [](const auto &field) {
+        if constexpr (detail::IsOptional<std::remove_cvref_t<decltype(field)>>::value)
+            return field.has_value();
+        else
+            return true;
     });
-    return map;
 }
 
 /// A partial row's column map: every present member (a present null as NULL); `rowid` never.
 template<typename C>
 ColumnMap companionColumnMap(const C &companion)
 {
-    const auto &columns = C::Schema::columns;
-    ColumnMap map(columns.size());
-    int i = 0;
-    C::visitMembers([&](auto member) {
-        const auto &cv = companion.*member;
-        if (cv.isPresent())
-            map.append(i, columns[i], cv.toValue());
-        ++i;
-        return true;
-    });
-    return map;
+    return detail::columnMapOf(companion, [](const auto &member) { return member.isPresent(); });
 }
 
 /// Field by field in column order; the first difference decides.
@@ -144,37 +146,41 @@ std::size_t recordHash(const R &record)
     return detail::finishHash(h);
 }
 
-/// Record(field: value, ...), values printed as Value::toString prints them.
-template<typename R>
-QString recordToString(const R &record)
+namespace detail {
+
+/// Name(field: <print(member)>, ...), fields in column order.
+template<typename R, typename Print>
+QString textForm(std::string_view name, const R &instance, Print print)
 {
     const auto &columns = R::Schema::columns;
-    QString out = QString::fromLatin1(R::Schema::table.recordName) + u'(';
+    QString out = QString::fromLatin1(name) + u'(';
     int i = 0;
     R::visitMembers([&](auto member) {
         if (i > 0)
             out += QStringLiteral(", ");
-        out += QString::fromLatin1(columns[i].fieldName) + QStringLiteral(": ") + Value(record.*member).toString();
+        out += QString::fromLatin1(columns[i].fieldName) + QStringLiteral(": ") + print(instance.*member);
         ++i;
         return true;
     });
-    return out + u')';
+    return out;
+}
+
+} // namespace detail
+
+/// Record(field: value, ...), values printed as Value::toString prints them.
+template<typename R>
+QString recordToString(const R &record)
+{
+    return detail::textForm(R::Schema::table.recordName, record, [](const auto &f) { return Value(f).toString(); }) +
+           u')';
 }
 
 /// Companion(field: Value(x), other: Value.absent(), ..., rowid: ...).
 template<typename C>
 QString companionToString(const C &companion)
 {
-    const auto &columns = C::Schema::columns;
-    QString out = QString::fromLatin1(C::Schema::table.companionName) + u'(';
-    int i = 0;
-    C::visitMembers([&](auto member) {
-        if (i > 0)
-            out += QStringLiteral(", ");
-        out += QString::fromLatin1(columns[i].fieldName) + QStringLiteral(": ") + (companion.*member).toString();
-        ++i;
-        return true;
-    });
+    QString out =
+        detail::textForm(C::Schema::table.companionName, companion, [](const auto &m) { return m.toString(); });
     if constexpr (C::kHasRowid)
         out += QStringLiteral(", rowid: ") + companion.rowid.toString();
     return out + u')';

@@ -107,31 +107,33 @@ IntegrityReport TableBase::checkIntegrity(const ColumnMap &map, bool isInserting
 {
     IntegrityReport report;
     const auto &columns = m_schema->columns;
+    const auto fail = [&](const ColumnSpec &c, QString reason) {
+        report.failures.push_back({QString::fromLatin1(c.fieldName), std::move(reason)});
+    };
     auto entry = map.begin();
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const ColumnSpec &c = columns[i];
         // Map entries follow column order, so one pass over both finds each column's entry.
         const Value *value = nullptr;
-        if (entry != map.end() && entry->index == int(i)) {
-            value = &entry->value;
+        if (entry != map.end() && (*entry).index == int(i)) {
+            value = &(*entry).value;
             ++entry;
         }
-        const QString field = QString::fromLatin1(c.fieldName);
         if (!value) {
             if (isInserting && m_schema->isRequiredAtInsert(c))
-                report.failures.push_back({field, reasons::required});
+                fail(c, reasons::required);
             continue;
         }
         if (value->isNull()) {
             if (!c.isNullable())
-                report.failures.push_back({field, reasons::notNullable});
+                fail(c, reasons::notNullable);
             continue;
         }
         if (const QString *text = value->text()) {
             if (c.options.minLength >= 0 && text->size() < c.options.minLength)
-                report.failures.push_back({field, reasons::tooShort(c.options.minLength)});
+                fail(c, reasons::tooShort(c.options.minLength));
             else if (c.options.maxLength >= 0 && text->size() > c.options.maxLength)
-                report.failures.push_back({field, reasons::tooLong(c.options.maxLength)});
+                fail(c, reasons::tooLong(c.options.maxLength));
         }
     }
     return report;
@@ -146,7 +148,8 @@ std::string TableBase::fromClause() const
 
 std::size_t TableBase::hash() const
 {
-    return qHashMulti(0, m_nameInQueries, QLatin1StringView(m_schema->sqlName.data(), qsizetype(m_schema->sqlName.size())));
+    const QLatin1StringView sqlName(m_schema->sqlName.data(), qsizetype(m_schema->sqlName.size()));
+    return qHashMulti(0, m_nameInQueries, sqlName);
 }
 
 void throwMissingValue(const TableSchema &schema, const ColumnSpec &column, std::string_view prefix)

@@ -1,0 +1,89 @@
+#include "database/farmdatabase.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QStandardPaths>
+
+namespace tolvane::db {
+
+Q_LOGGING_CATEGORY(lcDatabase, "tolvane.database")
+
+namespace {
+
+constexpr auto kFileName = "farm_db.sqlite";
+
+} // namespace
+
+QString farmDatabaseFilePath(const QString &directory)
+{
+    return QDir(directory).filePath(QString::fromLatin1(kFileName));
+}
+
+QString defaultFarmDatabaseDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+void applyConnectionPragmas(sql::Connection &connection)
+{
+    connection.executeScript("PRAGMA journal_mode = WAL");
+    connection.executeScript("PRAGMA synchronous = NORMAL");
+    connection.executeScript("PRAGMA foreign_keys = OFF");
+}
+
+std::unique_ptr<sql::Connection> openFarmDatabaseFile(const FarmDatabaseOptions &options)
+{
+    const QString directory = options.directory.isEmpty() ? defaultFarmDatabaseDirectory() : options.directory;
+    if (directory.isEmpty())
+        throw sql::DatabaseError(QStringLiteral("The platform reports no application data folder for the database"));
+    if (!QDir().mkpath(directory))
+        throw sql::DatabaseError(QStringLiteral("Cannot create the database folder %1").arg(directory));
+    const QString path = farmDatabaseFilePath(directory);
+    try {
+        auto connection = sql::Connection::open(path, {.createOwnerOnly = true, .busyTimeout = options.busyTimeout});
+        applyConnectionPragmas(*connection);
+        return connection;
+    } catch (const sql::DatabaseError &error) {
+        qCWarning(lcDatabase) << "Opening the database failed:" << error.message();
+        throw;
+    }
+}
+
+FarmDatabase::FarmDatabase() : FarmDatabase(FarmDatabaseOptions{}) {}
+
+FarmDatabase::FarmDatabase(FarmDatabaseOptions options)
+    : FarmDatabaseBase([options] { return openFarmDatabaseFile(options); }), m_options(std::move(options))
+{
+}
+
+FarmDatabase::~FarmDatabase()
+{
+    try {
+        closeConnection();
+    } catch (const std::exception &) {
+        // The error was reported to the operations that met it.
+    }
+}
+
+FarmDatabase &FarmDatabase::shared()
+{
+    static FarmDatabase instance;
+    return instance;
+}
+
+void FarmDatabase::notifyChanged()
+{
+    m_changes.add(DatabaseChanged{});
+}
+
+void FarmDatabase::close()
+{
+    m_changes.close();
+    closeConnection();
+}
+
+sql::CustomSelect selectOneQuery(FarmDatabase &db)
+{
+    return db.customSelect(QStringLiteral("SELECT 1"));
+}
+
+} // namespace tolvane::db
