@@ -3,6 +3,8 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QObject>
 
+#include "engine/completion.h"
+
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
@@ -16,23 +18,6 @@
 namespace tolvane::engine {
 
 Q_DECLARE_LOGGING_CATEGORY(lcStateHolder)
-
-/// Completion of one added event: resolves when that event's handler has finished.
-class EventTicket final : public QObject {
-    Q_OBJECT
-public:
-    bool isDone() const { return m_done; }
-    void finish()
-    {
-        m_done = true;
-        Q_EMIT finished();
-    }
-Q_SIGNALS:
-    void finished();
-
-private:
-    bool m_done = false;
-};
 
 /// The non-template half of a state holder: the change signal and the open/closed life.
 class StateHolderBase : public QObject {
@@ -108,7 +93,7 @@ public:
             qCWarning(lcStateHolder) << "no handler for event" << typeid(Event).name();
             co_return;
         }
-        auto ticket = std::make_shared<EventTicket>();
+        auto ticket = std::make_shared<Completion>();
         auto payload = std::make_shared<Event>(std::move(event));
         Registration &registration = it->second;
         Job job{[invoke = registration.invoke, payload, weak = std::weak_ptr<Core>(m_core)]() -> QCoro::Task<> {
@@ -121,8 +106,7 @@ public:
             runJob(std::move(job));
         else
             enqueue(std::move(job));
-        if (!ticket->isDone())
-            co_await qCoro(ticket.get(), &EventTicket::finished);
+        co_await Completion::wait(std::move(ticket));
     }
 
 protected:
@@ -161,7 +145,7 @@ private:
     };
     struct Job {
         std::function<QCoro::Task<>()> run;
-        std::shared_ptr<EventTicket> ticket;
+        std::shared_ptr<Completion> ticket;
     };
     struct Core {
         StateHolder *holder = nullptr;

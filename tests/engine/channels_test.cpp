@@ -2,6 +2,8 @@
 
 #include "support/core/coro.h"
 
+#include <qcoro/qcorotimer.h>
+
 #include <QtTest/QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -25,4 +27,52 @@ TEST(Channels, CallReachesTheNamedHandlerWithMethodAndArguments)
     EXPECT_EQ(reply->toInteger(), 42);
     EXPECT_EQ(seenMethod, u"double"_s);
     EXPECT_EQ(channels.channelNames(), (QStringList{u"a"_s, u"b"_s}));
+}
+
+TEST(Channels, ErrorsReachTheCaller)
+{
+    Channels channels;
+    channels.registerSyncChannel(u"auth"_s, [](const QString &, const QCborValue &) -> QCborValue {
+        throw ChannelError(u"not_available"_s, u"no biometrics"_s);
+    });
+    channels.registerSyncChannel(u"broken"_s, [](const QString &, const QCborValue &) -> QCborValue {
+        throw std::runtime_error("boom");
+    });
+    struct Case {
+        QString channel;
+        QString expectedCode;
+    };
+    const Case cases[] = {
+        {u"auth"_s, u"not_available"_s},
+        {u"broken"_s, u"channel_failed"_s},
+        {u"nobody"_s, u"missing_channel"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.channel.toStdString());
+        try {
+            runTask(channels.invoke(c.channel, u"m"_s));
+            ADD_FAILURE() << "expected an error";
+        } catch (const ChannelError &e) {
+            EXPECT_EQ(e.code(), c.expectedCode);
+        }
+    }
+}
+
+TEST(Channels, AsyncHandlerRepliesLaterAndEventsReachListeners)
+{
+    Channels channels;
+    channels.registerChannel(u"slow"_s, [](const QString &, const QCborValue &args) -> QCoro::Task<QCborValue> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        co_return QCborValue(args.toString() + u"!"_s);
+    });
+    auto pending = channels.invoke(u"slow"_s, u"m"_s, QCborValue(u"hi"_s));
+    EXPECT_FALSE(pending.isReady());
+    const auto reply = runTask(std::move(pending));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->toString(), u"hi!"_s);
+
+    QSignalSpy spy(&channels, &Channels::eventPublished);
+    channels.publish(u"tolvane/connectivity"_s, QCborValue(u"none"_s));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toString(), u"tolvane/connectivity"_s);
 }

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "devserver/accountsstore.h"
+#include "devserver/request.h"
+#include "devserver/response.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+#include <variant>
+
+namespace tolvane::devserver::accounts {
+
+/// Who sent a request with a valid access token.
+struct Identity {
+    User user;
+    Session session;
+    std::optional<qint64> selectedFarmId;
+    bool withoutFarm = false;
+};
+
+/// The account endpoints: sign-up with e-mail codes, sign-in, password recovery, token refresh with rotating
+/// refresh tokens, farm selection and farmless sign-in. Tokens are HS256 JWTs carrying the session claims the
+/// client reads; refresh tokens are single-use, and replaying one ends its session.
+class AccountsService
+{
+public:
+    using Clock = std::function<qint64()>; ///< seconds since the epoch
+
+    explicit AccountsService(StateDatabase &database, Clock now = {});
+
+    /// Tables, settings from the environment, and the demo user (its password from TOLVANE_DEMO_PASSWORD, else
+    /// made up and printed).
+    void setUp();
+
+    Response createUnverified(const Request &request);
+    Response verifyUnverified(const Request &request);
+    Response registerUser(const Request &request);
+    Response login(const Request &request);
+    Response requestPasswordReset(const Request &request);
+    Response verifyPasswordReset(const Request &request);
+    Response resetPassword(const Request &request);
+    Response refreshToken(const Request &request);
+    Response selectFarm(const Request &request);
+    Response authenticateWithoutFarm(const Request &request);
+
+    /// The sender of a request that carries an access token ("Authorization: Bearer ..." or "auth-token"), or
+    /// the 401 to answer it with.
+    std::variant<Identity, Response> authenticate(const Request &request);
+
+    AccountsStore &store() { return m_store; }
+
+    static constexpr char16_t DemoEmail[] = u"demo@tolvane.local";
+
+private:
+    struct FarmChoice {
+        std::optional<qint64> farmId;
+        bool withoutFarm = false;
+    };
+    struct TokenPair {
+        QString access;
+        QString refresh;
+    };
+
+    TokenPair issue(const User &user, const Session &session, FarmChoice choice, const QString &clientVersion);
+    nlohmann::json accessClaims(const User &user, const Session &session, FarmChoice choice,
+                                const QString &clientVersion);
+    bool versionExpired(const QString &clientVersion);
+    nlohmann::json versionStatus(const QString &clientVersion);
+    FarmChoice farmForSignIn(const User &user);
+    Response sessionReply(const User &user, const Session &session, FarmChoice choice, const QString &clientVersion,
+                          const QString &message, Status status = Status::Ok);
+    void sendCode(const QString &purpose, const QString &email, const QString &subject);
+    qint64 setting(const QString &key, qint64 fallback);
+
+    AccountsStore m_store;
+    Clock m_now;
+};
+
+} // namespace tolvane::devserver::accounts

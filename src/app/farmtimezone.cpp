@@ -1,0 +1,47 @@
+#include "app/farmtimezone.h"
+
+#include "net/securestorage.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::app {
+
+QCoro::Task<QString> readFarmTimezone(net::SecureStorage &secure)
+{
+    try {
+        const std::optional<QString> label = co_await secure.read(u"farmTimezone"_s);
+        if (label)
+            co_return *label;
+    } catch (const std::exception &) {
+        // An unreadable key store reads as UTC.
+    }
+    co_return u"UTC"_s;
+}
+
+std::chrono::minutes parseUtcOffset(const QString &label)
+{
+    if (label == u"UTC"_s)
+        return std::chrono::minutes(0);
+    QString rest = label;
+    const qsizetype at = rest.indexOf(u"UTC"_s);
+    if (at >= 0)
+        rest.remove(at, 3);
+    if (rest.isEmpty())
+        return std::chrono::minutes(0);
+    const bool negative = rest.startsWith(u'-');
+    const QStringList parts = rest.mid(1).split(u':');
+    bool ok = false;
+    const int hours = parts.value(0).toInt(&ok, 10);
+    if (!ok)
+        return std::chrono::minutes(0);
+    int minutes = 0;
+    if (parts.size() > 1) {
+        minutes = parts.at(1).toInt(&ok, 10);
+        if (!ok)
+            return std::chrono::minutes(0);
+    }
+    const int total = hours * 60 + minutes;
+    return std::chrono::minutes(negative ? -total : total);
+}
+
+} // namespace tolvane::app

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/translations.h"
+
+#include <QtCore/QString>
+
+namespace tolvane::app {
+
+/// The display name of a type entry: seeded types (isSystem) are translated through a key of their category,
+/// types that users created keep their names. Any row type with `typeName`, `typeType` and `isSystem` fits.
+QString localizedTypeName(const QString &typeName, const QString &typeType, bool isSystem, const Translations &t);
+
+template<typename TypeEntry>
+QString localizedTypeName(const TypeEntry &type, const Translations &t)
+{
+    return localizedTypeName(type.typeName, type.typeType, static_cast<bool>(type.isSystem), t);
+}
+
+// Translators of one category for a bare name (no isSystem test).
+QString localizedItemTypeName(const QString &name, const Translations &t);
+QString localizedActivityTypeName(const QString &name, const Translations &t);
+QString localizedProduceTypeName(const QString &name, const Translations &t);
+QString localizedFeedTypeName(const QString &name, const Translations &t);
+QString localizedAnimalTypeName(const QString &name, const Translations &t);
+QString localizedFlockTypeName(const QString &name, const Translations &t);
+
+} // namespace tolvane::app

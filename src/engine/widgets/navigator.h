@@ -1,0 +1,152 @@
+#pragma once
+
+#include "engine/completion.h"
+#include "engine/timings.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QVariant>
+#include <QtWidgets/QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <any>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QStackedLayout;
+class QTimer;
+
+namespace tolvane::engine {
+
+struct NavigatorTimings {
+    Duration sheetAnimation{std::chrono::milliseconds(250)};
+    Duration snackBar{std::chrono::seconds(4)};
+};
+
+/// How a sheet may be closed by the user (tap on the dim layer, Escape).
+struct SheetOptions {
+    bool dismissible = true;
+    /// Asked before a user dismissal; answering false keeps the sheet open (for example "discard changes?").
+    std::function<QCoro::Task<bool>()> confirmDismiss;
+};
+
+/// One application's navigation: a stack of pages, in-window sheets over them with a dim layer and a slide
+/// animation, and a snack-bar host. Pushing a page or opening a sheet returns an awaitable result, so a screen
+/// waits for a picked value without a nested event loop.
+class Navigator final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Navigator)
+public:
+    using RouteFactory = std::function<QWidget *(const QVariant &arguments)>;
+
+    explicit Navigator(QWidget *parent = nullptr, NavigatorTimings timings = {});
+    ~Navigator() override;
+
+    /// The nearest navigator above `widget`, or nullptr.
+    static Navigator *of(const QWidget *widget);
+
+    // Pages --------------------------------------------------------------------------------------------
+    /// Pushes `page` (the navigator takes ownership) and completes with the value the page finishes with,
+    /// or nullopt when it is popped without one (or with a value of another type).
+    template<typename T>
+    QCoro::Task<std::optional<T>> push(QWidget *page, QString routeName = {})
+    {
+        co_return valueAs<T>(co_await Completion::wait(pushPage(page, std::move(routeName))));
+    }
+    std::shared_ptr<Completion> pushPage(QWidget *page, QString routeName = {});
+
+    void registerRoute(const QString &name, RouteFactory factory);
+    bool hasRoute(const QString &name) const;
+    /// Pushes the page of a named route; completes at once with nullopt when the route is unknown.
+    template<typename T>
+    QCoro::Task<std::optional<T>> pushNamed(const QString &name, const QVariant &arguments = {})
+    {
+        QWidget *page = createRoute(name, arguments);
+        if (!page)
+            co_return std::nullopt;
+        co_return co_await push<T>(page, name);
+    }
+    /// Removes every page and sheet (completing them without a value) and shows the named route alone.
+    bool resetTo(const QString &name, const QVariant &arguments = {});
+    /// Removes every page and sheet and shows `page` alone.
+    void setRoot(QWidget *page, QString routeName = {});
+
+    /// Closes the top page (never the root) with `value`.
+    void pop(std::any value = {});
+    /// Closes the page or sheet that `widget` is or lies in, with `value`; pages above it close without one.
+    void finish(const QWidget *widget, std::any value = {});
+    bool canPop() const { return m_pages.size() > 1; }
+    int depth() const { return static_cast<int>(m_pages.size()); }
+    QWidget *currentPage() const;
+    QString currentRouteName() const;
+
+    // Sheets -------------------------------------------------------------------------------------------
+    template<typename T>
+    QCoro::Task<std::optional<T>> showSheet(QWidget *content, SheetOptions options = {})
+    {
+        co_return valueAs<T>(co_await Completion::wait(openSheet(content, std::move(options))));
+    }
+    std::shared_ptr<Completion> openSheet(QWidget *content, SheetOptions options = {});
+    /// What a tap outside the top sheet or Escape does: asks its confirmation, then closes it without a value.
+    QCoro::Task<bool> requestDismissTopSheet();
+    int sheetCount() const { return static_cast<int>(m_sheets.size()); }
+    QWidget *topSheetContent() const;
+
+    /// Whether `widget` belongs to what is on top: the top sheet, or the top page when no sheet covers it.
+    bool isCurrent(const QWidget *widget) const;
+
+    // Snack bars ---------------------------------------------------------------------------------------
+    void showSnackBar(const QString &text, std::optional<Duration> duration = std::nullopt);
+    /// The text of the snack bar on show, empty when none.
+    QString snackBarText() const;
+
+    const NavigatorTimings &timings() const { return m_timings; }
+
+    template<typename T>
+    static std::optional<T> valueAs(const std::any &value)
+    {
+        if (const T *typed = std::any_cast<T>(&value))
+            return *typed;
+        return std::nullopt;
+    }
+
+Q_SIGNALS:
+    /// The page stack or the sheets changed.
+    void changed();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Page {
+        QPointer<QWidget> widget;
+        QString routeName;
+        std::shared_ptr<Completion> completion;
+    };
+    struct Sheet {
+        QPointer<QWidget> overlay;
+        QPointer<QWidget> content;
+        SheetOptions options;
+        std::shared_ptr<Completion> completion;
+    };
+
+    QWidget *createRoute(const QString &name, const QVariant &arguments) const;
+    void removePageAt(std::size_t index, std::any value);
+    void closeSheetAt(std::size_t index, std::any value);
+    void clearAll();
+    void layoutOverlays();
+    void layoutSheet(const Sheet &sheet, bool animate);
+
+    NavigatorTimings m_timings;
+    QStackedLayout *m_stack;
+    std::vector<Page> m_pages;
+    std::vector<Sheet> m_sheets;
+    std::map<QString, RouteFactory> m_routes;
+    QLabel *m_snackBar;
+    QTimer *m_snackTimer;
+    bool m_dismissing = false;
+};
+
+} // namespace tolvane::engine

@@ -1,0 +1,211 @@
+#include "net/apiclient.h"
+
+#include "net/apierror.h"
+#include "net/httptransport.h"
+#include "net/logging.h"
+#include "net/sessionservice.h"
+#include "net/transportfailure.h"
+
+#include <qcoro/qcorotimer.h>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::net {
+
+namespace {
+
+constexpr int MaxAttempts = 3;
+
+bool isBinary(const Reply &reply)
+{
+    const QString type = reply.header(u"content-type"_s);
+    return type.contains(u"application/x-protobuf"_s) || type.contains(u"application/octet-stream"_s);
+}
+
+// The error body of a failed reply; a body that is not a JSON object becomes one that quotes it.
+nlohmann::json parseErrorBody(const Reply &reply)
+{
+    const QString text = reply.text();
+    nlohmann::json body = nlohmann::json::parse(text.toStdString(), nullptr, /*allow_exceptions=*/false);
+    if (body.is_object())
+        return body;
+    return {{"message", u"Error (%1): %2"_s.arg(reply.statusCode).arg(text).toStdString()}, {"errorCode", "PARSE_ERROR"}};
+}
+
+ApiError errorFromReply(const Reply &reply)
+{
+    const nlohmann::json body = parseErrorBody(reply);
+    try {
+        return ApiError::fromJson(body, reply.statusCode);
+    } catch (const nlohmann::json::exception &) {
+        // The server answered, so the request arrived: report it, never send it again.
+        return ApiError(reply.statusCode, ApiErrorCode::UNKNOWN_ERROR,
+                        u"Error (%1): %2"_s.arg(reply.statusCode).arg(reply.text()));
+    }
+}
+
+RequestFailure exhausted(const QString &reason)
+{
+    return RequestFailure(RequestFailure::Kind::Exhausted, u"Operation failed after 2 attempts: "_s + reason);
+}
+
+} // namespace
+
+ApiClient::ApiClient(HttpTransport &transport, ApiClientTimings timings) : m_transport(transport), m_timings(timings) {}
+
+QCoro::Task<Headers> ApiClient::authHeaders()
+{
+    const std::optional<QString> token = co_await m_transport.session().readAccessToken();
+    if (!token || token->isEmpty())
+        throw RequestFailure(RequestFailure::Kind::MissingToken, u"Token not found"_s);
+    const QString device = co_await deviceId();
+    co_return Headers{{u"Content-Type"_s, HttpTransport::jsonContentType()},
+                      {u"Authorization"_s, u"Bearer "_s + *token},
+                      {u"x-device-id"_s, device}};
+}
+
+QCoro::Task<QString> ApiClient::deviceId()
+{
+    co_return co_await m_transport.deviceId();
+}
+
+QCoro::Task<Reply> ApiClient::send(QString path, Headers headers, QString method, std::optional<QString> body)
+{
+    const QString verb = method.toUpper();
+    if (verb != u"POST"_s && verb != u"GET"_s && verb != u"PUT"_s && verb != u"DELETE"_s)
+        throw RequestFailure(RequestFailure::Kind::InvalidRequest, u"Unsupported HTTP method: "_s + method);
+    HttpRequest request{verb.toLatin1(), m_transport.urlFor(path), std::move(headers), std::nullopt,
+                        m_timings.attemptTimeout};
+    if (verb == u"POST"_s || verb == u"PUT"_s)
+        request.body = body.value_or(QString()).toUtf8();
+
+    for (int resend = 0;; ++resend) {
+        try {
+            co_return co_await m_transport.client().send(request);
+        } catch (const TransportFailure &f) {
+            using Kind = TransportFailure::Kind;
+            if (f.kind() == Kind::Deadline) {
+                const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(m_timings.attemptTimeout).count();
+                throw ApiError::network(u"timeout"_s, u"Request timed out after %1 seconds"_s.arg(seconds));
+            }
+            const bool beforeReachingServer = f.kind() == Kind::Tls || f.kind() == Kind::Connection;
+            if (resend == 0 && beforeReachingServer && f.safeToResend()) {
+                qCInfo(lcNet) << "repeating" << verb << path << "after:" << f.detail();
+                continue;
+            }
+            throw;
+        }
+    }
+}
+
+RequestFunction ApiClient::request(QString method, QString path, std::optional<nlohmann::json> body)
+{
+    std::optional<QString> text;
+    if (body)
+        text = QString::fromStdString(body->dump());
+    return [this, method = std::move(method), path = std::move(path), text = std::move(text)]() -> QCoro::Task<Reply> {
+        Headers headers = co_await authHeaders();
+        co_return co_await send(path, std::move(headers), method, text);
+    };
+}
+
+QCoro::Task<ResponseBody> ApiClient::sendWithRetry(RequestFunction request, QString operation)
+{
+    int count = 0;
+    bool refreshed = false;
+    SessionService &session = m_transport.session();
+    for (;;) {
+        std::optional<QString> reason; // set when the attempt failed in a way that may be retried
+        try {
+            // The token this attempt goes out with, to tell a stale 401 from one that needs a refresh.
+            std::optional<QString> sentWith;
+            try {
+                sentWith = co_await session.readAccessToken();
+            } catch (const std::exception &) {
+            }
+            const Reply reply = co_await request();
+            if (reply.isSuccess()) {
+                if (isBinary(reply))
+                    co_return ResponseBody(reply.body);
+                try {
+                    co_return ResponseBody(nlohmann::json::parse(reply.text().toStdString()));
+                } catch (const nlohmann::json::exception &e) {
+                    throw parseFailure(e);
+                }
+            }
+            if (reply.statusCode == 401 && !refreshed) {
+                refreshed = true;
+                std::optional<QString> current;
+                try {
+                    current = co_await session.readAccessToken();
+                } catch (const std::exception &) {
+                }
+                // Another operation may have renewed the token while this one waited for its reply.
+                if (current == sentWith)
+                    co_await m_transport.refreshToken();
+                else
+                    qCInfo(lcNet) << operation << "got 401 for a token renewed meanwhile; repeating";
+                continue;
+            }
+            throw errorFromReply(reply);
+        } catch (const ApiError &) {
+            throw;
+        } catch (const RequestFailure &f) {
+            if (f.kind() == RequestFailure::Kind::Parse)
+                throw;
+            reason = f.message();
+        } catch (const TransportFailure &f) {
+            using Kind = TransportFailure::Kind;
+            qCInfo(lcNet) << operation << "attempt" << count + 1 << "failed:" << f.detail();
+            if (!f.safeToResend()) {
+                throw ApiError::network(f.kind() == Kind::Timeout ? u"timeout"_s : u"connection"_s,
+                                        u"The connection was lost after the request was sent. It was not sent again "
+                                        "because the server may already have received it."_s);
+            }
+            switch (f.kind()) {
+            case Kind::Timeout:
+            case Kind::Deadline:
+                if (count >= MaxAttempts - 1)
+                    throw ApiError::network(u"timeout"_s, u"Request timed out. Please check your internet connection."_s);
+                break;
+            case Kind::Tls:
+                if (count == 0) {
+                    count = 1;
+                    continue; // once more at once: the first TLS failure is often a stale connection
+                }
+                throw ApiError::network(u"ssl"_s, u"Unable to connect to server due to certificate issues"_s);
+            case Kind::Connection:
+                if (count >= MaxAttempts - 1)
+                    throw ApiError::network(u"socket"_s,
+                                            u"Cannot connect to server. Please check your internet connection."_s);
+                break;
+            case Kind::Other:
+                if (count >= MaxAttempts - 1)
+                    throw exhausted(f.detail());
+                break;
+            }
+        } catch (const std::exception &e) {
+            reason = QString::fromUtf8(e.what());
+        }
+        if (reason) {
+            qCInfo(lcNet) << operation << "attempt" << count + 1 << "failed:" << *reason;
+            if (count >= MaxAttempts - 1)
+                throw exhausted(*reason);
+        }
+        ++count;
+        co_await pause(count);
+    }
+}
+
+RequestFailure ApiClient::parseFailure(const std::exception &error)
+{
+    return RequestFailure(RequestFailure::Kind::Parse,
+                          u"Failed to parse server response: "_s + QString::fromUtf8(error.what()));
+}
+
+QCoro::Task<> ApiClient::pause(int attempt)
+{
+    co_await QCoro::sleepFor(engine::Duration(m_timings.retryPauseUnit * (std::int64_t(1) << std::clamp(attempt, 0, 20))));
+}
+
+} // namespace tolvane::net

@@ -1,0 +1,301 @@
+#include "net/httptransport.h"
+
+#include "net/apierror.h"
+#include "net/logging.h"
+#include "net/requestfailure.h"
+#include "net/sessionservice.h"
+#include "net/transportfailure.h"
+
+#include <QtCore/QRandomGenerator>
+
+#include <qcoro/qcorotimer.h>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::net {
+
+namespace {
+
+const QString TlsMessage = u"Unable to connect to server due to certificate issues. Please check your connection."_s;
+const QString ConnectionMessage = u"Cannot connect to server. Please check your internet connection."_s;
+const QString TimeoutMessage = u"Request timed out. Please check your internet connection."_s;
+const QString SentMessage = u"The connection was lost after the request was sent. It was not sent again because "
+                            "the server may already have received it."_s;
+constexpr int MaxCountedAttempts = 3;
+
+nlohmann::json parseObject(const QString &text)
+{
+    nlohmann::json value = nlohmann::json::parse(text.toStdString(), nullptr, /*allow_exceptions=*/false);
+    return value.is_object() ? value : nlohmann::json();
+}
+
+std::optional<QString> textMember(const nlohmann::json &object, const char *key)
+{
+    if (!object.is_object())
+        return std::nullopt;
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+// JSON bodies are built outside the coroutines: GCC 12 rejects brace-initialised string literals in
+// coroutine frames.
+QByteArray refreshBody(const QString &refreshToken, const QString &deviceId, const ClientInfo &info)
+{
+    const nlohmann::json body{{"refreshToken", refreshToken.toStdString()},
+                              {"deviceId", deviceId.toStdString()},
+                              {"clientVersion", info.version.toStdString()},
+                              {"clientPlatform", info.platform.toStdString()}};
+    return QByteArray::fromStdString(body.dump());
+}
+
+QByteArray selectFarmBody(qint64 farmId, const ClientInfo &info)
+{
+    const nlohmann::json body{{"farmId", farmId},
+                              {"clientVersion", info.version.toStdString()},
+                              {"clientPlatform", info.platform.toStdString()}};
+    return QByteArray::fromStdString(body.dump());
+}
+
+QByteArray clientBody(const ClientInfo &info)
+{
+    const nlohmann::json body{{"clientVersion", info.version.toStdString()},
+                              {"clientPlatform", info.platform.toStdString()}};
+    return QByteArray::fromStdString(body.dump());
+}
+
+nlohmann::json unknownErrorBody(int status)
+{
+    return {{"message", u"Server returned %1"_s.arg(status).toStdString()}, {"errorCode", "UNKNOWN_ERROR"}};
+}
+
+Headers jsonHeaders()
+{
+    return {{u"Content-Type"_s, HttpTransport::jsonContentType()}};
+}
+
+} // namespace
+
+RandomSource defaultRandomSource()
+{
+    return [](quint32 bound) { return bound == 0 ? 0u : QRandomGenerator::global()->bounded(bound); };
+}
+
+engine::Duration retryBackoff(int attempt, const HttpTransportTimings &timings, const RandomSource &random)
+{
+    const int exponent = std::clamp(attempt, 0, 30);
+    const engine::Duration grown = timings.backoffBase * (std::int64_t(1) << exponent);
+    const auto capped = std::min(grown, timings.backoffCap);
+    const auto jitterBound = static_cast<quint32>(std::max<qint64>(timings.backoffJitter.count(), 0));
+    return capped + engine::Duration(random(jitterBound));
+}
+
+HttpTransport::HttpTransport(HttpClient &client, SessionService &session, QUrl apiBase, HttpTransportTimings timings,
+                             RandomSource random)
+    : m_client(client), m_session(session), m_apiBase(std::move(apiBase)), m_timings(timings), m_random(std::move(random))
+{
+}
+
+QString HttpTransport::jsonContentType()
+{
+    return u"application/json; charset=UTF-8"_s;
+}
+
+QUrl HttpTransport::urlFor(const QString &path) const
+{
+    const QUrl relative(path, QUrl::StrictMode);
+    if (!path.startsWith(u'/') || path.startsWith(u"//"_s) || !relative.isValid() || !relative.scheme().isEmpty()
+        || !relative.authority().isEmpty()) {
+        throw RequestFailure(RequestFailure::Kind::InvalidRequest, u"Invalid request path"_s);
+    }
+    return m_apiBase.resolved(relative);
+}
+
+QCoro::Task<Reply> HttpTransport::send(QByteArray body, QString path, Headers headers, QString operation)
+{
+    if (operation.isEmpty())
+        operation = u"auth_request"_s;
+    HttpRequest request{"POST", urlFor(path), std::move(headers), std::move(body), m_timings.attemptTimeout};
+    int count = 0;
+    bool fastRetried = false;
+    for (;;) {
+        std::optional<TransportFailure> failure;
+        try {
+            const Reply reply = co_await m_client.send(request);
+            if (reply.statusCode < 400)
+                co_return reply;
+            nlohmann::json error = parseObject(reply.text());
+            if (error.is_null())
+                error = unknownErrorBody(reply.statusCode);
+            if (reply.statusCode == 403 && textMember(error, "errorCode") == u"VERSION_EXPIRED"_s)
+                co_return reply;
+            qCInfo(lcNet) << operation << "answered with status" << reply.statusCode;
+            try {
+                throw ApiError::fromJson(error, reply.statusCode);
+            } catch (const nlohmann::json::exception &) {
+                throw ApiError(reply.statusCode, ApiErrorCode::UNKNOWN_ERROR, u"Server returned %1"_s.arg(reply.statusCode));
+            }
+        } catch (const TransportFailure &f) {
+            failure = f;
+        } catch (const ApiError &) {
+            throw;
+        } catch (const std::exception &e) {
+            throw ApiError::network(u"unknown"_s, u"An unexpected error occurred: "_s + QString::fromUtf8(e.what()));
+        }
+
+        qCInfo(lcNet) << operation << "attempt failed:" << failure->detail();
+        using Kind = TransportFailure::Kind;
+        if (!failure->safeToResend())
+            throw ApiError::network(failure->kind() == Kind::Connection ? u"connection"_s : u"timeout"_s,
+                                    failure->kind() == Kind::Connection ? SentMessage : TimeoutMessage);
+        switch (failure->kind()) {
+        case Kind::Tls:
+        case Kind::Connection: {
+            const bool tls = failure->kind() == Kind::Tls;
+            if (!fastRetried) { // the first failure of this kind is often a stale connection: repeat at once
+                fastRetried = true;
+                count = 0;
+                continue;
+            }
+            if (count >= MaxCountedAttempts)
+                throw ApiError::network(tls ? u"ssl"_s : u"connection"_s, tls ? TlsMessage : ConnectionMessage);
+            break;
+        }
+        case Kind::Deadline:
+        case Kind::Timeout:
+            if (count >= MaxCountedAttempts)
+                throw ApiError::network(u"timeout"_s, TimeoutMessage);
+            break;
+        case Kind::Other:
+            throw ApiError::network(u"unknown"_s, u"An unexpected error occurred: "_s + failure->detail());
+        }
+        ++count;
+        co_await QCoro::sleepFor(retryBackoff(count, m_timings, m_random));
+    }
+}
+
+QCoro::Task<QString> HttpTransport::deviceId()
+{
+    co_return co_await m_session.deviceId();
+}
+
+QCoro::Task<bool> HttpTransport::refreshToken()
+{
+    if (const auto running = m_refreshInFlight) {
+        const std::any outcome = co_await engine::Completion::wait(running);
+        if (const auto *error = std::any_cast<std::exception_ptr>(&outcome); error && *error)
+            std::rethrow_exception(*error);
+        co_return true;
+    }
+    const auto flight = std::make_shared<engine::Completion>();
+    m_refreshInFlight = flight;
+    std::exception_ptr error;
+    try {
+        co_await refreshOnce();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    m_refreshInFlight.reset();
+    flight->finish(error);
+    if (error)
+        std::rethrow_exception(error);
+    co_return true;
+}
+
+QCoro::Task<> HttpTransport::refreshOnce()
+{
+    try {
+        const std::optional<QString> refresh = co_await m_session.readRefreshToken();
+        const QString device = co_await m_session.deviceId();
+        if (!refresh)
+            throw ApiError(401, ApiErrorCode::TOKEN_EXPIRED, u"No refresh token available"_s);
+        const ClientInfo info = co_await m_session.clientInfo();
+        const Reply reply =
+            co_await send(refreshBody(*refresh, device, info), u"/user/refreshToken"_s, jsonHeaders(), u"refresh_token"_s);
+        const nlohmann::json tokens = parseObject(reply.text());
+        const auto access = textMember(tokens, "token");
+        const auto renewed = textMember(tokens, "refreshToken");
+        if (!access || !renewed)
+            throw RequestFailure(RequestFailure::Kind::RefreshFailed, u"the reply carries no tokens"_s);
+        if (!co_await m_session.saveSession(*access, *renewed))
+            throw RequestFailure(RequestFailure::Kind::RefreshFailed, u"the new tokens were not stored"_s);
+        qCInfo(lcNet) << "token refreshed";
+    } catch (const ApiError &) {
+        throw;
+    } catch (const std::exception &e) {
+        qCWarning(lcNet) << "token refresh failed:" << e.what();
+        throw RequestFailure(RequestFailure::Kind::RefreshFailed, u"Failed to refresh authentication token"_s);
+    }
+}
+
+QCoro::Task<Headers> HttpTransport::farmHeaders(const QString &accessToken)
+{
+    const QString device = co_await m_session.deviceId();
+    // The farm endpoints take the bare token in "auth-token", not a bearer header.
+    co_return Headers{{u"Content-Type"_s, jsonContentType()}, {u"auth-token"_s, accessToken}, {u"x-device-id"_s, device}};
+}
+
+QCoro::Task<SelectFarmResult> HttpTransport::selectFarm(qint64 farmId)
+{
+    try {
+        const std::optional<QString> access = co_await m_session.readAccessToken();
+        const Headers headers = co_await farmHeaders(access.value_or(QString()));
+        if (!access)
+            throw ApiError(401, ApiErrorCode::TOKEN_EXPIRED, u"Authentication token expired"_s);
+        const ClientInfo info = co_await m_session.clientInfo();
+        const Reply reply = co_await send(selectFarmBody(farmId, info), u"/user/selectFarm"_s, headers, u"select_farm"_s);
+        const nlohmann::json decoded = nlohmann::json::parse(reply.text().toStdString(), nullptr, false);
+        const auto token = textMember(decoded, "token");
+        const auto refresh = textMember(decoded, "refreshToken");
+        if (!token || !refresh)
+            throw ApiError(400, ApiErrorCode::TOKEN_EXPIRED, u"Invalid response - missing tokens"_s);
+        if (!co_await m_session.saveSession(*token, *refresh))
+            throw RequestFailure(RequestFailure::Kind::RefreshFailed, u"the new tokens were not stored"_s);
+        co_return SelectFarmResult{reply.statusCode, decoded};
+    } catch (const ApiError &) {
+        throw;
+    } catch (const std::exception &e) {
+        qCWarning(lcNet) << "farm selection failed:" << e.what();
+        throw ApiError(500, ApiErrorCode::INTERNAL_SERVER_ERROR, u"Farm selection failed"_s);
+    }
+}
+
+QCoro::Task<FarmlessResult> HttpTransport::authenticateWithoutFarm()
+{
+    FarmlessResult result;
+    try {
+        const std::optional<QString> access = co_await m_session.readAccessToken();
+        if (!access) {
+            result.error = u"No authentication token found"_s;
+            co_return result;
+        }
+        const Headers headers = co_await farmHeaders(*access);
+        const ClientInfo info = co_await m_session.clientInfo();
+        const Reply reply =
+            co_await send(clientBody(info), u"/user/authenticateWithoutFarm"_s, headers, u"farmless_login"_s);
+        const nlohmann::json decoded = parseObject(reply.text());
+        const auto token = textMember(decoded, "token");
+        const auto refresh = textMember(decoded, "refreshToken");
+        if (reply.statusCode == 200 && token && refresh && co_await m_session.saveSession(*token, *refresh)) {
+            result.success = true;
+            result.statusCode = 200;
+            result.authenticatedWithoutFarm = true;
+            if (const auto farms = decoded.find("userFarms"); farms != decoded.end() && farms->is_array())
+                result.userFarms.assign(farms->begin(), farms->end());
+            co_return result;
+        }
+        result.error = textMember(decoded, "error").value_or(u"Farmless authentication failed"_s);
+    } catch (const std::exception &e) {
+        result.error = QString::fromUtf8(e.what());
+    }
+    co_return result;
+}
+
+QCoro::Task<bool> HttpTransport::signOut()
+{
+    co_await m_session.clearSession();
+    co_return true;
+}
+
+} // namespace tolvane::net

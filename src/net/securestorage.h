@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QtCore/QMap>
+#include <QtCore/QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace tolvane::engine {
+class Channels;
+}
+
+namespace tolvane::net {
+
+/// The secure key store, reached through its native-service channel. Every call throws
+/// engine::ChannelError when the store fails; values are never logged.
+class SecureStorage {
+public:
+    explicit SecureStorage(engine::Channels &channels);
+
+    /// The stored text, or nullopt when the key has no entry.
+    QCoro::Task<std::optional<QString>> read(QString key);
+    QCoro::Task<void> write(QString key, QString value);
+    QCoro::Task<void> remove(QString key);
+    QCoro::Task<bool> containsKey(QString key);
+    QCoro::Task<QMap<QString, QString>> readAll();
+
+private:
+    engine::Channels &m_channels;
+};
+
+} // namespace tolvane::net

@@ -1,0 +1,102 @@
+#include "app/translations.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using tolvane::app::TranslationParams;
+using tolvane::app::Translations;
+
+namespace {
+
+class TranslationsTest : public ::testing::Test {
+protected:
+    void write(const QString &relative, const QByteArray &content)
+    {
+        const QString path = dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(TranslationsTest, DottedKeysPlaceholdersAndMissingKeys)
+{
+    write(u"assets/lang/en.json"_s, R"({"settings": {"title": "Settings", "count": 3, "": "empty"},
+        "greet": "Hello {name}, you have {n} farms", "chain": "{a}-{b}", "plain": "Ok"})");
+    const auto t = Translations::load(u"en"_s, dir.path());
+    ASSERT_TRUE(t->isLoaded());
+    struct Case {
+        QString key;
+        TranslationParams params;
+        QString expected;
+    };
+    const Case cases[] = {
+        {u"settings.title"_s, {}, u"Settings"_s},
+        {u"settings"_s, {}, u"settings"_s},                          // an object is not a text
+        {u"settings.count"_s, {}, u"settings.count"_s},              // nor is a number
+        {u"settings.missing"_s, {}, u"settings.missing"_s},
+        {u"plain.deeper"_s, {}, u"plain.deeper"_s},                  // a text has no members
+        {u"settings."_s, {}, u"empty"_s},                            // trailing dot: the member ""
+        {u"greet"_s, {{u"name"_s, u"Ada"_s}, {u"n"_s, 2}}, u"Hello Ada, you have 2 farms"_s},
+        {u"greet"_s, {{u"name"_s, u"Ada"_s}}, u"Hello Ada, you have {n} farms"_s},  // unfilled stays
+        {u"plain"_s, {{u"unused"_s, u"x"_s}}, u"Ok"_s},
+        {u"chain"_s, {{u"a"_s, u"{b}"_s}, {u"b"_s, u"B"_s}}, u"B-B"_s},   // later parameters replace again
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(t->translate(c.key, c.params), c.expected) << c.key.toStdString();
+}
+
+TEST_F(TranslationsTest, FileSearchOrderEmptyFilesAndEnglishFallback)
+{
+    write(u"assets/lang/en.json"_s, R"({"who": "english"})");
+    write(u"assets/lang/de.json"_s, "");                     // empty: skipped
+    write(u"assets/de.json"_s, R"({"who": "deutsch"})");
+    write(u"assets/lang/fr.json"_s, "[1, 2]");                // not an object: skipped, no other file
+    write(u"lang/he.json"_s, R"({"who": "hebrew"})");
+
+    struct Case {
+        QString locale;
+        QString code;
+        QString who;
+    };
+    const Case cases[] = {
+        {u"de_DE"_s, u"de"_s, u"deutsch"_s},
+        {u"fr"_s, u"fr"_s, u"english"_s},  // falls back, keeps its own locale
+        {u"iw"_s, u"he"_s, u"hebrew"_s},   // deprecated subtag
+        {u"sw"_s, u"sw"_s, u"english"_s},
+    };
+    for (const Case &c : cases) {
+        const auto t = Translations::load(c.locale, dir.path());
+        EXPECT_TRUE(t->isLoaded());
+        EXPECT_EQ(t->locale(), c.code);
+        EXPECT_EQ(t->translate(u"who"_s), c.who) << c.locale.toStdString();
+    }
+
+    QTemporaryDir empty;
+    const auto none = Translations::load(u"de"_s, empty.path());
+    EXPECT_FALSE(none->isLoaded());
+    EXPECT_EQ(none->translate(u"who"_s), u"who"_s);
+    EXPECT_EQ(Translations::identity()->translate(u"a.b"_s), u"a.b"_s);
+}
+
+TEST(Translations, SupportedLanguagesAreTheThirtyCanonicalCodes)
+{
+    EXPECT_EQ(Translations::supportedLanguageCodes().size(), 30);
+    EXPECT_TRUE(Translations::isSupported(u"iw_IL"_s));
+    EXPECT_TRUE(Translations::isSupported(u"pt-BR"_s));
+    EXPECT_FALSE(Translations::isSupported(u"id"_s));
+    EXPECT_FALSE(Translations::isSupported(u"in"_s)); // "in" is "id", which is not among them
+}
+
+TEST(Translations, BundledEnglishTableLoadsFromTheApplicationResources)
+{
+    EXPECT_TRUE(Translations::load(u"en"_s)->isLoaded());
+}

@@ -1,0 +1,66 @@
+#include "app/typenames.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using tolvane::app::localizedTypeName;
+using tolvane::app::Translations;
+
+namespace {
+
+std::shared_ptr<const Translations> table(QTemporaryDir &dir, const QByteArray &json)
+{
+    QFile f(dir.filePath(u"en.json"_s));
+    f.open(QIODevice::WriteOnly);
+    f.write(json);
+    f.close();
+    return Translations::load(u"en"_s, dir.path());
+}
+
+} // namespace
+
+TEST(TypeNames, SeededNamesTranslateByCategoryAndCustomNamesStay)
+{
+    QTemporaryDir dir;
+    const auto t = table(dir, R"json({
+        "produceTypes": {"chicken_eggs": "Eggs (chicken)"},
+        "activityTypes": {"health_check": "Health check"},
+        "illnessTypes": {"e_coli": "E. coli infection"},
+        "currencyTypes": {"usd": "US dollar"},
+        "transactionCategories": {"sales_revenue": "Sales", "feed_hay": "Feed and hay", "a___b": "A or B"}
+    })json");
+    struct Case {
+        QString name;
+        QString category;
+        bool isSystem;
+        QString expected;
+    };
+    const Case cases[] = {
+        {u"Chicken Eggs"_s, u"produce_type"_s, false, u"Chicken Eggs"_s},             // user-made: never translated
+        {u"Chicken Eggs"_s, u"produce_type"_s, true, u"Eggs (chicken)"_s},
+        {u"Duck Eggs"_s, u"produce_type"_s, true, u"produceTypes.duck_eggs"_s},      // key shown when the text is missing
+        {u"Health Check"_s, u"activity_type"_s, true, u"Health Check"_s},            // only lower-casing: not recognised
+        {u"HealthCheck"_s, u"activity_type"_s, true, u"Health check"_s},
+        {u"E. Coli"_s, u"illness_type"_s, true, u"E. coli infection"_s},
+        {u"OldAge"_s, u"mortality_cause_type"_s, true, u"mortalityCauseTypes.old_age"_s},
+        {u"Guinea Fowl"_s, u"animal_type"_s, true, u"animalTypes.guinea_fowl"_s},
+        {u"Unknown Thing"_s, u"animal_type"_s, true, u"Unknown Thing"_s},
+        {u"USD"_s, u"currency_type"_s, true, u"US dollar"_s},
+        {u"GHS"_s, u"currency_type"_s, true, u"GHS"_s},                               // missing currency: stored code
+        {u"Produce Sales"_s, u"transaction_category"_s, true, u"Sales"_s},
+        {u"Tax Refunds"_s, u"transaction_category"_s, true, u"transactionCategories.refund_tax"_s},
+        {u"Feed & Hay"_s, u"transaction_category"_s, true, u"Feed and hay"_s},       // " & " becomes one "_"
+        {u"A / B"_s, u"transaction_category"_s, true, u"A or B"_s},                   // spaces and "/" each become "_"
+        {u"Rent&Lease"_s, u"transaction_category"_s, true, u"Rent&Lease"_s},          // no text for "rentlease": name
+        {u"kg"_s, u"weight_unit"_s, true, u"kg"_s},                                   // category outside the list
+        {u"Chicken Eggs"_s, u"Produce_Type"_s, true, u"Chicken Eggs"_s},              // categories compare exactly
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(localizedTypeName(c.name, c.category, c.isSystem, *t), c.expected)
+            << c.name.toStdString() << " / " << c.category.toStdString();
+    EXPECT_EQ(tolvane::app::localizedFeedTypeName(u"Layer Feed"_s, *t), u"feedTypes.layer_feed"_s);
+    EXPECT_EQ(tolvane::app::localizedFlockTypeName(u"Bird"_s, *t), u"flockTypes.bird"_s);
+}

@@ -1,0 +1,136 @@
+#include "engine/widgets/navigator.h"
+
+#include "support/core/coro.h"
+
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using tolvane::engine::Navigator;
+using tolvane::engine::NavigatorTimings;
+using tolvane::engine::SheetOptions;
+using tolvane::test::runTask;
+using tolvane::test::waitUntil;
+
+namespace {
+
+class NavigatorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        navigator.resize(430, 900);
+        navigator.setRoot(new QLabel(u"home"_s), u"/home"_s);
+        navigator.show();
+    }
+    // Animations shortened: the behaviour, not the timing, is under test here.
+    Navigator navigator{nullptr, NavigatorTimings{std::chrono::milliseconds(10), std::chrono::milliseconds(80)}};
+};
+
+} // namespace
+
+TEST_F(NavigatorTest, PushedPageCompletesWithTheValueItFinishesWith)
+{
+    auto *page = new QLabel(u"picker"_s);
+    auto result = navigator.push<int>(page, u"/picker"_s);
+    EXPECT_EQ(navigator.depth(), 2);
+    EXPECT_EQ(navigator.currentRouteName(), u"/picker"_s);
+    EXPECT_TRUE(navigator.isCurrent(page));
+    navigator.finish(page, 42);
+    EXPECT_EQ(runTask(std::move(result)).value_or(std::nullopt), std::optional<int>(42));
+    EXPECT_EQ(navigator.depth(), 1);
+    EXPECT_EQ(navigator.currentRouteName(), u"/home"_s);
+}
+
+TEST_F(NavigatorTest, PopWithoutValueOrWithAnotherTypeGivesNothing)
+{
+    auto first = navigator.push<int>(new QLabel(u"a"_s));
+    navigator.pop();
+    EXPECT_EQ(runTask(std::move(first)).value_or(7), std::nullopt);
+    auto second = navigator.push<int>(new QLabel(u"b"_s));
+    navigator.pop(u"text"_s);
+    EXPECT_EQ(runTask(std::move(second)).value_or(7), std::nullopt);
+    navigator.pop(); // the root stays
+    EXPECT_EQ(navigator.depth(), 1);
+}
+
+TEST_F(NavigatorTest, NamedRoutesAndResetCloseEverythingAbove)
+{
+    navigator.registerRoute(u"/signin"_s, [](const QVariant &arg) { return new QLabel(arg.toString()); });
+    EXPECT_EQ(runTask(navigator.pushNamed<int>(u"/missing"_s)).value_or(7), std::nullopt);
+    auto pending = navigator.pushNamed<int>(u"/signin"_s, u"hello"_s);
+    EXPECT_EQ(qobject_cast<QLabel *>(navigator.currentPage())->text(), u"hello"_s);
+    auto sheet = navigator.showSheet<int>(new QLabel(u"sheet"_s));
+    ASSERT_TRUE(navigator.resetTo(u"/signin"_s, u"again"_s));
+    EXPECT_EQ(runTask(std::move(pending)).value_or(7), std::nullopt);
+    EXPECT_EQ(runTask(std::move(sheet)).value_or(7), std::nullopt);
+    EXPECT_EQ(navigator.depth(), 1);
+    EXPECT_EQ(navigator.sheetCount(), 0);
+}
+
+TEST_F(NavigatorTest, SheetCoversThePageAndClosesWithItsValue)
+{
+    auto *content = new QLabel(u"choose"_s);
+    auto result = navigator.showSheet<QString>(content);
+    EXPECT_EQ(navigator.sheetCount(), 1);
+    EXPECT_TRUE(navigator.isCurrent(content));
+    EXPECT_FALSE(navigator.isCurrent(navigator.currentPage()));
+    navigator.finish(content, u"Coop 3"_s);
+    EXPECT_EQ(runTask(std::move(result)).value_or(std::nullopt), std::optional<QString>(u"Coop 3"_s));
+    EXPECT_TRUE(navigator.isCurrent(navigator.currentPage()));
+}
+
+TEST_F(NavigatorTest, UserDismissalGoesThroughTheSheetsConfirmation)
+{
+    struct Case {
+        const char *name;
+        bool dismissible;
+        std::optional<bool> confirmAnswer; // nullopt: no confirmation asked
+        bool closes;
+    };
+    const Case cases[] = {
+        {"plain sheet closes", true, std::nullopt, true},
+        {"confirmed discard closes", true, true, true},
+        {"refused discard stays", true, false, false},
+        {"non-dismissible stays", false, std::nullopt, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        SheetOptions options;
+        options.dismissible = c.dismissible;
+        if (c.confirmAnswer) {
+            options.confirmDismiss = [&asked, answer = *c.confirmAnswer]() -> QCoro::Task<bool> {
+                ++asked;
+                co_return answer;
+            };
+        }
+        auto result = navigator.showSheet<int>(new QLabel(u"form"_s), options);
+        QWidget *overlay = navigator.findChild<QWidget *>(u"SheetOverlay"_s);
+        ASSERT_TRUE(overlay);
+        QTest::keyClick(overlay, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !c.closes || navigator.sheetCount() == 0; }));
+        EXPECT_EQ(navigator.sheetCount(), c.closes ? 0 : 1);
+        EXPECT_EQ(asked, c.confirmAnswer ? 1 : 0);
+        if (!c.closes)
+            navigator.finish(navigator.topSheetContent(), 1);
+        EXPECT_EQ(runTask(std::move(result)).value_or(9), c.closes ? std::nullopt : std::optional<int>(1));
+        waitUntil([&] { return navigator.findChildren<QWidget *>(u"SheetOverlay"_s).isEmpty(); }, 1s);
+    }
+}
+
+TEST_F(NavigatorTest, TapOnTheDimLayerDismissesAndSnackBarHidesAfterItsTime)
+{
+    auto result = navigator.showSheet<int>(new QLabel(u"small"_s));
+    QWidget *overlay = navigator.findChild<QWidget *>(u"SheetOverlay"_s);
+    ASSERT_TRUE(overlay);
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(200, 20)); // well above the panel
+    EXPECT_EQ(runTask(std::move(result)).value_or(9), std::nullopt);
+
+    navigator.showSnackBar(u"Saved"_s);
+    EXPECT_EQ(navigator.snackBarText(), u"Saved"_s);
+    EXPECT_TRUE(waitUntil([&] { return navigator.snackBarText().isEmpty(); }, 2s));
+}

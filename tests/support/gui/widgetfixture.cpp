@@ -1,0 +1,60 @@
+#include "support/gui/widgetfixture.h"
+
+#include <QtGui/QPixmap>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::test {
+
+QWidget *WidgetFixture::show(QWidget *content)
+{
+    delete m_window;
+    m_window = new QWidget;
+    m_window->resize(430, 900);
+    auto *layout = new QVBoxLayout(m_window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    m_window->show();
+    QApplication::processEvents();
+    return content;
+}
+
+QAbstractButton *WidgetFixture::button(const QString &text) const
+{
+    if (!m_window)
+        return nullptr;
+    for (QAbstractButton *b : m_window->findChildren<QAbstractButton *>()) {
+        if (b->isVisibleTo(m_window) && b->text().remove(u'&') == text)
+            return b;
+    }
+    return nullptr;
+}
+
+bool WidgetFixture::showsText(const QString &text) const
+{
+    if (!m_window)
+        return false;
+    for (const QLabel *label : m_window->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(m_window) && label->text() == text)
+            return true;
+    }
+    return false;
+}
+
+void WidgetFixture::click(const QString &text)
+{
+    QAbstractButton *b = button(text);
+    ASSERT_TRUE(b) << "no visible button \"" << text.toStdString() << "\"";
+    ASSERT_TRUE(b->isEnabled()) << "button \"" << text.toStdString() << "\" is disabled";
+    QTest::mouseClick(b, Qt::LeftButton);
+    QApplication::processEvents();
+}
+
+bool WidgetFixture::grab(const QString &pngPath) const
+{
+    return m_window && m_window->grab().save(pngPath, "PNG");
+}
+
+} // namespace tolvane::test
