@@ -189,7 +189,7 @@ EntityList decodeEntityListOrEmpty(const QString &type, const Payload &payload)
     try {
         return decodeEntityList(type, payload);
     } catch (const DecodeError &) {
-        return {};
+        return emptyList(entityKindForName(type));
     }
 }
 

@@ -45,7 +45,8 @@ std::optional<EntityKind> entityKindForName(const QString &type);
 /// decoder raises is passed on.
 EntityList decodeEntityList(const QString &type, const Payload &payload);
 
-/// decodeEntityList that never fails: any error gives no rows (std::monostate).
+/// decodeEntityList that never fails: any error gives no rows (of the named kind; std::monostate for an
+/// unknown name).
 EntityList decodeEntityListOrEmpty(const QString &type, const Payload &payload);
 
 /// The outcome of a decode that reports its failure instead of hiding it.

@@ -119,7 +119,9 @@ TEST(EntityDispatcher, TellsAFailedListFromAnEmptyOne)
 
     for (const QByteArray &bad : {truncatedSecond, badItem}) {
         EXPECT_THROW(decodeEntityList(u"farms"_s, bad), DecodeError);
-        EXPECT_EQ(rowCount(decodeEntityListOrEmpty(u"farms"_s, bad)), 0u) << "never a part of a list";
+        const EntityList none = decodeEntityListOrEmpty(u"farms"_s, bad);
+        EXPECT_EQ(entityKindOf(none), K::Farm);
+        EXPECT_EQ(rowCount(none), 0u) << "never a part of a list";
         const EntityListResult result = tryDecodeEntityList(u"farms"_s, bad);
         EXPECT_FALSE(result.ok());
         EXPECT_EQ(rowCount(result.rows), 0u);
@@ -141,6 +143,7 @@ TEST(EntityDispatcher, TellsAFailedListFromAnEmptyOne)
     }
     EXPECT_EQ(tryDecodeEntityList(u"farmz"_s, listOf({farmMessage(1)})).error->kind(),
               DecodeError::Kind::UnknownType);
+    EXPECT_EQ(decodeEntityListOrEmpty(u"farmz"_s, listOf({farmMessage(1)})).index(), 0u);
 
     // Insight lists hide their failures from the plain form, not from the reporting one.
     pb::FarmWidgetInsight insight;
