@@ -39,7 +39,7 @@ std::unique_ptr<sql::Connection> openFarmDatabaseFile(const FarmDatabaseOptions 
         throw sql::DatabaseError(QStringLiteral("Cannot create the database folder %1").arg(directory));
     const QString path = farmDatabaseFilePath(directory);
     try {
-        auto connection = sql::Connection::open(path, {.createOwnerOnly = true, .busyTimeout = options.busyTimeout});
+        auto connection = sql::Connection::open(path, {.createOwnerOnly = true, .busyTimeout = options.timings.busyTimeout});
         applyConnectionPragmas(*connection);
         return connection;
     } catch (const sql::DatabaseError &error) {
@@ -48,10 +48,15 @@ std::unique_ptr<sql::Connection> openFarmDatabaseFile(const FarmDatabaseOptions 
     }
 }
 
+sql::DatabaseBase::Opener openFarmDatabaseConnection(FarmDatabaseOptions options)
+{
+    return [options = std::move(options)] { return openFarmDatabaseFile(options); };
+}
+
 FarmDatabase::FarmDatabase() : FarmDatabase(FarmDatabaseOptions{}) {}
 
 FarmDatabase::FarmDatabase(FarmDatabaseOptions options)
-    : FarmDatabaseBase([options] { return openFarmDatabaseFile(options); }), m_options(std::move(options))
+    : FarmDatabaseBase(openFarmDatabaseConnection(options)), m_options(std::move(options))
 {
 }
 

@@ -23,12 +23,17 @@ namespace tolvane::db {
 
 Q_DECLARE_LOGGING_CATEGORY(lcDatabase)
 
+/// The durations of a database object.
+struct FarmDatabaseTimings {
+    /// How long a statement waits for another connection's write lock before it fails.
+    std::chrono::milliseconds busyTimeout{5000};
+};
+
 /// Where and how a database object opens its file.
 struct FarmDatabaseOptions {
     /// The folder of "farm_db.sqlite"; empty for the application data folder.
-    QString directory;
-    /// How long a statement waits for another connection's lock before it fails.
-    std::chrono::milliseconds busyTimeout{5000};
+    QString directory{};
+    FarmDatabaseTimings timings{};
 };
 
 /// The database object over the file "farm_db.sqlite". Nothing is opened until the first operation, which
@@ -68,8 +73,10 @@ QString farmDatabaseFilePath(const QString &directory);
 QString defaultFarmDatabaseDirectory();
 /// journal_mode WAL, synchronous NORMAL, foreign_keys OFF, in this order, on a freshly opened connection.
 void applyConnectionPragmas(sql::Connection &connection);
-/// Opens the file for `options` with its set-up; the opener of every FarmDatabase.
+/// Opens the file for `options` with its set-up.
 std::unique_ptr<sql::Connection> openFarmDatabaseFile(const FarmDatabaseOptions &options);
+/// The opener of every FarmDatabase's lazily opened connection: openFarmDatabaseFile on first use.
+sql::DatabaseBase::Opener openFarmDatabaseConnection(FarmDatabaseOptions options);
 /// "SELECT 1": a liveness probe that also forces the opening and the migration.
 sql::CustomSelect selectOneQuery(FarmDatabase &db);
 

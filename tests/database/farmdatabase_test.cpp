@@ -5,8 +5,11 @@
 #include "support/core/coro.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QThread>
 
 #include <sys/stat.h>
+
+#include <thread>
 
 
 using namespace Qt::StringLiterals;
@@ -139,6 +142,20 @@ TEST(ChangeStream, DeliversLaterEventsAsynchronouslyAndDropsUnheardOnes)
     tolvane::test::spin(20ms);
     EXPECT_EQ(first, 3);
     EXPECT_EQ(late, 2);
+}
+
+TEST(ChangeStream, AnEventAddedOnAnotherThreadReachesTheListenerOnItsContextsThread)
+{
+    DatabaseFolder folder;
+    FarmDatabase db(folder.options());
+    QObject context;
+    QThread *heardOn = nullptr;
+    auto subscription =
+        db.changes().listen(&context, [&](const DatabaseChanged &) { heardOn = QThread::currentThread(); });
+    std::thread writer([&] { db.notifyChanged(); });
+    writer.join();
+    EXPECT_TRUE(tolvane::test::waitUntil([&] { return heardOn != nullptr; }, 2s));
+    EXPECT_EQ(heardOn, context.thread());
 }
 
 TEST(FarmDatabaseConcurrency, OneObjectSerialisesTheStatementsOfSeveralThreads)

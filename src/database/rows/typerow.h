@@ -12,10 +12,10 @@ namespace tolvane::db {
 /// of `types`. A plain bundle of values: no column map, no text form and no equality of its own.
 struct TypeRow {
     qint64 typeId = 0;
-    QString typeName;
-    QString typeType;
-    std::optional<QString> detail;
-    std::optional<double> secondaryDetail;
+    QString typeName{};
+    QString typeType{};
+    std::optional<QString> detail{};
+    std::optional<double> secondaryDetail{};
     bool isSystem = false;
 
     static TypeRow fromType(const Type &type)

@@ -5,6 +5,7 @@
 
 #include <QtCore/QString>
 
+#include <concepts>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@ class ColumnRef;
 struct OrderingTerm {
     enum class Mode : std::uint8_t { Asc, Desc };
     enum class Nulls : std::uint8_t { Default, First, Last };
-    std::string sql; ///< the qualified column (or an expression of ours)
+    std::string sql{}; ///< the qualified column (or an expression of ours)
     Mode mode = Mode::Asc;
     Nulls nulls = Nulls::Default;
 
@@ -44,12 +45,6 @@ public:
 
     Expr isNull() const { return Expr(m_qualified + " IS NULL"); }
     Expr isNotNull() const { return Expr(m_qualified + " IS NOT NULL"); }
-    /// Comparisons with a bound value of any kind (the typed Column offers the same with its own type).
-    Expr compare(const char *op, Value value) const { return Expr(m_qualified + op + "?", {std::move(value)}); }
-    Expr compare(const char *op, const ColumnRef &other) const
-    {
-        return Expr(m_qualified + op + other.m_qualified);
-    }
     Expr isIn(const std::vector<Value> &values) const;
 
     OrderingTerm asc(OrderingTerm::Nulls nulls = OrderingTerm::Nulls::Default) const
@@ -65,6 +60,11 @@ public:
     {
         return a.m_spec == b.m_spec && a.m_tableName == b.m_tableName;
     }
+
+protected:
+    // `op` is always one of the typed Column's own operators.
+    Expr compare(const char *op, Value value) const { return Expr(m_qualified + op + "?", {std::move(value)}); }
+    Expr compare(const char *op, const ColumnRef &other) const { return Expr(m_qualified + op + other.m_qualified); }
 
 private:
     const ColumnSpec *m_spec;

@@ -10,11 +10,11 @@ namespace tolvane::db::sql {
 /// field name ("farmId").
 struct IntegrityReport {
     struct Failure {
-        QString field;
-        QString reason;
+        QString field{};
+        QString reason{};
         friend bool operator==(const Failure &, const Failure &) = default;
     };
-    std::vector<Failure> failures;
+    std::vector<Failure> failures{};
 
     bool isValid() const { return failures.empty(); }
     /// The reason filed under `field`, or an empty text.

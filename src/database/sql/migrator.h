@@ -39,9 +39,9 @@ struct OpeningDetails {
 /// The steps a database object runs when it opens its file: create (stored version 0), upgrade (any other
 /// version than the current one) and, always, before open.
 struct MigrationStrategy {
-    std::function<void(Migrator &)> onCreate;
-    std::function<void(Migrator &, int from, int to)> onUpgrade;
-    std::function<void(Connection &, const OpeningDetails &)> beforeOpen;
+    std::function<void(Migrator &)> onCreate{};
+    std::function<void(Migrator &, int from, int to)> onUpgrade{};
+    std::function<void(Connection &, const OpeningDetails &)> beforeOpen{};
 };
 
 /// SQLite's user version of the file.

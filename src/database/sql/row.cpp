@@ -1,5 +1,8 @@
 #include "database/sql/row.h"
 
+#include <cmath>
+#include <limits>
+
 namespace tolvane::db::sql {
 
 namespace {
@@ -69,8 +72,21 @@ std::optional<T> readNumber(const Value &value)
     switch (value.type()) {
     case Value::Type::Integer:
         return static_cast<T>(*value.integer());
-    case Value::Type::Real:
-        return static_cast<T>(*value.real());
+    case Value::Type::Real: {
+        const double real = *value.real();
+        if constexpr (std::is_same_v<T, double>) {
+            return real;
+        } else {
+            // Out-of-range reals saturate, as SQLite's own conversion does, instead of overflowing.
+            if (std::isnan(real))
+                return T(0);
+            if (real >= 9223372036854775807.0)
+                return std::numeric_limits<T>::max();
+            if (real <= -9223372036854775808.0)
+                return std::numeric_limits<T>::min();
+            return static_cast<T>(real);
+        }
+    }
     case Value::Type::Boolean:
         return static_cast<T>(*value.boolean() ? 1 : 0);
     case Value::Type::Text: {

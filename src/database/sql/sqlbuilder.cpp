@@ -19,9 +19,10 @@ void appendSelectColumns(std::string &sql, const TableBase &table, bool prefixed
     for (const ColumnSpec &c : table.schema().columns) {
         sql += first ? "" : ", ";
         first = false;
-        sql += table.qualifier() + "." + quoteIdentifier(c.sqlName);
-        if (prefixed)
-            sql += " AS " + quoteIdentifier(table.nameInQueries().toStdString() + "." + std::string(c.sqlName));
+        // Result names are only fixed by an AS clause: the bare SQL name, or "<nameInQueries>.<sql name>".
+        sql += table.qualifier() + "." + quoteIdentifier(c.sqlName) + " AS ";
+        sql += prefixed ? quoteIdentifier(table.nameInQueries().toStdString() + "." + std::string(c.sqlName))
+                        : quoteIdentifier(c.sqlName);
     }
 }
 
