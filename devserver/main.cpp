@@ -6,6 +6,7 @@
 #include "devserver/devserver.h"
 #include "devserver/modules.h"
 #include "devserver/quitonsignal.h"
+#include "devserver/sessionendpoint.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
@@ -83,6 +84,7 @@ int main(int argc, char **argv)
     QString error;
     try {
         installModules(server);
+        new SessionEndpoint(server); // the realtime session; in-process test servers add it where they test it
     } catch (const std::exception &e) {
         // Two modules claiming one route or message type: a programming error, named plainly.
         printLine(stderr, u"tolvane-devserver: %1"_s.arg(QString::fromUtf8(e.what())));

@@ -1,0 +1,206 @@
+#include "devserver/sessionendpoint.h"
+
+#include "devserver/devserver.h"
+#include "devserver/logging.h"
+#include "devserver/socketconnection.h"
+
+#include <QtCore/QDateTime>
+
+using namespace Qt::StringLiterals;
+using nlohmann::json;
+
+namespace tolvane::devserver {
+
+namespace {
+
+const QString EndpointName = u"tolvane-session-endpoint"_s;
+
+std::optional<QString> headerText(const SocketConnection &connection, QByteArrayView name)
+{
+    const QByteArray value = connection.header(name);
+    if (value.isEmpty())
+        return std::nullopt;
+    return QString::fromUtf8(value);
+}
+
+/// The payload object of "header.payload.signature", or null when it cannot be read.
+json tokenPayload(const QByteArray &token)
+{
+    const QList<QByteArray> parts = token.split('.');
+    if (parts.size() != 3)
+        return nullptr;
+    const auto decoded = QByteArray::fromBase64Encoding(parts[1], QByteArray::Base64UrlEncoding
+                                                                       | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return nullptr;
+    json payload = json::parse(decoded.decoded.toStdString(), nullptr, false);
+    return payload.is_object() ? payload : json(nullptr);
+}
+
+std::optional<QString> tokenUser(const json &payload)
+{
+    for (const char *key : {"_id", "user_id"}) {
+        const auto it = payload.find(key);
+        if (it == payload.end())
+            continue;
+        if (it->is_string())
+            return QString::fromStdString(it->get<std::string>());
+        if (it->is_number_integer())
+            return QString::number(it->get<qint64>());
+    }
+    return std::nullopt;
+}
+
+json notice(const char *type, const QString &message)
+{
+    return json{{"type", type}, {"message", message.toStdString()}};
+}
+
+} // namespace
+
+SessionEndpoint::SessionEndpoint(DevServer &server) : QObject(&server), m_server(server)
+{
+    setObjectName(EndpointName);
+    server.onSocketConnected([this](SocketConnection &connection) { onConnected(connection); });
+}
+
+SessionEndpoint *SessionEndpoint::of(DevServer &server)
+{
+    return server.findChild<SessionEndpoint *>(EndpointName, Qt::FindDirectChildrenOnly);
+}
+
+json SessionEndpoint::defaultAnnouncement(const SessionRequest &request)
+{
+    json message{{"type", "connection_established"}, {"userId", request.userId.toStdString()},
+                 {"deviceId", request.deviceId.toStdString()}, {"needsFarmSelection", false}};
+    if (request.selectedFarmId) {
+        message["code"] = "AUTHENTICATED";
+        message["selectedFarmId"] = *request.selectedFarmId;
+        message["allFarmIds"] = json::array({*request.selectedFarmId});
+    } else {
+        message["code"] = "NO_FARMS";
+        message["allFarmIds"] = json::array();
+    }
+    return message;
+}
+
+void SessionEndpoint::onConnected(SocketConnection &connection)
+{
+    const QStringList segments = connection.segments();
+    if (segments.size() != 2 || segments[0].isEmpty() || segments[1].isEmpty()) {
+        refuse(connection, notice("connection_error", u"Invalid connection path: expected /<userId>/<deviceId>"_s),
+               BadRequestClose);
+        return;
+    }
+    SessionRequest request;
+    request.userId = segments[0];
+    request.deviceId = segments[1];
+
+    const QByteArray refreshToken = connection.header("refreshtoken");
+    if (refreshToken.isEmpty()) {
+        refuse(connection, notice("auth_error", u"Authentication failed: no refresh token"_s), RefusedClose);
+        return;
+    }
+    const json payload = tokenPayload(refreshToken);
+    const std::optional<QString> owner = payload.is_object() ? tokenUser(payload) : std::nullopt;
+    if (!owner || !payload.contains("exp") || !payload["exp"].is_number()) {
+        refuse(connection, notice("auth_error", u"Invalid token"_s), RefusedClose);
+        return;
+    }
+    if (*owner != request.userId) {
+        refuse(connection, notice("auth_error", u"Unauthorized: the refresh token belongs to another user"_s),
+               RefusedClose);
+        return;
+    }
+    if (payload["exp"].get<double>() * 1000.0 < double(QDateTime::currentMSecsSinceEpoch())) {
+        refuse(connection, json{{"type", "connection_established"}, {"code", 401}}, RefusedClose);
+        return;
+    }
+    request.claims = payload;
+
+    if (const std::optional<QString> farm = headerText(connection, "selectedfarmid")) {
+        bool ok = false;
+        const qint64 id = farm->toLongLong(&ok);
+        if (!ok || id <= 0) {
+            refuse(connection, notice("connection_error", u"Invalid selected farm id"_s), BadRequestClose);
+            return;
+        }
+        request.selectedFarmId = id;
+    }
+    request.accessMapVersion = headerText(connection, "accessmapversion");
+    request.clientVersion = headerText(connection, "clientversion");
+    request.clientPlatform = headerText(connection, "clientplatform");
+
+    m_accepted.append(request);
+    m_userOf.insert(connection.id(), request.userId);
+    const quint64 id = connection.id();
+    connect(&connection, &SocketConnection::closed, this, [this, id] { m_userOf.remove(id); });
+    qCDebug(lcDevServer) << "session" << id << "accepted";
+    Q_EMIT sessionAccepted(&connection);
+
+    if (m_closeEarly > 0) {
+        --m_closeEarly;
+        connection.close(ScriptedClose, u"Closed before the announcement"_s);
+        return;
+    }
+    const std::optional<json> announcement =
+        m_announcer ? m_announcer(request, connection) : std::optional<json>(defaultAnnouncement(request));
+    if (announcement && connection.isOpen())
+        connection.sendJson(*announcement);
+}
+
+void SessionEndpoint::refuse(SocketConnection &connection, const json &message, int closeCode)
+{
+    ++m_refused;
+    const QString reason = message.contains("message") ? QString::fromStdString(message["message"].get<std::string>())
+                                                       : u"Session refused"_s;
+    qCDebug(lcDevServer) << "session" << connection.id() << "refused:" << reason;
+    connection.sendJson(message);
+    connection.close(closeCode, reason);
+    Q_EMIT sessionRefused(reason);
+}
+
+QList<SocketConnection *> SessionEndpoint::sessionsOf(const QString &userId) const
+{
+    QList<SocketConnection *> sessions;
+    for (SocketConnection *connection : m_server.sockets()) {
+        const auto it = m_userOf.constFind(connection->id());
+        if (it != m_userOf.constEnd() && (userId.isEmpty() || *it == userId))
+            sessions.append(connection);
+    }
+    return sessions;
+}
+
+int SessionEndpoint::sendTo(const QString &userId, const json &message)
+{
+    int reached = 0;
+    for (SocketConnection *connection : sessionsOf(userId))
+        reached += connection->sendJson(message) ? 1 : 0;
+    return reached;
+}
+
+int SessionEndpoint::sendRawTo(const QString &userId, const QString &text)
+{
+    int reached = 0;
+    for (SocketConnection *connection : sessionsOf(userId))
+        reached += connection->sendText(text) ? 1 : 0;
+    return reached;
+}
+
+int SessionEndpoint::pushAccessMapUpdate(const QString &userId, const json &roleMap, const QString &version)
+{
+    return sendTo(userId, json{{"type", "access_map_update"},
+                               {"success", true},
+                               {"accessMaps", {{"role", roleMap}}},
+                               {"version", version.toStdString()}});
+}
+
+int SessionEndpoint::closeSessionsOf(const QString &userId, int code, const QString &reason)
+{
+    const QList<SocketConnection *> sessions = sessionsOf(userId);
+    for (SocketConnection *connection : sessions)
+        connection->close(code, reason);
+    return static_cast<int>(sessions.size());
+}
+
+} // namespace tolvane::devserver

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "net/sessionprompt.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+
+namespace tolvane::engine {
+class Navigator;
+}
+
+namespace tolvane::net {
+
+/// The session's screens in one navigator: mounted while the navigator exists, the session-expired notice as a
+/// sheet that a tap outside does not close.
+class NavigatorSessionPrompt final : public QObject, public SessionPrompt {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(NavigatorSessionPrompt)
+public:
+    explicit NavigatorSessionPrompt(engine::Navigator *navigator, QObject *parent = nullptr);
+
+    bool isMounted() const override;
+    void showSessionExpired(const QString &message, std::function<void()> acknowledged) override;
+    void popToFirstRoute() override;
+
+private:
+    QPointer<engine::Navigator> m_navigator;
+};
+
+} // namespace tolvane::net

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "net/authcontroller.h"
+#include "net/connectionstatuscontroller.h"
+
+#include <QtCore/QPointer>
+
+namespace tolvane::net {
+
+class AccessMapReceiver;
+class FarmDataLink;
+class SessionPrompt;
+
+/// What the signed-in application lends to its realtime session: its state holders and its screens. `owner`
+/// is the application object that owns the borrowed pieces; once it is gone, none of them is used again.
+struct SessionContext {
+    QPointer<QObject> owner;
+    QPointer<AuthController> auth;
+    QPointer<ConnectionStatusController> status;
+    FarmDataLink *farmData = nullptr;
+    AccessMapReceiver *accessMaps = nullptr;
+    SessionPrompt *prompt = nullptr;
+
+    bool isAlive() const { return !owner.isNull(); }
+    /// The screens are still shown.
+    bool isMounted() const;
+    FarmDataLink *farmDataLink() const { return isAlive() ? farmData : nullptr; }
+    AccessMapReceiver *accessMapReceiver() const { return isAlive() ? accessMaps : nullptr; }
+    SessionPrompt *sessionPrompt() const { return isAlive() ? prompt : nullptr; }
+};
+
+} // namespace tolvane::net

@@ -1,0 +1,57 @@
+#include "net/widgets/lifecycleadapter.h"
+
+#include "net/applifecycle.h"
+
+#include <QtCore/QEvent>
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QWidget>
+
+namespace tolvane::net {
+
+AppLifecycleState LifecycleAdapter::lifecycleOf(Qt::ApplicationState state)
+{
+    switch (state) {
+    case Qt::ApplicationActive:
+        return AppLifecycleState::resumed;
+    case Qt::ApplicationInactive:
+        return AppLifecycleState::inactive;
+    case Qt::ApplicationHidden:
+        return AppLifecycleState::hidden;
+    case Qt::ApplicationSuspended:
+        return AppLifecycleState::paused;
+    }
+    return AppLifecycleState::resumed;
+}
+
+LifecycleAdapter::LifecycleAdapter(AppLifecycle &lifecycle, QWidget *window, QObject *parent)
+    : QObject(parent), m_lifecycle(lifecycle), m_window(window)
+{
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, &LifecycleAdapter::onApplicationState);
+        connect(app, &QCoreApplication::aboutToQuit, this,
+                [this] { m_lifecycle.notify(AppLifecycleState::detached); });
+    }
+    if (m_window)
+        m_window->installEventFilter(this);
+}
+
+void LifecycleAdapter::onApplicationState(Qt::ApplicationState state)
+{
+    // A minimised window stays hidden whatever focus the application has.
+    if (m_window && m_window->isMinimized())
+        return;
+    m_lifecycle.notify(lifecycleOf(state));
+}
+
+bool LifecycleAdapter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::WindowStateChange) {
+        if (m_window->isMinimized())
+            m_lifecycle.notify(AppLifecycleState::hidden);
+        else
+            m_lifecycle.notify(lifecycleOf(QGuiApplication::applicationState()));
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace tolvane::net

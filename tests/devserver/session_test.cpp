@@ -1,0 +1,190 @@
+#include "devserver/sessionendpoint.h"
+
+#include "support/core/coro.h"
+#include "support/server/localfarmserver.h"
+
+#include <QtCore/QDateTime>
+#include <QtWebSockets/QWebSocket>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using tolvane::devserver::SessionEndpoint;
+using tolvane::devserver::SessionRequest;
+using tolvane::devserver::SocketConnection;
+using tolvane::test::LocalFarmServer;
+using tolvane::test::waitUntil;
+using nlohmann::json;
+
+namespace {
+
+QString token(const json &payload)
+{
+    const auto encode = [](const std::string &text) {
+        return QString::fromLatin1(QByteArray::fromStdString(text).toBase64(QByteArray::Base64UrlEncoding
+                                                                            | QByteArray::OmitTrailingEquals));
+    };
+    return encode(R"({"alg":"HS256"})") + u'.' + encode(payload.dump()) + u'.' + encode("signature");
+}
+
+QString tokenOf(const std::string &user, qint64 expiresInSecs = 3600)
+{
+    return token({{"_id", user}, {"exp", QDateTime::currentSecsSinceEpoch() + expiresInSecs}});
+}
+
+/// A client socket that records what the endpoint sends and how it closed.
+struct Client {
+    QWebSocket socket;
+    std::vector<json> received;
+    QStringList rawFrames;
+    bool closed = false;
+
+    Client()
+    {
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, &socket, [this](const QString &text) {
+            rawFrames.append(text);
+            received.push_back(json::parse(text.toStdString(), nullptr, false));
+        });
+        QObject::connect(&socket, &QWebSocket::disconnected, &socket, [this] { closed = true; });
+    }
+    void open(LocalFarmServer &server, const QString &path, const QList<QPair<QByteArray, QByteArray>> &headers)
+    {
+        QNetworkRequest request(server.socketUrl(path));
+        for (const auto &[name, value] : headers)
+            request.setRawHeader(name, value);
+        socket.setSslConfiguration(server.sslConfiguration());
+        socket.open(request);
+    }
+};
+
+class SessionEndpointTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        new SessionEndpoint(server.server());
+        ASSERT_TRUE(server.start()) << server.error().toStdString();
+    }
+    SessionEndpoint &endpoint() { return *SessionEndpoint::of(server.server()); }
+
+    LocalFarmServer server;
+};
+
+TEST_F(SessionEndpointTest, RefusesBadHandshakesWithTheNoticeTheClientReads)
+{
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+    struct Case {
+        const char *name;
+        QString path;
+        Headers headers;
+        json first; // the members the first message must have
+        int closeCode;
+    };
+    const QByteArray good = tokenOf("42").toUtf8();
+    const Case cases[] = {
+        {"one segment", u"/42"_s, {{"refreshtoken", good}}, {{"type", "connection_error"}},
+         SessionEndpoint::BadRequestClose},
+        {"three segments", u"/42/d/x"_s, {{"refreshtoken", good}}, {{"type", "connection_error"}},
+         SessionEndpoint::BadRequestClose},
+        {"no token", u"/42/d"_s, {}, {{"type", "auth_error"}}, SessionEndpoint::RefusedClose},
+        {"unreadable token", u"/42/d"_s, {{"refreshtoken", "garbage"}}, {{"type", "auth_error"}, {"message", "Invalid token"}},
+         SessionEndpoint::RefusedClose},
+        {"another user's token", u"/43/d"_s, {{"refreshtoken", good}}, {{"type", "auth_error"}},
+         SessionEndpoint::RefusedClose},
+        {"expired token", u"/42/d"_s, {{"refreshtoken", tokenOf("42", -60).toUtf8()}},
+         {{"type", "connection_established"}, {"code", 401}}, SessionEndpoint::RefusedClose},
+        {"farm header not a number", u"/42/d"_s, {{"refreshtoken", good}, {"selectedfarmid", "seven"}},
+         {{"type", "connection_error"}}, SessionEndpoint::BadRequestClose},
+    };
+    int refused = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Client client;
+        client.open(server, c.path, c.headers);
+        ASSERT_TRUE(waitUntil([&] { return client.closed; }));
+        ASSERT_EQ(client.received.size(), 1u);
+        for (const auto &[key, value] : c.first.items())
+            EXPECT_EQ(client.received[0][key], value) << key;
+        if (client.received[0]["type"] != "connection_established") {
+            EXPECT_TRUE(client.received[0]["message"].is_string());
+        }
+        EXPECT_EQ(client.socket.closeCode(), c.closeCode);
+        EXPECT_EQ(endpoint().refusedCount(), ++refused);
+    }
+    EXPECT_TRUE(endpoint().accepted().isEmpty());
+}
+
+TEST_F(SessionEndpointTest, AnnouncesAcceptedSessionsAndRecordsTheirHeaders)
+{
+    struct Case {
+        const char *name;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        json expected;
+    };
+    const QByteArray good = tokenOf("42").toUtf8();
+    const Case cases[] = {
+        {"selected farm",
+         {{"refreshtoken", good}, {"selectedfarmid", "9"}, {"accessmapversion", "v2"}, {"clientversion", "1.2.0"},
+          {"clientplatform", "macos"}},
+         {{"code", "AUTHENTICATED"}, {"selectedFarmId", 9}, {"allFarmIds", {9}}}},
+        {"no farm", {{"refreshtoken", good}}, {{"code", "NO_FARMS"}, {"allFarmIds", json::array()}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Client client;
+        client.open(server, u"/42/device%201"_s, c.headers);
+        ASSERT_TRUE(waitUntil([&] { return !client.received.empty(); }));
+        EXPECT_EQ(client.received[0]["type"], "connection_established");
+        for (const auto &[key, value] : c.expected.items())
+            EXPECT_EQ(client.received[0][key], value) << key;
+        EXPECT_FALSE(client.closed);
+    }
+    ASSERT_EQ(endpoint().accepted().size(), 2);
+    const SessionRequest &first = endpoint().accepted().constFirst();
+    EXPECT_EQ(first.userId, u"42"_s);
+    EXPECT_EQ(first.deviceId, u"device 1"_s);
+    EXPECT_EQ(first.selectedFarmId, 9);
+    EXPECT_EQ(first.accessMapVersion, u"v2"_s);
+    EXPECT_EQ(first.clientVersion, u"1.2.0"_s);
+    EXPECT_EQ(first.clientPlatform, u"macos"_s);
+    EXPECT_EQ(first.claims["_id"], "42");
+    // The first client is gone with its loop turn; its session closed with it.
+    EXPECT_TRUE(waitUntil([&] { return endpoint().sessionsOf(u"42"_s).size() == 1; }));
+    EXPECT_TRUE(endpoint().sessionsOf(u"43"_s).isEmpty());
+}
+
+TEST_F(SessionEndpointTest, TestsScriptMessagesRawFramesAndEarlyCloses)
+{
+    endpoint().setAnnouncer([](const SessionRequest &request, SocketConnection &connection) {
+        connection.sendText(u"not json"_s);
+        json announcement = SessionEndpoint::defaultAnnouncement(request);
+        announcement["code"] = "FARM_SELECTION_REQUIRED";
+        return std::optional<json>(announcement);
+    });
+    Client client;
+    client.open(server, u"/42/d"_s, {{"refreshtoken", tokenOf("42").toUtf8()}});
+    ASSERT_TRUE(waitUntil([&] { return client.received.size() == 2; }));
+    EXPECT_EQ(client.rawFrames[0], u"not json"_s);
+    EXPECT_EQ(client.received[1]["code"], "FARM_SELECTION_REQUIRED");
+
+    EXPECT_EQ(endpoint().pushAccessMapUpdate(u"42"_s, {{"staff", {1, 2}}}, u"v7"_s), 1);
+    EXPECT_EQ(endpoint().sendRawTo(u"42"_s, u"[1]"_s), 1);
+    EXPECT_EQ(endpoint().sendTo(u"43"_s, {{"type", "heartbeat_response"}}), 0);
+    ASSERT_TRUE(waitUntil([&] { return client.received.size() == 4; }));
+    EXPECT_EQ(client.received[2], (json{{"type", "access_map_update"},
+                                         {"success", true},
+                                         {"accessMaps", {{"role", {{"staff", {1, 2}}}}}},
+                                         {"version", "v7"}}));
+    EXPECT_EQ(endpoint().closeSessionsOf(u"42"_s), 1);
+    ASSERT_TRUE(waitUntil([&] { return client.closed; }));
+    EXPECT_EQ(client.socket.closeCode(), SessionEndpoint::ScriptedClose);
+
+    endpoint().closeBeforeAnnouncement();
+    Client early;
+    early.open(server, u"/42/d"_s, {{"refreshtoken", tokenOf("42").toUtf8()}});
+    ASSERT_TRUE(waitUntil([&] { return early.closed; }));
+    EXPECT_TRUE(early.received.empty());
+    EXPECT_EQ(endpoint().accepted().size(), 2);
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+#include "sessiontestkit.h"
+
+#include "support/core/coro.h"
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace tolvane::test {
+
+QCoro::Task<> RecordingSyncEngines::runFullSync(std::vector<qint64> farmIds, nlohmann::json message,
+                                                 bool needsFarmSelection, std::optional<qint64> selectedFarmId)
+{
+    m_log.fullSyncs.push_back({std::move(farmIds), std::move(message), needsFarmSelection, selectedFarmId});
+    co_return;
+}
+
+QCoro::Task<> RecordingSyncEngines::onFarmChangeResponse(nlohmann::json message)
+{
+    m_log.messages.emplace_back("onFarmChangeResponse", std::move(message));
+    co_return;
+}
+
+QCoro::Task<> RecordingSyncEngines::onSyncResponse(nlohmann::json message)
+{
+    m_log.messages.emplace_back("onSyncResponse", std::move(message));
+    co_return;
+}
+
+QCoro::Task<> RecordingSyncEngines::onEntitySync(nlohmann::json message)
+{
+    m_log.messages.emplace_back("onEntitySync", std::move(message));
+    co_return;
+}
+
+QCoro::Task<> RecordingSyncEngines::onTablesToSync(nlohmann::json message)
+{
+    m_log.messages.emplace_back("onTablesToSync", std::move(message));
+    co_return;
+}
+
+net::ConnectionTimings fastConnectionTimings()
+{
+    net::ConnectionTimings t;
+    t.listenDelay = 5ms;
+    t.reconnectDelays = {10ms, 20ms, 50ms, 100ms, 150ms, 200ms, 250ms, 300ms};
+    t.backgroundDrop = 60ms;
+    t.restartDelay = 10ms;
+    t.sessionExpiredSignOut = 150ms;
+    return t;
+}
+
+QString serverAcceptedToken(const QString &userId)
+{
+    return makeToken(engine::systemClock(), 24h * 365, userId);
+}
+
+SessionTest::SessionTest()
+{
+    QObject::connect(&status, &engine::StateHolderBase::stateChanged, &status, [this] {
+        if (const auto *state = std::get_if<net::ConnectionStatusState>(&status.state()))
+            statuses.push_back(state->status);
+    });
+}
+
+void SessionTest::SetUp()
+{
+    new devserver::SessionEndpoint(server.server());
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    ASSERT_NE(devserver::SessionEndpoint::of(server.server()), nullptr);
+    QObject::connect(&endpoint(), &devserver::SessionEndpoint::sessionAccepted, &endpoint(),
+                     [this](devserver::SocketConnection *connection) {
+                         connection->onMessage([this](const QString &text) { m_received.append(text); });
+                     });
+    storeSession();
+}
+
+void SessionTest::storeSession(const QString &userId, const nlohmann::json &claims)
+{
+    stack.services.secureStore.insert(u"jwt"_s, makeToken(stack.clock, 1h, userId, claims));
+    stack.services.secureStore.insert(u"refreshToken"_s, serverAcceptedToken(userId));
+}
+
+void SessionTest::signIn()
+{
+    ASSERT_TRUE(runTask(auth.add(net::CheckAuthStatus{})));
+    ASSERT_TRUE(std::holds_alternative<net::Authenticated>(auth.state())) << net::authStateName(auth.state()).toStdString();
+}
+
+net::SessionContext SessionTest::context()
+{
+    net::SessionContext c;
+    c.owner = owner.get();
+    c.auth = &auth;
+    c.status = &status;
+    c.farmData = &farmData;
+    c.accessMaps = &accessMaps;
+    c.prompt = &prompt;
+    return c;
+}
+
+net::ConnectionSetup SessionTest::setup()
+{
+    return net::ConnectionSetup{
+        .session = stack.session,
+        .clock = stack.clock,
+        .socketBase = server.socketBase(),
+        .lifecycle = &lifecycle,
+        .tls = server.sslConfiguration(),
+        .syncEngines = [this](net::ConnectionManager &) { return std::make_unique<RecordingSyncEngines>(sync); },
+        .timings = timings,
+    };
+}
+
+std::unique_ptr<net::ConnectionManager> SessionTest::makeManager()
+{
+    auto manager = std::make_unique<net::ConnectionManager>(setup(), context());
+    net::ConnectionManager *raw = manager.get();
+    QObject::connect(raw, &net::ConnectionManager::reconnectScheduled, raw,
+                     [this, raw](qint64 delay) { schedules.emplace_back(raw->attempts(), engine::Duration(delay)); });
+    return manager;
+}
+
+bool SessionTest::connectAndWait(net::ConnectionManager &manager, std::optional<qint64> farm, const QString &userId)
+{
+    if (!runTask(manager.connectWithUser(userId, u"device-1"_s, farm)))
+        return false;
+    return waitUntil([&] { return manager.isConnected(); });
+}
+
+net::ConnectionStatus SessionTest::lastStatus() const
+{
+    return statuses.empty() ? net::ConnectionStatus::initial : statuses.back();
+}
+
+} // namespace tolvane::test

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "devserver/sessionendpoint.h"
+#include "devserver/socketconnection.h"
+#include "net/accessmapreceiver.h"
+#include "net/applifecycle.h"
+#include "net/authcontroller.h"
+#include "net/connectionmanager.h"
+#include "net/connectionstatuscontroller.h"
+#include "net/connectivitymonitor.h"
+#include "net/farmdatalink.h"
+#include "net/sessionprompt.h"
+#include "nettestkit.h"
+#include "support/server/localfarmserver.h"
+
+#include <QtCore/QObject>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+// Shared pieces of the realtime-session tests: recording stand-ins for what the session borrows (sync engines,
+// farm data store, access controller, screens) and a fixture with the local farm server and shrunken timings.
+namespace tolvane::test {
+
+/// What the sync engines of every manager were told.
+struct SyncLog {
+    struct FullSync {
+        std::vector<qint64> farmIds;
+        nlohmann::json message;
+        bool needsFarmSelection = false;
+        std::optional<qint64> selectedFarmId;
+    };
+    bool active = false;
+    int deactivations = 0;
+    std::vector<FullSync> fullSyncs;
+    /// (handler, message) of the four sync messages.
+    std::vector<std::pair<std::string, nlohmann::json>> messages;
+};
+
+/// Engines that record into a SyncLog.
+class RecordingSyncEngines final : public net::SyncEngines {
+public:
+    explicit RecordingSyncEngines(SyncLog &log) : m_log(log) {}
+    void activate() override { m_log.active = true; }
+    void deactivate() override
+    {
+        if (m_log.active)
+            ++m_log.deactivations;
+        m_log.active = false;
+    }
+    bool isActive() const override { return m_log.active; }
+    QCoro::Task<> runFullSync(std::vector<qint64> farmIds, nlohmann::json message, bool needsFarmSelection,
+                              std::optional<qint64> selectedFarmId) override;
+    QCoro::Task<> onFarmChangeResponse(nlohmann::json message) override;
+    QCoro::Task<> onSyncResponse(nlohmann::json message) override;
+    QCoro::Task<> onEntitySync(nlohmann::json message) override;
+    QCoro::Task<> onTablesToSync(nlohmann::json message) override;
+
+private:
+    SyncLog &m_log;
+};
+
+class FakeFarmData final : public QObject, public net::FarmDataLink {
+    Q_OBJECT
+public:
+    void initializeFarmData() override { ++initializations; }
+    void refreshFarmData() override { ++refreshes; }
+    QMetaObject::Connection onFullRefresh(QObject *receiver, std::function<void(const QString &)> callback) override
+    {
+        return connect(this, &FakeFarmData::fullRefreshed, receiver, std::move(callback));
+    }
+    int initializations = 0;
+    int refreshes = 0;
+
+Q_SIGNALS:
+    void fullRefreshed(const QString &source);
+};
+
+class RecordingAccessMaps final : public net::AccessMapReceiver {
+public:
+    QCoro::Task<> receiveAccessMaps(net::AccessMapsReceived maps) override
+    {
+        received.push_back(std::move(maps));
+        co_return;
+    }
+    std::vector<net::AccessMapsReceived> received;
+};
+
+class FakePrompt final : public net::SessionPrompt {
+public:
+    bool isMounted() const override { return mounted; }
+    void showSessionExpired(const QString &message, std::function<void()> acknowledged) override
+    {
+        shown.append(message);
+        acknowledge = std::move(acknowledged);
+    }
+    void popToFirstRoute() override { ++pops; }
+    bool mounted = true;
+    QStringList shown;
+    std::function<void()> acknowledge;
+    int pops = 0;
+};
+
+/// Timings for tests: the timers shrunk to milliseconds; the thresholds compared with the fake clock keep
+/// their real values, and tests move the clock past them.
+net::ConnectionTimings fastConnectionTimings();
+
+/// A refresh token of `userId` that the local farm server accepts (valid for a year of real time).
+QString serverAcceptedToken(const QString &userId);
+
+/// The local farm server, the client stack, the borrowed stand-ins and a manager factory.
+class SessionTest : public ::testing::Test {
+protected:
+    SessionTest();
+    void SetUp() override;
+
+    /// Stores a signed-in session of `userId` with tokens the server accepts; `claims` go into the access token.
+    void storeSession(const QString &userId = QStringLiteral("user-1"),
+                      const nlohmann::json &claims = nlohmann::json::object());
+    /// Restores the stored session into the auth controller.
+    void signIn();
+    net::SessionContext context();
+    net::ConnectionSetup setup();
+    /// A manager over this fixture's context.
+    std::unique_ptr<net::ConnectionManager> makeManager();
+    /// Connects `manager` and waits for the announcement.
+    bool connectAndWait(net::ConnectionManager &manager, std::optional<qint64> farm = 7,
+                        const QString &userId = QStringLiteral("user-1"));
+
+    devserver::SessionEndpoint &endpoint() { return *devserver::SessionEndpoint::of(server.server()); }
+    /// Texts the server received from clients, in order.
+    QStringList &received() { return m_received; }
+    /// The statuses reported to the status controller, in order (repeats included).
+    std::vector<net::ConnectionStatus> statuses;
+    /// (attempts, delay) of every reconnect the fixture's managers scheduled.
+    std::vector<std::pair<int, engine::Duration>> schedules;
+    net::ConnectionStatus lastStatus() const;
+
+    NetStack stack;
+    LocalFarmServer server;
+    net::AuthController auth{stack.transport, stack.session};
+    net::ConnectivityMonitor monitor{stack.channels};
+    net::ConnectionStatusController status{monitor};
+    net::AppLifecycle lifecycle;
+    SyncLog sync;
+    FakeFarmData farmData;
+    RecordingAccessMaps accessMaps;
+    FakePrompt prompt;
+    std::unique_ptr<QObject> owner = std::make_unique<QObject>();
+    net::ConnectionTimings timings = fastConnectionTimings();
+
+private:
+    QStringList m_received;
+};
+
+} // namespace tolvane::test
