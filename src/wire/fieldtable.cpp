@@ -1,0 +1,56 @@
+#include "wire/fieldtable.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::wire::detail {
+
+QString quantityMapJson(const std::vector<std::pair<qint64, double>> &map, std::string &buffer)
+{
+    buffer.assign(1, '{');
+    char number[32];
+    for (const auto &[key, amount] : map) {
+        if (!std::isfinite(amount))
+            throw DecodeError(DecodeError::Kind::NotFinite,
+                              u"The amount of key %1 is not a finite number"_s.arg(key));
+        if (buffer.size() > 1)
+            buffer.push_back(',');
+        buffer.push_back('"');
+        appendDecimal(buffer, key);
+        buffer.append("\":");
+        // The shortest form that reads back to the same double ("2.5", "4", "1e+300").
+        const auto r = std::to_chars(number, number + sizeof number, amount);
+        buffer.append(number, r.ptr);
+    }
+    buffer.push_back('}');
+    return latin1(buffer);
+}
+
+DecodeError emptyInputError(std::u16string_view name)
+{
+    return DecodeError(DecodeError::Kind::EmptyInput,
+                       u"Empty binary data for "_s
+                           + QStringView(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+qsizetype countListRecords(QByteArrayView bytes)
+{
+    Cursor c(bytes);
+    qsizetype count = 0;
+    while (!c.atEnd()) {
+        const quint64 tag = c.varint();
+        if (tag != ((1u << 3) | WireType::LengthDelimited)) {
+            c.skip(static_cast<int>(tag & 7u));
+            continue;
+        }
+        const quint64 length = c.varint();
+        // An empty or overlong record fails the list (an empty one gives a small row only for insights):
+        // counting stops there, so a payload of empty records reserves nothing.
+        if (length == 0 || length > c.remaining())
+            break;
+        c.advance(length);
+        ++count;
+    }
+    return count;
+}
+
+} // namespace tolvane::wire::detail

@@ -1,0 +1,530 @@
+#pragma once
+
+// The declarative engine behind every entity decoder. A decoder is a constexpr table of fields (number, kind,
+// column, presence rule, default); one generic loop reads any message by its table:
+//
+//     inline constexpr auto kCoop = message<db::CoopsCompanion>(u"coops", Discipline::ByNumber,
+//         integer<&db::CoopsCompanion::coopId>(1, Presence::Always),
+//         text<&db::CoopsCompanion::coopName>(2, Presence::Always),
+//         ...);
+//
+// The partial row itself is the accumulator: it starts as a prototype holding the defaults of the columns
+// that have one, and each occurrence of a field applies its presence rule to the value read. Since a later
+// occurrence replaces an earlier one, the row ends with the rule applied to the last value, as if evaluated
+// once at the end. Only the quantity maps need a last step (their JSON text is written after all entries).
+
+#include "wire/decodeerror.h"
+#include "wire/wirereader.h"
+
+#include "database/sql/columnvalue.h"
+
+#include <QtCore/QByteArrayView>
+#include <QtCore/QString>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tolvane::wire::detail {
+
+/// When a column is set (the presence column of a field table).
+enum class Presence : std::uint8_t {
+    Always,     ///< to the value read, or to the default when the field is missing
+    AtLeastOne, ///< an integer >= 1
+    Positive,   ///< a real > 0 (not NaN)
+    NonEmpty,   ///< a text or byte array that is not empty
+    Any,        ///< a list with at least one element
+};
+
+/// How a decoder treats a tag's wire type.
+enum class Discipline : std::uint8_t {
+    ByNumber,              ///< a field is read by its kind whatever the tag says (unless its row needs a type)
+    ByNumberAndWireType,   ///< a field is read only with its kind's own wire type, else skipped
+};
+
+/// What a value that runs past the end of its message does.
+enum class Truncation : std::uint8_t {
+    FailsItem, ///< raises DecodeError::OutOfRange
+    EndsItem,  ///< ends the reading: the row keeps the fields read before
+};
+
+/// Per-list state that does not fit in a column, reused across the items of one list.
+struct Scratch {
+    std::vector<std::pair<qint64, double>> maps[2]; ///< quantity maps, in order of first key
+    std::string text;                               ///< id lists and JSON texts being joined
+};
+
+template<typename Row>
+struct FieldSpec;
+
+template<typename Row>
+using ReadFn = void (*)(Row &row, Cursor &cursor, int wireType, const FieldSpec<Row> &field, Scratch &scratch);
+template<typename Row>
+using SetupFn = void (*)(Row &row, const FieldSpec<Row> &field);
+template<typename Row>
+using FinishFn = void (*)(Row &row, const FieldSpec<Row> &field, Scratch &scratch);
+
+template<typename Row>
+struct FieldSpec {
+    using RowType = Row;
+
+    int number = 0;
+    std::int8_t ownWireType = -1; ///< the kind's own wire type; -1: the reader checks the type itself
+    bool needsWireType = false;   ///< skip the field when its tag carries another wire type
+    Presence presence = Presence::Always;
+    ReadFn<Row> read = nullptr;
+    SetupFn<Row> setup = nullptr;   ///< puts the default into the prototype row; null: no default set
+    FinishFn<Row> finish = nullptr; ///< runs after the last field of each item
+    qint64 intDefault = 0;
+    double realDefault = 0;
+    std::u16string_view textDefault{};
+    int slot = 0; ///< which scratch map a quantity map uses
+
+    /// This row's field is skipped when its tag carries another wire type than the kind's own.
+    constexpr FieldSpec requiresWireType() const
+    {
+        FieldSpec copy = *this;
+        copy.needsWireType = true;
+        return copy;
+    }
+};
+
+template<typename Row, std::size_t N>
+struct MessageSpec {
+    std::u16string_view name; ///< the name in "Empty binary data for "
+    Truncation truncation = Truncation::FailsItem;
+    bool acceptsEmptyInput = false;
+    bool hasFinish = false;
+    std::array<FieldSpec<Row>, N> fields{};
+    std::array<std::int8_t, 64> byNumber{}; ///< field number to index in `fields`, -1 when not listed
+
+    constexpr const FieldSpec<Row> *find(qint64 number) const
+    {
+        if (number <= 0 || number >= static_cast<qint64>(byNumber.size()))
+            return nullptr;
+        const int i = byNumber[static_cast<std::size_t>(number)];
+        return i < 0 ? nullptr : &fields[static_cast<std::size_t>(i)];
+    }
+
+    constexpr MessageSpec withTruncation(Truncation t) const
+    {
+        MessageSpec copy = *this;
+        copy.truncation = t;
+        return copy;
+    }
+    constexpr MessageSpec acceptingEmptyInput() const
+    {
+        MessageSpec copy = *this;
+        copy.acceptsEmptyInput = true;
+        return copy;
+    }
+};
+
+template<typename Row, typename... Fields>
+constexpr MessageSpec<Row, sizeof...(Fields)> message(std::u16string_view name, Discipline discipline,
+                                                      Fields... fields)
+{
+    MessageSpec<Row, sizeof...(Fields)> spec{.name = name, .fields = {fields...}};
+    spec.byNumber.fill(-1);
+    for (std::size_t i = 0; i < spec.fields.size(); ++i) {
+        FieldSpec<Row> &f = spec.fields[i];
+        if (discipline == Discipline::ByNumberAndWireType)
+            f.needsWireType = true;
+        if (f.ownWireType < 0)
+            f.needsWireType = false;
+        if (f.number <= 0 || f.number >= static_cast<int>(spec.byNumber.size()) || spec.byNumber[f.number] >= 0)
+            throw "field numbers are unique and between 1 and 63"; // not a constant expression: fails the build
+        spec.byNumber[static_cast<std::size_t>(f.number)] = static_cast<std::int8_t>(i);
+        spec.hasFinish = spec.hasFinish || f.finish != nullptr;
+    }
+    return spec;
+}
+
+// --- members -------------------------------------------------------------------------------------------------
+
+template<typename M>
+struct MemberOf;
+template<typename C, typename V>
+struct MemberOf<db::sql::ColumnValue<V> C::*> {
+    using Row = C;
+    using Value = V;
+};
+template<auto Member>
+using RowOf = typename MemberOf<decltype(Member)>::Row;
+
+template<auto Member, typename T>
+inline void store(RowOf<Member> &row, bool present, T &&value)
+{
+    if (present)
+        row.*Member = std::forward<T>(value);
+    else
+        row.*Member = {};
+}
+
+inline QString latin1(const std::string &s)
+{
+    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+inline void appendDecimal(std::string &out, qint64 v)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+/// A packed run of varints as decimals joined by ","; returns the number of elements. A varint cut short by
+/// the end of the run yields the bits read so far, as at the end of a message.
+inline int joinPackedRun(QByteArrayView run, std::string &out)
+{
+    out.clear();
+    Cursor c(run);
+    int count = 0;
+    while (!c.atEnd()) {
+        if (count++)
+            out.push_back(',');
+        appendDecimal(out, static_cast<qint64>(c.varint()));
+    }
+    return count;
+}
+
+// --- readers by kind -----------------------------------------------------------------------------------------
+
+template<auto M>
+void setupInteger(RowOf<M> &row, const FieldSpec<RowOf<M>> &f)
+{
+    row.*M = f.intDefault;
+}
+template<auto M>
+void readInteger(RowOf<M> &row, Cursor &c, int, const FieldSpec<RowOf<M>> &f, Scratch &)
+{
+    const auto v = static_cast<qint64>(c.varint());
+    store<M>(row, f.presence != Presence::AtLeastOne || v >= 1, v);
+}
+
+template<auto M>
+void setupFlag(RowOf<M> &row, const FieldSpec<RowOf<M>> &f)
+{
+    row.*M = f.intDefault != 0;
+}
+template<auto M>
+void readFlag(RowOf<M> &row, Cursor &c, int, const FieldSpec<RowOf<M>> &, Scratch &)
+{
+    row.*M = c.varint() != 0;
+}
+
+template<auto M>
+void setupReal(RowOf<M> &row, const FieldSpec<RowOf<M>> &f)
+{
+    row.*M = f.realDefault;
+}
+template<auto M>
+void readReal(RowOf<M> &row, Cursor &c, int, const FieldSpec<RowOf<M>> &f, Scratch &)
+{
+    const double v = c.fixed64Real();
+    store<M>(row, f.presence != Presence::Positive || v > 0, v);
+}
+
+template<auto M>
+void readIntegerAsReal(RowOf<M> &row, Cursor &c, int, const FieldSpec<RowOf<M>> &f, Scratch &)
+{
+    const auto v = static_cast<qint64>(c.varint());
+    store<M>(row, f.presence != Presence::AtLeastOne || v >= 1, static_cast<double>(v));
+}
+
+template<auto M>
+void setupText(RowOf<M> &row, const FieldSpec<RowOf<M>> &f)
+{
+    row.*M = QString::fromRawData(reinterpret_cast<const QChar *>(f.textDefault.data()),
+                                  static_cast<qsizetype>(f.textDefault.size()));
+}
+template<auto M>
+void readText(RowOf<M> &row, Cursor &c, int, const FieldSpec<RowOf<M>> &f, Scratch &)
+{
+    // Malformed UTF-8 never fails a text: each bad sequence becomes U+FFFD.
+    const QByteArrayView bytes = c.lengthDelimited();
+    store<M>(row, f.presence != Presence::NonEmpty || !bytes.isEmpty(), QString::fromUtf8(bytes));
+}
+
+template<auto M>
+void setupBytes(RowOf<M> &row, const FieldSpec<RowOf<M>> &)
+{
+    row.*M = QByteArray();
+}
+template<auto M>
+void readBytes(RowOf<M> &row, Cursor &c, int, const FieldSpec<RowOf<M>> &f, Scratch &)
+{
+    const QByteArrayView bytes = c.lengthDelimited();
+    store<M>(row, f.presence != Presence::NonEmpty || !bytes.isEmpty(), bytes.toByteArray());
+}
+
+/// A packed record replaces the list read so far.
+template<auto M>
+void readIdList(RowOf<M> &row, Cursor &c, int, const FieldSpec<RowOf<M>> &, Scratch &s)
+{
+    const int count = joinPackedRun(c.lengthDelimited(), s.text);
+    store<M>(row, count > 0, latin1(s.text));
+}
+
+/// A packed record (wire type 2) replaces the list; a single element (wire type 0) is appended to it.
+template<auto M>
+void readIdListOrSingle(RowOf<M> &row, Cursor &c, int wireType, const FieldSpec<RowOf<M>> &f, Scratch &s)
+{
+    if (wireType == WireType::LengthDelimited) {
+        readIdList<M>(row, c, wireType, f, s);
+    } else if (wireType == WireType::Varint) {
+        s.text.clear();
+        appendDecimal(s.text, static_cast<qint64>(c.varint()));
+        const auto &current = (row.*M).value();
+        row.*M = current ? QString(*current + QLatin1Char(',') + latin1(s.text)) : latin1(s.text);
+    } else {
+        c.skip(wireType);
+    }
+}
+
+/// Each record: a varint that is not used, then one text (its own length and bytes), appended to the list.
+template<auto M>
+void readFramedTextList(RowOf<M> &row, Cursor &c, int, const FieldSpec<RowOf<M>> &, Scratch &)
+{
+    c.varint();
+    const QString text = QString::fromUtf8(c.lengthDelimited());
+    const auto &current = (row.*M).value();
+    row.*M = current ? QString(*current + QLatin1Char(',') + text) : text;
+}
+
+/// One entry of a quantity map: a nested message of key (field 1, varint) and amount (field 2, eight bytes).
+template<auto M>
+void readQuantityEntry(RowOf<M> &, Cursor &c, int, const FieldSpec<RowOf<M>> &f, Scratch &s)
+{
+    Cursor entry(c.lengthDelimited());
+    qint64 key = 0;
+    double amount = 0.0;
+    while (!entry.atEnd()) {
+        const quint64 tag = entry.varint();
+        const qint64 number = static_cast<qint64>(tag) >> 3;
+        if (number == 1)
+            key = static_cast<qint64>(entry.varint());
+        else if (number == 2)
+            amount = entry.fixed64Real();
+        else
+            entry.skip(static_cast<int>(tag & 7u));
+    }
+    auto &map = s.maps[f.slot];
+    for (auto &member : map) {
+        if (member.first == key) {
+            member.second = amount; // keeps its first place
+            return;
+        }
+    }
+    map.emplace_back(key, amount);
+}
+
+QString quantityMapJson(const std::vector<std::pair<qint64, double>> &map, std::string &buffer);
+
+/// Writes the map's JSON text; an empty map leaves the column unset (Any) or sets it to null (Always).
+template<auto M>
+void finishQuantityMap(RowOf<M> &row, const FieldSpec<RowOf<M>> &f, Scratch &s)
+{
+    auto &map = s.maps[f.slot];
+    if (!map.empty())
+        row.*M = quantityMapJson(map, s.text);
+    else if (f.presence == Presence::Always)
+        row.*M = db::sql::null;
+    else
+        row.*M = {};
+    map.clear();
+}
+
+template<typename Row>
+void readIgnoredText(Row &, Cursor &c, int, const FieldSpec<Row> &, Scratch &)
+{
+    c.lengthDelimited();
+}
+
+// --- field constructors --------------------------------------------------------------------------------------
+
+template<auto M>
+constexpr FieldSpec<RowOf<M>> integer(int number, Presence presence, qint64 def = 0)
+{
+    return {.number = number, .ownWireType = WireType::Varint, .presence = presence, .read = &readInteger<M>,
+            .setup = presence == Presence::Always ? &setupInteger<M> : nullptr, .intDefault = def};
+}
+
+template<auto M>
+constexpr FieldSpec<RowOf<M>> flag(int number, bool def = false)
+{
+    return {.number = number, .ownWireType = WireType::Varint, .presence = Presence::Always, .read = &readFlag<M>,
+            .setup = &setupFlag<M>, .intDefault = def ? 1 : 0};
+}
+
+template<auto M>
+constexpr FieldSpec<RowOf<M>> real(int number, Presence presence, double def = 0.0)
+{
+    return {.number = number, .ownWireType = WireType::Fixed64, .presence = presence, .read = &readReal<M>,
+            .setup = presence == Presence::Always ? &setupReal<M> : nullptr, .realDefault = def};
+}
+
+/// A whole number on the wire, stored as the equal real.
+template<auto M>
+constexpr FieldSpec<RowOf<M>> integerAsReal(int number, Presence presence)
+{
+    return {.number = number, .ownWireType = WireType::Varint, .presence = presence, .read = &readIntegerAsReal<M>};
+}
+
+/// A text; a non-empty default is set also for NonEmpty (and unset again by an empty text).
+template<auto M>
+constexpr FieldSpec<RowOf<M>> text(int number, Presence presence, std::u16string_view def = {})
+{
+    return {.number = number, .ownWireType = WireType::LengthDelimited, .presence = presence,
+            .read = &readText<M>,
+            .setup = presence == Presence::Always || !def.empty() ? &setupText<M> : nullptr, .textDefault = def};
+}
+
+template<auto M>
+constexpr FieldSpec<RowOf<M>> bytes(int number, Presence presence)
+{
+    return {.number = number, .ownWireType = WireType::LengthDelimited, .presence = presence,
+            .read = &readBytes<M>, .setup = presence == Presence::Always ? &setupBytes<M> : nullptr};
+}
+
+/// A packed list of ids, read as a packed run whatever the wire type (unless `requiresWireType()`).
+template<auto M>
+constexpr FieldSpec<RowOf<M>> idList(int number)
+{
+    return {.number = number, .ownWireType = WireType::LengthDelimited, .presence = Presence::Any,
+            .read = &readIdList<M>};
+}
+
+/// A packed run (wire type 2) or a single id (wire type 0); any other wire type is skipped.
+template<auto M>
+constexpr FieldSpec<RowOf<M>> idListOrSingle(int number)
+{
+    return {.number = number, .ownWireType = -1, .presence = Presence::Any, .read = &readIdListOrSingle<M>};
+}
+
+template<auto M>
+constexpr FieldSpec<RowOf<M>> framedTextList(int number)
+{
+    return {.number = number, .ownWireType = WireType::LengthDelimited, .needsWireType = true,
+            .presence = Presence::Any, .read = &readFramedTextList<M>};
+}
+
+/// Repeated entries of key and amount, gathered into one JSON object; needs wire type 2. `slot` picks one of
+/// the two scratch maps (a message has at most two such fields).
+template<auto M>
+constexpr FieldSpec<RowOf<M>> quantityMap(int number, Presence presence, int slot)
+{
+    return {.number = number, .ownWireType = WireType::LengthDelimited, .needsWireType = true,
+            .presence = presence, .read = &readQuantityEntry<M>, .finish = &finishQuantityMap<M>, .slot = slot};
+}
+
+template<typename Row>
+constexpr FieldSpec<Row> ignoredText(int number)
+{
+    return {.number = number, .ownWireType = WireType::LengthDelimited, .read = &readIgnoredText<Row>};
+}
+
+/// A field read by a message's own reader (and, with `setup`, with its own defaults).
+template<typename Row>
+constexpr FieldSpec<Row> custom(int number, int ownWireType, ReadFn<Row> read, SetupFn<Row> setup)
+{
+    return {.number = number, .ownWireType = static_cast<std::int8_t>(ownWireType), .read = read, .setup = setup};
+}
+
+// --- the loop ------------------------------------------------------------------------------------------------
+
+template<const auto &Spec>
+const auto &prototypeOf()
+{
+    using Row = typename std::remove_cvref_t<decltype(Spec.fields[0])>::RowType;
+    static const Row prototype = [] {
+        Row row{};
+        for (const auto &f : Spec.fields) {
+            if (f.setup)
+                f.setup(row, f);
+        }
+        return row;
+    }();
+    return prototype;
+}
+
+DecodeError emptyInputError(std::u16string_view name);
+
+/// Reads one item message into `row`, which holds the prototype's defaults.
+template<const auto &Spec, typename Row>
+void readItem(QByteArrayView bytes, Scratch &scratch, Row &row)
+{
+    if (bytes.isEmpty() && !Spec.acceptsEmptyInput)
+        throw emptyInputError(Spec.name);
+    Cursor c(bytes);
+    const auto readFields = [&] {
+        while (!c.atEnd()) {
+            const quint64 tag = c.varint();
+            const int wireType = static_cast<int>(tag & 7u);
+            const auto *f = Spec.find(static_cast<qint64>(tag) >> 3);
+            if (!f || (f->needsWireType && f->ownWireType != wireType))
+                c.skip(wireType);
+            else
+                f->read(row, c, wireType, *f, scratch);
+        }
+    };
+    if constexpr (Spec.truncation == Truncation::EndsItem) {
+        try {
+            readFields();
+        } catch (const DecodeError &e) {
+            if (e.kind() != DecodeError::Kind::OutOfRange)
+                throw;
+        }
+    } else {
+        readFields();
+    }
+    if constexpr (Spec.hasFinish) {
+        for (const auto &f : Spec.fields) {
+            if (f.finish)
+                f.finish(row, f, scratch);
+        }
+    }
+}
+
+template<const auto &Spec>
+auto decodeItem(QByteArrayView bytes, Scratch &scratch)
+{
+    auto row = prototypeOf<Spec>();
+    readItem<Spec>(bytes, scratch, row);
+    return row;
+}
+
+/// The number of well-formed field-1 records before the first one that would fail the list: the room the
+/// rows need, and no more than the payload can fill.
+qsizetype countListRecords(QByteArrayView bytes);
+
+template<const auto &Spec>
+auto decodeList(QByteArrayView bytes)
+{
+    using Row = std::remove_cvref_t<decltype(prototypeOf<Spec>())>;
+    std::vector<Row> rows;
+    if (bytes.isEmpty())
+        return rows;
+    rows.reserve(static_cast<std::size_t>(countListRecords(bytes)));
+    const Row &prototype = prototypeOf<Spec>();
+    Scratch scratch;
+    Cursor c(bytes);
+    while (!c.atEnd()) {
+        const quint64 tag = c.varint();
+        const int wireType = static_cast<int>(tag & 7u);
+        if (tag == ((1u << 3) | WireType::LengthDelimited)) {
+            const QByteArrayView item = c.lengthDelimited();
+            readItem<Spec>(item, scratch, rows.emplace_back(prototype));
+        } else {
+            c.skip(wireType);
+        }
+    }
+    return rows;
+}
+
+} // namespace tolvane::wire::detail

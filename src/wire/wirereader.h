@@ -1,0 +1,106 @@
+#pragma once
+
+// The ground floor of the protobuf wire format: varints, tags and skipping. Positions are byte offsets from 0;
+// nothing here ever reads outside the given bytes, whatever lengths the bytes claim.
+
+#include "wire/decodeerror.h"
+
+#include <QtCore/QByteArrayView>
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+
+namespace tolvane::wire {
+
+/// The result of reading one varint.
+struct DecodedField {
+    qint64 value = 0;
+    qint64 next = 0; ///< the position just after the last byte read
+
+    friend bool operator==(const DecodedField &, const DecodedField &) = default;
+};
+
+/// Wire types of a tag's low three bits.
+enum WireType : int { Varint = 0, Fixed64 = 1, LengthDelimited = 2, GroupStart = 3, GroupEnd = 4, Fixed32 = 5 };
+
+/// Reads a varint at `pos`: groups after the tenth byte are consumed and add nothing; at or past the end the
+/// value is 0 and the position unchanged; a varint cut short by the end yields the bits read so far.
+DecodedField readVarint(QByteArrayView bytes, qint64 pos);
+
+/// Skips the value of a field whose tag ended just before `pos`. The result may lie past the end (a length
+/// larger than what is left); it never lies before `pos` (a negative length counts as running past the end).
+qint64 skipField(QByteArrayView bytes, qint64 pos, int wireType);
+
+namespace detail {
+
+/// A bounded cursor over message bytes. Every read checks the end; a read that cannot be satisfied either
+/// stops at the end (varints) or raises DecodeError::OutOfRange (lengths and fixed-size values).
+class Cursor {
+public:
+    Cursor(const std::uint8_t *begin, const std::uint8_t *end) : m_begin(begin), m_pos(begin), m_end(end) {}
+    explicit Cursor(QByteArrayView bytes)
+        : Cursor(reinterpret_cast<const std::uint8_t *>(bytes.data()),
+                 reinterpret_cast<const std::uint8_t *>(bytes.data()) + bytes.size())
+    {
+    }
+
+    bool atEnd() const { return m_pos >= m_end; }
+    const std::uint8_t *position() const { return m_pos; }
+    const std::uint8_t *end() const { return m_end; }
+    qint64 offset() const { return m_pos - m_begin; }
+    std::size_t remaining() const { return static_cast<std::size_t>(m_end - m_pos); }
+
+    quint64 varint()
+    {
+        // One byte is by far the most common case: tags, small ids and flags.
+        if (m_pos < m_end && *m_pos < 0x80)
+            return *m_pos++;
+        if (m_end - m_pos >= 2 && m_pos[1] < 0x80) {
+            const quint64 v = (m_pos[0] & 0x7Fu) | (static_cast<quint64>(m_pos[1]) << 7);
+            m_pos += 2;
+            return v;
+        }
+        return varintSlow();
+    }
+
+    /// A varint length followed by that many bytes, which must lie inside the message.
+    QByteArrayView lengthDelimited()
+    {
+        const quint64 length = varint();
+        if (length > remaining())
+            throw outOfRange();
+        const auto *start = m_pos;
+        m_pos += length;
+        return {reinterpret_cast<const char *>(start), static_cast<qsizetype>(length)};
+    }
+
+    /// The next eight bytes as a little-endian double.
+    double fixed64Real()
+    {
+        if (remaining() < 8)
+            throw outOfRange();
+        quint64 bits = 0;
+        for (int i = 7; i >= 0; --i)
+            bits = (bits << 8) | m_pos[i];
+        m_pos += 8;
+        return std::bit_cast<double>(bits);
+    }
+
+    /// Skips by wire type; a length past the end (or negative) ends the message.
+    void skip(int wireType);
+
+    /// Moves `n` bytes on; `n` is at most what remains.
+    void advance(std::size_t n) { m_pos += n; }
+    DecodeError outOfRange() const;
+
+private:
+    quint64 varintSlow();
+
+    const std::uint8_t *m_begin;
+    const std::uint8_t *m_pos;
+    const std::uint8_t *m_end;
+};
+
+} // namespace detail
+} // namespace tolvane::wire

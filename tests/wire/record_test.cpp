@@ -1,0 +1,195 @@
+// Data reports, produce sales, mortality reports, entity-sync marks and dashboard insights.
+#include "wirebytes.h"
+
+#include "devserver/proto/datareport.pb.h"
+#include "devserver/proto/entitysync.pb.h"
+#include "devserver/proto/farmwidgetinsight.pb.h"
+#include "devserver/proto/mortalityreport.pb.h"
+#include "devserver/proto/producesale.pb.h"
+
+#include "wire/entitydecoders.h"
+
+using namespace Qt::StringLiterals;
+using namespace tolvane;
+using namespace tolvane::wire;
+using test::encode;
+using test::listOf;
+using test::WireBytes;
+using test::with;
+namespace pb = tolvane::devserver;
+
+TEST(DataReportDecoder, FollowsItsFieldTable)
+{
+    pb::DataReport d;
+    d.set_report_id(1);
+    d.set_report_type_id(2);
+    d.set_reported_by_staff_id(3);
+    d.set_raw_data_json(R"({"eggs":12})");
+    d.set_affected_rows_json("[]");
+    d.set_activity_completions_json("{not json");
+    d.set_report_date(2100);
+    d.set_report_time(3600);
+    d.set_deletion_status("pending");
+    d.set_deletion_error("none");
+    d.set_farm_id(12);
+    d.set_created_at(4);
+    d.set_updated_at(5);
+    d.set_deleted_at(6);
+    pb::DataReport bare;
+    bare.set_report_id(1);
+    bare.set_report_type_id(0);
+    bare.set_farm_id(12);
+    bare.set_report_date(0);
+    bare.set_raw_data_json("");
+
+    test::expectRows<db::DataReportsCompanion>(
+        {
+            {"every field; the JSON texts as they come", encode(d),
+             {.reportId = 1, .reportTypeId = 2, .reportedByStaffId = 3, .rawDataJson = uR"({"eggs":12})"_s,
+              .affectedRowsJson = u"[]"_s, .activityCompletionsJson = u"{not json"_s, .reportDate = 2100,
+              .reportTime = 3600, .deletionStatus = u"pending"_s, .deletionError = u"none"_s, .farmId = 12,
+              .createdAt = 4, .updatedAt = 5, .deletedAt = 6}},
+            {"fields 1, 2 and 11 only", encode(bare), {.reportId = 1, .reportTypeId = 0, .farmId = 12}},
+        },
+        [](const QByteArray &b) { return decodeDataReport(b); },
+        [](const QByteArray &b) { return decodeDataReportList(b); });
+}
+
+TEST(ProduceSaleDecoder, FollowsItsFieldTable)
+{
+    using R = db::ProduceSalesCompanion;
+    pb::ProduceSale s;
+    s.set_sale_id(5);
+    s.set_sale_date(2000);
+    s.set_sale_time(43200);
+    s.set_produce_type_id(6);
+    s.set_sale_quantity(30.5);
+    s.set_seller_staff_id(7);
+    s.set_payment_status_id(2);
+    s.set_paid_amount(10.0);
+    s.set_total_amount(45.25);
+    s.set_buyer_name("Market");
+    s.set_buyer_contact("0123");
+    s.add_transaction_ids(8);
+    s.add_transaction_ids(9);
+    s.set_notes("weekly");
+    s.set_farm_id(12);
+    s.set_created_at(1);
+    s.set_updated_at(2);
+    pb::ProduceSale zeros;
+    zeros.set_sale_id(5);
+    zeros.set_sale_quantity(0.0);
+    zeros.set_paid_amount(-3.0);
+    zeros.set_total_amount(std::nan(""));
+    const R bare{.saleId = 5, .farmId = 0};
+
+    test::expectRows<R>(
+        {
+            {"every field; deleted_at never set", encode(s),
+             {.saleId = 5, .saleDate = 2000, .saleTime = 43200, .produceTypeId = 6, .saleQuantity = 30.5,
+              .sellerStaffId = 7, .paymentStatusId = 2, .paidAmount = 10.0, .totalAmount = 45.25,
+              .buyerName = u"Market"_s, .buyerContact = u"0123"_s, .transactionIds = u"8,9"_s, .notes = u"weekly"_s,
+              .farmId = 12, .createdAt = 1, .updatedAt = 2}},
+            {"zero, negative and NaN amounts are unset", encode(zeros), bare},
+            {"a quantity sent as a varint is skipped", WireBytes().varint(1, 5).varint(5, 30).build(), bare},
+            {"transaction ids need wire type 2", WireBytes().varint(1, 5).varint(12, 8).build(), bare},
+        },
+        [](const QByteArray &b) { return decodeProduceSale(b); },
+        [](const QByteArray &b) { return decodeProduceSaleList(b); });
+}
+
+TEST(MortalityReportDecoder, FollowsItsFieldTable)
+{
+    using R = db::MortalityReportsCompanion;
+    pb::MortalityReport m;
+    m.set_mortality_date(2050);
+    m.set_total_mortality_count(3);
+    m.set_mortality_cause_counts_json(R"({"4":3})");
+    m.add_affected_animals_ids(1);
+    m.add_affected_animals_ids(2);
+    m.set_affected_animals_bitmask(std::string("\x03\x00", 2));
+    m.set_notes("heat");
+    m.set_reported_by(7);
+    m.set_farm_id(12);
+    m.set_created_at(1);
+    m.set_updated_at(2);
+    pb::MortalityReport dayZero;
+    dayZero.set_mortality_date(0);
+    dayZero.set_farm_id(12);
+    const R dayZeroRow{.mortalityDate = 0, .totalMortalityCount = 0, .mortalityCauseCountsJson = u"{}"_s,
+                       .farmId = 12};
+
+    test::expectRows<R>(
+        {
+            {"every field; the cause columns never set", encode(m),
+             {.mortalityDate = 2050, .totalMortalityCount = 3, .mortalityCauseCountsJson = uR"({"4":3})"_s,
+              .affectedAnimalsIds = u"1,2"_s, .affectedAnimalsBitmask = QByteArray("\x03\x00", 2),
+              .notes = u"heat"_s, .reportedBy = 7, .farmId = 12, .createdAt = 1, .updatedAt = 2}},
+            // The date is a key of its table and NOT NULL: day 0 is a date like any other.
+            {"day 0 is kept; cause counts default to {}", encode(dayZero), dayZeroRow},
+            {"a packed record then a single id appends",
+             WireBytes(encode(dayZero)).packed(4, {1, 2}).varint(4, 3).build(),
+             with(dayZeroRow, [](R &r) { r.affectedAnimalsIds = u"1,2,3"_s; })},
+            {"a single id then a packed record replaces",
+             WireBytes(encode(dayZero)).varint(4, 3).packed(4, {1, 2}).build(),
+             with(dayZeroRow, [](R &r) { r.affectedAnimalsIds = u"1,2"_s; })},
+            {"ids with another wire type are skipped", WireBytes(encode(dayZero)).real(4, 1.0).build(), dayZeroRow},
+            {"an empty bitmask is unset", WireBytes(encode(dayZero)).bytes(5, {}).build(), dayZeroRow},
+        },
+        [](const QByteArray &b) { return decodeMortalityReport(b); },
+        [](const QByteArray &b) { return decodeMortalityReportList(b); });
+}
+
+TEST(EntitySyncDecoder, SetsEveryColumn)
+{
+    pb::EntitySync e;
+    e.set_entity_table("flocks");
+    pb::EntitySync full = e;
+    full.set_last_modified(1700000000123);
+    full.set_is_high_volume(true);
+    full.set_farm_id(12);
+    test::expectRows<db::EntitySyncsCompanion>(
+        {
+            {"only the table", encode(e),
+             {.entityTable = u"flocks"_s, .lastModified = 0, .isHighVolume = false, .farmId = 0}},
+            {"every field", encode(full),
+             {.entityTable = u"flocks"_s, .lastModified = 1700000000123, .isHighVolume = true, .farmId = 12}},
+            {"a flag of 2 is true", WireBytes(encode(e)).varint(3, 2).build(),
+             {.entityTable = u"flocks"_s, .lastModified = 0, .isHighVolume = true, .farmId = 0}},
+        },
+        [](const QByteArray &b) { return decodeEntitySync(b); },
+        [](const QByteArray &b) { return decodeEntitySyncList(b); });
+}
+
+TEST(FarmWidgetInsightDecoder, FollowsItsFieldTableAndNeverFailsAList)
+{
+    using R = db::FarmWidgetInsightsCompanion;
+    pb::FarmWidgetInsight i;
+    i.set_insight_id("in-1");
+    i.set_session_id("s-2");
+    i.set_farm_id(12);
+    i.set_widget_key("eggs");
+    i.set_widget_title("Not stored");
+    i.set_computed_data("{}");
+    i.set_short_insight("Up");
+    i.set_long_insight("Up by 3%");
+    i.set_created_at(99);
+    const R defaults{.insightId = u""_s, .farmId = 0, .widgetKey = u""_s, .shortInsight = u""_s,
+                     .longInsight = u""_s};
+
+    test::expectRows<R>(
+        {
+            {"every field; field 5 is read and not stored", encode(i),
+             {.insightId = u"in-1"_s, .farmId = 12, .sessionId = u"s-2"_s, .widgetKey = u"eggs"_s,
+              .shortInsight = u"Up"_s, .longInsight = u"Up by 3%"_s, .computedData = u"{}"_s, .createdAt = 99}},
+            {"zero bytes: a row of defaults", QByteArray(), defaults},
+        },
+        [](const QByteArray &b) { return decodeFarmWidgetInsight(b); },
+        [](const QByteArray &b) { return decodeFarmWidgetInsightList(b); });
+
+    const QByteArray truncated = WireBytes().tag(1, 2).rawVarint(10).raw("abc");
+    EXPECT_TRUE(decodeFarmWidgetInsightList(listOf({encode(i), truncated})).empty());
+    EXPECT_TRUE(decodeFarmWidgetInsightList(WireBytes().tag(1, 2).rawVarint(99)).empty());
+    EXPECT_THROW(decodeFarmWidgetInsightListOrThrow(listOf({encode(i), truncated})), DecodeError);
+    EXPECT_THROW(decodeFarmWidgetInsight(truncated), DecodeError);
+}
