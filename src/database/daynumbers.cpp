@@ -1,0 +1,71 @@
+#include "database/daynumbers.h"
+
+#include <stdexcept>
+
+namespace tolvane::db {
+
+namespace {
+
+const QDate kEpochDate(2020, 1, 1);
+
+// Local wall-clock time in `zone` read as if it were UTC, so that packed seconds count local clock seconds.
+QDateTime epochLocal(const QTimeZone &zone)
+{
+    return QDateTime(kEpochDate, QTime(0, 0), zone);
+}
+
+} // namespace
+
+QDateTime shiftToTimeZone(const QDateTime &instant, const QString &zoneLabel)
+{
+    const QDateTime utc = instant.toUTC();
+    const QTimeZone zone(zoneLabel.toUtf8());
+    if (!zone.isValid())
+        return utc;
+    return utc.addSecs(zone.offsetFromUtc(utc));
+}
+
+qint64 dayNumberFromDate(const QDateTime &instant, const QTimeZone &zone)
+{
+    return kEpochDate.daysTo(instant.toTimeZone(zone).date());
+}
+
+QDateTime dateFromDayNumber(qint64 dayNumber, const QTimeZone &zone)
+{
+    const QDate date = kEpochDate.addDays(dayNumber);
+    QDateTime midnight(date, QTime(0, 0), zone);
+    // Where summer time starts at midnight, Qt moves the missing moment forward into the same day; guard
+    // anyway so the round trip always holds.
+    if (midnight.toTimeZone(zone).date() != date)
+        midnight = QDateTime(date, QTime(1, 0), zone);
+    return midnight;
+}
+
+std::optional<PackedTime> unpackTime(qint64 packed, const QTimeZone &zone)
+{
+    if (packed < 1)
+        return std::nullopt;
+    const qint64 seconds = packed / 10000;
+    const int minutes = int(packed % 10000) - 1000;
+    return PackedTime{epochLocal(zone).addSecs(seconds), minutes};
+}
+
+std::optional<QDateTime> packedTimeInstant(qint64 packed, const QTimeZone &zone)
+{
+    const auto unpacked = unpackTime(packed, zone);
+    if (!unpacked)
+        return std::nullopt;
+    return unpacked->point.addSecs(qint64(unpacked->minutes) * 60);
+}
+
+qint64 packTime(const QDateTime &point, int minutes, const QTimeZone &zone)
+{
+    if (minutes < -1000 || minutes > 8999)
+        throw std::invalid_argument("packed minutes must lie between -1000 and 8999");
+    const qint64 seconds = epochLocal(zone).secsTo(point);
+    if (seconds < 0)
+        throw std::invalid_argument("a packed point cannot lie before 2020-01-01 00:00");
+    return seconds * 10000 + (minutes + 1000);
+}
+
+} // namespace tolvane::db

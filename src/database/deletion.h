@@ -1,0 +1,24 @@
+#pragma once
+
+// Deleting local rows together with the rows that depend on them, each deletion in one transaction.
+
+#include "database/farmdatabase.h"
+
+namespace tolvane::db {
+
+/// Every row of every table that belongs to the farm, the farm row itself included.
+void deleteFarmData(FarmDatabase &db, qint64 farmId);
+
+/// Deletes one row after the rows that depend on it: an activity master's completions; an account's
+/// transactions and the transfers into it; an animal's direct reports and the activity masters scoped to it;
+/// a flock's animals and scoped activity masters; the scoped activity masters of a coop, section or building.
+/// Scoped masters stay where the farm has no scope type of that name. Then notifyChanged.
+void deleteWithDependents(FarmDatabase &db, const ActivityMastersTable &table, qint64 activityId, qint64 farmId);
+void deleteWithDependents(FarmDatabase &db, const AccountsTable &table, qint64 accountId, qint64 farmId);
+void deleteWithDependents(FarmDatabase &db, const AnimalsTable &table, qint64 animalId, qint64 farmId);
+void deleteWithDependents(FarmDatabase &db, const FlocksTable &table, qint64 flockId, qint64 farmId);
+void deleteWithDependents(FarmDatabase &db, const CoopsTable &table, qint64 coopId, qint64 farmId);
+void deleteWithDependents(FarmDatabase &db, const SectionsTable &table, qint64 sectionId, qint64 farmId);
+void deleteWithDependents(FarmDatabase &db, const BuildingsTable &table, qint64 buildingId, qint64 farmId);
+
+} // namespace tolvane::db
