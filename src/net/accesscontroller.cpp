@@ -2,6 +2,7 @@
 
 #include "net/authcontroller.h"
 #include "net/localtimestamp.h"
+#include "net/failurekind.h"
 #include "net/logging.h"
 #include "net/securestorage.h"
 
@@ -220,7 +221,7 @@ QCoro::Task<> AccessController::readStoredMaps(Emitter &emit)
         }
         emit(AccessMapsLoaded{std::move(map), *version, updated});
     } catch (const std::exception &e) {
-        qCWarning(lcNet) << "access map load failed:" << e.what();
+        qCWarning(lcNet) << "access map load failed:" << failureKind(e);
         emit(AccessMapsFailed{LoadFailed});
     }
 }
@@ -238,7 +239,7 @@ QCoro::Task<> AccessController::onReceived(const AccessMapsReceived &event, Emit
         co_await m_storage.write(QString::fromUtf16(LastUpdatedKey), localIsoTimestamp(now));
         emit(AccessMapsLoaded{std::move(map), event.version, now});
     } catch (const std::exception &e) {
-        qCWarning(lcNet) << "access map save failed:" << e.what();
+        qCWarning(lcNet) << "access map save failed:" << failureKind(e);
         emit(AccessMapsFailed{SaveFailed});
     }
 }

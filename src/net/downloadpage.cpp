@@ -2,6 +2,7 @@
 
 #include "engine/channels.h"
 #include "engine/servicechannels.h"
+#include "net/failurekind.h"
 #include "net/logging.h"
 
 #include <QtCore/QCborMap>
@@ -32,7 +33,7 @@ QCoro::Task<> openDownloadPage(engine::Channels &channels, QUrl page)
             co_return;
         co_await channels.invoke(launcher::Channel, launcher::Launch, argument);
     } catch (const std::exception &e) {
-        qCDebug(lcNet) << "download page not opened:" << e.what();
+        qCDebug(lcNet) << "download page not opened:" << failureKind(e);
     }
 }
 

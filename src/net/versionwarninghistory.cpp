@@ -1,6 +1,7 @@
 #include "net/versionwarninghistory.h"
 
 #include "net/localtimestamp.h"
+#include "net/failurekind.h"
 #include "net/logging.h"
 #include "net/securestorage.h"
 
@@ -32,7 +33,7 @@ QCoro::Task<bool> VersionWarningHistory::shouldShow(VersionWarningLevel level)
             co_return true;
         co_return versionWarningDue(level, shown->msecsTo(m_clock.now()));
     } catch (const std::exception &e) {
-        qCDebug(lcNet) << "version warning history unreadable:" << e.what();
+        qCDebug(lcNet) << "version warning history unreadable:" << failureKind(e);
         co_return true;
     }
 }
@@ -47,7 +48,7 @@ QCoro::Task<> VersionWarningHistory::recordShown(VersionWarningLevel level)
         history[versionWarningLevelName(level).toStdString()] = localIsoTimestamp(m_clock.now()).toStdString();
         co_await m_storage.write(QString::fromUtf16(StorageKey), QString::fromStdString(history.dump()));
     } catch (const std::exception &e) {
-        qCDebug(lcNet) << "version warning not recorded:" << e.what();
+        qCDebug(lcNet) << "version warning not recorded:" << failureKind(e);
     }
 }
 

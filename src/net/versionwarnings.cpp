@@ -2,6 +2,7 @@
 
 #include "net/authcontroller.h"
 #include "net/jwt.h"
+#include "net/failurekind.h"
 #include "net/logging.h"
 #include "net/sessionservice.h"
 
@@ -26,7 +27,7 @@ QCoro::Task<> VersionWarnings::showFromToken(const AuthController &auth, Session
     try {
         token = co_await session.readAccessToken();
     } catch (const std::exception &e) {
-        qCDebug(lcNet) << "no access token for the version warning:" << e.what();
+        qCDebug(lcNet) << "no access token for the version warning:" << failureKind(e);
         co_return;
     }
     if (!self || !token)
@@ -40,7 +41,7 @@ QCoro::Task<> VersionWarnings::showFromToken(const AuthController &auth, Session
         if (status.showWarning)
             showVersionWarning(std::move(target), status);
     } catch (const std::exception &e) {
-        qCDebug(lcNet) << "version status unreadable:" << e.what();
+        qCDebug(lcNet) << "version status unreadable:" << failureKind(e);
     }
 }
 

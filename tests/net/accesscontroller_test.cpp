@@ -352,3 +352,29 @@ TEST(IsoTimestampTest, ReadsWhatOtherWritersStore)
     EXPECT_EQ(parseIsoTimestamp(u"not a time"_s), std::nullopt);
     EXPECT_EQ(parseIsoTimestamp(QString()), std::nullopt);
 }
+
+namespace {
+QStringList *capturedLog = nullptr;
+void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (capturedLog)
+        capturedLog->append(message);
+}
+} // namespace
+
+TEST_F(AccessControllerTest, AFailedLoadNeverLogsWhatTheStoreHolds)
+{
+    stack.services.secureStore.insert(QString::fromUtf16(AccessController::RoleMapKey), uR"({"manager": "marker-7f3a)"_s);
+    stack.services.secureStore.insert(QString::fromUtf16(AccessController::VersionKey), u"v1"_s);
+    makeController();
+    QStringList log;
+    capturedLog = &log;
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    const bool ran = test::runTask(controller->loadMaps());
+    qInstallMessageHandler(previous);
+    capturedLog = nullptr;
+    ASSERT_TRUE(ran);
+    ASSERT_TRUE(std::holds_alternative<AccessMapsFailed>(controller->state()));
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_FALSE(log.join(u'\n').contains(u"marker"_s)) << log.join(u'\n').toStdString();
+}

@@ -249,45 +249,42 @@ void Navigator::layoutSheet(const Sheet &sheet, bool animate)
         return;
     overlay->setGeometry(rect());
     QWidget *panel = overlay->panel();
-    if (sheet.options.placement == SheetPlacement::Centre) {
-        // A dialog box: fixed share of the width, its own height up to the cap, faded in without a slide.
+    const bool centred = sheet.options.placement == SheetPlacement::Centre;
+    QRect target;
+    if (centred) {
+        // A dialog box: a fixed share of the width, its own height up to the cap.
         const int w = std::max(1, static_cast<int>(width() * sheet.options.widthShare));
         const int hfw = panel->hasHeightForWidth() ? panel->heightForWidth(w) : -1;
         const int h = std::clamp(hfw > 0 ? hfw : panel->sizeHint().height(), 1,
                                  std::max(1, static_cast<int>(height() * sheet.options.maxHeightShare)));
-        panel->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
-        if (!animate || m_timings.sheetAnimation.count() == 0) {
-            overlay->setDim(DimOpacity);
-            return;
-        }
-        auto *fade = new QVariantAnimation(overlay);
-        fade->setDuration(toTimerMs(m_timings.sheetAnimation));
-        fade->setStartValue(0.0);
-        fade->setEndValue(DimOpacity);
-        connect(fade, &QVariantAnimation::valueChanged, overlay, [overlay](const QVariant &v) { overlay->setDim(v.toDouble()); });
-        fade->start(QAbstractAnimation::DeleteWhenStopped);
-        return;
+        target = QRect((width() - w) / 2, (height() - h) / 2, w, h);
+    } else {
+        const int wanted = panel->sizeHint().height();
+        const int h = std::clamp(wanted, std::min(120, height()), static_cast<int>(height() * MaxSheetHeight));
+        target = QRect(0, height() - h, width(), h);
     }
-    const int wanted = panel->sizeHint().height();
-    const int height = std::clamp(wanted, std::min(120, this->height()), static_cast<int>(this->height() * MaxSheetHeight));
-    const QRect target(0, this->height() - height, width(), height);
     if (!animate || m_timings.sheetAnimation.count() == 0) {
         panel->setGeometry(target);
         overlay->setDim(DimOpacity);
         return;
     }
-    panel->setGeometry(target.translated(0, height));
-    auto *slide = new QPropertyAnimation(panel, "pos", overlay);
-    slide->setDuration(toTimerMs(m_timings.sheetAnimation));
-    slide->setStartValue(target.topLeft() + QPoint(0, height));
-    slide->setEndValue(target.topLeft());
-    slide->setEasingCurve(QEasingCurve::OutCubic);
+    // Bottom sheets slide up; dialog boxes appear in place. Both fade their dim layer in.
+    if (centred) {
+        panel->setGeometry(target);
+    } else {
+        panel->setGeometry(target.translated(0, target.height()));
+        auto *slide = new QPropertyAnimation(panel, "pos", overlay);
+        slide->setDuration(toTimerMs(m_timings.sheetAnimation));
+        slide->setStartValue(target.topLeft() + QPoint(0, target.height()));
+        slide->setEndValue(target.topLeft());
+        slide->setEasingCurve(QEasingCurve::OutCubic);
+        slide->start(QAbstractAnimation::DeleteWhenStopped);
+    }
     auto *fade = new QVariantAnimation(overlay);
     fade->setDuration(toTimerMs(m_timings.sheetAnimation));
     fade->setStartValue(0.0);
     fade->setEndValue(DimOpacity);
     connect(fade, &QVariantAnimation::valueChanged, overlay, [overlay](const QVariant &v) { overlay->setDim(v.toDouble()); });
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

@@ -4,6 +4,8 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -83,13 +85,22 @@ QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour, 
     return label;
 }
 
-QString scrollAreaStyle()
+QWidget *scrollContent(QWidget *host)
 {
-    return u"QScrollArea, QScrollArea > QWidget > QWidget { background:transparent; }"
+    auto *outer = new QVBoxLayout(host);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(host);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background:transparent; }"
            " QScrollBar:vertical { background:transparent; width:6px; margin:2px; }"
            " QScrollBar::handle:vertical { background:#555555; border-radius:3px; min-height:24px; }"
            " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height:0; }"
-           " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background:transparent; }"_s;
+           " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background:transparent; }"_s);
+    outer->addWidget(scroll);
+    auto *content = new QWidget;
+    scroll->setWidget(content);
+    return content;
 }
 
 QString filledButtonStyle(const QColor &colour)

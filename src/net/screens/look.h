@@ -39,8 +39,9 @@ QLabel *iconLabel(const QString &name, int pixelSize, const QColor &colour, QWid
 /// A label for text from anywhere, shown as plain text, word-wrapped.
 QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent = nullptr);
 
-/// A scroll area on the dark background with a slim scroll bar.
-QString scrollAreaStyle();
+/// Fills `host` with a scroll area on a transparent background with a slim scroll bar, and returns the
+/// widget inside it, which the caller lays out.
+QWidget *scrollContent(QWidget *host);
 /// Style sheets of the three button kinds.
 QString filledButtonStyle(const QColor &colour);
 QString outlinedButtonStyle(const QColor &colour);

@@ -12,7 +12,6 @@
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -80,15 +79,7 @@ NoAccessPanel::NoAccessPanel(AccessController &access, std::shared_ptr<const app
     setStyleSheet(u"#NoAccessPanel { background:%1; }"_s.arg(look::Surface.name()));
     const app::Translations &t = *m_t;
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(look::scrollAreaStyle());
-    outer->addWidget(scroll);
-    auto *content = new QWidget;
-    scroll->setWidget(content);
+    QWidget *content = look::scrollContent(this);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);

@@ -14,7 +14,6 @@
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 #include <qcoro/qcorotimer.h>
@@ -90,15 +89,7 @@ UpdateRequiredScreen::UpdateRequiredScreen(QString clientVersion, AuthController
     setFocusPolicy(Qt::StrongFocus);
     const app::Translations &t = *m_t;
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(look::scrollAreaStyle());
-    outer->addWidget(scroll);
-    auto *content = new QWidget;
-    scroll->setWidget(content);
+    QWidget *content = look::scrollContent(this);
     auto *centring = new QVBoxLayout(content);
     centring->setContentsMargins(24, 32, 24, 32);
     centring->addStretch(1);
