@@ -134,3 +134,30 @@ TEST_F(NavigatorTest, TapOnTheDimLayerDismissesAndSnackBarHidesAfterItsTime)
     EXPECT_EQ(navigator.snackBarText(), u"Saved"_s);
     EXPECT_TRUE(waitUntil([&] { return navigator.snackBarText().isEmpty(); }, 2s));
 }
+
+TEST_F(NavigatorTest, CentredDialogSitsInTheMiddleAtItsShareOfTheWidth)
+{
+    auto *content = new QLabel(u"dialog"_s);
+    content->setMinimumHeight(200);
+    SheetOptions options;
+    options.placement = tolvane::engine::SheetPlacement::Centre;
+    options.widthShare = 0.8;
+    options.maxHeightShare = 0.5;
+    navigator.openSheet(content, options);
+    QWidget *panel = content->parentWidget();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->width(), 344);
+    EXPECT_EQ(panel->geometry().center().x(), navigator.rect().center().x());
+    EXPECT_NEAR(panel->geometry().center().y(), navigator.rect().center().y(), 1);
+    EXPECT_LE(panel->height(), 450);
+
+    content->setMinimumHeight(800); // taller than allowed: capped
+    navigator.resize(430, 900);
+    navigator.resize(431, 900);
+    EXPECT_LE(panel->height(), 450);
+
+    navigator.showSnackBar(u"Checked"_s, std::nullopt, QColor(0x38, 0x8e, 0x3c));
+    EXPECT_EQ(navigator.snackBarColor(), QColor(0x38, 0x8e, 0x3c));
+    navigator.showSnackBar(u"Plain"_s);
+    EXPECT_EQ(navigator.snackBarColor(), QColor(0x32, 0x32, 0x32));
+}

@@ -24,7 +24,7 @@ constexpr int SheetRadius = 16;
 // A sheet on show: the dim layer over the whole navigator and the panel that slides up from the bottom.
 class SheetOverlay final : public QWidget {
 public:
-    SheetOverlay(Navigator *navigator, QWidget *content) : QWidget(navigator), m_navigator(navigator)
+    SheetOverlay(Navigator *navigator, QWidget *content, bool centred) : QWidget(navigator), m_navigator(navigator)
     {
         setObjectName(u"SheetOverlay"_s);
         setAttribute(Qt::WA_NoSystemBackground);
@@ -32,10 +32,15 @@ public:
         m_panel = new QWidget(this);
         m_panel->setObjectName(u"SheetPanel"_s);
         m_panel->setAttribute(Qt::WA_StyledBackground);
-        m_panel->setStyleSheet(u"#SheetPanel { background:#1e1e1e; border-top-left-radius:%1px;"
-                               " border-top-right-radius:%1px; }"_s.arg(SheetRadius));
         auto *layout = new QVBoxLayout(m_panel);
-        layout->setContentsMargins(0, SheetRadius / 2, 0, 0);
+        if (centred) {
+            m_panel->setStyleSheet(u"#SheetPanel { background:#1e1e1e; border-radius:%1px; }"_s.arg(SheetRadius));
+            layout->setContentsMargins(0, 0, 0, 0);
+        } else {
+            m_panel->setStyleSheet(u"#SheetPanel { background:#1e1e1e; border-top-left-radius:%1px;"
+                                   " border-top-right-radius:%1px; }"_s.arg(SheetRadius));
+            layout->setContentsMargins(0, SheetRadius / 2, 0, 0);
+        }
         layout->addWidget(content);
     }
 
@@ -96,7 +101,6 @@ Navigator::Navigator(QWidget *parent, NavigatorTimings timings)
     m_snackBar->setObjectName(u"SnackBar"_s);
     m_snackBar->setTextFormat(Qt::PlainText);
     m_snackBar->setWordWrap(true);
-    m_snackBar->setStyleSheet(u"#SnackBar { background:#323232; color:#ffffff; border-radius:8px; padding:12px 16px; }"_s);
     m_snackBar->hide();
     m_snackTimer->setSingleShot(true);
     connect(m_snackTimer, &QTimer::timeout, m_snackBar, &QWidget::hide);
@@ -226,7 +230,7 @@ QString Navigator::currentRouteName() const
 std::shared_ptr<Completion> Navigator::openSheet(QWidget *content, SheetOptions options)
 {
     auto completion = std::make_shared<Completion>();
-    auto *overlay = new SheetOverlay(this, content);
+    auto *overlay = new SheetOverlay(this, content, options.placement == SheetPlacement::Centre);
     m_sheets.push_back(Sheet{overlay, content, std::move(options), completion});
     overlay->setGeometry(rect());
     overlay->show();
@@ -245,26 +249,42 @@ void Navigator::layoutSheet(const Sheet &sheet, bool animate)
         return;
     overlay->setGeometry(rect());
     QWidget *panel = overlay->panel();
-    const int wanted = panel->sizeHint().height();
-    const int height = std::clamp(wanted, std::min(120, this->height()), static_cast<int>(this->height() * MaxSheetHeight));
-    const QRect target(0, this->height() - height, width(), height);
+    const bool centred = sheet.options.placement == SheetPlacement::Centre;
+    QRect target;
+    if (centred) {
+        // A dialog box: a fixed share of the width, its own height up to the cap.
+        const int w = std::max(1, static_cast<int>(width() * sheet.options.widthShare));
+        const int hfw = panel->hasHeightForWidth() ? panel->heightForWidth(w) : -1;
+        const int h = std::clamp(hfw > 0 ? hfw : panel->sizeHint().height(), 1,
+                                 std::max(1, static_cast<int>(height() * sheet.options.maxHeightShare)));
+        target = QRect((width() - w) / 2, (height() - h) / 2, w, h);
+    } else {
+        const int wanted = panel->sizeHint().height();
+        const int h = std::clamp(wanted, std::min(120, height()), static_cast<int>(height() * MaxSheetHeight));
+        target = QRect(0, height() - h, width(), h);
+    }
     if (!animate || m_timings.sheetAnimation.count() == 0) {
         panel->setGeometry(target);
         overlay->setDim(DimOpacity);
         return;
     }
-    panel->setGeometry(target.translated(0, height));
-    auto *slide = new QPropertyAnimation(panel, "pos", overlay);
-    slide->setDuration(toTimerMs(m_timings.sheetAnimation));
-    slide->setStartValue(target.topLeft() + QPoint(0, height));
-    slide->setEndValue(target.topLeft());
-    slide->setEasingCurve(QEasingCurve::OutCubic);
+    // Bottom sheets slide up; dialog boxes appear in place. Both fade their dim layer in.
+    if (centred) {
+        panel->setGeometry(target);
+    } else {
+        panel->setGeometry(target.translated(0, target.height()));
+        auto *slide = new QPropertyAnimation(panel, "pos", overlay);
+        slide->setDuration(toTimerMs(m_timings.sheetAnimation));
+        slide->setStartValue(target.topLeft() + QPoint(0, target.height()));
+        slide->setEndValue(target.topLeft());
+        slide->setEasingCurve(QEasingCurve::OutCubic);
+        slide->start(QAbstractAnimation::DeleteWhenStopped);
+    }
     auto *fade = new QVariantAnimation(overlay);
     fade->setDuration(toTimerMs(m_timings.sheetAnimation));
     fade->setStartValue(0.0);
     fade->setEndValue(DimOpacity);
     connect(fade, &QVariantAnimation::valueChanged, overlay, [overlay](const QVariant &v) { overlay->setDim(v.toDouble()); });
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
@@ -277,7 +297,7 @@ void Navigator::closeSheetAt(std::size_t index, std::any value)
     if (SheetOverlay *overlay = overlayOf(sheet.overlay)) {
         overlay->setClosing();
         overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
-        if (m_timings.sheetAnimation.count() == 0 || !isVisible()) {
+        if (m_timings.sheetAnimation.count() == 0 || !isVisible() || sheet.options.placement == SheetPlacement::Centre) {
             overlay->hide();
             overlay->deleteLater();
         } else {
@@ -342,8 +362,11 @@ bool Navigator::isCurrent(const QWidget *widget) const
     return !m_pages.empty() && contains(m_pages.back().widget, widget);
 }
 
-void Navigator::showSnackBar(const QString &text, std::optional<Duration> duration)
+void Navigator::showSnackBar(const QString &text, std::optional<Duration> duration, std::optional<QColor> background)
 {
+    m_snackBackground = background.value_or(QColor(0x32, 0x32, 0x32));
+    m_snackBar->setStyleSheet(u"#SnackBar { background:%1; color:#ffffff; border-radius:8px; padding:12px 16px; }"_s.arg(
+        m_snackBackground.name()));
     m_snackBar->setText(text);
     m_snackBar->show();
     m_snackBar->raise();

@@ -5,6 +5,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QVariant>
+#include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -25,11 +26,18 @@ struct NavigatorTimings {
     Duration snackBar{std::chrono::seconds(4)};
 };
 
-/// How a sheet may be closed by the user (tap on the dim layer, Escape).
+/// Where a sheet's panel sits: sliding up from the bottom edge, or a dialog box in the middle.
+enum class SheetPlacement { Bottom, Centre };
+
+/// How a sheet may be closed by the user (tap on the dim layer, Escape), and where it shows.
 struct SheetOptions {
     bool dismissible = true;
     /// Asked before a user dismissal; answering false keeps the sheet open (for example "discard changes?").
     std::function<QCoro::Task<bool>()> confirmDismiss;
+    SheetPlacement placement = SheetPlacement::Bottom;
+    /// A centred dialog box is this share of the navigator's width wide and at most this share of its height.
+    double widthShare = 0.9;
+    double maxHeightShare = 0.85;
 };
 
 /// One application's navigation: a stack of pages, in-window sheets over them with a dim layer and a slide
@@ -98,9 +106,13 @@ public:
     bool isCurrent(const QWidget *widget) const;
 
     // Snack bars ---------------------------------------------------------------------------------------
-    void showSnackBar(const QString &text, std::optional<Duration> duration = std::nullopt);
+    /// Shows `text` in the snack bar, on `background` when given (the dark default otherwise).
+    void showSnackBar(const QString &text, std::optional<Duration> duration = std::nullopt,
+                      std::optional<QColor> background = std::nullopt);
     /// The text of the snack bar on show, empty when none.
     QString snackBarText() const;
+    /// The background of the last snack bar shown.
+    QColor snackBarColor() const { return m_snackBackground; }
 
     const NavigatorTimings &timings() const { return m_timings; }
 
@@ -146,6 +158,7 @@ private:
     std::map<QString, RouteFactory> m_routes;
     QLabel *m_snackBar;
     QTimer *m_snackTimer;
+    QColor m_snackBackground{0x32, 0x32, 0x32};
     bool m_dismissing = false;
 };
 

@@ -1,0 +1,247 @@
+#include "net/accesscontroller.h"
+
+#include "net/authcontroller.h"
+#include "net/localtimestamp.h"
+#include "net/failurekind.h"
+#include "net/logging.h"
+#include "net/securestorage.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QTimer>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::net {
+
+namespace {
+
+const QString LoadFailed = u"Failed to initialize access maps"_s;
+const QString SaveFailed = u"Failed to update access maps"_s;
+
+/// The server's map as our role map. Throws when it is not an object of integer arrays.
+RoleMap decodeRoleMap(const nlohmann::json &json)
+{
+    if (!json.is_object())
+        throw std::runtime_error("access map is not an object");
+    RoleMap map;
+    for (const auto &[role, codes] : json.items()) {
+        if (!codes.is_array())
+            throw std::runtime_error("access map role is not a list");
+        QList<qint64> list;
+        list.reserve(static_cast<qsizetype>(codes.size()));
+        for (const nlohmann::json &code : codes) {
+            if (!code.is_number_integer())
+                throw std::runtime_error("access map code is not an integer");
+            list.append(code.get<qint64>());
+        }
+        map.insert(QString::fromStdString(role), list);
+    }
+    return map;
+}
+
+nlohmann::json encodeRoleMap(const RoleMap &map)
+{
+    nlohmann::json json = nlohmann::json::object();
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        json[it.key().toStdString()] = std::vector<qint64>(it.value().cbegin(), it.value().cend());
+    return json;
+}
+
+} // namespace
+
+AccessController::AccessController(AuthController &auth, SecureStorage &storage, const engine::Clock &clock,
+                                   QObject *parent)
+    : StateHolder(AccessInitial{}, parent), m_auth(auth), m_storage(storage), m_clock(clock)
+{
+    on<LoadAccessMaps>(&AccessController::onLoad);
+    on<EnsureLoaded>(&AccessController::onEnsureLoaded);
+    on<AccessMapsReceived>(&AccessController::onReceived);
+    m_authListener = connect(&m_auth, &engine::StateHolderBase::stateChanged, this, &AccessController::onAuthStateChanged);
+    if (std::holds_alternative<Authenticated>(m_auth.state()))
+        requestLoad();
+}
+
+QString AccessController::normaliseRole(const QString &role)
+{
+    if (role.isEmpty())
+        return u"guest"_s;
+    // The server's own role names, exactly as it spells them.
+    static const QHash<QString, QString> exact{
+        {u"FarmOwner"_s, u"farmowner"_s},
+        {u"FarmAdmin"_s, u"manager"_s}, {u"FarmManager"_s, u"manager"_s}, {u"Manager"_s, u"manager"_s},
+        {u"Worker"_s, u"staff"_s}, {u"MaintenancePersonnel"_s, u"staff"_s}, {u"SalesPersonnel"_s, u"staff"_s},
+        {u"Vet"_s, u"visitor"_s}, {u"Veterinarian"_s, u"visitor"_s}, {u"QualityControlOfficer"_s, u"visitor"_s},
+        {u"FeedManufacturer"_s, u"visitor"_s}, {u"Buyer"_s, u"visitor"_s}, {u"Distributor"_s, u"visitor"_s},
+        {u"Consultant"_s, u"visitor"_s},
+    };
+    if (const auto it = exact.constFind(role); it != exact.constEnd())
+        return it.value();
+    // Other spellings that reach the client; nothing is trimmed, so " manager" is no manager.
+    static const QHash<QString, QString> lowered{
+        {u"farmowner"_s, u"farmowner"_s}, {u"farm_owner"_s, u"farmowner"_s}, {u"owner"_s, u"farmowner"_s},
+        {u"farmmanager"_s, u"manager"_s}, {u"farm_manager"_s, u"manager"_s}, {u"manager"_s, u"manager"_s},
+        {u"farmadmin"_s, u"manager"_s}, {u"farm_admin"_s, u"manager"_s},
+        {u"worker"_s, u"staff"_s}, {u"staff"_s, u"staff"_s}, {u"farm_staff"_s, u"staff"_s},
+        {u"maintenancepersonnel"_s, u"staff"_s}, {u"maintenance_personnel"_s, u"staff"_s},
+        {u"salespersonnel"_s, u"staff"_s}, {u"sales_personnel"_s, u"staff"_s},
+        {u"vet"_s, u"visitor"_s}, {u"veterinarian"_s, u"visitor"_s}, {u"visitor"_s, u"visitor"_s},
+        {u"qualitycontrolofficer"_s, u"visitor"_s}, {u"quality_control_officer"_s, u"visitor"_s},
+        {u"feedmanufacturer"_s, u"visitor"_s}, {u"feed_manufacturer"_s, u"visitor"_s}, {u"buyer"_s, u"visitor"_s},
+        {u"distributor"_s, u"visitor"_s}, {u"consultant"_s, u"visitor"_s},
+    };
+    return lowered.value(role.toLower(), u"guest"_s);
+}
+
+const QStringList &AccessController::roleRanking()
+{
+    static const QStringList ranking{u"guest"_s, u"visitor"_s, u"staff"_s, u"manager"_s, u"farmowner"_s};
+    return ranking;
+}
+
+bool AccessController::isAllowedWithoutMap(qint64 featureCode)
+{
+    // 100 and 101 open the farm creation flow, which a new account needs before any map has arrived.
+    return featureCode == 0 || featureCode == 100 || featureCode == 101 || featureCode == 1404;
+}
+
+std::optional<QString> AccessController::signedInRole() const
+{
+    const auto *authenticated = std::get_if<Authenticated>(&m_auth.state());
+    if (!authenticated)
+        return std::nullopt;
+    if (authenticated->farmRole)
+        return *authenticated->farmRole;
+    return authenticated->role.value_or(QString());
+}
+
+bool AccessController::hasFeatureAccess(qint64 featureCode)
+{
+    const RoleMap *map = roleMap();
+    if (!map) {
+        requestLoad();
+        return isAllowedWithoutMap(featureCode);
+    }
+    const std::optional<QString> role = signedInRole();
+    if (!role)
+        return false;
+    return map->value(normaliseRole(*role)).contains(featureCode);
+}
+
+bool AccessController::isFarmOwner() const
+{
+    const std::optional<QString> role = signedInRole();
+    return role && normaliseRole(*role) == u"farmowner"_s;
+}
+
+bool AccessController::isManager() const
+{
+    const std::optional<QString> role = signedInRole();
+    return role && normaliseRole(*role) == u"manager"_s;
+}
+
+bool AccessController::canManageFarm()
+{
+    if (isFarmOwner())
+        return true;
+    return isManager() && hasFeatureAccess(500);
+}
+
+const RoleMap *AccessController::roleMap() const
+{
+    const auto *loaded = std::get_if<AccessMapsLoaded>(&state());
+    return loaded ? &loaded->roleMap : nullptr;
+}
+
+QCoro::Task<> AccessController::loadMaps()
+{
+    LoadAccessMaps event;
+    co_await add(event);
+}
+
+QCoro::Task<> AccessController::saveMaps(nlohmann::json roleMap, QString version)
+{
+    AccessMapsReceived event{std::move(roleMap), std::move(version)};
+    co_await add(std::move(event));
+}
+
+void AccessController::close()
+{
+    disconnect(m_authListener);
+    StateHolder::close();
+}
+
+void AccessController::onAuthStateChanged()
+{
+    if (std::holds_alternative<Authenticated>(m_auth.state()) && !roleMap())
+        requestLoad();
+}
+
+void AccessController::requestLoad()
+{
+    if (m_loadRequested || isClosed())
+        return;
+    m_loadRequested = true;
+    // Started from the event loop, not from inside the check that asked: a check may run while a screen is
+    // being built, and a load that finishes at once would change the state under it.
+    QTimer::singleShot(0, this, [this] { add(EnsureLoaded{}); });
+}
+
+QCoro::Task<> AccessController::onLoad(const LoadAccessMaps &, Emitter &emit)
+{
+    co_await readStoredMaps(emit);
+}
+
+QCoro::Task<> AccessController::onEnsureLoaded(const EnsureLoaded &, Emitter &emit)
+{
+    // A save queued before this load may have delivered a map already.
+    if (!roleMap())
+        co_await readStoredMaps(emit);
+    if (emit.isActive())
+        m_loadRequested = false;
+}
+
+QCoro::Task<> AccessController::readStoredMaps(Emitter &emit)
+{
+    emit(AccessMapsLoading{});
+    try {
+        const std::optional<QString> mapText = co_await m_storage.read(QString::fromUtf16(RoleMapKey));
+        const std::optional<QString> version = co_await m_storage.read(QString::fromUtf16(VersionKey));
+        const std::optional<QString> lastUpdated = co_await m_storage.read(QString::fromUtf16(LastUpdatedKey));
+        if (!emit.isActive() || !mapText || !version)
+            co_return; // nothing complete is stored: the state stays loading until a map arrives
+        RoleMap map = decodeRoleMap(nlohmann::json::parse(mapText->toStdString()));
+        QDateTime updated = m_clock.now().toLocalTime();
+        if (lastUpdated) {
+            const std::optional<QDateTime> parsed = parseIsoTimestamp(*lastUpdated);
+            if (!parsed)
+                throw std::runtime_error("unreadable last-updated time");
+            updated = *parsed;
+        }
+        emit(AccessMapsLoaded{std::move(map), *version, updated});
+    } catch (const std::exception &e) {
+        qCWarning(lcNet) << "access map load failed:" << failureKind(e);
+        emit(AccessMapsFailed{LoadFailed});
+    }
+}
+
+QCoro::Task<> AccessController::onReceived(const AccessMapsReceived &event, Emitter &emit)
+{
+    try {
+        RoleMap map = decodeRoleMap(event.roleMap);
+        const QDateTime now = m_clock.now().toLocalTime();
+        co_await m_storage.remove(QString::fromUtf16(RoleMapKey));
+        co_await m_storage.remove(QString::fromUtf16(VersionKey));
+        co_await m_storage.remove(QString::fromUtf16(LastUpdatedKey));
+        co_await m_storage.write(QString::fromUtf16(RoleMapKey), QString::fromStdString(encodeRoleMap(map).dump()));
+        co_await m_storage.write(QString::fromUtf16(VersionKey), event.version);
+        co_await m_storage.write(QString::fromUtf16(LastUpdatedKey), localIsoTimestamp(now));
+        emit(AccessMapsLoaded{std::move(map), event.version, now});
+    } catch (const std::exception &e) {
+        qCWarning(lcNet) << "access map save failed:" << failureKind(e);
+        emit(AccessMapsFailed{SaveFailed});
+    }
+}
+
+} // namespace tolvane::net

@@ -1,0 +1,40 @@
+#include "net/downloadpage.h"
+
+#include "engine/channels.h"
+#include "engine/servicechannels.h"
+#include "net/failurekind.h"
+#include "net/logging.h"
+
+#include <QtCore/QCborMap>
+
+using namespace Qt::StringLiterals;
+namespace launcher = tolvane::engine::services::urlLauncher;
+
+namespace tolvane::net {
+
+QUrl productWebHost()
+{
+    return QUrl(u"https://tolvane.app"_s);
+}
+
+QUrl downloadPageUrl(const QUrl &webHost)
+{
+    QUrl page = webHost;
+    page.setPath(u"/download"_s);
+    return page;
+}
+
+QCoro::Task<> openDownloadPage(engine::Channels &channels, QUrl page)
+{
+    const QCborMap argument{{u"url"_s, page.toString(QUrl::FullyEncoded)}};
+    try {
+        const QCborValue canOpen = co_await channels.invoke(launcher::Channel, launcher::CanLaunch, argument);
+        if (!canOpen.toBool())
+            co_return;
+        co_await channels.invoke(launcher::Channel, launcher::Launch, argument);
+    } catch (const std::exception &e) {
+        qCDebug(lcNet) << "download page not opened:" << failureKind(e);
+    }
+}
+
+} // namespace tolvane::net
