@@ -80,6 +80,11 @@ SheetOverlay *overlayOf(const QPointer<QWidget> &overlay)
     return static_cast<SheetOverlay *>(overlay.data());
 }
 
+QString snackBarStyle(const QColor &background)
+{
+    return u"#SnackBar { background:%1; color:#ffffff; border-radius:8px; padding:12px 16px; }"_s.arg(background.name());
+}
+
 bool contains(const QWidget *outer, const QWidget *widget)
 {
     return outer && widget && (outer == widget || outer->isAncestorOf(widget));
@@ -96,7 +101,7 @@ Navigator::Navigator(QWidget *parent, NavigatorTimings timings)
     m_snackBar->setObjectName(u"SnackBar"_s);
     m_snackBar->setTextFormat(Qt::PlainText);
     m_snackBar->setWordWrap(true);
-    m_snackBar->setStyleSheet(u"#SnackBar { background:#323232; color:#ffffff; border-radius:8px; padding:12px 16px; }"_s);
+    m_snackBar->setStyleSheet(snackBarStyle(QColor(0x32, 0x32, 0x32)));
     m_snackBar->hide();
     m_snackTimer->setSingleShot(true);
     connect(m_snackTimer, &QTimer::timeout, m_snackBar, &QWidget::hide);
@@ -342,8 +347,9 @@ bool Navigator::isCurrent(const QWidget *widget) const
     return !m_pages.empty() && contains(m_pages.back().widget, widget);
 }
 
-void Navigator::showSnackBar(const QString &text, std::optional<Duration> duration)
+void Navigator::showSnackBar(const QString &text, std::optional<Duration> duration, std::optional<QColor> background)
 {
+    m_snackBar->setStyleSheet(snackBarStyle(background.value_or(QColor(0x32, 0x32, 0x32))));
     m_snackBar->setText(text);
     m_snackBar->show();
     m_snackBar->raise();

@@ -5,6 +5,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QVariant>
+#include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -98,7 +99,9 @@ public:
     bool isCurrent(const QWidget *widget) const;
 
     // Snack bars ---------------------------------------------------------------------------------------
-    void showSnackBar(const QString &text, std::optional<Duration> duration = std::nullopt);
+    /// Shows `text` for `duration` (the default length when nullopt), on `background` when given.
+    void showSnackBar(const QString &text, std::optional<Duration> duration = std::nullopt,
+                      std::optional<QColor> background = std::nullopt);
     /// The text of the snack bar on show, empty when none.
     QString snackBarText() const;
 
