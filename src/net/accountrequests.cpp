@@ -179,8 +179,8 @@ QCoro::Task<std::optional<QString>> AccountRequests::readSignedInUserId()
 QCoro::Task<bool> AccountRequests::requestPasswordReset(QString identifier)
 {
     try {
-        const AccountReply reply =
-            co_await post(encoded(identifierBody(identifier)), u"/user/requestPasswordReset"_s, u"password_reset_request"_s);
+        const AccountReply reply = co_await post(encoded(identifierBody(identifier)), u"/user/requestPasswordReset"_s,
+                                                 u"password_reset_request"_s);
         if (!reply.body.is_object())
             throw std::invalid_argument("not an object");
         co_return jsonText(reply.body, "message") == ResetAcknowledgement;

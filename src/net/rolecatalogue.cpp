@@ -13,8 +13,9 @@ namespace {
 RoleOption role(const char16_t *key, const QString &slug, const char16_t *icon, bool available, QStringList permissions)
 {
     const QString prefix = u"roles."_s + slug;
-    return RoleOption{QString::fromUtf16(key), prefix + u".title"_s, prefix + u".description"_s,
-                      QString::fromUtf16(icon), available, std::move(permissions)};
+    return RoleOption{
+        QString::fromUtf16(key), prefix + u".title"_s, prefix + u".description"_s, QString::fromUtf16(icon), available,
+        std::move(permissions)};
 }
 
 std::vector<RoleOption> rolesWhere(bool available)

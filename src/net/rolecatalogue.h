@@ -17,7 +17,7 @@ struct RoleOption {
     QString key; ///< what the server knows the role by ("FarmOwner", ...)
     QString titleKey;
     QString descriptionKey;
-    QString icon; ///< one emoji
+    QString icon;             ///< one emoji
     bool isAvailable = false; ///< false: shown as coming soon, cannot be chosen
     QStringList permissions;
 

@@ -39,21 +39,15 @@ protected:
     engine::Navigator &navigator() { return *m_navigator; }
 
     /// Makes `screen` the only page.
-    template<typename Screen>
-    Screen *open(Screen *screen)
+    template<typename Screen> Screen *open(Screen *screen)
     {
         m_navigator->setRoot(screen, net::screenRouteName(screen));
         QApplication::processEvents();
         return screen;
     }
     /// The top page when it is a `Screen`.
-    template<typename Screen>
-    Screen *current() const
-    {
-        return qobject_cast<Screen *>(m_navigator->currentPage());
-    }
-    template<typename Screen>
-    Screen *waitForScreen(std::chrono::milliseconds timeout = std::chrono::seconds(5))
+    template<typename Screen> Screen *current() const { return qobject_cast<Screen *>(m_navigator->currentPage()); }
+    template<typename Screen> Screen *waitForScreen(std::chrono::milliseconds timeout = std::chrono::seconds(5))
     {
         waitUntil([this] { return current<Screen>() != nullptr; }, timeout);
         return current<Screen>();

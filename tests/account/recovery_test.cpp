@@ -1,12 +1,12 @@
 // Password recovery: the identifier, the mailed code with its resend countdown, and the new password.
 #include "accountfixture.h"
 #include "net/screens/accountroutes.h"
+#include "net/screens/accountstyle.h"
 #include "net/screens/emailconfirmationscreen.h"
 #include "net/screens/recoverpasswordscreen.h"
 #include "net/screens/resetpasswordscreen.h"
 #include "net/screens/signinscreen.h"
 #include "net/screens/verifyresetcodescreen.h"
-#include "net/screens/accountstyle.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -112,7 +112,8 @@ TEST_F(RecoveryRequestTest, IdentifiersWithAnAtGoAsEmailOthersAsUserName)
     const struct {
         QString typed;
         const char *key;
-    } cases[] = {{u"jo@farm.example"_s, "email"}, {u"farmer@"_s, "email"}, {u"   "_s, "username"}, {u"jo"_s, "username"}};
+    } cases[] = {
+        {u"jo@farm.example"_s, "email"}, {u"farmer@"_s, "email"}, {u"   "_s, "username"}, {u"jo"_s, "username"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         open(new net::RecoverPasswordScreen(services(), std::nullopt));
@@ -125,7 +126,8 @@ TEST_F(RecoveryRequestTest, IdentifiersWithAnAtGoAsEmailOthersAsUserName)
 
 TEST_F(RecoveryRequestTest, TheCodeTravelsAsANumberWithoutLeadingZeros)
 {
-    answer(u"/user/verifyPasswordReset"_s, test::jsonReply(400, {{"errorCode", "INVALID_INPUT_FORMAT"}, {"message", "No"}}));
+    answer(u"/user/verifyPasswordReset"_s,
+           test::jsonReply(400, {{"errorCode", "INVALID_INPUT_FORMAT"}, {"message", "No"}}));
     auto *screen = open(new net::VerifyResetCodeScreen(services(), u"jo"_s));
     type(u"code"_s, u"00123"_s);
     press(u"Verify Reset Code"_s);
@@ -157,8 +159,8 @@ struct CountdownCase {
     std::function<QWidget *(net::AccountServices &)> make;
     QString path;
     net::Reply accepted;
-    QString resendText;                        ///< key or fixed text of the idle label
-    std::function<QString(int)> countingText;  ///< the label while counting
+    QString resendText;                       ///< key or fixed text of the idle label
+    std::function<QString(int)> countingText; ///< the label while counting
     std::function<QString(QWidget *)> label;
     std::function<bool(QWidget *)> enabled;
 };
@@ -178,7 +180,9 @@ std::vector<CountdownCase> countdownCases(const app::Translations &english)
          [](net::AccountServices &s) -> QWidget * { return new net::EmailConfirmationScreen(s, u"a@farm.example"_s); },
          u"/user/unverified/create"_s, test::jsonReply(201, {{"email", "a@farm.example"}}),
          english.translate(u"auth.resend"_s),
-         [&english](int n) { return english.translate(u"auth.resend_countdown"_s, {{u"count"_s, n}}); },
+         [&english](int n) {
+             return english.translate(u"auth.resend_countdown"_s, {{u"count"_s, n}});
+         },
          [](QWidget *w) { return static_cast<net::EmailConfirmationScreen *>(w)->resendLabel(); },
          [](QWidget *w) { return static_cast<net::EmailConfirmationScreen *>(w)->canResend(); }},
     };

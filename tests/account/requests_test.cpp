@@ -18,8 +18,7 @@ public:
     net::AccountRequests &requests() { return services().requests(); }
 
     /// Runs a request and returns the ApiError it failed with.
-    template<typename T>
-    std::optional<net::ApiError> failureOf(QCoro::Task<T> task)
+    template<typename T> std::optional<net::ApiError> failureOf(QCoro::Task<T> task)
     {
         try {
             test::runTask(std::move(task));
@@ -104,20 +103,20 @@ TEST_F(AccountRequestsTest, TheSocketStartsOnlyOnceTheTokensAreStoredEvenWithASl
     // A key store whose writes take longer than the pause before the socket starts.
     QMap<QString, QString> store;
     namespace storage = engine::services::secureStorage;
-    net.channels.registerChannel(storage::Channel, [&store](const QString &method, const QCborValue &arguments)
-                                                       -> QCoro::Task<QCborValue> {
-        const QString key = arguments.toMap().value(u"key"_s).toString();
-        if (method == storage::Write) {
-            co_await QCoro::sleepFor(80ms);
-            store.insert(key, arguments.toMap().value(u"value"_s).toString());
+    net.channels.registerChannel(
+        storage::Channel, [&store](const QString &method, const QCborValue &arguments) -> QCoro::Task<QCborValue> {
+            const QString key = arguments.toMap().value(u"key"_s).toString();
+            if (method == storage::Write) {
+                co_await QCoro::sleepFor(80ms);
+                store.insert(key, arguments.toMap().value(u"value"_s).toString());
+                co_return QCborValue();
+            }
+            if (method == storage::Read)
+                co_return store.contains(key) ? QCborValue(store.value(key)) : QCborValue(QCborValue::Null);
+            if (method == storage::Delete)
+                store.remove(key);
             co_return QCborValue();
-        }
-        if (method == storage::Read)
-            co_return store.contains(key) ? QCborValue(store.value(key)) : QCborValue(QCborValue::Null);
-        if (method == storage::Delete)
-            store.remove(key);
-        co_return QCborValue();
-    });
+        });
     bool storedAtStart = false;
     net::AccountRequests slow(net.transport, test::fastAccountTimings(), [&]() -> QCoro::Task<> {
         storedAtStart = store.contains(u"jwt"_s) && store.contains(u"refreshToken"_s);

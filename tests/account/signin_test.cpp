@@ -203,8 +203,8 @@ TEST_F(SignInReplyTest, LoginOutcomesByReply)
         {"a token without a user", test::jsonReply(200, {{"token", withoutId}, {"refreshToken", withId}}),
          u"Error: User ID is null after login"_s, true},
         {"not JSON", test::rawReply(200, "<html>"), u"Error: Login failed"_s, false},
-        {"version expired without tokens",
-         test::jsonReply(403, {{"errorCode", "VERSION_EXPIRED"}}), u"auth.login_failed"_s, false},
+        {"version expired without tokens", test::jsonReply(403, {{"errorCode", "VERSION_EXPIRED"}}),
+         u"auth.login_failed"_s, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -216,7 +216,8 @@ TEST_F(RegistrationTest, CanadaSharesPlusOneButNotTheIsoCode)
     answer(u"/user/register"_s, test::jsonReply(202, {{"message", "Pending review"}}));
     auto *picker = screen->findChild<net::CountryDialCodePicker *>();
     const auto &catalogue = net::countryCatalogue();
-    const auto canada = std::find_if(catalogue.begin(), catalogue.end(), [](const auto &c) { return c.isoCode == u"CA"_s; });
+    const auto canada =
+        std::find_if(catalogue.begin(), catalogue.end(), [](const auto &c) { return c.isoCode == u"CA"_s; });
     picker->setCurrentIndex(static_cast<int>(canada - catalogue.begin()));
     Q_EMIT picker->activated(picker->currentIndex());
     EXPECT_EQ(picker->closedText(), u"🇨🇦 +1"_s);

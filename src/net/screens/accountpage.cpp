@@ -111,7 +111,8 @@ bool AccountPage::eventFilter(QObject *watched, QEvent *event)
         auto *field = qobject_cast<QWidget *>(watched);
         if (const auto it = m_focusOffsets.constFind(field); it != m_focusOffsets.constEnd())
             scrollTo(*it);
-    } else if (event->type() == QEvent::MouseButtonPress && !m_focusOffsets.contains(qobject_cast<QWidget *>(watched))) {
+    } else if (event->type() == QEvent::MouseButtonPress &&
+               !m_focusOffsets.contains(qobject_cast<QWidget *>(watched))) {
         // A press that no control took reaches the background: the keyboard goes away.
         dismissKeyboard(this);
     }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QtCore/QString>
 #include <QtGui/QColor>
 #include <QtGui/QIcon>
-#include <QtCore/QString>
 
 class QHBoxLayout;
 class QLabel;

@@ -15,8 +15,9 @@ AssistantBubble::AssistantBubble(const QColor &background, QWidget *parent) : QF
 {
     setObjectName(u"AssistantBubble"_s);
     setMaximumWidth(400);
-    setStyleSheet(u"#AssistantBubble { background: %1; border-radius: 16px; border: 1px solid rgba(255,255,255,0.12); }"_s
-                      .arg(background.name(QColor::HexArgb)));
+    setStyleSheet(
+        u"#AssistantBubble { background: %1; border-radius: 16px; border: 1px solid rgba(255,255,255,0.12); }"_s.arg(
+            background.name(QColor::HexArgb)));
 
     auto *avatar = new QLabel(u"🤖"_s, this);
     avatar->setAlignment(Qt::AlignCenter);

@@ -33,8 +33,8 @@ EmailConfirmationScreen::EmailConfirmationScreen(AccountServices &services, QStr
     title->setAlignment(Qt::AlignCenter);
     m_message = new FittedLabel(this);
     m_message->setObjectName(u"StatusLine"_s);
-    auto *subtitle = style::textLabel(translate(u"auth.verify_email_subtitle"_s, {{u"email"_s, m_email}}), this,
-                                      u"Subtitle"_s);
+    auto *subtitle =
+        style::textLabel(translate(u"auth.verify_email_subtitle"_s, {{u"email"_s, m_email}}), this, u"Subtitle"_s);
     subtitle->setAlignment(Qt::AlignCenter);
     m_code = new FormField(translate(u"auth.confirmation_code"_s), u"code"_s);
     m_code->lineEdit()->setAlignment(Qt::AlignCenter);

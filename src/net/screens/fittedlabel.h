@@ -10,7 +10,8 @@ class FittedLabel final : public QLabel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FittedLabel)
 public:
-    explicit FittedLabel(QWidget *parent = nullptr, int maxLines = 3, int basePixelSize = 14, int minimumPixelSize = 12);
+    explicit FittedLabel(QWidget *parent = nullptr, int maxLines = 3, int basePixelSize = 14,
+                         int minimumPixelSize = 12);
 
     /// Shows `text` in `colour`; an empty text hides the line.
     void setMessage(const QString &text, const QColor &colour);

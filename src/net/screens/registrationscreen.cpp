@@ -58,8 +58,8 @@ std::optional<QString> translated(const AccountServices &services, const std::op
 } // namespace
 
 RegistrationScreen::RegistrationScreen(AccountServices &services, QString email, QWidget *parent)
-    : AccountPage(services, 0.95, parent), m_email(std::move(email)), m_api(services.transport()),
-      m_referrals(m_api), m_country(defaultCountry()), m_role(defaultRoleOption())
+    : AccountPage(services, 0.95, parent), m_email(std::move(email)), m_api(services.transport()), m_referrals(m_api),
+      m_country(defaultCountry()), m_role(defaultRoleOption())
 {
     m_bubble = new AssistantBubble(QColor(0x1e, 0x1e, 0x1e, 0xee), this);
     addToColumn(m_bubble);
@@ -88,7 +88,8 @@ RegistrationScreen::RegistrationScreen(AccountServices &services, QString email,
     phoneRow->addWidget(m_phone, 7, Qt::AlignTop);
 
     m_password = new FormField(translate(u"auth.password"_s), u"password"_s, FormField::Kind::Password);
-    m_confirmation = new FormField(translate(u"auth.confirm_password"_s), u"confirmPassword"_s, FormField::Kind::Password);
+    m_confirmation =
+        new FormField(translate(u"auth.confirm_password"_s), u"confirmPassword"_s, FormField::Kind::Password);
     auto *passwordRow = new QHBoxLayout;
     passwordRow->setSpacing(10);
     passwordRow->addWidget(m_password, 1, Qt::AlignTop);
@@ -239,8 +240,8 @@ QCoro::Task<> RegistrationScreen::submit()
     QString failure;
     try {
         const QString device = co_await requests.deviceId();
-        const AccountReply result =
-            co_await requests.registerAccount(registrationBody(device, email, password, phone, country, role, referral));
+        const AccountReply result = co_await requests.registerAccount(
+            registrationBody(device, email, password, phone, country, role, referral));
         if (!self)
             co_return;
         if (result.statusCode == 201 || result.statusCode == 200) {
@@ -331,7 +332,8 @@ void RegistrationScreen::refreshReferral()
     else if (m_referralValid == false)
         m_referralIcon->setIcon(style::materialIcon(u"error"_s, style::Failure, 20));
     m_referralIcon->setVisible(m_checking || m_referralValid.has_value());
-    m_referredBy->setText(m_referrerAlias ? translate(u"auth.referred_by"_s, {{u"name"_s, *m_referrerAlias}}) : QString());
+    m_referredBy->setText(m_referrerAlias ? translate(u"auth.referred_by"_s, {{u"name"_s, *m_referrerAlias}})
+                                          : QString());
     m_referredBy->setVisible(shown && m_referrerAlias.has_value());
     m_invalidReferral->setVisible(shown && m_referralValid == false && !m_referral->text().trimmed().isEmpty());
 }

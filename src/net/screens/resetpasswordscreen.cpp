@@ -75,7 +75,8 @@ QCoro::Task<> ResetPasswordScreen::submit()
         co_return;
     const QString password = m_password->text();
     const bool passwordOk = m_password->setError(rules::newPassword(password));
-    const bool confirmationOk = m_confirmation->setError(rules::newPasswordConfirmation(m_confirmation->text(), password));
+    const bool confirmationOk =
+        m_confirmation->setError(rules::newPasswordConfirmation(m_confirmation->text(), password));
     if (!passwordOk || !confirmationOk)
         co_return;
     QPointer<ResetPasswordScreen> self(this);

@@ -106,7 +106,8 @@ bool SignInScreen::validate()
 {
     const auto identifierRule = rules::signInIdentifier(m_identifier->text());
     const auto passwordRule = rules::requiredPassword(m_password->text());
-    const bool identifierOk = m_identifier->setError(identifierRule ? std::optional(translate(*identifierRule)) : std::nullopt);
+    const bool identifierOk =
+        m_identifier->setError(identifierRule ? std::optional(translate(*identifierRule)) : std::nullopt);
     const bool passwordOk = m_password->setError(passwordRule ? std::optional(translate(*passwordRule)) : std::nullopt);
     return identifierOk && passwordOk;
 }

@@ -36,9 +36,9 @@ VerifyResetCodeScreen::VerifyResetCodeScreen(AccountServices &services, QString 
     m_status = new FittedLabel(this);
     m_status->setObjectName(u"StatusLine"_s);
     // The identifier is the user's own text: shown as plain text.
-    auto *prompt = style::textLabel(
-        u"Please enter the verification code sent to "_s + m_identifier + u".  it will expire in 5 minutes."_s, this,
-        u"Prompt"_s);
+    auto *prompt = style::textLabel(u"Please enter the verification code sent to "_s + m_identifier +
+                                        u".  it will expire in 5 minutes."_s,
+                                    this, u"Prompt"_s);
     prompt->setAlignment(Qt::AlignCenter);
     m_resend = style::linkButton(ResendText, this);
     m_resend->setObjectName(u"Resend"_s);
