@@ -58,6 +58,19 @@ std::optional<Tokens> tokensOf(const nlohmann::json &reply)
     return Tokens{*access, *refresh};
 }
 
+// A failure of a request other than an ApiError (an unreadable reply, a missing field, a key store error)
+// becomes the request's own fixed error; an ApiError passes as it is.
+template<typename T> QCoro::Task<T> failingAs(QCoro::Task<T> request, int status, ApiErrorCode code, QString message)
+{
+    try {
+        co_return co_await std::move(request);
+    } catch (const ApiError &) {
+        throw;
+    } catch (const std::exception &) {
+        throw ApiError(status, code, message);
+    }
+}
+
 } // namespace
 
 std::optional<QString> jsonText(const nlohmann::json &object, const char *key)
@@ -106,47 +119,45 @@ QCoro::Task<nlohmann::ordered_json> AccountRequests::withClientInfo(nlohmann::or
 
 QCoro::Task<AccountReply> AccountRequests::login(nlohmann::ordered_json body)
 {
-    try {
-        const nlohmann::ordered_json complete = co_await withClientInfo(std::move(body));
-        AccountReply reply = co_await post(encoded(complete), u"/user/login"_s, u"login"_s);
-        const std::optional<Tokens> tokens = tokensOf(reply.body);
-        if (reply.statusCode == 403 && jsonText(reply.body, "errorCode") == u"VERSION_EXPIRED"_s) {
-            // The tokens of a refused sign-in are kept: their claims tell the app to ask for an update.
-            if (tokens)
-                co_await m_transport.session().saveSession(tokens->access, tokens->refresh);
-            reply.versionExpired = true;
-            co_return reply;
-        }
-        if (!tokens)
-            throw ApiError(401, ApiErrorCode::INVALID_CREDENTIALS, u"JWT or refresh token is missing from response"_s);
-        const std::optional<QString> userId = co_await completeSignIn(tokens->access, tokens->refresh);
-        if (!userId || userId->isEmpty())
-            throw ApiError(401, ApiErrorCode::USER_NOT_FOUND, u"User ID is null after login"_s);
+    return failingAs(signIn(std::move(body)), 401, ApiErrorCode::INVALID_CREDENTIALS, u"Login failed"_s);
+}
+
+QCoro::Task<AccountReply> AccountRequests::signIn(nlohmann::ordered_json body)
+{
+    const nlohmann::ordered_json complete = co_await withClientInfo(std::move(body));
+    AccountReply reply = co_await post(encoded(complete), u"/user/login"_s, u"login"_s);
+    const std::optional<Tokens> tokens = tokensOf(reply.body);
+    if (reply.statusCode == 403 && jsonText(reply.body, "errorCode") == u"VERSION_EXPIRED"_s) {
+        // The tokens of a refused sign-in are kept: their claims tell the app to ask for an update.
+        if (tokens)
+            co_await m_transport.session().saveSession(tokens->access, tokens->refresh);
+        reply.versionExpired = true;
         co_return reply;
-    } catch (const ApiError &) {
-        throw;
-    } catch (const std::exception &) {
-        throw ApiError(401, ApiErrorCode::INVALID_CREDENTIALS, u"Login failed"_s);
     }
+    if (!tokens)
+        throw ApiError(401, ApiErrorCode::INVALID_CREDENTIALS, u"JWT or refresh token is missing from response"_s);
+    const std::optional<QString> userId = co_await completeSignIn(tokens->access, tokens->refresh);
+    if (!userId || userId->isEmpty())
+        throw ApiError(401, ApiErrorCode::USER_NOT_FOUND, u"User ID is null after login"_s);
+    co_return reply;
 }
 
 QCoro::Task<AccountReply> AccountRequests::registerAccount(nlohmann::ordered_json body)
 {
-    try {
-        const nlohmann::ordered_json complete = co_await withClientInfo(std::move(body));
-        AccountReply reply = co_await post(encoded(complete), u"/user/register"_s, u"register"_s);
-        const std::optional<Tokens> tokens = tokensOf(reply.body);
-        if (!tokens)
-            throw ApiError(500, ApiErrorCode::INTERNAL_SERVER_ERROR,
-                           u"Registration failed - JWT or refresh token is null"_s);
-        // Unlike a sign-in, a registration whose token names nobody is not refused here.
-        co_await completeSignIn(tokens->access, tokens->refresh);
-        co_return reply;
-    } catch (const ApiError &) {
-        throw;
-    } catch (const std::exception &) {
-        throw ApiError(500, ApiErrorCode::INTERNAL_SERVER_ERROR, u"Registration failed"_s);
-    }
+    return failingAs(registerOnce(std::move(body)), 500, ApiErrorCode::INTERNAL_SERVER_ERROR, u"Registration failed"_s);
+}
+
+QCoro::Task<AccountReply> AccountRequests::registerOnce(nlohmann::ordered_json body)
+{
+    const nlohmann::ordered_json complete = co_await withClientInfo(std::move(body));
+    AccountReply reply = co_await post(encoded(complete), u"/user/register"_s, u"register"_s);
+    const std::optional<Tokens> tokens = tokensOf(reply.body);
+    if (!tokens)
+        throw ApiError(500, ApiErrorCode::INTERNAL_SERVER_ERROR,
+                       u"Registration failed - JWT or refresh token is null"_s);
+    // Unlike a sign-in, a registration whose token names nobody is not refused here.
+    co_await completeSignIn(tokens->access, tokens->refresh);
+    co_return reply;
 }
 
 QCoro::Task<std::optional<QString>> AccountRequests::completeSignIn(QString token, QString refreshToken)
@@ -178,71 +189,61 @@ QCoro::Task<std::optional<QString>> AccountRequests::readSignedInUserId()
 
 QCoro::Task<bool> AccountRequests::requestPasswordReset(QString identifier)
 {
-    try {
-        const AccountReply reply = co_await post(encoded(identifierBody(identifier)), u"/user/requestPasswordReset"_s,
-                                                 u"password_reset_request"_s);
-        if (!reply.body.is_object())
-            throw std::invalid_argument("not an object");
-        co_return jsonText(reply.body, "message") == ResetAcknowledgement;
-    } catch (const ApiError &) {
-        throw;
-    } catch (const std::exception &) {
-        throw ApiError(400, ApiErrorCode::INVALID_INPUT_FORMAT, u"Failed to send recovery email"_s);
-    }
+    return failingAs(askForResetCode(std::move(identifier)), 400, ApiErrorCode::INVALID_INPUT_FORMAT,
+                     u"Failed to send recovery email"_s);
+}
+
+QCoro::Task<bool> AccountRequests::askForResetCode(QString identifier)
+{
+    const AccountReply reply = co_await post(encoded(identifierBody(identifier)), u"/user/requestPasswordReset"_s,
+                                             u"password_reset_request"_s);
+    if (!reply.body.is_object())
+        throw std::invalid_argument("not an object");
+    co_return jsonText(reply.body, "message") == ResetAcknowledgement;
 }
 
 QCoro::Task<VerifiedReset> AccountRequests::verifyPasswordReset(QString identifier, qint64 code)
 {
-    try {
-        const AccountReply reply = co_await post(encoded(resetCodeBody(identifier, code)),
-                                                 u"/user/verifyPasswordReset"_s, u"verify_reset_code"_s);
-        const std::optional<QString> email = jsonText(reply.body, "email");
-        if (!email)
-            throw std::invalid_argument("no email");
-        co_return VerifiedReset(*email);
-    } catch (const ApiError &) {
-        throw;
-    } catch (const std::exception &) {
-        throw ApiError(400, ApiErrorCode::INVALID_INPUT_FORMAT, u"Failed to verify reset password code"_s);
-    }
+    return failingAs(checkResetCode(std::move(identifier), code), 400, ApiErrorCode::INVALID_INPUT_FORMAT,
+                     u"Failed to verify reset password code"_s);
+}
+
+QCoro::Task<VerifiedReset> AccountRequests::checkResetCode(QString identifier, qint64 code)
+{
+    const AccountReply reply =
+        co_await post(encoded(resetCodeBody(identifier, code)), u"/user/verifyPasswordReset"_s, u"verify_reset_code"_s);
+    const std::optional<QString> email = jsonText(reply.body, "email");
+    if (!email)
+        throw std::invalid_argument("no email");
+    co_return VerifiedReset(*email);
 }
 
 QCoro::Task<nlohmann::json> AccountRequests::resetPassword(VerifiedReset reset, QString newPassword)
 {
-    try {
-        const nlohmann::ordered_json body = twoFields("email", reset.email(), "newPassword", newPassword.toStdString());
-        const AccountReply reply = co_await post(encoded(body), u"/user/resetPassword"_s, u"reset_password"_s);
-        co_return reply.body;
-    } catch (const ApiError &) {
-        throw;
-    } catch (const std::exception &) {
-        throw ApiError(400, ApiErrorCode::INVALID_INPUT_FORMAT, u"Failed to reset password"_s);
-    }
+    return failingAs(setNewPassword(std::move(reset), std::move(newPassword)), 400, ApiErrorCode::INVALID_INPUT_FORMAT,
+                     u"Failed to reset password"_s);
+}
+
+QCoro::Task<nlohmann::json> AccountRequests::setNewPassword(VerifiedReset reset, QString newPassword)
+{
+    const nlohmann::ordered_json body = twoFields("email", reset.email(), "newPassword", newPassword.toStdString());
+    const AccountReply reply = co_await post(encoded(body), u"/user/resetPassword"_s, u"reset_password"_s);
+    co_return reply.body;
 }
 
 QCoro::Task<AccountReply> AccountRequests::createUnverifiedUser(QString email)
 {
-    try {
-        nlohmann::ordered_json body = nlohmann::ordered_json::object();
-        body["email"] = email.toStdString();
-        co_return co_await post(encoded(body), u"/user/unverified/create"_s, u"create_unverified"_s);
-    } catch (const ApiError &) {
-        throw;
-    } catch (const std::exception &) {
-        throw ApiError(500, ApiErrorCode::INTERNAL_SERVER_ERROR, u"Failed to create unverified user"_s);
-    }
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["email"] = email.toStdString();
+    return failingAs(post(encoded(body), u"/user/unverified/create"_s, u"create_unverified"_s), 500,
+                     ApiErrorCode::INTERNAL_SERVER_ERROR, u"Failed to create unverified user"_s);
 }
 
 QCoro::Task<AccountReply> AccountRequests::verifyUnverifiedEmail(QString email, qint64 code)
 {
-    try {
-        const nlohmann::ordered_json body = twoFields("email", email, "verificationCode", code);
-        co_return co_await post(encoded(body), u"/user/unverified/verify"_s, u"confirm_email"_s);
-    } catch (const ApiError &) {
-        throw;
-    } catch (const std::exception &) {
-        throw ApiError(400, ApiErrorCode::INVALID_INPUT_FORMAT, u"Email confirmation failed"_s);
-    }
+    const nlohmann::ordered_json body = twoFields("email", email, "verificationCode", code);
+    return failingAs(post(encoded(body), u"/user/unverified/verify"_s, u"confirm_email"_s), 400,
+                     ApiErrorCode::INVALID_INPUT_FORMAT, u"Email confirmation failed"_s);
 }
 
 } // namespace tolvane::net

@@ -85,6 +85,11 @@ public:
     const AccountTimings &timings() const { return m_timings; }
 
 private:
+    QCoro::Task<AccountReply> signIn(nlohmann::ordered_json body);
+    QCoro::Task<AccountReply> registerOnce(nlohmann::ordered_json body);
+    QCoro::Task<bool> askForResetCode(QString identifier);
+    QCoro::Task<VerifiedReset> checkResetCode(QString identifier, qint64 code);
+    QCoro::Task<nlohmann::json> setNewPassword(VerifiedReset reset, QString newPassword);
     QCoro::Task<AccountReply> post(QByteArray body, QString path, QString operation);
     QCoro::Task<nlohmann::ordered_json> withClientInfo(nlohmann::ordered_json body);
 

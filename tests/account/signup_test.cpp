@@ -10,6 +10,7 @@
 #include "net/screens/signinscreen.h"
 #include "net/screens/tapframe.h"
 
+#include <QtGui/QAction>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPushButton>
 
@@ -77,9 +78,9 @@ TEST_F(SignUpTest, FromGetStartedToSignedIn)
     const int code = stack.lastMailedCode(u"new.farmer@example.test"_s);
     type(u"code"_s, QString::number(code == 999999 ? 100000 : code + 1));
     press(tr(u"auth.confirm_email"_s));
-    ASSERT_TRUE(test::waitUntil([&] { return !confirm->message().isEmpty(); }));
-    EXPECT_EQ(confirm->message(), tr(u"auth.email_verification_failed"_s));
-    EXPECT_EQ(confirm->messageColour(), net::style::Failure);
+    ASSERT_TRUE(test::waitUntil([&] { return !confirm->statusMessage().isEmpty(); }));
+    EXPECT_EQ(confirm->statusMessage(), tr(u"auth.email_verification_failed"_s));
+    EXPECT_EQ(confirm->statusColour(), net::style::Failure);
 
     type(u"code"_s, QString::number(code));
     press(tr(u"auth.confirm_email"_s));
@@ -289,6 +290,18 @@ TEST_F(RegistrationTest, OnlyTheNewestReferralCheckIsShown)
     EXPECT_FALSE(screen->referrerAlias().has_value());
 }
 
+TEST_F(RegistrationTest, EitherEyeShowsBothPasswords)
+{
+    auto echo = [this](const QString &name) { return field(name)->echoMode(); };
+    ASSERT_EQ(echo(u"password"_s), QLineEdit::Password);
+    screen->findChild<QAction *>(u"confirmPasswordEye"_s)->trigger();
+    EXPECT_EQ(echo(u"password"_s), QLineEdit::Normal);
+    EXPECT_EQ(echo(u"confirmPassword"_s), QLineEdit::Normal);
+    screen->findChild<QAction *>(u"passwordEye"_s)->trigger();
+    EXPECT_EQ(echo(u"password"_s), QLineEdit::Password);
+    EXPECT_EQ(echo(u"confirmPassword"_s), QLineEdit::Password);
+}
+
 TEST_F(RegistrationTest, PressingSignUpTwiceQuicklySendsOneRequest)
 {
     auto release = std::make_shared<engine::Completion>();
@@ -377,4 +390,63 @@ TEST(CountryCatalogue, SeventySevenCountriesInNameOrderWithFlags)
     net::CountryDialCodePicker picker(albania);
     EXPECT_EQ(picker.closedText(), u"🇦🇱 +355"_s);
     EXPECT_EQ(picker.itemText(1), u"🇦🇱 Albania (+355)"_s);
+}
+
+// The e-mail confirmation screen's outcomes by reply.
+namespace {
+class ConfirmationTest : public test::ScriptedScreenTest {};
+} // namespace
+
+TEST_F(ConfirmationTest, OnlyA200ConfirmsTheAddress)
+{
+    const struct {
+        net::Reply reply;
+        bool confirmed;
+    } cases[] = {
+        {test::jsonReply(200, {{"success", true}}), true},
+        {test::jsonReply(201, {{"success", true}}), false},
+        {test::jsonReply(400, {{"errorCode", "INVALID_INPUT_FORMAT"}, {"message", "Wrong"}}), false},
+        {test::rawReply(200, "not json"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reply.statusCode);
+        answer(u"/user/unverified/verify"_s, c.reply);
+        auto *screen = open(new net::EmailConfirmationScreen(services(), u"a@farm.example"_s));
+        type(u"code"_s, u"000042"_s);
+        press(tr(u"auth.confirm_email"_s));
+        if (c.confirmed) {
+            auto *registration = waitForScreen<net::RegistrationScreen>();
+            ASSERT_TRUE(registration);
+            EXPECT_EQ(registration->email(), u"a@farm.example"_s);
+        } else {
+            ASSERT_TRUE(test::waitUntil([&] { return !screen->statusMessage().isEmpty(); }));
+            EXPECT_EQ(screen->statusMessage(), tr(u"auth.email_verification_failed"_s));
+        }
+        EXPECT_EQ(lastBody(u"/user/unverified/verify"_s).dump(), R"({"email":"a@farm.example","verificationCode":42})");
+    }
+}
+
+TEST_F(ConfirmationTest, AResendRefusalShowsWhatTheReplySays)
+{
+    const struct {
+        const char *name;
+        net::Reply reply;
+        QString shown; ///< empty: the status line stays as it was
+    } cases[] = {
+        {"202 with a message", test::jsonReply(202, {{"message", "Queued"}}), u"Queued"_s},
+        {"202 without one", test::jsonReply(202, {{"success", true}}), {}},
+        {"a refusal", test::jsonReply(429, {{"errorCode", "TOO_MANY_REQUESTS"}, {"message", "Slow down"}}),
+         u" Slow down"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        answer(u"/user/unverified/create"_s, c.reply);
+        auto *screen = open(new net::EmailConfirmationScreen(services(), u"a@farm.example"_s));
+        const int before = net.http.count(u"/user/unverified/create"_s);
+        press(tr(u"auth.resend"_s));
+        ASSERT_TRUE(test::waitUntil([&] { return net.http.count(u"/user/unverified/create"_s) == before + 1; }));
+        test::spin(20ms);
+        EXPECT_EQ(screen->statusMessage(), c.shown);
+        EXPECT_TRUE(screen->canResend()) << "only a success starts the countdown";
+    }
 }

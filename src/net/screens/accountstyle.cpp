@@ -78,6 +78,13 @@ QLabel *textLabel(const QString &text, QWidget *parent, const QString &objectNam
     return label;
 }
 
+QLabel *centredLabel(const QString &text, QWidget *parent, const QString &objectName)
+{
+    QLabel *label = textLabel(text, parent, objectName);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
 QPushButton *linkButton(const QString &text, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);

@@ -25,6 +25,8 @@ QString pageStyleSheet();
 QIcon materialIcon(const QString &name, const QColor &colour, int size = 24);
 /// A label showing outside or translated text as plain text.
 QLabel *textLabel(const QString &text, QWidget *parent, const QString &objectName = QString());
+/// The same, centred (titles, subtitles, prompts).
+QLabel *centredLabel(const QString &text, QWidget *parent, const QString &objectName = QString());
 /// A flat text button in the link colour.
 QPushButton *linkButton(const QString &text, QWidget *parent);
 /// A centred line of a prompt and its link ("Already have an account?" "Sign in").

@@ -8,6 +8,8 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace tolvane::net {
@@ -69,6 +71,18 @@ void FormField::setRevealed(bool revealed)
     // The open eye while the password shows, the crossed-out eye while it is hidden.
     m_eye->setIcon(style::materialIcon(revealed ? u"visibility"_s : u"visibility_off"_s, style::Muted, 20));
     m_eye->setToolTip(revealed ? u"Hide"_s : u"Show"_s);
+}
+
+void FormField::revealTogether(const QList<FormField *> &fields)
+{
+    auto revealed = std::make_shared<bool>(false);
+    for (FormField *field : fields) {
+        connect(field, &FormField::revealToggled, field, [fields, revealed] {
+            *revealed = !*revealed;
+            for (FormField *f : fields)
+                f->setRevealed(*revealed);
+        });
+    }
 }
 
 } // namespace tolvane::net

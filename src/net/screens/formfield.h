@@ -30,6 +30,8 @@ public:
 
     /// Password fields: shows the characters or hides them; the eye shows which.
     void setRevealed(bool revealed);
+    /// The eye of any of `fields` shows or hides all of them together.
+    static void revealTogether(const QList<FormField *> &fields);
 
 Q_SIGNALS:
     /// The eye button was pressed.

@@ -29,10 +29,8 @@ InitialSignUpScreen::InitialSignUpScreen(AccountServices &services, std::optiona
 
     QVBoxLayout *form = nullptr;
     addCard(0.90, &form);
-    auto *title = style::textLabel(translate(u"auth.get_started"_s), this, u"Title"_s);
-    title->setAlignment(Qt::AlignCenter);
-    auto *subtitle = style::textLabel(translate(u"auth.get_started_subtitle"_s), this, u"Subtitle"_s);
-    subtitle->setAlignment(Qt::AlignCenter);
+    auto *title = style::centredLabel(translate(u"auth.get_started"_s), this, u"Title"_s);
+    auto *subtitle = style::centredLabel(translate(u"auth.get_started_subtitle"_s), this, u"Subtitle"_s);
     m_message = new FittedLabel(this);
     m_message->setObjectName(u"StatusLine"_s);
     m_email = new FormField(translate(u"auth.email"_s), u"email"_s);

@@ -26,10 +26,8 @@ RecoverPasswordScreen::RecoverPasswordScreen(AccountServices &services, std::opt
 {
     QVBoxLayout *form = nullptr;
     addCard(0.75, &form);
-    auto *title = style::textLabel(translate(u"auth.forgot_password_title"_s), this, u"Title"_s);
-    title->setAlignment(Qt::AlignCenter);
-    auto *subtitle = style::textLabel(translate(u"auth.forgot_password_subtitle"_s), this, u"Subtitle"_s);
-    subtitle->setAlignment(Qt::AlignCenter);
+    auto *title = style::centredLabel(translate(u"auth.forgot_password_title"_s), this, u"Title"_s);
+    auto *subtitle = style::centredLabel(translate(u"auth.forgot_password_subtitle"_s), this, u"Subtitle"_s);
     m_error = new FittedLabel(this);
     m_error->setObjectName(u"ErrorLine"_s);
     m_identifier = new FormField(translate(u"auth.email_or_username"_s), u"identifier"_s);

@@ -66,10 +66,8 @@ RegistrationScreen::RegistrationScreen(AccountServices &services, QString email,
 
     QVBoxLayout *form = nullptr;
     addCard(0.90, &form);
-    auto *title = style::textLabel(translate(u"auth.signup_title"_s), this, u"Title"_s);
-    title->setAlignment(Qt::AlignCenter);
-    auto *subtitle = style::textLabel(translate(u"auth.signup_subtitle"_s), this, u"Subtitle"_s);
-    subtitle->setAlignment(Qt::AlignCenter);
+    auto *title = style::centredLabel(translate(u"auth.signup_title"_s), this, u"Title"_s);
+    auto *subtitle = style::centredLabel(translate(u"auth.signup_subtitle"_s), this, u"Subtitle"_s);
     m_error = new FittedLabel(this);
     m_error->setObjectName(u"ErrorLine"_s);
 
@@ -153,13 +151,7 @@ RegistrationScreen::RegistrationScreen(AccountServices &services, QString email,
 
     for (FormField *field : {m_phone, m_password, m_confirmation, m_referral})
         scrollOnFocus(field->lineEdit(), 100);
-    const auto toggleReveal = [this] {
-        m_passwordsVisible = !m_passwordsVisible;
-        m_password->setRevealed(m_passwordsVisible);
-        m_confirmation->setRevealed(m_passwordsVisible);
-    };
-    connect(m_password, &FormField::revealToggled, this, toggleReveal);
-    connect(m_confirmation, &FormField::revealToggled, this, toggleReveal);
+    FormField::revealTogether({m_password, m_confirmation});
     connect(m_picker, &CountryDialCodePicker::countryChanged, this, [this](const Country &c) { m_country = c; });
     connect(m_roleRow, &TapFrame::tapped, this, [this] { changeRole(); });
     connect(m_hasReferral, &QCheckBox::toggled, this, &RegistrationScreen::onReferralToggled);

@@ -83,7 +83,6 @@ private:
     QPushButton *m_signIn;
 
     bool m_busy = false;
-    bool m_passwordsVisible = false;
     bool m_completionShown = false;
     bool m_checking = false;
     std::optional<bool> m_referralValid;

@@ -36,14 +36,7 @@ ResetPasswordScreen::ResetPasswordScreen(AccountServices &services, VerifiedRese
     form->addWidget(m_confirmation);
     form->addWidget(m_reset);
 
-    // Both eyes show or hide both fields.
-    const auto toggle = [this] {
-        m_passwordVisible = !m_passwordVisible;
-        m_password->setRevealed(m_passwordVisible);
-        m_confirmation->setRevealed(m_passwordVisible);
-    };
-    connect(m_password, &FormField::revealToggled, this, toggle);
-    connect(m_confirmation, &FormField::revealToggled, this, toggle);
+    FormField::revealTogether({m_password, m_confirmation});
     connect(m_reset, &QPushButton::clicked, this, [this] { submit(); });
     connect(m_confirmation->lineEdit(), &QLineEdit::returnPressed, this, [this] { submit(); });
 }

@@ -36,7 +36,6 @@ private:
     FormField *m_password;
     FormField *m_confirmation;
     QPushButton *m_reset;
-    bool m_passwordVisible = false;
     bool m_busy = false;
 };
 

@@ -69,10 +69,7 @@ SignInScreen::SignInScreen(AccountServices &services, QWidget *parent) : Account
 
     scrollOnFocus(m_identifier->lineEdit(), 50);
     scrollOnFocus(m_password->lineEdit(), 50);
-    connect(m_password, &FormField::revealToggled, this, [this] {
-        m_passwordVisible = !m_passwordVisible;
-        m_password->setRevealed(m_passwordVisible);
-    });
+    FormField::revealTogether({m_password});
     connect(m_identifier->lineEdit(), &QLineEdit::returnPressed, this, [this] { submit(); });
     connect(m_password->lineEdit(), &QLineEdit::returnPressed, this, [this] { submit(); });
     connect(m_signIn, &QPushButton::clicked, this, [this] { submit(); });
@@ -128,16 +125,20 @@ QCoro::Task<> SignInScreen::loadSavedCredentials()
 {
     QPointer<SignInScreen> self(this);
     SecureStorage &storage = services().secureStorage();
+    std::optional<QString> identifier;
     try {
-        const std::optional<QString> identifier = co_await storage.read(QString::fromUtf16(RememberedIdentifierKey));
-        // A password an earlier version remembered is not filled in, and goes.
-        co_await storage.remove(QString::fromUtf16(LegacyPasswordKey));
-        if (!self || !identifier || identifier->isEmpty())
-            co_return;
-        self->m_identifier->setText(*identifier);
-        self->m_remember->setChecked(true);
+        identifier = co_await storage.read(QString::fromUtf16(RememberedIdentifierKey));
     } catch (const std::exception &) {
         // Nothing remembered can be read: the form stays empty.
+    }
+    if (self && identifier && !identifier->isEmpty()) {
+        self->m_identifier->setText(*identifier);
+        self->m_remember->setChecked(true);
+    }
+    try {
+        // A password an earlier version remembered is never filled in, and goes.
+        co_await storage.remove(QString::fromUtf16(LegacyPasswordKey));
+    } catch (const std::exception &) {
     }
 }
 

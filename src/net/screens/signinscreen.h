@@ -55,7 +55,6 @@ private:
     QPushButton *m_signUp;
     bool m_loading = false;
     bool m_welcomeStarted = false;
-    bool m_passwordVisible = false;
 };
 
 } // namespace tolvane::net
