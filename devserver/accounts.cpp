@@ -31,6 +31,8 @@ void install(DevServer &server)
             return ((*service).*endpoint)(request);
         });
     }
+    server.route(u"GET"_s, u"/api/affiliate/validate-code/<code>"_s,
+                 [service](const Request &request) { return service->validateReferralCode(request); });
 }
 
 std::variant<Identity, Response> authenticate(StateDatabase &database, const Request &request)

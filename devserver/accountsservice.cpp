@@ -469,6 +469,16 @@ Response AccountsService::authenticateWithoutFarm(const Request &request)
                            {"authenticatedWithoutFarm", true}});
 }
 
+Response AccountsService::validateReferralCode(const Request &request)
+{
+    const QString code = request.param(u"code"_s).trimmed();
+    const auto referrer = code.isEmpty() ? std::nullopt : m_store.userByReferralCode(code);
+    nlohmann::json body{{"success", true}, {"valid", referrer.has_value()}};
+    if (referrer)
+        body["referrerAlias"] = referrer->alias.toStdString();
+    return Response::json(body);
+}
+
 std::variant<Identity, Response> AccountsService::authenticate(const Request &request)
 {
     QString token;

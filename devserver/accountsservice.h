@@ -44,6 +44,8 @@ public:
     Response refreshToken(const Request &request);
     Response selectFarm(const Request &request);
     Response authenticateWithoutFarm(const Request &request);
+    /// The sign-up's referral code check (no token): whether the code names a user, and that user's alias.
+    Response validateReferralCode(const Request &request);
 
     /// The sender of a request that carries an access token ("Authorization: Bearer ..." or "auth-token"), or
     /// the 401 to answer it with.

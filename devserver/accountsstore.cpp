@@ -91,6 +91,11 @@ std::optional<User> AccountsStore::userByEmail(const QString &email)
     return firstUser(m_db.queryOne("SELECT * FROM account_users WHERE email = ?", {email}));
 }
 
+std::optional<User> AccountsStore::userByReferralCode(const QString &code)
+{
+    return firstUser(m_db.queryOne("SELECT * FROM account_users WHERE username = ?", {code}));
+}
+
 std::optional<User> AccountsStore::userById(qint64 id)
 {
     return firstUser(m_db.queryOne("SELECT * FROM account_users WHERE id = ?", {id}));

@@ -65,6 +65,8 @@ public:
     std::optional<User> userByLogin(const QString &emailOrUsername);
     std::optional<User> userByEmail(const QString &email);
     std::optional<User> userById(qint64 id);
+    /// The user whose referral code this is: on the local server a user's code is the user name, in any case.
+    std::optional<User> userByReferralCode(const QString &code);
     /// Adds a user; the username is made unique from `usernameBase`.
     User createUser(const QString &email, const QString &usernameBase, const QString &alias, const QString &role,
                     const QString &passwordHash, const QString &phone, const QString &isoCode,

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QtCore/QString>
+
+#include <optional>
+
+// The field rules of the account forms. Each rule answers the message to show under the field (a translation
+// key, or a fixed English text where the screen shows fixed texts), or nothing when the input passes.
+namespace tolvane::net::rules {
+
+/// A well-formed e-mail address: a local part, "@", and a domain of dot-separated labels.
+bool isEmailAddress(const QString &text);
+
+/// Sign-in: an e-mail address or a user name of 1 to 10 ASCII letters and digits, blanks around it ignored.
+std::optional<QString> signInIdentifier(const QString &text);
+/// Any non-empty password.
+std::optional<QString> requiredPassword(const QString &text);
+/// Recovery: any non-empty text, untrimmed.
+std::optional<QString> recoveryIdentifier(const QString &text);
+/// The reset code: digits forming a number that fits 64 bits.
+std::optional<QString> resetCode(const QString &text);
+/// The new password of a reset: 8 or more ASCII letters and digits.
+std::optional<QString> newPassword(const QString &text);
+std::optional<QString> newPasswordConfirmation(const QString &text, const QString &password);
+/// Get started: a trimmed e-mail address.
+std::optional<QString> signUpEmail(const QString &text);
+/// The e-mail confirmation code: a whole number that fits 64 bits.
+std::optional<QString> confirmationCode(const QString &text);
+/// Registration: 5 to 15 ASCII digits, nothing else.
+std::optional<QString> phoneNumber(const QString &text);
+/// Registration: at least 8 characters, untrimmed.
+std::optional<QString> registrationPassword(const QString &text);
+std::optional<QString> registrationConfirmation(const QString &text, const QString &password);
+
+/// The whole number a code field holds; nullopt when it is not one or does not fit 64 bits.
+std::optional<qint64> codeNumber(const QString &text);
+
+} // namespace tolvane::net::rules

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QtWidgets/QLabel>
+
+namespace tolvane::net {
+
+/// A centred plain-text line of at most `maxLines` lines whose font shrinks step by step, not below
+/// `minimumPixelSize`, until the text fits; hidden while empty. The account screens' status and error lines.
+class FittedLabel final : public QLabel {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FittedLabel)
+public:
+    explicit FittedLabel(QWidget *parent = nullptr, int maxLines = 3, int basePixelSize = 14,
+                         int minimumPixelSize = 12);
+
+    /// Shows `text` in `colour`; an empty text hides the line.
+    void setMessage(const QString &text, const QColor &colour);
+    QColor colour() const { return m_colour; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void fit();
+    int heightFor(int pixelSize, int width) const;
+
+    int m_maxLines;
+    int m_basePixelSize;
+    int m_minimumPixelSize;
+    QColor m_colour;
+};
+
+} // namespace tolvane::net

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QtWidgets/QWidget>
+
+#include <optional>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+
+namespace tolvane::net {
+
+/// A labelled text field with its validation message underneath; a password field has a trailing eye button.
+class FormField final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FormField)
+public:
+    enum class Kind { Text, Password };
+
+    /// `name` becomes the line edit's object name, so tests and style rules can find the field.
+    FormField(const QString &label, const QString &name, Kind kind = Kind::Text, QWidget *parent = nullptr);
+
+    QLineEdit *lineEdit() const { return m_edit; }
+    QString text() const;
+    void setText(const QString &text);
+
+    /// Shows the rule's message under the field, or clears it. Returns whether the field passed.
+    bool setError(const std::optional<QString> &message);
+    QString error() const;
+
+    /// Password fields: shows the characters or hides them; the eye shows which.
+    void setRevealed(bool revealed);
+    /// The eye of any of `fields` shows or hides all of them together.
+    static void revealTogether(const QList<FormField *> &fields);
+
+Q_SIGNALS:
+    /// The eye button was pressed.
+    void revealToggled();
+
+private:
+    QLineEdit *m_edit;
+    QLabel *m_error;
+    QAction *m_eye = nullptr;
+};
+
+} // namespace tolvane::net

@@ -1,0 +1,95 @@
+#include "net/screens/verifyresetcodescreen.h"
+
+#include "net/accountrules.h"
+#include "net/accountservices.h"
+#include "net/screens/accountnavigation.h"
+#include "net/screens/accountstyle.h"
+#include "net/screens/fittedlabel.h"
+#include "net/screens/formfield.h"
+#include "net/screens/recoverpasswordscreen.h"
+#include "net/screens/resetpasswordscreen.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::net {
+
+VerifyResetCodeScreen::VerifyResetCodeScreen(AccountServices &services, QString identifier, QWidget *parent)
+    : CodeEntryPage(
+          services, 0.60, u"Reset Code"_s, u"Resend"_s, [](int n) { return u"Resend (%1)"_s.arg(n); }, parent),
+      m_identifier(std::move(identifier))
+{
+    QVBoxLayout *form = nullptr;
+    addCard(0.75, &form);
+    // The identifier is the user's own text: shown as plain text.
+    auto *prompt = style::centredLabel(u"Please enter the verification code sent to "_s + m_identifier +
+                                           u".  it will expire in 5 minutes."_s,
+                                       this, u"Prompt"_s);
+    resendButton()->setObjectName(u"Link"_s);
+    auto *modify = style::linkButton(u"Modify email"_s, this);
+    auto *verify = new QPushButton(u"Verify Reset Code"_s);
+    verify->setObjectName(u"Primary"_s);
+
+    auto *links = new QHBoxLayout;
+    links->addWidget(resendButton());
+    links->addStretch(1);
+    links->addWidget(modify);
+
+    form->addWidget(statusLine());
+    form->addWidget(prompt);
+    form->addLayout(links);
+    form->addWidget(codeField());
+    form->addWidget(verify);
+
+    connect(verify, &QPushButton::clicked, this, [this] { submit(); });
+    connect(codeField()->lineEdit(), &QLineEdit::returnPressed, this, [this] { submit(); });
+    connect(resendButton(), &QPushButton::clicked, this, [this] { resend(); });
+    connect(modify, &QPushButton::clicked, this,
+            [this] { resetToScreen(this, new RecoverPasswordScreen(this->services(), m_identifier)); });
+}
+
+QCoro::Task<> VerifyResetCodeScreen::submit()
+{
+    const QString text = codeField()->text();
+    if (!codeField()->setError(rules::resetCode(text)))
+        co_return;
+    // Leading zeros do not travel: the code is sent as a number.
+    const qint64 code = *rules::codeNumber(text);
+    QPointer<VerifyResetCodeScreen> self(this);
+    AccountServices &services = this->services();
+    try {
+        VerifiedReset verified = co_await services.requests().verifyPasswordReset(m_identifier, code);
+        if (!self)
+            co_return;
+        self->setStatus(u"Reset code verified successfully!"_s, style::Success);
+        resetToScreen(self, new ResetPasswordScreen(services, std::move(verified)));
+    } catch (const std::exception &error) {
+        if (self)
+            self->setStatus(u" "_s + describeFailure(error), style::Failure);
+    }
+}
+
+QCoro::Task<> VerifyResetCodeScreen::resend()
+{
+    QPointer<VerifyResetCodeScreen> self(this);
+    AccountServices &services = this->services();
+    const QString identifier = m_identifier;
+    bool sent = false;
+    try {
+        sent = co_await services.requests().requestPasswordReset(identifier);
+    } catch (const std::exception &) {
+        // A failed resend shows nothing; the button stays active.
+    }
+    if (!sent || !self)
+        co_return;
+    self->setStatus(u"Another email has been sent"_s, style::Success);
+    self->lockResend();
+}
+
+} // namespace tolvane::net
