@@ -1,5 +1,6 @@
 #include "net/authcontroller.h"
 
+#include "net/failurekind.h"
 #include "net/httptransport.h"
 #include "net/logging.h"
 #include "net/sessionservice.h"
@@ -117,7 +118,7 @@ QCoro::Task<> AuthController::restoreSession(Emitter &emit)
     try {
         restored = co_await m_session.restore();
     } catch (const std::exception &e) {
-        qCWarning(lcNet) << "session restore failed:" << e.what();
+        qCWarning(lcNet) << "session restore failed:" << failureKind(e);
     }
     if (!emit.isActive())
         co_return;
@@ -159,7 +160,7 @@ QCoro::Task<> AuthController::onSelectFarm(const SelectFarm &event, Emitter &emi
         const SelectFarmResult result = co_await m_transport.selectFarm(event.farmId);
         selected = result.statusCode == 200;
     } catch (const std::exception &e) {
-        qCInfo(lcNet) << "farm selection failed:" << e.what();
+        qCInfo(lcNet) << "farm selection failed:" << failureKind(e);
     }
     if (selected || !emit.isActive())
         co_return; // the stored tokens brought the new state with their snapshot

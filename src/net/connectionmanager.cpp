@@ -3,6 +3,7 @@
 #include "net/accessmapreceiver.h"
 #include "net/applifecycle.h"
 #include "net/connectionerror.h"
+#include "net/failurekind.h"
 #include "net/farmdatalink.h"
 #include "net/logging.h"
 #include "net/sessionprompt.h"
@@ -196,7 +197,7 @@ QCoro::Task<> ConnectionManager::attemptConnection()
     } catch (const std::exception &e) {
         if (!self)
             co_return;
-        qCInfo(lcNet) << "connection attempt failed at once:" << e.what();
+        qCInfo(lcNet) << "connection attempt failed at once:" << failureKind(e);
         m_connecting = false;
         onConnectFailed();
         co_return;
@@ -348,7 +349,7 @@ QCoro::Task<> ConnectionManager::dispatch(json message)
         // "heartbeat_response" and unknown kinds are ignored.
     } catch (const std::exception &e) {
         if (self)
-            qCDebug(lcNet) << "a server message was dropped:" << e.what();
+            qCDebug(lcNet) << "a server message was dropped:" << failureKind(e);
     }
 }
 
@@ -424,7 +425,7 @@ QCoro::Task<> ConnectionManager::onConnectionEstablished(json message)
     } catch (const std::exception &e) {
         if (!self)
             co_return;
-        qCInfo(lcNet) << "the session announcement could not be processed:" << e.what();
+        qCInfo(lcNet) << "the session announcement could not be processed:" << failureKind(e);
         classify(AnnouncementFailure, Loss::Notice);
     }
 }
@@ -447,7 +448,7 @@ QCoro::Task<> ConnectionManager::forwardAccessMaps(json message)
         if (AccessMapReceiver *receiver = m_context.accessMapReceiver())
             co_await receiver->receiveAccessMaps(std::move(received));
     } catch (const std::exception &e) {
-        qCInfo(lcNet) << "the announced access maps were not stored:" << e.what();
+        qCInfo(lcNet) << "the announced access maps were not stored:" << failureKind(e);
     }
 }
 
@@ -533,7 +534,7 @@ void ConnectionManager::dispose()
         dropSocket();
         report(ConnectionStatus::reconnecting);
     } catch (const std::exception &e) {
-        qCWarning(lcNet) << "closing the session failed:" << e.what();
+        qCWarning(lcNet) << "closing the session failed:" << failureKind(e);
     }
     m_channel = nullptr;
 }
@@ -759,7 +760,7 @@ void ConnectionManager::deactivateEngines()
     try {
         m_sync->deactivate();
     } catch (const std::exception &e) {
-        qCWarning(lcNet) << "stopping the sync engines failed:" << e.what();
+        qCWarning(lcNet) << "stopping the sync engines failed:" << failureKind(e);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "net/httptransport.h"
 
 #include "net/apierror.h"
+#include "net/failurekind.h"
 #include "net/logging.h"
 #include "net/requestfailure.h"
 #include "net/sessionservice.h"
@@ -224,7 +225,7 @@ QCoro::Task<> HttpTransport::refreshOnce()
     } catch (const ApiError &) {
         throw;
     } catch (const std::exception &e) {
-        qCWarning(lcNet) << "token refresh failed:" << e.what();
+        qCWarning(lcNet) << "token refresh failed:" << failureKind(e);
         throw RequestFailure(RequestFailure::Kind::RefreshFailed, u"Failed to refresh authentication token"_s);
     }
 }
@@ -256,7 +257,7 @@ QCoro::Task<SelectFarmResult> HttpTransport::selectFarm(qint64 farmId)
     } catch (const ApiError &) {
         throw;
     } catch (const std::exception &e) {
-        qCWarning(lcNet) << "farm selection failed:" << e.what();
+        qCWarning(lcNet) << "farm selection failed:" << failureKind(e);
         throw ApiError(500, ApiErrorCode::INTERNAL_SERVER_ERROR, u"Farm selection failed"_s);
     }
 }

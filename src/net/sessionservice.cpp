@@ -2,6 +2,7 @@
 
 #include "engine/channels.h"
 #include "engine/servicechannels.h"
+#include "net/failurekind.h"
 #include "net/jwt.h"
 #include "net/logging.h"
 
@@ -74,7 +75,7 @@ QCoro::Task<bool> SessionService::saveSession(QString accessToken, QString refre
                 saved = true;
             }
         } catch (const std::exception &e) {
-            qCWarning(lcNet) << "saving the session failed:" << e.what();
+            qCWarning(lcNet) << "saving the session failed:" << failureKind(e);
             publish(SessionSnapshot::withStatus(TokenStatus::invalid));
         }
     }
@@ -89,7 +90,7 @@ QCoro::Task<> SessionService::clearSession()
         co_await m_storage.remove(AccessKey);
         co_await m_storage.remove(RefreshKey);
     } catch (const std::exception &e) {
-        qCWarning(lcNet) << "deleting the stored tokens failed:" << e.what();
+        qCWarning(lcNet) << "deleting the stored tokens failed:" << failureKind(e);
     }
     publish(TokenStatus::invalid);
 }
@@ -125,7 +126,7 @@ QCoro::Task<bool> SessionService::restore()
             Q_EMIT accessTokenExpired();
         co_return true;
     } catch (const std::exception &e) {
-        qCWarning(lcNet) << "restoring the session failed:" << e.what();
+        qCWarning(lcNet) << "restoring the session failed:" << failureKind(e);
     }
     publish(TokenStatus::invalid);
     publish(SessionSnapshot::withStatus(TokenStatus::invalid));
