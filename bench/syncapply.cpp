@@ -3,7 +3,8 @@
 // against the server's key list, all in the background job the app runs. The baseline is raw sqlite3 prepared
 // inserts of the same rows into the same tables in one transaction. While the job runs, the main thread's event
 // loop ticks every millisecond and the longest gap between ticks is reported: the UI thread must stay free.
-// Prints rows/s of both, their ratio (end to end / raw) and the longest stall, from alternating rounds.
+// Prints rows/s of both, their ratio (end to end / raw), the time the frame's JSON parse takes on the UI thread
+// and the longest stall after it, from alternating rounds.
 #include "database/farmdatabase.h"
 #include "devserver/proto/animal.pb.h"
 #include "devserver/proto/building.pb.h"
@@ -172,6 +173,7 @@ public:
 
 struct EndToEnd {
     double seconds = 0;
+    double parseSeconds = 0;
     qint64 longestStallMs = 0;
     bool ok = false;
 };
@@ -182,6 +184,10 @@ EndToEnd applyReply(const QString &folder, const std::string &text)
     EndToEnd outcome;
     QElapsedTimer timer;
     timer.start();
+    // As the session delivers it: the frame's text is parsed on the UI thread (by the connection manager),
+    // then handed to the engine. The parse is timed on its own; the stall is what the engine leaves.
+    json message = json::parse(text);
+    outcome.parseSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     QElapsedTimer tick;
     tick.start();
     QTimer ticker;
@@ -191,7 +197,6 @@ EndToEnd applyReply(const QString &folder, const std::string &text)
     });
     ticker.start();
 
-    // As the session delivers it: the frame's text is parsed on the UI thread, then handed to the engine.
     BenchLink link;
     db::FarmDatabase shared(db::FarmDatabaseOptions{.directory = folder});
     sync::SyncTimings timings;
@@ -205,7 +210,7 @@ EndToEnd applyReply(const QString &folder, const std::string &text)
                          done = true;
                      });
     QObject::connect(&engine, &sync::EntitySyncEngine::replyDropped, &engine, [&] { done = true; });
-    engine.applySyncResponse(json::parse(text));
+    engine.applySyncResponse(std::move(message));
     while (!done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     shared.close();
@@ -221,7 +226,7 @@ int main(int argc, char **argv)
     const std::string text = replyText();
     std::printf("sync reply: %d rows over 3 tables, %.1f MB of JSON\n", kRows, static_cast<double>(text.size()) / 1e6);
 
-    std::vector<double> raw, full;
+    std::vector<double> raw, full, parse;
     qint64 stall = 0;
     for (int round = 0; round < kRounds; ++round) {
         QTemporaryDir rawFolder, appFolder;
@@ -232,15 +237,18 @@ int main(int argc, char **argv)
             return 1;
         }
         full.push_back(e.seconds);
+        parse.push_back(e.parseSeconds);
         stall = std::max(stall, e.longestStallMs);
     }
     std::sort(raw.begin(), raw.end());
     std::sort(full.begin(), full.end());
+    std::sort(parse.begin(), parse.end());
     const double rawRate = kRows / raw[kRounds / 2];
     const double fullRate = kRows / full[kRounds / 2];
     std::printf("raw sqlite3 inserts:   %10.0f rows/s (median of %d)\n", rawRate, kRounds);
     std::printf("sync reply end to end: %10.0f rows/s (JSON, decode, upsert, verify)\n", fullRate);
     std::printf("ratio end to end / raw: %.3f\n", fullRate / rawRate);
-    std::printf("longest event-loop stall while applying: %lld ms\n", static_cast<long long>(stall));
+    std::printf("of which parsing the frame's JSON text on the UI thread: %.0f ms\n", parse[kRounds / 2] * 1000);
+    std::printf("longest event-loop stall while the engine applies it: %lld ms\n", static_cast<long long>(stall));
     return 0;
 }

@@ -85,23 +85,31 @@ QStringList EntitySyncEngine::pendingTables() const
     return tables;
 }
 
+TableRequest EntitySyncEngine::markedRequest(const QStringList &tables,
+                                             const std::function<std::optional<qint64>(std::optional<qint64>)> &markToSend)
+{
+    const std::optional<qint64> farm = m_link.selectedFarmId();
+    if (!farm)
+        return {};
+    const std::vector<db::EntitySync> marks = db::entitySyncRowsForFarm(m_database, *farm);
+    TableRequest request;
+    for (const QString &table : tables) {
+        if (m_inFlight.contains(table))
+            continue;
+        const auto mark = std::find_if(marks.begin(), marks.end(),
+                                       [&](const db::EntitySync &row) { return row.entityTable == table; });
+        request.emplace_back(table, markToSend(mark == marks.end() ? std::nullopt
+                                                                   : std::optional<qint64>(mark->lastModified)));
+    }
+    return request;
+}
+
 void EntitySyncEngine::requestTables(const QStringList &tables)
 {
     if (!m_active)
         return;
     try {
-        const std::optional<qint64> farm = m_link.selectedFarmId();
-        if (!farm)
-            return;
-        const std::vector<db::EntitySync> marks = db::entitySyncRowsForFarm(m_database, *farm);
-        TableRequest request;
-        for (const QString &table : tables) {
-            if (m_inFlight.contains(table))
-                continue;
-            const auto mark = std::find_if(marks.begin(), marks.end(),
-                                           [&](const db::EntitySync &row) { return row.entityTable == table; });
-            request.emplace_back(table, mark == marks.end() ? std::nullopt : std::optional<qint64>(mark->lastModified));
-        }
+        const TableRequest request = markedRequest(tables, [](std::optional<qint64> mark) { return mark; });
         if (!request.empty())
             queueRequest(request);
     } catch (const std::exception &e) {
@@ -262,22 +270,10 @@ void EntitySyncEngine::retryFailedTables(const QStringList &failed, int retryCou
     if (!m_active)
         return;
     try {
-        const std::optional<qint64> farm = m_link.selectedFarmId();
-        if (!farm)
-            return;
-        const std::vector<db::EntitySync> marks = db::entitySyncRowsForFarm(m_database, *farm);
-        TableRequest request;
-        for (const QString &table : failed) {
-            if (m_inFlight.contains(table))
-                continue;
-            if (retryCount >= 2) {
-                request.emplace_back(table, std::nullopt);
-                continue;
-            }
-            const auto mark = std::find_if(marks.begin(), marks.end(),
-                                           [&](const db::EntitySync &row) { return row.entityTable == table; });
-            request.emplace_back(table, mark == marks.end() ? 0 : mark->lastModified);
-        }
+        // The first retry starts from the table's mark (0 without one), the second asks for every row.
+        const TableRequest request = markedRequest(failed, [retryCount](std::optional<qint64> mark) {
+            return retryCount >= 2 ? std::nullopt : std::optional<qint64>(mark.value_or(0));
+        });
         if (!request.empty())
             mergePending(request, retryCount);
     } catch (const std::exception &e) {

@@ -15,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -69,6 +70,10 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> applyOne(nlohmann::json message, quint64 generation);
+    /// The tables not in flight, each with the mark `markToSend` makes of the selected farm's mark; empty
+    /// without a selected farm.
+    TableRequest markedRequest(const QStringList &tables,
+                               const std::function<std::optional<qint64>(std::optional<qint64>)> &markToSend);
     void retryFailedTables(const QStringList &failed, int retryCount);
     void mergePending(const TableRequest &tables, int retryCount);
     void flushPending();

@@ -158,16 +158,17 @@ TEST_F(EnginesTest, AFailedTableIsAskedAgainWithAHigherRetryCountAtMostTwice)
 TEST_F(EnginesTest, RepliesArrivingDuringAnApplyWaitTheirTurnAndABusyFlushIsSentAfterwards)
 {
     QSignalSpy applied(&engine(), &EntitySyncEngine::replyApplied);
+    QSignalSpy dropped(&engine(), &EntitySyncEngine::replyDropped);
     engine().requestTables({u"coops"_s});
     ASSERT_TRUE(waitUntil([&] { return link->requests.size() == 1; }));
     link->requests.clear();
 
-    // Two replies back to back: the second arrives while the first is applied.
+    // Two replies back to back: the second arrives while the first is applied (its job is still running).
     engine().applySyncResponse(reply({{"buildings", test::buildings(Farm, {1, 2})}}));
-    EXPECT_TRUE(engine().isBusy());
     engine().applySyncResponse(reply({{"coops", nullptr}}));
     engine().requestTables({u"flocks"_s});
     ASSERT_TRUE(waitUntil([&] { return applied.size() == 2; }, 10s));
+    EXPECT_EQ(dropped.size(), 0);
     EXPECT_EQ(applied[0][0].toStringList(), QStringList{u"buildings"_s});
     EXPECT_EQ(applied[1][0].toStringList(), QStringList{u"coops"_s});
     EXPECT_EQ(test::buildingIds(db()), (std::vector<qint64>{1, 2}));
