@@ -1,6 +1,7 @@
 #include "devserver/sessionendpoint.h"
 
 #include "devserver/devserver.h"
+#include "devserver/farmstore.h"
 #include "devserver/logging.h"
 #include "devserver/socketconnection.h"
 
@@ -143,8 +144,13 @@ void SessionEndpoint::onConnected(SocketConnection &connection)
         connection.close(ScriptedClose, u"Closed before the announcement"_s);
         return;
     }
-    const std::optional<json> announcement =
-        m_announcer ? m_announcer(request, connection) : std::optional<json>(defaultAnnouncement(request));
+    std::optional<json> announcement;
+    if (m_announcer) {
+        announcement = m_announcer(request, connection);
+    } else {
+        announcement = defaultAnnouncement(request);
+        addFarmDataToAnnouncement(m_server, *announcement);
+    }
     if (announcement && connection.isOpen())
         connection.sendJson(*announcement);
 }
@@ -169,6 +175,14 @@ QList<SocketConnection *> SessionEndpoint::sessionsOf(const QString &userId) con
             sessions.append(connection);
     }
     return sessions;
+}
+
+std::optional<QString> SessionEndpoint::userOf(const SocketConnection &connection) const
+{
+    const auto it = m_userOf.constFind(connection.id());
+    if (it == m_userOf.constEnd())
+        return std::nullopt;
+    return *it;
 }
 
 int SessionEndpoint::sendTo(const QString &userId, const json &message)

@@ -63,6 +63,8 @@ public:
 
     /// Open accepted sessions of `userId` (all users when empty), oldest first.
     QList<SocketConnection *> sessionsOf(const QString &userId = {}) const;
+    /// The user of an accepted, still open session; nullopt for any other connection.
+    std::optional<QString> userOf(const SocketConnection &connection) const;
     /// Sends `message` to the open sessions of `userId`; returns how many it reached.
     int sendTo(const QString &userId, const nlohmann::json &message);
     /// Sends a raw text frame, JSON or not.

@@ -1,0 +1,152 @@
+#include "sync/sessionsync.h"
+
+#include "net/authstates.h"
+#include "net/connectionmanager.h"
+#include "sync/logging.h"
+
+using namespace Qt::StringLiterals;
+using nlohmann::json;
+
+namespace tolvane::sync {
+
+namespace {
+
+class ManagerLink final : public SyncLink {
+public:
+    explicit ManagerLink(net::ConnectionManager &manager) : m_manager(manager) {}
+    std::optional<qint64> selectedFarmId() const override { return m_manager.selectedFarmId(); }
+    void setSelectedFarmId(qint64 farmId) override { m_manager.setSelectedFarmId(farmId); }
+    QCoro::Task<> sendSyncRequest(json tables, int retryCount) override
+    {
+        return m_manager.sendSyncRequest(std::move(tables), retryCount);
+    }
+    net::FarmDataLink *farmData() const override { return m_manager.context().farmDataLink(); }
+
+private:
+    net::ConnectionManager &m_manager;
+};
+
+const json *member(const json &message, const char *name)
+{
+    if (!message.is_object())
+        return nullptr;
+    const auto it = message.find(name);
+    return it == message.end() || it->is_null() ? nullptr : &*it;
+}
+
+} // namespace
+
+SessionSync::SessionSync(std::unique_ptr<SyncLink> link, db::FarmDatabase &database, FullSync::SignedInUser user,
+                         FarmSelectionView *selection, SyncTimings timings)
+    : m_link(std::move(link)),
+      m_engine(*m_link, database, timings),
+      m_fullSync(*m_link, m_engine, database, std::move(user), selection, timings)
+{
+}
+
+SessionSync::~SessionSync() = default;
+
+void SessionSync::activate()
+{
+    m_fullSync.start();
+    m_engine.start();
+}
+
+void SessionSync::deactivate()
+{
+    m_fullSync.stop();
+    m_engine.stop();
+}
+
+bool SessionSync::isActive() const
+{
+    return m_engine.isActive();
+}
+
+QCoro::Task<> SessionSync::runFullSync(std::vector<qint64> farmIds, json message, bool needsFarmSelection,
+                                       std::optional<qint64> selectedFarmId)
+{
+    co_await m_fullSync.run(std::move(farmIds), std::move(message), needsFarmSelection, selectedFarmId);
+}
+
+QCoro::Task<> SessionSync::onFarmChangeResponse(json message)
+{
+    try {
+        const json *success = member(message, "success");
+        const json *code = member(message, "code");
+        if (!success || !success->is_boolean() || !success->get<bool>() || !code || !code->is_number_integer()
+            || code->get<int>() != 200)
+            co_return;
+        const json *farm = member(message, "selectedFarmId");
+        if (!farm)
+            co_return;
+        const qint64 farmId = farm->get<qint64>();
+        m_link->setSelectedFarmId(farmId);
+        co_await m_fullSync.syncFarm(farmId, std::move(message));
+    } catch (const std::exception &e) {
+        qCInfo(lcSync) << "a farm change was not taken up:" << e.what();
+    }
+}
+
+QCoro::Task<> SessionSync::onSyncResponse(json message)
+{
+    co_await m_engine.applySyncResponse(std::move(message));
+}
+
+QCoro::Task<> SessionSync::onEntitySync(json message)
+{
+    try {
+        // "modifiedTables" does not narrow the request, but a malformed one makes the notice suspect.
+        if (const json *modified = member(message, "modifiedTables"); modified && !modified->is_array())
+            co_return;
+        const json *entitySync = member(message, "entitySync");
+        if (!entitySync)
+            co_return;
+        std::optional<qint64> farm;
+        if (const json *farmId = member(message, "farmId"); farmId && farmId->is_number_integer())
+            farm = farmId->get<qint64>();
+        co_await m_fullSync.onChangeNotification(*entitySync, farm);
+    } catch (const std::exception &e) {
+        qCInfo(lcSync) << "a change notification was not taken up:" << e.what();
+    }
+}
+
+QCoro::Task<> SessionSync::onTablesToSync(json message)
+{
+    try {
+        const json *tables = member(message, "tablesToSync");
+        if (!tables || !tables->is_array())
+            co_return;
+        QStringList keys;
+        for (const json &table : *tables)
+            keys.append(QString::fromStdString(table.get<std::string>()));
+        if (!keys.isEmpty())
+            m_engine.requestTables(keys);
+    } catch (const std::exception &e) {
+        qCInfo(lcSync) << "a table broadcast was not taken up:" << e.what();
+    }
+}
+
+std::unique_ptr<SyncLink> managerLink(net::ConnectionManager &manager)
+{
+    return std::make_unique<ManagerLink>(manager);
+}
+
+net::SyncEnginesFactory sessionSyncFactory(db::FarmDatabase &database, FarmSelectionView *selection,
+                                           SyncTimings timings)
+{
+    return [&database, selection, timings](net::ConnectionManager &manager) -> std::unique_ptr<net::SyncEngines> {
+        net::ConnectionManager *owner = &manager;
+        FullSync::SignedInUser user = [owner]() -> std::optional<QString> {
+            const net::SessionContext &context = owner->context();
+            if (!context.isAlive() || !context.auth)
+                return std::nullopt;
+            if (const auto *signedIn = std::get_if<net::Authenticated>(&context.auth->state()))
+                return signedIn->userId;
+            return std::nullopt;
+        };
+        return std::make_unique<SessionSync>(managerLink(manager), database, std::move(user), selection, timings);
+    };
+}
+
+} // namespace tolvane::sync

@@ -1,0 +1,265 @@
+#include "sync/tablesync.h"
+
+#include "sync/logging.h"
+#include "sync/tablecatalogue.h"
+
+#include <QtCore/QCborValue>
+
+#include <algorithm>
+#include <thread>
+#include <unordered_set>
+
+using namespace Qt::StringLiterals;
+using nlohmann::json;
+
+namespace tolvane::sync {
+
+namespace {
+
+/// The byte values of a list, or nullopt when an item is not a byte.
+std::optional<QByteArray> byteList(const json &list)
+{
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(list.size()));
+    for (const json &item : list) {
+        if (!item.is_number_unsigned() && !item.is_number_integer())
+            return std::nullopt;
+        const qint64 value = item.get<qint64>();
+        if (value < 0 || value > 255)
+            return std::nullopt;
+        bytes.append(static_cast<char>(value));
+    }
+    return bytes;
+}
+
+std::vector<QString> sortedTexts(const json &keys)
+{
+    std::vector<QString> texts;
+    texts.reserve(keys.size());
+    for (const json &key : keys)
+        texts.push_back(canonicalKeyText(key));
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+bool sameKeys(const json &local, const json &server, bool composite)
+{
+    if (composite)
+        return sameRowSet(local, server);
+    return sortedTexts(local) == sortedTexts(server);
+}
+
+const json &member(const json &object, const char *name)
+{
+    static const json none;
+    if (!object.is_object())
+        return none;
+    const auto it = object.find(name);
+    return it == object.end() ? none : *it;
+}
+
+void pause(engine::Duration duration)
+{
+    if (duration.count() > 0)
+        std::this_thread::sleep_for(duration);
+}
+
+} // namespace
+
+wire::Payload payloadOf(const json &value)
+{
+    if (value.is_null())
+        return {};
+    const json *list = nullptr;
+    if (value.is_array()) {
+        list = &value;
+    } else if (value.is_object()) {
+        for (const char *name : {"data", "buffer"}) {
+            if (const json &inner = member(value, name); inner.is_array()) {
+                list = &inner;
+                break;
+            }
+        }
+    }
+    if (list) {
+        if (std::optional<QByteArray> bytes = byteList(*list))
+            return wire::Payload(std::move(*bytes));
+    }
+    const std::vector<std::uint8_t> cbor = json::to_cbor(value);
+    return wire::Payload(QCborValue::fromCbor(
+        QByteArray(reinterpret_cast<const char *>(cbor.data()), static_cast<qsizetype>(cbor.size()))));
+}
+
+QString canonicalKeyText(const json &key)
+{
+    if (key.is_string())
+        return QString::fromStdString(key.get<std::string>());
+    if (key.is_object()) {
+        QStringList entries; // nlohmann's object keeps its keys sorted
+        for (const auto &[name, value] : key.items())
+            entries.append(QString::fromStdString(name) + u':' + canonicalKeyText(value));
+        return entries.join(u'|');
+    }
+    if (key.is_array()) {
+        QStringList items;
+        for (const json &item : key)
+            items.append(canonicalKeyText(item));
+        return items.join(u'|');
+    }
+    return QString::fromStdString(key.dump());
+}
+
+bool sameRowSet(const json &a, const json &b)
+{
+    if (a.size() != b.size())
+        return false;
+    std::vector<QString> left = sortedTexts(a);
+    std::vector<QString> right = sortedTexts(b);
+    left.erase(std::unique(left.begin(), left.end()), left.end());
+    right.erase(std::unique(right.begin(), right.end()), right.end());
+    return left == right;
+}
+
+std::size_t upsertTableRows(const QString &tableKey, const json &payload, db::FarmDatabase &db)
+{
+    const SyncTable *table = syncTableFor(TableOperation::Write, tableKey);
+    if (!table)
+        return 0;
+    return table->write(db, payloadOf(payload));
+}
+
+json localTableKeys(const QString &tableKey, qint64 farmId, db::FarmDatabase &db)
+{
+    try {
+        if (const SyncTable *table = syncTableFor(TableOperation::LocalKeys, tableKey))
+            return table->localKeys(db, farmId);
+    } catch (const std::exception &e) {
+        qCWarning(lcSync) << "reading the local keys of" << tableKey << "failed:" << e.what();
+    }
+    return json::array();
+}
+
+void resetTable(const QString &tableKey, qint64 farmId, db::FarmDatabase &db)
+{
+    if (const SyncTable *table = syncTableFor(TableOperation::Reset, tableKey))
+        table->reset(db, farmId, tableKey);
+}
+
+void cleanupTableRows(const QString &tableKey, qint64 farmId, db::FarmDatabase &db, const json &localKeys,
+                      const json &serverRows)
+{
+    try {
+        const SyncTable *table = syncTableFor(TableOperation::Cleanup, tableKey);
+        if (!table) {
+            resetTable(tableKey, farmId, db);
+            return;
+        }
+        std::unordered_set<QString> held;
+        for (const json &key : serverRows)
+            held.insert(canonicalKeyText(key));
+        std::vector<json> absent;
+        for (const json &key : localKeys) {
+            if (!held.contains(canonicalKeyText(key)))
+                absent.push_back(key);
+        }
+        // Every local key is one the server holds, yet there are more of them: the rows themselves differ
+        // (several rows of one day), and only a fresh copy of the table mends that.
+        if (absent.empty() || table->deleteKeys(db, farmId, absent) == 0)
+            resetTable(tableKey, farmId, db);
+    } catch (const std::exception &e) {
+        qCWarning(lcSync) << "cleaning up" << tableKey << "failed, resetting it:" << e.what();
+        resetTable(tableKey, farmId, db);
+    }
+}
+
+json verifyTableRows(const QString &tableKey, const json &activeKeys, qint64 farmId, db::FarmDatabase &db)
+{
+    try {
+        const json &rowsMember = member(activeKeys, "rows");
+        const json &countMember = member(activeKeys, "count");
+        const json &compositeMember = member(activeKeys, "isComposite");
+        const json rows = rowsMember.is_null() ? json::array() : rowsMember;
+        if (!rows.is_array())
+            throw std::invalid_argument("\"rows\" is not a list");
+        const qint64 count = countMember.is_null() ? 0 : countMember.get<qint64>();
+        const bool composite = compositeMember.is_null() ? false : compositeMember.get<bool>();
+
+        const json local = localTableKeys(tableKey, farmId, db);
+        const auto localCount = static_cast<qint64>(local.size());
+        if (rows.empty() && count == 0) {
+            json result{{"verified", local.empty()}, {"localCount", localCount}, {"serverCount", 0}};
+            if (!local.empty())
+                result["needsCleanup"] = true;
+            return result;
+        }
+        const bool equal = sameKeys(local, rows, composite);
+        if (equal || localCount <= count)
+            return json{{"verified", equal}, {"localCount", localCount}, {"serverCount", count}};
+
+        cleanupTableRows(tableKey, farmId, db, local, rows);
+        const json after = localTableKeys(tableKey, farmId, db);
+        return json{{"verified", sameKeys(after, rows, composite)},
+                    {"localCount", after.size()},
+                    {"serverCount", count},
+                    {"cleanupAttempted", true}};
+    } catch (const std::exception &e) {
+        return json{{"verified", false}, {"error", e.what()}};
+    }
+}
+
+json upsertAndVerifyTable(const json &activeKeys, db::FarmDatabase &db, qint64 farmId, int retryCount,
+                          const json &payload, const QString &tableKey, const SyncTimings &timings)
+{
+    json result{{"success", false},     {"upsertSuccess", false}, {"rowsVerified", false},
+                {"needsRetry", false},  {"needsFullSync", false}, {"needsTableReset", false}};
+    try {
+        if (retryCount >= 2) {
+            resetTable(tableKey, farmId, db);
+            result["tableResetPerformed"] = true;
+        }
+        if (!payload.is_null()) {
+            upsertTableRows(tableKey, payload, db);
+            if (retryCount >= 2)
+                pause(timings.resetSettle);
+        }
+        result["upsertSuccess"] = true;
+
+        if (retryCount >= 2 && tableKey == u"farms"_s) {
+            // The farm row is needed whatever its keys say: a second retry of it always counts as done.
+            pause(timings.farmsSettle);
+            if (activeKeys.is_object())
+                verifyTableRows(tableKey, activeKeys, farmId, db);
+            result["rowsVerified"] = true;
+            result["success"] = true;
+            return result;
+        }
+        if (activeKeys.is_object()) {
+            const json verification = verifyTableRows(tableKey, activeKeys, farmId, db);
+            const bool verified = verification.value("verified", false);
+            result["rowsVerified"] = verified;
+            if (verification.contains("localCount"))
+                result["localCount"] = verification["localCount"];
+            if (verification.contains("serverCount"))
+                result["serverCount"] = verification["serverCount"];
+            if (!verified) {
+                if (retryCount <= 0)
+                    result["needsRetry"] = true;
+                else if (retryCount == 1)
+                    result["needsFullSync"] = true;
+                else
+                    result["needsTableReset"] = true;
+                return result;
+            }
+        } else {
+            result["rowsVerified"] = true;
+        }
+        result["success"] = true;
+    } catch (const std::exception &e) {
+        result["error"] = e.what();
+        result[retryCount > 1 ? "needsTableReset" : "needsRetry"] = true;
+        result["success"] = false;
+    }
+    return result;
+}
+
+} // namespace tolvane::sync

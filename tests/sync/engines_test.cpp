@@ -1,0 +1,343 @@
+#include "sync/entitysyncengine.h"
+#include "sync/fullsync.h"
+#include "sync/sessionsync.h"
+#include "sync/tablecatalogue.h"
+#include "sync/tablesync.h"
+
+#include "database/rowqueries.h"
+#include "support/core/coro.h"
+#include "synctestkit.h"
+
+#include <QtTest/QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using namespace tolvane;
+using namespace tolvane::sync;
+using nlohmann::json;
+using test::runTask;
+using test::spin;
+using test::waitUntil;
+
+namespace {
+
+constexpr qint64 Farm = 7;
+
+SyncTimings fastTimings()
+{
+    SyncTimings t;
+    t.batchDelay = 120ms;
+    t.resetSettle = t.farmsSettle = t.marksSettle = t.reopenDelay = 0ms;
+    t.fullSyncWatchdog = 2s;
+    return t;
+}
+
+/// The incremental engine and the full sync of one session over a recording link and a database file.
+class EnginesTest : public test::SyncDatabaseTest {
+protected:
+    EnginesTest()
+    {
+        auto recording = std::make_unique<test::RecordingLink>();
+        link = recording.get();
+        link->data = &farmData;
+        session = std::make_unique<SessionSync>(std::move(recording), db(), [this] { return user; }, &selection,
+                                                fastTimings());
+        session->activate();
+    }
+
+    EntitySyncEngine &engine() { return session->engine(); }
+    FullSync &fullSync() { return session->fullSync(); }
+
+    /// A successful reply for the farm with the given tables.
+    static json reply(json syncData, json activeRowIds = json::object(), int retryCount = 0)
+    {
+        return json{{"type", "sync_response"}, {"success", true}, {"retryCount", retryCount},
+                    {"syncData", std::move(syncData)}, {"activeRowIds", std::move(activeRowIds)}};
+    }
+    void apply(json message)
+    {
+        QSignalSpy applied(&engine(), &EntitySyncEngine::replyApplied);
+        QSignalSpy dropped(&engine(), &EntitySyncEngine::replyDropped);
+        ASSERT_TRUE(runTask(engine().applySyncResponse(std::move(message)), 10s));
+        ASSERT_TRUE(waitUntil([&] { return applied.size() + dropped.size() > 0; }));
+    }
+    json lastTables() const { return link->requests.empty() ? json() : link->requests.back().tables; }
+
+    test::CountingFarmData farmData;
+    test::FakeFarmSelection selection;
+    std::optional<QString> user = u"owner-1"_s;
+    test::RecordingLink *link = nullptr;
+    std::unique_ptr<SessionSync> session;
+};
+
+TEST_F(EnginesTest, BroadcastRequestsAreBatchedUntilTheyStopArriving)
+{
+    setMark(u"flocks"_s, 1600);
+    ASSERT_TRUE(runTask(session->onTablesToSync({{"tablesToSync", {"flocks"}}})));
+    spin(70ms);
+    ASSERT_TRUE(runTask(session->onTablesToSync({{"tablesToSync", {"flocks", "animals"}}})));
+    spin(70ms);
+    EXPECT_TRUE(link->requests.empty()); // the second message restarted the wait
+    ASSERT_TRUE(waitUntil([&] { return !link->requests.empty(); }));
+    spin(150ms);
+    ASSERT_EQ(link->requests.size(), 1u);
+    EXPECT_EQ(link->requests[0].tables, json({{"flocks", 1600}, {"animals", nullptr}}));
+    EXPECT_EQ(link->requests[0].retryCount, 0);
+    EXPECT_EQ(engine().inFlight(), (QSet<QString>{u"flocks"_s, u"animals"_s}));
+
+    // In flight: not asked again until its reply was applied.
+    engine().requestTables({u"flocks"_s});
+    EXPECT_TRUE(engine().pendingTables().isEmpty());
+
+    for (const json &message : {json::object(), json{{"tablesToSync", nullptr}}, json{{"tablesToSync", json::array()}},
+                                json{{"tablesToSync", {1, 2}}}}) {
+        ASSERT_TRUE(runTask(session->onTablesToSync(message)));
+        EXPECT_TRUE(engine().pendingTables().isEmpty()) << message.dump();
+    }
+}
+
+TEST_F(EnginesTest, NothingIsQueuedWithoutAFarmAndStoppingForgetsEverything)
+{
+    link->farm.reset();
+    engine().requestTables({u"flocks"_s});
+    EXPECT_TRUE(engine().pendingTables().isEmpty());
+
+    link->farm = Farm;
+    engine().requestTables({u"flocks"_s});
+    ASSERT_TRUE(waitUntil([&] { return !engine().inFlight().isEmpty(); }));
+    engine().requestTables({u"animals"_s});
+    session->deactivate();
+    EXPECT_TRUE(engine().inFlight().isEmpty());
+    EXPECT_TRUE(engine().pendingTables().isEmpty());
+    spin(200ms);
+    EXPECT_EQ(link->requests.size(), 1u);
+
+    session->activate();
+    engine().requestTables({u"flocks"_s});
+    EXPECT_EQ(engine().pendingTables(), QStringList{u"flocks"_s});
+}
+
+struct RetryCase {
+    int replyRetry;
+    std::optional<int> nextRetry;
+    json nextMark;
+};
+
+TEST_F(EnginesTest, AFailedTableIsAskedAgainWithAHigherRetryCountAtMostTwice)
+{
+    const RetryCase cases[] = {{0, 1, 40}, {1, 2, nullptr}, {2, std::nullopt, nullptr}};
+    for (const RetryCase &c : cases) {
+        SCOPED_TRACE(c.replyRetry);
+        link->requests.clear();
+        setMark(u"buildings"_s, 40);
+        const int refreshes = farmData.refreshes;
+        // The server holds a row it did not send: the table fails.
+        apply(reply({{"buildings", nullptr}}, {{"buildings", test::activeKeys({1}, 1)}}, c.replyRetry));
+        spin(250ms);
+        EXPECT_EQ(farmData.refreshes, refreshes); // nothing succeeded, nothing to reload
+        if (!c.nextRetry) {
+            EXPECT_TRUE(link->requests.empty());
+            continue;
+        }
+        ASSERT_EQ(link->requests.size(), 1u);
+        EXPECT_EQ(link->requests[0].retryCount, *c.nextRetry);
+        EXPECT_EQ(link->requests[0].tables, json({{"buildings", c.nextMark}}));
+        session->deactivate(); // forget the in-flight mark of the re-request
+        session->activate();
+    }
+
+    // A table without a mark is asked again from 0.
+    link->requests.clear();
+    apply(reply({{"coops", nullptr}}, {{"coops", test::activeKeys({1}, 1)}}));
+    ASSERT_TRUE(waitUntil([&] { return !link->requests.empty(); }));
+    EXPECT_EQ(lastTables(), json({{"coops", 0}}));
+}
+
+TEST_F(EnginesTest, RepliesArrivingDuringAnApplyWaitTheirTurnAndABusyFlushIsSentAfterwards)
+{
+    QSignalSpy applied(&engine(), &EntitySyncEngine::replyApplied);
+    QSignalSpy dropped(&engine(), &EntitySyncEngine::replyDropped);
+    engine().requestTables({u"coops"_s});
+    ASSERT_TRUE(waitUntil([&] { return link->requests.size() == 1; }));
+    link->requests.clear();
+
+    // Two replies back to back: the second arrives while the first is applied (its job is still running).
+    engine().applySyncResponse(reply({{"buildings", test::buildings(Farm, {1, 2})}}));
+    engine().applySyncResponse(reply({{"coops", nullptr}}));
+    engine().requestTables({u"flocks"_s});
+    ASSERT_TRUE(waitUntil([&] { return applied.size() == 2; }, 10s));
+    EXPECT_EQ(dropped.size(), 0);
+    EXPECT_EQ(applied[0][0].toStringList(), QStringList{u"buildings"_s});
+    EXPECT_EQ(applied[1][0].toStringList(), QStringList{u"coops"_s});
+    EXPECT_EQ(test::buildingIds(db()), (std::vector<qint64>{1, 2}));
+    EXPECT_FALSE(engine().inFlight().contains(u"coops"_s));
+    EXPECT_EQ(farmData.refreshes, 2);
+    // The batch timer fired during the apply; the request still goes out.
+    ASSERT_TRUE(waitUntil([&] { return !link->requests.empty(); }));
+    EXPECT_EQ(lastTables(), json({{"flocks", nullptr}}));
+}
+
+TEST_F(EnginesTest, AReplyIsAppliedOnlyToTheFarmItWasAskedFor)
+{
+    QSignalSpy dropped(&engine(), &EntitySyncEngine::replyDropped);
+    json other = reply({{"buildings", test::buildings(8, {1})}});
+    other["farmId"] = 8;
+    apply(other);
+    EXPECT_EQ(dropped.size(), 1);
+    EXPECT_TRUE(test::buildingIds(db(), 8).empty());
+
+    // The farm is switched while the request is in flight: its reply, without a farm id, is not applied.
+    engine().requestTables({u"buildings"_s});
+    ASSERT_TRUE(waitUntil([&] { return !link->requests.empty(); }));
+    link->farm = 8;
+    apply(reply({{"buildings", test::buildings(Farm, {1})}}));
+    EXPECT_EQ(dropped.size(), 2);
+    EXPECT_TRUE(test::buildingIds(db(), 8).empty());
+    EXPECT_TRUE(test::buildingIds(db(), Farm).empty());
+    EXPECT_TRUE(engine().inFlight().isEmpty());
+}
+
+TEST_F(EnginesTest, AMalformedReplyClearsTheInFlightMarks)
+{
+    engine().requestTables({u"flocks"_s});
+    ASSERT_TRUE(waitUntil([&] { return !engine().inFlight().isEmpty(); }));
+    apply(json{{"success", true}, {"syncData", {{"flocks", nullptr}}}, {"retryCount", "one"}});
+    EXPECT_TRUE(engine().inFlight().isEmpty());
+    EXPECT_FALSE(engine().isBusy());
+}
+
+struct StaleCase {
+    const char *name;
+    std::vector<std::pair<QString, qint64>> local;
+    json member;
+    json expected;
+};
+
+TEST_F(EnginesTest, StaleTablesCompareTheServersMarksWithTheFarms)
+{
+    json every = json::object();
+    for (const QString &key : serverTableKeys())
+        every[key.toStdString()] = nullptr;
+    const StaleCase cases[] = {
+        {"no list asks for everything", {}, json::object(), every},
+        {"an empty list asks for everything", {}, test::marks(Farm, {}), every},
+        {"newer on the server", {{u"flocks"_s, 1600}}, test::marks(Farm, {{"flocks", 1700}}), {{"flocks", 1600}}},
+        {"older on the server", {{u"flocks"_s, 1800}}, test::marks(Farm, {{"flocks", 1700}}), json::object()},
+        {"no local mark", {}, test::marks(Farm, {{"flocks", 5}, {"coops", 0}}), {{"flocks", nullptr}}},
+        {"a mark as text", {{u"flocks"_s, 10}}, json{{"entity_syncs", {{{"entity_table", "flocks"}, {"last_modified", "11"}}}}},
+         {{"flocks", 10}}},
+        {"a local mark the server does not list", {{u"coops"_s, 3}}, test::marks(Farm, {{"flocks", 0}}), {{"coops", nullptr}}},
+        {"an encoded list", {{u"flocks"_s, 1}}, test::encodedMarks(Farm, {{"flocks", 2}}), {{"flocks", 1}}},
+        {"an unreadable mark asks for nothing", {}, json{{"entity_syncs", {{{"entity_table", "flocks"}, {"last_modified", "x"}}}}},
+         json::object()},
+    };
+    for (const StaleCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().deleteFrom(db().entitySyncs()).go();
+        for (const auto &[table, value] : c.local)
+            setMark(table, value);
+        EXPECT_EQ(requestObject(fullSync().staleTables(Farm, c.member)), c.expected);
+    }
+}
+
+TEST_F(EnginesTest, ChangeNotificationsRequestEveryStaleTableOfTheSelectedFarm)
+{
+    setMark(u"flocks"_s, 1);
+    setMark(u"coops"_s, 1);
+    const json member = test::marks(Farm, {{"flocks", 2}, {"coops", 2}});
+    ASSERT_TRUE(runTask(session->onEntitySync({{"entitySync", member}, {"modifiedTables", {"flocks"}}})));
+    ASSERT_EQ(link->requests.size(), 1u);
+    EXPECT_EQ(link->requests[0].tables, json({{"flocks", 1}, {"coops", 1}}));
+
+    // Another farm's notice, a malformed table list or no marks: nothing.
+    for (const json &message : {json{{"entitySync", member}, {"farmId", 8}}, json{{"entitySync", member}, {"modifiedTables", "flocks"}},
+                                json{{"modifiedTables", {"flocks"}}}})
+        ASSERT_TRUE(runTask(session->onEntitySync(message)));
+    EXPECT_EQ(link->requests.size(), 1u);
+}
+
+TEST_F(EnginesTest, AFullSyncStoresFarmsRemovesLostOnesAndSyncsTheChosenFarm)
+{
+    seed(u"farms"_s, test::farms({{7, u"owner-1"_s}, {8, u"owner-1"_s}, {9, u"someone-else"_s}}));
+    seed(u"buildings"_s, test::buildings(8, {1, 2}));
+    seed(u"data_reports"_s, test::dataReports(8, {5}));
+    setMark(u"buildings"_s, 3, 8);
+    setMark(u"buildings"_s, 5, Farm);
+
+    const json announcement{{"code", "AUTHENTICATED"},
+                            {"allFarmIds", {7, 10}},
+                            {"farms", test::farms({{10, u"owner-1"_s}})},
+                            {"entitySync", {{"7", test::marks(Farm, {{"buildings", 5}})}}}};
+    ASSERT_TRUE(runTask(session->runFullSync({7, 10}, announcement, false, 7)));
+
+    EXPECT_TRUE(db::selectFarmById(db(), 10)); // stored from the announcement
+    EXPECT_FALSE(db::selectFarmById(db(), 8));  // the user's farm the server no longer lists
+    EXPECT_TRUE(db::selectFarmById(db(), 9));   // not the user's own: kept
+    EXPECT_TRUE(test::buildingIds(db(), 8).empty());
+    EXPECT_FALSE(mark(u"buildings"_s, 8));
+    EXPECT_EQ(localTableKeys(u"data_reports"_s, 8, db()), json::array({5}));
+    EXPECT_TRUE(link->requests.empty()); // nothing stale on farm 7: reloaded instead
+    EXPECT_EQ(farmData.refreshes, 2);    // after the removal and for the farm
+    EXPECT_FALSE(fullSync().isBusy());
+
+    // Without "allFarmIds" no farm counts as lost.
+    ASSERT_TRUE(runTask(session->runFullSync({}, json{{"code", "AUTHENTICATED"}}, false, 7)));
+    EXPECT_TRUE(db::selectFarmById(db(), 7));
+    EXPECT_TRUE(db::selectFarmById(db(), 10));
+}
+
+struct ChoiceCase {
+    const char *name;
+    std::vector<qint64> farmIds;
+    bool needsSelection;
+    std::optional<qint64> selected;
+    std::optional<qint64> loaded;
+    int dialogs;
+    std::optional<qint64> synced; ///< the farm whose marks were compared
+};
+
+TEST_F(EnginesTest, AFullSyncChoosesTheFarmOrLetsTheUserPickOne)
+{
+    const ChoiceCase cases[] = {
+        {"a choice among two", {7, 8}, true, 7, std::nullopt, 1, std::nullopt},
+        {"one farm needs no choice", {8}, true, 8, std::nullopt, 0, 8},
+        {"the loaded farm when listed", {7, 8}, false, std::nullopt, 8, 0, 8},
+        {"else the first", {7, 8}, false, std::nullopt, 9, 0, 7},
+    };
+    for (const ChoiceCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        link->requests.clear();
+        selection.dialogs = 0;
+        selection.loaded = c.loaded;
+        // Each farm's marks name only itself, so the request tells which farm was compared.
+        json entitySync = json::object();
+        for (const qint64 farm : {7, 8})
+            entitySync[std::to_string(farm)] = test::marks(farm, {{"farm" + std::to_string(farm), 1}});
+        const json message{{"code", "AUTHENTICATED"}, {"entitySync", entitySync}};
+        ASSERT_TRUE(runTask(session->runFullSync(c.farmIds, message, c.needsSelection, c.selected)));
+        EXPECT_EQ(selection.dialogs, c.dialogs);
+        if (!c.synced) {
+            EXPECT_TRUE(link->requests.empty());
+            continue;
+        }
+        ASSERT_EQ(link->requests.size(), 1u);
+        EXPECT_TRUE(lastTables().contains("farm" + std::to_string(*c.synced))) << lastTables().dump();
+    }
+}
+
+TEST_F(EnginesTest, AnAcceptedFarmChangeSelectsTheFarmWithoutRemovingOthers)
+{
+    seed(u"farms"_s, test::farms({{7, u"owner-1"_s}, {8, u"owner-1"_s}}));
+    for (const json &refused : {json{{"success", false}, {"code", 200}, {"selectedFarmId", 8}},
+                                json{{"success", true}, {"selectedFarmId", 8}}}) {
+        ASSERT_TRUE(runTask(session->onFarmChangeResponse(refused)));
+        EXPECT_EQ(link->farm, Farm);
+    }
+    ASSERT_TRUE(runTask(session->onFarmChangeResponse({{"success", true}, {"code", 200}, {"selectedFarmId", 8}})));
+    EXPECT_EQ(link->farm, 8);
+    EXPECT_TRUE(db::selectFarmById(db(), 7));
+}
+
+} // namespace

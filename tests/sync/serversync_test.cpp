@@ -1,0 +1,182 @@
+#include "sync/sessionsync.h"
+
+#include "database/entitysyncrows.h"
+#include "devserver/accounts.h"
+#include "devserver/farmstore.h"
+#include "devserver/proto/building.pb.h"
+#include "devserver/proto/farm.pb.h"
+#include "devserver/sessionendpoint.h"
+#include "engine/channels.h"
+#include "net/connectionmanager.h"
+#include "net/sessionservice.h"
+#include "support/core/coro.h"
+#include "support/core/fakeservices.h"
+#include "support/server/localfarmserver.h"
+#include "synctestkit.h"
+
+#include <QtCore/QDateTime>
+#include <QtTest/QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using namespace tolvane;
+using nlohmann::json;
+using test::runTask;
+using test::waitUntil;
+
+namespace {
+
+constexpr qint64 Farm = 7;
+
+QString base64Url(const json &part)
+{
+    return QString::fromLatin1(QByteArray::fromStdString(part.dump())
+                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+/// A token the local farm server's session endpoint reads (it checks the user and the expiry).
+QString sessionToken(const QString &userId)
+{
+    const qint64 expiry = QDateTime::currentSecsSinceEpoch() + 365 * 24 * 3600;
+    return base64Url({{"alg", "none"}}) + u'.' + base64Url({{"_id", userId.toStdString()}, {"exp", expiry}}) + u".x"_s;
+}
+
+/// One device of a user: its native services, session, database file and realtime session with the real sync.
+struct Client {
+    Client(test::LocalFarmServer &server, const QString &user) : userId(user)
+    {
+        services.secureStore.insert(u"jwt"_s, sessionToken(user));
+        services.secureStore.insert(u"refreshToken"_s, sessionToken(user));
+        database = std::make_unique<db::FarmDatabase>(db::FarmDatabaseOptions{.directory = folder.path()});
+        context.owner = &owner;
+        context.farmData = &farmData;
+        sync::SyncTimings timings;
+        timings.batchDelay = 50ms;
+        timings.resetSettle = timings.farmsSettle = timings.marksSettle = 0ms;
+        net::ConnectionTimings connection;
+        connection.listenDelay = 5ms;
+        manager = std::make_unique<net::ConnectionManager>(
+            net::ConnectionSetup{.session = session,
+                                 .clock = engine::systemClock(),
+                                 .socketBase = server.socketBase(),
+                                 .tls = server.sslConfiguration(),
+                                 .syncEngines = sync::sessionSyncFactory(*database, nullptr, timings),
+                                 .timings = connection},
+            context);
+    }
+    ~Client()
+    {
+        manager.reset();
+        database->close();
+    }
+    bool connect()
+    {
+        return runTask(manager->connectWithUser(userId, u"device-"_s + userId, Farm))
+               && waitUntil([&] { return manager->isConnected(); });
+    }
+    std::vector<qint64> buildings() { return test::buildingIds(*database, Farm); }
+
+    QString userId;
+    engine::Channels channels;
+    test::FakeServices services{channels};
+    net::SessionService session{channels};
+    QTemporaryDir folder;
+    std::unique_ptr<db::FarmDatabase> database;
+    test::CountingFarmData farmData;
+    QObject owner;
+    net::SessionContext context;
+    std::unique_ptr<net::ConnectionManager> manager;
+};
+
+class ServerSyncTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        new devserver::SessionEndpoint(server.server());
+        ASSERT_TRUE(server.start()) << server.error().toStdString();
+        store = devserver::FarmStore::of(server.server());
+        ASSERT_NE(store, nullptr);
+        for (const qint64 user : {11, 12})
+            devserver::accounts::addFarmMember(server.server().database(), user, {Farm, u"Farm 7"_s, u"poultry"_s, u"owner"_s});
+        devserver::Farm farm;
+        farm.set_farm_id(Farm);
+        farm.set_farm_owner("11");
+        farm.set_farm_name("Farm 7");
+        farm.set_farm_type("poultry");
+        store->putRow(Farm, "farms", farm);
+        putBuildings({1, 2});
+    }
+    void putBuildings(const std::vector<qint64> &ids)
+    {
+        for (const qint64 id : ids) {
+            devserver::Building building;
+            building.set_building_id(id);
+            building.set_building_name("Barn " + std::to_string(id));
+            building.set_farm_id(Farm);
+            store->putRow(Farm, "buildings", building);
+        }
+    }
+
+    test::LocalFarmServer server;
+    devserver::FarmStore *store = nullptr;
+};
+
+TEST_F(ServerSyncTest, AChangeOnTheServerReachesEveryClientOfTheFarm)
+{
+    Client first(server, u"11"_s);
+    Client second(server, u"12"_s);
+    ASSERT_TRUE(first.connect());
+    ASSERT_TRUE(second.connect());
+    // The announcement's marks make both request the farm's tables.
+    for (Client *client : {&first, &second}) {
+        ASSERT_TRUE(waitUntil([&] { return client->buildings() == std::vector<qint64>{1, 2}; }, 10s));
+        ASSERT_TRUE(waitUntil([&] { return client->farmData.refreshes > 0; }));
+    }
+
+    // One device changes the farm (as the farm API does for it): a row added, another removed.
+    putBuildings({3});
+    store->deleteRow(Farm, "buildings", "1");
+
+    for (Client *client : {&first, &second}) {
+        EXPECT_TRUE(waitUntil([&] { return client->buildings() == std::vector<qint64>{2, 3}; }, 10s))
+            << client->userId.toStdString();
+        EXPECT_TRUE(waitUntil([&] {
+            const auto marks = db::entitySyncRowsForFarm(*client->database, Farm);
+            return std::any_of(marks.begin(), marks.end(), [&](const db::EntitySync &m) {
+                return m.entityTable == u"buildings"_s && m.lastModified == *store->lastModified(Farm, "buildings");
+            });
+        }));
+    }
+}
+
+TEST_F(ServerSyncTest, ABurstOfChangesEndsWithEveryRowAndNothingInFlight)
+{
+    Client client(server, u"11"_s);
+    ASSERT_TRUE(client.connect());
+    ASSERT_TRUE(waitUntil([&] { return client.buildings() == std::vector<qint64>{1, 2}; }, 10s));
+
+    std::vector<qint64> expected{1, 2};
+    for (qint64 id = 10; id < 20; ++id) {
+        putBuildings({id});
+        expected.push_back(id);
+    }
+    EXPECT_TRUE(waitUntil([&] { return client.buildings() == expected; }, 15s));
+    auto &engines = static_cast<sync::SessionSync &>(client.manager->syncEngines());
+    EXPECT_TRUE(waitUntil([&] { return engines.engine().inFlight().isEmpty() && !engines.engine().isBusy(); }));
+}
+
+TEST_F(ServerSyncTest, AUserWhoIsNoMemberOfTheFarmIsRefusedItsRows)
+{
+    Client stranger(server, u"13"_s);
+    ASSERT_TRUE(stranger.connect());
+    auto &engines = static_cast<sync::SessionSync &>(stranger.manager->syncEngines());
+    QSignalSpy dropped(&engines.engine(), &sync::EntitySyncEngine::replyDropped);
+    ASSERT_TRUE(runTask(engines.engine().sendNow(json{{"buildings", nullptr}}, 0)));
+    ASSERT_TRUE(waitUntil([&] { return dropped.size() > 0; }, 10s)); // refused: "success" false
+    EXPECT_TRUE(stranger.buildings().empty());
+    EXPECT_EQ(stranger.farmData.refreshes, 0);
+}
+
+} // namespace
