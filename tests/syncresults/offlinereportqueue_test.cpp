@@ -392,3 +392,20 @@ TEST_F(OfflineQueueTest, AKeyStoreThatCannotBeReadIsNeverOverwritten)
     ASSERT_TRUE(test::waitUntil([this] { return storedNames().size() == 2; }));
     EXPECT_EQ(storedNames(), names());
 }
+
+TEST_F(OfflineQueueTest, AQueueLoadedWhileConnectedSendsItsPendingReportsSoon)
+{
+    store(json::array({storedEntry(u"1"_s, u"user-a"_s, 1, u"from yesterday"_s, m_clock.now().addDays(-1))}));
+    setStatus(net::ConnectionStatus::connected);
+    start();
+    EXPECT_TRUE(m_replayer.calls.isEmpty());
+    ASSERT_TRUE(test::waitUntil([this] { return m_replayer.calls.size() == 1; }, 1s));
+    EXPECT_EQ(m_replayer.calls, QStringList{u"from yesterday"_s});
+
+    // Closed with its application: no timer adds anything any more.
+    m_queue->close();
+    setStatus(net::ConnectionStatus::reconnecting);
+    setStatus(net::ConnectionStatus::connected);
+    test::spin(500ms);
+    EXPECT_EQ(m_replayer.calls.size(), 1);
+}
