@@ -90,4 +90,9 @@ void deleteWithDependents(FarmDatabase &db, const BuildingsTable &table, qint64 
     deleteScoped(db, table, rowKeyFilter(table, buildingId, farmId), u"Building"_s, buildingId, farmId);
 }
 
+void deleteFlockWithAnimals(FarmDatabase &db, qint64 flockId, qint64 farmId)
+{
+    deleteWithDependents(db, db.flocks(), flockId, farmId);
+}
+
 } // namespace tolvane::db

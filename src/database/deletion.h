@@ -21,4 +21,8 @@ void deleteWithDependents(FarmDatabase &db, const CoopsTable &table, qint64 coop
 void deleteWithDependents(FarmDatabase &db, const SectionsTable &table, qint64 sectionId, qint64 farmId);
 void deleteWithDependents(FarmDatabase &db, const BuildingsTable &table, qint64 buildingId, qint64 farmId);
 
+/// A flock after the server deleted it: the activity masters scoped to it, its animals, then the flock, in
+/// one transaction. The animals' own direct reports and scoped masters stay.
+void deleteFlockWithAnimals(FarmDatabase &db, qint64 flockId, qint64 farmId);
+
 } // namespace tolvane::db
