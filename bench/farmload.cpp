@@ -72,7 +72,7 @@ struct Farm {
     SignedInOwner auth;
 };
 
-Farm &farm()
+Farm &benchFarm()
 {
     static Farm instance;
     return instance;
@@ -87,7 +87,7 @@ struct StoreRun {
 /// One load through a fresh store, with a 1 ms ticker on the event loop to find the longest pause.
 StoreRun loadThroughStore()
 {
-    Farm &f = farm();
+    Farm &f = benchFarm();
     farm::FarmDataStore store(f.auth, f.secure, *f.database);
     QEventLoop loop;
     QElapsedTimer sinceTick;
@@ -144,7 +144,7 @@ class BareReader {
 public:
     BareReader()
     {
-        sqlite3_open_v2(QFile::encodeName(db::farmDatabaseFilePath(farm().folder.path())).constData(), &m_db,
+        sqlite3_open_v2(QFile::encodeName(db::farmDatabaseFilePath(benchFarm().folder.path())).constData(), &m_db,
                         SQLITE_OPEN_READONLY, nullptr);
     }
     ~BareReader() { sqlite3_close_v2(m_db); }
@@ -208,7 +208,7 @@ void BM_BareSelect(benchmark::State &state)
 {
     BareReader reader;
     for (auto _ : state)
-        benchmark::DoNotOptimize(reader.readAll(farm().today));
+        benchmark::DoNotOptimize(reader.readAll(benchFarm().today));
 }
 
 void BM_StoreLoad(benchmark::State &state)
@@ -239,7 +239,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    farm(); // build the farm before any timing
+    benchFarm(); // build the farm before any timing
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
@@ -247,7 +247,7 @@ int main(int argc, char **argv)
     std::vector<double> bare, store, pauses;
     for (int round = 0; round < 9; ++round) {
         const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(reader.readAll(farm().today));
+        benchmark::DoNotOptimize(reader.readAll(benchFarm().today));
         bare.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         const StoreRun run = loadThroughStore();
         store.push_back(run.seconds);
