@@ -1,0 +1,418 @@
+#include "devserver/farmgenerator.h"
+
+#include "devserver/proto/account.pb.h"
+#include "devserver/proto/animal.pb.h"
+#include "devserver/proto/building.pb.h"
+#include "devserver/proto/coop.pb.h"
+#include "devserver/proto/dailyhealthstatus.pb.h"
+#include "devserver/proto/dailysanitationstatus.pb.h"
+#include "devserver/proto/datareport.pb.h"
+#include "devserver/proto/farm.pb.h"
+#include "devserver/proto/farmwidgetinsight.pb.h"
+#include "devserver/proto/flock.pb.h"
+#include "devserver/proto/mortalityreport.pb.h"
+#include "devserver/proto/path.pb.h"
+#include "devserver/proto/section.pb.h"
+#include "devserver/proto/staff.pb.h"
+#include "devserver/proto/transaction.pb.h"
+#include "devserver/proto/type.pb.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QDateTime>
+
+#include <array>
+#include <tuple>
+#include <cmath>
+#include <map>
+
+namespace tolvane::devserver {
+
+namespace {
+
+constexpr qint64 kSecondsPerDay = 86400;
+// An animal's status number: alive, healthy, vaccinated.
+constexpr qint64 kAliveHealthyVaccinated = 1 | (1 << 1) | (1 << 4);
+
+/// A small generator whose sequence is the same on every platform (the standard distributions are not).
+class Dice {
+public:
+    explicit Dice(quint32 seed) : m_state(0x9E3779B97F4A7C15ULL ^ seed) {}
+    quint64 next()
+    {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 7;
+        m_state ^= m_state << 17;
+        return m_state;
+    }
+    /// From `low` to `high`, both included.
+    qint64 between(qint64 low, qint64 high) { return low + qint64(next() % quint64(high - low + 1)); }
+    /// Cents, from `low` to `high`.
+    double amount(double low, double high) { return double(between(qint64(low * 100), qint64(high * 100))) / 100.0; }
+
+private:
+    quint64 m_state;
+};
+
+struct AnimalKind {
+    const char *flockType;
+    const char *animalType;
+    const char *flockName;
+    const char *produce;
+};
+constexpr std::array<AnimalKind, 4> kKinds{{
+    {"Bird", "Chicken", "Layer hens", "Eggs"},
+    {"Pig", "Domestic Pig", "Growers", "Meat"},
+    {"Cow", "Dairy Cow", "Dairy herd", "Milk"},
+    {"Goat", "Dairy Goat", "Goat herd", "Milk"},
+}};
+
+constexpr std::array<const char *, 8> kBuildingNames{
+    {"Main barn", "Poultry house", "East shed", "West shed", "Hay barn", "Nursery", "Dairy parlour", "Store"}};
+
+/// Collects the rows in order and hands out the ids of each table.
+class FarmWriter {
+public:
+    FarmWriter(qint64 farmId, qint64 createdAt) : m_farmId(farmId), m_createdAt(createdAt) {}
+
+    template<typename Record>
+    Record &add(const char *tableKey)
+    {
+        auto record = std::make_unique<Record>();
+        Record &ref = *record;
+        ref.set_farm_id(m_farmId);
+        ref.set_created_at(m_createdAt);
+        m_rows.push_back({tableKey, std::move(record)});
+        return ref;
+    }
+    qint64 nextId(const char *table) { return ++m_ids[table]; }
+    std::vector<GeneratedRow> take() { return std::move(m_rows); }
+
+private:
+    qint64 m_farmId;
+    qint64 m_createdAt;
+    std::map<std::string, qint64> m_ids;
+    std::vector<GeneratedRow> m_rows;
+};
+
+qint64 todayInUtc()
+{
+    return QDateTime::currentDateTimeUtc().date().toJulianDay() - QDate(2020, 1, 1).toJulianDay();
+}
+
+void appendVarint(std::string &out, quint64 value)
+{
+    while (value >= 0x80) {
+        out.push_back(char((value & 0x7F) | 0x80));
+        value >>= 7;
+    }
+    out.push_back(char(value));
+}
+
+} // namespace
+
+FarmShape demoFarmShape()
+{
+    return {.buildings = 2,
+            .sectionsPerBuilding = 2,
+            .coopsPerSection = 2,
+            .flocks = 4,
+            .animalsPerFlock = 6,
+            .reportDays = 21,
+            .transactionsPerAccount = 15};
+}
+
+FarmShape benchmarkFarmShape(int scale)
+{
+    return {.buildings = 4 * scale,
+            .sectionsPerBuilding = 4,
+            .coopsPerSection = 5,
+            .flocks = 10 * scale,
+            .animalsPerFlock = 200,
+            .reportDays = 365,
+            .transactionsPerAccount = 1000 * scale};
+}
+
+std::string encodeRecordList(const std::vector<const google::protobuf::Message *> &records)
+{
+    std::string out;
+    for (const google::protobuf::Message *record : records) {
+        const std::string item = record->SerializeAsString();
+        out.push_back(char(0x0A)); // field 1, length-delimited
+        appendVarint(out, item.size());
+        out += item;
+    }
+    return out;
+}
+
+std::vector<GeneratedRow> generateFarm(qint64 farmId, qint64 ownerUserId, const FarmShape &shape, quint32 seed)
+{
+    Dice dice(seed);
+    const qint64 lastDay = shape.lastReportDay.value_or(todayInUtc());
+    const qint64 firstDay = lastDay - std::max(shape.reportDays, 1) + 1;
+    FarmWriter w(farmId, (firstDay - 30) * kSecondsPerDay);
+    const std::string owner = std::to_string(ownerUserId);
+
+    auto type = [&](const char *category, const std::string &name, bool isSystem = true) {
+        auto &t = w.add<Type>("types");
+        t.set_type_id(w.nextId("types"));
+        t.set_type_name(name);
+        t.set_type_type(category);
+        t.set_is_system(isSystem);
+        return t.type_id();
+    };
+
+    // The farm first, so its row is there when the rest arrives; its produce refers to types made next.
+    auto &farm = w.add<Farm>("farms");
+    farm.set_farm_id(farmId);
+    farm.set_farm_owner(owner);
+    farm.set_farm_name("Green Valley Farm");
+    farm.set_farm_type("Livestock");
+    farm.set_location("Nakuru, Kenya");
+    farm.set_timezone("UTC+03:00");
+    farm.set_livestock_count(qint64(shape.flocks) * shape.animalsPerFlock);
+    farm.set_organic_certification(false);
+
+    std::map<std::string, qint64> scopeTypes;
+    for (const char *scope : {"Farm", "Building", "Section", "Coop", "Flock", "Animal"})
+        scopeTypes[scope] = type("scope_type", scope);
+    std::array<qint64, kKinds.size()> flockTypes{};
+    std::array<qint64, kKinds.size()> animalTypes{};
+    std::map<std::string, qint64> produceTypes;
+    for (std::size_t k = 0; k < kKinds.size(); ++k) {
+        flockTypes[k] = type("flock_type", kKinds[k].flockType);
+        animalTypes[k] = type("animal_type", kKinds[k].animalType);
+        if (!produceTypes.count(kKinds[k].produce))
+            produceTypes[kKinds[k].produce] = type("produce_type", kKinds[k].produce);
+    }
+    const qint64 usd = type("currency_type", "USD");
+    const qint64 eur = type("currency_type", "EUR");
+    const qint64 cash = type("payment_method_type", "Cash");
+    const qint64 bank = type("payment_method_type", "Bank Transfer");
+    const std::array<qint64, 3> expenseCategories{type("transaction_category", "Feed"),
+                                                  type("transaction_category", "Veterinary"),
+                                                  type("transaction_category", "Labour")};
+    const qint64 salesCategory = type("transaction_category", "Sales");
+    const qint64 feed = type("feed_type", "Layer Mash");
+    const qint64 disease = type("mortality_cause_type", "Disease");
+    const qint64 feedingReport = type("activity_type", "Feeding");
+    type("item_type", "Vaccine");
+    farm.set_primary_produce_id(produceTypes.begin()->second);
+    farm.set_currency_id(usd);
+
+    // Paths: the farm level, then each building, section and coop.
+    auto path = [&](std::optional<qint64> building, std::optional<qint64> section, std::optional<qint64> coop) {
+        auto &p = w.add<Path>("paths");
+        p.set_path_id(w.nextId("paths"));
+        if (building)
+            p.set_building_id(*building);
+        if (section)
+            p.set_section_id(*section);
+        if (coop)
+            p.set_coop_id(*coop);
+        return p.path_id();
+    };
+    path(std::nullopt, std::nullopt, std::nullopt);
+
+    struct Place {
+        qint64 building;
+        qint64 section;
+        qint64 coop;
+        qint64 pathId;
+    };
+    std::vector<Place> coops;
+    for (int b = 0; b < shape.buildings; ++b) {
+        const qint64 buildingId = w.nextId("buildings");
+        auto &building = w.add<Building>("buildings");
+        building.set_building_id(buildingId);
+        const std::string baseName = kBuildingNames[std::size_t(b) % kBuildingNames.size()];
+        building.set_building_name(b < int(kBuildingNames.size()) ? baseName
+                                                                   : baseName + " " + std::to_string(b + 1));
+        building.set_path_id(path(buildingId, std::nullopt, std::nullopt));
+        building.set_overall_capacity(qint64(shape.sectionsPerBuilding) * shape.coopsPerSection * 50);
+        for (int s = 0; s < shape.sectionsPerBuilding; ++s) {
+            const qint64 sectionId = w.nextId("sections");
+            auto &section = w.add<Section>("sections");
+            section.set_section_id(sectionId);
+            section.set_section_name(std::string(1, char('A' + s % 26)) + " wing");
+            section.set_path_id(path(buildingId, sectionId, std::nullopt));
+            for (int c = 0; c < shape.coopsPerSection; ++c) {
+                const qint64 coopId = w.nextId("coops");
+                auto &coop = w.add<Coop>("coops");
+                coop.set_coop_id(coopId);
+                coop.set_coop_name("Pen " + std::to_string(b + 1) + char('A' + s % 26) + std::to_string(c + 1));
+                const qint64 pathId = path(buildingId, sectionId, coopId);
+                coop.set_path_id(pathId);
+                coops.push_back({buildingId, sectionId, coopId, pathId});
+            }
+        }
+    }
+
+    // Flocks in the coops in turn, each with its living animals.
+    struct PlacedFlock {
+        qint64 id;
+        Place place;
+        std::vector<qint64> animals;
+    };
+    std::vector<PlacedFlock> flocks;
+    for (int f = 0; f < shape.flocks; ++f) {
+        const std::size_t k = std::size_t(f) % kKinds.size();
+        const qint64 flockId = w.nextId("flocks");
+        auto &flock = w.add<Flock>("flocks");
+        flock.set_flock_id(flockId);
+        flock.set_flock_name(std::string(kKinds[k].flockName) + (f < int(kKinds.size()) ? "" : " " + std::to_string(f / int(kKinds.size()) + 1)));
+        flock.set_flock_type_id(flockTypes[k]);
+        flock.set_initial_animal_count(shape.animalsPerFlock);
+        flock.set_current_animal_count(shape.animalsPerFlock);
+        flock.set_death_rate(0.0);
+        const Place place = coops.empty() ? Place{0, 0, 0, 1} : coops[std::size_t(f) % coops.size()];
+        PlacedFlock placed{flockId, place, {}};
+        for (int a = 0; a < shape.animalsPerFlock; ++a) {
+            const qint64 animalId = w.nextId("animals");
+            auto &animal = w.add<Animal>("animals");
+            animal.set_animal_id(animalId);
+            animal.set_path_id(place.pathId);
+            animal.set_flock_id(flockId);
+            animal.set_animal_type_id(animalTypes[k]);
+            animal.set_birth_date(firstDay - dice.between(60, 700));
+            animal.set_status(kAliveHealthyVaccinated);
+            placed.animals.push_back(animalId);
+        }
+        flocks.push_back(std::move(placed));
+    }
+
+    // Staff of every role; the limited worker looks after the first building only.
+    auto staff = [&](const std::string &userId, const char *name, const char *role, bool wholeFarm, bool finance) -> Staff & {
+        auto &s = w.add<Staff>("staff");
+        s.set_staff_id(w.nextId("staff"));
+        s.set_user_id(userId);
+        s.set_name(name);
+        s.set_role(role);
+        s.set_is_whole_farm_assigned(wholeFarm);
+        s.set_has_finance_access(finance);
+        s.set_is_active(true);
+        return s;
+    };
+    const auto madeUpUser = [&](int n) { return std::to_string(9000000 + farmId * 100 + n); };
+    staff(owner, "Grace Wanjiru", "FarmOwner", true, true);
+    staff(madeUpUser(1), "Peter Otieno", "FarmManager", true, true);
+    staff(madeUpUser(2), "Mary Achieng", "Worker", true, false);
+    auto &limited = staff(madeUpUser(3), "John Kamau", "Worker", false, false);
+    if (!coops.empty()) {
+        const qint64 firstBuilding = coops.front().building;
+        limited.add_assigned_building_ids(firstBuilding);
+        std::vector<qint64> sections;
+        for (const Place &p : coops) {
+            if (p.building != firstBuilding)
+                continue;
+            if (sections.empty() || sections.back() != p.section) {
+                sections.push_back(p.section);
+                limited.add_assigned_section_ids(p.section);
+            }
+            limited.add_assigned_coop_ids(p.coop);
+        }
+        for (const PlacedFlock &f : flocks) {
+            if (f.place.building != firstBuilding)
+                continue;
+            limited.add_assigned_flock_ids(f.id);
+            for (const qint64 animal : f.animals)
+                limited.add_assigned_animal_ids(animal);
+        }
+    }
+    staff(madeUpUser(4), "Ann Njeri", "SalesPersonnel", true, true);
+    staff(madeUpUser(5), "Dr. Samuel Mwangi", "Veterinarian", false, false);
+
+    // Two accounts in different currencies, each with its transactions over the report days.
+    struct AccountMade {
+        qint64 id;
+        double balance;
+    };
+    std::vector<AccountMade> accounts;
+    for (const auto &[name, currency, currencyId, colour] :
+         {std::tuple{"Main account", "USD", usd, "#4CAF50"}, std::tuple{"Euro savings", "EUR", eur, "#2196F3"}}) {
+        auto &account = w.add<Account>("accounts");
+        account.set_account_id(w.nextId("accounts"));
+        account.set_account_name(name);
+        account.set_currency(currency);
+        account.set_currency_id(currencyId);
+        account.set_is_active(true);
+        account.set_is_default(accounts.empty());
+        account.set_exclude_from_stats(false);
+        account.set_rate_multiplier(1.0);
+        account.set_color(colour);
+        double balance = 0;
+        for (int t = 0; t < shape.transactionsPerAccount; ++t) {
+            auto &transaction = w.add<Transaction>("transactions");
+            transaction.set_transaction_id(w.nextId("transactions"));
+            transaction.set_account_id(account.account_id());
+            const bool income = t % 3 == 0;
+            const double amount = income ? dice.amount(80, 600) : dice.amount(5, 150);
+            transaction.set_record_type(income ? "I" : "E");
+            transaction.set_amount(amount);
+            transaction.set_subcategory(income ? salesCategory
+                                               : expenseCategories[std::size_t(dice.between(0, 2))]);
+            transaction.set_payment_method_id(dice.between(0, 1) ? cash : bank);
+            transaction.set_date(firstDay + qint64(t) * std::max<qint64>(shape.reportDays, 1) /
+                                                std::max(shape.transactionsPerAccount, 1));
+            transaction.set_description(income ? "Produce sale" : "Farm expense");
+            balance += income ? amount : -amount;
+        }
+        account.set_balance(std::round(balance * 100) / 100);
+        accounts.push_back({account.account_id(), balance});
+    }
+
+    // Daily reports: feeding, the health round, now and then a death and a cleaning.
+    const qint64 animalCount = qint64(shape.flocks) * shape.animalsPerFlock;
+    for (qint64 day = firstDay; day <= lastDay; ++day) {
+        auto &report = w.add<DataReport>("data_reports");
+        report.set_report_id(w.nextId("data_reports"));
+        report.set_report_type_id(feedingReport);
+        report.set_reported_by_staff_id(3);
+        report.set_report_date(day);
+        report.set_report_time(7 * 3600 + dice.between(0, 3600));
+        report.set_raw_data_json("{\"feed_type_id\":" + std::to_string(feed) + ",\"quantity\":" +
+                                 std::to_string(dice.between(40, 120)) + "}");
+        report.set_created_at(day * kSecondsPerDay);
+
+        auto &health = w.add<DailyHealthStatus>("daily_health_status");
+        health.set_report_date(day);
+        const qint64 ill = animalCount > 0 ? dice.between(0, std::min<qint64>(3, animalCount)) : 0;
+        health.set_ill_animal_count(ill);
+        for (qint64 i = 0; i < ill; ++i)
+            health.add_affected_animals_ids(dice.between(1, animalCount));
+        health.set_created_at(day * kSecondsPerDay);
+
+        if ((day - firstDay) % 7 == 3 && animalCount > 0) {
+            auto &mortality = w.add<MortalityReport>("mortality_reports");
+            mortality.set_mortality_date(day);
+            mortality.set_total_mortality_count(1);
+            mortality.set_mortality_cause_counts_json("{\"" + std::to_string(disease) + "\":1}");
+            mortality.set_notes("Found in the morning round");
+            mortality.set_reported_by(3);
+            mortality.set_created_at(day * kSecondsPerDay);
+        }
+        if ((day - firstDay) % 7 == 0) {
+            auto &cleaning = w.add<DailySanitationStatus>("daily_sanitation_status");
+            cleaning.set_sanitation_date(day);
+            cleaning.set_scope_type_id(scopeTypes["Building"]);
+            for (int b = 1; b <= shape.buildings; ++b)
+                cleaning.add_cleaned_buildings_ids(b);
+            cleaning.set_cleaned_by(3);
+            cleaning.set_created_at(day * kSecondsPerDay);
+        }
+    }
+
+    for (const auto &[key, title, text] :
+         {std::tuple{"egg_production", "Egg production", "Laying is steady this week."},
+          std::tuple{"finance_overview", "Finances", "Feed is the largest cost this month."}}) {
+        auto &insight = w.add<FarmWidgetInsight>("farm_widget_insights");
+        insight.set_insight_id(std::string("demo-") + key + "-" + std::to_string(farmId));
+        insight.set_widget_key(key);
+        insight.set_widget_title(title);
+        insight.set_short_insight(text);
+        insight.set_long_insight(text);
+        insight.set_created_at(lastDay * kSecondsPerDay);
+    }
+    return w.take();
+}
+
+} // namespace tolvane::devserver

@@ -1,0 +1,28 @@
+#include "database/columnselect.h"
+
+#include "database/sql/connection.h"
+
+namespace tolvane::db {
+
+std::vector<sql::Row> selectColumns(sql::DatabaseBase &db, const sql::TableBase &table,
+                                    std::initializer_list<sql::ColumnRef> columns, const sql::Expr &where,
+                                    const std::vector<sql::OrderingTerm> &orderBy)
+{
+    std::string sql = "SELECT ";
+    bool first = true;
+    for (const sql::ColumnRef &column : columns) {
+        if (!first)
+            sql += ", ";
+        sql += column.qualifiedSql();
+        first = false;
+    }
+    sql += " FROM " + table.fromClause() + " WHERE " + where.sql();
+    if (!orderBy.empty()) {
+        sql += " ORDER BY ";
+        for (std::size_t i = 0; i < orderBy.size(); ++i)
+            sql += (i ? ", " : "") + orderBy[i].toSql();
+    }
+    return db.withConnection([&](sql::Connection &c) { return c.query(sql, where.params()); });
+}
+
+} // namespace tolvane::db

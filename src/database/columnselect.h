@@ -1,0 +1,21 @@
+#pragma once
+
+// Selects of a few columns of one table, for readers that need a narrow view of many rows.
+
+#include "database/sql/column.h"
+#include "database/sql/databasebase.h"
+#include "database/sql/row.h"
+#include "database/sql/table.h"
+
+#include <initializer_list>
+#include <vector>
+
+namespace tolvane::db {
+
+/// The rows of `table` that match `where`, holding only `columns`, in the given order (read them by
+/// position), ordered by `orderBy` when given. Names come from our own table declarations; values are bound.
+std::vector<sql::Row> selectColumns(sql::DatabaseBase &db, const sql::TableBase &table,
+                                    std::initializer_list<sql::ColumnRef> columns, const sql::Expr &where,
+                                    const std::vector<sql::OrderingTerm> &orderBy = {});
+
+} // namespace tolvane::db

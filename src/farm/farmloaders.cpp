@@ -1,0 +1,302 @@
+#include "farm/farmloaders.h"
+
+#include "database/columnselect.h"
+#include "database/idlists.h"
+#include "database/rowqueries.h"
+#include "engine/background.h"
+#include "engine/timings.h"
+#include "farm/logging.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QThread>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::farm {
+
+namespace {
+
+/// The pause before a background load tries to open the database a second time.
+constexpr engine::Duration kReopenPause{200};
+
+using db::sql::readAs;
+using db::sql::Row;
+
+template<typename T>
+std::optional<T> field(const Row &row, std::size_t index)
+{
+    return readAs<T>(row.at(index));
+}
+
+QSet<qint64> idSet(const std::optional<QString> &text)
+{
+    const QList<qint64> ids = db::parseIdList(text);
+    return QSet<qint64>(ids.cbegin(), ids.cend());
+}
+
+/// Runs `query`; on failure logs which part fell back and gives `fallback`.
+template<typename Fn, typename Result = std::invoke_result_t<Fn>>
+Result orFallback(const char *part, Fn &&query, Result fallback = {})
+{
+    try {
+        return query();
+    } catch (const std::exception &e) {
+        qCWarning(lcFarm) << "reading" << part << "failed, using an empty result:" << e.what();
+        return fallback;
+    }
+}
+
+template<typename Summary, typename Table, typename IdColumn, typename NameColumn>
+std::vector<Summary> places(db::FarmDatabase &db, const Table &table, const IdColumn &id, const NameColumn &name,
+                            qint64 farmId)
+{
+    std::vector<Summary> out;
+    const auto rows = db::selectColumns(db, table, {id, name, table.pathId()}, table.farmId().eq(farmId));
+    out.reserve(rows.size());
+    for (const Row &row : rows) {
+        Summary summary;
+        summary.id = field<qint64>(row, 0).value_or(0);
+        summary.name = field<QString>(row, 1).value_or(QString());
+        summary.pathId = field<qint64>(row, 2);
+        out.push_back(std::move(summary));
+    }
+    return out;
+}
+
+template<typename Record, typename Table, typename DateColumn>
+TodayRow<Record> firstOfDay(db::FarmDatabase &db, const Table &table, const DateColumn &date, qint64 farmId,
+                            qint64 today)
+{
+    try {
+        auto rows = db.select(table).where(table.farmId().eq(farmId) && date.eq(today)).limit(1).get();
+        if (rows.empty())
+            return {};
+        return {std::move(rows.front()), false};
+    } catch (const std::exception &e) {
+        qCWarning(lcFarm) << "reading today's row of" << table.sqlName() << "failed:" << e.what();
+        return {std::nullopt, true};
+    }
+}
+
+template<typename Key, typename Value>
+Immutable<QHash<Key, Value>> frozen(QHash<Key, Value> hash)
+{
+    hash.squeeze();
+    return Immutable<QHash<Key, Value>>(std::move(hash));
+}
+
+/// Opens a database object of the job's own on the file; a failed opening is tried once more after a pause
+/// (another connection may be upgrading or checkpointing the file). The second failure is passed on.
+std::unique_ptr<db::FarmDatabase> openOwnDatabase(const db::FarmDatabaseOptions &options)
+{
+    auto database = std::make_unique<db::FarmDatabase>(options);
+    try {
+        db::selectOneQuery(*database).get();
+        return database;
+    } catch (const std::exception &e) {
+        qCWarning(lcFarm) << "opening the database for a background load failed, trying once more:" << e.what();
+    }
+    try {
+        database->close();
+    } catch (const std::exception &) {
+        // the opening error, already reported
+    }
+    QThread::msleep(std::uint64_t(kReopenPause.count()));
+    database = std::make_unique<db::FarmDatabase>(options);
+    db::selectOneQuery(*database).get();
+    return database;
+}
+
+/// Runs `load` on the background pool with a database object of its own, closed whatever happens. Not a
+/// coroutine itself: the job is built as a plain value before anything waits.
+template<typename Fn>
+auto onOwnDatabase(db::FarmDatabaseOptions options, Fn load)
+{
+    auto job = [options = std::move(options), load = std::move(load)]() {
+        std::unique_ptr<db::FarmDatabase> database;
+        try {
+            database = openOwnDatabase(options);
+            auto result = load(*database);
+            database->close();
+            return result;
+        } catch (const std::exception &e) {
+            const QString text = QString::fromUtf8(e.what());
+            try {
+                if (database)
+                    database->close();
+            } catch (const std::exception &) {
+                // the load's own error says more
+            }
+            throw FarmLoadError(text);
+        }
+    };
+    return engine::runInBackground(std::move(job));
+}
+
+} // namespace
+
+qint64 todayDayNumber(const engine::Clock &clock)
+{
+    return clock.now().toUTC().date().toJulianDay() - QDate(2020, 1, 1).toJulianDay();
+}
+
+std::optional<db::Farm> loadFarmRow(db::FarmDatabase &db, qint64 farmId)
+{
+    return db::selectFarmById(db, farmId);
+}
+
+StructureBundle loadStructure(db::FarmDatabase &db, qint64 farmId, qint64 today)
+{
+    StructureBundle bundle;
+    const auto &buildings = db.buildings();
+    const auto &sections = db.sections();
+    const auto &coops = db.coops();
+    bundle.buildings = Immutable(orFallback("buildings", [&] {
+        return places<BuildingSummary>(db, buildings, buildings.buildingId(), buildings.buildingName(), farmId);
+    }));
+    bundle.sections = Immutable(orFallback("sections", [&] {
+        return places<SectionSummary>(db, sections, sections.sectionId(), sections.sectionName(), farmId);
+    }));
+    bundle.coops = Immutable(orFallback("coops", [&] {
+        return places<CoopSummary>(db, coops, coops.coopId(), coops.coopName(), farmId);
+    }));
+
+    // Without the paths nothing of the structure can be placed: this one fails the load.
+    std::vector<db::Path> paths = db.select(db.paths()).where(db.paths().farmId().eq(farmId)).get();
+    PositionIndex pathPositions;
+    pathPositions.reserve(qsizetype(paths.size()));
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        pathPositions.insert(paths[i].pathId, qsizetype(i));
+    bundle.paths = Immutable(std::move(paths));
+    bundle.pathPositions = frozen(std::move(pathPositions));
+
+    bundle.types = Immutable(orFallback("types", [&] {
+        const auto &t = db.types();
+        std::vector<db::TypeRow> types;
+        const auto rows = db::selectColumns(db, t, {t.typeId(), t.typeName(), t.typeType(), t.detail(),
+                                                    t.secondaryDetail(), t.isSystem()},
+                                            t.farmId().eq(farmId));
+        types.reserve(rows.size());
+        for (const Row &row : rows)
+            types.push_back({field<qint64>(row, 0).value_or(0), field<QString>(row, 1).value_or(QString()),
+                             field<QString>(row, 2).value_or(QString()), field<QString>(row, 3),
+                             field<double>(row, 4), field<bool>(row, 5).value_or(false)});
+        return types;
+    }));
+    bundle.accounts = Immutable(orFallback("accounts", [&] {
+        const auto &a = db.accounts();
+        return db.select(a).where(a.farmId().eq(farmId) && a.isActive().eq(true)).get();
+    }));
+    bundle.todayHealthStatus =
+        firstOfDay<db::DailyHealthStatus>(db, db.dailyHealthStatuses(), db.dailyHealthStatuses().reportDate(),
+                                          farmId, today);
+    bundle.todaySanitationStatus = firstOfDay<db::DailySanitationStatus>(
+        db, db.dailySanitationStatuses(), db.dailySanitationStatuses().sanitationDate(), farmId, today);
+    bundle.todayMortalityReport = firstOfDay<db::MortalityReport>(
+        db, db.mortalityReports(), db.mortalityReports().mortalityDate(), farmId, today);
+    bundle.insights = frozen(orFallback("insights", [&] {
+        const auto &w = db.farmWidgetInsights();
+        QHash<QString, db::FarmWidgetInsight> newest;
+        // Newest first: the first row met for a widget_key is its most recent one.
+        for (db::FarmWidgetInsight &insight : db.select(w).where(w.farmId().eq(farmId)).orderBy({w.createdAt().desc()}).get()) {
+            if (!newest.contains(insight.widgetKey))
+                newest.insert(insight.widgetKey, std::move(insight));
+        }
+        return newest;
+    }));
+    return bundle;
+}
+
+AnimalsFlocksStaffBundle loadAnimalsFlocksAndStaff(db::FarmDatabase &db, qint64 farmId)
+{
+    AnimalsFlocksStaffBundle bundle;
+    std::vector<AnimalSummary> animals = orFallback("animals", [&] {
+        const auto &a = db.animals();
+        std::vector<AnimalSummary> out;
+        const auto rows = db::selectColumns(db, a, {a.animalId(), a.pathId(), a.flockId(), a.animalTypeId()},
+                                            a.farmId().eq(farmId) && a.isAlive().eq(true));
+        out.reserve(rows.size());
+        for (const Row &row : rows)
+            out.push_back({field<qint64>(row, 0).value_or(0), field<qint64>(row, 1), field<qint64>(row, 2),
+                           field<qint64>(row, 3)});
+        return out;
+    });
+    PositionsIndex byFlock;
+    PositionsIndex byPath;
+    for (std::size_t i = 0; i < animals.size(); ++i) {
+        if (animals[i].flockId)
+            byFlock[*animals[i].flockId].push_back(qsizetype(i));
+        if (animals[i].pathId)
+            byPath[*animals[i].pathId].push_back(qsizetype(i));
+    }
+    bundle.animals = Immutable(std::move(animals));
+    bundle.animalsByFlock = frozen(std::move(byFlock));
+    bundle.animalsByPath = frozen(std::move(byPath));
+
+    bundle.flocks = Immutable(orFallback("flocks", [&] {
+        const auto &f = db.flocks();
+        std::vector<FlockSummary> out;
+        const auto rows = db::selectColumns(db, f, {f.flockId(), f.flockName(), f.flockTypeId(), f.currentAnimalCount()},
+                                            f.farmId().eq(farmId));
+        out.reserve(rows.size());
+        for (const Row &row : rows)
+            out.push_back({field<qint64>(row, 0).value_or(0), field<QString>(row, 1), field<qint64>(row, 2),
+                           field<qint64>(row, 3).value_or(0)});
+        return out;
+    }));
+    bundle.staff = Immutable(orFallback("staff", [&] {
+        const auto &s = db.staffs();
+        std::vector<StaffSummary> out;
+        const auto rows = db::selectColumns(
+            db, s,
+            {s.staffId(), s.userId(), s.name(), s.role(), s.hasFinanceAccess(), s.isActive(), s.isWholeFarmAssigned(),
+             s.assignedBuildingIds(), s.assignedSectionIds(), s.assignedCoopIds(), s.assignedFlockIds(),
+             s.assignedAnimalIds()},
+            s.farmId().eq(farmId));
+        out.reserve(rows.size());
+        for (const Row &row : rows) {
+            StaffSummary staff;
+            staff.staffId = field<qint64>(row, 0).value_or(0);
+            staff.userId = field<QString>(row, 1).value_or(QString());
+            staff.name = field<QString>(row, 2).value_or(QString());
+            staff.role = field<QString>(row, 3).value_or(QString());
+            staff.hasFinanceAccess = field<bool>(row, 4).value_or(false);
+            staff.isActive = field<bool>(row, 5).value_or(true);
+            staff.isWholeFarmAssigned = field<bool>(row, 6).value_or(false);
+            staff.assigned = {idSet(field<QString>(row, 7)), idSet(field<QString>(row, 8)),
+                              idSet(field<QString>(row, 9)), idSet(field<QString>(row, 10)),
+                              idSet(field<QString>(row, 11))};
+            out.push_back(std::move(staff));
+        }
+        return out;
+    }));
+    return bundle;
+}
+
+QCoro::Task<std::optional<db::Farm>> loadFarmRowInBackground(db::FarmDatabaseOptions options, qint64 farmId)
+{
+    return onOwnDatabase(std::move(options), [farmId](db::FarmDatabase &db) { return loadFarmRow(db, farmId); });
+}
+
+QCoro::Task<StructureBundle> loadStructureBundle(db::FarmDatabaseOptions options, qint64 farmId, qint64 today)
+{
+    return onOwnDatabase(std::move(options),
+                         [farmId, today](db::FarmDatabase &db) { return loadStructure(db, farmId, today); });
+}
+
+QCoro::Task<AnimalsFlocksStaffBundle> loadAnimalsFlocksStaff(db::FarmDatabaseOptions options, qint64 farmId)
+{
+    return onOwnDatabase(std::move(options),
+                         [farmId](db::FarmDatabase &db) { return loadAnimalsFlocksAndStaff(db, farmId); });
+}
+
+std::optional<db::Staff> selectStaffRow(db::FarmDatabase &db, qint64 farmId, qint64 staffId)
+{
+    const auto &s = db.staffs();
+    auto rows = db.select(s).where(s.staffId().eq(staffId) && s.farmId().eq(farmId)).limit(1).get();
+    if (rows.empty())
+        return std::nullopt;
+    return std::move(rows.front());
+}
+
+} // namespace tolvane::farm

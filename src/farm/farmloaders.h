@@ -1,0 +1,61 @@
+#pragma once
+
+// The reads of the farm data store. The plain functions read through a given database object; the
+// background forms run them on the background pool, each on a database object of its own over the same file,
+// closed when the job ends (also after a failed query). A failure of a background job reaches the awaiting
+// caller as a FarmLoadError with the cause's text.
+
+#include "database/farmdatabase.h"
+#include "engine/clock.h"
+#include "farm/farmbundles.h"
+
+#include <QtCore/QException>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+namespace tolvane::farm {
+
+class FarmLoadError final : public QException {
+public:
+    explicit FarmLoadError(QString text) : m_text(std::move(text)), m_bytes(m_text.toUtf8()) {}
+    const QString &text() const { return m_text; }
+    const char *what() const noexcept override { return m_bytes.constData(); }
+    void raise() const override { throw *this; }
+    FarmLoadError *clone() const override { return new FarmLoadError(*this); }
+
+private:
+    QString m_text;
+    QByteArray m_bytes;
+};
+
+/// The day number of today's date in UTC (days since 2020-01-01), the scale of the report date columns.
+qint64 todayDayNumber(const engine::Clock &clock);
+
+/// The farm row by id, or none.
+std::optional<db::Farm> loadFarmRow(db::FarmDatabase &db, qint64 farmId);
+/// Structure, accounts, types, today's rows (of day `today`) and insights. Each query but the paths one falls
+/// back to an empty result; a failed paths query fails the whole load.
+StructureBundle loadStructure(db::FarmDatabase &db, qint64 farmId, qint64 today);
+/// Living animals, flocks and staff; each query falls back to an empty list.
+AnimalsFlocksStaffBundle loadAnimalsFlocksAndStaff(db::FarmDatabase &db, qint64 farmId);
+
+QCoro::Task<std::optional<db::Farm>> loadFarmRowInBackground(db::FarmDatabaseOptions options, qint64 farmId);
+QCoro::Task<StructureBundle> loadStructureBundle(db::FarmDatabaseOptions options, qint64 farmId, qint64 today);
+QCoro::Task<AnimalsFlocksStaffBundle> loadAnimalsFlocksStaff(db::FarmDatabaseOptions options, qint64 farmId);
+
+/// The three background loads a store runs (tests wrap them to hold a load back).
+struct FarmDataLoaders {
+    std::function<QCoro::Task<std::optional<db::Farm>>(db::FarmDatabaseOptions, qint64)> farmRow =
+        &loadFarmRowInBackground;
+    std::function<QCoro::Task<StructureBundle>(db::FarmDatabaseOptions, qint64, qint64)> structure =
+        &loadStructureBundle;
+    std::function<QCoro::Task<AnimalsFlocksStaffBundle>(db::FarmDatabaseOptions, qint64)> livestock =
+        &loadAnimalsFlocksStaff;
+};
+
+/// The first staffs row of the farm with this staff id, or none.
+std::optional<db::Staff> selectStaffRow(db::FarmDatabase &db, qint64 farmId, qint64 staffId);
+
+} // namespace tolvane::farm

@@ -1,0 +1,7 @@
+#include "farm/logging.h"
+
+namespace tolvane::farm {
+
+Q_LOGGING_CATEGORY(lcFarm, "tolvane.farm")
+
+} // namespace tolvane::farm

@@ -1,0 +1,29 @@
+#include "farm/staffscope.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::farm {
+
+std::optional<StaffScope> staffScopeFor(const net::AuthState &auth, const std::vector<StaffSummary> &staff)
+{
+    const auto *signedIn = std::get_if<net::Authenticated>(&auth);
+    if (!signedIn)
+        return std::nullopt;
+    const QString role = signedIn->farmRole.value_or(QString());
+    if (role == u"FarmOwner"_s || role == u"farmowner"_s)
+        return std::nullopt;
+    const auto own = std::find_if(staff.cbegin(), staff.cend(),
+                                  [&](const StaffSummary &s) { return s.userId == signedIn->userId; });
+    if (own == staff.cend() || own->staffId <= 0 || own->isWholeFarmAssigned)
+        return std::nullopt;
+    StaffScope scope;
+    static_cast<AssignedIds &>(scope) = own->assigned;
+    scope.staffId = own->staffId;
+    scope.isWholeFarmAssigned = false;
+    scope.hasFinanceAccess = own->hasFinanceAccess;
+    return scope;
+}
+
+} // namespace tolvane::farm

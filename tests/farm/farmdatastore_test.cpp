@@ -1,0 +1,376 @@
+#include "farm/farmdatastore.h"
+
+#include "farm/refreshfarmdata.h"
+#include "farm/staffscope.h"
+#include "farmfixture.h"
+#include "database/upsertbatch.h"
+#include "support/core/coro.h"
+
+#include <QtCore/QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using namespace tolvane;
+using namespace tolvane::farm;
+
+namespace {
+
+/// Records every state and every posted source tag of a store.
+struct StoreWatch {
+    explicit StoreWatch(FarmDataStore &store) : store(store)
+    {
+        QObject::connect(&store, &FarmDataStore::stateChanged, &context,
+                         [this] { states.push_back(this->store.state()); });
+        store.onFullRefresh(&context, [this](const QString &source) {
+            tags.push_back(source);
+            statesAtTag.push_back(states.size());
+        });
+    }
+    std::vector<QString> kinds() const
+    {
+        std::vector<QString> names;
+        for (const auto &s : states)
+            names.push_back(farmDataStateName(s));
+        return names;
+    }
+    int fullRefreshes() const
+    {
+        return int(std::count_if(states.cbegin(), states.cend(), [](const FarmDataState &s) {
+            return isFarmDataLoaded(s) && farmData(s).changedTables.contains(u"full_refresh"_s);
+        }));
+    }
+
+    FarmDataStore &store;
+    QObject context;
+    std::vector<FarmDataState> states;
+    std::vector<QString> tags;
+    std::vector<std::size_t> statesAtTag;
+};
+
+class FarmDataStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { fixture.auth.signIn(u"owner-1"_s, u"7"_s, u"FarmOwner"_s); }
+    FarmDataStore &start()
+    {
+        store = test::makeStore(fixture);
+        watch = std::make_unique<StoreWatch>(*store);
+        return *store;
+    }
+    /// Initialises and waits for both merges.
+    FarmDataStore &started()
+    {
+        start();
+        EXPECT_TRUE(test::runTask(store->add(FarmDataInitializeEvent{})));
+        EXPECT_TRUE(test::waitForDetailed(*store));
+        test::waitUntil([&] { return !farmData(store->state()).buildings->empty(); });
+        return *store;
+    }
+    const FarmDataFields &data() const { return farmData(store->state()); }
+    bool refresh(std::optional<QString> source = std::nullopt)
+    {
+        RefreshData event;
+        event.source = std::move(source);
+        return test::runTask(store->add(std::move(event)));
+    }
+
+    test::FarmFixture fixture;
+    std::unique_ptr<FarmDataStore> store;
+    std::unique_ptr<StoreWatch> watch;
+};
+
+} // namespace
+
+TEST(FarmDataEventsTest, TextForms)
+{
+    EXPECT_EQ(describe(RefreshData{u"mortality_report"_s}), u"RefreshData(source: mortality_report)"_s);
+    EXPECT_EQ(describe(RefreshData{}), u"RefreshData(source: null)"_s);
+    EXPECT_EQ(describe(RefreshDataSelective{{u"transactions"_s, u"accounts"_s}, u"transaction_deletion"_s}),
+              u"RefreshDataSelective(tables: transactions, accounts, source: transaction_deletion)"_s);
+}
+
+TEST_F(FarmDataStoreTest, InitialiseShowsTheFarmAtOnceThenMergesTheRest)
+{
+    started();
+    const auto kinds = watch->kinds();
+    ASSERT_GE(kinds.size(), 3u);
+    EXPECT_EQ(kinds[0], u"FarmDataLoadingState"_s);
+    EXPECT_EQ(kinds[1], u"FarmDataLoadedState"_s);
+    EXPECT_EQ(kinds.back(), u"FarmDataDetailedState"_s);
+
+    const FarmDataFields &first = farmData(watch->states[1]);
+    EXPECT_EQ(first.selectedFarmId, 7);
+    ASSERT_TRUE(first.farm);
+    EXPECT_EQ(first.farm->farmName, u"Hillside"_s);
+    EXPECT_TRUE(first.buildings->empty()) << "the lists arrive with the merges";
+    ASSERT_EQ(first.ownedFarms->size(), 2u);
+    EXPECT_EQ(first.ownedFarms->front().farmName, u"Hillside"_s);
+    EXPECT_EQ(*first.ownedFarmIds, (std::vector<qint64>{7, 8}));
+
+    EXPECT_EQ(data().buildings->size(), 2u);
+    EXPECT_EQ(data().animals->size(), 3u);
+    EXPECT_EQ(data().staff->size(), 4u);
+    ASSERT_TRUE(data().todayHealthStatus);
+    EXPECT_EQ(data().todayHealthStatus->illAnimalCount, 2);
+    EXPECT_FALSE(data().staffScope) << "an owner sees the whole farm";
+    ASSERT_NE(data().pathById(4), nullptr);
+    EXPECT_EQ(data().pathById(4)->coopId, 1);
+    EXPECT_EQ(data().animalsOfFlock(1).size(), 2u);
+    EXPECT_EQ(fixture.services.secureStore.value(u"farmTimezone"_s), u"UTC+03:00"_s);
+    EXPECT_TRUE(watch->tags.empty()) << "only full refreshes post tags";
+}
+
+TEST_F(FarmDataStoreTest, StaffScopeByRole)
+{
+    StaffScope limited;
+    limited.staffId = 4;
+    limited.hasFinanceAccess = true;
+    limited.buildingIds = {1};
+    limited.sectionIds = {1};
+    limited.coopIds = {1};
+    limited.flockIds = {1};
+    limited.animalIds = {1, 2};
+    const struct {
+        const char *who;
+        QString userId;
+        std::optional<QString> role;
+        std::optional<StaffScope> scope;
+    } cases[] = {
+        {"owner", u"owner-1"_s, u"FarmOwner"_s, std::nullopt},
+        {"owner, lower case", u"owner-1"_s, u"farmowner"_s, std::nullopt},
+        {"manager on the whole farm", u"manager-1"_s, u"FarmManager"_s, std::nullopt},
+        {"worker on the whole farm", u"worker-1"_s, u"Worker"_s, std::nullopt},
+        {"worker without a staff row", u"stranger"_s, u"Worker"_s, std::nullopt},
+        {"worker on part of the farm", u"worker-2"_s, u"Worker"_s, limited},
+        {"no farm role", u"worker-2"_s, std::nullopt, limited},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.who);
+        fixture.auth.signIn(c.userId, u"7"_s, c.role);
+        start();
+        ASSERT_TRUE(test::runTask(store->add(FarmDataInitializeEvent{})));
+        ASSERT_TRUE(test::waitForDetailed(*store));
+        EXPECT_EQ(data().staffScope, c.scope);
+    }
+    EXPECT_EQ(staffScopeFor(net::Unauthenticated{}, *data().staff), std::nullopt);
+}
+
+TEST_F(FarmDataStoreTest, WithoutAUsableSelectionTheStateIsEmptyAndRefreshesDoNothing)
+{
+    for (const std::optional<QString> &farmId : {std::optional<QString>(), std::optional<QString>(u"seven"_s)}) {
+        fixture.auth.signIn(u"owner-1"_s, farmId, u"FarmOwner"_s);
+        start();
+        ASSERT_TRUE(test::runTask(store->add(FarmDataInitializeEvent{})));
+        ASSERT_TRUE(std::holds_alternative<FarmDataLoadedState>(store->state()));
+        EXPECT_FALSE(data().selectedFarmId);
+        EXPECT_FALSE(data().farm);
+        EXPECT_TRUE(data().ownedFarms->empty());
+        ASSERT_TRUE(refresh(u"activity_screen"_s));
+        test::spin(30ms);
+        EXPECT_TRUE(watch->tags.empty());
+        EXPECT_EQ(watch->fullRefreshes(), 0);
+    }
+}
+
+TEST_F(FarmDataStoreTest, SelectedFarmMissingLocallyStillLoadsTheLists)
+{
+    fixture.auth.signIn(u"owner-1"_s, u"404"_s, u"FarmOwner"_s);
+    start();
+    ASSERT_TRUE(test::runTask(store->add(FarmDataInitializeEvent{})));
+    ASSERT_TRUE(test::waitForDetailed(*store));
+    EXPECT_EQ(data().selectedFarmId, 404);
+    EXPECT_FALSE(data().farm);
+    EXPECT_EQ(data().ownedFarms->size(), 2u);
+    EXPECT_FALSE(fixture.services.secureStore.contains(u"farmTimezone"_s));
+}
+
+TEST_F(FarmDataStoreTest, SignedOutInitialiseAndLoadFail)
+{
+    fixture.auth.set(net::Unauthenticated{});
+    start();
+    ASSERT_TRUE(test::runTask(store->add(FarmDataInitializeEvent{})));
+    const auto *error = std::get_if<FarmDataErrorState>(&store->state());
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->message.startsWith(u"Failed to initialize data: "_s)) << error->message.toStdString();
+
+    ASSERT_TRUE(refresh()); // not loaded: a load runs instead
+    error = std::get_if<FarmDataErrorState>(&store->state());
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->message.startsWith(u"Failed to load data: "_s)) << error->message.toStdString();
+}
+
+TEST_F(FarmDataStoreTest, RefreshEmitsThenPostsItsSource)
+{
+    started();
+    fixture.renameBuilding(1, u"Big barn"_s);
+    const std::size_t before = watch->states.size();
+    ASSERT_TRUE(refresh(u"structural_management"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return !watch->tags.empty(); }));
+
+    EXPECT_EQ(watch->tags, (std::vector<QString>{u"structural_management"_s}));
+    EXPECT_GT(watch->statesAtTag.front(), before) << "the tag follows the new state";
+    EXPECT_TRUE(std::holds_alternative<FarmDataDetailedState>(store->state())) << "the kind is kept";
+    EXPECT_EQ(data().changedTables, (QSet<QString>{u"full_refresh"_s}));
+    EXPECT_EQ(data().buildings->front().name, u"Big barn"_s);
+    EXPECT_TRUE(data().animals->size() == 3u);
+
+    // Without a source the tag is "full_refresh"; a selective refresh is a refresh with its source.
+    ASSERT_TRUE(refresh());
+    ASSERT_TRUE(test::runTask(store->add(RefreshDataSelective{{u"accounts"_s}, u"transaction_deletion"_s})));
+    ASSERT_TRUE(test::waitUntil([&] { return watch->tags.size() == 3; }));
+    EXPECT_EQ(watch->tags[1], u"full_refresh"_s);
+    EXPECT_EQ(watch->tags[2], u"transaction_deletion"_s);
+}
+
+TEST_F(FarmDataStoreTest, UnchangedListsAreSharedBetweenStates)
+{
+    started();
+    const FarmDataFields before = data();
+    ASSERT_TRUE(refresh());
+    EXPECT_GT(data().generation, before.generation);
+    EXPECT_FALSE(data().buildings.isSameAs(before.buildings)) << "a reload builds new lists";
+    const FarmDataFields refreshed = data();
+    const FarmDataState copy = store->state();
+    EXPECT_TRUE(farmData(copy).animals.isSameAs(refreshed.animals)) << "copying a state copies no list";
+}
+
+TEST_F(FarmDataStoreTest, RefreshBurstsAreCoalesced)
+{
+    started();
+    const std::vector<QString> sources{u"a"_s, u"b"_s, u"a"_s, u"c"_s, u"b"_s, u"d"_s};
+    std::vector<QCoro::Task<>> adds;
+    for (const QString &source : sources)
+        adds.push_back(store->add(RefreshData{source}));
+    bool allDone = true;
+    for (auto &task : adds)
+        allDone = test::runTask(std::move(task)) && allDone;
+    EXPECT_TRUE(allDone) << "every caller's refresh completes";
+    ASSERT_TRUE(test::waitUntil([&] { return watch->tags.size() >= 5; }));
+    test::spin(30ms);
+
+    EXPECT_EQ(watch->fullRefreshes(), 2) << "the running refresh and one for everything that came meanwhile";
+    // The second "a" came after the first refresh had started, so it gets a refresh (and a tag) of its own.
+    EXPECT_EQ(watch->tags, (std::vector<QString>{u"a"_s, u"b"_s, u"a"_s, u"c"_s, u"d"_s}));
+}
+
+TEST_F(FarmDataStoreTest, AnOlderLoadNeverReplacesNewerData)
+{
+    // The structure merge of the initialise reads the old name, then is held back until a refresh has shown
+    // the new one.
+    auto release = std::make_shared<engine::Completion>();
+    int structureLoads = 0;
+    FarmDataLoaders loaders;
+    loaders.structure = [&structureLoads, release](db::FarmDatabaseOptions options, qint64 farmId,
+                                                   qint64 today) -> QCoro::Task<StructureBundle> {
+        const bool first = structureLoads++ == 0;
+        QCoro::Task<StructureBundle> loading = loadStructureBundle(std::move(options), farmId, today);
+        StructureBundle bundle = co_await std::move(loading);
+        if (first)
+            co_await engine::Completion::wait(release);
+        co_return bundle;
+    };
+    store = std::make_unique<FarmDataStore>(fixture.auth, fixture.secure, *fixture.database, fixture.clock,
+                                            std::move(loaders));
+    watch = std::make_unique<StoreWatch>(*store);
+    ASSERT_TRUE(test::runTask(store->add(FarmDataInitializeEvent{})));
+    ASSERT_TRUE(test::waitUntil([&] { return structureLoads == 1; }));
+
+    fixture.renameBuilding(1, u"Big barn"_s);
+    ASSERT_TRUE(refresh());
+    ASSERT_EQ(data().buildings->front().name, u"Big barn"_s);
+
+    release->finish();
+    test::spin(50ms);
+    EXPECT_EQ(data().buildings->front().name, u"Big barn"_s) << "the held merge's older rows were dropped";
+    EXPECT_TRUE(std::holds_alternative<FarmDataDetailedState>(store->state()));
+}
+
+TEST_F(FarmDataStoreTest, AtMidnightYesterdaysRowsLeave)
+{
+    started();
+    ASSERT_TRUE(data().todayHealthStatus);
+
+    // A failed read keeps today's row while it is still today.
+    fixture.hideTable(u"daily_health_statuses"_s, true);
+    ASSERT_TRUE(refresh());
+    EXPECT_TRUE(data().todayHealthStatus);
+
+    // After midnight it is yesterday's row, failed read or not.
+    fixture.clock.advance(20min);
+    ASSERT_TRUE(refresh());
+    EXPECT_FALSE(data().todayHealthStatus);
+
+    fixture.hideTable(u"daily_health_statuses"_s, false);
+    ASSERT_TRUE(refresh());
+    EXPECT_FALSE(data().todayHealthStatus) << "the new day has no row yet";
+}
+
+TEST_F(FarmDataStoreTest, ARefreshRecomputesTheScopeFromTheNewStaffList)
+{
+    fixture.auth.signIn(u"worker-2"_s, u"7"_s, u"Worker"_s);
+    started();
+    ASSERT_TRUE(data().staffScope);
+
+    db::StaffsCompanion moved;
+    moved.staffId = qint64(4);
+    moved.farmId = fixture.kFarm;
+    moved.name = u"Staff 4"_s;
+    moved.isActive = true;
+    moved.assignedBuildingIds = u"2"_s;
+    db::upsertRows(*fixture.database, fixture.database->staffs(), std::span<const db::StaffsCompanion>(&moved, 1));
+    ASSERT_TRUE(refresh());
+    ASSERT_TRUE(data().staffScope);
+    EXPECT_EQ(data().staffScope->buildingIds, (QSet<qint64>{2}));
+}
+
+TEST_F(FarmDataStoreTest, AFailedRefreshReportsAndTheNextOneLoadsAgain)
+{
+    started();
+    fixture.hideTable(u"paths"_s, true);
+    ASSERT_TRUE(refresh(u"farm_visit"_s));
+    const auto *error = std::get_if<FarmDataErrorState>(&store->state());
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->message.startsWith(u"Failed to refresh data: "_s)) << error->message.toStdString();
+    EXPECT_TRUE(error->buildings->empty());
+    test::spin(20ms);
+    EXPECT_TRUE(watch->tags.empty()) << "nothing is posted for a failed refresh";
+
+    fixture.hideTable(u"paths"_s, false);
+    ASSERT_TRUE(refresh(u"farm_visit"_s));
+    ASSERT_TRUE(test::waitForDetailed(*store));
+    test::waitUntil([&] { return !data().buildings->empty(); });
+    EXPECT_EQ(data().buildings->size(), 2u);
+    EXPECT_TRUE(watch->tags.empty()) << "the load that stands in for it posts nothing";
+}
+
+TEST_F(FarmDataStoreTest, FindStaffRowReadsTheSelectedFarm)
+{
+    start();
+    EXPECT_FALSE(store->findStaffRow(4)) << "not loaded yet";
+    ASSERT_TRUE(test::runTask(store->add(FarmDataInitializeEvent{})));
+    const auto row = store->findStaffRow(4);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->assignedAnimalIds, u"1,2"_s);
+    EXPECT_FALSE(store->findStaffRow(99));
+}
+
+TEST_F(FarmDataStoreTest, PullToRefreshLastsBetweenItsBounds)
+{
+    started();
+    const PullToRefreshTimings timings{.minimumDuration = 150ms, .timeout = 400ms};
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    ASSERT_TRUE(test::runTask(refreshFarmDataAndWait(*store, u"activity_screen"_s, timings)));
+    EXPECT_GE(stopwatch.elapsed(), 150);
+    EXPECT_LT(stopwatch.elapsed(), 400) << "ends as the refreshed state shows";
+    ASSERT_TRUE(test::waitUntil([&] { return !watch->tags.empty(); }));
+    EXPECT_EQ(watch->tags.back(), u"activity_screen"_s);
+
+    // A store that never answers: the wait gives up after the time-out.
+    store->close();
+    stopwatch.restart();
+    ASSERT_TRUE(test::runTask(refreshFarmDataAndWait(*store, u"finance_screen"_s, timings)));
+    EXPECT_GE(stopwatch.elapsed(), 360) << "timers may fire a little early, never much";
+    EXPECT_LT(stopwatch.elapsed(), 2000);
+}
