@@ -6,6 +6,7 @@
 #include "engine/widgets/navigator.h"
 
 #include <QtCore/QCborMap>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -65,7 +66,11 @@ void ApplicationFrame::showEvent(QShowEvent *event)
 
 void ApplicationFrame::applyTheme()
 {
-    setPalette(themePalette(isDark()));
+    // One application is on screen at a time: its theme is the program's, also for pages made before they
+    // are placed and for scroll areas that do not pass the frame's palette on.
+    const QPalette palette = themePalette(isDark());
+    QApplication::setPalette(palette);
+    setPalette(palette);
 }
 
 void ApplicationFrame::onSettingsState()

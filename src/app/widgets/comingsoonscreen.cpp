@@ -150,7 +150,6 @@ ComingSoonScreen::ComingSoonScreen(QString topic, QString icon, QColor accentCol
     const auto tr = [&](const QString &key, const char16_t *fallback) {
         return translateOrDefault(t, key, QString::fromUtf16(fallback));
     };
-    const QColor text = palette().color(QPalette::WindowText);
     const QColor grey(0x9e, 0x9e, 0x9e);
 
     QWidget *content = look::scrollContent(this);
@@ -160,8 +159,7 @@ ComingSoonScreen::ComingSoonScreen(QString topic, QString icon, QColor accentCol
 
     m_badge = new Badge(icon, m_accent, m_pulse, content);
     column->addWidget(m_badge, 0, Qt::AlignHCenter);
-    auto *title = look::textLabel(tr(u"comingSoon."_s + s + u".title"_s, d.title), look::font(15, QFont::DemiBold),
-                                  text, content);
+    auto *title = themedLabel(tr(u"comingSoon."_s + s + u".title"_s, d.title), look::font(15, QFont::DemiBold), content);
     title->setObjectName(u"comingSoonTitle"_s);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
@@ -173,14 +171,14 @@ ComingSoonScreen::ComingSoonScreen(QString topic, QString icon, QColor accentCol
     QWidget *descriptionCard = tintedCard(m_accent, content);
     auto *descriptionLayout = new QVBoxLayout(descriptionCard);
     descriptionLayout->setContentsMargins(16, 14, 16, 14);
-    auto *description = look::textLabel(tr(u"comingSoon."_s + s + u".description"_s, d.description),
-                                        look::font(10.5), text, descriptionCard);
+    auto *description = themedLabel(tr(u"comingSoon."_s + s + u".description"_s, d.description), look::font(10.5),
+                                    descriptionCard);
     description->setAlignment(Qt::AlignCenter);
     descriptionLayout->addWidget(description);
     column->addWidget(descriptionCard);
 
-    column->addWidget(look::textLabel(tr(u"comingSoon.featuresTitle"_s, u"What's Coming"),
-                                      look::font(12, QFont::DemiBold), text, content));
+    column->addWidget(themedLabel(tr(u"comingSoon.featuresTitle"_s, u"What's Coming"), look::font(12, QFont::DemiBold),
+                                  content));
     // Three features are shown; a topic's fourth is kept for later.
     for (int i = 0; i < 3; ++i) {
         auto *row = new QHBoxLayout;

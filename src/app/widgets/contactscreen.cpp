@@ -19,7 +19,6 @@ namespace tolvane::app {
 ContactScreen::ContactScreen(const Translations &t, QWidget *parent) : QWidget(parent)
 {
     setObjectName(u"ContactScreen"_s);
-    const QColor text = palette().color(QPalette::WindowText);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -29,7 +28,7 @@ ContactScreen::ContactScreen(const Translations &t, QWidget *parent) : QWidget(p
     const auto barButton = [&](const QString &icon, const QString &name) {
         auto *button = new QToolButton(this);
         button->setObjectName(name);
-        button->setIcon(shellIcon(icon, 24, text));
+        button->setIcon(shellIcon(icon, 24, look::Muted));
         button->setIconSize(QSize(24, 24));
         button->setAutoRaise(true);
         button->setCursor(Qt::PointingHandCursor);
@@ -41,7 +40,7 @@ ContactScreen::ContactScreen(const Translations &t, QWidget *parent) : QWidget(p
             navigator->finish(this);
     });
     bar->addWidget(back);
-    auto *title = look::textLabel(t.translate(u"contact.title"_s), look::font(15, QFont::Medium), text, this);
+    auto *title = themedLabel(t.translate(u"contact.title"_s), look::font(15, QFont::Medium), this);
     title->setWordWrap(false);
     bar->addWidget(title, 1);
     // Adding a contact comes with the contact source.
@@ -53,8 +52,8 @@ ContactScreen::ContactScreen(const Translations &t, QWidget *parent) : QWidget(p
     m_search->setPlaceholderText(t.translate(u"contact.search"_s));
     m_search->addAction(shellIcon(u"search"_s, 20, look::Muted), QLineEdit::LeadingPosition);
     m_search->setMinimumHeight(44);
-    m_search->setStyleSheet(u"QLineEdit { border:1px solid %1; border-radius:8px; padding:0 8px; background:transparent; color:%2; }"_s
-                                .arg(look::Outline.name(), text.name()));
+    m_search->setStyleSheet(u"QLineEdit { border:1px solid %1; border-radius:8px; padding:0 8px; background:transparent; "
+                            "color:palette(window-text); }"_s.arg(look::Outline.name()));
     auto *searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(16, 4, 16, 8);
     searchRow->addWidget(m_search);
@@ -63,8 +62,8 @@ ContactScreen::ContactScreen(const Translations &t, QWidget *parent) : QWidget(p
     m_entries = new QListWidget(this);
     m_entries->setObjectName(u"contactEntries"_s);
     m_entries->setFrameShape(QFrame::NoFrame);
-    m_entries->setStyleSheet(u"QListWidget { background:transparent; color:%1; } QListWidget::item { padding:14px 16px; }"_s
-                                 .arg(text.name()));
+    m_entries->setStyleSheet(
+        u"QListWidget { background:transparent; color:palette(window-text); } QListWidget::item { padding:14px 16px; }"_s);
     m_entries->setFont(look::font(12));
     m_entries->addItem(t.translate(u"contact.noContact"_s));
     connect(m_entries, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {

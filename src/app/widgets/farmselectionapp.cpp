@@ -93,8 +93,7 @@ FarmPickerPage::FarmPickerPage(std::vector<FarmEntry> farms, std::shared_ptr<con
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 20, 16, 20);
     column->setSpacing(12);
-    auto *description = look::textLabel(t.translate(u"farm_selection.description"_s), look::font(11),
-                                        palette().color(QPalette::WindowText), content);
+    auto *description = themedLabel(t.translate(u"farm_selection.description"_s), look::font(11), content);
     description->setAlignment(Qt::AlignCenter);
     column->addWidget(description);
     m_cards = new QVBoxLayout;
@@ -149,7 +148,6 @@ void FarmPickerPage::render()
         }
         delete item;
     }
-    const QColor text = palette().color(QPalette::WindowText);
     for (const FarmEntry &farm : m_farms) {
         const bool chosen = farm.farmId && farm.farmId == m_selected;
         auto *card = new net::TapFrame;
@@ -160,7 +158,9 @@ void FarmPickerPage::render()
         layout->setContentsMargins(14, 12, 14, 12);
         layout->setSpacing(6);
         auto *top = new QHBoxLayout;
-        top->addWidget(look::textLabel(farm.name, look::font(13, QFont::Bold), chosen ? Purple.lighter(160) : text, card), 1);
+        QLabel *name = chosen ? look::textLabel(farm.name, look::font(13, QFont::Bold), Purple.lighter(160), card)
+                              : themedLabel(farm.name, look::font(13, QFont::Bold), card);
+        top->addWidget(name, 1);
         if (farm.isOwner) {
             auto *badge = new QLabel(u"Owner"_s, card);
             badge->setStyleSheet(u"background:%1; color:white; border-radius:8px; padding:2px 8px;"_s.arg(OwnerGreen.name()));

@@ -50,8 +50,7 @@ HomeRoute::HomeRoute(AppEnvironment &environment, AppSession &session, AppKind r
     failedLayout->setSpacing(14);
     failedLayout->addStretch();
     failedLayout->addWidget(shellIconLabel(u"cloud_off"_s, 56, look::Error, m_failed));
-    auto *title = look::textLabel(t.translate(u"home.loadFailed.title"_s), look::font(16, QFont::Bold),
-                                  palette().color(QPalette::WindowText), m_failed);
+    auto *title = themedLabel(t.translate(u"home.loadFailed.title"_s), look::font(16, QFont::Bold), m_failed);
     title->setAlignment(Qt::AlignCenter);
     failedLayout->addWidget(title);
     m_failure = look::textLabel(QString(), look::font(11), look::Muted, m_failed);

@@ -70,10 +70,8 @@ PlaceholderPage::PlaceholderPage(const QString &icon, const QString &title, QWid
     setObjectName(u"PlaceholderPage"_s);
     auto *layout = new QVBoxLayout(this);
     layout->addStretch();
-    QColor muted = palette().color(QPalette::WindowText);
-    muted.setAlphaF(0.6);
     layout->addWidget(shellIconLabel(icon, 56, theme::Primary, this));
-    auto *label = look::textLabel(title, look::font(16, QFont::Medium), palette().color(QPalette::WindowText), this);
+    auto *label = themedLabel(title, look::font(16, QFont::Medium), this);
     label->setObjectName(u"placeholderTitle"_s);
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
@@ -102,6 +100,7 @@ HomeTabs::HomeTabs(AppEnvironment &environment, AppSession &session, AppKind rol
     layout->addWidget(m_bar);
     m_buttons->setExclusive(true);
     connect(m_buttons, &QButtonGroup::idClicked, this, &HomeTabs::selectTab);
+    connect(&environment.services.settings(), &engine::StateHolderBase::stateChanged, this, &HomeTabs::markCurrent);
 
     // The manager's tabs wait for the first frame, when the farm data tells whether finance is theirs.
     if (role != AppKind::Manager)
@@ -132,10 +131,6 @@ void HomeTabs::setTabs(QList<HomeTab> tabs)
 {
     m_tabs = std::move(tabs);
     m_current = static_cast<int>(m_tabs.indexOf(HomeTab::Farm));
-    const bool dark = palette().color(QPalette::Window).lightness() < 128;
-    QPalette barPalette = m_bar->palette();
-    barPalette.setColor(QPalette::Window, dark ? theme::DarkBar : QColor(Qt::white));
-    m_bar->setPalette(barPalette);
     const Translations &t = *m_environment.services.translations();
     for (int i = 0; i < m_tabs.size(); ++i) {
         const HomeTab tab = m_tabs.at(i);
@@ -180,7 +175,11 @@ void HomeTabs::selectTab(int index)
 void HomeTabs::markCurrent()
 {
     m_screens->setCurrentIndex(m_current);
-    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    // The bar takes its colours from the theme in force: #121212 on dark, white on light.
+    const bool dark = isDarkTheme(frameSettingsFor(m_environment.services.settings().state()).themeMode);
+    QPalette barPalette = m_bar->palette();
+    barPalette.setColor(QPalette::Window, dark ? theme::DarkBar : QColor(Qt::white));
+    m_bar->setPalette(barPalette);
     const QColor idle = dark ? QColor(0x9e, 0x9e, 0x9e) : QColor(0x75, 0x75, 0x75);
     for (int i = 0; i < m_tabs.size(); ++i) {
         auto *button = qobject_cast<QToolButton *>(m_buttons->button(i));

@@ -41,4 +41,13 @@ QLabel *shellIconLabel(const QString &name, int pixelSize, const QColor &colour,
     return label;
 }
 
+QLabel *themedLabel(const QString &text, const QFont &font, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    return label;
+}
+
 } // namespace tolvane::app

@@ -17,4 +17,7 @@ QString iconText(const QString &name);
 QIcon shellIcon(const QString &name, int pixelSize, const QColor &colour);
 QLabel *shellIconLabel(const QString &name, int pixelSize, const QColor &colour, QWidget *parent = nullptr);
 
+/// Plain, word-wrapped text in the palette's text colour, so that it follows the theme of the frame it is in.
+QLabel *themedLabel(const QString &text, const QFont &font, QWidget *parent = nullptr);
+
 } // namespace tolvane::app
