@@ -23,6 +23,7 @@ struct LoadAccessMaps {};
 struct AccessMapsReceived {
     nlohmann::json roleMap = nlohmann::json::object();
     QString version;
+    bool operator==(const AccessMapsReceived &) const = default;
 };
 
 struct AccessInitial {

@@ -1,0 +1,68 @@
+#include "app/appsession.h"
+
+#include "app/appservices.h"
+#include "app/standinfarmdata.h"
+
+namespace tolvane::app {
+
+namespace {
+
+/// Hands the access maps the server pushes to the session's access controller.
+class AccessMapStore final : public net::AccessMapReceiver {
+public:
+    explicit AccessMapStore(net::AccessController &access) : m_access(&access) {}
+    QCoro::Task<> receiveAccessMaps(net::AccessMapsReceived maps) override
+    {
+        if (m_access && !m_access->isClosed())
+            co_await m_access->saveMaps(std::move(maps.roleMap), std::move(maps.version));
+    }
+
+private:
+    QPointer<net::AccessController> m_access;
+};
+
+} // namespace
+
+AppSession::AppSession(AppServices &services, std::unique_ptr<FarmDataSource> farmData, QObject *parent)
+    : QObject(parent), m_services(services), m_farmData(std::move(farmData))
+{
+    if (!m_farmData)
+        m_farmData = std::make_unique<StandInFarmData>();
+    m_access = std::make_unique<net::AccessController>(services.auth(), services.secureStorage(), services.clock());
+    m_accessMaps = std::make_unique<AccessMapStore>(*m_access);
+    m_preferences = std::make_unique<PreferencesController>(services.secureStorage());
+    m_connectionStatus = std::make_unique<net::ConnectionStatusController>(services.connectivity());
+}
+
+AppSession::~AppSession()
+{
+    close();
+}
+
+void AppSession::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_connectionStatus->close();
+    m_preferences->close();
+    m_access->close();
+    m_farmData->blockSignals(true);
+}
+
+net::AuthController &AppSession::auth()
+{
+    return m_services.auth();
+}
+
+SettingsController &AppSession::settings()
+{
+    return m_services.settings();
+}
+
+net::FarmDataLink *AppSession::farmDataLink() const
+{
+    return dynamic_cast<net::FarmDataLink *>(m_farmData.get());
+}
+
+} // namespace tolvane::app

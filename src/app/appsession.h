@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/farmdatasource.h"
+#include "app/preferencescontroller.h"
+#include "net/accesscontroller.h"
+#include "net/accessdenial.h"
+#include "net/accessmapreceiver.h"
+#include "net/connectionstatuscontroller.h"
+
+#include <QtCore/QObject>
+
+#include <memory>
+#include <vector>
+
+namespace tolvane::net {
+class FarmDataLink;
+}
+
+namespace tolvane::app {
+
+class AppServices;
+class SettingsController;
+
+/// The state holders of one signed-in application, created at once in their fixed order, each from the ones
+/// before it, and closed (last first) when the application goes, so nothing of one session reaches the next.
+/// The root's auth and settings controllers are shared, not owned. Holders of later features join here, in
+/// their place in the order:
+///   farm data, access, [farm, activity, data-report and finance operations], preferences, connection status,
+///   [offline report queue, assistant, dashboard data].
+class AppSession final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AppSession)
+public:
+    /// `farmData` is the session's farm data (the farm data store); a stand-in with nothing to load when null.
+    explicit AppSession(AppServices &services, std::unique_ptr<FarmDataSource> farmData = nullptr,
+                        QObject *parent = nullptr);
+    ~AppSession() override;
+
+    AppServices &services() { return m_services; }
+    net::AuthController &auth();
+    SettingsController &settings();
+    FarmDataSource &farmData() { return *m_farmData; }
+    /// What the realtime session asks of the farm data; null when the source does not offer it.
+    net::FarmDataLink *farmDataLink() const;
+    net::AccessController &access() { return *m_access; }
+    net::AccessMapReceiver &accessMaps() { return *m_accessMaps; }
+    PreferencesController &preferences() { return *m_preferences; }
+    net::ConnectionStatusController &connectionStatus() { return *m_connectionStatus; }
+    /// The operation controllers the global access-denied listeners watch, in their order (farm, data-report,
+    /// activity, finance); empty until those controllers exist.
+    std::vector<net::DenialSource> denialSources() const { return {}; }
+
+    /// Closes every owned holder, last first. Runs once; the destructor calls it.
+    void close();
+    bool isClosed() const { return m_closed; }
+
+private:
+    AppServices &m_services;
+    std::unique_ptr<FarmDataSource> m_farmData;
+    std::unique_ptr<net::AccessController> m_access;
+    std::unique_ptr<net::AccessMapReceiver> m_accessMaps;
+    std::unique_ptr<PreferencesController> m_preferences;
+    std::unique_ptr<net::ConnectionStatusController> m_connectionStatus;
+    bool m_closed = false;
+};
+
+} // namespace tolvane::app

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "net/authstates.h"
+
+namespace tolvane::app {
+
+class FarmDataSource;
+
+/// Whether the signed-in user may see finance: never while signed out or before the farm data is loaded; the
+/// farm role "FarmOwner" (or "farmowner") always; anyone else by the finance flag of their own staff row (a row
+/// with a staff id of 0 or less counts as none). Looks at the farm role only, not the account's role.
+bool canAccessFinance(const net::AuthState &auth, const FarmDataSource &farmData);
+
+} // namespace tolvane::app

@@ -1,0 +1,52 @@
+#include "app/widgets/approot.h"
+
+#include "app/appservices.h"
+#include "app/widgets/authgate.h"
+#include "net/screens/accessdeniedlisteners.h"
+#include "net/widgets/lifecycleadapter.h"
+
+#include <QtWidgets/QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::app {
+
+AppRoot::AppRoot(std::unique_ptr<AppServices> services, ShellHooks hooks, QWidget *parent)
+    : QWidget(parent),
+      m_services(std::move(services)),
+      m_denyListeners(std::make_unique<net::AccessDeniedListeners>()),
+      m_environment(std::make_unique<AppEnvironment>(AppEnvironment{*m_services, *m_denyListeners, std::move(hooks)}))
+{
+    setObjectName(u"AppRoot"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // Building the gate asks for the auth controller, which starts the session check.
+    m_gate = new AuthGate(*m_environment, this);
+    layout->addWidget(m_gate);
+    connect(&m_services->lifecycle(), &net::AppLifecycle::changed, this, &AppRoot::onLifecycle);
+}
+
+AppRoot::~AppRoot()
+{
+    // The applications borrow the services: they go first.
+    delete m_gate;
+    m_denyListeners->remove();
+}
+
+void AppRoot::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_lifecycleAdapter)
+        m_lifecycleAdapter = new net::LifecycleAdapter(m_services->lifecycle(), window(), this);
+}
+
+void AppRoot::onLifecycle(net::AppLifecycleState state)
+{
+    net::AuthController &auth = m_services->auth();
+    if (state != net::AppLifecycleState::detached && std::holds_alternative<net::Authenticated>(auth.state())) {
+        QCoro::Task<> forwarding = auth.add(net::AppLifecycleChanged{state});
+        Q_UNUSED(forwarding);
+    }
+}
+
+} // namespace tolvane::app

@@ -1,0 +1,67 @@
+#include "app/widgets/authapp.h"
+
+#include "app/appservices.h"
+#include "app/translations.h"
+#include "app/widgets/loadingview.h"
+#include "engine/widgets/navigator.h"
+#include "net/screens/accountroutes.h"
+#include "net/screens/signinscreen.h"
+
+#include <QtWidgets/QStackedLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::app {
+
+AuthApp::AuthApp(AppServices &services, QWidget *parent)
+    : ApplicationFrame(services, u"Tolvanic - Authentication"_s, parent)
+{
+    setObjectName(u"AuthApp"_s);
+    net::registerAccountRoutes(navigator(), services.accounts());
+    build();
+}
+
+QString AuthApp::identity() const
+{
+    return u"auth_"_s + Translations::canonicalLanguageCode(frameSettings().locale) + u'_' +
+           themeModeName(frameSettings().themeMode);
+}
+
+void AuthApp::settingsChanged(const FrameSettings &previous)
+{
+    if (previous != frameSettings())
+        build();
+}
+
+void AuthApp::build()
+{
+    ++m_builds;
+    navigator().setRoot(new AuthHome(m_services), u"/"_s);
+}
+
+AuthHome::AuthHome(AppServices &services, QWidget *parent)
+    : QWidget(parent),
+      m_services(services),
+      m_stack(new QStackedLayout(this)),
+      m_loading(new LoadingView(services.timings().loading)),
+      m_signIn(new net::SignInScreen(services.accounts()))
+{
+    setObjectName(u"AuthHome"_s);
+    m_stack->addWidget(m_signIn);
+    m_stack->addWidget(m_loading);
+    connect(&services.auth(), &engine::StateHolderBase::stateChanged, this, &AuthHome::follow);
+    follow();
+}
+
+bool AuthHome::showsLoading() const
+{
+    return m_stack->currentWidget() == m_loading;
+}
+
+void AuthHome::follow()
+{
+    const bool loading = std::holds_alternative<net::AuthLoading>(m_services.auth().state());
+    m_stack->setCurrentWidget(loading ? static_cast<QWidget *>(m_loading) : m_signIn);
+}
+
+} // namespace tolvane::app

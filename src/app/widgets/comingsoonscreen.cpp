@@ -1,0 +1,276 @@
+#include "app/widgets/comingsoonscreen.h"
+
+#include "app/translations.h"
+#include "app/widgets/shellicons.h"
+#include "engine/widgets/navigator.h"
+#include "net/screens/look.h"
+
+#include <QtCore/QSequentialAnimationGroup>
+#include <QtCore/QVariantAnimation>
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+namespace look = tolvane::net::look;
+
+namespace tolvane::app {
+
+namespace {
+
+QEasingCurve easeInOut()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(0.58, 1.0), QPointF(1, 1));
+    return curve;
+}
+
+/// The pulsing circle with the topic's icon.
+class Badge final : public QWidget {
+public:
+    Badge(QString icon, QColor accent, const double &pulse, QWidget *parent)
+        : QWidget(parent), m_icon(std::move(icon)), m_accent(std::move(accent)), m_pulse(pulse)
+    {
+        setFixedSize(90, 90);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(width() / 2.0, height() / 2.0);
+        p.scale(m_pulse, m_pulse);
+        QColor glow = m_accent;
+        glow.setAlphaF(0.12);
+        p.setPen(Qt::NoPen);
+        p.setBrush(glow);
+        p.drawEllipse(QPointF(0, 0), 42, 42);
+        QColor fill = m_accent;
+        fill.setAlphaF(0.15);
+        QColor border = m_accent;
+        border.setAlphaF(0.4);
+        p.setPen(QPen(border, 1.5));
+        p.setBrush(fill);
+        p.drawEllipse(QPointF(0, 0), 35, 35);
+        p.setPen(m_accent);
+        p.setFont(look::iconFont(32));
+        p.drawText(QRectF(-20, -20, 40, 40), Qt::AlignCenter, iconText(m_icon));
+    }
+
+private:
+    QString m_icon;
+    QColor m_accent;
+    const double &m_pulse;
+};
+
+QWidget *tintedCard(const QColor &accent, QWidget *parent)
+{
+    auto *card = new QWidget(parent);
+    card->setObjectName(u"tintedCard"_s);
+    QColor fill = accent;
+    fill.setAlphaF(0.08);
+    QColor border = accent;
+    border.setAlphaF(0.25);
+    card->setStyleSheet(u"#tintedCard { background:%1; border:1px solid %2; border-radius:14px; }"_s.arg(
+        fill.name(QColor::HexArgb), border.name(QColor::HexArgb)));
+    return card;
+}
+
+struct EmojiSlot {
+    int size;
+    double opacity;
+    bool fromBottom;
+    bool fromRight;
+    int vertical;
+    int horizontal;
+};
+constexpr EmojiSlot Slots[6] = {
+    {20, 0.30, false, true, 60, 30},  {24, 0.25, false, false, 120, 30}, {16, 0.20, false, true, 280, 40},
+    {18, 0.25, false, false, 350, 30}, {16, 0.20, true, true, 50, 50},    {14, 0.15, true, false, 80, 30},
+};
+
+} // namespace
+
+ComingSoonTopic comingSoonTopic(const QString &topic)
+{
+    const QString key = topic.toLower();
+    if (key == u"jobs"_s)
+        return {key, {u"👷"_s, u"💼"_s, u"🏗️"_s, u"👔"_s, u"🎯"_s, u"📋"_s}};
+    if (key == u"marketplace"_s)
+        return {key, {u"🛒"_s, u"💰"_s, u"🥚"_s, u"🥛"_s, u"🌽"_s, u"💳"_s}};
+    if (key == u"channels"_s)
+        return {key, {u"💬"_s, u"🌐"_s, u"👥"_s, u"📢"_s, u"🔔"_s, u"❤️"_s}};
+    return {u"default"_s, {u"🚀"_s, u"⭐"_s, u"🎉"_s, u"✨"_s, u"🔥"_s, u"💫"_s}};
+}
+
+QString translateOrDefault(const Translations &t, const QString &key, const QString &fallback)
+{
+    try {
+        return t.translate(key);
+    } catch (const std::exception &) {
+        return fallback;
+    }
+}
+
+ComingSoonScreen::ComingSoonScreen(QString topic, QString icon, QColor accentColor, const Translations &t,
+                                   ComingSoonTimings timings, QWidget *parent)
+    : QWidget(parent), m_topic(std::move(topic)), m_content(comingSoonTopic(m_topic)), m_accent(std::move(accentColor))
+{
+    setObjectName(u"ComingSoonScreen"_s);
+    const QString s = m_content.segment;
+    struct Defaults {
+        const char16_t *title;
+        const char16_t *description;
+        const char16_t *features[3];
+    };
+    static const std::map<QString, Defaults> defaults{
+        {u"jobs"_s,
+         {u"Job Listings Platform",
+          u"Connect farms with skilled workers effortlessly! Our job platform will help farms find the best staff "
+          u"around them while enabling workers to discover opportunities that match their expertise.",
+          {u"Location-based job matching", u"Skill verification and ratings", u"Real-time job alerts"}}},
+        {u"marketplace"_s,
+         {u"Farm Marketplace",
+          u"Sell your farm produce before it's even harvested! Our marketplace will revolutionize agricultural "
+          u"commerce by connecting farmers directly with buyers through pre-orders and futures contracts.",
+          {u"Pre-order and futures trading", u"Quality verification system", u"Direct farmer-to-buyer connection"}}},
+        {u"channels"_s,
+         {u"Community Channels",
+          u"Join the farming community conversation! Our social platform will connect farmers worldwide, sharing "
+          u"trends, best practices, and building a supportive agricultural network.",
+          {u"Topic-based discussion groups", u"Expert advice and Q&A", u"Market trends and insights"}}},
+        {u"default"_s,
+         {u"Coming Soon", u"Amazing new features are coming to enhance your farming experience.",
+          {u"Enhanced user experience", u"Advanced functionality", u"Seamless integration"}}},
+    };
+    const Defaults &d = defaults.at(s);
+    const auto tr = [&](const QString &key, const char16_t *fallback) {
+        return translateOrDefault(t, key, QString::fromUtf16(fallback));
+    };
+    const QColor grey(0x9e, 0x9e, 0x9e);
+
+    QWidget *content = look::scrollContent(this);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 16, 24, 24);
+    column->setSpacing(12);
+
+    m_badge = new Badge(icon, m_accent, m_pulse, content);
+    column->addWidget(m_badge, 0, Qt::AlignHCenter);
+    auto *title = themedLabel(tr(u"comingSoon."_s + s + u".title"_s, d.title), look::font(15, QFont::DemiBold), content);
+    title->setObjectName(u"comingSoonTitle"_s);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    auto *subtitle = look::textLabel(tr(u"comingSoon.subtitle"_s, u"Exciting features in development"),
+                                     look::font(10.5), grey, content);
+    subtitle->setAlignment(Qt::AlignCenter);
+    column->addWidget(subtitle);
+
+    QWidget *descriptionCard = tintedCard(m_accent, content);
+    auto *descriptionLayout = new QVBoxLayout(descriptionCard);
+    descriptionLayout->setContentsMargins(16, 14, 16, 14);
+    auto *description = themedLabel(tr(u"comingSoon."_s + s + u".description"_s, d.description), look::font(10.5),
+                                    descriptionCard);
+    description->setAlignment(Qt::AlignCenter);
+    descriptionLayout->addWidget(description);
+    column->addWidget(descriptionCard);
+
+    column->addWidget(themedLabel(tr(u"comingSoon.featuresTitle"_s, u"What's Coming"), look::font(12, QFont::DemiBold),
+                                  content));
+    // Three features are shown; a topic's fourth is kept for later.
+    for (int i = 0; i < 3; ++i) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(10);
+        auto *dot = new QLabel(content);
+        dot->setFixedSize(6, 6);
+        dot->setStyleSheet(u"background:%1; border-radius:3px;"_s.arg(m_accent.name()));
+        row->addWidget(dot, 0, Qt::AlignVCenter);
+        auto *feature = look::textLabel(tr(u"comingSoon."_s + s + u".feature"_s + QString::number(i + 1), d.features[i]),
+                                        look::font(10), grey, content);
+        feature->setObjectName(u"feature"_s);
+        row->addWidget(feature, 1);
+        column->addLayout(row);
+    }
+
+    QWidget *statusCard = tintedCard(m_accent, content);
+    auto *statusLayout = new QHBoxLayout(statusCard);
+    statusLayout->setContentsMargins(14, 10, 14, 10);
+    statusLayout->addWidget(shellIconLabel(u"schedule"_s, 20, m_accent, statusCard));
+    auto *statusText = new QVBoxLayout;
+    statusText->setSpacing(2);
+    statusText->addWidget(look::textLabel(tr(u"comingSoon.developmentStatus"_s, u"In Development"),
+                                          look::font(10, QFont::DemiBold), m_accent, statusCard));
+    statusText->addWidget(look::textLabel(tr(u"comingSoon.releaseMessage"_s, u"Coming in the next few weeks"),
+                                          look::font(8.5), grey, statusCard));
+    statusLayout->addLayout(statusText, 1);
+    column->addWidget(statusCard);
+
+    auto *gotIt = new QPushButton(tr(u"comingSoon.button.gotIt"_s, u"Got It"), content);
+    gotIt->setObjectName(u"gotIt"_s);
+    gotIt->setMinimumHeight(46);
+    gotIt->setStyleSheet(look::filledButtonStyle(m_accent));
+    connect(gotIt, &QPushButton::clicked, this, [this] {
+        if (auto *navigator = engine::Navigator::of(this))
+            navigator->finish(this);
+    });
+    column->addWidget(gotIt);
+    column->addStretch();
+
+    m_animations.append(backAndForth(-3, 3, timings.floatLeg, &m_float));
+    m_animations.append(backAndForth(0.9, 1.1, timings.pulseLeg, &m_pulse));
+}
+
+ComingSoonScreen::~ComingSoonScreen()
+{
+    for (QAbstractAnimation *animation : m_animations)
+        animation->stop();
+}
+
+bool ComingSoonScreen::isAnimating() const
+{
+    return !m_animations.isEmpty() && m_animations.constFirst()->state() == QAbstractAnimation::Running;
+}
+
+QAbstractAnimation *ComingSoonScreen::backAndForth(double from, double to, engine::Duration leg, double *target)
+{
+    auto *group = new QSequentialAnimationGroup(this);
+    for (const auto &[a, b] : {std::pair{from, to}, std::pair{to, from}}) {
+        auto *step = new QVariantAnimation(group);
+        step->setStartValue(a);
+        step->setEndValue(b);
+        step->setDuration(engine::toTimerMs(leg));
+        step->setEasingCurve(easeInOut());
+        connect(step, &QVariantAnimation::valueChanged, this, [this, target](const QVariant &value) {
+            *target = value.toDouble();
+            update();
+            if (m_badge)
+                m_badge->update();
+        });
+        group->addAnimation(step);
+    }
+    group->setLoopCount(-1);
+    group->start();
+    return group;
+}
+
+void ComingSoonScreen::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    for (int i = 0; i < 6; ++i) {
+        const EmojiSlot &slot = Slots[i];
+        const int size = (i == 1 && m_content.segment == u"jobs"_s) ? 20 : slot.size;
+        QFont font(u"Noto Color Emoji"_s);
+        font.setPixelSize(size);
+        p.setFont(font);
+        p.setOpacity(slot.opacity);
+        const QRectF box(0, 0, size * 1.6, size * 1.6);
+        const qreal x = slot.fromRight ? width() - slot.horizontal - box.width() : slot.horizontal;
+        const qreal y = slot.fromBottom ? height() - (slot.vertical - m_float) - box.height() : slot.vertical + m_float;
+        p.drawText(box.translated(x, y), Qt::AlignCenter, m_content.emoji.at(i));
+    }
+}
+
+} // namespace tolvane::app

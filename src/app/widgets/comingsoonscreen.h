@@ -1,0 +1,65 @@
+#pragma once
+
+#include "engine/timings.h"
+
+#include <QtCore/QStringList>
+#include <QtGui/QColor>
+#include <QtWidgets/QWidget>
+
+class QAbstractAnimation;
+
+namespace tolvane::app {
+
+class Translations;
+
+struct ComingSoonTimings {
+    /// The floating emoji drift from −3 to 3 px in this long, and back.
+    engine::Duration floatLeg{std::chrono::seconds(4)};
+    /// The badge pulses from 0.9 to 1.1 in this long, and back.
+    engine::Duration pulseLeg{std::chrono::seconds(2)};
+};
+
+/// What a coming-soon topic shows: "jobs", "marketplace", "channels" or, for any other topic, the generic one.
+struct ComingSoonTopic {
+    /// The key segment: "jobs", "marketplace", "channels" or "default".
+    QString segment;
+    /// The six floating emoji, slot by slot.
+    QStringList emoji;
+};
+/// The topic is compared after lower-casing.
+ComingSoonTopic comingSoonTopic(const QString &topic);
+
+/// The text of `key`, or `fallback` only when translating fails with an error (a missing key shows itself).
+QString translateOrDefault(const Translations &t, const QString &key, const QString &fallback);
+
+/// Announces a planned feature: a pulsing badge, the title, a description, three planned capabilities, the
+/// development status and a "Got It" button that closes the sheet it is shown in; emoji float behind it.
+class ComingSoonScreen final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ComingSoonScreen)
+public:
+    ComingSoonScreen(QString topic, QString icon, QColor accentColor, const Translations &t,
+                     ComingSoonTimings timings = {}, QWidget *parent = nullptr);
+    ~ComingSoonScreen() override;
+
+    const QString &topic() const { return m_topic; }
+    double floatValue() const { return m_float; }
+    double pulseValue() const { return m_pulse; }
+    bool isAnimating() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QAbstractAnimation *backAndForth(double from, double to, engine::Duration leg, double *target);
+
+    QString m_topic;
+    ComingSoonTopic m_content;
+    QColor m_accent;
+    double m_float = -3;
+    double m_pulse = 0.9;
+    QList<QAbstractAnimation *> m_animations;
+    QWidget *m_badge = nullptr;
+};
+
+} // namespace tolvane::app

@@ -1,0 +1,194 @@
+#include "app/widgets/hometabs.h"
+
+#include "app/appservices.h"
+#include "app/financeaccess.h"
+#include "app/widgets/shellicons.h"
+#include "app/widgets/themes.h"
+#include "net/screens/look.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+namespace look = tolvane::net::look;
+
+namespace tolvane::app {
+
+namespace {
+
+struct TabLook {
+    HomeTab tab;
+    const char16_t *icon;
+    const char16_t *labelKey;
+};
+constexpr TabLook TabLooks[] = {
+    {HomeTab::Finance, u"account_balance_wallet", u"navigation.finance"},
+    {HomeTab::Analytics, u"insights", u"navigation.analytics"},
+    {HomeTab::Farm, u"agriculture", u"navigation.farm"},
+    {HomeTab::Activity, u"event_note", u"navigation.activity"},
+    {HomeTab::Discover, u"explore", u"navigation.discover"},
+};
+
+const TabLook &lookOf(HomeTab tab)
+{
+    for (const TabLook &look : TabLooks) {
+        if (look.tab == tab)
+            return look;
+    }
+    return TabLooks[2];
+}
+
+QString tabIcon(HomeTab tab)
+{
+    return QString::fromUtf16(lookOf(tab).icon);
+}
+
+} // namespace
+
+QList<HomeTab> tabsFor(AppKind role, bool financeShown)
+{
+    const bool finance = role == AppKind::Owner || (role == AppKind::Manager && financeShown);
+    QList<HomeTab> tabs;
+    if (finance)
+        tabs.append(HomeTab::Finance);
+    tabs << HomeTab::Analytics << HomeTab::Farm << HomeTab::Activity << HomeTab::Discover;
+    return tabs;
+}
+
+QString tabLabelKey(HomeTab tab)
+{
+    return QString::fromUtf16(lookOf(tab).labelKey);
+}
+
+PlaceholderPage::PlaceholderPage(const QString &icon, const QString &title, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(u"PlaceholderPage"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->addStretch();
+    layout->addWidget(shellIconLabel(icon, 56, theme::Primary, this));
+    auto *label = themedLabel(title, look::font(16, QFont::Medium), this);
+    label->setObjectName(u"placeholderTitle"_s);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    layout->addStretch();
+}
+
+HomeTabs::HomeTabs(AppEnvironment &environment, AppSession &session, AppKind role, QWidget *parent)
+    : QWidget(parent),
+      m_environment(environment),
+      m_session(session),
+      m_role(role),
+      m_screens(new QStackedWidget(this)),
+      m_bar(new QWidget(this)),
+      m_barLayout(new QHBoxLayout(m_bar)),
+      m_buttons(new QButtonGroup(this))
+{
+    setObjectName(u"HomeTabs"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_screens, 1);
+    m_bar->setObjectName(u"tabBar"_s);
+    m_bar->setAutoFillBackground(true);
+    m_barLayout->setContentsMargins(4, 6, 4, 6);
+    m_barLayout->setSpacing(0);
+    layout->addWidget(m_bar);
+    m_buttons->setExclusive(true);
+    connect(m_buttons, &QButtonGroup::idClicked, this, &HomeTabs::selectTab);
+    connect(&environment.services.settings(), &engine::StateHolderBase::stateChanged, this, &HomeTabs::markCurrent);
+
+    // The manager's tabs wait for the first frame, when the farm data tells whether finance is theirs.
+    if (role != AppKind::Manager)
+        setTabs(tabsFor(role, false));
+}
+
+QWidget *HomeTabs::tabScreen(int index) const
+{
+    return m_screens->widget(index);
+}
+
+void HomeTabs::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_firstFrameDone)
+        return;
+    m_firstFrameDone = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_role == AppKind::Manager) {
+            m_financeShown = canAccessFinance(m_session.auth().state(), m_session.farmData());
+            setTabs(tabsFor(m_role, m_financeShown));
+        }
+        m_environment.services.screenTracker().setScreen(screenIdForTab(m_current, static_cast<int>(m_tabs.size())));
+    });
+}
+
+void HomeTabs::setTabs(QList<HomeTab> tabs)
+{
+    m_tabs = std::move(tabs);
+    m_current = static_cast<int>(m_tabs.indexOf(HomeTab::Farm));
+    const Translations &t = *m_environment.services.translations();
+    for (int i = 0; i < m_tabs.size(); ++i) {
+        const HomeTab tab = m_tabs.at(i);
+        m_screens->addWidget(makeScreen(tab));
+        auto *button = new QToolButton(m_bar);
+        button->setObjectName(u"tab_"_s + tabLabelKey(tab).section(u'.', 1));
+        button->setText(t.translate(tabLabelKey(tab)));
+        button->setCheckable(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIconSize(QSize(24, 24));
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFont(look::font(9, QFont::Medium));
+        m_buttons->addButton(button, i);
+        m_barLayout->addWidget(button);
+    }
+    markCurrent();
+}
+
+QWidget *HomeTabs::makeScreen(HomeTab tab)
+{
+    if (m_environment.hooks.tabScreen) {
+        if (QWidget *screen = m_environment.hooks.tabScreen(tab, m_session))
+            return screen;
+    }
+    const Translations &t = *m_environment.services.translations();
+    return new PlaceholderPage(tabIcon(tab), t.translate(tabLabelKey(tab)));
+}
+
+void HomeTabs::selectTab(int index)
+{
+    if (index == m_current || index < 0 || index >= m_tabs.size()) {
+        markCurrent();
+        return;
+    }
+    // Haptic feedback has no counterpart on the desktop.
+    m_environment.services.screenTracker().setScreen(screenIdForTab(index, static_cast<int>(m_tabs.size())));
+    m_current = index;
+    markCurrent();
+}
+
+void HomeTabs::markCurrent()
+{
+    m_screens->setCurrentIndex(m_current);
+    // The bar takes its colours from the theme in force: #121212 on dark, white on light.
+    const bool dark = isDarkTheme(frameSettingsFor(m_environment.services.settings().state()).themeMode);
+    QPalette barPalette = m_bar->palette();
+    barPalette.setColor(QPalette::Window, dark ? theme::DarkBar : QColor(Qt::white));
+    m_bar->setPalette(barPalette);
+    const QColor idle = dark ? QColor(0x9e, 0x9e, 0x9e) : QColor(0x75, 0x75, 0x75);
+    for (int i = 0; i < m_tabs.size(); ++i) {
+        auto *button = qobject_cast<QToolButton *>(m_buttons->button(i));
+        const bool current = i == m_current;
+        const QColor colour = current ? theme::Primary : idle;
+        button->setChecked(current);
+        button->setIcon(shellIcon(tabIcon(m_tabs.at(i)), 24, colour));
+        button->setStyleSheet(u"QToolButton { border:none; background:transparent; color:%1; padding:4px 0; }"_s.arg(colour.name()));
+    }
+}
+
+} // namespace tolvane::app

@@ -1,0 +1,85 @@
+#include "app/widgets/roleapp.h"
+
+#include "app/appservices.h"
+#include "app/widgets/homeshell.h"
+#include "engine/widgets/navigator.h"
+#include "net/screens/navigatorsessionprompt.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::app {
+
+namespace {
+
+std::unique_ptr<AppSession> makeSession(AppEnvironment &environment)
+{
+    std::unique_ptr<FarmDataSource> farmData;
+    if (environment.hooks.farmData)
+        farmData = environment.hooks.farmData(environment.services);
+    return std::make_unique<AppSession>(environment.services, std::move(farmData));
+}
+
+} // namespace
+
+QString RoleApp::titleFor(AppKind role)
+{
+    switch (role) {
+    case AppKind::Manager:
+        return u"Tolvanic - Farm Manager"_s;
+    case AppKind::Worker:
+        return u"Tolvanic - Farm Worker"_s;
+    default:
+        break;
+    }
+    return u"Tolvanic - Farm Owner"_s;
+}
+
+RoleApp::RoleApp(AppEnvironment &environment, AppKind role, QString userId, QWidget *parent)
+    : ApplicationFrame(environment.services, titleFor(role), parent),
+      m_environment(environment),
+      m_role(role),
+      m_userId(std::move(userId)),
+      m_session(makeSession(environment)),
+      m_prompt(new net::NavigatorSessionPrompt(&navigator(), this))
+{
+    setObjectName(u"RoleApp"_s);
+    m_context.owner = this;
+    m_context.auth = &m_session->auth();
+    m_context.status = &m_session->connectionStatus();
+    m_context.farmData = m_session->farmDataLink();
+    m_context.accessMaps = &m_session->accessMaps();
+    m_context.prompt = m_prompt;
+    environment.services.setActiveSession(m_context);
+
+    m_shell = new HomeShell(environment, *m_session, role, m_context);
+    navigator().setRoot(m_shell, u"/"_s);
+    m_lifecycleSubscription =
+        connect(&environment.services.lifecycle(), &net::AppLifecycle::changed, this, &RoleApp::onLifecycle);
+}
+
+RoleApp::~RoleApp()
+{
+    retire();
+    // The shell (and the watch it ends) goes before the holders it lent.
+    delete m_shell;
+    m_session->close();
+}
+
+void RoleApp::retire()
+{
+    if (m_retired)
+        return;
+    m_retired = true;
+    disconnect(m_lifecycleSubscription);
+    const auto &active = m_environment.services.activeSession();
+    if (active && active->owner == this)
+        m_environment.services.setActiveSession(std::nullopt);
+    m_shell->retire();
+}
+
+void RoleApp::onLifecycle(net::AppLifecycleState state)
+{
+    m_environment.services.sessionWatch().onLifecycle(m_context, state);
+}
+
+} // namespace tolvane::app

@@ -1,0 +1,279 @@
+#include "shellfixture.h"
+
+#include "app/widgets/authapp.h"
+#include "app/widgets/farmselectionapp.h"
+#include "app/widgets/homeshell.h"
+#include "app/widgets/hometabs.h"
+#include "app/widgets/loadingview.h"
+#include "net/screens/signinscreen.h"
+
+#include <QtTest/QSignalSpy>
+
+#include <QtWidgets/QPushButton>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using namespace tolvane;
+using namespace tolvane::app;
+using test::runTask;
+using test::spin;
+using test::waitUntil;
+
+namespace {
+
+/// Farm data whose phase the test sets; counts the requests of the home route.
+class ScriptedFarmData final : public FarmDataSource {
+public:
+    FarmDataPhase phase() const override { return m_phase; }
+    QString errorMessage() const override { return m_error; }
+    std::vector<FinanceStaffRow> staff() const override { return m_staff; }
+    void initialize() override { ++initializations; }
+    void retry() override { ++retries; }
+    void set(FarmDataPhase phase, QString error = {})
+    {
+        m_phase = phase;
+        m_error = std::move(error);
+        Q_EMIT changed();
+    }
+    int initializations = 0;
+    int retries = 0;
+    FarmDataPhase m_phase = FarmDataPhase::Initial;
+    QString m_error;
+    std::vector<FinanceStaffRow> m_staff;
+};
+
+class AppShellTest : public test::ShellFixture {
+protected:
+    /// Hooks whose farm data is a ScriptedFarmData, left in `*data` when a session makes it.
+    static ShellHooks scriptedFarmData(ScriptedFarmData **data)
+    {
+        ShellHooks hooks;
+        hooks.farmData = [data](AppServices &) {
+            auto source = std::make_unique<ScriptedFarmData>();
+            *data = source.get();
+            return source;
+        };
+        return hooks;
+    }
+    HomeShell *shell() { return roleApp() ? &roleApp()->shell() : nullptr; }
+    HomeTabs *tabs() { return shell() ? shell()->homeRoute().tabs() : nullptr; }
+    QStringList tabLabels()
+    {
+        QStringList labels;
+        for (const HomeTab tab : tabs()->tabs())
+            labels.append(services().translations()->translate(tabLabelKey(tab)));
+        return labels;
+    }
+    bool sessionConnected()
+    {
+        net::ConnectionManager *current = services().sessionWatch().current();
+        return current && current->isConnected();
+    }
+};
+
+TEST_F(AppShellTest, SignedOutStartShowsSignInAndClearsTheFirstRunFlags)
+{
+    for (const QString &flag : AppServices::firstRunFlags())
+        stack.services.secureStore.insert(flag, u"true"_s);
+    startApp();
+    ASSERT_TRUE(waitForKind(AppKind::Auth));
+    auto *authApp = qobject_cast<AuthApp *>(gate().currentApp());
+    ASSERT_NE(authApp, nullptr);
+    auto *home = authApp->findChild<AuthHome *>();
+    ASSERT_NE(home, nullptr);
+    EXPECT_FALSE(home->showsLoading());
+    EXPECT_NE(home->findChild<net::SignInScreen *>(), nullptr);
+    // Deleted at the start; the sign-in screen then greets again and sets its own flag anew.
+    EXPECT_TRUE(waitUntil([&] {
+        return !stack.services.secureStore.contains(u"brask_intro_shown"_s) &&
+               !stack.services.secureStore.contains(u"brask_completion_shown"_s);
+    }));
+    EXPECT_EQ(authApp->title(), u"Tolvanic - Authentication"_s);
+    EXPECT_EQ(authApp->identity(), u"auth_en_dark"_s);
+}
+
+TEST_F(AppShellTest, SignInOpensTheOwnerShellWithItsTabsAndSignOutReturnsToSignIn)
+{
+    stack.createUser(u"owner@farm.test"_s, u"owner-password-1"_s, {{7, u"North"_s, u"Poultry"_s, u"FarmOwner"_s}});
+    startApp();
+    ASSERT_TRUE(waitForKind(AppKind::Auth));
+    const int authBuilds = gate().builds();
+
+    signIn(u"owner@farm.test"_s, u"owner-password-1"_s);
+    ASSERT_TRUE(waitForKind(AppKind::Owner));
+    ASSERT_NE(roleApp(), nullptr);
+    EXPECT_EQ(roleApp()->title(), u"Tolvanic - Farm Owner"_s);
+
+    // The stand-in farm data says loaded at once: the tab view opens on Farm and publishes it.
+    ASSERT_TRUE(waitUntil([&] { return tabs() != nullptr && services().screenTracker().currentScreenId() == 2; }));
+    EXPECT_EQ(tabLabels(), (QStringList{u"Finance"_s, u"Analytics"_s, u"Farm"_s, u"Activity"_s, u"Discover"_s}));
+    EXPECT_EQ(tabs()->currentIndex(), 2);
+    EXPECT_TRUE(tabs()->tabScreen(2)->isVisible());
+
+    // Discover publishes 5; tapping the current tab publishes nothing.
+    QSignalSpy published(&services().screenTracker(), &ScreenTracker::screenChanged);
+    tabs()->selectTab(4);
+    tabs()->selectTab(4);
+    ASSERT_EQ(published.count(), 1);
+    EXPECT_EQ(published.at(0).at(0).toInt(), 5);
+    EXPECT_TRUE(tabs()->tabScreen(4)->isVisible());
+
+    // The shell opened the realtime session for the signed-in farm.
+    ASSERT_TRUE(waitUntil([&] { return sessionConnected(); }));
+    EXPECT_EQ(services().sessionWatch().current()->selectedFarmId(), 7);
+    QPointer<net::AccessController> access(&roleApp()->session().access());
+
+    ASSERT_TRUE(runTask(services().auth().add(net::SignOutRequested{})));
+    ASSERT_TRUE(waitForKind(AppKind::Auth));
+    EXPECT_GT(gate().builds(), authBuilds + 1);
+    EXPECT_TRUE(waitUntil([&] { return access.isNull(); })); // the session's holders went with it
+    EXPECT_EQ(services().sessionWatch().current(), nullptr);
+    EXPECT_FALSE(services().sessionWatch().realtimeWanted());
+    EXPECT_FALSE(services().activeSession().has_value());
+}
+
+TEST_F(AppShellTest, ManagerSeesFinanceOnlyWithTheirStaffRowsAccess)
+{
+    stack.createUser(u"manager@farm.test"_s, u"manager-password-1"_s, {{9, u"Vale"_s, u"Dairy"_s, u"Manager"_s}});
+    for (const bool financeAccess : {false, true}) {
+        SCOPED_TRACE(financeAccess);
+        ScriptedFarmData *data = nullptr;
+        startApp(scriptedFarmData(&data));
+        signIn(u"manager@farm.test"_s, u"manager-password-1"_s);
+        ASSERT_TRUE(waitForKind(AppKind::Manager));
+        ASSERT_NE(data, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return data->initializations == 1; }));
+        const std::optional<QString> user = services().auth().userId();
+        ASSERT_TRUE(user);
+        data->m_staff = {{12, *user, financeAccess}};
+        data->set(FarmDataPhase::Loaded);
+        ASSERT_TRUE(waitUntil([&] { return tabs() && services().screenTracker().currentScreenId() == 2; }));
+        EXPECT_EQ(tabs()->financeShown(), financeAccess);
+        EXPECT_EQ(tabs()->tabs().size(), financeAccess ? 5 : 4);
+        EXPECT_EQ(tabs()->tabs().at(tabs()->currentIndex()), HomeTab::Farm);
+        EXPECT_EQ(data->initializations, 1); // later builds send nothing once the store left its first phase
+        ASSERT_TRUE(runTask(services().auth().add(net::SignOutRequested{})));
+        ASSERT_TRUE(waitForKind(AppKind::Auth));
+        delete root;
+    }
+}
+
+TEST_F(AppShellTest, AFarmDataFailureShowsTheErrorWithARetry)
+{
+    stack.createUser(u"worker@farm.test"_s, u"worker-password-1"_s, {{4, u"Hill"_s, u"Crops"_s, u"Staff"_s}});
+    ScriptedFarmData *data = nullptr;
+    startApp(scriptedFarmData(&data));
+    signIn(u"worker@farm.test"_s, u"worker-password-1"_s);
+    ASSERT_TRUE(waitForKind(AppKind::Worker));
+    ASSERT_TRUE(waitUntil([&] { return data && data->initializations == 1; }));
+    HomeRoute &route = shell()->homeRoute();
+    EXPECT_EQ(route.view(), HomeView::Loading);
+
+    data->set(FarmDataPhase::Error, u"Failed to load farm data: disk full"_s);
+    EXPECT_EQ(route.view(), HomeView::Failed);
+    EXPECT_TRUE(showsText(u"Failed to load farm data: disk full"_s));
+    auto *retry = route.findChild<QPushButton *>(u"retryButton"_s);
+    ASSERT_NE(retry, nullptr);
+    QTest::mouseClick(retry, Qt::LeftButton);
+    EXPECT_EQ(data->retries, 1);
+
+    data->set(FarmDataPhase::Loaded);
+    ASSERT_NE(route.tabs(), nullptr);
+    QPointer<HomeTabs> first(route.tabs());
+    EXPECT_EQ(first->tabs().size(), 4); // workers have no Finance tab
+    // Falling back to loading drops the tab view; the next one is made afresh.
+    data->set(FarmDataPhase::Loading);
+    EXPECT_EQ(route.view(), HomeView::Loading);
+    data->set(FarmDataPhase::Loaded);
+    EXPECT_NE(route.tabs(), first.data());
+}
+
+TEST_F(AppShellTest, TwoFarmsAskForAChoiceAndTheChosenFarmOpensItsRole)
+{
+    stack.createUser(u"two@farm.test"_s, u"two-farms-password"_s,
+                     {{21, u"East"_s, u"Poultry"_s, u"Worker"_s}, {22, u"West"_s, u"Dairy"_s, u"FarmManager"_s}});
+    startApp();
+    signIn(u"two@farm.test"_s, u"two-farms-password"_s);
+    ASSERT_TRUE(waitForKind(AppKind::FarmSelection));
+    auto *app = qobject_cast<FarmSelectionApp *>(gate().currentApp());
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->title(), u"Tolvanic - Select Farm"_s);
+    auto *picker = app->findChild<FarmPickerPage *>();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(showsText(u"West"_s));
+
+    auto *continueButton = picker->findChild<QPushButton *>(u"continueWithFarm"_s);
+    EXPECT_FALSE(continueButton->isEnabled());
+    const QList<QWidget *> cards = picker->findChildren<QWidget *>(u"farmCard"_s);
+    ASSERT_EQ(cards.size(), 2);
+    QTest::mouseClick(cards.at(1), Qt::LeftButton);
+    EXPECT_EQ(picker->selectedFarmId(), 22);
+    continueButton = picker->findChild<QPushButton *>(u"continueWithFarm"_s);
+    ASSERT_TRUE(continueButton->isEnabled());
+    QTest::mouseClick(continueButton, Qt::LeftButton);
+
+    ASSERT_TRUE(waitForKind(AppKind::Manager));
+    EXPECT_EQ(services().auth().selectedFarmId(), u"22"_s);
+}
+
+TEST_F(AppShellTest, FirstRunLanguagePromptOpensOnceAfterItsDelay)
+{
+    stack.createUser(u"first@farm.test"_s, u"first-run-password"_s, {{3, u"Home"_s, u"Mixed"_s, u"FarmOwner"_s}});
+    QStringList prompts;
+    ShellHooks hooks;
+    hooks.showLanguageChooser = [&](QWidget *, const QString &code) { prompts.append(code); };
+    startApp(std::move(hooks));
+    signIn(u"first@farm.test"_s, u"first-run-password"_s);
+    ASSERT_TRUE(waitForKind(AppKind::Owner));
+    ASSERT_TRUE(waitUntil([&] { return shell() && shell()->firstFrameDone(); }));
+    EXPECT_TRUE(prompts.isEmpty()); // not before its delay
+    ASSERT_TRUE(waitUntil([&] { return !prompts.isEmpty(); }));
+    EXPECT_EQ(prompts, QStringList{u"en"_s});
+
+    // Another settings state with the flag still set schedules nothing more.
+    ASSERT_TRUE(runTask(services().settings().add(ThemeChangeRequested{u"light"_s})));
+    spin(80ms);
+    EXPECT_EQ(prompts.size(), 1);
+    EXPECT_FALSE(roleApp()->isDark()); // the role application follows the theme without a rebuild
+}
+
+TEST_F(AppShellTest, DetachedEndsTheSessionsTimersAndSubscriptions)
+{
+    stack.createUser(u"quit@farm.test"_s, u"quit-password-1"_s, {{5, u"Quit"_s, u"Mixed"_s, u"FarmOwner"_s}});
+    startApp();
+    signIn(u"quit@farm.test"_s, u"quit-password-1"_s);
+    ASSERT_TRUE(waitForKind(AppKind::Owner));
+    ASSERT_TRUE(waitUntil([&] { return sessionConnected(); }));
+
+    services().lifecycle().notify(net::AppLifecycleState::paused);
+    EXPECT_TRUE(services().sessionWatch().pauseTimerPending());
+    services().lifecycle().notify(net::AppLifecycleState::detached);
+    EXPECT_EQ(services().sessionWatch().current(), nullptr);
+    EXPECT_FALSE(services().sessionWatch().pauseTimerPending());
+    EXPECT_FALSE(services().sessionWatch().reconnectCheckPending());
+    stack.services.setConnectivity({u"ethernet"_s});
+    EXPECT_FALSE(services().sessionWatch().reconnectCheckPending());
+    // Still signed in: detaching is not a sign-out.
+    EXPECT_EQ(kind(), AppKind::Owner);
+}
+
+TEST_F(AppShellTest, TheAccountApplicationRebuildsOnlyForLanguageOrThemeMode)
+{
+    startApp();
+    ASSERT_TRUE(waitForKind(AppKind::Auth));
+    auto *authApp = qobject_cast<AuthApp *>(gate().currentApp());
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<SettingsLoaded>(services().settings().state()); }));
+    spin(20ms);
+    const int builds = authApp->buildCount();
+
+    ASSERT_TRUE(runTask(services().settings().add(LanguageDialogDismissed{})));
+    spin(20ms);
+    EXPECT_EQ(authApp->buildCount(), builds);
+
+    ASSERT_TRUE(runTask(services().settings().add(ThemeChangeRequested{u"light"_s})));
+    ASSERT_TRUE(waitUntil([&] { return authApp->buildCount() == builds + 1; }));
+    EXPECT_EQ(authApp->identity(), u"auth_en_light"_s);
+    EXPECT_EQ(gate().currentApp(), authApp); // the application itself stays
+}
+
+} // namespace
