@@ -5,6 +5,7 @@
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
@@ -17,26 +18,28 @@ namespace tolvane::engine {
 
 namespace {
 
-constexpr double DimOpacity = 0.5;
+constexpr double DimOpacity = 0.5; // of the default barrier, black
 constexpr double MaxSheetHeight = 0.9; // of the navigator's height
 constexpr int SheetRadius = 16;
 
 // A sheet on show: the dim layer over the whole navigator and the panel that slides up from the bottom.
 class SheetOverlay final : public QWidget {
 public:
-    SheetOverlay(Navigator *navigator, QWidget *content, bool centred) : QWidget(navigator), m_navigator(navigator)
+    SheetOverlay(Navigator *navigator, QWidget *content, SheetPlacement placement, QColor barrier)
+        : QWidget(navigator), m_navigator(navigator), m_barrier(barrier)
     {
         setObjectName(u"SheetOverlay"_s);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::StrongFocus);
         m_panel = new QWidget(this);
         m_panel->setObjectName(u"SheetPanel"_s);
-        m_panel->setAttribute(Qt::WA_StyledBackground);
         auto *layout = new QVBoxLayout(m_panel);
-        if (centred) {
+        layout->setContentsMargins(0, 0, 0, 0);
+        if (placement == SheetPlacement::Centre) {
+            m_panel->setAttribute(Qt::WA_StyledBackground);
             m_panel->setStyleSheet(u"#SheetPanel { background:#1e1e1e; border-radius:%1px; }"_s.arg(SheetRadius));
-            layout->setContentsMargins(0, 0, 0, 0);
-        } else {
+        } else if (placement == SheetPlacement::Bottom) {
+            m_panel->setAttribute(Qt::WA_StyledBackground);
             m_panel->setStyleSheet(u"#SheetPanel { background:#1e1e1e; border-top-left-radius:%1px;"
                                    " border-top-right-radius:%1px; }"_s.arg(SheetRadius));
             layout->setContentsMargins(0, SheetRadius / 2, 0, 0);
@@ -45,6 +48,7 @@ public:
     }
 
     QWidget *panel() const { return m_panel; }
+    /// How far the barrier is faded in, 0 to 1.
     void setDim(double dim)
     {
         m_dim = dim;
@@ -57,7 +61,9 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), QColor(0, 0, 0, static_cast<int>(255 * m_dim)));
+        QColor colour = m_barrier;
+        colour.setAlphaF(m_barrier.alphaF() * m_dim);
+        painter.fillRect(rect(), colour);
     }
     void mousePressEvent(QMouseEvent *event) override
     {
@@ -76,9 +82,32 @@ protected:
 private:
     Navigator *m_navigator;
     QWidget *m_panel;
+    QColor m_barrier;
     double m_dim = 0;
     bool m_closing = false;
 };
+
+// Fades the panel and everything on it; the effect goes when the fade-in ends, so it costs nothing afterwards.
+void fadePanel(QWidget *panel, QObject *owner, Duration duration, const QEasingCurve &curve,
+               QAbstractAnimation::Direction direction)
+{
+    auto *effect = new QGraphicsOpacityEffect(panel);
+    effect->setOpacity(direction == QAbstractAnimation::Forward ? 0.0 : 1.0);
+    panel->setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", owner);
+    fade->setDuration(toTimerMs(duration));
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setEasingCurve(curve);
+    fade->setDirection(direction);
+    if (direction == QAbstractAnimation::Forward) {
+        QObject::connect(fade, &QAbstractAnimation::finished, panel, [panel, effect] {
+            if (panel->graphicsEffect() == effect)
+                panel->setGraphicsEffect(nullptr);
+        });
+    }
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
 
 SheetOverlay *overlayOf(const QPointer<QWidget> &overlay)
 {
@@ -230,7 +259,8 @@ QString Navigator::currentRouteName() const
 std::shared_ptr<Completion> Navigator::openSheet(QWidget *content, SheetOptions options)
 {
     auto completion = std::make_shared<Completion>();
-    auto *overlay = new SheetOverlay(this, content, options.placement == SheetPlacement::Centre);
+    auto *overlay = new SheetOverlay(this, content, options.placement,
+                                     options.barrier.value_or(QColor(0, 0, 0, static_cast<int>(255 * DimOpacity))));
     m_sheets.push_back(Sheet{overlay, content, std::move(options), completion});
     overlay->setGeometry(rect());
     overlay->show();
@@ -250,8 +280,11 @@ void Navigator::layoutSheet(const Sheet &sheet, bool animate)
     overlay->setGeometry(rect());
     QWidget *panel = overlay->panel();
     const bool centred = sheet.options.placement == SheetPlacement::Centre;
+    const bool filled = sheet.options.placement == SheetPlacement::Fill;
     QRect target;
-    if (centred) {
+    if (filled) {
+        target = rect();
+    } else if (centred) {
         // A dialog box: a fixed share of the width, its own height up to the cap.
         const int w = std::max(1, static_cast<int>(width() * sheet.options.widthShare));
         const int hfw = panel->hasHeightForWidth() ? panel->heightForWidth(w) : -1;
@@ -263,27 +296,31 @@ void Navigator::layoutSheet(const Sheet &sheet, bool animate)
         const int h = std::clamp(wanted, std::min(120, height()), static_cast<int>(height() * MaxSheetHeight));
         target = QRect(0, height() - h, width(), h);
     }
-    if (!animate || m_timings.sheetAnimation.count() == 0) {
+    const Duration duration = filled ? sheet.options.transition.duration.value_or(m_timings.sheetAnimation)
+                                     : m_timings.sheetAnimation;
+    if (!animate || duration.count() == 0) {
         panel->setGeometry(target);
-        overlay->setDim(DimOpacity);
+        overlay->setDim(1);
         return;
     }
-    // Bottom sheets slide up; dialog boxes appear in place. Both fade their dim layer in.
+    // Bottom sheets and covering sheets slide up; dialog boxes appear in place. All fade their barrier in.
     if (centred) {
         panel->setGeometry(target);
     } else {
         panel->setGeometry(target.translated(0, target.height()));
         auto *slide = new QPropertyAnimation(panel, "pos", overlay);
-        slide->setDuration(toTimerMs(m_timings.sheetAnimation));
+        slide->setDuration(toTimerMs(duration));
         slide->setStartValue(target.topLeft() + QPoint(0, target.height()));
         slide->setEndValue(target.topLeft());
-        slide->setEasingCurve(QEasingCurve::OutCubic);
+        slide->setEasingCurve(filled ? sheet.options.transition.in : QEasingCurve(QEasingCurve::OutCubic));
         slide->start(QAbstractAnimation::DeleteWhenStopped);
     }
+    if (filled && sheet.options.transition.fade)
+        fadePanel(panel, overlay, duration, sheet.options.transition.fadeCurve, QAbstractAnimation::Forward);
     auto *fade = new QVariantAnimation(overlay);
-    fade->setDuration(toTimerMs(m_timings.sheetAnimation));
+    fade->setDuration(toTimerMs(duration));
     fade->setStartValue(0.0);
-    fade->setEndValue(DimOpacity);
+    fade->setEndValue(1.0);
     connect(fade, &QVariantAnimation::valueChanged, overlay, [overlay](const QVariant &v) { overlay->setDim(v.toDouble()); });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -297,22 +334,30 @@ void Navigator::closeSheetAt(std::size_t index, std::any value)
     if (SheetOverlay *overlay = overlayOf(sheet.overlay)) {
         overlay->setClosing();
         overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
-        if (m_timings.sheetAnimation.count() == 0 || !isVisible() || sheet.options.placement == SheetPlacement::Centre) {
+        const bool filled = sheet.options.placement == SheetPlacement::Fill;
+        const Duration duration = filled ? sheet.options.transition.duration.value_or(m_timings.sheetAnimation)
+                                         : m_timings.sheetAnimation;
+        if (duration.count() == 0 || !isVisible() || sheet.options.placement == SheetPlacement::Centre) {
             overlay->hide();
             overlay->deleteLater();
         } else {
+            // The opening runs backwards: the same curves from the end to the start.
             QWidget *panel = overlay->panel();
             auto *slide = new QPropertyAnimation(panel, "pos", overlay);
-            slide->setDuration(toTimerMs(m_timings.sheetAnimation));
-            slide->setStartValue(panel->pos());
-            slide->setEndValue(QPoint(panel->x(), height()));
-            slide->setEasingCurve(QEasingCurve::InCubic);
+            slide->setDuration(toTimerMs(duration));
+            slide->setStartValue(QPoint(panel->x(), height()));
+            slide->setEndValue(panel->pos());
+            slide->setEasingCurve(filled ? sheet.options.transition.out : QEasingCurve(QEasingCurve::OutCubic));
+            slide->setDirection(QAbstractAnimation::Backward);
             auto *fade = new QVariantAnimation(overlay);
-            fade->setDuration(toTimerMs(m_timings.sheetAnimation));
-            fade->setStartValue(DimOpacity);
-            fade->setEndValue(0.0);
+            fade->setDuration(toTimerMs(duration));
+            fade->setStartValue(0.0);
+            fade->setEndValue(1.0);
+            fade->setDirection(QAbstractAnimation::Backward);
             connect(fade, &QVariantAnimation::valueChanged, overlay, [overlay](const QVariant &v) { overlay->setDim(v.toDouble()); });
             connect(slide, &QAbstractAnimation::finished, overlay, &QObject::deleteLater);
+            if (filled && sheet.options.transition.fade)
+                fadePanel(panel, overlay, duration, sheet.options.transition.fadeCurve, QAbstractAnimation::Backward);
             slide->start(QAbstractAnimation::DeleteWhenStopped);
             fade->start(QAbstractAnimation::DeleteWhenStopped);
         }
@@ -325,29 +370,46 @@ void Navigator::closeSheetAt(std::size_t index, std::any value)
 
 QCoro::Task<bool> Navigator::requestDismissTopSheet()
 {
-    if (m_sheets.empty() || m_dismissing)
+    return requestDismiss(topSheetContent());
+}
+
+QCoro::Task<bool> Navigator::requestDismiss(const QWidget *content)
+{
+    if (m_sheets.empty() || !content || m_sheets.back().content != content)
         co_return false;
-    const std::shared_ptr<Completion> top = m_sheets.back().completion;
-    if (!m_sheets.back().options.dismissible)
+    Sheet &top = m_sheets.back();
+    if (!top.options.dismissible || top.confirming)
         co_return false;
-    if (auto confirm = m_sheets.back().options.confirmDismiss) {
+    const std::shared_ptr<Completion> completion = top.completion;
+    const auto findSheet = [this, &completion]() -> Sheet * {
+        for (Sheet &sheet : m_sheets) {
+            if (sheet.completion == completion)
+                return &sheet;
+        }
+        return nullptr;
+    };
+    if (auto confirm = top.options.confirmDismiss) {
         QPointer<Navigator> self(this);
-        m_dismissing = true;
-        const bool allowed = co_await confirm();
+        top.confirming = true;
+        bool allowed = false;
+        try {
+            allowed = co_await confirm();
+        } catch (...) {
+            // A confirmation that fails keeps the sheet open.
+            allowed = false;
+        }
         if (!self)
             co_return false;
-        m_dismissing = false;
+        if (Sheet *sheet = findSheet())
+            sheet->confirming = false;
         if (!allowed)
             co_return false;
     }
-    // The sheet may have closed itself while the confirmation was open.
-    for (std::size_t i = 0; i < m_sheets.size(); ++i) {
-        if (m_sheets[i].completion == top) {
-            closeSheetAt(i, {});
-            co_return true;
-        }
-    }
-    co_return false;
+    // The sheet may have closed itself, or another opened over it, while the confirmation was open.
+    if (m_sheets.empty() || m_sheets.back().completion != completion)
+        co_return false;
+    closeSheetAt(m_sheets.size() - 1, {});
+    co_return true;
 }
 
 QWidget *Navigator::topSheetContent() const

@@ -3,6 +3,7 @@
 #include "engine/completion.h"
 #include "engine/timings.h"
 
+#include <QtCore/QEasingCurve>
 #include <QtCore/QPointer>
 #include <QtCore/QVariant>
 #include <QtGui/QColor>
@@ -26,8 +27,20 @@ struct NavigatorTimings {
     Duration snackBar{std::chrono::seconds(4)};
 };
 
-/// Where a sheet's panel sits: sliding up from the bottom edge, or a dialog box in the middle.
-enum class SheetPlacement { Bottom, Centre };
+/// Where a sheet's panel sits: sliding up from the bottom edge, a dialog box in the middle, or covering the
+/// whole navigator (the content then draws its own dim layer and sheet, and takes the taps outside it).
+enum class SheetPlacement { Bottom, Centre, Fill };
+
+/// How a sheet covering the whole navigator enters and leaves: it slides up from one full height below, with
+/// `in` when opening and `out` when closing, and fades with `fadeCurve` when `fade` is on.
+struct SheetTransition {
+    /// The navigator's sheet animation when absent.
+    std::optional<Duration> duration;
+    QEasingCurve in{QEasingCurve::OutCubic};
+    QEasingCurve out{QEasingCurve::InCubic};
+    bool fade = false;
+    QEasingCurve fadeCurve{QEasingCurve::OutCubic};
+};
 
 /// How a sheet may be closed by the user (tap on the dim layer, Escape), and where it shows.
 struct SheetOptions {
@@ -38,6 +51,10 @@ struct SheetOptions {
     /// A centred dialog box is this share of the navigator's width wide and at most this share of its height.
     double widthShare = 0.9;
     double maxHeightShare = 0.85;
+    /// The colour of the layer under the sheet; black at half opacity when absent.
+    std::optional<QColor> barrier;
+    /// Used by `SheetPlacement::Fill`.
+    SheetTransition transition;
 };
 
 /// One application's navigation: a stack of pages, in-window sheets over them with a dim layer and a slide
@@ -99,6 +116,9 @@ public:
     std::shared_ptr<Completion> openSheet(QWidget *content, SheetOptions options = {});
     /// What a tap outside the top sheet or Escape does: asks its confirmation, then closes it without a value.
     QCoro::Task<bool> requestDismissTopSheet();
+    /// The same for the sheet that holds `content`: nothing happens unless that sheet is on top, and after
+    /// its confirmation it closes only while it is still on top. A failing confirmation keeps it open.
+    QCoro::Task<bool> requestDismiss(const QWidget *content);
     int sheetCount() const { return static_cast<int>(m_sheets.size()); }
     QWidget *topSheetContent() const;
 
@@ -142,6 +162,8 @@ private:
         QPointer<QWidget> content;
         SheetOptions options;
         std::shared_ptr<Completion> completion;
+        /// Its dismissal is waiting for the confirmation.
+        bool confirming = false;
     };
 
     QWidget *createRoute(const QString &name, const QVariant &arguments) const;
@@ -159,7 +181,6 @@ private:
     QLabel *m_snackBar;
     QTimer *m_snackTimer;
     QColor m_snackBackground{0x32, 0x32, 0x32};
-    bool m_dismissing = false;
 };
 
 } // namespace tolvane::engine

@@ -1,7 +1,7 @@
 #include "net/screens/accountstyle.h"
 
-#include <QtGui/QPainter>
-#include <QtGui/QPixmap>
+#include "ui/look.h"
+
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -53,19 +53,7 @@ QString pageStyleSheet()
 
 QIcon materialIcon(const QString &name, const QColor &colour, int size)
 {
-    const qreal ratio = 2.0; // crisp on high-density screens too
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    QFont font(u"Material Icons"_s);
-    font.setPixelSize(size);
-    painter.setFont(font);
-    painter.setPen(colour);
-    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, name);
-    painter.end();
-    return QIcon(pixmap);
+    return ui::look::icon(name, size, colour);
 }
 
 QLabel *textLabel(const QString &text, QWidget *parent, const QString &objectName)

@@ -1,30 +1,8 @@
 #pragma once
 
-#include "net/countrycatalogue.h"
-
-#include <QtWidgets/QComboBox>
+// The dial-code picker moved to the UI kit; screens written against the old place keep compiling.
+#include "ui/countrydialcodepicker.h"
 
 namespace tolvane::net {
-
-/// The dial-code drop-down beside a phone field: the open list shows every country of the catalogue as its
-/// flag, name and prefix; the closed field shows the chosen country's flag and prefix only.
-class CountryDialCodePicker final : public QComboBox {
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(CountryDialCodePicker)
-public:
-    explicit CountryDialCodePicker(const Country &selected, QWidget *parent = nullptr);
-
-    Country selected() const;
-    void setSelected(const Country &country);
-    /// What the closed field shows.
-    QString closedText() const;
-
-Q_SIGNALS:
-    void countryChanged(const tolvane::net::Country &country);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void showPopup() override;
-};
-
-} // namespace tolvane::net
+using CountryDialCodePicker = ui::CountryDialCodePicker;
+}

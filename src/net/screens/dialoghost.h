@@ -1,23 +1,9 @@
 #pragma once
 
-#include "engine/completion.h"
-
-#include <memory>
-
-class QWidget;
-
-namespace tolvane::engine {
-class Navigator;
-}
+// The dialog host moved to the UI kit; screens written against the old place keep compiling.
+#include "ui/dialoghost.h"
 
 namespace tolvane::net {
-
-/// The navigator a screen belongs to: the screen itself when it is one, else the nearest above it.
-engine::Navigator *navigatorFor(QWidget *context);
-
-/// Shows `content` as a modal dialog box in the middle of the context's navigator. Returns the dialog's
-/// completion, or nullptr (and deletes `content`) when the context has no navigator.
-std::shared_ptr<engine::Completion> showCentredDialog(QWidget *context, QWidget *content, bool dismissible,
-                                                      double widthShare = 0.9, double maxHeightShare = 0.85);
-
-} // namespace tolvane::net
+using ui::navigatorFor;
+using ui::showCentredDialog;
+}

@@ -1,12 +1,14 @@
 #pragma once
 
-#include <QtWidgets/QLabel>
+#include "ui/adaptivelabel.h"
+
+#include <QtGui/QColor>
 
 namespace tolvane::net {
 
 /// A centred plain-text line of at most `maxLines` lines whose font shrinks step by step, not below
 /// `minimumPixelSize`, until the text fits; hidden while empty. The account screens' status and error lines.
-class FittedLabel final : public QLabel {
+class FittedLabel final : public ui::AdaptiveLabel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FittedLabel)
 public:
@@ -17,19 +19,7 @@ public:
     void setMessage(const QString &text, const QColor &colour);
     QColor colour() const { return m_colour; }
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    void fit();
-    int heightFor(int pixelSize, int width) const;
-
-    int m_maxLines;
-    int m_basePixelSize;
-    int m_minimumPixelSize;
     QColor m_colour;
 };
 

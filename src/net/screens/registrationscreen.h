@@ -5,6 +5,7 @@
 #include "net/referralservice.h"
 #include "net/rolecatalogue.h"
 #include "net/screens/accountpage.h"
+#include "net/screens/countrydialcodepicker.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -19,7 +20,6 @@ namespace tolvane::net {
 
 class AssistantBubble;
 class BusyButton;
-class CountryDialCodePicker;
 class FittedLabel;
 class FormField;
 class TapFrame;

@@ -1,4 +1,4 @@
-#include "net/screens/countrydialcodepicker.h"
+#include "ui/countrydialcodepicker.h"
 
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QStyleOptionComboBox>
@@ -6,7 +6,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::ui {
 
 CountryDialCodePicker::CountryDialCodePicker(const Country &selected, QWidget *parent) : QComboBox(parent)
 {
@@ -14,24 +14,24 @@ CountryDialCodePicker::CountryDialCodePicker(const Country &selected, QWidget *p
     // Sized for the closed field (flag and prefix), not for the longest name of the list.
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(6);
-    for (const Country &c : countryCatalogue())
+    for (const Country &c : net::countryCatalogue())
         addItem(u"%1 %2 (%3)"_s.arg(c.flag, c.name, c.dialCode));
     setSelected(selected);
     connect(this, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0 && index < static_cast<int>(countryCatalogue().size()))
-            Q_EMIT countryChanged(countryCatalogue().at(static_cast<std::size_t>(index)));
+        if (index >= 0 && index < static_cast<int>(net::countryCatalogue().size()))
+            Q_EMIT countryChanged(net::countryCatalogue().at(static_cast<std::size_t>(index)));
     });
 }
 
 Country CountryDialCodePicker::selected() const
 {
     const int index = std::max(0, currentIndex());
-    return countryCatalogue().at(static_cast<std::size_t>(index));
+    return net::countryCatalogue().at(static_cast<std::size_t>(index));
 }
 
 void CountryDialCodePicker::setSelected(const Country &country)
 {
-    const auto &catalogue = countryCatalogue();
+    const auto &catalogue = net::countryCatalogue();
     for (std::size_t i = 0; i < catalogue.size(); ++i) {
         if (catalogue[i] == country) {
             setCurrentIndex(static_cast<int>(i));
@@ -65,4 +65,4 @@ void CountryDialCodePicker::showPopup()
     QComboBox::showPopup();
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::ui

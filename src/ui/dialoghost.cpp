@@ -1,8 +1,8 @@
-#include "net/screens/dialoghost.h"
+#include "ui/dialoghost.h"
 
 #include "engine/widgets/navigator.h"
 
-namespace tolvane::net {
+namespace tolvane::ui {
 
 engine::Navigator *navigatorFor(QWidget *context)
 {
@@ -27,4 +27,4 @@ std::shared_ptr<engine::Completion> showCentredDialog(QWidget *context, QWidget 
     return navigator->openSheet(content, std::move(options));
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::ui

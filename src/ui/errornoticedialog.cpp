@@ -1,7 +1,7 @@
-#include "net/screens/errornoticedialog.h"
+#include "ui/errornoticedialog.h"
 
 #include "engine/widgets/navigator.h"
-#include "net/screens/look.h"
+#include "ui/look.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QLabel>
@@ -10,7 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::ui {
 
 QColor ErrorNoticeDialog::colourOf(ErrorType kind)
 {
@@ -56,7 +56,7 @@ ErrorNoticeDialog::ErrorNoticeDialog(ErrorNotice notice, QWidget *parent) : QWid
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(12);
     titleRow->addWidget(look::iconLabel(iconOf(m_notice.kind), 28, colour, this), 0, Qt::AlignTop);
-    auto *title = look::textLabel(m_notice.title, look::font(18, QFont::Bold), colour, this);
+    auto *title = look::textLabel(m_notice.title, look::font(18, QFont::DemiBold), colour, this);
     title->setObjectName(u"ErrorNoticeTitle"_s);
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);
@@ -90,4 +90,4 @@ void ErrorNoticeDialog::close(bool runAction)
         action();
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::ui

@@ -1,0 +1,83 @@
+#include "ui/discardchangesdialog.h"
+
+#include "engine/widgets/navigator.h"
+#include "ui/appdialogs.h"
+#include "ui/dialoghost.h"
+#include "ui/look.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::ui {
+
+DiscardChangesDialog::DiscardChangesDialog(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(u"DiscardChangesDialog"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 16);
+    layout->setSpacing(16);
+    auto *title = look::textLabel(QString::fromUtf16(AppDialogFrame::DiscardTitle), look::textFont(look::TextStyle::Title),
+                                  look::OnSurface, this);
+    title->setObjectName(u"DiscardTitle"_s);
+    layout->addWidget(title);
+    layout->addWidget(look::textLabel(QString::fromUtf16(AppDialogFrame::DiscardMessage),
+                                      look::textFont(look::TextStyle::Body), look::Muted, this));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(QString::fromUtf16(AppDialogFrame::CancelLabel), this);
+    cancel->setStyleSheet(look::textButtonStyle(look::Primary));
+    auto *discard = new QPushButton(QString::fromUtf16(AppDialogFrame::DiscardLabel), this);
+    discard->setObjectName(u"DiscardButton"_s);
+    discard->setStyleSheet(look::filledButtonStyle(look::Error, look::OnError));
+    buttons->addWidget(cancel);
+    buttons->addWidget(discard);
+    layout->addLayout(buttons);
+    const auto answer = [this](bool value) {
+        if (engine::Navigator *navigator = engine::Navigator::of(this))
+            navigator->finish(this, value);
+    };
+    connect(cancel, &QPushButton::clicked, this, [answer] { answer(false); });
+    connect(discard, &QPushButton::clicked, this, [answer] { answer(true); });
+}
+
+QCoro::Task<bool> DiscardChangesDialog::ask(QWidget *context)
+{
+    std::shared_ptr<engine::Completion> completion = showCentredDialog(context, new DiscardChangesDialog, true, 0.85);
+    if (!completion)
+        co_return false;
+    const std::any value = co_await engine::Completion::wait(completion);
+    co_return engine::Navigator::valueAs<bool>(value).value_or(false);
+}
+
+QCoro::Task<bool> DiscardChangesDialog::confirmBeforeLeaving(AppDialogFrame *frame)
+{
+    const QPointer<AppDialogFrame> guarded(frame);
+    const QPointer<engine::Navigator> navigator(frame ? engine::Navigator::of(frame) : nullptr);
+    if (!navigator || !navigator->isCurrent(frame) || frame->m_confirming)
+        co_return false;
+    if (!frame->options().confirmDiscard) {
+        navigator->finish(frame);
+        co_return true;
+    }
+    frame->m_confirming = true;
+    bool discard = false;
+    try {
+        discard = co_await ask(frame);
+    } catch (...) {
+        discard = false; // a confirmation that fails keeps the frame open
+    }
+    if (guarded)
+        guarded->m_confirming = false;
+    // Other code may have closed the frame, or opened something over it, meanwhile.
+    if (!discard || !guarded || !navigator || !navigator->isCurrent(guarded))
+        co_return false;
+    navigator->finish(guarded);
+    co_return true;
+}
+
+} // namespace tolvane::ui

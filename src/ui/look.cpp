@@ -1,0 +1,305 @@
+#include "ui/look.h"
+
+#include "engine/widgets/navigator.h"
+
+#include <QtCore/QHash>
+#include <QtGui/QPainter>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::ui::look {
+
+QFont font(qreal pointSize, QFont::Weight weight, bool italic)
+{
+    QFont f(u"Roboto"_s);
+    f.setPointSizeF(pointSize);
+    f.setWeight(weight);
+    f.setItalic(italic);
+    return f;
+}
+
+QString iconGlyph(const QString &name)
+{
+    // Code points of the Material Icons font shipped by Debian for the icons these screens draw.
+    static const QHash<QString, char16_t> glyphs{
+        {u"error"_s, 0xe000},       {u"warning"_s, 0xe002},           {u"info"_s, 0xe88e},
+        {u"info_outline"_s, 0xe88f}, {u"lock"_s, 0xe897},             {u"chevron_right"_s, 0xe5cc},
+        {u"person_outline"_s, 0xe7ff}, {u"login"_s, 0xea77},          {u"wifi_off"_s, 0xe648},
+        {u"refresh"_s, 0xe5d5},     {u"system_update"_s, 0xe62a},     {u"lightbulb_outline"_s, 0xe90f},
+        {u"language"_s, 0xe894},    {u"close"_s, 0xe5cd},             {u"check"_s, 0xe5ca},
+        {u"backspace"_s, 0xe14a},   {u"add"_s, 0xe145},               {u"chat"_s, 0xe0b7},
+        {u"auto_awesome"_s, 0xe65f}, {u"swap_horiz"_s, 0xe8d4},       {u"palette"_s, 0xe40a},
+        {u"check_circle"_s, 0xe86c}, {u"arrow_back"_s, 0xe5c4},       {u"expand_more"_s, 0xe5cf},
+        {u"search"_s, 0xe8b6},      {u"home"_s, 0xe88a},              {u"settings"_s, 0xe8b8},
+        {u"agriculture"_s, 0xea79}, {u"visibility"_s, 0xe8f4},        {u"visibility_off"_s, 0xe8f5},
+        {u"delete"_s, 0xe872},      {u"edit"_s, 0xe3c9},              {u"calculate"_s, 0xea5f},
+        {u"lightbulb"_s, 0xe0f0},   {u"insights"_s, 0xf092},          {u"help_outline"_s, 0xe8fd},
+        {u"smart_toy"_s, 0xf06c},
+    };
+    const auto it = glyphs.constFind(name);
+    return it == glyphs.constEnd() ? QString() : QString(QChar(it.value()));
+}
+
+QString iconNameForCodePoint(char32_t codePoint)
+{
+    static const QHash<char32_t, QString> names{
+        {0xe6cb, u"warning"_s},       {0xe33c, u"info"_s},     {0xe637, u"system_update"_s},
+        {0xe33d, u"info_outline"_s}, {0xe37c, u"lightbulb_outline"_s}, {0xe366, u"language"_s},
+        {0xf00e9, u"refresh"_s},
+    };
+    return names.value(codePoint);
+}
+
+QFont iconFont(int pixelSize)
+{
+    QFont f(u"Material Icons"_s);
+    f.setPixelSize(pixelSize);
+    return f;
+}
+
+QIcon icon(const QString &name, int pixelSize, const QColor &colour)
+{
+    const qreal ratio = 2.0; // crisp on high-density screens too
+    QPixmap pixmap(QSize(pixelSize, pixelSize) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(iconFont(pixelSize));
+    painter.setPen(colour);
+    // A name outside the table is drawn as the font's own ligature of it.
+    const QString glyph = iconGlyph(name);
+    painter.drawText(QRect(0, 0, pixelSize, pixelSize), Qt::AlignCenter, glyph.isEmpty() ? name : glyph);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+QLabel *iconLabel(const QString &name, int pixelSize, const QColor &colour, QWidget *parent)
+{
+    auto *label = new QLabel(iconGlyph(name), parent);
+    label->setObjectName(u"icon_"_s + name);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(iconFont(pixelSize));
+    label->setStyleSheet(u"color:%1; background:transparent;"_s.arg(colour.name()));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    label->setStyleSheet(u"color:%1; background:transparent;"_s.arg(colour.name(QColor::HexArgb)));
+    return label;
+}
+
+QWidget *scrollContent(QWidget *host)
+{
+    auto *outer = new QVBoxLayout(host);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(host);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background:transparent; }"
+           " QScrollBar:vertical { background:transparent; width:6px; margin:2px; }"
+           " QScrollBar::handle:vertical { background:#555555; border-radius:3px; min-height:24px; }"
+           " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height:0; }"
+           " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background:transparent; }"_s);
+    outer->addWidget(scroll);
+    auto *content = new QWidget;
+    scroll->setWidget(content);
+    return content;
+}
+
+QString filledButtonStyle(const QColor &colour, const QColor &text)
+{
+    return u"QPushButton { background:%1; color:%4; border:none; border-radius:18px; padding:10px 20px;"
+           " min-height:20px; font-family:Roboto; font-size:14px; font-weight:500; }"
+           " QPushButton:pressed { background:%2; } QPushButton:disabled { background:%3; color:#cccccc; }"_s
+        .arg(colour.name(), colour.darker(120).name(), colour.darker(160).name(), text.name());
+}
+
+QString outlinedButtonStyle(const QColor &colour)
+{
+    return u"QPushButton { background:transparent; color:%1; border:1px solid %1; border-radius:18px;"
+           " padding:10px 20px; min-height:20px; font-family:Roboto; font-size:14px; font-weight:500; }"
+           " QPushButton:pressed { background:rgba(255,255,255,0.08); }"
+           " QPushButton:disabled { color:#777777; border-color:#555555; }"_s
+        .arg(colour.name());
+}
+
+QString textButtonStyle(const QColor &colour)
+{
+    return u"QPushButton { background:transparent; color:%1; border:none; border-radius:18px; padding:10px 16px;"
+           " min-height:20px; font-family:Roboto; font-size:14px; font-weight:500; }"
+           " QPushButton:pressed { background:rgba(255,255,255,0.08); }"_s
+        .arg(colour.name());
+}
+
+QPalette darkPalette()
+{
+    QPalette p;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Window, Background);
+        p.setColor(group, QPalette::WindowText, OnSurface);
+        p.setColor(group, QPalette::Base, Surface);
+        p.setColor(group, QPalette::AlternateBase, Card);
+        p.setColor(group, QPalette::Text, OnSurface);
+        p.setColor(group, QPalette::Button, Card);
+        p.setColor(group, QPalette::ButtonText, OnSurface);
+        p.setColor(group, QPalette::Highlight, Primary);
+        p.setColor(group, QPalette::HighlightedText, OnSurface);
+        p.setColor(group, QPalette::ToolTipBase, Card);
+        p.setColor(group, QPalette::ToolTipText, OnSurface);
+        p.setColor(group, QPalette::PlaceholderText, Muted);
+        p.setColor(group, QPalette::Link, Primary.lighter(130));
+        p.setColor(group, QPalette::BrightText, Error);
+    }
+    const QColor disabled(0x75, 0x75, 0x75);
+    p.setColor(QPalette::Disabled, QPalette::Window, Background);
+    p.setColor(QPalette::Disabled, QPalette::Base, Surface);
+    p.setColor(QPalette::Disabled, QPalette::Button, Card);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
+    p.setColor(QPalette::Disabled, QPalette::Text, disabled);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, disabled);
+    p.setColor(QPalette::Disabled, QPalette::Highlight, Outline);
+    return p;
+}
+
+QString applicationStyleSheet()
+{
+    return uR"(
+        QWidget { color: #ffffff; }
+        QMainWindow, QStackedWidget#Navigator { background: #121212; }
+        QLabel { background: transparent; }
+        QToolTip { background: #262626; color: #ffffff; border: 1px solid #424242; padding: 4px 8px; }
+        QLineEdit, QPlainTextEdit, QTextEdit { background: #1e1e1e; border: 1px solid #555555; border-radius: 8px;
+                    padding: 10px 12px; selection-background-color: #2196f3; }
+        QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus { border: 1px solid #2196f3; }
+        QLineEdit:disabled { color: #757575; }
+        QComboBox { background: #1e1e1e; border: 1px solid #555555; border-radius: 8px; padding: 9px 8px; }
+        QComboBox::drop-down { border: none; width: 22px; }
+        QComboBox QAbstractItemView { background: #1e1e1e; color: #ffffff; selection-background-color: #2196f3; }
+        QScrollBar:vertical { background: transparent; width: 6px; margin: 2px; }
+        QScrollBar::handle:vertical { background: #555555; border-radius: 3px; min-height: 24px; }
+        QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
+        QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }
+        QFrame#Card { background: #262626; border: 1px solid #333333; border-radius: 12px; }
+        QPushButton#Chip, QLabel#Chip { background: transparent; color: #b3b3b3; border: 1px solid #555555;
+                    border-radius: 16px; padding: 6px 14px; }
+        QPushButton#Chip[selected="true"], QLabel#Chip[selected="true"] { background: rgba(33,150,243,0.25);
+                    color: #ffffff; border-color: #2196f3; }
+        QPushButton#Filled { background: #2196f3; color: #ffffff; border: none; border-radius: 18px;
+                    padding: 10px 20px; font-weight: 500; }
+        QPushButton#Filled:pressed { background: #1b7dcb; }
+        QPushButton#Filled:disabled { background: #424242; color: #9e9e9e; }
+        QPushButton#Outlined { background: transparent; color: #2196f3; border: 1px solid #2196f3;
+                    border-radius: 18px; padding: 10px 20px; font-weight: 500; }
+        QPushButton#Outlined:disabled { color: #777777; border-color: #555555; }
+        QPushButton#Text { background: transparent; color: #2196f3; border: none; padding: 10px 16px;
+                    font-weight: 500; }
+    )"_s;
+}
+
+void applyTheme(QApplication &application)
+{
+    application.setPalette(darkPalette());
+    QFont base = font(10);
+    base.setPixelSize(14);
+    application.setFont(base);
+    application.setStyleSheet(applicationStyleSheet());
+}
+
+QFont textFont(TextStyle style)
+{
+    struct Spec {
+        int pixels;
+        QFont::Weight weight;
+    };
+    Spec spec{14, QFont::Normal};
+    switch (style) {
+    case TextStyle::Headline:
+        spec = {24, QFont::Bold};
+        break;
+    case TextStyle::Title:
+        spec = {18, QFont::Bold};
+        break;
+    case TextStyle::Subtitle:
+        spec = {16, QFont::Medium};
+        break;
+    case TextStyle::Body:
+        break;
+    case TextStyle::Label:
+        spec = {14, QFont::Medium};
+        break;
+    case TextStyle::Caption:
+        spec = {12, QFont::Normal};
+        break;
+    }
+    QFont f(u"Roboto"_s);
+    f.setPixelSize(spec.pixels);
+    f.setWeight(spec.weight);
+    return f;
+}
+
+QString cardStyle(const QString &objectName, int radius)
+{
+    return u"#%1 { background:%2; border:1px solid #333333; border-radius:%3px; }"_s.arg(objectName, Card.name())
+        .arg(radius);
+}
+
+QString chipStyle(const QColor &colour, bool selected)
+{
+    if (selected) {
+        QColor tint = colour;
+        tint.setAlphaF(0.25);
+        return u"background:%1; color:#ffffff; border:1px solid %2; border-radius:16px; padding:6px 14px;"_s.arg(
+            tint.name(QColor::HexArgb), colour.name());
+    }
+    return u"background:transparent; color:#b3b3b3; border:1px solid #555555; border-radius:16px; padding:6px 14px;"_s;
+}
+
+QColor snackColour(SnackKind kind)
+{
+    switch (kind) {
+    case SnackKind::Success:
+        return Green;
+    case SnackKind::Warning:
+        return Orange;
+    case SnackKind::Error:
+        return Red;
+    case SnackKind::Info:
+        break;
+    }
+    return QColor(0x32, 0x32, 0x32);
+}
+
+engine::Duration snackDuration(SnackKind kind, const SnackTimings &timings)
+{
+    return kind == SnackKind::Error ? timings.error : timings.other;
+}
+
+void showSnack(QWidget *context, const QString &text, SnackKind kind, const SnackTimings &timings)
+{
+    engine::Navigator *navigator = qobject_cast<engine::Navigator *>(context);
+    if (!navigator)
+        navigator = engine::Navigator::of(context);
+    if (navigator)
+        navigator->showSnackBar(text, snackDuration(kind, timings), snackColour(kind));
+}
+
+QEasingCurve cubic(qreal x1, qreal y1, qreal x2, qreal y2)
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(x1, y1), QPointF(x2, y2), QPointF(1, 1));
+    return curve;
+}
+
+} // namespace tolvane::ui::look

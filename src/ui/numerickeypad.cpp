@@ -1,0 +1,412 @@
+#include "ui/numerickeypad.h"
+
+#include "ui/look.h"
+#include "ui/screenstarts.h"
+
+#include <QtCore/QLocale>
+#include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QInputMethod>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::ui {
+
+namespace {
+
+constexpr int MaxWidth = 400;
+constexpr double LargestExact = 9007199254740992.0; // 2^53
+
+// Sizes go into the label's own style sheet, so an application style sheet cannot override them.
+QString labelStyle(int pixelSize, bool bold, const QColor &colour)
+{
+    return u"color:%1; background:transparent; font-family:Roboto; font-size:%2px; font-weight:%3;"_s.arg(
+        colour.name(QColor::HexArgb), QString::number(pixelSize), bold ? u"700"_s : u"400"_s);
+}
+
+QLabel *plainLabel(const QString &text, int pixelSize, bool bold, const QColor &colour, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setProperty("pixelSize", pixelSize);
+    label->setProperty("bold", bold);
+    label->setStyleSheet(labelStyle(pixelSize, bold, colour));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+// A value's box: its caption, the value and the unit; in two-value mode a tap makes it the active one.
+QPushButton *valueBox(const QString &caption, const QString &unit, bool twoValue, QLabel **value, QWidget *parent)
+{
+    auto *box = new QPushButton(parent);
+    box->setFocusPolicy(Qt::NoFocus);
+    box->setCursor(twoValue ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(2);
+    layout->addWidget(plainLabel(caption, twoValue ? 12 : 14, true, look::OnSurface, box), 0, Qt::AlignHCenter);
+    *value = plainLabel(QString(), twoValue ? 24 : 32, true, look::OnSurface, box);
+    layout->addWidget(*value, 0, Qt::AlignHCenter);
+    layout->addWidget(plainLabel(unit, twoValue ? 12 : 16, false, look::Grey, box), 0, Qt::AlignHCenter);
+    box->setMinimumHeight(layout->sizeHint().height());
+    return box;
+}
+
+QString boxStyle(const std::optional<QColor> &tint)
+{
+    return u"QPushButton { background:%1; border:1px solid #bdbdbd; border-radius:12px; }"_s.arg(
+        tint ? tint->name(QColor::HexArgb) : u"transparent"_s);
+}
+
+} // namespace
+
+NumericKeypad::NumericKeypad(NumericKeypadFields fields, QWidget *parent)
+    : QWidget(parent), m_fields(std::move(fields))
+{
+    const starts::NumericKeypadStart start;
+    m_firstText = start.firstText;
+    m_secondText = start.secondText;
+    m_keyboardVisible = start.keyboardVisible;
+    m_editingSecond = start.editingSecond;
+    setObjectName(u"NumericKeypad"_s);
+    if (m_fields.initialValue)
+        m_firstText = decimalText(*m_fields.initialValue);
+    if (m_fields.secondInitialValue)
+        m_secondText = decimalText(*m_fields.secondInitialValue);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_body = new QWidget(this);
+    outer->addStretch(1);
+    outer->addWidget(m_body, 0, Qt::AlignHCenter | Qt::AlignBottom);
+    auto *column = new QVBoxLayout(m_body);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(10);
+
+    // Header: the icon in its round badge beside the title, the subtitle below.
+    auto *headerRow = new QHBoxLayout;
+    headerRow->setSpacing(10);
+    headerRow->addStretch(1);
+    QLabel *badge = look::iconLabel(m_fields.icon, 20, m_fields.iconColor, m_body);
+    badge->setFixedSize(36, 36);
+    badge->setStyleSheet(u"color:%1; background:%2; border-radius:18px;"_s.arg(
+        m_fields.iconColor.name(QColor::HexArgb), m_fields.iconBackgroundColor.name(QColor::HexArgb)));
+    headerRow->addWidget(badge);
+    QLabel *title = plainLabel(m_fields.title, 18, true, look::OnSurface, m_body);
+    title->setObjectName(u"KeypadTitle"_s);
+    headerRow->addWidget(title);
+    headerRow->addStretch(1);
+    column->addLayout(headerRow);
+    QLabel *subtitle = plainLabel(m_fields.subtitle, 14, false, look::Muted, m_body);
+    subtitle->setAlignment(Qt::AlignCenter);
+    subtitle->setWordWrap(true);
+    column->addWidget(subtitle);
+
+    // The value display.
+    auto *values = new QHBoxLayout;
+    values->setSpacing(10);
+    m_firstBox = valueBox(m_fields.label, m_fields.unit, isTwoValue(), &m_firstValue, m_body);
+    m_firstBox->setObjectName(u"FirstValue"_s);
+    values->addWidget(m_firstBox, 1);
+    if (isTwoValue()) {
+        m_secondBox = valueBox(*m_fields.secondLabel, m_fields.unit, true, &m_secondValue, m_body);
+        m_secondBox->setObjectName(u"SecondValue"_s);
+        values->addWidget(m_secondBox, 1);
+        connect(m_firstBox, &QPushButton::clicked, this, [this] { setEditingSecond(false); });
+        connect(m_secondBox, &QPushButton::clicked, this, [this] { setEditingSecond(true); });
+    }
+    column->addLayout(values);
+    m_noticeLabel = plainLabel(QString(), 12, false, look::Orange, m_body);
+    m_noticeLabel->setObjectName(u"KeypadNotice"_s);
+    m_noticeLabel->setAlignment(Qt::AlignCenter);
+    m_noticeLabel->setWordWrap(true);
+    m_noticeLabel->hide();
+    column->addWidget(m_noticeLabel);
+
+    // The keys.
+    auto *keys = new QGridLayout;
+    keys->setSpacing(8);
+    const QString digitStyle = u"QPushButton { background:#ffffff; color:#212121; border:none; border-radius:10px;"
+                               " border-bottom:2px solid #9e9e9e; font-family:Roboto; font-size:20px;"
+                               " font-weight:700; } QPushButton:pressed { background:#e0e0e0; }"_s;
+    const auto addKey = [&](QChar key, int row, int col) {
+        auto *button = new QPushButton(QString(key), m_body);
+        button->setObjectName(u"Key_"_s + (key == u'.' ? u"dot"_s : QString(key)));
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setFixedHeight(40);
+        button->setStyleSheet(digitStyle);
+        keys->addWidget(button, row, col);
+        connect(button, &QPushButton::clicked, this, [this, key] { pressKey(key); });
+    };
+    for (int i = 0; i < 9; ++i)
+        addKey(QChar(u'1' + i), i / 3, i % 3);
+    if (m_fields.allowDecimal) {
+        addKey(u'.', 3, 0);
+    } else {
+        auto *slot = new QWidget(m_body);
+        slot->setFixedHeight(40);
+        keys->addWidget(slot, 3, 0);
+    }
+    addKey(u'0', 3, 1);
+    auto *backspace = new QPushButton(m_body);
+    backspace->setObjectName(u"Key_backspace"_s);
+    backspace->setFocusPolicy(Qt::NoFocus);
+    backspace->setFixedHeight(40);
+    backspace->setIcon(look::icon(u"backspace"_s, 22, Qt::white));
+    backspace->setIconSize(QSize(22, 22));
+    backspace->setStyleSheet(u"QPushButton { background:#ff9800; border:none; border-radius:10px;"
+                             " border-bottom:2px solid #c66900; } QPushButton:pressed { background:#f57c00; }"_s);
+    keys->addWidget(backspace, 3, 2);
+    connect(backspace, &QPushButton::clicked, this, &NumericKeypad::pressBackspace);
+    for (int c = 0; c < 3; ++c)
+        keys->setColumnStretch(c, 1);
+    column->addLayout(keys);
+
+    // "Clear" and confirm.
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(10);
+    m_clear = new QPushButton(u"Clear"_s, m_body);
+    m_clear->setFocusPolicy(Qt::NoFocus);
+    m_clear->setStyleSheet(look::outlinedButtonStyle(look::Red) + u" QPushButton { padding:10px 8px; }"_s);
+    m_confirm = new QPushButton(m_body);
+    m_confirm->setObjectName(u"KeypadConfirm"_s);
+    m_confirm->setFocusPolicy(Qt::NoFocus);
+    m_confirm->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_clear->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    actions->addWidget(m_clear, 1);
+    actions->addWidget(m_confirm, 2);
+    column->addLayout(actions);
+    connect(m_clear, &QPushButton::clicked, this, &NumericKeypad::pressClear);
+    connect(m_confirm, &QPushButton::clicked, this, &NumericKeypad::pressConfirm);
+
+    // The pad gives way to the system's on-screen keyboard and comes back when it goes.
+    QInputMethod *input = QGuiApplication::inputMethod();
+    connect(input, &QInputMethod::visibleChanged, this, &NumericKeypad::updateKeyboard);
+    connect(input, &QInputMethod::keyboardRectangleChanged, this, &NumericKeypad::updateKeyboard);
+    refresh();
+}
+
+NumericKeypad::~NumericKeypad() = default; // the input-method connections end with this object
+
+QString NumericKeypad::decimalText(double value)
+{
+    if (!std::isfinite(value))
+        return QString();
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (text.contains(u'e')) // beyond the plain notation: write it out
+        text = QString::number(value, 'f', 1);
+    if (!text.contains(u'.'))
+        text += u".0"_s;
+    return text;
+}
+
+std::optional<double> NumericKeypad::parse(const QString &text)
+{
+    QString digits = text;
+    if (digits.endsWith(u'.'))
+        digits.chop(1);
+    bool ok = false;
+    const double value = QLocale::c().toDouble(digits, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+BaseUnits NumericKeypad::toBaseUnits(double value, double factor)
+{
+    const double scaled = value * factor;
+    if (std::isnan(scaled))
+        return {0, true};
+    const double rounded = std::round(scaled);
+    if (rounded > LargestExact)
+        return {static_cast<qint64>(LargestExact), true};
+    if (rounded < -LargestExact)
+        return {-static_cast<qint64>(LargestExact), true};
+    return {static_cast<qint64>(rounded), false};
+}
+
+QString &NumericKeypad::activeText()
+{
+    return secondActive() ? m_secondText : m_firstText;
+}
+
+QString NumericKeypad::confirmLabel() const
+{
+    if (isTwoValue())
+        return u"Confirm"_s;
+    return u"Confirm "_s + (m_firstText.isEmpty() ? u"0"_s : m_firstText) + u" "_s + m_fields.unit;
+}
+
+QString NumericKeypad::notice() const
+{
+    return m_notice;
+}
+
+void NumericKeypad::pressKey(QChar key)
+{
+    QString &text = activeText();
+    m_notice.clear();
+    if (key == u'.') {
+        if (m_fields.allowDecimal && !text.contains(u'.'))
+            text = text.isEmpty() ? u"0."_s : text + u'.';
+    } else if (key.isDigit()) {
+        const qsizetype point = text.indexOf(u'.');
+        const qsizetype integerDigits = point < 0 ? text.size() : point;
+        const qsizetype fractionDigits = point < 0 ? 0 : text.size() - point - 1;
+        if (point < 0 && integerDigits >= m_fields.maxIntegerDigits)
+            m_notice = u"At most %1 digits before the decimal point"_s.arg(m_fields.maxIntegerDigits);
+        else if (point >= 0 && fractionDigits >= m_fields.maxFractionDigits)
+            m_notice = u"At most %1 digits after the decimal point"_s.arg(m_fields.maxFractionDigits);
+        else
+            text += key;
+    }
+    reportChange();
+    refresh();
+}
+
+void NumericKeypad::pressBackspace()
+{
+    QString &text = activeText();
+    m_notice.clear();
+    if (!text.isEmpty())
+        text.chop(1);
+    reportChange();
+    refresh();
+}
+
+void NumericKeypad::pressClear()
+{
+    activeText().clear();
+    m_notice.clear();
+    if (!secondActive()) {
+        if (m_fields.onChanged)
+            m_fields.onChanged(0);
+    } else if (m_fields.onSecondChanged) {
+        m_fields.onSecondChanged(0);
+    }
+    refresh();
+}
+
+void NumericKeypad::pressConfirm()
+{
+    if (isTwoValue() && m_fields.onConfirmBoth) {
+        const auto first = parse(m_firstText);
+        const auto second = parse(m_secondText);
+        if (first && second)
+            m_fields.onConfirmBoth(*first, *second);
+        return;
+    }
+    if (m_firstText.isEmpty() || !m_fields.onConfirm)
+        return;
+    if (const auto value = parse(m_firstText))
+        m_fields.onConfirm(*value);
+}
+
+void NumericKeypad::setEditingSecond(bool second)
+{
+    if (!isTwoValue() || m_editingSecond == second)
+        return;
+    m_editingSecond = second;
+    m_notice.clear();
+    refresh();
+}
+
+void NumericKeypad::reportChange()
+{
+    // A text that does not parse is not reported: the owner keeps the last value it got.
+    if (!secondActive()) {
+        if (!m_fields.onChanged)
+            return;
+        if (m_firstText.isEmpty())
+            m_fields.onChanged(0);
+        else if (const auto value = parse(m_firstText))
+            m_fields.onChanged(*value);
+        return;
+    }
+    if (!m_fields.onSecondChanged)
+        return;
+    if (m_secondText.isEmpty())
+        m_fields.onSecondChanged(0);
+    else if (const auto value = parse(m_secondText))
+        m_fields.onSecondChanged(*value);
+}
+
+void NumericKeypad::updateKeyboard()
+{
+    QInputMethod *input = QGuiApplication::inputMethod();
+    const bool visible = input->isVisible() && input->keyboardRectangle().height() > 0;
+    if (visible == m_keyboardVisible)
+        return;
+    m_keyboardVisible = visible;
+    refresh();
+}
+
+void NumericKeypad::refresh()
+{
+    // While the system keyboard is up the pad takes no space at all.
+    m_body->setVisible(!m_keyboardVisible);
+    setSizePolicy(QSizePolicy::Preferred, m_keyboardVisible ? QSizePolicy::Ignored : QSizePolicy::Preferred);
+    setMaximumHeight(m_keyboardVisible ? 0 : QWIDGETSIZE_MAX);
+
+    const auto showValue = [](QLabel *label, const QString &text) {
+        label->setText(text.isEmpty() ? u"0"_s : text);
+        label->setStyleSheet(labelStyle(label->property("pixelSize").toInt(), true,
+                                        text.isEmpty() ? look::Grey : look::OnSurface));
+    };
+    showValue(m_firstValue, m_firstText);
+    if (isTwoValue()) {
+        showValue(m_secondValue, m_secondText);
+        QColor blue(0xbb, 0xde, 0xfb), green(0xc8, 0xe6, 0xc9); // light blue and light green at half opacity
+        blue.setAlphaF(0.5);
+        green.setAlphaF(0.5);
+        m_firstBox->setStyleSheet(boxStyle(m_editingSecond ? std::nullopt : std::optional<QColor>(blue)));
+        m_secondBox->setStyleSheet(boxStyle(m_editingSecond ? std::optional<QColor>(green) : std::nullopt));
+    } else {
+        m_firstBox->setStyleSheet(boxStyle(std::nullopt));
+    }
+    m_noticeLabel->setText(m_notice);
+    m_noticeLabel->setVisible(!m_notice.isEmpty());
+
+    const QString &active = secondActive() ? m_secondText : m_firstText;
+    m_clear->setEnabled(!active.isEmpty());
+    const bool canConfirm = isTwoValue() ? !m_firstText.isEmpty() && !m_secondText.isEmpty() : !m_firstText.isEmpty();
+    m_confirm->setEnabled(canConfirm);
+    m_confirm->setStyleSheet(look::filledButtonStyle(canConfirm ? look::Primary : look::Grey, look::OnSecondary)
+                             + u" QPushButton { font-weight:700; padding:10px 12px; }"
+                               " QPushButton:disabled { background:#9e9e9e; color:#000000; }"_s);
+    // The confirm button takes two thirds of the row, less its padding.
+    const int confirmWidth = (m_body->width() - 32 - 10) * 2 / 3 - 40;
+    m_confirm->setText(m_confirm->fontMetrics().elidedText(confirmLabel(), Qt::ElideRight, std::max(40, confirmWidth)));
+    m_confirm->setToolTip(confirmLabel().toHtmlEscaped());
+}
+
+void NumericKeypad::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_focusReleased)
+        return;
+    m_focusReleased = true;
+    // After the first frame: the pad replaces the system keyboard, so nothing in the form keeps the focus.
+    QTimer::singleShot(0, this, [this] {
+        if (QWidget *focused = window()->focusWidget())
+            focused->clearFocus();
+        QGuiApplication::inputMethod()->hide();
+    });
+}
+
+void NumericKeypad::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // As wide as the space allows, up to the column's limit.
+    m_body->setFixedWidth(std::min(MaxWidth, width()));
+    refresh();
+}
+
+} // namespace tolvane::ui

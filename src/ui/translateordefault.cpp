@@ -1,0 +1,18 @@
+#include "ui/translateordefault.h"
+
+#include "app/translations.h"
+
+namespace tolvane::ui {
+
+QString translateOrDefault(const app::Translations *translations, const QString &key, const QString &defaultText)
+{
+    if (!translations)
+        return defaultText;
+    try {
+        return translations->translate(key);
+    } catch (...) {
+        return defaultText;
+    }
+}
+
+} // namespace tolvane::ui

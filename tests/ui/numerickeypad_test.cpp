@@ -1,0 +1,192 @@
+#include "ui/numerickeypad.h"
+
+#include "uifixture.h"
+
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+using namespace tolvane;
+using namespace tolvane::ui;
+
+namespace {
+
+class NumericKeypadTest : public test::UiFixture {
+protected:
+    /// Presses the keys of `sequence` on the screen: digits and '.', '<' for backspace, 'C' for "Clear".
+    void press(NumericKeypad *pad, const QString &sequence)
+    {
+        for (const QChar c : sequence) {
+            const QString name = c == u'<' ? u"Key_backspace"_s : c == u'.' ? u"Key_dot"_s : u"Key_"_s + c;
+            QAbstractButton *key = c == u'C' ? button(u"Clear"_s) : pad->findChild<QPushButton *>(name);
+            if (!key && c == u'.')
+                continue; // no decimal point on this pad
+            ASSERT_TRUE(key) << "no key for " << QString(c).toStdString();
+            if (!key->isEnabled()) // "Clear" on an empty value
+                continue;
+            QTest::mouseClick(key, Qt::LeftButton);
+        }
+    }
+    NumericKeypad *keypad(NumericKeypadFields fields)
+    {
+        if (!fields.onChanged)
+            fields.onChanged = [this](double v) { reported.push_back(v); };
+        auto *pad = new NumericKeypad(std::move(fields));
+        navigator->setRoot(pad);
+        QApplication::processEvents();
+        return pad;
+    }
+    QPushButton *confirm(NumericKeypad *pad) { return pad->findChild<QPushButton *>(u"KeypadConfirm"_s); }
+
+    std::vector<double> reported;
+};
+
+} // namespace
+
+TEST_F(NumericKeypadTest, KeySequences)
+{
+    struct Case {
+        const char16_t *keys;
+        bool allowDecimal;
+        std::optional<double> initial;
+        const char16_t *text;
+        std::optional<double> lastReported;
+        bool notice;
+    };
+    const Case cases[] = {
+        {u".", true, {}, u"0.", 0.0, false},
+        {u"..", true, {}, u"0.", 0.0, false},
+        {u"12.5", true, {}, u"12.5", 12.5, false},
+        {u"1.2.3", true, {}, u"1.23", 1.23, false},
+        {u"007", true, {}, u"007", 7.0, false},
+        {u"5", true, 12.0, u"12.05", 12.05, false},
+        {u"<", true, 2.5, u"2.", 2.0, false},
+        {u"<", true, {}, u"", 0.0, false},
+        {u"9<<", true, {}, u"", 0.0, false},
+        {u"1.2", false, {}, u"12", 12.0, false},
+        {u"34C", true, {}, u"", 0.0, false},
+        {u"C", true, 7.0, u"", 0.0, false},
+        // The digits are capped, so no value grows past what the base-unit conversion can hold.
+        {u"1234567891", true, {}, u"123456789", 123456789.0, true},
+        {u"1.23456", true, {}, u"1.234", 1.234, true},
+        {u"1234567891<", true, {}, u"12345678", 12345678.0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.keys).toStdString());
+        reported.clear();
+        NumericKeypadFields fields;
+        fields.unit = u"kg"_s;
+        fields.allowDecimal = c.allowDecimal;
+        fields.initialValue = c.initial;
+        NumericKeypad *pad = keypad(fields);
+        EXPECT_EQ(pad->findChild<QPushButton *>(u"Key_dot"_s) != nullptr, c.allowDecimal);
+        press(pad, QString::fromUtf16(c.keys));
+        EXPECT_EQ(pad->firstText(), QString::fromUtf16(c.text));
+        ASSERT_FALSE(reported.empty());
+        EXPECT_DOUBLE_EQ(reported.back(), *c.lastReported);
+        EXPECT_EQ(!pad->notice().isEmpty(), c.notice) << pad->notice().toStdString();
+    }
+}
+
+TEST_F(NumericKeypadTest, SingleValueConfirm)
+{
+    std::vector<double> confirmed;
+    NumericKeypadFields fields;
+    fields.unit = u"kg"_s;
+    fields.onConfirm = [&](double v) { confirmed.push_back(v); };
+    NumericKeypad *pad = keypad(fields);
+    EXPECT_EQ(pad->confirmLabel(), u"Confirm 0 kg"_s);
+    EXPECT_FALSE(confirm(pad)->isEnabled());
+    EXPECT_FALSE(button(u"Clear"_s)->isEnabled()) << "nothing to clear";
+    press(pad, u"12.5"_s);
+    EXPECT_EQ(pad->confirmLabel(), u"Confirm 12.5 kg"_s);
+    ASSERT_TRUE(confirm(pad)->isEnabled());
+    QTest::mouseClick(confirm(pad), Qt::LeftButton);
+    EXPECT_EQ(confirmed, std::vector<double>{12.5});
+    EXPECT_EQ(navigator->currentPage(), pad) << "the keypad never closes itself";
+}
+
+TEST_F(NumericKeypadTest, TwoValues)
+{
+    std::vector<double> seconds;
+    std::optional<std::pair<double, double>> both;
+    std::vector<double> firstOnly;
+    NumericKeypadFields fields;
+    fields.label = u"Total"_s;
+    fields.secondLabel = u"Paid"_s;
+    fields.unit = u"USD"_s;
+    fields.onSecondChanged = [&](double v) { seconds.push_back(v); };
+    fields.onConfirmBoth = [&](double a, double b) { both = {a, b}; };
+    NumericKeypad *pad = keypad(fields);
+    EXPECT_FALSE(pad->editingSecond()) << "the first value is active at start";
+    EXPECT_EQ(pad->confirmLabel(), u"Confirm"_s);
+
+    press(pad, u"40"_s);
+    EXPECT_FALSE(confirm(pad)->isEnabled()) << "one value typed";
+    QTest::mouseClick(pad->findChild<QPushButton *>(u"SecondValue"_s), Qt::LeftButton);
+    EXPECT_TRUE(pad->editingSecond());
+    EXPECT_FALSE(button(u"Clear"_s)->isEnabled()) << "the active value is empty";
+    press(pad, u"15"_s);
+    EXPECT_EQ(pad->firstText(), u"40"_s);
+    EXPECT_EQ(pad->secondText(), u"15"_s);
+    EXPECT_EQ(seconds.back(), 15);
+    ASSERT_TRUE(confirm(pad)->isEnabled());
+    QTest::mouseClick(confirm(pad), Qt::LeftButton);
+    EXPECT_EQ(both, std::make_optional(std::pair<double, double>(40, 15)));
+
+    press(pad, u"C"_s);
+    EXPECT_EQ(pad->secondText(), u""_s) << "Clear empties only the active value";
+    EXPECT_EQ(pad->firstText(), u"40"_s);
+    EXPECT_EQ(seconds.back(), 0);
+
+    // Without a handler for both, confirm hands over the first value.
+    NumericKeypadFields plain = fields;
+    plain.onConfirmBoth = nullptr;
+    plain.onConfirm = [&](double v) { firstOnly.push_back(v); };
+    plain.initialValue = 3;
+    plain.secondInitialValue = 1;
+    pad = keypad(plain);
+    QTest::mouseClick(confirm(pad), Qt::LeftButton);
+    EXPECT_EQ(firstOnly, std::vector<double>{3});
+}
+
+TEST_F(NumericKeypadTest, ConversionToBaseUnitsIsClampedAndSaysSo)
+{
+    struct Case {
+        double value;
+        double factor;
+        qint64 amount;
+        bool clamped;
+    };
+    constexpr qint64 Largest = qint64(1) << 53;
+    const Case cases[] = {
+        {12.5, 1000, 12500, false},
+        {0.0004, 1000, 0, false},
+        {-2.5, 100, -250, false},
+        {999999999.999, 1000000, 999999999999000, false}, // the longest keypad value in cubic metres
+        {1e300, 100000, Largest, true},
+        {-1e300, 1000, -Largest, true},
+        {std::numeric_limits<double>::infinity(), 1, Largest, true},
+        {std::nan(""), 1000, 0, true},
+    };
+    for (const Case &c : cases) {
+        const BaseUnits units = NumericKeypad::toBaseUnits(c.value, c.factor);
+        EXPECT_EQ(units.amount, c.amount) << c.value;
+        EXPECT_EQ(units.clamped, c.clamped) << c.value;
+    }
+    EXPECT_FALSE(QString::fromUtf16(NumericKeypad::TooLargeMessage).isEmpty());
+}
+
+TEST_F(NumericKeypadTest, DecimalTextAndParsing)
+{
+    EXPECT_EQ(NumericKeypad::decimalText(12), u"12.0"_s);
+    EXPECT_EQ(NumericKeypad::decimalText(2.5), u"2.5"_s);
+    EXPECT_EQ(NumericKeypad::decimalText(0.1), u"0.1"_s);
+    EXPECT_EQ(NumericKeypad::parse(u"0."_s), 0.0);
+    EXPECT_EQ(NumericKeypad::parse(u"12."_s), 12.0);
+    EXPECT_EQ(NumericKeypad::parse(u""_s), std::nullopt);
+}
