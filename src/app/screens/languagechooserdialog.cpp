@@ -10,7 +10,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -34,9 +33,14 @@ LanguageChooserDialog::LanguageChooserDialog(SettingsController &settings, const
     auto *subtitle = look::textLabel(u"Select your preferred language for the app"_s, look::font(14), look::Muted, this);
     subtitle->setAlignment(Qt::AlignCenter);
 
-    auto *list = new QWidget;
+    // The list takes at most 60 % of the window's height.
+    auto *listHost = new QWidget(this);
+    listHost->setObjectName(u"LanguageScroll"_s);
+    const int windowHeight = parent && parent->window() ? parent->window()->height() : 900;
+    listHost->setMaximumHeight(std::max(200, windowHeight * 6 / 10));
+    listHost->setMinimumHeight(std::min(360, windowHeight * 6 / 10));
+    QWidget *list = look::scrollContent(listHost);
     list->setObjectName(u"LanguageList"_s);
-    list->setAttribute(Qt::WA_StyledBackground, false);
     auto *rows = new QVBoxLayout(list);
     rows->setContentsMargins(16, 4, 16, 4);
     rows->setSpacing(8);
@@ -53,6 +57,8 @@ LanguageChooserDialog::LanguageChooserDialog(SettingsController &settings, const
         auto *label = new QLabel(name.nativeName, row);
         label->setObjectName(u"LanguageName"_s);
         label->setTextFormat(Qt::PlainText);
+        // Names in right-to-left scripts line up with the others.
+        label->setAlignment(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter);
         auto *mark = new QLabel(row);
         mark->setObjectName(u"SelectionMark"_s);
         mark->setFixedSize(22, 22);
@@ -67,25 +73,13 @@ LanguageChooserDialog::LanguageChooserDialog(SettingsController &settings, const
         rows->addWidget(row);
         m_rows.append({code, row});
     }
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(u"LanguageScroll"_s);
-    scroll->setWidget(list);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
-    // The list takes at most 60 % of the window's height.
-    const int windowHeight = parent && parent->window() ? parent->window()->height() : 900;
-    scroll->setMaximumHeight(std::max(200, windowHeight * 6 / 10));
-    scroll->setMinimumHeight(std::min(360, windowHeight * 6 / 10));
-
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 16, 0, 16);
     layout->setSpacing(8);
     layout->addWidget(icon);
     layout->addWidget(title);
     layout->addWidget(subtitle);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(listHost, 1);
 
     m_continue = new QPushButton(u"Continue"_s, this);
     m_continue->setObjectName(u"LanguageContinue"_s);

@@ -99,7 +99,9 @@ ProfileServiceTile::ProfileServiceTile(const QColor &colour, const QString &icon
     m_label = new QLabel(this);
     m_label->setObjectName(u"TileLabel"_s);
     m_label->setTextFormat(Qt::PlainText);
-    m_label->setFont(look::font(12));
+    QFont labelFont = look::font(12);
+    labelFont.setPixelSize(12);
+    m_label->setFont(labelFont);
     m_label->setStyleSheet(u"color: %1;"_s.arg(look::OnSurface.name()));
     m_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_label->setWordWrap(true);

@@ -29,6 +29,21 @@ QString iconGlyph(const QString &name)
         {u"person_outline"_s, 0xe7ff}, {u"login"_s, 0xea77},          {u"wifi_off"_s, 0xe648},
         {u"refresh"_s, 0xe5d5},     {u"system_update"_s, 0xe62a},     {u"lightbulb_outline"_s, 0xe90f},
         {u"language"_s, 0xe894},
+        // The settings and profile screens.
+        {u"arrow_back"_s, 0xe5c4},  {u"badge"_s, 0xea67},             {u"calendar_today"_s, 0xe935},
+        {u"campaign"_s, 0xef49},    {u"card_giftcard"_s, 0xe8f6},     {u"check"_s, 0xe5ca},
+        {u"cloud_off"_s, 0xe2c1},   {u"coronavirus"_s, 0xf221},       {u"dark_mode"_s, 0xe51c},
+        {u"date_range"_s, 0xe916},  {u"delete_sweep"_s, 0xe16c},      {u"email"_s, 0xe0be},
+        {u"engineering"_s, 0xea3d}, {u"expand_less"_s, 0xe5ce},       {u"expand_more"_s, 0xe5cf},
+        {u"file_download"_s, 0xe2c4}, {u"fingerprint"_s, 0xe90d},     {u"help"_s, 0xe887},
+        {u"help_outline"_s, 0xe8fd}, {u"light_mode"_s, 0xe518},       {u"lock_clock"_s, 0xef57},
+        {u"logout"_s, 0xe9ba},      {u"manage_accounts"_s, 0xf02e},   {u"medical_services"_s, 0xf109},
+        {u"notifications"_s, 0xe7f4}, {u"notifications_active"_s, 0xe7f7}, {u"palette"_s, 0xe40a},
+        {u"person"_s, 0xe7fd},      {u"pets"_s, 0xe91d},              {u"qr_code"_s, 0xef6b},
+        {u"schedule"_s, 0xe8b5},    {u"security"_s, 0xe32a},          {u"settings"_s, 0xe8b8},
+        {u"settings_suggest"_s, 0xf05e}, {u"storage"_s, 0xe1db},      {u"storefront"_s, 0xea12},
+        {u"support_agent"_s, 0xf0e2}, {u"swap_horiz"_s, 0xe8d4},      {u"timer"_s, 0xe425},
+        {u"workspace_premium"_s, 0xe7af},
     };
     const auto it = glyphs.constFind(name);
     return it == glyphs.constEnd() ? QString() : QString(QChar(it.value()));
