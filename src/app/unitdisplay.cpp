@@ -4,6 +4,8 @@
 
 #include <QtCore/QHash>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace tolvane::app {
@@ -40,9 +42,13 @@ QString preferredUnit(std::optional<qint64> typeId, std::span<const db::TypeRow>
     return entry->detail && !entry->detail->isEmpty() ? *entry->detail : fallback;
 }
 
+// One decimal, halves away from zero in the decimal sense: 1150 g is 1.2 kg although 1.15 is stored a little
+// below the half. Scaling first lets the product land on the half, which std::round moves away from zero; a
+// bare fixed-point print would round on the binary value instead. Adding 0.0 turns -0.0 into 0.0.
 QString format(double value, const QString &symbol)
 {
-    return QString::number(value, 'f', 1) + u' ' + symbol;
+    const double rounded = std::round(value * 10.0) / 10.0 + 0.0;
+    return QString::number(rounded, 'f', 1) + u' ' + symbol;
 }
 
 } // namespace

@@ -40,6 +40,18 @@ QString iconGlyph(const QString &name)
         {u"delete"_s, 0xe872},      {u"edit"_s, 0xe3c9},              {u"calculate"_s, 0xea5f},
         {u"lightbulb"_s, 0xe0f0},   {u"insights"_s, 0xf092},          {u"help_outline"_s, 0xe8fd},
         {u"smart_toy"_s, 0xf06c},
+        // The settings and profile screens.
+        {u"badge"_s, 0xea67}, {u"calendar_today"_s, 0xe935}, {u"campaign"_s, 0xef49},
+        {u"card_giftcard"_s, 0xe8f6}, {u"cloud_off"_s, 0xe2c1}, {u"coronavirus"_s, 0xf221},
+        {u"dark_mode"_s, 0xe51c}, {u"date_range"_s, 0xe916}, {u"delete_sweep"_s, 0xe16c},
+        {u"email"_s, 0xe0be}, {u"engineering"_s, 0xea3d}, {u"expand_less"_s, 0xe5ce},
+        {u"file_download"_s, 0xe2c4}, {u"fingerprint"_s, 0xe90d}, {u"help"_s, 0xe887},
+        {u"light_mode"_s, 0xe518}, {u"lock_clock"_s, 0xef57}, {u"logout"_s, 0xe9ba},
+        {u"manage_accounts"_s, 0xf02e}, {u"medical_services"_s, 0xf109}, {u"notifications"_s, 0xe7f4},
+        {u"notifications_active"_s, 0xe7f7}, {u"person"_s, 0xe7fd}, {u"pets"_s, 0xe91d},
+        {u"qr_code"_s, 0xef6b}, {u"schedule"_s, 0xe8b5}, {u"security"_s, 0xe32a},
+        {u"settings_suggest"_s, 0xf05e}, {u"storage"_s, 0xe1db}, {u"storefront"_s, 0xea12},
+        {u"support_agent"_s, 0xf0e2}, {u"timer"_s, 0xe425}, {u"workspace_premium"_s, 0xe7af},
     };
     const auto it = glyphs.constFind(name);
     return it == glyphs.constEnd() ? QString() : QString(QChar(it.value()));

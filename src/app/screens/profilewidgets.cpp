@@ -1,0 +1,152 @@
+#include "app/screens/profilewidgets.h"
+
+#include "app/translations.h"
+#include "net/screens/look.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::app {
+
+namespace look = net::look;
+
+namespace {
+
+struct RoleLook {
+    const char16_t *role;
+    const char16_t *key;
+    QColor colour;
+    const char16_t *icon;
+};
+
+const RoleLook Roles[] = {
+    {u"owner", u"profile.role_badge.owner", QColor(0x9c, 0x27, 0xb0), u"workspace_premium"},
+    {u"manager", u"profile.role_badge.manager", QColor(0x21, 0x96, 0xf3), u"manage_accounts"},
+    {u"worker", u"profile.role_badge.worker", QColor(0x4c, 0xaf, 0x50), u"engineering"},
+    {u"veterinarian", u"profile.role_badge.veterinarian", QColor(0xf4, 0x43, 0x36), u"medical_services"},
+    {u"consultant", u"profile.role_badge.consultant", QColor(0xff, 0x98, 0x00), u"support_agent"},
+};
+
+QString rgba(const QColor &colour, double opacity)
+{
+    return u"rgba(%1,%2,%3,%4)"_s.arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(opacity);
+}
+
+} // namespace
+
+RoleBadge::RoleBadge(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(u"RoleBadge"_s);
+    m_icon = new QLabel(this);
+    m_icon->setFont(look::iconFont(14));
+    m_icon->setStyleSheet(u"color: white; background: transparent;"_s);
+    m_label = new QLabel(this);
+    m_label->setObjectName(u"RoleBadgeLabel"_s);
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setFont(look::font(12, QFont::Bold));
+    m_label->setStyleSheet(u"color: white; background: transparent;"_s);
+    m_label->setMaximumWidth(220);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 4, 12, 4);
+    row->setSpacing(6);
+    row->addWidget(m_icon);
+    row->addWidget(m_label);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+void RoleBadge::setRole(const QString &role, const Translations &t)
+{
+    const QString lowered = role.toLower();
+    QString label = role.toUpper();
+    QString icon = u"person"_s;
+    m_colour = QColor(0x9e, 0x9e, 0x9e);
+    for (const RoleLook &known : Roles) {
+        if (lowered == QStringView(known.role)) {
+            label = t.translate(QString::fromUtf16(known.key));
+            icon = QString::fromUtf16(known.icon);
+            m_colour = known.colour;
+            break;
+        }
+    }
+    m_icon->setText(look::iconGlyph(icon));
+    m_label->setText(m_label->fontMetrics().elidedText(label, Qt::ElideRight, m_label->maximumWidth()));
+    m_label->setToolTip(label);
+    setStyleSheet(u"QFrame#RoleBadge { border-radius: 12px; background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
+                  " stop:0 %1, stop:1 %2); }"_s.arg(rgba(m_colour, 0.8), rgba(m_colour, 0.6)));
+}
+
+QString RoleBadge::label() const
+{
+    return m_label->toolTip();
+}
+
+ProfileServiceTile::ProfileServiceTile(const QColor &colour, const QString &icon, const QString &label, QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(u"ProfileServiceTile"_s);
+    setFixedWidth(70);
+    setCursor(Qt::PointingHandCursor);
+    auto *box = new QLabel(look::iconGlyph(icon), this);
+    box->setObjectName(u"TileIcon"_s);
+    box->setFont(look::iconFont(26));
+    box->setAlignment(Qt::AlignCenter);
+    box->setFixedSize(50, 50);
+    box->setStyleSheet(u"color: %1; background: %2; border-radius: 12px;"_s.arg(colour.name(), rgba(colour, 0.15)));
+    m_label = new QLabel(this);
+    m_label->setObjectName(u"TileLabel"_s);
+    m_label->setTextFormat(Qt::PlainText);
+    QFont labelFont = look::font(12);
+    labelFont.setPixelSize(12);
+    m_label->setFont(labelFont);
+    m_label->setStyleSheet(u"color: %1;"_s.arg(look::OnSurface.name()));
+    m_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_label->setWordWrap(true);
+    m_label->setToolTip(label);
+    // At most two lines, the rest cut with an ellipsis.
+    const QFontMetrics metrics(m_label->font());
+    m_label->setText(metrics.elidedText(label, Qt::ElideRight, 70 * 2 - 8));
+    m_label->setMaximumHeight(metrics.lineSpacing() * 2 + 2);
+
+    m_count = new QLabel(this);
+    m_count->setObjectName(u"TileCount"_s);
+    m_count->setFont(look::font(10, QFont::Bold));
+    m_count->setAlignment(Qt::AlignCenter);
+    m_count->setStyleSheet(u"color: white; background: #e53935; border-radius: 9px; padding: 0 5px;"_s);
+    m_count->setMinimumSize(18, 18);
+    m_count->hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(box, 0, Qt::AlignHCenter);
+    layout->addWidget(m_label);
+    m_count->move(10 + 50 - 12, 0);
+    m_count->raise();
+}
+
+void ProfileServiceTile::setCount(int count)
+{
+    m_countValue = count > 0 ? count : 0;
+    m_count->setText(QString::number(m_countValue));
+    m_count->adjustSize();
+    m_count->setVisible(m_countValue > 0);
+    m_count->raise();
+}
+
+QString ProfileServiceTile::label() const
+{
+    return m_label->toolTip();
+}
+
+void ProfileServiceTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT tapped();
+    QFrame::mouseReleaseEvent(event);
+}
+
+} // namespace tolvane::app

@@ -1,0 +1,132 @@
+#include "app/screens/settingsrows.h"
+
+#include "net/screens/look.h"
+#include "net/screens/tapframe.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::app {
+
+namespace look = net::look;
+
+namespace {
+
+QString switchStyle()
+{
+    return u"QCheckBox::indicator { width: 40px; height: 22px; border-radius: 11px; background: %1; }"
+           " QCheckBox::indicator:checked { background: %2; }"
+           " QCheckBox::indicator:disabled { background: #333333; }"
+           " QCheckBox::indicator:checked:disabled { background: #1f4e73; }"_s.arg(look::Outline.name(),
+                                                                                 look::Primary.name());
+}
+
+} // namespace
+
+SettingsSection::SettingsSection(const QString &icon, const QString &title, QWidget *parent) : QFrame(parent)
+{
+    setObjectName(u"SettingsSection"_s);
+    setStyleSheet(u"QFrame#SettingsSection { background: %1; border-radius: 14px; }"_s.arg(look::Card.name()));
+
+    m_header = new net::TapFrame(this);
+    m_header->setObjectName(u"SectionHeader"_s);
+    m_header->setCursor(Qt::PointingHandCursor);
+    auto *headerRow = new QHBoxLayout(m_header);
+    headerRow->setContentsMargins(16, 14, 16, 14);
+    headerRow->setSpacing(12);
+    headerRow->addWidget(look::iconLabel(icon, 22, look::Primary, m_header));
+    auto *titleLabel = look::textLabel(title, look::font(16, QFont::Bold), look::OnSurface, m_header);
+    titleLabel->setObjectName(u"SectionTitle"_s);
+    headerRow->addWidget(titleLabel, 1);
+    m_chevron = look::iconLabel(u"expand_more"_s, 24, look::Muted, m_header);
+    headerRow->addWidget(m_chevron);
+    connect(m_header, &net::TapFrame::tapped, this, &SettingsSection::toggle);
+
+    m_rows = new QWidget(this);
+    m_rowsLayout = new QVBoxLayout(m_rows);
+    m_rowsLayout->setContentsMargins(8, 0, 8, 8);
+    m_rowsLayout->setSpacing(2);
+    m_rows->setVisible(false);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_header);
+    layout->addWidget(m_rows);
+}
+
+void SettingsSection::setExpanded(bool expanded)
+{
+    m_expanded = expanded;
+    m_rows->setVisible(expanded);
+    m_chevron->setText(look::iconGlyph(expanded ? u"expand_less"_s : u"expand_more"_s));
+}
+
+QWidget *SettingsSection::rowFrame(const QString &icon, const QString &title, const QString &subtitle,
+                                   QWidget *trailing, QWidget *row)
+{
+    row->setParent(m_rows);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(8, 8, 8, 8);
+    line->setSpacing(12);
+    line->addWidget(look::iconLabel(icon, 20, look::Muted, row), 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *titleLabel = look::textLabel(title, look::font(14, QFont::Medium), look::OnSurface, row);
+    titleLabel->setObjectName(u"RowTitle"_s);
+    texts->addWidget(titleLabel);
+    if (!subtitle.isNull()) {
+        auto *subtitleLabel = look::textLabel(subtitle, look::font(12), look::Muted, row);
+        subtitleLabel->setObjectName(u"RowSubtitle"_s);
+        texts->addWidget(subtitleLabel);
+    }
+    line->addLayout(texts, 1);
+    if (trailing) {
+        trailing->setParent(row);
+        line->addWidget(trailing, 0, Qt::AlignVCenter);
+    }
+    m_rowsLayout->addWidget(row);
+    return row;
+}
+
+net::TapFrame *SettingsSection::addTapRow(const QString &icon, const QString &title, const QString &subtitle)
+{
+    auto *row = new net::TapFrame;
+    row->setObjectName(u"SettingsRow"_s);
+    row->setCursor(Qt::PointingHandCursor);
+    rowFrame(icon, title, subtitle, look::iconLabel(u"chevron_right"_s, 22, look::Muted), row);
+    return row;
+}
+
+QCheckBox *SettingsSection::addSwitchRow(const QString &icon, const QString &title, const QString &subtitle)
+{
+    auto *toggle = new QCheckBox;
+    toggle->setObjectName(u"SettingsSwitch"_s);
+    toggle->setStyleSheet(switchStyle());
+    toggle->setAccessibleName(title);
+    auto *row = new QWidget;
+    row->setObjectName(u"SettingsRow"_s);
+    rowFrame(icon, title, subtitle, toggle, row);
+    return toggle;
+}
+
+QComboBox *SettingsSection::addChoiceRow(const QString &icon, const QString &title, QWidget **rowOut)
+{
+    auto *choice = new QComboBox;
+    choice->setObjectName(u"SettingsChoice"_s);
+    choice->setAccessibleName(title);
+    choice->setMinimumWidth(130);
+    auto *row = new QWidget;
+    row->setObjectName(u"SettingsRow"_s);
+    rowFrame(icon, title, QString(), choice, row);
+    if (rowOut)
+        *rowOut = row;
+    return choice;
+}
+
+} // namespace tolvane::app

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/biometricauth.h"
+#include "app/preferencesstore.h"
+#include "app/settingscontroller.h"
+#include "app/settingsstore.h"
+#include "app/translations.h"
+#include "engine/widgets/navigator.h"
+#include "net/authcontroller.h"
+#include "net/securestorage.h"
+
+#include "nettestkit.h"
+#include "support/core/coro.h"
+#include "support/gui/widgetfixture.h"
+
+#include <QtWidgets/QLabel>
+
+namespace tolvane::test {
+
+/// A window with a navigator, the in-memory services, a settings controller and an auth controller that
+/// can be signed in, for the settings and profile screens.
+class AppScreenFixture : public WidgetFixture {
+protected:
+    void SetUp() override;
+
+    /// Signs `userId` in with extra token claims and waits for Authenticated.
+    void signIn(const QString &userId, const nlohmann::json &claims = nlohmann::json::object());
+    void loadSettings();
+
+    /// Pushes `page` on the navigator and lets it lay out.
+    template<typename Page>
+    Page *push(Page *page)
+    {
+        navigator->pushPage(page);
+        QCoreApplication::processEvents();
+        return page;
+    }
+    /// The content of the sheet on top, as `T`, or nullptr.
+    template<typename T>
+    T *topSheet() const
+    {
+        return qobject_cast<T *>(navigator->topSheetContent());
+    }
+    QString tr(const QString &key) const { return t->translate(key); }
+
+    NetStack stack;
+    app::PreferencesStore preferences{stack.channels};
+    ::tolvane::net::SecureStorage secure{stack.channels};
+    app::SettingsStore store{preferences, secure};
+    app::SettingsController settings{store, [] { return QStringLiteral("en_US"); }};
+    ::tolvane::net::AuthController auth{stack.transport, stack.session};
+    app::BiometricAuth biometrics{stack.channels};
+    std::shared_ptr<const app::Translations> t = app::Translations::load(QStringLiteral("en"));
+    engine::Navigator *navigator = nullptr;
+};
+
+} // namespace tolvane::test

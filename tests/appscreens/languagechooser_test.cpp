@@ -1,0 +1,108 @@
+#include "app/screens/languagechooserdialog.h"
+
+#include "appscreenfixture.h"
+
+#include <QtWidgets/QPushButton>
+
+using namespace Qt::StringLiterals;
+using tolvane::app::LanguageChooserDialog;
+using tolvane::test::runTask;
+
+namespace {
+
+class LanguageChooserTest : public tolvane::test::AppScreenFixture {
+protected:
+    QCoro::Task<std::optional<QString>> open(const QString &current, bool firstRun)
+    {
+        auto task = tolvane::app::showLanguageChooser(navigator, settings, current, firstRun);
+        QCoreApplication::processEvents();
+        return task;
+    }
+    LanguageChooserDialog *dialog() const { return topSheet<LanguageChooserDialog>(); }
+    /// The codes whose row is marked as picked.
+    QStringList highlighted() const
+    {
+        QStringList codes;
+        for (auto *row : dialog()->findChildren<QFrame *>()) {
+            const auto *mark = row->findChild<QLabel *>(u"SelectionMark"_s, Qt::FindDirectChildrenOnly);
+            if (mark && mark->property("checked").toBool())
+                codes << row->objectName().section(u'_', 1);
+        }
+        return codes;
+    }
+    void tapRow(const QString &code)
+    {
+        auto *row = dialog()->findChild<QWidget *>(u"LanguageRow_"_s + code);
+        ASSERT_NE(row, nullptr) << code.toStdString();
+        QTest::mouseClick(row, Qt::LeftButton);
+    }
+    QCborValue stored(const QString &key) const { return stack.services.preferences.value(key); }
+};
+
+} // namespace
+
+TEST_F(LanguageChooserTest, FirstRunListsTheOfferedLanguagesAndContinueSendsThePick)
+{
+    loadSettings();
+    auto result = open(u"en"_s, true);
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(dialog()->findChildren<QWidget *>(QRegularExpression(u"^LanguageRow_"_s)).size(), 14);
+    EXPECT_TRUE(showsText(u"Choose Your Language"_s));
+    EXPECT_TRUE(showsText(u"Deutsch"_s));
+    EXPECT_TRUE(showsText(u"You can change this later in Settings"_s));
+    EXPECT_NE(button(u"Skip for now"_s), nullptr);
+    EXPECT_EQ(highlighted(), QStringList{u"en"_s});
+
+    tapRow(u"de"_s);
+    EXPECT_EQ(highlighted(), QStringList{u"de"_s});
+    EXPECT_NE(dialog(), nullptr) << "a tap on a row does not close the chooser";
+    click(u"Continue"_s);
+    EXPECT_EQ(runTask(std::move(result)), std::optional<QString>(u"de"_s));
+    ASSERT_TRUE(tolvane::test::waitUntil([&] { return stored(u"language_dialog_shown"_s).toBool(); }));
+    EXPECT_EQ(stored(u"language"_s).toString(), u"de"_s);
+    EXPECT_EQ(std::get<tolvane::app::SettingsLoaded>(settings.state()).languageCode, u"de"_s);
+}
+
+TEST_F(LanguageChooserTest, ALanguageOutsideTheListIsKeptByContinue)
+{
+    auto result = open(u"bn"_s, true);
+    EXPECT_TRUE(highlighted().isEmpty());
+    EXPECT_TRUE(dialog()->continueButton()->isEnabled());
+    click(u"Continue"_s);
+    EXPECT_EQ(runTask(std::move(result)), std::optional<QString>(u"bn"_s));
+    ASSERT_TRUE(tolvane::test::waitUntil([&] { return stored(u"language"_s).toString() == u"bn"_s; }));
+}
+
+TEST_F(LanguageChooserTest, SkipAndOutsideTapCloseWithoutALanguage)
+{
+    loadSettings();
+    ASSERT_TRUE(std::get<tolvane::app::SettingsLoaded>(settings.state()).showLanguageDialog);
+
+    // A tap outside the first-run chooser stores nothing: it is offered again at the next start.
+    auto dismissed = open(u"en"_s, true);
+    EXPECT_TRUE(runTask(navigator->requestDismissTopSheet()).value_or(false));
+    EXPECT_EQ(runTask(std::move(dismissed)), std::optional<std::optional<QString>>(std::in_place));
+    tolvane::test::spin(std::chrono::milliseconds(20));
+    EXPECT_FALSE(stack.services.preferences.contains(u"language_dialog_shown"_s));
+    EXPECT_FALSE(stack.services.preferences.contains(u"language"_s));
+
+    auto skipped = open(u"en"_s, true);
+    click(u"Skip for now"_s);
+    EXPECT_EQ(runTask(std::move(skipped)), std::optional<std::optional<QString>>(std::in_place));
+    ASSERT_TRUE(tolvane::test::waitUntil([&] { return stored(u"language_dialog_shown"_s).toBool(); }));
+    EXPECT_FALSE(stack.services.preferences.contains(u"language"_s));
+    EXPECT_FALSE(std::get<tolvane::app::SettingsLoaded>(settings.state()).showLanguageDialog);
+}
+
+TEST_F(LanguageChooserTest, FromTheSettingsItCannotBeDismissedAndHasNoSkip)
+{
+    auto result = open(u"fr"_s, false);
+    EXPECT_EQ(button(u"Skip for now"_s), nullptr);
+    EXPECT_FALSE(showsText(u"You can change this later in Settings"_s));
+    EXPECT_FALSE(runTask(navigator->requestDismissTopSheet()).value_or(true));
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(highlighted(), QStringList{u"fr"_s});
+    EXPECT_GT(button(u"Continue"_s)->width(), window()->width() / 2) << "Continue spans the row alone";
+    click(u"Continue"_s);
+    EXPECT_EQ(runTask(std::move(result)), std::optional<QString>(u"fr"_s));
+}

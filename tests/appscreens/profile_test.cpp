@@ -1,0 +1,205 @@
+#include "app/screens/profiledialogs.h"
+#include "app/screens/profilescreen.h"
+#include "app/screens/profilewidgets.h"
+
+#include "appscreenfixture.h"
+
+#include <QtCore/QBuffer>
+#include <QtGui/QImage>
+#include <QtWidgets/QPushButton>
+
+using namespace Qt::StringLiterals;
+using tolvane::app::ProfileScreen;
+using tolvane::test::runTask;
+using tolvane::test::waitUntil;
+
+namespace {
+
+class ProfileTest : public tolvane::test::AppScreenFixture {
+protected:
+    ProfileScreen *open()
+    {
+        tolvane::app::ProfileLinks links;
+        links.comingSoon = [this](QWidget *, const QString &feature, const QString &, const QColor &) {
+            comingSoon << feature;
+        };
+        links.offlineReports = [this](QWidget *) { comingSoon << u"offline reports screen"_s; };
+        auto *screen = push(new ProfileScreen({auth, secure, t, links}));
+        tolvane::test::spin(std::chrono::milliseconds(20));
+        return screen;
+    }
+    static QString labelText(QWidget *screen, const QString &name)
+    {
+        return screen->findChild<QLabel *>(name)->text();
+    }
+    tolvane::app::ProfileServiceTile *tile(QWidget *screen, const QString &key) const
+    {
+        for (auto *tile : screen->findChildren<tolvane::app::ProfileServiceTile *>()) {
+            if (tile->label() == tr(key))
+                return tile;
+        }
+        return nullptr;
+    }
+    static QString qrClaim()
+    {
+        QImage image(21, 21, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return QString::fromLatin1(png.toBase64());
+    }
+    QStringList comingSoon;
+};
+
+} // namespace
+
+TEST(RoleBadge, KnownRolesShowTheirLabelOthersTheirTextInGrey)
+{
+    const auto t = tolvane::app::Translations::load(u"en"_s);
+    struct Case {
+        QString role;
+        QString label;
+        QColor colour;
+    };
+    const Case cases[] = {
+        {u"Manager"_s, u"Manager"_s, QColor(0x21, 0x96, 0xf3)},
+        {u"owner"_s, u"Owner"_s, QColor(0x9c, 0x27, 0xb0)},
+        {u"WORKER"_s, u"Worker"_s, QColor(0x4c, 0xaf, 0x50)},
+        {u"Veterinarian"_s, u"Veterinarian"_s, QColor(0xf4, 0x43, 0x36)},
+        {u"consultant"_s, u"Consultant"_s, QColor(0xff, 0x98, 0x00)},
+        {u"FarmOwner"_s, u"FARMOWNER"_s, QColor(0x9e, 0x9e, 0x9e)},   // compared exactly, not by part
+        {u" manager"_s, u" MANAGER"_s, QColor(0x9e, 0x9e, 0x9e)},
+    };
+    tolvane::app::RoleBadge badge;
+    for (const Case &c : cases) {
+        badge.setRole(c.role, *t);
+        EXPECT_EQ(badge.label(), c.label) << c.role.toStdString();
+        EXPECT_EQ(badge.colour(), c.colour) << c.role.toStdString();
+    }
+}
+
+TEST_F(ProfileTest, TheHeaderShowsTheTokensClaimsAndTheRole)
+{
+    signIn(u"u1"_s, {{"userAlias", "Amélie"}, {"username", "amelie42"}, {"farmRole", "Manager"}, {"role", "owner"}});
+    auto *screen = open();
+    ASSERT_TRUE(waitUntil([&] { return labelText(screen, u"ProfileAlias"_s) == u"Amélie"_s; }));
+    EXPECT_EQ(labelText(screen, u"ProfileUsername"_s), u"tolvaneId: amelie42"_s);
+    EXPECT_EQ(screen->findChild<tolvane::app::RoleBadge *>()->label(), u"Manager"_s);
+
+    // Without a farm role the user role shows; signed out, the badge reads "owner".
+    EXPECT_EQ(ProfileScreen::roleText(auth), u"Manager"_s);
+    ASSERT_TRUE(runTask(auth.add(tolvane::net::SignOutRequested{})));
+    EXPECT_EQ(screen->findChild<tolvane::app::RoleBadge *>()->label(), u"Owner"_s);
+    signIn(u"u2"_s, {{"role", "worker"}});
+    EXPECT_EQ(screen->findChild<tolvane::app::RoleBadge *>()->label(), u"Worker"_s);
+}
+
+TEST_F(ProfileTest, WithoutATokenTheNameIsEmptyAndTheFirstAvatarShows)
+{
+    auto *screen = open();
+    EXPECT_EQ(labelText(screen, u"ProfileAlias"_s), QString());
+    EXPECT_EQ(labelText(screen, u"ProfileUsername"_s), u"tolvaneId: "_s);
+    EXPECT_EQ(screen->identity().avatarPath, u"assets/avatars/avatar1.png"_s);
+    EXPECT_FALSE(tolvane::app::avatarPixmap(screen->identity().avatarPath, 60).isNull());
+}
+
+TEST_F(ProfileTest, TheChosenAvatarIsStoredAtOnceAndOutlivesTheUser)
+{
+    signIn(u"u1"_s);
+    auto *screen = open();
+    auto picker = screen->openAvatarPicker();
+    QCoreApplication::processEvents();
+    auto *dialog = topSheet<tolvane::app::AvatarPicker>();
+    ASSERT_NE(dialog, nullptr);
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_NE(dialog->findChild<QWidget *>(u"AvatarChoice"_s + QString::number(i)), nullptr);
+    QTest::mouseClick(dialog->findChild<QWidget *>(u"AvatarChoice4"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->identity().avatarPath == u"assets/avatars/avatar4.png"_s; }));
+    EXPECT_EQ(stack.services.secureStore.value(u"avatarPath"_s), u"assets/avatars/avatar4.png"_s);
+    EXPECT_EQ(topSheet<tolvane::app::AvatarPicker>(), dialog) << "the picker stays open to try several";
+    click(tr(u"common.close"_s));
+    ASSERT_TRUE(runTask(std::move(picker)));
+
+    ASSERT_TRUE(runTask(auth.add(tolvane::net::SignOutRequested{})));
+    signIn(u"someone-else"_s);
+    auto *next = open();
+    ASSERT_TRUE(waitUntil([&] { return next->identity().avatarPath == u"assets/avatars/avatar4.png"_s; }));
+}
+
+TEST_F(ProfileTest, TheQrCardShowsTheClaimsImageOrSaysItIsInvalid)
+{
+    struct Case {
+        const char *name;
+        QString claim;
+        bool image;
+    };
+    const Case cases[] = {
+        {"bare", qrClaim(), true},
+        {"behind a prefix", u"data:image/png;base64,"_s + qrClaim(), true},
+        {"empty", QString(), false},
+        {"not an image", QString::fromLatin1(QByteArray("plain text").toBase64()), false},
+    };
+    for (const Case &c : cases) {
+        signIn(u"u1"_s, {{"userAlias", "Ada"}, {"qr", c.claim.toStdString()}});
+        auto *screen = open();
+        ASSERT_TRUE(waitUntil([&] { return screen->identity().alias == u"Ada"_s; })) << c.name;
+        auto card = screen->openQrCard();
+        QCoreApplication::processEvents();
+        auto *dialog = topSheet<tolvane::app::UserIdQrCard>();
+        ASSERT_NE(dialog, nullptr) << c.name;
+        EXPECT_EQ(dialog->showsImage(), c.image) << c.name;
+        EXPECT_EQ(showsText(u"QR code URL is invalid"_s), !c.image) << c.name;
+        EXPECT_TRUE(showsText(u"Ada"_s)) << c.name;
+        EXPECT_TRUE(runTask(navigator->requestDismissTopSheet()).value_or(false)) << c.name;
+        ASSERT_TRUE(runTask(std::move(card))) << c.name;
+        navigator->pop();
+    }
+}
+
+TEST_F(ProfileTest, ServiceTilesShowTheirCountsAndRunTheirActions)
+{
+    auto *screen = open();
+    EXPECT_EQ(screen->findChildren<tolvane::app::ProfileServiceTile *>().size(), 8);
+    EXPECT_EQ(tile(screen, u"profile.services.marketplace"_s)->count(), 3);
+    EXPECT_EQ(tile(screen, u"profile.services.channels"_s)->count(), 5);
+    auto *offline = tile(screen, u"profile.services.offline_reports"_s);
+    EXPECT_EQ(offline->count(), 0);
+    screen->setOfflineReportCount(2 + 1);
+    EXPECT_EQ(offline->count(), 3);
+    EXPECT_TRUE(offline->findChild<QLabel *>(u"TileCount"_s)->isVisibleTo(offline));
+    screen->setOfflineReportCount(0);
+    EXPECT_FALSE(offline->findChild<QLabel *>(u"TileCount"_s)->isVisibleTo(offline));
+
+    QTest::mouseClick(tile(screen, u"profile.services.marketplace"_s), Qt::LeftButton);
+    QTest::mouseClick(tile(screen, u"profile.services.channels"_s), Qt::LeftButton);
+    QTest::mouseClick(offline, Qt::LeftButton);
+    QTest::mouseClick(tile(screen, u"profile.services.affiliate"_s), Qt::LeftButton); // not wired: nothing
+    EXPECT_EQ(comingSoon, (QStringList{u"marketplace"_s, u"channels"_s, u"offline reports screen"_s}));
+}
+
+TEST_F(ProfileTest, SignOutAsksFirst)
+{
+    signIn(u"u1"_s);
+    stack.services.secureStore.insert(u"avatarPath"_s, u"assets/avatars/avatar3.png"_s);
+    stack.services.preferences.insert(u"u1_dateFormat"_s, u"dd/MM/yyyy"_s);
+    auto *screen = open();
+
+    auto cancelled = screen->signOut();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(showsText(tr(u"generalSettings.logout_confirm_message"_s)));
+    click(tr(u"common.cancel"_s));
+    ASSERT_TRUE(runTask(std::move(cancelled)));
+    tolvane::test::spin(std::chrono::milliseconds(20));
+    EXPECT_TRUE(std::holds_alternative<tolvane::net::Authenticated>(auth.state()));
+
+    auto confirmed = screen->signOut();
+    QCoreApplication::processEvents();
+    QTest::mouseClick(navigator->topSheetContent()->findChild<QPushButton *>(u"ConfirmSignOut"_s), Qt::LeftButton);
+    ASSERT_TRUE(runTask(std::move(confirmed)));
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<tolvane::net::Unauthenticated>(auth.state()); }));
+    EXPECT_FALSE(stack.services.secureStore.contains(u"jwt"_s));
+    EXPECT_EQ(stack.services.secureStore.value(u"avatarPath"_s), u"assets/avatars/avatar3.png"_s);
+    EXPECT_TRUE(stack.services.preferences.contains(u"u1_dateFormat"_s));
+}
