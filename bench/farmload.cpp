@@ -37,7 +37,7 @@ using namespace tolvane;
 namespace {
 
 constexpr qint64 kFarm = 1;
-constexpr qint64 kOwner = 77;
+const std::string kOwner = "77";
 
 class SignedInOwner final : public engine::StateHolder<net::AuthState> {
 public:
@@ -47,7 +47,7 @@ private:
     static net::AuthState signedIn()
     {
         net::Authenticated state;
-        state.userId = QString::number(kOwner);
+        state.userId = QString::fromStdString(kOwner);
         state.selectedFarmId = QString::number(kFarm);
         state.farmRole = u"FarmOwner"_s;
         return state;

@@ -144,13 +144,14 @@ std::string encodeRecordList(const std::vector<const google::protobuf::Message *
     return out;
 }
 
-std::vector<GeneratedRow> generateFarm(qint64 farmId, qint64 ownerUserId, const FarmShape &shape, quint32 seed)
+std::vector<GeneratedRow> generateFarm(qint64 farmId, const std::string &ownerUserId, const FarmShape &shape,
+                                     quint32 seed)
 {
     Dice dice(seed);
     const qint64 lastDay = shape.lastReportDay.value_or(todayInUtc());
     const qint64 firstDay = lastDay - std::max(shape.reportDays, 1) + 1;
     FarmWriter w(farmId, (firstDay - 30) * kSecondsPerDay);
-    const std::string owner = std::to_string(ownerUserId);
+    const std::string &owner = ownerUserId;
 
     auto type = [&](const char *category, const std::string &name, bool isSystem = true) {
         auto &t = w.add<Type>("types");

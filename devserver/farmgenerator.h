@@ -45,7 +45,8 @@ struct GeneratedRow {
 /// The rows of one farm, parents before children (farm, types, paths, buildings, ..., reports). Ids start at 1
 /// within the farm; path 1 is the farm level. The owner is `ownerUserId`; the other staff get made-up user ids.
 /// The same arguments give the same rows.
-std::vector<GeneratedRow> generateFarm(qint64 farmId, qint64 ownerUserId, const FarmShape &shape, quint32 seed);
+std::vector<GeneratedRow> generateFarm(qint64 farmId, const std::string &ownerUserId, const FarmShape &shape,
+                                     quint32 seed);
 
 /// The sync payload of a list of records of one table: the list message with these items.
 std::string encodeRecordList(const std::vector<const google::protobuf::Message *> &records);

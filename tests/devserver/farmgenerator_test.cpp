@@ -17,7 +17,7 @@ using devserver::GeneratedRow;
 namespace {
 
 constexpr qint64 kFarm = 31;
-constexpr qint64 kOwner = 1205;
+const std::string kOwner = "1205";
 constexpr qint64 kToday = 2265;
 
 devserver::FarmShape demoShape()

@@ -1,0 +1,62 @@
+#include "app/farmdatastoresource.h"
+
+#include "app/appservices.h"
+#include "database/farmdatabase.h"
+#include "net/authcontroller.h"
+
+namespace tolvane::app {
+
+FarmDataStoreSource::FarmDataStoreSource(AppServices &services, QObject *parent)
+    : FarmDataSource(parent),
+      m_store(std::make_unique<farm::FarmDataStore>(services.auth(), services.secureStorage(),
+                                                    db::FarmDatabase::shared(), services.clock()))
+{
+    connect(m_store.get(), &farm::FarmDataStore::stateChanged, this, &FarmDataSource::changed);
+}
+
+FarmDataStoreSource::~FarmDataStoreSource()
+{
+    m_store->close();
+}
+
+FarmDataPhase FarmDataStoreSource::phase() const
+{
+    const farm::FarmDataState &state = m_store->state();
+    if (farm::isFarmDataLoaded(state))
+        return FarmDataPhase::Loaded;
+    if (std::holds_alternative<farm::FarmDataErrorState>(state))
+        return FarmDataPhase::Error;
+    if (std::holds_alternative<farm::FarmDataLoadingState>(state))
+        return FarmDataPhase::Loading;
+    return FarmDataPhase::Initial;
+}
+
+QString FarmDataStoreSource::errorMessage() const
+{
+    if (const auto *error = std::get_if<farm::FarmDataErrorState>(&m_store->state()))
+        return error->message;
+    return {};
+}
+
+std::vector<FinanceStaffRow> FarmDataStoreSource::staff() const
+{
+    std::vector<FinanceStaffRow> rows;
+    if (const farm::FarmDataFields *data = farm::loadedFarmData(m_store->state())) {
+        for (const farm::StaffSummary &member : *data->staff)
+            rows.push_back({member.staffId, member.userId, member.hasFinanceAccess});
+    }
+    return rows;
+}
+
+void FarmDataStoreSource::initialize()
+{
+    if (phase() == FarmDataPhase::Initial)
+        m_store->add(farm::FarmDataLoadEvent{});
+}
+
+void FarmDataStoreSource::retry()
+{
+    m_store->add(farm::FarmDataLoadEvent{});
+}
+
+} // namespace tolvane::app

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "app/widgets/appenvironment.h"
+
+namespace tolvane::app {
+
+/// The hooks through which the features built so far plug into the shell: the farm data store behind every
+/// session, the first-run language chooser and the profile screen of the Discover tab. `services` outlives every application the hooks serve.
+ShellHooks featureHooks(AppServices &services);
+
+} // namespace tolvane::app
