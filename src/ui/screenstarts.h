@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/generalsettings.h"
+
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtGui/QColor>
@@ -74,19 +76,8 @@ struct AccountScreenStart {
     QString defaultCountryIso = QStringLiteral("US");
     QString defaultRole = QStringLiteral("FarmOwner");
 };
-struct GeneralSettingsStart {
-    QString theme = QStringLiteral("dark");
-    QString language = QStringLiteral("en");
-    QString dateFormat = QStringLiteral("MM/dd/yyyy");
-    QString timeFormat = QStringLiteral("HH:mm");
-    bool pushNotifications = true;
-    bool emailNotifications = true;
-    bool criticalAlerts = true;
-    bool biometricUnlock = false;
-    bool autoLock = true;
-    QString autoLockTimeout = QStringLiteral("5");
-    bool furtherFlag = true;
-};
+/// The general settings screen starts from the defaults of the user's settings record.
+using GeneralSettingsStart = app::GeneralSettings;
 /// The languages the language chooser offers, in this order.
 inline const QStringList LanguageChooserLanguages{
     QStringLiteral("en"), QStringLiteral("ar"), QStringLiteral("de"), QStringLiteral("fr"), QStringLiteral("hi"),
