@@ -2,13 +2,16 @@
 
 #include <QtCore/QObject>
 
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
+
+#include <coroutine>
+#include <deque>
 
 namespace tolvane::engine {
 
 /// A mutex for coroutines on one thread: `co_await mutex.lock()` waits (without blocking the event loop) until
-/// no other holder has it. The returned guard releases it when it goes out of scope.
+/// no other holder has it. The returned guard releases it when it goes out of scope. Waiters get the lock in
+/// the order they asked for it.
 class AsyncMutex final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AsyncMutex)
@@ -33,22 +36,36 @@ public:
 
     QCoro::Task<Guard> lock()
     {
-        while (m_locked)
-            co_await qCoro(this, &AsyncMutex::released);
-        m_locked = true;
+        if (m_locked)
+            co_await Waiter{this}; // resumed holding the lock, handed over by unlock()
+        else
+            m_locked = true;
         co_return Guard(this);
     }
 
-Q_SIGNALS:
-    void released();
-
 private:
+    // A waiter is resumed from the event loop, never from inside the releasing holder's code, and only once:
+    // awaiting a signal here instead could resume a finished wait when two releases were queued.
+    struct Waiter {
+        AsyncMutex *mutex;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) { mutex->m_waiters.push_back(waiting); }
+        void await_resume() const noexcept {}
+    };
+
     void unlock()
     {
-        m_locked = false;
-        Q_EMIT released();
+        if (m_waiters.empty()) {
+            m_locked = false;
+            return;
+        }
+        const std::coroutine_handle<> next = m_waiters.front();
+        m_waiters.pop_front();
+        QMetaObject::invokeMethod(this, [next] { next.resume(); }, Qt::QueuedConnection);
     }
+
     bool m_locked = false;
+    std::deque<std::coroutine_handle<>> m_waiters;
 };
 
 } // namespace tolvane::engine

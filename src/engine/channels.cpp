@@ -2,6 +2,9 @@
 
 #include <QtCore/QLoggingCategory>
 
+#include <coroutine>
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace tolvane::engine {
@@ -55,15 +58,30 @@ QCoro::Task<QCborValue> Channels::invoke(QString channel, QString method, QCborV
     if (it == m_handlers.constEnd())
         throw ChannelError(u"missing_channel"_s, u"No handler for channel "_s + channel);
     const ChannelHandler handler = it.value();
+    const std::weak_ptr<const int> lifetime = m_lifetime;
+    std::optional<QCborValue> reply;
+    std::exception_ptr failure;
     try {
-        co_return co_await handler(method, arguments);
-    } catch (const ChannelError &) {
-        throw;
-    } catch (const std::exception &e) {
-        // Only the channel and method are logged: arguments may hold secrets.
-        qCWarning(lcChannels) << "channel" << channel << "method" << method << "failed";
-        throw ChannelError(u"channel_failed"_s, QString::fromUtf8(e.what()));
+        reply = co_await handler(method, arguments);
+    } catch (...) {
+        failure = std::current_exception();
     }
+    // A reply that arrives after this registry was torn down (the window closed mid-call) belongs to callers
+    // that are gone with it: they are never resumed.
+    if (lifetime.expired())
+        co_await std::suspend_always{};
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const ChannelError &) {
+            throw;
+        } catch (const std::exception &e) {
+            // Only the channel and method are logged: arguments may hold secrets.
+            qCWarning(lcChannels) << "channel" << channel << "method" << method << "failed";
+            throw ChannelError(u"channel_failed"_s, QString::fromUtf8(e.what()));
+        }
+    }
+    co_return std::move(*reply);
 }
 
 void Channels::publish(const QString &channel, const QCborValue &event)

@@ -10,6 +10,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 
 namespace tolvane::engine {
 
@@ -63,6 +64,8 @@ Q_SIGNALS:
 
 private:
     QHash<QString, ChannelHandler> m_handlers;
+    /// Expires with the registry, so replies that come back later resume nobody.
+    std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);
     QStringList m_order;
 };
 

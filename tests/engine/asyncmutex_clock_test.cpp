@@ -37,6 +37,27 @@ TEST(AsyncMutex, HoldersTakeTurnsWithoutBlockingTheLoop)
     EXPECT_FALSE(mutex.isLocked());
 }
 
+TEST(AsyncMutex, ReleasesWithinOneTurnHandTheLockOnInOrderAndOnce)
+{
+    // Holders that never wait release one after the other before the loop runs again: every waiter must be
+    // resumed exactly once, in the order it asked, and never after its frame is gone.
+    AsyncMutex mutex;
+    QStringList log;
+    int resumed = 0;
+    auto holder = [&](QString name) -> QCoro::Task<> {
+        auto guard = co_await mutex.lock();
+        ++resumed;
+        log << name;
+    };
+    for (const char *name : {"a", "b", "c", "d"})
+        holder(QString::fromLatin1(name));
+    ASSERT_TRUE(waitUntil([&] { return log.size() == 4; }, 2s));
+    tolvane::test::spin(20ms);
+    EXPECT_EQ(log, (QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
+    EXPECT_EQ(resumed, 4);
+    EXPECT_FALSE(mutex.isLocked());
+}
+
 TEST(Clock, TodayIsTheCalendarDateInTheNamedZone)
 {
     // 2026-03-14 22:30 UTC is already the 15th in Sydney and still the 14th in London.

@@ -76,3 +76,24 @@ TEST(Channels, AsyncHandlerRepliesLaterAndEventsReachListeners)
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toString(), u"tolvane/connectivity"_s);
 }
+
+TEST(Channels, AReplyAfterTheRegistryIsGoneResumesNobody)
+{
+    // A caller that lives with the registry (as the app's services live with the engine) must not run on
+    // after both are gone, when the native side answers late.
+    bool resumed = false;
+    {
+        auto channels = std::make_unique<Channels>();
+        channels->registerChannel(u"slow"_s, [](const QString &, const QCborValue &) -> QCoro::Task<QCborValue> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+            co_return QCborValue(1);
+        });
+        auto caller = [](Channels &registry, bool &flag) -> QCoro::Task<> {
+            co_await registry.invoke(u"slow"_s, u"m"_s);
+            flag = true;
+        };
+        caller(*channels, resumed);
+    }
+    tolvane::test::spin(std::chrono::milliseconds(60));
+    EXPECT_FALSE(resumed);
+}

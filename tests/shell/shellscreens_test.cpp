@@ -153,7 +153,7 @@ TEST_F(ShellScreenTest, FarmPickerWithoutFarmsStillOffersTheWayOutAndLogoutIsCon
     picker->confirmLogout();
     ASSERT_TRUE(waitUntil([&] { return navigator->sheetCount() == 1; }));
     dialog = navigator->topSheetContent();
-    QTest::mouseClick(dialogButton(u"Log out"_s), Qt::LeftButton);
+    QTest::mouseClick(dialogButton(u"Sign Out"_s), Qt::LeftButton);
     EXPECT_EQ(logouts, 1);
 }
 

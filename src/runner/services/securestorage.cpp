@@ -13,6 +13,7 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <coroutine>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -25,6 +26,19 @@ namespace {
 Q_LOGGING_CATEGORY(lcKeyStore, "tolvane.runner.keystore")
 
 const QString ServiceName = u"app.tolvane.desktop"_s;
+
+/// Waits for a key-store job to finish. The job is resumed from the event loop once, whatever the job emits
+/// after that: awaiting the signal itself could resume a finished wait again when two emissions were queued.
+struct JobFinished {
+    QKeychain::Job &job;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        QObject::connect(&job, &QKeychain::Job::finished, &job, [waiting](QKeychain::Job *) { waiting.resume(); },
+                         Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
+    void await_resume() const noexcept {}
+};
 const QString IndexKey = u"__tolvane_key_index__"_s;
 
 class KeyringStore {
@@ -38,7 +52,7 @@ public:
         job.setInsecureFallback(false);
         job.setKey(key);
         job.start();
-        co_await qCoro(&job, &QKeychain::Job::finished);
+        co_await JobFinished{job};
         if (job.error() == QKeychain::EntryNotFound)
             co_return std::nullopt;
         if (job.error() != QKeychain::NoError) {
@@ -60,7 +74,7 @@ public:
         job.setKey(key);
         job.setTextData(value);
         job.start();
-        co_await qCoro(&job, &QKeychain::Job::finished);
+        co_await JobFinished{job};
         if (job.error() != QKeychain::NoError) {
             fallBackToMemory(job.error());
             m_memory.insert(key, value);
@@ -77,7 +91,7 @@ public:
         job.setInsecureFallback(false);
         job.setKey(key);
         job.start();
-        co_await qCoro(&job, &QKeychain::Job::finished);
+        co_await JobFinished{job};
         if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound)
             fallBackToMemory(job.error());
     }
