@@ -101,6 +101,11 @@ std::optional<User> AccountsStore::userById(qint64 id)
     return firstUser(m_db.queryOne("SELECT * FROM account_users WHERE id = ?", {id}));
 }
 
+std::optional<User> AccountsStore::userByPublicId(const QString &publicId)
+{
+    return firstUser(m_db.queryOne("SELECT * FROM account_users WHERE public_id = ?", {publicId}));
+}
+
 User AccountsStore::createUser(const QString &email, const QString &usernameBase, const QString &alias,
                                const QString &role, const QString &passwordHash, const QString &phone,
                                const QString &isoCode, const QString &referralCode)

@@ -65,6 +65,8 @@ public:
     std::optional<User> userByLogin(const QString &emailOrUsername);
     std::optional<User> userByEmail(const QString &email);
     std::optional<User> userById(qint64 id);
+    /// The user whose tokens carry this "_id".
+    std::optional<User> userByPublicId(const QString &publicId);
     /// The user whose referral code this is: on the local server a user's code is the user name, in any case.
     std::optional<User> userByReferralCode(const QString &code);
     /// Adds a user; the username is made unique from `usernameBase`.

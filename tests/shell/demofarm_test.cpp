@@ -1,0 +1,85 @@
+// The whole path a newcomer takes: the demo user signs in, the demo farm arrives in the local database through
+// the websocket session's sync, and the owner's home shell opens on the loaded farm.
+#include "shellfixture.h"
+
+#include "app/farmdatastoresource.h"
+#include "app/widgets/featurehooks.h"
+#include "app/widgets/homeshell.h"
+#include "database/farmdatabase.h"
+#include "devserver/accountscrypto.h"
+#include "devserver/accountsservice.h"
+#include "devserver/accountsstore.h"
+#include "sync/sessionsync.h"
+
+#include <QtCore/QDir>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using namespace tolvane;
+
+namespace {
+
+class DemoFarmTest : public test::ShellFixture {
+protected:
+    void startWithFeatures()
+    {
+        app::AppServicesOptions options;
+        options.server.apiBase = stack.server.apiBase();
+        options.server.socketBase = stack.server.socketBase();
+        options.tls = stack.server.sslConfiguration();
+        options.timings = test::fastAppTimings();
+        options.deviceLocale = [] { return u"en_GB"_s; };
+        options.syncEngines = sync::sessionSyncFactory(db::FarmDatabase::shared());
+        auto services = std::make_unique<app::AppServices>(stack.channels, std::move(options));
+        services->start();
+        app::ShellHooks hooks = app::featureHooks(*services);
+        root = new app::AppRoot(std::move(services), std::move(hooks));
+        show(root);
+    }
+    const farm::FarmDataFields *loadedFarm()
+    {
+        app::RoleApp *app = roleApp();
+        if (!app)
+            return nullptr;
+        auto *source = dynamic_cast<app::FarmDataStoreSource *>(&app->session().farmData());
+        return source ? farm::loadedFarmData(source->store().state()) : nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(DemoFarmTest, TheDemoUserSignsInAndTheDemoFarmArrivesThroughTheSync)
+{
+    const QString email = QString::fromUtf16(devserver::accounts::AccountsService::DemoEmail);
+    devserver::accounts::AccountsStore accounts(stack.database());
+    const auto demo = accounts.userByEmail(email);
+    ASSERT_TRUE(demo) << "the local farm server makes the demo user";
+    accounts.setPasswordHash(demo->id, devserver::accounts::hashPassword(u"demo-password-1"_s));
+
+    startWithFeatures();
+    ASSERT_TRUE(waitForKind(app::AppKind::Auth));
+    signIn(email, u"demo-password-1"_s);
+    ASSERT_TRUE(waitForKind(app::AppKind::Owner));
+    auto *endpoint = devserver::SessionEndpoint::of(stack.server.server());
+    ASSERT_TRUE(test::waitUntil([&] { return !endpoint->accepted().isEmpty(); }, 10s));
+    EXPECT_EQ(endpoint->accepted().back().selectedFarmId, std::optional<qint64>(9001))
+        << "the session names the demo farm";
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const farm::FarmDataFields *farm = loadedFarm();
+            return farm && !farm->flocks->empty() && !farm->animals->empty() && !farm->staff->empty();
+        },
+        20s))
+        << "the demo farm's flocks, animals and staff reach the farm data store";
+    const farm::FarmDataFields *farm = loadedFarm();
+    EXPECT_TRUE(farm->farm.has_value());
+    EXPECT_FALSE(farm->buildings->empty());
+    EXPECT_FALSE(farm->accounts->empty());
+    ASSERT_TRUE(test::waitUntil([&] { return roleApp()->shell().homeRoute().tabs() != nullptr; }));
+
+    if (const QString folder = qEnvironmentVariable("TOLVANE_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        test::spin(300ms);
+        EXPECT_TRUE(grab(folder + u"/shell_demo_farm.png"_s));
+    }
+}
