@@ -67,7 +67,9 @@ TEST_F(DemoFarmTest, TheDemoUserSignsInAndTheDemoFarmArrivesThroughTheSync)
     ASSERT_TRUE(test::waitUntil(
         [&] {
             const farm::FarmDataFields *farm = loadedFarm();
-            return farm && !farm->flocks->empty() && !farm->animals->empty() && !farm->staff->empty();
+            // Structure and livestock merge in as their own loads finish.
+            return farm && !farm->flocks->empty() && !farm->animals->empty() && !farm->staff->empty()
+                   && !farm->buildings->empty() && !farm->accounts->empty();
         },
         20s))
         << "the demo farm's flocks, animals and staff reach the farm data store";
