@@ -2,11 +2,10 @@
 
 #include "sync/syncresultlogging.h"
 
-#include "database/changemarks.h"
+#include "database/upsertbatch.h"
 #include "database/deletion.h"
 #include "database/rowkeys.h"
 #include "database/rowqueries.h"
-#include "database/upsertbatch.h"
 
 #include <functional>
 #include <stdexcept>
@@ -286,7 +285,7 @@ bool SyncResultApplier::saveAppliedEntitySyncs(db::FarmDatabase &db, std::span<c
     if (kept.empty())
         return false;
     try {
-        db::storeChangeMarks(db, kept);
+        db::upsertRows(db, db.entitySyncs(), std::span<const db::EntitySyncsCompanion>(kept));
         return true;
     } catch (const std::exception &e) {
         qCWarning(lcSyncResults) << "storing change marks failed:" << e.what();
