@@ -1,0 +1,38 @@
+#pragma once
+
+#include "qr/qrpayload.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace tolvane::engine {
+class Channels;
+}
+
+namespace tolvane::qr {
+
+/// The scanner channel's name and its one method.
+inline constexpr char16_t kScannerChannel[] = u"com.tolvane.qr_scanner";
+inline constexpr char16_t kScanMethod[] = u"scanQR";
+
+/// Obtains a scanned text from the native scanner behind the scanner channel, parses it and checks that it
+/// belongs to the current farm. Holds no state.
+class QrScannerService {
+public:
+    explicit QrScannerService(engine::Channels &channels);
+
+    /// The scan: cancelled for an empty or absent reply; `WrongFarm` when the code names another farm than
+    /// `currentFarmId` (a code without a farm passes); none only when `context` went away during the
+    /// camera-permission prompt.
+    QCoro::Task<std::optional<QrScanResult>> scanAndValidateQr(QPointer<QWidget> context,
+                                                               std::optional<qint64> currentFarmId);
+
+private:
+    engine::Channels &m_channels;
+};
+
+} // namespace tolvane::qr
