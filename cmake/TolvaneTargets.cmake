@@ -20,7 +20,8 @@ set(TOLVANE_PCH_UI_HEADERS ${TOLVANE_PCH_CORE_HEADERS}
 
 set(TOLVANE_CORE_QT Qt6::Core Qt6::Concurrent Qt6::Network Qt6::WebSockets QCoro6::Core QCoro6::Network
     QCoro6::WebSockets nlohmann_json::nlohmann_json SQLite::SQLite3)
-set(TOLVANE_UI_QT Qt6::Gui Qt6::Widgets Qt6::Svg)
+set(TOLVANE_UI_QT Qt6::Gui Qt6::Widgets Qt6::Svg Qt6::Multimedia ZXing::ZXing
+    PkgConfig::QRENCODE)
 
 file(WRITE "${CMAKE_BINARY_DIR}/pch_stub.cpp" "// precompiled-header host\n")
 add_library(tolvane_pch_core STATIC "${CMAKE_BINARY_DIR}/pch_stub.cpp")

@@ -1,10 +1,14 @@
 #include "app/tolvanemain.h"
 
 #include "app/appservices.h"
+#include "app/widgets/applicationframe.h"
 #include "app/widgets/approot.h"
 #include "app/widgets/featurehooks.h"
 #include "database/farmdatabase.h"
 #include "engine/widgets/engine.h"
+#include "engine/widgets/navigator.h"
+#include "qr/widgets/desktopqrscanner.h"
+#include "qr/widgets/qrcamera.h"
 #include "sync/sessionsync.h"
 
 int tolvaneMain(tolvane::engine::Engine &engine)
@@ -18,6 +22,25 @@ int tolvaneMain(tolvane::engine::Engine &engine)
     auto services = std::make_unique<AppServices>(engine.channels(), std::move(options));
     services->start();
     ShellHooks hooks = featureHooks(*services);
-    engine.setContent(new AppRoot(std::move(services), std::move(hooks)));
+    auto *root = new AppRoot(std::move(services), std::move(hooks));
+    engine.setContent(root);
+
+    // The scanner sheet opens over the application on screen, in its language.
+    const QPointer<AppRoot> guardedRoot(root);
+    tolvane::qr::registerDesktopQrScanner(
+        engine.channels(),
+        [guardedRoot]() -> QWidget * {
+            if (!guardedRoot)
+                return nullptr;
+            for (ApplicationFrame *frame : guardedRoot->findChildren<ApplicationFrame *>()) {
+                if (frame->isVisible())
+                    return &frame->navigator();
+            }
+            return nullptr;
+        },
+        tolvane::qr::systemCameraService(),
+        [guardedRoot]() -> std::shared_ptr<const Translations> {
+            return guardedRoot ? guardedRoot->services().translations() : nullptr;
+        });
     return 0;
 }

@@ -35,4 +35,11 @@ private:
     engine::Channels &m_channels;
 };
 
+/// "Camera Permission" over the context's navigator: true for "Open Settings", false for "Cancel", none when
+/// it was dismissed otherwise or the context has no navigator.
+QCoro::Task<std::optional<bool>> showCameraPermissionDialog(QPointer<QWidget> context);
+
+/// Opens this application's page of the system settings; whether it could. The desktop has no such page.
+QCoro::Task<bool> openApplicationSettings();
+
 } // namespace tolvane::qr

@@ -1,0 +1,87 @@
+#include "qr/scopeentityname.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::qr {
+
+namespace {
+
+template<typename Item>
+const Item *byId(const std::vector<Item> &items, qint64 id)
+{
+    const auto it = std::find_if(items.begin(), items.end(), [id](const Item &item) { return item.id == id; });
+    return it == items.end() ? nullptr : &*it;
+}
+
+template<typename Place>
+std::optional<QString> placeName(const std::vector<Place> &places, qint64 id)
+{
+    if (const Place *place = byId(places, id))
+        return place->name;
+    return std::nullopt;
+}
+
+QString farmName(const farm::FarmDataLoadedState &data, qint64 id)
+{
+    QString name;
+    if (data.selectedFarmId == id) {
+        if (data.farm)
+            name = data.farm->farmName;
+    } else {
+        const auto farm = std::find_if(data.ownedFarms->begin(), data.ownedFarms->end(),
+                                       [id](const farm::FarmSummary &row) { return row.farmId == id; });
+        if (farm != data.ownedFarms->end())
+            name = farm->farmName;
+    }
+    return name.isEmpty() ? u"Farm"_s : name;
+}
+
+std::optional<QString> animalName(const farm::FarmDataLoadedState &data, qint64 id)
+{
+    const farm::AnimalSummary *animal = byId(*data.animals, id);
+    if (!animal)
+        return u"#"_s + QString::number(id);
+    QString typeName = u"Unknown"_s;
+    if (animal->typeId) {
+        const auto type = std::find_if(data.types->begin(), data.types->end(),
+                                       [&](const db::TypeRow &row) {
+                                           return row.typeId == *animal->typeId && row.typeType == u"animal_type";
+                                       });
+        if (type == data.types->end())
+            return std::nullopt;
+        typeName = type->typeName;
+    }
+    if (typeName.isEmpty())
+        return u"#"_s + QString::number(id);
+    return typeName + u" #"_s + QString::number(id);
+}
+
+} // namespace
+
+std::optional<QString> scopeEntityName(const farm::FarmDataLoadedState &data, const QString &kind,
+                                       std::optional<qint64> id)
+{
+    if (!id)
+        return std::nullopt;
+    if (kind == u"Farm")
+        return farmName(data, *id);
+    if (kind == u"Building")
+        return placeName(*data.buildings, *id);
+    if (kind == u"Section")
+        return placeName(*data.sections, *id);
+    if (kind == u"Coop")
+        return placeName(*data.coops, *id);
+    if (kind == u"Flock") {
+        const farm::FlockSummary *flock = byId(*data.flocks, *id);
+        if (!flock)
+            return std::nullopt;
+        return flock->name.value_or(u"Flock "_s + QString::number(*id));
+    }
+    if (kind == u"Animal")
+        return animalName(data, *id);
+    return std::nullopt;
+}
+
+} // namespace tolvane::qr

@@ -1,0 +1,168 @@
+#include "qr/widgets/camerapermissiondialog.h"
+#include "qr/widgets/qrscannerservice.h"
+
+#include "engine/channels.h"
+#include "screenfixture.h"
+#include "support/core/coro.h"
+
+#include <QtCore/QDir>
+#include <QtWidgets/QPushButton>
+
+#include "ui/look.h"
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace tolvane::qr {
+namespace {
+
+const QString kChannel = QString::fromUtf16(kScannerChannel);
+
+class QrScannerServiceTest : public test::ScreenFixture {
+protected:
+    void SetUp() override
+    {
+        test::ScreenFixture::SetUp();
+        window()->setStyleSheet(ui::look::applicationStyleSheet());
+        window()->setPalette(ui::look::darkPalette());
+    }
+
+    /// The scanner answers every call with `reply`.
+    void replyWith(QCborValue reply)
+    {
+        channels.registerChannel(kChannel, [this, reply](const QString &method, const QCborValue &) -> QCoro::Task<QCborValue> {
+            methods << method;
+            co_return reply;
+        });
+    }
+    void failWith(const QString &code, const QString &message)
+    {
+        channels.registerChannel(kChannel, [code, message](const QString &, const QCborValue &) -> QCoro::Task<QCborValue> {
+            throw engine::ChannelError(code, message);
+            co_return QCborValue();
+        });
+    }
+    std::optional<QrScanResult> scan(std::optional<qint64> farm, QWidget *context = nullptr)
+    {
+        const QPointer<QWidget> guarded(context ? context : home);
+        return test::runTask(service.scanAndValidateQr(guarded, farm), 3s).value_or(std::nullopt);
+    }
+
+    engine::Channels channels;
+    QrScannerService service{channels};
+    QStringList methods;
+};
+
+struct ReplyCase {
+    const char *name;
+    QCborValue reply;
+    std::optional<qint64> currentFarm;
+    QrScanStatus status;
+    std::optional<QString> message{};
+};
+
+TEST_F(QrScannerServiceTest, TurnsRepliesIntoResults)
+{
+    const QString north = uR"({"farmId":7,"farmName":"North","entityType":"Coop","entityId":4,"entityName":"C"})"_s;
+    const ReplyCase cases[] = {
+        {"null cancels", QCborValue(nullptr), 3, QrScanStatus::Cancelled},
+        {"empty text cancels", QCborValue(u""_s), 3, QrScanStatus::Cancelled},
+        {"another farm's code", QCborValue(north), 3, QrScanStatus::WrongFarm,
+         u"QR code belongs to farm \"North\" (ID: 7)"_s},
+        {"the selected farm's code", QCborValue(north), 7, QrScanStatus::Success},
+        {"no farm loaded: no farm check", QCborValue(north), std::nullopt, QrScanStatus::Success},
+        {"a code without farm passes", QCborValue(u"entityType=Coop&entityId=4"_s), 3, QrScanStatus::Success},
+        {"the parse's failure", QCborValue(u"hello"_s), 3, QrScanStatus::InvalidFormat,
+         u"QR code format not recognized. Expected Tolvane format."_s},
+        {"a reply that is no text", QCborValue(42), 3, QrScanStatus::CameraError},
+    };
+    for (const ReplyCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        replyWith(c.reply);
+        const std::optional<QrScanResult> result = scan(c.currentFarm);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->status, c.status);
+        EXPECT_EQ(result->payload.has_value(), c.status == QrScanStatus::Success);
+        if (c.message) {
+            EXPECT_EQ(result->message, c.message);
+        }
+        if (c.status == QrScanStatus::Cancelled) {
+            EXPECT_EQ(*result, QrScanResult::cancelled());
+        }
+    }
+    EXPECT_EQ(methods.size(), 8);
+    EXPECT_EQ(methods.value(0), u"scanQR"_s);
+}
+
+TEST_F(QrScannerServiceTest, MissingScannerIsACameraError)
+{
+    const std::optional<QrScanResult> result = scan(3);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->status, QrScanStatus::CameraError);
+    EXPECT_EQ(result->message, u"Scanner error: missing_channel: No handler for channel com.tolvane.qr_scanner"_s);
+
+    failWith(u"camera_failed"_s, u"busy device"_s);
+    EXPECT_EQ(scan(3)->message, u"Scanner error: camera_failed: busy device"_s);
+    EXPECT_EQ(navigator->sheetCount(), 0);
+}
+
+TEST_F(QrScannerServiceTest, RefusedPermissionAsksToOpenSettings)
+{
+    failWith(u"PERMISSION_DENIED"_s, u"Camera access was refused"_s);
+    for (const QString &answer : {QString::fromUtf16(CameraPermissionDialog::OpenSettingsLabel),
+                                  QString::fromUtf16(CameraPermissionDialog::CancelLabel)}) {
+        SCOPED_TRACE(answer.toStdString());
+        std::optional<std::optional<QrScanResult>> result;
+        QCoro::connect(service.scanAndValidateQr(QPointer<QWidget>(home), 3), home,
+                       [&result](std::optional<QrScanResult> r) { result = std::move(r); });
+        ASSERT_TRUE(test::waitUntil([&] { return topDialog<CameraPermissionDialog>() != nullptr; }));
+        auto *dialog = topDialog<CameraPermissionDialog>();
+        if (const QString folder = qEnvironmentVariable("TOLVANE_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            QDir().mkpath(folder);
+            test::spin(80ms);
+            EXPECT_TRUE(grab(folder + u"/camera_permission_dialog.png"_s));
+        }
+        EXPECT_TRUE(shows(dialog, QString::fromUtf16(CameraPermissionDialog::Title)));
+        EXPECT_TRUE(shows(dialog, QString::fromUtf16(CameraPermissionDialog::Message)));
+        for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+            if (button->text() == answer)
+                button->click();
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return result.has_value(); }));
+        ASSERT_TRUE(result->has_value());
+        EXPECT_EQ((*result)->status, QrScanStatus::PermissionDenied);
+        EXPECT_EQ((*result)->message, u"Camera permission denied"_s);
+        EXPECT_TRUE(test::waitUntil([&] { return navigator->sheetCount() == 0; }));
+    }
+}
+
+TEST_F(QrScannerServiceTest, RefusedPermissionWithoutScreenGivesNothing)
+{
+    failWith(u"PERMISSION_DENIED"_s, u"refused"_s);
+    const QPointer<QWidget> gone;
+    const auto result = test::runTask(service.scanAndValidateQr(gone, 3), 3s);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(result->has_value());
+    EXPECT_EQ(navigator->sheetCount(), 0);
+}
+
+TEST_F(QrScannerServiceTest, DismissedPermissionDialogStillDenies)
+{
+    failWith(u"PERMISSION_DENIED"_s, u"refused"_s);
+    std::optional<std::optional<QrScanResult>> result;
+    QCoro::connect(service.scanAndValidateQr(QPointer<QWidget>(home), 3), home,
+                   [&result](std::optional<QrScanResult> r) { result = std::move(r); });
+    ASSERT_TRUE(test::waitUntil([&] { return topDialog<CameraPermissionDialog>() != nullptr; }));
+    EXPECT_EQ(test::runTask(navigator->requestDismissTopSheet()), true);
+    ASSERT_TRUE(test::waitUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(result->has_value());
+    EXPECT_EQ((*result)->status, QrScanStatus::PermissionDenied);
+}
+
+TEST(OpenApplicationSettings, DesktopHasNoSettingsPage)
+{
+    EXPECT_EQ(test::runTask(openApplicationSettings()), false);
+}
+
+} // namespace
+} // namespace tolvane::qr
