@@ -1,0 +1,163 @@
+#include "ui/selectors/entityselectorchip.h"
+
+#include "app/translations.h"
+#include "engine/stateholder.h"
+#include "ui/look.h"
+#include "ui/selectors/entityentries.h"
+#include "ui/selectors/entityicons.h"
+#include "ui/selectors/entitypickers.h"
+#include "ui/selectors/entityselector.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::ui {
+
+namespace {
+
+constexpr char32_t kDropDownIcon = 0xE098;
+
+/// The chip's icon table: the farm-data types only; "AllAssigned" and anything else get the unknown icon.
+char32_t chipIconFor(const std::optional<QString> &type)
+{
+    if (!type || *type == u"AllAssigned"_s)
+        return kUnknownEntityIcon;
+    return entityTypeLook(*type).icon;
+}
+
+std::optional<qint64> bareId(const QVariant &value)
+{
+    bool ok = false;
+    const qint64 id = value.toLongLong(&ok);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+} // namespace
+
+EntitySelectorChip::EntitySelectorChip(SelectorServices services, EntitySelectorOptions options,
+                                       QVariantList initialSelection, QWidget *parent)
+    : QWidget(parent), m_services(std::move(services)), m_options(std::move(options)),
+      m_initialSelection(std::move(initialSelection))
+{
+    setObjectName(u"entitySelectorChip"_s);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 5, 6, 5);
+    row->setSpacing(4);
+    m_icon = entityGlyphLabel(kUnknownEntityIcon, 12, look::OnSurface, this);
+    m_label = new QLabel(this);
+    m_label->setObjectName(u"entityChipLabel"_s);
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setWordWrap(true);
+    m_label->setFont(look::font(10, QFont::Medium));
+    m_label->setStyleSheet(u"color:#ffffff; background:transparent;"_s);
+    row->addWidget(m_icon);
+    row->addWidget(m_label, 1);
+    row->addWidget(entityGlyphLabel(kDropDownIcon, 16, look::OnSurface, this));
+    updateLabel();
+    QTimer::singleShot(0, this, &EntitySelectorChip::loadEntries);
+}
+
+void EntitySelectorChip::loadEntries()
+{
+    const farm::FarmDataLoadedState *state = farm::loadedFarmData(m_services.farmData.state());
+    if (!state)
+        return;
+    const std::optional<farm::StaffScope> scope = heldScopeFor(m_options, m_services.farmData.state());
+    const auto t = m_services.translations ? m_services.translations : app::Translations::identity();
+    m_allEntries = buildEntries(*state, EntryInputs{m_options, scope, true, *t});
+    updateLabel();
+}
+
+SelectableEntity EntitySelectorChip::placeholderEntry(qint64 id) const
+{
+    const QString name = m_options.preselectedType.value_or(u"Select"_s);
+    return SelectableEntity{id, name, name, kUnknownEntityIcon, look::Grey,
+                            m_options.preselectedType.value_or(u"Farm"_s), {}};
+}
+
+QString EntitySelectorChip::label() const
+{
+    if (!m_initialSelection.isEmpty() && !m_allEntries.isEmpty()) {
+        const std::optional<qint64> id = bareId(m_initialSelection.first());
+        const auto it = std::find_if(m_allEntries.begin(), m_allEntries.end(),
+                                     [&](const SelectableEntity &e) { return id && e.id == *id; });
+        const QString name = it != m_allEntries.end() ? it->name : placeholderEntry(id.value_or(0)).name;
+        if (!name.isEmpty())
+            return name;
+    }
+    if (m_pickedName && !m_pickedName->isEmpty())
+        return *m_pickedName;
+    if (m_options.preselectedType && !m_options.preselectedType->isEmpty())
+        return *m_options.preselectedType;
+    return u"Select"_s;
+}
+
+char32_t EntitySelectorChip::iconCodePoint() const
+{
+    return chipIconFor(m_options.preselectedType ? m_options.preselectedType : m_pickedType);
+}
+
+void EntitySelectorChip::updateLabel()
+{
+    m_label->setText(label());
+    m_icon->setText(entityGlyph(iconCodePoint()));
+}
+
+QCoro::Task<> EntitySelectorChip::openFullSelector()
+{
+    QPointer<EntitySelectorChip> self(this);
+    QVariantList initial;
+    if (m_pickedId)
+        initial << QVariant::fromValue(*m_pickedId);
+    const QString title = m_services.translations
+        ? m_services.translations->translate(u"entitySelector.selectLocation"_s)
+        : u"entitySelector.selectLocation"_s;
+    const std::optional<QList<SelectableEntity>> picked =
+        co_await showEntitySelector(this, m_services, title, m_options.forFullView(), std::move(initial));
+    if (!self || !picked || picked->isEmpty())
+        co_return;
+    const SelectableEntity first = picked->first();
+    m_pickedType = first.type;
+    m_pickedId = first.id;
+    m_pickedName = first.name;
+    updateLabel();
+    if (m_options.onPicked)
+        m_options.onPicked(first.type, first.id, first.name);
+}
+
+void EntitySelectorChip::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        openFullSelector();
+}
+
+void EntitySelectorChip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(255, 255, 255, underMouse() ? 110 : 60), 1));
+    painter.setBrush(QColor(255, 255, 255, 12));
+    const qreal radius = std::min<qreal>(20, height() / 2.0);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}
+
+QWidget *createEntitySelector(SelectorServices services, EntitySelectorOptions options, QVariantList initialSelection,
+                              std::function<void(const QList<SelectableEntity> &)> onSelectionChanged,
+                              std::function<void(const SelectableEntity &)> onEntitySelected, QuickPickHooks hooks,
+                              QWidget *parent)
+{
+    if (options.compact)
+        return new EntitySelectorChip(std::move(services), std::move(options), std::move(initialSelection), parent);
+    return new EntitySelector(std::move(services), std::move(options), std::move(initialSelection),
+                              std::move(onSelectionChanged), std::move(onEntitySelected), std::move(hooks), parent);
+}
+
+} // namespace tolvane::ui
