@@ -1,0 +1,283 @@
+#include "ui/selectors/locationoptions.h"
+
+#include "app/typenames.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::ui {
+
+namespace {
+
+struct Kind {
+    const char16_t *scopeType;
+    const char16_t *level;
+    const char16_t *label;
+    const char16_t *labelKey;
+    char32_t icon;
+    QRgb colour;
+};
+
+// One row per kind, in the order the lists and the drop-down show them.
+constexpr Kind kKinds[] = {
+    {u"Farm", u"Farm", u"Farm", u"scopeSelector.scopeTypes.farm", 0xe31d, 0xff2196f3},
+    {u"Building", u"Buildings", u"Buildings", u"scopeSelector.scopeTypes.buildings", 0xe318, 0xffffc107},
+    {u"Section", u"Sections", u"Sections/Rooms", u"scopeSelector.scopeTypes.sectionsRooms", 0xe3da, 0xff4caf50},
+    {u"Coop", u"Coops", u"Coops/Enclosures", u"scopeSelector.scopeTypes.coopsEnclosures", 0xe262, 0xff9c27b0},
+    {u"Flock", u"Flocks", u"Flocks", u"scopeSelector.scopeTypes.flocks", 0xe2eb, 0xff009688},
+    {u"Animal", u"Animals", u"Animals", u"scopeSelector.scopeTypes.animals", 0xe4a1, 0xffff9800},
+};
+
+const Kind *kindOfLevel(const QString &level)
+{
+    for (const Kind &kind : kKinds) {
+        if (level == QStringView(kind.level))
+            return &kind;
+    }
+    return nullptr;
+}
+
+const Kind *kindOfScopeType(const QString &scopeType)
+{
+    for (const Kind &kind : kKinds) {
+        if (scopeType == QStringView(kind.scopeType))
+            return &kind;
+    }
+    return nullptr;
+}
+
+LocationOption makeOption(const Kind &kind, qint64 id, const QString &name)
+{
+    LocationOption option;
+    option.id = id;
+    option.name = name;
+    option.searchLabel = QString::number(id) + u" - "_s + name;
+    option.icon = kind.icon;
+    option.colour = QColor::fromRgba(kind.colour);
+    option.scopeType = QString::fromUtf16(kind.scopeType);
+    return option;
+}
+
+/// A worker limited to part of the farm; none for owners and whole-farm workers.
+const farm::StaffScope *limitingScope(const farm::FarmDataLoadedState &data)
+{
+    if (!data.staffScope || data.staffScope->isWholeFarmAssigned)
+        return nullptr;
+    return &*data.staffScope;
+}
+
+QString animalTypeName(const farm::FarmDataLoadedState &data, const farm::AnimalSummary &animal,
+                       const app::Translations &translations)
+{
+    if (animal.typeId) {
+        for (const db::TypeRow &type : *data.types) {
+            if (type.typeId == *animal.typeId && type.typeType == u"animal_type"_s)
+                return app::localizedTypeName(type, translations);
+        }
+    }
+    return u"Animal"_s;
+}
+
+template<typename Row, typename Make>
+void appendRows(std::vector<LocationOption> &out, const std::vector<Row> &rows, const QSet<qint64> *allowed,
+                Make make)
+{
+    for (const Row &row : rows) {
+        if (!allowed || allowed->contains(row.id))
+            out.push_back(make(row));
+    }
+}
+
+/// Appends the options of one kind. The farm as a whole lies outside a partial worker's scope.
+void appendKind(std::vector<LocationOption> &out, const Kind &kind, const farm::FarmDataLoadedState &data,
+                const app::Translations &translations)
+{
+    const farm::StaffScope *scope = limitingScope(data);
+    const QStringView type(kind.scopeType);
+    auto place = [&kind](const farm::PlaceSummary &row) { return makeOption(kind, row.id, row.name); };
+    if (type == u"Farm") {
+        if (!data.selectedFarmId || scope)
+            return;
+        const QString name = data.farm && !data.farm->farmName.isEmpty() ? data.farm->farmName : u"Farm"_s;
+        out.push_back(makeOption(kind, *data.selectedFarmId, name));
+    } else if (type == u"Building") {
+        appendRows(out, *data.buildings, scope ? &scope->buildingIds : nullptr, place);
+    } else if (type == u"Section") {
+        appendRows(out, *data.sections, scope ? &scope->sectionIds : nullptr, place);
+    } else if (type == u"Coop") {
+        appendRows(out, *data.coops, scope ? &scope->coopIds : nullptr, place);
+    } else if (type == u"Flock") {
+        appendRows(out, *data.flocks, scope ? &scope->flockIds : nullptr, [&kind](const farm::FlockSummary &row) {
+            return makeOption(kind, row.id, row.name.value_or(u"Flock "_s + QString::number(row.id)));
+        });
+    } else if (type == u"Animal") {
+        appendRows(out, *data.animals, scope ? &scope->animalIds : nullptr,
+                   [&](const farm::AnimalSummary &row) {
+                       return makeOption(kind, row.id,
+                                         animalTypeName(data, row, translations) + u" #"_s + QString::number(row.id));
+                   });
+    }
+}
+
+} // namespace
+
+namespace locations {
+
+const QStringList &levels()
+{
+    static const QStringList values = [] {
+        QStringList list;
+        for (const Kind &kind : kKinds)
+            list << QString::fromUtf16(kind.level);
+        return list;
+    }();
+    return values;
+}
+
+QString levelLabel(const QString &level)
+{
+    const Kind *kind = kindOfLevel(level);
+    return kind ? QString::fromUtf16(kind->label) : level;
+}
+
+QString levelLabelKey(const QString &level)
+{
+    const Kind *kind = kindOfLevel(level);
+    return kind ? QString::fromUtf16(kind->labelKey) : level;
+}
+
+QString levelForScopeType(const QString &scopeType)
+{
+    if (scopeType == u"Room"_s)
+        return u"Sections"_s;
+    if (scopeType == u"Enclosure"_s)
+        return u"Coops"_s;
+    const Kind *kind = kindOfScopeType(scopeType);
+    return kind ? QString::fromUtf16(kind->level) : u"Farm"_s;
+}
+
+QString iconName(char32_t codePoint)
+{
+    static const QHash<char32_t, QString> names{
+        {0xe31d, u"home_work"_s},      {0xe318, u"home"_s},        {0xe3da, u"meeting_room"_s},
+        {0xe262, u"fence"_s},          {0xe2eb, u"groups"_s},      {0xe4a1, u"pets"_s},
+        {0xe33d, u"info_outline"_s},   {0xe567, u"search"_s},      {0xe568, u"search_off"_s},
+        {0xe168, u"clear"_s},          {0xe159, u"check_circle"_s}, {0xe3ab, u"location_on"_s},
+        {0xe098, u"arrow_drop_down"_s}, {0xe092, u"arrow_back"_s},  {0xe16a, u"close"_s},
+        {0xe4f7, u"qr_code_scanner"_s}, {0xe5cb, u"chevron_left"_s}, {0xe5cc, u"chevron_right"_s},
+    };
+    return names.value(codePoint);
+}
+
+bool isScopeType(const QString &scopeType)
+{
+    return kindOfScopeType(scopeType) != nullptr;
+}
+
+std::vector<LocationOption> levelOptions(const farm::FarmDataLoadedState &data, const QString &level,
+                                         const app::Translations &translations)
+{
+    std::vector<LocationOption> out;
+    if (const Kind *kind = kindOfLevel(level))
+        appendKind(out, *kind, data, translations);
+    return out;
+}
+
+std::vector<LocationOption> allOptions(const farm::FarmDataLoadedState &data, const app::Translations &translations)
+{
+    std::vector<LocationOption> out;
+    for (const Kind &kind : kKinds)
+        appendKind(out, kind, data, translations);
+    return out;
+}
+
+std::optional<LocationOption> optionFor(const farm::FarmDataLoadedState &data, const QString &scopeType, qint64 id,
+                                        const app::Translations &translations)
+{
+    const Kind *kind = kindOfScopeType(scopeType);
+    if (!kind)
+        return std::nullopt;
+    std::vector<LocationOption> options;
+    appendKind(options, *kind, data, translations);
+    for (LocationOption &option : options) {
+        if (option.id == id)
+            return std::move(option);
+    }
+    return std::nullopt;
+}
+
+ScopeOption scopeOption(const LocationOption &option)
+{
+    ScopeOption scoped;
+    static_cast<LocationOption &>(scoped) = option;
+    scoped.levelLabel = levelForScopeType(option.scopeType);
+    return scoped;
+}
+
+bool matches(const LocationOption &option, const QString &searchText)
+{
+    const QString query = searchText.toLower();
+    return option.searchLabel.toLower().contains(query) || option.name.toLower().contains(query)
+           || QString::number(option.id).contains(query);
+}
+
+std::vector<LocationOption> filtered(const std::vector<LocationOption> &options, const QString &searchText)
+{
+    if (searchText.isEmpty())
+        return options;
+    std::vector<LocationOption> out;
+    for (const LocationOption &option : options) {
+        if (matches(option, searchText))
+            out.push_back(option);
+    }
+    return out;
+}
+
+int pageCount(std::size_t count)
+{
+    return static_cast<int>((count + kPageSize - 1) / kPageSize);
+}
+
+} // namespace locations
+
+void LocationListState::rebuild(const farm::FarmDataLoadedState &data, const app::Translations &translations)
+{
+    levelOptions = locations::levelOptions(data, level, translations);
+    allOptions = locations::allOptions(data, translations);
+    runFilter();
+}
+
+void LocationListState::runFilter()
+{
+    filteredOptions = locations::filtered(levelOptions, searchText);
+    page = 0;
+}
+
+std::vector<LocationOption> LocationListState::searchResults() const
+{
+    if (searchText.isEmpty())
+        return {};
+    return locations::filtered(allOptions, searchText);
+}
+
+void LocationListState::changeLevel(QObject *owner, const QString &newLevel, std::function<void()> applied,
+                                    std::function<void()> rebuildContent)
+{
+    if (newLevel == level || levelChanging)
+        return;
+    levelChanging = true;
+    rebuildContent();
+    QTimer::singleShot(0, owner, [this, newLevel, applied = std::move(applied), rebuildContent]() {
+        level = newLevel;
+        applied();
+        // Back to the first page even when no dialog is on show to rebuild.
+        levelOptions.clear();
+        runFilter();
+        levelChanging = false;
+        rebuildContent();
+    });
+}
+
+} // namespace tolvane::ui
