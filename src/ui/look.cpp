@@ -40,6 +40,9 @@ QString iconGlyph(const QString &name)
         {u"delete"_s, 0xe872},      {u"edit"_s, 0xe3c9},              {u"calculate"_s, 0xea5f},
         {u"lightbulb"_s, 0xe0f0},   {u"insights"_s, 0xf092},          {u"help_outline"_s, 0xe8fd},
         {u"smart_toy"_s, 0xf06c},
+        // The type and date pickers.
+        {u"chevron_left"_s, 0xe5cb}, {u"radio_button_unchecked"_s, 0xe836}, {u"inventory"_s, 0xe179},
+        {u"search_off"_s, 0xea76},
         // The settings and profile screens.
         {u"badge"_s, 0xea67}, {u"calendar_today"_s, 0xe935}, {u"campaign"_s, 0xef49},
         {u"card_giftcard"_s, 0xe8f6}, {u"cloud_off"_s, 0xe2c1}, {u"coronavirus"_s, 0xf221},

@@ -1,0 +1,52 @@
+#include "app/journeysteps.h"
+
+#include <qcoro/qcorotimer.h>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::app {
+
+namespace {
+
+void setStep(JourneyStepCompletion &steps, const QString &key, bool done)
+{
+    const auto found =
+        std::find_if(steps.begin(), steps.end(), [&](const auto &step) { return step.first == key; });
+    if (found != steps.end())
+        found->second = done;
+    else
+        steps.emplace_back(key, done);
+}
+
+} // namespace
+
+JourneyStepCompletion journeyStepCompletion(bool readOnly, const std::optional<QString> &justCompletedStep,
+                                            const farm::FarmDataState &farmData)
+{
+    if (readOnly) {
+        return {{u"farm"_s, true},      {u"population"_s, false}, {u"team"_s, false},
+                {u"finance"_s, false}, {u"operations"_s, false}, {u"structure"_s, false}};
+    }
+    JourneyStepCompletion steps;
+    if (const farm::FarmDataLoadedState *data = farm::loadedFarmData(farmData)) {
+        const bool hasFarm = data->farm.has_value();
+        setStep(steps, u"farm"_s, hasFarm);
+        setStep(steps, u"population"_s, !data->flocks->empty());
+        setStep(steps, u"team"_s, !data->staff->empty());
+        setStep(steps, u"finance"_s, !data->accounts->empty());
+        setStep(steps, u"operations"_s, true);
+        setStep(steps, u"structure"_s, hasFarm);
+    }
+    if (justCompletedStep)
+        setStep(steps, *justCompletedStep, true);
+    return steps;
+}
+
+QCoro::Task<> refreshFinanceSettingsMenu(FinanceSettingsMenuTimings timings)
+{
+    co_await QCoro::sleepFor(timings.refresh);
+}
+
+} // namespace tolvane::app

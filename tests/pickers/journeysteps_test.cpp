@@ -1,0 +1,99 @@
+#include "app/journeysteps.h"
+
+#include "support/core/coro.h"
+
+#include <QtCore/QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace tolvane;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Steps = app::JourneyStepCompletion;
+
+farm::FarmDataLoadedState loadedFarm(bool farmRow, bool flocks, bool staff, bool accounts)
+{
+    farm::FarmDataLoadedState state;
+    if (farmRow) {
+        db::Farm row;
+        row.farmId = 7;
+        state.farm = row;
+    }
+    if (flocks)
+        state.flocks = farm::Immutable(std::vector<farm::FlockSummary>{{.id = 1}});
+    if (staff)
+        state.staff = farm::Immutable(std::vector<farm::StaffSummary>{{.staffId = 3}});
+    if (accounts) {
+        db::Account account;
+        account.accountId = 4;
+        state.accounts = farm::Immutable(std::vector<db::Account>{account});
+    }
+    return state;
+}
+
+} // namespace
+
+TEST(JourneySteps, CompletionFromTheFarmData)
+{
+    const Steps readOnly{{u"farm"_s, true},      {u"population"_s, false}, {u"team"_s, false},
+                         {u"finance"_s, false}, {u"operations"_s, false}, {u"structure"_s, false}};
+    struct Case {
+        const char *name;
+        bool readOnly;
+        std::optional<QString> justCompleted;
+        farm::FarmDataState state;
+        Steps expected;
+    };
+    const Case cases[] = {
+        {"read-only, nothing loaded", true, std::nullopt, farm::FarmDataInitialState{}, readOnly},
+        {"read-only ignores the data and the completed step", true, u"team"_s, loadedFarm(true, true, true, true),
+         readOnly},
+        {"loading store: the completed step alone", false, u"population"_s, farm::FarmDataLoadingState{},
+         {{u"population"_s, true}}},
+        {"loading store without a completed step", false, std::nullopt, farm::FarmDataErrorState{}, {}},
+        {"loaded with a farm row and flocks only", false, std::nullopt, loadedFarm(true, true, false, false),
+         {{u"farm"_s, true},
+          {u"population"_s, true},
+          {u"team"_s, false},
+          {u"finance"_s, false},
+          {u"operations"_s, true},
+          {u"structure"_s, true}}},
+        {"loaded without a farm row", false, std::nullopt, loadedFarm(false, false, true, true),
+         {{u"farm"_s, false},
+          {u"population"_s, false},
+          {u"team"_s, true},
+          {u"finance"_s, true},
+          {u"operations"_s, true},
+          {u"structure"_s, false}}},
+        {"a completed step beats an empty flock list", false, u"population"_s,
+         farm::FarmDataDetailedState{loadedFarm(true, false, false, false)},
+         {{u"farm"_s, true},
+          {u"population"_s, true},
+          {u"team"_s, false},
+          {u"finance"_s, false},
+          {u"operations"_s, true},
+          {u"structure"_s, true}}},
+        {"an unknown completed step is added at the end", false, u"harvest"_s, loadedFarm(false, false, false, false),
+         {{u"farm"_s, false},
+          {u"population"_s, false},
+          {u"team"_s, false},
+          {u"finance"_s, false},
+          {u"operations"_s, true},
+          {u"structure"_s, false},
+          {u"harvest"_s, true}}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(app::journeyStepCompletion(c.readOnly, c.justCompleted, c.state), c.expected) << c.name;
+}
+
+TEST(JourneySteps, FinanceSettingsRefreshWaitsItsTimeAndCompletes)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_TRUE(test::runTask(app::refreshFinanceSettingsMenu({std::chrono::milliseconds(60)}), 2s));
+    EXPECT_GE(elapsed.elapsed(), 55);
+    EXPECT_EQ(app::FinanceSettingsMenuTimings{}.refresh, std::chrono::seconds(1));
+}
