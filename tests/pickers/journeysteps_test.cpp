@@ -14,6 +14,13 @@ namespace {
 
 using Steps = app::JourneyStepCompletion;
 
+/// The six steps in their order, with these flags.
+Steps sixSteps(bool farm, bool population, bool team, bool finance, bool operations, bool structure)
+{
+    return {{u"farm"_s, farm},       {u"population"_s, population}, {u"team"_s, team},
+            {u"finance"_s, finance}, {u"operations"_s, operations}, {u"structure"_s, structure}};
+}
+
 farm::FarmDataLoadedState loadedFarm(bool farmRow, bool flocks, bool staff, bool accounts)
 {
     farm::FarmDataLoadedState state;
@@ -38,8 +45,7 @@ farm::FarmDataLoadedState loadedFarm(bool farmRow, bool flocks, bool staff, bool
 
 TEST(JourneySteps, CompletionFromTheFarmData)
 {
-    const Steps readOnly{{u"farm"_s, true},      {u"population"_s, false}, {u"team"_s, false},
-                         {u"finance"_s, false}, {u"operations"_s, false}, {u"structure"_s, false}};
+    const Steps readOnly = sixSteps(true, false, false, false, false, false);
     struct Case {
         const char *name;
         bool readOnly;
@@ -55,35 +61,18 @@ TEST(JourneySteps, CompletionFromTheFarmData)
          {{u"population"_s, true}}},
         {"loading store without a completed step", false, std::nullopt, farm::FarmDataErrorState{}, {}},
         {"loaded with a farm row and flocks only", false, std::nullopt, loadedFarm(true, true, false, false),
-         {{u"farm"_s, true},
-          {u"population"_s, true},
-          {u"team"_s, false},
-          {u"finance"_s, false},
-          {u"operations"_s, true},
-          {u"structure"_s, true}}},
+         sixSteps(true, true, false, false, true, true)},
         {"loaded without a farm row", false, std::nullopt, loadedFarm(false, false, true, true),
-         {{u"farm"_s, false},
-          {u"population"_s, false},
-          {u"team"_s, true},
-          {u"finance"_s, true},
-          {u"operations"_s, true},
-          {u"structure"_s, false}}},
+         sixSteps(false, false, true, true, true, false)},
         {"a completed step beats an empty flock list", false, u"population"_s,
          farm::FarmDataDetailedState{loadedFarm(true, false, false, false)},
-         {{u"farm"_s, true},
-          {u"population"_s, true},
-          {u"team"_s, false},
-          {u"finance"_s, false},
-          {u"operations"_s, true},
-          {u"structure"_s, true}}},
+         sixSteps(true, true, false, false, true, true)},
         {"an unknown completed step is added at the end", false, u"harvest"_s, loadedFarm(false, false, false, false),
-         {{u"farm"_s, false},
-          {u"population"_s, false},
-          {u"team"_s, false},
-          {u"finance"_s, false},
-          {u"operations"_s, true},
-          {u"structure"_s, false},
-          {u"harvest"_s, true}}},
+         [] {
+             Steps steps = sixSteps(false, false, false, false, true, false);
+             steps.emplace_back(u"harvest"_s, true);
+             return steps;
+         }()},
     };
     for (const Case &c : cases)
         EXPECT_EQ(app::journeyStepCompletion(c.readOnly, c.justCompleted, c.state), c.expected) << c.name;

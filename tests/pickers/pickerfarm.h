@@ -16,6 +16,15 @@ inline db::TypeRow typeRow(qint64 id, QString name, QString category, bool isSys
     return {id, std::move(name), std::move(category), std::move(detail), std::nullopt, isSystem};
 }
 
+/// The type ids of `rows`, in order.
+inline std::vector<qint64> idsOf(const std::vector<db::TypeRow> &rows)
+{
+    std::vector<qint64> ids;
+    for (const db::TypeRow &row : rows)
+        ids.push_back(row.typeId);
+    return ids;
+}
+
 /// Builds loaded farm data for the picker tests: a farm row (when `farmType` is set), its flocks and types.
 struct PickerFarm {
     std::vector<db::TypeRow> types{};

@@ -7,17 +7,10 @@
 
 using namespace Qt::StringLiterals;
 using namespace tolvane;
+using test::idsOf;
 using test::typeRow;
 
 namespace {
-
-std::vector<qint64> idsOf(const std::vector<db::TypeRow> &rows)
-{
-    std::vector<qint64> ids;
-    for (const db::TypeRow &row : rows)
-        ids.push_back(row.typeId);
-    return ids;
-}
 
 /// Flock types 90 "Bird" and 91 "Pig" (stored as the server seeds them, in either case).
 std::vector<db::TypeRow> withFlockTypes(std::vector<db::TypeRow> rows)

@@ -21,17 +21,10 @@
 using namespace Qt::StringLiterals;
 using namespace tolvane;
 using namespace std::chrono_literals;
+using test::idsOf;
 using test::typeRow;
 
 namespace {
-
-std::vector<qint64> idsOf(const std::vector<db::TypeRow> &rows)
-{
-    std::vector<qint64> ids;
-    for (const db::TypeRow &row : rows)
-        ids.push_back(row.typeId);
-    return ids;
-}
 
 class TypePickerTest : public test::UiFixture {
 protected:

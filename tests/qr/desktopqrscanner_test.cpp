@@ -243,3 +243,30 @@ TEST_F(DesktopQrScannerTest, SheetLooksRight)
 
 } // namespace
 } // namespace tolvane::qr
+
+namespace tolvane::qr {
+namespace {
+
+// The machine's own cameras, through Qt Multimedia. Test machines have none; where one is connected there is
+// nothing fixed to check.
+TEST(SystemCameraService, WithoutCameraNothingIsGrantedAndTheScanFails)
+{
+    CameraService &system = systemCameraService();
+    const std::optional<QList<CameraDescription>> cameras = test::runTask(system.cameras());
+    ASSERT_TRUE(cameras.has_value());
+    if (!cameras->isEmpty())
+        GTEST_SKIP() << "this machine has a camera";
+    EXPECT_EQ(test::runTask(system.permissionStatus()), CameraPermission::Denied);
+    EXPECT_EQ(test::runTask(system.requestPermission()), CameraPermission::Denied);
+
+    engine::Channels channels;
+    registerDesktopQrScanner(channels, [] { return nullptr; }, system);
+    QrScannerService service(channels);
+    const auto result = test::runTask(service.scanAndValidateQr(QPointer<QWidget>(), 3));
+    ASSERT_TRUE(result.has_value() && result->has_value());
+    EXPECT_EQ((*result)->status, QrScanStatus::CameraError);
+    EXPECT_EQ((*result)->message, u"Scanner error: no_camera: No camera available"_s);
+}
+
+} // namespace
+} // namespace tolvane::qr
