@@ -196,6 +196,32 @@ TEST_F(EntitySelectorTest, TypeDropDownFiltersAndKeepsTheSelection)
     EXPECT_TRUE(closedWithoutValue(test::runTask(std::move(task))));
 }
 
+TEST_F(EntitySelectorTest, GridHasFiveCardsToARow)
+{
+    farm::FarmDataLoadedState state = test::SelectorFarm::loaded();
+    std::vector<farm::AnimalSummary> herd;
+    for (qint64 id = 1; id <= 120; ++id) {
+        farm::AnimalSummary animal;
+        animal.id = 5000 + id;
+        herd.push_back(animal);
+    }
+    state.animals = farm::Immutable<std::vector<farm::AnimalSummary>>(std::move(herd));
+    farmData.set(state);
+    EntitySelectorOptions options = multi();
+    options.allowedTypes = {u"Animal"_s};
+    auto task = open(options);
+    test::spin(50ms);
+    ASSERT_EQ(selector->filteredEntries().size(), 120);
+    EntityGridView *grid = selector->grid();
+    auto rect = [&](int row) { return grid->visualRect(grid->model()->index(row, 0)); };
+    EXPECT_EQ(rect(4).top(), rect(0).top());
+    EXPECT_EQ(rect(5).top(), rect(0).top() + EntityGridView::RowHeight);
+    EXPECT_EQ(rect(119).top(), rect(0).top() + 23 * EntityGridView::RowHeight);
+    EXPECT_LE(rect(4).right(), grid->viewport()->width());
+    AppDialogs::close(selector);
+    test::runTask(std::move(task));
+}
+
 TEST_F(EntitySelectorTest, MaximumDisablesCardsAndQuickActions)
 {
     auto task = open(multi(3));

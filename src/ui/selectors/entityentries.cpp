@@ -323,31 +323,24 @@ QList<SelectableEntity> buildEntries(const farm::FarmDataLoadedState &state, con
         entries << farmEntry(state, paths);
     if (allowed(u"AllAssigned"_s) && inputs.scope && !inputs.scope->isWholeFarmAssigned)
         entries << allAssignedEntry(inputs.scope, inputs.translations);
-    if (allowed(u"Building"_s)) {
-        for (const auto &building : *state.buildings)
-            if (AssignmentScope::includesBuilding(scope, building.id))
-                entries << buildingEntry(building, paths);
-    }
-    if (allowed(u"Section"_s)) {
-        for (const auto &section : *state.sections)
-            if (AssignmentScope::includesSection(scope, section.id))
-                entries << sectionEntry(section, paths);
-    }
-    if (allowed(u"Coop"_s)) {
-        for (const auto &coop : *state.coops)
-            if (AssignmentScope::includesCoop(scope, coop.id))
-                entries << coopEntry(coop, paths);
-    }
-    if (allowed(u"Flock"_s)) {
-        for (const auto &flock : *state.flocks)
-            if (AssignmentScope::includesFlock(scope, flock.id))
-                entries << flockEntry(flock);
-    }
-    if (allowed(u"Animal"_s)) {
-        for (const auto &animal : animals)
-            if (AssignmentScope::includesAnimal(scope, animal.id))
-                entries << animalEntry(animal, state, inputs.translations);
-    }
+    // Each group in the loaded lists' order, only when its type is allowed and the scope includes the item.
+    auto append = [&](const QString &type, const auto &items, auto includes, auto entryOf) {
+        if (!allowed(type))
+            return;
+        for (const auto &item : items) {
+            if (includes(scope, item.id))
+                entries << entryOf(item);
+        }
+    };
+    append(u"Building"_s, *state.buildings, &AssignmentScope::includesBuilding,
+           [paths](const farm::BuildingSummary &b) { return buildingEntry(b, paths); });
+    append(u"Section"_s, *state.sections, &AssignmentScope::includesSection,
+           [paths](const farm::SectionSummary &s) { return sectionEntry(s, paths); });
+    append(u"Coop"_s, *state.coops, &AssignmentScope::includesCoop,
+           [paths](const farm::CoopSummary &c) { return coopEntry(c, paths); });
+    append(u"Flock"_s, *state.flocks, &AssignmentScope::includesFlock, &flockEntry);
+    append(u"Animal"_s, animals, &AssignmentScope::includesAnimal,
+           [&](const farm::AnimalSummary &a) { return animalEntry(a, state, inputs.translations); });
     return entries;
 }
 

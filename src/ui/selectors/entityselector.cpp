@@ -76,8 +76,6 @@ EntitySelector::EntitySelector(SelectorServices services, EntitySelectorOptions 
     QTimer::singleShot(0, this, &EntitySelector::loadAssignedScope);
 }
 
-EntitySelector::~EntitySelector() = default;
-
 QString EntitySelector::tr(const QString &key, const app::TranslationParams &params) const
 {
     return m_services.translations ? m_services.translations->translate(key, params) : key;

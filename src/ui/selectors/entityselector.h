@@ -39,7 +39,6 @@ public:
     EntitySelector(SelectorServices services, EntitySelectorOptions options, QVariantList initialSelection = {},
                    SelectionChanged onSelectionChanged = {}, EntitySelected onEntitySelected = {},
                    QuickPickHooks hooks = {}, QWidget *parent = nullptr);
-    ~EntitySelector() override;
 
     const EntitySelectorOptions &options() const { return m_options; }
     const QList<SelectableEntity> &selected() const { return m_selected; }

@@ -10,8 +10,6 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
-#include <QtGui/QMouseEvent>
-#include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 
@@ -42,12 +40,14 @@ std::optional<qint64> bareId(const QVariant &value)
 
 EntitySelectorChip::EntitySelectorChip(SelectorServices services, EntitySelectorOptions options,
                                        QVariantList initialSelection, QWidget *parent)
-    : QWidget(parent), m_services(std::move(services)), m_options(std::move(options)),
+    : QPushButton(parent), m_services(std::move(services)), m_options(std::move(options)),
       m_initialSelection(std::move(initialSelection))
 {
     setObjectName(u"entitySelectorChip"_s);
     setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
+    setStyleSheet(u"#entitySelectorChip { background: rgba(255, 255, 255, 12); border: 1px solid rgba(255, 255, 255, 70);"
+                  " border-radius: 20px; }"
+                  "#entitySelectorChip:hover { border-color: rgba(255, 255, 255, 120); }"_s);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 5, 6, 5);
     row->setSpacing(4);
@@ -55,13 +55,16 @@ EntitySelectorChip::EntitySelectorChip(SelectorServices services, EntitySelector
     m_label = new QLabel(this);
     m_label->setObjectName(u"entityChipLabel"_s);
     m_label->setTextFormat(Qt::PlainText);
-    m_label->setWordWrap(true);
+    m_label->setMaximumWidth(240);
     m_label->setFont(look::font(10, QFont::Medium));
     m_label->setStyleSheet(u"color:#ffffff; background:transparent;"_s);
     row->addWidget(m_icon);
     row->addWidget(m_label, 1);
     row->addWidget(entityGlyphLabel(kDropDownIcon, 16, look::OnSurface, this));
+    for (QLabel *part : findChildren<QLabel *>())
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
     updateLabel();
+    connect(this, &QPushButton::clicked, this, [this] { openFullSelector(); });
     QTimer::singleShot(0, this, &EntitySelectorChip::loadEntries);
 }
 
@@ -107,8 +110,13 @@ char32_t EntitySelectorChip::iconCodePoint() const
 
 void EntitySelectorChip::updateLabel()
 {
-    m_label->setText(label());
+    const QString text = label();
+    // Long names are cut rather than wrapped, so the chip keeps its pill shape.
+    m_label->setText(m_label->fontMetrics().elidedText(text, Qt::ElideRight, m_label->maximumWidth()));
+    m_label->setToolTip(text.toHtmlEscaped());
     m_icon->setText(entityGlyph(iconCodePoint()));
+    // A push button sizes itself by its own text; the chip's parts are in its layout.
+    setMinimumSize(layout()->sizeHint().expandedTo(QSize(0, 40)));
 }
 
 QCoro::Task<> EntitySelectorChip::openFullSelector()
@@ -131,22 +139,6 @@ QCoro::Task<> EntitySelectorChip::openFullSelector()
     updateLabel();
     if (m_options.onPicked)
         m_options.onPicked(first.type, first.id, first.name);
-}
-
-void EntitySelectorChip::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        openFullSelector();
-}
-
-void EntitySelectorChip::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(255, 255, 255, underMouse() ? 110 : 60), 1));
-    painter.setBrush(QColor(255, 255, 255, 12));
-    const qreal radius = std::min<qreal>(20, height() / 2.0);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 }
 
 QWidget *createEntitySelector(SelectorServices services, EntitySelectorOptions options, QVariantList initialSelection,

@@ -4,7 +4,7 @@
 #include "ui/selectors/selectableentity.h"
 #include "ui/selectors/selectorservices.h"
 
-#include <QtWidgets/QWidget>
+#include <QtWidgets/QPushButton>
 
 #include <qcoro/qcorotask.h>
 
@@ -14,7 +14,7 @@ namespace tolvane::ui {
 
 /// The compact stand-in of the selector in forms and filter bars: a chip naming the current place that opens
 /// the full selector in a sheet when tapped, and reports the pick through the options' `onPicked`.
-class EntitySelectorChip final : public QWidget {
+class EntitySelectorChip final : public QPushButton {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(EntitySelectorChip)
 public:
@@ -31,10 +31,6 @@ public:
 
     /// The tap: the full selector titled "select location"; a pick is stored and reported.
     QCoro::Task<> openFullSelector();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void loadEntries();
