@@ -75,6 +75,7 @@ TEST_F(LocationDialogTest, LevelChangeWaitsForTheNextTurnAndDropsTheHighlight)
     // This turn only draws the drop-down disabled.
     EXPECT_TRUE(dialog->state().levelChanging);
     EXPECT_FALSE(list()->levelBox()->isEnabled());
+    EXPECT_EQ(list()->levelBox()->findChild<QLabel *>(u"LevelArrow"_s), nullptr);
     EXPECT_EQ(dialog->state().level, u"Sections"_s);
 
     ASSERT_TRUE(test::waitUntil([&] { return !dialog->state().levelChanging; }));

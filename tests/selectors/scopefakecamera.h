@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/completion.h"
 #include "qr/widgets/qrcamera.h"
 
 #include <QtWidgets/QLabel>
@@ -11,8 +12,9 @@ namespace tolvane::test {
 /// A camera that starts at once (or fails when told) and hands out codes a test reads into it.
 class FakeCameraController final : public qr::CameraController {
 public:
-    FakeCameraController(qr::CameraDescription camera, bool failToStart, int *alive)
-        : m_camera(std::move(camera)), m_fail(failToStart), m_alive(alive)
+    FakeCameraController(qr::CameraDescription camera, bool failToStart, int *alive,
+                         std::shared_ptr<engine::Completion> gate)
+        : m_camera(std::move(camera)), m_fail(failToStart), m_alive(alive), m_gate(std::move(gate))
     {
         ++*m_alive;
     }
@@ -20,6 +22,8 @@ public:
 
     QCoro::Task<> initialise() override
     {
+        if (m_gate)
+            co_await engine::Completion::wait(m_gate);
         if (m_fail)
             throw std::runtime_error("device busy");
         m_initialised = true;
@@ -42,6 +46,7 @@ private:
     qr::CameraDescription m_camera;
     bool m_fail;
     int *m_alive;
+    std::shared_ptr<engine::Completion> m_gate;
     bool m_initialised = false;
 };
 
@@ -53,6 +58,8 @@ public:
     bool permissionFails = false;
     bool failToStart = false;
     QList<qr::CameraDescription> list{{"back0", QStringLiteral("Back camera"), qr::LensDirection::Back, 90}};
+    /// When set, a camera's start waits until it finishes.
+    std::shared_ptr<engine::Completion> gate;
     int requests = 0;
     /// Controllers made and not yet released.
     int alive = 0;
@@ -72,7 +79,7 @@ public:
     QCoro::Task<QList<qr::CameraDescription>> cameras() override { co_return list; }
     std::unique_ptr<qr::CameraController> createController(const qr::CameraDescription &camera) override
     {
-        auto controller = std::make_unique<FakeCameraController>(camera, failToStart, &alive);
+        auto controller = std::make_unique<FakeCameraController>(camera, failToStart, &alive, gate);
         last = controller.get();
         return controller;
     }

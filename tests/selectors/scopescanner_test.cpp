@@ -78,6 +78,34 @@ TEST_F(ScopeScannerTest, GrantedPermissionGoesStraightToTheLivePicture)
     EXPECT_TRUE(shows(scanner(), u"Position the QR code within the frame"_s));
 }
 
+TEST_F(ScopeScannerTest, ProgressWhileTheCameraStarts)
+{
+    cameras.gate = std::make_shared<engine::Completion>();
+    scan();
+    EXPECT_TRUE(selector->cameraStarting());
+    ASSERT_NE(scanner(), nullptr);
+    EXPECT_NE(scanner()->findChild<QProgressBar *>(), nullptr);
+    EXPECT_FALSE(scanner()->showsPreview());
+    cameras.gate->finish();
+    test::spin(10ms);
+    EXPECT_FALSE(selector->cameraStarting());
+    EXPECT_TRUE(scanner()->showsPreview());
+}
+
+TEST_F(ScopeScannerTest, SelectorGoingAwayWhileTheCameraStarts)
+{
+    cameras.gate = std::make_shared<engine::Completion>();
+    scan();
+    ASSERT_EQ(cameras.alive, 1);
+    delete selector;
+    EXPECT_EQ(navigator->sheetCount(), 0);
+    EXPECT_EQ(cameras.alive, 1) << "held until its start returns";
+    cameras.gate->finish();
+    test::spin(10ms);
+    EXPECT_EQ(cameras.alive, 0);
+    EXPECT_TRUE(snack().isEmpty());
+}
+
 TEST_F(ScopeScannerTest, PermissionIsAskedForAndARefusalSaysSo)
 {
     cameras.status = qr::CameraPermission::Denied;

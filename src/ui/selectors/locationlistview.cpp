@@ -206,22 +206,23 @@ QWidget *LocationListView::buildResults()
     if (m_results.empty()) {
         return addEmptyState(holder, 0xe568, m_texts.noMatchesTitle, m_texts.noMatchesHint);
     }
-    m_resultsScroll = new QScrollArea(holder);
-    m_resultsScroll->setObjectName(u"SearchResults"_s);
-    m_resultsScroll->setWidgetResizable(true);
-    m_resultsScroll->setFrameShape(QFrame::NoFrame);
-    m_resultsScroll->setFixedHeight(boxHeight);
+    auto *box = new QWidget(holder);
+    box->setObjectName(u"SearchResults"_s);
+    box->setFixedHeight(boxHeight);
+    QWidget *grid = look::scrollContent(box);
+    m_resultsScroll = box->findChild<QScrollArea *>();
     m_resultsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *grid = new QWidget;
-    grid->setStyleSheet(u"background:transparent;"_s);
-    m_resultsGrid = new QGridLayout(grid);
+    // The rows keep the tiles' own height; what the box has left stays below them.
+    auto *stack = new QVBoxLayout(grid);
+    stack->setContentsMargins(0, 0, 0, 0);
+    m_resultsGrid = new QGridLayout;
     m_resultsGrid->setContentsMargins(0, 0, 0, 0);
     m_resultsGrid->setSpacing(kSpacing);
-    m_resultsGrid->setAlignment(Qt::AlignTop);
+    stack->addLayout(m_resultsGrid);
+    stack->addStretch(1);
     for (int c = 0; c < kColumns; ++c)
         m_resultsGrid->setColumnStretch(c, 1);
-    m_resultsScroll->setWidget(grid);
-    column->addWidget(m_resultsScroll);
+    column->addWidget(box);
     column->addStretch(1);
     addResultTiles();
     connect(m_resultsScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
@@ -237,7 +238,7 @@ void LocationListView::addResultTiles()
         return;
     const std::size_t end = std::min(m_results.size(), m_resultsShown + kResultBatch);
     for (; m_resultsShown < end; ++m_resultsShown) {
-        LocationTile *tile = makeTile(m_results[m_resultsShown], m_resultsGrid->parentWidget());
+        LocationTile *tile = makeTile(m_results[m_resultsShown], m_resultsScroll->widget());
         tile->setAspectRatio(0.8);
         const int index = static_cast<int>(m_resultsShown);
         m_resultsGrid->addWidget(tile, index / kColumns, index % kColumns);
@@ -259,8 +260,16 @@ QWidget *LocationListView::buildLevelView()
         m_levelBox->addItem(m_texts.levelLabel(level), level);
     m_levelBox->setCurrentIndex(static_cast<int>(locations::levels().indexOf(m_state.level)));
     m_levelBox->setEnabled(!m_state.levelChanging);
-    if (m_state.levelChanging)
-        m_levelBox->setStyleSheet(u"QComboBox::drop-down { width:0; border:none; } QComboBox::down-arrow { image:none; }"_s);
+    // The arrow is drawn over the box; while a level change is pending the box shows none.
+    if (!m_state.levelChanging) {
+        auto *arrowRow = new QHBoxLayout(m_levelBox);
+        arrowRow->setContentsMargins(0, 0, 6, 0);
+        arrowRow->addStretch(1);
+        QLabel *arrow = selectorIcon(0xe098, 24, look::Muted, m_levelBox);
+        arrow->setObjectName(u"LevelArrow"_s);
+        arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+        arrowRow->addWidget(arrow);
+    }
     connect(m_levelBox, &QComboBox::activated, this, [this](int index) {
         if (!m_levelBox)
             return;

@@ -37,7 +37,7 @@ QWidget *selectorHeader(const QString &title, bool withBack, std::function<void(
     auto *header = new QWidget;
     header->setObjectName(u"SelectorHeader"_s);
     auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(8, 0, 8, 4);
+    row->setContentsMargins(withBack ? 8 : 16, 0, 8, 4);
     if (withBack) {
         QToolButton *back = headerButton(0xe092, u"BackButton"_s, header);
         QObject::connect(back, &QToolButton::clicked, header, [onClose] { onClose(); });

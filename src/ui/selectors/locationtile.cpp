@@ -3,7 +3,6 @@
 #include "ui/look.h"
 
 #include <QtGui/QMouseEvent>
-#include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
@@ -44,13 +43,11 @@ LocationTile::LocationTile(const LocationOption &option, bool highlighted, QWidg
     setObjectName(u"LocationTile"_s);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_StyledBackground);
+    // Raised tiles read lighter on the dark theme, as Material draws elevation there; no shadow effects, which
+    // repaint every tile of a page through an offscreen buffer.
     const QString border = highlighted ? u"2px solid %1"_s.arg(look::Primary.name()) : u"1px solid #616161"_s;
-    setStyleSheet(u"#LocationTile { background:%1; border:%2; border-radius:8px; }"_s.arg(look::Card.name(), border));
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(highlighted ? 6 : 2);
-    shadow->setOffset(0, highlighted ? 3 : 1);
-    shadow->setColor(QColor(0, 0, 0, 120));
-    setGraphicsEffect(shadow);
+    const QColor fill = highlighted ? look::Card.lighter(125) : look::Card;
+    setStyleSheet(u"#LocationTile { background:%1; border:%2; border-radius:8px; }"_s.arg(fill.name(), border));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(4, 8, 4, 6);
