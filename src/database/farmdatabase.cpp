@@ -2,6 +2,10 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
+#include <chrono>
+#include <thread>
+
+#include <sqlite3.h>
 
 namespace tolvane::db {
 
@@ -25,7 +29,20 @@ QString defaultFarmDatabaseDirectory()
 
 void applyConnectionPragmas(sql::Connection &connection)
 {
-    connection.executeScript("PRAGMA journal_mode = WAL");
+    // Two connections switching a fresh file to WAL at the same moment: SQLite answers one of them "locked"
+    // at once instead of waiting out the busy timeout, so that one tries again shortly (the other connection
+    // is done within milliseconds).
+    constexpr int kAttempts = 100;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            connection.executeScript("PRAGMA journal_mode = WAL");
+            break;
+        } catch (const sql::SqlError &error) {
+            if ((error.primaryCode() != SQLITE_BUSY && error.primaryCode() != SQLITE_LOCKED) || attempt == kAttempts)
+                throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
     connection.executeScript("PRAGMA synchronous = NORMAL");
     connection.executeScript("PRAGMA foreign_keys = OFF");
 }

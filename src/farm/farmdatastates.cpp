@@ -54,6 +54,17 @@ const db::Path *FarmDataFields::pathById(qint64 pathId) const
     return &(*paths)[std::size_t(*it)];
 }
 
+const db::TypeRow *FarmDataFields::animalTypeRow(const AnimalSummary &animal) const
+{
+    if (!animal.typeId)
+        return nullptr;
+    for (const db::TypeRow &type : *types) {
+        if (type.typeId == *animal.typeId && type.typeType == QStringLiteral("animal_type"))
+            return &type;
+    }
+    return nullptr;
+}
+
 std::vector<const AnimalSummary *> FarmDataFields::animalsOfFlock(qint64 flockId) const
 {
     return animalsAt(*this, *animalsByFlock, flockId);

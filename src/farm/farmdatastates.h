@@ -46,6 +46,8 @@ struct FarmDataFields {
 
     /// The path row with this id, none when the farm has none.
     const db::Path *pathById(qint64 pathId) const;
+    /// The "animal_type" row of the animal's type, none when it has no type or that row is not loaded.
+    const db::TypeRow *animalTypeRow(const AnimalSummary &animal) const;
     /// The living animals of a flock, in list order.
     std::vector<const AnimalSummary *> animalsOfFlock(qint64 flockId) const;
     /// The living animals addressed by a path, in list order.

@@ -38,6 +38,14 @@ struct FlockSummary {
     bool operator==(const FlockSummary &) const = default;
 };
 
+/// The flock's name, or "Flock " and its id when it has none.
+inline QString flockDisplayName(const FlockSummary &flock)
+{
+    if (flock.name && !flock.name->isEmpty())
+        return *flock.name;
+    return QStringLiteral("Flock ") + QString::number(flock.id);
+}
+
 struct AnimalSummary {
     qint64 id = 0;
     std::optional<qint64> pathId{};

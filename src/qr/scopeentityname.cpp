@@ -45,11 +45,8 @@ std::optional<QString> animalName(const farm::FarmDataLoadedState &data, qint64 
         return u"#"_s + QString::number(id);
     QString typeName = u"Unknown"_s;
     if (animal->typeId) {
-        const auto type = std::find_if(data.types->begin(), data.types->end(),
-                                       [&](const db::TypeRow &row) {
-                                           return row.typeId == *animal->typeId && row.typeType == u"animal_type";
-                                       });
-        if (type == data.types->end())
+        const db::TypeRow *type = data.animalTypeRow(*animal);
+        if (!type)
             return std::nullopt;
         typeName = type->typeName;
     }
@@ -77,7 +74,7 @@ std::optional<QString> scopeEntityName(const farm::FarmDataLoadedState &data, co
         const farm::FlockSummary *flock = byId(*data.flocks, *id);
         if (!flock)
             return std::nullopt;
-        return flock->name.value_or(u"Flock "_s + QString::number(*id));
+        return farm::flockDisplayName(*flock);
     }
     if (kind == u"Animal")
         return animalName(data, *id);

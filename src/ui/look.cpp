@@ -66,6 +66,16 @@ QString iconNameForCodePoint(char32_t codePoint)
         {0xe6cb, u"warning"_s},       {0xe33c, u"info"_s},     {0xe637, u"system_update"_s},
         {0xe33d, u"info_outline"_s}, {0xe37c, u"lightbulb_outline"_s}, {0xe366, u"language"_s},
         {0xf00e9, u"refresh"_s},
+        // The entity kinds and the selectors' controls.
+        {0xe31d, u"home_work"_s},       {0xe318, u"home"_s},            {0xe3da, u"meeting_room"_s},
+        {0xe262, u"fence"_s},           {0xe2eb, u"groups"_s},          {0xe4a1, u"pets"_s},
+        {0xe4c9, u"place"_s},           {0xe567, u"search"_s},          {0xe568, u"search_off"_s},
+        {0xe168, u"clear"_s},           {0xe159, u"check_circle"_s},    {0xe156, u"check"_s},
+        {0xe3ab, u"location_on"_s},     {0xe098, u"arrow_drop_down"_s}, {0xe092, u"arrow_back"_s},
+        {0xe16a, u"close"_s},           {0xe4f7, u"qr_code_scanner"_s}, {0xe5cb, u"chevron_left"_s},
+        {0xe5cc, u"chevron_right"_s},   {0xe56e, u"select_all"_s},      {0xe280, u"filter_list"_s},
+        {0xe499, u"person_pin_circle"_s}, {0xe365, u"landscape"_s},     {0xe5a1, u"shuffle"_s},
+        {0xe148, u"category"_s},
     };
     return names.value(codePoint);
 }

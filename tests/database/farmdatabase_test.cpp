@@ -71,6 +71,22 @@ TEST(FarmDatabaseOpening, ConcurrentFirstUsersShareOneOpening)
     EXPECT_EQ(db.select(db.coops()).get().size(), std::size_t(kThreads / 2));
 }
 
+TEST(FarmDatabaseOpening, SeparateConnectionsOpeningOneFreshFileAtOnceAllSwitchToWal)
+{
+    // Each round starts from a file nobody has opened yet: that is when the switch to WAL can collide.
+    for (int round = 0; round < 5; ++round) {
+        DatabaseFolder folder;
+        constexpr int kThreads = 6;
+        const auto open = [&](int i) {
+            FarmDatabase db(folder.options());
+            db.into(db.coops()).insert({.coopId = i, .coopName = u"C"_s, .farmId = 1});
+        };
+        ASSERT_EQ(test::runOnThreads(kThreads, open), 0) << "round " << round;
+        FarmDatabase db(folder.options());
+        EXPECT_EQ(db.select(db.coops()).get().size(), std::size_t(kThreads));
+    }
+}
+
 TEST(FarmDatabaseOpening, AnOpenerErrorIsKeptUntilCloseAndANewObjectTriesAgain)
 {
     DatabaseFolder folder;

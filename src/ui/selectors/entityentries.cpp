@@ -226,24 +226,15 @@ SelectableEntity coopEntry(const farm::CoopSummary &coop, bool includePathIds)
 
 SelectableEntity flockEntry(const farm::FlockSummary &flock)
 {
-    QString name = flock.name.value_or(QString());
-    if (name.isEmpty())
-        name = u"Flock "_s + QString::number(flock.id);
-    return makeEntry(u"Flock"_s, flock.id, name, {{u"currentAnimalCount"_s, flock.currentCount}});
+    return makeEntry(u"Flock"_s, flock.id, farm::flockDisplayName(flock),
+                     {{u"currentAnimalCount"_s, flock.currentCount}});
 }
 
 SelectableEntity animalEntry(const farm::AnimalSummary &animal, const farm::FarmDataLoadedState &state,
                              const app::Translations &t)
 {
-    QString typeName = u"Animal"_s;
-    if (animal.typeId) {
-        const auto &types = *state.types;
-        const auto it = std::find_if(types.begin(), types.end(), [&](const db::TypeRow &type) {
-            return type.typeId == *animal.typeId && type.typeType == u"animal_type"_s;
-        });
-        if (it != types.end())
-            typeName = app::localizedTypeName(*it, t);
-    }
+    const db::TypeRow *type = state.animalTypeRow(animal);
+    const QString typeName = type ? app::localizedTypeName(*type, t) : u"Animal"_s;
     const QString name = typeName + u" #"_s + QString::number(animal.id);
     const EntityTypeLook look = entityTypeLook(u"Animal"_s);
     QVariantMap extra{

@@ -71,13 +71,8 @@ const farm::StaffScope *limitingScope(const farm::FarmDataLoadedState &data)
 QString animalTypeName(const farm::FarmDataLoadedState &data, const farm::AnimalSummary &animal,
                        const app::Translations &translations)
 {
-    if (animal.typeId) {
-        for (const db::TypeRow &type : *data.types) {
-            if (type.typeId == *animal.typeId && type.typeType == u"animal_type"_s)
-                return app::localizedTypeName(type, translations);
-        }
-    }
-    return u"Animal"_s;
+    const db::TypeRow *type = data.animalTypeRow(animal);
+    return type ? app::localizedTypeName(*type, translations) : u"Animal"_s;
 }
 
 template<typename Row, typename Make>
@@ -110,7 +105,7 @@ void appendKind(std::vector<LocationOption> &out, const Kind &kind, const farm::
         appendRows(out, *data.coops, scope ? &scope->coopIds : nullptr, place);
     } else if (type == u"Flock") {
         appendRows(out, *data.flocks, scope ? &scope->flockIds : nullptr, [&kind](const farm::FlockSummary &row) {
-            return makeOption(kind, row.id, row.name.value_or(u"Flock "_s + QString::number(row.id)));
+            return makeOption(kind, row.id, farm::flockDisplayName(row));
         });
     } else if (type == u"Animal") {
         appendRows(out, *data.animals, scope ? &scope->animalIds : nullptr,
@@ -156,19 +151,6 @@ QString levelForScopeType(const QString &scopeType)
         return u"Coops"_s;
     const Kind *kind = kindOfScopeType(scopeType);
     return kind ? QString::fromUtf16(kind->level) : u"Farm"_s;
-}
-
-QString iconName(char32_t codePoint)
-{
-    static const QHash<char32_t, QString> names{
-        {0xe31d, u"home_work"_s},      {0xe318, u"home"_s},        {0xe3da, u"meeting_room"_s},
-        {0xe262, u"fence"_s},          {0xe2eb, u"groups"_s},      {0xe4a1, u"pets"_s},
-        {0xe33d, u"info_outline"_s},   {0xe567, u"search"_s},      {0xe568, u"search_off"_s},
-        {0xe168, u"clear"_s},          {0xe159, u"check_circle"_s}, {0xe3ab, u"location_on"_s},
-        {0xe098, u"arrow_drop_down"_s}, {0xe092, u"arrow_back"_s},  {0xe16a, u"close"_s},
-        {0xe4f7, u"qr_code_scanner"_s}, {0xe5cb, u"chevron_left"_s}, {0xe5cc, u"chevron_right"_s},
-    };
-    return names.value(codePoint);
 }
 
 bool isScopeType(const QString &scopeType)

@@ -52,8 +52,6 @@ QString levelLabelKey(const QString &level);
 /// The level a scope type is listed under; "Room" and "Enclosure" count as sections and coops, anything else
 /// (compared exactly) as the farm.
 QString levelForScopeType(const QString &scopeType);
-/// The icon font's ligature name for a code point of the selectors' icons; empty when unknown.
-QString iconName(char32_t codePoint);
 
 /// The kinds a scanned or given scope may name.
 bool isScopeType(const QString &scopeType);

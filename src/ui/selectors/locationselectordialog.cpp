@@ -23,7 +23,7 @@ QToolButton *headerButton(char32_t codePoint, const QString &objectName, QWidget
     auto *button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setFont(look::iconFont(24));
-    button->setText(locations::iconName(codePoint));
+    button->setText(look::iconNameForCodePoint(codePoint));
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoRaise(true);
     button->setStyleSheet(u"QToolButton { color:#ffffff; background:transparent; border:none; padding:4px; }"_s);

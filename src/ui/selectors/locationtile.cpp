@@ -15,7 +15,7 @@ namespace tolvane::ui {
 QLabel *selectorIcon(char32_t codePoint, int pixelSize, const QColor &colour, QWidget *parent)
 {
     // The icon font draws the icon from its name (a ligature).
-    const QString name = locations::iconName(codePoint);
+    const QString name = look::iconNameForCodePoint(codePoint);
     auto *label = new QLabel(name, parent);
     label->setObjectName(u"icon_"_s + name);
     label->setTextFormat(Qt::PlainText);

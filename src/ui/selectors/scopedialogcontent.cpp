@@ -91,7 +91,7 @@ void ScopeDialogContent::rebuild()
     auto *scan = new QToolButton;
     scan->setObjectName(u"QrScanButton"_s);
     scan->setFont(look::iconFont(24));
-    scan->setText(locations::iconName(0xe4f7));
+    scan->setText(look::iconNameForCodePoint(0xe4f7));
     scan->setCursor(Qt::PointingHandCursor);
     scan->setFixedSize(44, 44);
     scan->setEnabled(m_selector.services().cameras != nullptr);
