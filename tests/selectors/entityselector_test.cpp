@@ -55,14 +55,9 @@ bool closedWithoutValue(const std::optional<std::optional<T>> &result)
     return result.has_value() && !result->has_value();
 }
 
-QString codeText(qint64 farm, const QString &type, qint64 id, const QString &name = u"Claimed name"_s)
+QString codeText(qint64 farmId, const QString &type, qint64 id, const QString &name = u"Claimed name"_s)
 {
-    return QString::fromUtf8(QJsonDocument(QJsonObject{{u"farmId"_s, farm},
-                                                       {u"farmName"_s, u"Hillside"_s},
-                                                       {u"entityType"_s, type},
-                                                       {u"entityId"_s, id},
-                                                       {u"entityName"_s, name}})
-                                 .toJson(QJsonDocument::Compact));
+    return test::SelectorFarm::codeText(farmId, type, id, name);
 }
 
 class EntitySelectorTest : public test::UiFixture {

@@ -22,12 +22,7 @@ namespace {
 
 QString code(qint64 farmId, const QString &type, qint64 id, const QString &name = u"Name from the code"_s)
 {
-    return QString::fromUtf8(QJsonDocument(QJsonObject{{u"farmId"_s, farmId},
-                                                       {u"farmName"_s, u"Hillside"_s},
-                                                       {u"entityType"_s, type},
-                                                       {u"entityId"_s, id},
-                                                       {u"entityName"_s, name}})
-                                 .toJson(QJsonDocument::Compact));
+    return test::SelectorFarm::codeText(farmId, type, id, name);
 }
 
 class ScopeScannerTest : public test::LocationScreen {

@@ -1,5 +1,8 @@
 #include "selectorfarm.h"
 
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+
 using namespace Qt::StringLiterals;
 
 namespace tolvane::test {
@@ -109,6 +112,16 @@ farm::StaffScope SelectorFarm::wholeFarmScope()
     scope.staffId = 3;
     scope.isWholeFarmAssigned = true;
     return scope;
+}
+
+QString SelectorFarm::codeText(qint64 farmId, const QString &type, qint64 id, const QString &name)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{u"farmId"_s, farmId},
+                                                       {u"farmName"_s, u"Hillside"_s},
+                                                       {u"entityType"_s, type},
+                                                       {u"entityId"_s, id},
+                                                       {u"entityName"_s, name}})
+                                 .toJson(QJsonDocument::Compact));
 }
 
 } // namespace tolvane::test

@@ -35,6 +35,9 @@ struct SelectorFarm {
     static farm::StaffScope partialScope();
     /// A worker assigned to the whole farm.
     static farm::StaffScope wholeFarmScope();
+    /// The text of a QR code naming an entity, as this system prints them (its names only claimed).
+    static QString codeText(qint64 farmId, const QString &type, qint64 id,
+                            const QString &name = QStringLiteral("Name from the code"));
 };
 
 } // namespace tolvane::test
