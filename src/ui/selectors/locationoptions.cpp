@@ -1,6 +1,7 @@
 #include "ui/selectors/locationoptions.h"
 
 #include "app/typenames.h"
+#include "ui/selectors/entityentries.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QTimer>
@@ -16,18 +17,16 @@ struct Kind {
     const char16_t *level;
     const char16_t *label;
     const char16_t *labelKey;
-    char32_t icon;
-    QRgb colour;
 };
 
 // One row per kind, in the order the lists and the drop-down show them.
 constexpr Kind kKinds[] = {
-    {u"Farm", u"Farm", u"Farm", u"scopeSelector.scopeTypes.farm", 0xe31d, 0xff2196f3},
-    {u"Building", u"Buildings", u"Buildings", u"scopeSelector.scopeTypes.buildings", 0xe318, 0xffffc107},
-    {u"Section", u"Sections", u"Sections/Rooms", u"scopeSelector.scopeTypes.sectionsRooms", 0xe3da, 0xff4caf50},
-    {u"Coop", u"Coops", u"Coops/Enclosures", u"scopeSelector.scopeTypes.coopsEnclosures", 0xe262, 0xff9c27b0},
-    {u"Flock", u"Flocks", u"Flocks", u"scopeSelector.scopeTypes.flocks", 0xe2eb, 0xff009688},
-    {u"Animal", u"Animals", u"Animals", u"scopeSelector.scopeTypes.animals", 0xe4a1, 0xffff9800},
+    {u"Farm", u"Farm", u"Farm", u"scopeSelector.scopeTypes.farm"},
+    {u"Building", u"Buildings", u"Buildings", u"scopeSelector.scopeTypes.buildings"},
+    {u"Section", u"Sections", u"Sections/Rooms", u"scopeSelector.scopeTypes.sectionsRooms"},
+    {u"Coop", u"Coops", u"Coops/Enclosures", u"scopeSelector.scopeTypes.coopsEnclosures"},
+    {u"Flock", u"Flocks", u"Flocks", u"scopeSelector.scopeTypes.flocks"},
+    {u"Animal", u"Animals", u"Animals", u"scopeSelector.scopeTypes.animals"},
 };
 
 const Kind *kindOfLevel(const QString &level)
@@ -54,9 +53,11 @@ LocationOption makeOption(const Kind &kind, qint64 id, const QString &name)
     option.id = id;
     option.name = name;
     option.searchLabel = QString::number(id) + u" - "_s + name;
-    option.icon = kind.icon;
-    option.colour = QColor::fromRgba(kind.colour);
     option.scopeType = QString::fromUtf16(kind.scopeType);
+    // The same icon and colour as the entity selector's entry of that kind.
+    const EntityTypeLook look = entityTypeLook(option.scopeType);
+    option.icon = look.icon;
+    option.colour = look.colour;
     return option;
 }
 
@@ -75,12 +76,14 @@ QString animalTypeName(const farm::FarmDataLoadedState &data, const farm::Animal
     return type ? app::localizedTypeName(*type, translations) : u"Animal"_s;
 }
 
+/// Appends an option per row that the worker's scope, when one limits them, includes.
 template<typename Row, typename Make>
-void appendRows(std::vector<LocationOption> &out, const std::vector<Row> &rows, const QSet<qint64> *allowed,
-                Make make)
+void appendRows(std::vector<LocationOption> &out, const std::vector<Row> &rows, const farm::StaffScope *scope,
+                const Kind &kind, Make make)
 {
+    const QString type = QString::fromUtf16(kind.scopeType);
     for (const Row &row : rows) {
-        if (!allowed || allowed->contains(row.id))
+        if (!scope || AssignmentScope::includes(*scope, type, row.id))
             out.push_back(make(row));
     }
 }
@@ -98,17 +101,17 @@ void appendKind(std::vector<LocationOption> &out, const Kind &kind, const farm::
         const QString name = data.farm && !data.farm->farmName.isEmpty() ? data.farm->farmName : u"Farm"_s;
         out.push_back(makeOption(kind, *data.selectedFarmId, name));
     } else if (type == u"Building") {
-        appendRows(out, *data.buildings, scope ? &scope->buildingIds : nullptr, place);
+        appendRows(out, *data.buildings, scope, kind, place);
     } else if (type == u"Section") {
-        appendRows(out, *data.sections, scope ? &scope->sectionIds : nullptr, place);
+        appendRows(out, *data.sections, scope, kind, place);
     } else if (type == u"Coop") {
-        appendRows(out, *data.coops, scope ? &scope->coopIds : nullptr, place);
+        appendRows(out, *data.coops, scope, kind, place);
     } else if (type == u"Flock") {
-        appendRows(out, *data.flocks, scope ? &scope->flockIds : nullptr, [&kind](const farm::FlockSummary &row) {
+        appendRows(out, *data.flocks, scope, kind, [&kind](const farm::FlockSummary &row) {
             return makeOption(kind, row.id, farm::flockDisplayName(row));
         });
     } else if (type == u"Animal") {
-        appendRows(out, *data.animals, scope ? &scope->animalIds : nullptr,
+        appendRows(out, *data.animals, scope, kind,
                    [&](const farm::AnimalSummary &row) {
                        return makeOption(kind, row.id,
                                          animalTypeName(data, row, translations) + u" #"_s + QString::number(row.id));
