@@ -11,7 +11,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
-#include <QtTest/QSignalSpy>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTabBar>
@@ -168,8 +167,8 @@ TEST_F(TypePickerTest, InStockOnlyListsNothingUntilTheQuantitiesLoad)
 TEST_F(TypePickerTest, AFailedQuantityLoadLeavesTheStockAndAnInStockListEmpty)
 {
     ui::TypePicker *inStock = open({.category = u"feed_type"_s, .inStockOnly = true, .database = brokenDatabase()});
-    QSignalSpy stock(inStock, &ui::TypePicker::stockLoaded);
-    ASSERT_TRUE(test::waitUntil([&] { return stock.count() == 1; }, 8s));
+    // A failing job can end before the constructor returns, so the test asks the picker, not a signal spy.
+    ASSERT_TRUE(test::waitUntil([&] { return inStock->stockLoadEnded(); }, 8s));
     test::spin(50ms);
     EXPECT_TRUE(inStock->stockByType().isEmpty());
     EXPECT_TRUE(inStock->shownTypes().empty());
@@ -177,8 +176,7 @@ TEST_F(TypePickerTest, AFailedQuantityLoadLeavesTheStockAndAnInStockListEmpty)
 
     // With stock shown, every type is listed with 0.0.
     ui::TypePicker *withStock = open({.category = u"feed_type"_s, .showStock = true, .database = brokenDatabase()});
-    QSignalSpy loaded(withStock, &ui::TypePicker::stockLoaded);
-    ASSERT_TRUE(test::waitUntil([&] { return loaded.count() == 1; }, 8s));
+    ASSERT_TRUE(test::waitUntil([&] { return withStock->stockLoadEnded(); }, 8s));
     EXPECT_EQ(withStock->shownTypes().size(), 4u);
     EXPECT_EQ(withStock->findChildren<QLabel *>(u"stockQuantity"_s).size(), 4);
     for (const QLabel *quantity : withStock->findChildren<QLabel *>(u"stockQuantity"_s))
@@ -207,8 +205,7 @@ TEST_F(TypePickerTest, Screenshot)
     ui::TypePicker *picker = open({.category = u"feed_type"_s, .allowCustomCreation = true, .showStock = true,
                                    .selectedType = typeRow(31, u"Layer Feed"_s, u"feed_type"_s, true),
                                    .database = database()});
-    QSignalSpy loaded(picker, &ui::TypePicker::stockLoaded);
-    ASSERT_TRUE(test::waitUntil([&] { return loaded.count() == 1 && !picker->shownTypes().empty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return picker->stockLoadEnded() && !picker->shownTypes().empty(); }));
     test::spin(80ms);
     EXPECT_TRUE(grab(shots + u"/typepicker.png"_s));
 }

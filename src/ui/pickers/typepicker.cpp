@@ -170,6 +170,7 @@ QCoro::Task<> TypePicker::loadQuantities()
     if (!self)
         co_return;
     m_stock = std::move(stock);
+    m_stockLoadEnded = true;
     rebuildList();
     Q_EMIT stockLoaded();
     if (loaded && m_options.inStockOnly)

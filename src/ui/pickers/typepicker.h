@@ -56,6 +56,8 @@ public:
     const std::vector<db::TypeRow> &loadedTypes() const { return m_loaded; }
     const std::vector<db::TypeRow> &shownTypes() const { return m_shown; }
     const StockByType &stockByType() const { return m_stock; }
+    /// The stock quantities load has ended (it may end before the constructor returns).
+    bool stockLoadEnded() const { return m_stockLoadEnded; }
     /// The row of the type with `typeId`, or nullptr.
     QAbstractButton *row(qint64 typeId) const;
 
@@ -88,6 +90,7 @@ private:
     std::vector<db::TypeRow> m_loaded;
     std::vector<db::TypeRow> m_shown;
     StockByType m_stock;
+    bool m_stockLoadEnded = false;
     /// Loads are numbered as they start; one that ends after a newer one was shown is dropped.
     quint64 m_loadsStarted = 0;
     quint64 m_loadShown = 0;
