@@ -8,7 +8,7 @@
 #include "devserver/farmgenerator.h"
 #include "engine/channels.h"
 #include "farm/farmdatastore.h"
-#include "net/securestorage.h"
+#include "settings/securestorage.h"
 #include "support/core/fakeservices.h"
 #include "support/server/generatedfarm.h"
 
@@ -68,7 +68,7 @@ struct Farm {
     qint64 today = 0;
     engine::Channels channels;
     test::FakeServices services{channels};
-    net::SecureStorage secure{channels};
+    settings::SecureStorage secure{channels};
     SignedInOwner auth;
 };
 

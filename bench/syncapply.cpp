@@ -168,7 +168,7 @@ public:
     std::optional<qint64> selectedFarmId() const override { return kFarm; }
     void setSelectedFarmId(qint64) override {}
     QCoro::Task<> sendSyncRequest(json, int) override { co_return; }
-    net::FarmDataLink *farmData() const override { return nullptr; }
+    realtime::FarmDataLink *farmData() const override { return nullptr; }
 };
 
 struct EndToEnd {

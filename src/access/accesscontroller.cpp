@@ -1,10 +1,10 @@
-#include "net/accesscontroller.h"
+#include "access/accesscontroller.h"
 
 #include "net/authcontroller.h"
 #include "net/localtimestamp.h"
 #include "net/failurekind.h"
-#include "net/logging.h"
-#include "net/securestorage.h"
+#include "access/logging.h"
+#include "settings/securestorage.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QTimer>
@@ -13,7 +13,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::access {
 
 namespace {
 
@@ -51,7 +51,7 @@ nlohmann::json encodeRoleMap(const RoleMap &map)
 
 } // namespace
 
-AccessController::AccessController(AuthController &auth, SecureStorage &storage, const engine::Clock &clock,
+AccessController::AccessController(net::AuthController &auth, settings::SecureStorage &storage, const engine::Clock &clock,
                                    QObject *parent)
     : StateHolder(AccessInitial{}, parent), m_auth(auth), m_storage(storage), m_clock(clock)
 {
@@ -59,7 +59,7 @@ AccessController::AccessController(AuthController &auth, SecureStorage &storage,
     on<EnsureLoaded>(&AccessController::onEnsureLoaded);
     on<AccessMapsReceived>(&AccessController::onReceived);
     m_authListener = connect(&m_auth, &engine::StateHolderBase::stateChanged, this, &AccessController::onAuthStateChanged);
-    if (std::holds_alternative<Authenticated>(m_auth.state()))
+    if (std::holds_alternative<net::Authenticated>(m_auth.state()))
         requestLoad();
 }
 
@@ -108,7 +108,7 @@ bool AccessController::isAllowedWithoutMap(qint64 featureCode)
 
 std::optional<QString> AccessController::signedInRole() const
 {
-    const auto *authenticated = std::get_if<Authenticated>(&m_auth.state());
+    const auto *authenticated = std::get_if<net::Authenticated>(&m_auth.state());
     if (!authenticated)
         return std::nullopt;
     if (authenticated->farmRole)
@@ -174,7 +174,7 @@ void AccessController::close()
 
 void AccessController::onAuthStateChanged()
 {
-    if (std::holds_alternative<Authenticated>(m_auth.state()) && !roleMap())
+    if (std::holds_alternative<net::Authenticated>(m_auth.state()) && !roleMap())
         requestLoad();
 }
 
@@ -214,14 +214,14 @@ QCoro::Task<> AccessController::readStoredMaps(Emitter &emit)
         RoleMap map = decodeRoleMap(nlohmann::json::parse(mapText->toStdString()));
         QDateTime updated = m_clock.now().toLocalTime();
         if (lastUpdated) {
-            const std::optional<QDateTime> parsed = parseIsoTimestamp(*lastUpdated);
+            const std::optional<QDateTime> parsed = net::parseIsoTimestamp(*lastUpdated);
             if (!parsed)
                 throw std::runtime_error("unreadable last-updated time");
             updated = *parsed;
         }
         emit(AccessMapsLoaded{std::move(map), *version, updated});
     } catch (const std::exception &e) {
-        qCWarning(lcNet) << "access map load failed:" << failureKind(e);
+        qCWarning(lcAccess) << "access map load failed:" << net::failureKind(e);
         emit(AccessMapsFailed{LoadFailed});
     }
 }
@@ -236,12 +236,12 @@ QCoro::Task<> AccessController::onReceived(const AccessMapsReceived &event, Emit
         co_await m_storage.remove(QString::fromUtf16(LastUpdatedKey));
         co_await m_storage.write(QString::fromUtf16(RoleMapKey), QString::fromStdString(encodeRoleMap(map).dump()));
         co_await m_storage.write(QString::fromUtf16(VersionKey), event.version);
-        co_await m_storage.write(QString::fromUtf16(LastUpdatedKey), localIsoTimestamp(now));
+        co_await m_storage.write(QString::fromUtf16(LastUpdatedKey), net::localIsoTimestamp(now));
         emit(AccessMapsLoaded{std::move(map), event.version, now});
     } catch (const std::exception &e) {
-        qCWarning(lcNet) << "access map save failed:" << failureKind(e);
+        qCWarning(lcAccess) << "access map save failed:" << net::failureKind(e);
         emit(AccessMapsFailed{SaveFailed});
     }
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::access

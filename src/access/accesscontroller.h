@@ -2,16 +2,16 @@
 
 #include "engine/clock.h"
 #include "engine/stateholder.h"
-#include "net/accessstates.h"
+#include "access/accessstates.h"
 
 #include <QtCore/QStringList>
 
 #include <optional>
 
-namespace tolvane::net {
+namespace tolvane::settings { class SecureStorage; }
+namespace tolvane::net { class AuthController; }
+namespace tolvane::access {
 
-class AuthController;
-class SecureStorage;
 
 /// The server's decision of which roles may use which feature codes, kept in the key store, and the gate
 /// every screen and operation controller asks (`hasFeatureAccess`). Gating here is a convenience for the
@@ -26,7 +26,7 @@ public:
     static constexpr char16_t LastUpdatedKey[] = u"privy_last_updated";
 
     /// Loads the stored map as soon as (and whenever) `auth` is Authenticated while no map is loaded.
-    AccessController(AuthController &auth, SecureStorage &storage, const engine::Clock &clock = engine::systemClock(),
+    AccessController(net::AuthController &auth, settings::SecureStorage &storage, const engine::Clock &clock = engine::systemClock(),
                      QObject *parent = nullptr);
 
     /// One of "guest", "visitor", "staff", "manager", "farmowner".
@@ -66,11 +66,11 @@ private:
     /// The Authenticated state's farm role, else its account role, else ""; nullopt when not Authenticated.
     std::optional<QString> signedInRole() const;
 
-    AuthController &m_auth;
-    SecureStorage &m_storage;
+    net::AuthController &m_auth;
+    settings::SecureStorage &m_storage;
     const engine::Clock &m_clock;
     QMetaObject::Connection m_authListener;
     bool m_loadRequested = false;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::access

@@ -9,7 +9,7 @@
 #include <optional>
 #include <variant>
 
-namespace tolvane::net {
+namespace tolvane::access {
 
 /// What an operation controller's access-denied state tells the user: the feature code, the operation's
 /// title ("Farm Creation") and the role the operation requires (none while no access map is loaded).
@@ -43,4 +43,4 @@ DenialSource denialSource(Holder &holder)
                         }};
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::access

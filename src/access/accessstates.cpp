@@ -1,8 +1,8 @@
-#include "net/accessstates.h"
+#include "access/accessstates.h"
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::access {
 
 QString accessStateName(const AccessState &state)
 {
@@ -11,4 +11,4 @@ QString accessStateName(const AccessState &state)
     return names[state.index()];
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::access

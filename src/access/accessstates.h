@@ -1,5 +1,7 @@
 #pragma once
 
+#include "realtime/accessmapreceiver.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QMap>
@@ -10,7 +12,7 @@
 #include <variant>
 
 // The events and states of AccessController.
-namespace tolvane::net {
+namespace tolvane::access {
 
 /// Normalised role name -> the feature codes that role may use. A role that is missing may use nothing.
 using RoleMap = QMap<QString, QList<qint64>>;
@@ -18,13 +20,7 @@ using RoleMap = QMap<QString, QList<qint64>>;
 /// Reads the stored access map again.
 struct LoadAccessMaps {};
 
-/// A new access map from the server: the role map as it arrived (an object whose members are arrays of
-/// integers) and the map's version, opaque text.
-struct AccessMapsReceived {
-    nlohmann::json roleMap = nlohmann::json::object();
-    QString version;
-    bool operator==(const AccessMapsReceived &) const = default;
-};
+using AccessMapsReceived = realtime::AccessMapsReceived;
 
 struct AccessInitial {
     bool operator==(const AccessInitial &) const = default;
@@ -49,4 +45,4 @@ using AccessState = std::variant<AccessInitial, AccessMapsLoading, AccessMapsLoa
 /// The state's kind name ("AccessMapsLoaded", ...), for logs and tests.
 QString accessStateName(const AccessState &state);
 
-} // namespace tolvane::net
+} // namespace tolvane::access

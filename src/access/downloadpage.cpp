@@ -1,16 +1,16 @@
-#include "net/downloadpage.h"
+#include "access/downloadpage.h"
 
 #include "engine/channels.h"
 #include "engine/servicechannels.h"
 #include "net/failurekind.h"
-#include "net/logging.h"
+#include "access/logging.h"
 
 #include <QtCore/QCborMap>
 
 using namespace Qt::StringLiterals;
 namespace launcher = tolvane::engine::services::urlLauncher;
 
-namespace tolvane::net {
+namespace tolvane::access {
 
 QUrl productWebHost()
 {
@@ -33,8 +33,8 @@ QCoro::Task<> openDownloadPage(engine::Channels &channels, QUrl page)
             co_return;
         co_await channels.invoke(launcher::Channel, launcher::Launch, argument);
     } catch (const std::exception &e) {
-        qCDebug(lcNet) << "download page not opened:" << failureKind(e);
+        qCDebug(lcAccess) << "download page not opened:" << net::failureKind(e);
     }
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::access

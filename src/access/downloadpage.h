@@ -8,7 +8,7 @@ namespace tolvane::engine {
 class Channels;
 }
 
-namespace tolvane::net {
+namespace tolvane::access {
 
 /// The product's web host (a built-in setting, like the server address).
 QUrl productWebHost();
@@ -18,4 +18,4 @@ QUrl downloadPageUrl(const QUrl &webHost = productWebHost());
 /// Opens `page` in the browser when the URL opener says it can. Every failure is swallowed.
 QCoro::Task<> openDownloadPage(engine::Channels &channels, QUrl page = downloadPageUrl());
 
-} // namespace tolvane::net
+} // namespace tolvane::access

@@ -1,13 +1,13 @@
-#include "net/errornotice.h"
+#include "access/errornotice.h"
 
-#include "app/translations.h"
+#include "locale/translations.h"
 #include "net/apierror.h"
 
 #include <span>
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::access {
 
 namespace {
 
@@ -20,7 +20,7 @@ enum class MessageRule {
 /// One notice of a status: its key stem (".title" / ".message"), the English title used when the title has no
 /// translation, the key of the action label (empty: none), the kind, and the message rule.
 struct Row {
-    ApiErrorCode code;
+    net::ApiErrorCode code;
     QStringView stem;
     QStringView titleFallback;
     QStringView actionKey;
@@ -34,7 +34,7 @@ struct Table {
     Row otherwise;
 };
 
-using C = ApiErrorCode;
+using C = net::ApiErrorCode;
 using K = ErrorType;
 constexpr auto ServerFirst = MessageRule::ServerFirst;
 
@@ -136,7 +136,7 @@ const Table *tableFor(int status)
 
 class Texts {
 public:
-    explicit Texts(const app::Translations &t) : m_t(t) {}
+    explicit Texts(const locale::Translations &t) : m_t(t) {}
 
     QString t(QStringView key) const { return m_t.translate(key.toString()); }
     /// The translation when there is one, else the fallback.
@@ -157,7 +157,7 @@ public:
     }
 
 private:
-    const app::Translations &m_t;
+    const locale::Translations &m_t;
 };
 
 ErrorNotice fromRow(const Row &row, const QString &serverMessage, const Texts &texts)
@@ -174,7 +174,7 @@ ErrorNotice fromRow(const Row &row, const QString &serverMessage, const Texts &t
     return notice;
 }
 
-ErrorNotice authenticationNotice(ApiErrorCode code, const Texts &texts, std::function<void()> openSignIn)
+ErrorNotice authenticationNotice(net::ApiErrorCode code, const Texts &texts, std::function<void()> openSignIn)
 {
     // The server's own wording is not shown here: it may say more than a stranger should learn.
     ErrorNotice notice;
@@ -203,7 +203,7 @@ QString toString(ErrorType type)
     return u"ErrorType."_s + names[static_cast<int>(type)];
 }
 
-ErrorNotice buildErrorNotice(const ApiError &error, const app::Translations &t, std::function<void()> openSignIn)
+ErrorNotice buildErrorNotice(const net::ApiError &error, const locale::Translations &t, std::function<void()> openSignIn)
 {
     const Texts texts(t);
     const int status = error.statusCode();
@@ -223,7 +223,7 @@ ErrorNotice buildErrorNotice(const ApiError &error, const app::Translations &t, 
             std::nullopt, {}, K::error};
 }
 
-ErrorNotice buildErrorNotice(const QString &errorText, const app::Translations &t)
+ErrorNotice buildErrorNotice(const QString &errorText, const locale::Translations &t)
 {
     const Texts texts(t);
     const QString lower = errorText.toLower();
@@ -236,13 +236,13 @@ ErrorNotice buildErrorNotice(const QString &errorText, const app::Translations &
     return {texts.t(u"error.unexpected.title"), texts.t(u"error.unexpected.message"), std::nullopt, {}, K::error};
 }
 
-ErrorNotice buildErrorNotice(const std::exception_ptr &error, const app::Translations &t,
+ErrorNotice buildErrorNotice(const std::exception_ptr &error, const locale::Translations &t,
                              std::function<void()> openSignIn)
 {
     try {
         if (error)
             std::rethrow_exception(error);
-    } catch (const ApiError &apiError) {
+    } catch (const net::ApiError &apiError) {
         return buildErrorNotice(apiError, t, std::move(openSignIn));
     } catch (const std::exception &other) {
         return buildErrorNotice(QString::fromUtf8(other.what()), t);
@@ -251,4 +251,4 @@ ErrorNotice buildErrorNotice(const std::exception_ptr &error, const app::Transla
     return buildErrorNotice(QString(), t);
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::access

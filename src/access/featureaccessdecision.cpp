@@ -1,10 +1,10 @@
-#include "net/featureaccessdecision.h"
+#include "access/featureaccessdecision.h"
 
-#include "net/accesscontroller.h"
+#include "access/accesscontroller.h"
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::access {
 
 FeatureAccessDecision FeatureAccessDecision::evaluate(AccessController &access, qint64 featureCode)
 {
@@ -39,4 +39,4 @@ QString accessDeniedMessage(const std::optional<QString> &requiredRole)
     return u"This feature requires "_s + capitalizeFirst(*requiredRole) + u" permissions."_s;
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::access

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace tolvane::net {
+namespace tolvane::access {
 
 class AccessController;
 
@@ -30,4 +30,4 @@ QString capitalizeFirst(const QString &text);
 /// have access to this feature." when the required role is not known.
 QString accessDeniedMessage(const std::optional<QString> &requiredRole);
 
-} // namespace tolvane::net
+} // namespace tolvane::access

@@ -1,12 +1,12 @@
-#include "net/versionstatus.h"
+#include "access/versionstatus.h"
 
-#include "app/translations.h"
+#include "locale/translations.h"
 
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::access {
 
 namespace {
 
@@ -88,7 +88,7 @@ bool versionWarningDue(VersionWarningLevel level, qint64 elapsedMs)
 }
 
 VersionWarningText versionWarningText(const VersionStatus &status, VersionWarningLevel level,
-                                      const app::Translations &t)
+                                      const locale::Translations &t)
 {
     // An empty server message says nothing: the translated default stands in for it.
     const auto serverMessageOr = [&](const QString &key) {
@@ -112,4 +112,4 @@ VersionWarningText versionWarningText(const VersionStatus &status, VersionWarnin
     return {t.translate(u"version.updateAvailable"_s), serverMessageOr(u"version.newVersionAvailable"_s)};
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::access

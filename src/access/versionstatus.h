@@ -6,11 +6,8 @@
 
 #include <optional>
 
-namespace tolvane::app {
-class Translations;
-}
-
-namespace tolvane::net {
+namespace tolvane::locale { class Translations; }
+namespace tolvane::access {
 
 /// How soon the running client version will be switched off, and so how insistent its warning is.
 enum class VersionWarningLevel { urgent, soon, normal };
@@ -49,6 +46,6 @@ struct VersionWarningText {
     QString message;
 };
 VersionWarningText versionWarningText(const VersionStatus &status, VersionWarningLevel level,
-                                      const app::Translations &t);
+                                      const locale::Translations &t);
 
-} // namespace tolvane::net
+} // namespace tolvane::access

@@ -1,17 +1,17 @@
-#include "net/versionwarninghistory.h"
+#include "access/versionwarninghistory.h"
 
 #include "net/localtimestamp.h"
 #include "net/failurekind.h"
-#include "net/logging.h"
-#include "net/securestorage.h"
+#include "access/logging.h"
+#include "settings/securestorage.h"
 
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::access {
 
-VersionWarningHistory::VersionWarningHistory(SecureStorage &storage, const engine::Clock &clock)
+VersionWarningHistory::VersionWarningHistory(settings::SecureStorage &storage, const engine::Clock &clock)
     : m_storage(storage), m_clock(clock)
 {
 }
@@ -28,12 +28,12 @@ QCoro::Task<bool> VersionWarningHistory::shouldShow(VersionWarningLevel level)
             co_return true;
         if (!it->is_string())
             co_return true;
-        const std::optional<QDateTime> shown = parseIsoTimestamp(QString::fromStdString(it->get<std::string>()));
+        const std::optional<QDateTime> shown = net::parseIsoTimestamp(QString::fromStdString(it->get<std::string>()));
         if (!shown)
             co_return true;
         co_return versionWarningDue(level, shown->msecsTo(m_clock.now()));
     } catch (const std::exception &e) {
-        qCDebug(lcNet) << "version warning history unreadable:" << failureKind(e);
+        qCDebug(lcAccess) << "version warning history unreadable:" << net::failureKind(e);
         co_return true;
     }
 }
@@ -45,11 +45,11 @@ QCoro::Task<> VersionWarningHistory::recordShown(VersionWarningLevel level)
         nlohmann::json history = stored ? nlohmann::json::parse(stored->toStdString()) : nlohmann::json::object();
         if (!history.is_object())
             throw std::runtime_error("version warning history is not an object");
-        history[versionWarningLevelName(level).toStdString()] = localIsoTimestamp(m_clock.now()).toStdString();
+        history[versionWarningLevelName(level).toStdString()] = net::localIsoTimestamp(m_clock.now()).toStdString();
         co_await m_storage.write(QString::fromUtf16(StorageKey), QString::fromStdString(history.dump()));
     } catch (const std::exception &e) {
-        qCDebug(lcNet) << "version warning not recorded:" << failureKind(e);
+        qCDebug(lcAccess) << "version warning not recorded:" << net::failureKind(e);
     }
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::access

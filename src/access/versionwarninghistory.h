@@ -1,13 +1,13 @@
 #pragma once
 
 #include "engine/clock.h"
-#include "net/versionstatus.h"
+#include "access/versionstatus.h"
 
 #include <qcoro/qcorotask.h>
 
-namespace tolvane::net {
+namespace tolvane::settings { class SecureStorage; }
+namespace tolvane::access {
 
-class SecureStorage;
 
 /// When a version warning of each level was last shown, in the key store entry "version_warning_history"
 /// (a JSON object: level name -> local ISO time), so the warning survives restarts without nagging.
@@ -15,7 +15,7 @@ class VersionWarningHistory {
 public:
     static constexpr char16_t StorageKey[] = u"version_warning_history";
 
-    VersionWarningHistory(SecureStorage &storage, const engine::Clock &clock);
+    VersionWarningHistory(settings::SecureStorage &storage, const engine::Clock &clock);
 
     /// Whether the level's interval has passed since it was last shown. True when it never was and whenever
     /// the history cannot be read; never fails.
@@ -24,8 +24,8 @@ public:
     QCoro::Task<> recordShown(VersionWarningLevel level);
 
 private:
-    SecureStorage &m_storage;
+    settings::SecureStorage &m_storage;
     const engine::Clock &m_clock;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::access

@@ -1,16 +1,16 @@
-#include "net/versionwarnings.h"
+#include "access/versionwarnings.h"
 
 #include "net/authcontroller.h"
 #include "net/jwt.h"
 #include "net/failurekind.h"
-#include "net/logging.h"
+#include "access/logging.h"
 #include "net/sessionservice.h"
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::access {
 
-VersionWarnings::VersionWarnings(SecureStorage &storage, const engine::Clock &clock, VersionWarningTimings timings,
+VersionWarnings::VersionWarnings(settings::SecureStorage &storage, const engine::Clock &clock, VersionWarningTimings timings,
                                  QObject *parent)
     : QObject(parent), m_history(storage, clock), m_timings(timings)
 {
@@ -18,22 +18,22 @@ VersionWarnings::VersionWarnings(SecureStorage &storage, const engine::Clock &cl
     connect(&m_reminder, &QTimer::timeout, this, [this] { checkAndShow(m_reminderTarget, m_reminderStatus); });
 }
 
-QCoro::Task<> VersionWarnings::showFromToken(const AuthController &auth, SessionService &session, Target target)
+QCoro::Task<> VersionWarnings::showFromToken(const net::AuthController &auth, net::SessionService &session, Target target)
 {
-    if (!std::holds_alternative<Authenticated>(auth.state()))
+    if (!std::holds_alternative<net::Authenticated>(auth.state()))
         co_return;
     QPointer<VersionWarnings> self(this);
     std::optional<QString> token;
     try {
         token = co_await session.readAccessToken();
     } catch (const std::exception &e) {
-        qCDebug(lcNet) << "no access token for the version warning:" << failureKind(e);
+        qCDebug(lcAccess) << "no access token for the version warning:" << net::failureKind(e);
         co_return;
     }
     if (!self || !token)
         co_return;
     try {
-        const nlohmann::json payload = decodeJwtPayload(*token);
+        const nlohmann::json payload = net::decodeJwtPayload(*token);
         const auto it = payload.find("versionStatus");
         if (it == payload.end() || it->is_null())
             co_return;
@@ -41,7 +41,7 @@ QCoro::Task<> VersionWarnings::showFromToken(const AuthController &auth, Session
         if (status.showWarning)
             showVersionWarning(std::move(target), status);
     } catch (const std::exception &e) {
-        qCDebug(lcNet) << "version status unreadable:" << failureKind(e);
+        qCDebug(lcAccess) << "version status unreadable:" << net::failureKind(e);
     }
 }
 
@@ -81,4 +81,4 @@ void VersionWarnings::cancelReminder()
     m_reminderStatus = {};
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::access

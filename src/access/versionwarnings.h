@@ -3,8 +3,8 @@
 #include "engine/asyncmutex.h"
 #include "engine/clock.h"
 #include "engine/timings.h"
-#include "net/versionstatus.h"
-#include "net/versionwarninghistory.h"
+#include "access/versionstatus.h"
+#include "access/versionwarninghistory.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -13,10 +13,10 @@
 #include <functional>
 #include <memory>
 
-namespace tolvane::net {
+namespace tolvane::net { class AuthController; }
+namespace tolvane::net { class SessionService; }
+namespace tolvane::access {
 
-class AuthController;
-class SessionService;
 
 struct VersionWarningTimings {
     /// While a deactivation is scheduled, the warning is checked again this often.
@@ -38,12 +38,12 @@ public:
         ShowDialog show;
     };
 
-    VersionWarnings(SecureStorage &storage, const engine::Clock &clock = engine::systemClock(),
+    VersionWarnings(settings::SecureStorage &storage, const engine::Clock &clock = engine::systemClock(),
                     VersionWarningTimings timings = {}, QObject *parent = nullptr);
 
     /// Reads the stored access token's "versionStatus" and, when it asks for a warning, shows it. Does nothing
     /// unless `auth` is Authenticated; a missing or unreadable token or status ends it silently.
-    QCoro::Task<> showFromToken(const AuthController &auth, SessionService &session, Target target);
+    QCoro::Task<> showFromToken(const net::AuthController &auth, net::SessionService &session, Target target);
     /// Stops the reminder; a status of scheduled deactivation with "showWarning" true starts a new one and is
     /// checked once right after the current event.
     void showVersionWarning(Target target, const VersionStatus &status);
@@ -65,4 +65,4 @@ private:
     std::shared_ptr<engine::AsyncMutex> m_checkLock = std::make_shared<engine::AsyncMutex>();
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::access

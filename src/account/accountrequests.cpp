@@ -1,4 +1,4 @@
-#include "net/accountrequests.h"
+#include "account/accountrequests.h"
 
 #include "net/apierror.h"
 #include "net/httptransport.h"
@@ -9,7 +9,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 namespace {
 
@@ -60,14 +60,14 @@ std::optional<Tokens> tokensOf(const nlohmann::json &reply)
 
 // A failure of a request other than an ApiError (an unreadable reply, a missing field, a key store error)
 // becomes the request's own fixed error; an ApiError passes as it is.
-template<typename T> QCoro::Task<T> failingAs(QCoro::Task<T> request, int status, ApiErrorCode code, QString message)
+template<typename T> QCoro::Task<T> failingAs(QCoro::Task<T> request, int status, net::ApiErrorCode code, QString message)
 {
     try {
         co_return co_await std::move(request);
-    } catch (const ApiError &) {
+    } catch (const net::ApiError &) {
         throw;
     } catch (const std::exception &) {
-        throw ApiError(status, code, message);
+        throw net::ApiError(status, code, message);
     }
 }
 
@@ -82,12 +82,12 @@ std::optional<QString> jsonText(const nlohmann::json &object, const char *key)
 
 QString describeFailure(const std::exception &error)
 {
-    if (const auto *api = dynamic_cast<const ApiError *>(&error))
+    if (const auto *api = dynamic_cast<const net::ApiError *>(&error))
         return api->toString();
     return QString::fromUtf8(error.what());
 }
 
-AccountRequests::AccountRequests(HttpTransport &transport, AccountTimings timings,
+AccountRequests::AccountRequests(net::HttpTransport &transport, AccountTimings timings,
                                  SessionChannelStarter startSessionChannel)
     : m_transport(transport), m_timings(timings), m_startSessionChannel(std::move(startSessionChannel))
 {
@@ -100,8 +100,8 @@ QCoro::Task<QString> AccountRequests::deviceId()
 
 QCoro::Task<AccountReply> AccountRequests::post(QByteArray body, QString path, QString operation)
 {
-    const Headers headers{{u"Content-Type"_s, HttpTransport::jsonContentType()}};
-    const Reply reply = co_await m_transport.send(std::move(body), path, headers, operation);
+    const net::Headers headers{{u"Content-Type"_s, net::HttpTransport::jsonContentType()}};
+    const net::Reply reply = co_await m_transport.send(std::move(body), path, headers, operation);
     // Throws for a body that is not JSON; each request turns that into its own error.
     AccountReply decoded;
     decoded.statusCode = reply.statusCode;
@@ -111,7 +111,7 @@ QCoro::Task<AccountReply> AccountRequests::post(QByteArray body, QString path, Q
 
 QCoro::Task<nlohmann::ordered_json> AccountRequests::withClientInfo(nlohmann::ordered_json body)
 {
-    const ClientInfo info = co_await m_transport.session().clientInfo();
+    const net::ClientInfo info = co_await m_transport.session().clientInfo();
     body["clientVersion"] = info.version.isEmpty() ? std::string("1.0.0") : info.version.toStdString();
     body["clientPlatform"] = info.platform.isEmpty() ? std::string("unknown") : info.platform.toStdString();
     co_return body;
@@ -119,7 +119,7 @@ QCoro::Task<nlohmann::ordered_json> AccountRequests::withClientInfo(nlohmann::or
 
 QCoro::Task<AccountReply> AccountRequests::login(nlohmann::ordered_json body)
 {
-    return failingAs(signIn(std::move(body)), 401, ApiErrorCode::INVALID_CREDENTIALS, u"Login failed"_s);
+    return failingAs(signIn(std::move(body)), 401, net::ApiErrorCode::INVALID_CREDENTIALS, u"Login failed"_s);
 }
 
 QCoro::Task<AccountReply> AccountRequests::signIn(nlohmann::ordered_json body)
@@ -135,16 +135,16 @@ QCoro::Task<AccountReply> AccountRequests::signIn(nlohmann::ordered_json body)
         co_return reply;
     }
     if (!tokens)
-        throw ApiError(401, ApiErrorCode::INVALID_CREDENTIALS, u"JWT or refresh token is missing from response"_s);
+        throw net::ApiError(401, net::ApiErrorCode::INVALID_CREDENTIALS, u"JWT or refresh token is missing from response"_s);
     const std::optional<QString> userId = co_await completeSignIn(tokens->access, tokens->refresh);
     if (!userId || userId->isEmpty())
-        throw ApiError(401, ApiErrorCode::USER_NOT_FOUND, u"User ID is null after login"_s);
+        throw net::ApiError(401, net::ApiErrorCode::USER_NOT_FOUND, u"User ID is null after login"_s);
     co_return reply;
 }
 
 QCoro::Task<AccountReply> AccountRequests::registerAccount(nlohmann::ordered_json body)
 {
-    return failingAs(registerOnce(std::move(body)), 500, ApiErrorCode::INTERNAL_SERVER_ERROR, u"Registration failed"_s);
+    return failingAs(registerOnce(std::move(body)), 500, net::ApiErrorCode::INTERNAL_SERVER_ERROR, u"Registration failed"_s);
 }
 
 QCoro::Task<AccountReply> AccountRequests::registerOnce(nlohmann::ordered_json body)
@@ -153,7 +153,7 @@ QCoro::Task<AccountReply> AccountRequests::registerOnce(nlohmann::ordered_json b
     AccountReply reply = co_await post(encoded(complete), u"/user/register"_s, u"register"_s);
     const std::optional<Tokens> tokens = tokensOf(reply.body);
     if (!tokens)
-        throw ApiError(500, ApiErrorCode::INTERNAL_SERVER_ERROR,
+        throw net::ApiError(500, net::ApiErrorCode::INTERNAL_SERVER_ERROR,
                        u"Registration failed - JWT or refresh token is null"_s);
     // Unlike a sign-in, a registration whose token names nobody is not refused here.
     co_await completeSignIn(tokens->access, tokens->refresh);
@@ -181,7 +181,7 @@ QCoro::Task<std::optional<QString>> AccountRequests::readSignedInUserId()
         const std::optional<QString> token = co_await m_transport.session().readAccessToken();
         if (!token)
             co_return std::nullopt;
-        co_return SessionClaims::read(*token).userId;
+        co_return net::SessionClaims::read(*token).userId;
     } catch (const std::exception &) {
         co_return std::nullopt;
     }
@@ -189,7 +189,7 @@ QCoro::Task<std::optional<QString>> AccountRequests::readSignedInUserId()
 
 QCoro::Task<bool> AccountRequests::requestPasswordReset(QString identifier)
 {
-    return failingAs(askForResetCode(std::move(identifier)), 400, ApiErrorCode::INVALID_INPUT_FORMAT,
+    return failingAs(askForResetCode(std::move(identifier)), 400, net::ApiErrorCode::INVALID_INPUT_FORMAT,
                      u"Failed to send recovery email"_s);
 }
 
@@ -204,7 +204,7 @@ QCoro::Task<bool> AccountRequests::askForResetCode(QString identifier)
 
 QCoro::Task<VerifiedReset> AccountRequests::verifyPasswordReset(QString identifier, qint64 code)
 {
-    return failingAs(checkResetCode(std::move(identifier), code), 400, ApiErrorCode::INVALID_INPUT_FORMAT,
+    return failingAs(checkResetCode(std::move(identifier), code), 400, net::ApiErrorCode::INVALID_INPUT_FORMAT,
                      u"Failed to verify reset password code"_s);
 }
 
@@ -220,7 +220,7 @@ QCoro::Task<VerifiedReset> AccountRequests::checkResetCode(QString identifier, q
 
 QCoro::Task<nlohmann::json> AccountRequests::resetPassword(VerifiedReset reset, QString newPassword)
 {
-    return failingAs(setNewPassword(std::move(reset), std::move(newPassword)), 400, ApiErrorCode::INVALID_INPUT_FORMAT,
+    return failingAs(setNewPassword(std::move(reset), std::move(newPassword)), 400, net::ApiErrorCode::INVALID_INPUT_FORMAT,
                      u"Failed to reset password"_s);
 }
 
@@ -236,14 +236,14 @@ QCoro::Task<AccountReply> AccountRequests::createUnverifiedUser(QString email)
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["email"] = email.toStdString();
     return failingAs(post(encoded(body), u"/user/unverified/create"_s, u"create_unverified"_s), 500,
-                     ApiErrorCode::INTERNAL_SERVER_ERROR, u"Failed to create unverified user"_s);
+                     net::ApiErrorCode::INTERNAL_SERVER_ERROR, u"Failed to create unverified user"_s);
 }
 
 QCoro::Task<AccountReply> AccountRequests::verifyUnverifiedEmail(QString email, qint64 code)
 {
     const nlohmann::ordered_json body = twoFields("email", email, "verificationCode", code);
     return failingAs(post(encoded(body), u"/user/unverified/verify"_s, u"confirm_email"_s), 400,
-                     ApiErrorCode::INVALID_INPUT_FORMAT, u"Email confirmation failed"_s);
+                     net::ApiErrorCode::INVALID_INPUT_FORMAT, u"Email confirmation failed"_s);
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::account

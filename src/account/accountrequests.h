@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/accounttimings.h"
+#include "account/accounttimings.h"
 
 #include <QtCore/QString>
 
@@ -11,9 +11,9 @@
 #include <functional>
 #include <optional>
 
-namespace tolvane::net {
+namespace tolvane::net { class HttpTransport; }
+namespace tolvane::account {
 
-class HttpTransport;
 
 /// The text member `key` of a JSON object; nullopt when `object` is no object or the member is no text.
 std::optional<QString> jsonText(const nlohmann::json &object, const char *key);
@@ -54,7 +54,7 @@ using SessionChannelStarter = std::function<QCoro::Task<>()>;
 /// The transport and its session service must outlive every request started here.
 class AccountRequests {
 public:
-    explicit AccountRequests(HttpTransport &transport, AccountTimings timings = {},
+    explicit AccountRequests(net::HttpTransport &transport, AccountTimings timings = {},
                              SessionChannelStarter startSessionChannel = {});
 
     QCoro::Task<QString> deviceId();
@@ -93,9 +93,9 @@ private:
     QCoro::Task<AccountReply> post(QByteArray body, QString path, QString operation);
     QCoro::Task<nlohmann::ordered_json> withClientInfo(nlohmann::ordered_json body);
 
-    HttpTransport &m_transport;
+    net::HttpTransport &m_transport;
     AccountTimings m_timings;
     SessionChannelStarter m_startSessionChannel;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::account

@@ -1,10 +1,10 @@
-#include "net/accountrules.h"
+#include "account/accountrules.h"
 
 #include <QtCore/QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net::rules {
+namespace tolvane::account::rules {
 
 namespace {
 
@@ -107,4 +107,4 @@ std::optional<QString> registrationConfirmation(const QString &text, const QStri
     return when(text != password, u"auth.passwords_not_match"_s);
 }
 
-} // namespace tolvane::net::rules
+} // namespace tolvane::account::rules

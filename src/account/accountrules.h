@@ -6,7 +6,7 @@
 
 // The field rules of the account forms. Each rule answers the message to show under the field (a translation
 // key, or a fixed English text where the screen shows fixed texts), or nothing when the input passes.
-namespace tolvane::net::rules {
+namespace tolvane::account::rules {
 
 /// A well-formed e-mail address: a local part, "@", and a domain of dot-separated labels.
 bool isEmailAddress(const QString &text);
@@ -35,4 +35,4 @@ std::optional<QString> registrationConfirmation(const QString &text, const QStri
 /// The whole number a code field holds; nullopt when it is not one or does not fit 64 bits.
 std::optional<qint64> codeNumber(const QString &text);
 
-} // namespace tolvane::net::rules
+} // namespace tolvane::account::rules

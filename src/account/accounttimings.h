@@ -2,7 +2,7 @@
 
 #include "engine/timings.h"
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 using namespace std::chrono_literals;
 
@@ -36,4 +36,4 @@ struct AccountTimings {
     engine::Duration roleFailedSnack{3s};
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::account

@@ -1,4 +1,4 @@
-#include "net/referralservice.h"
+#include "account/referralservice.h"
 
 #include "net/apiclient.h"
 #include "net/httptransport.h"
@@ -7,9 +7,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::account {
 
-ReferralService::ReferralService(ApiClient &api) : m_api(api) {}
+ReferralService::ReferralService(net::ApiClient &api) : m_api(api) {}
 
 QCoro::Task<std::optional<ReferralCodeCheck>> ReferralService::validateReferralCode(QString code)
 {
@@ -18,9 +18,9 @@ QCoro::Task<std::optional<ReferralCodeCheck>> ReferralService::validateReferralC
         co_return std::nullopt;
     // The code is the user's text: it goes into the path as one encoded segment.
     const QString path = u"/api/affiliate/validate-code/"_s + QString::fromLatin1(QUrl::toPercentEncoding(upper));
-    const Headers headers{{u"Content-Type"_s, HttpTransport::jsonContentType()}};
+    const net::Headers headers{{u"Content-Type"_s, net::HttpTransport::jsonContentType()}};
     try {
-        const Reply reply = co_await m_api.send(path, headers, u"GET"_s);
+        const net::Reply reply = co_await m_api.send(path, headers, u"GET"_s);
         const nlohmann::json body = nlohmann::json::parse(reply.text().toStdString(), nullptr, false);
         if (reply.statusCode != 200 || !body.is_object() || body.value("success", nlohmann::json()) != true)
             co_return ReferralCodeCheck();
@@ -34,4 +34,4 @@ QCoro::Task<std::optional<ReferralCodeCheck>> ReferralService::validateReferralC
     }
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::account

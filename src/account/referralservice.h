@@ -6,9 +6,9 @@
 
 #include <optional>
 
-namespace tolvane::net {
+namespace tolvane::net { class ApiClient; }
+namespace tolvane::account {
 
-class ApiClient;
 
 /// What the server said of a referral code.
 struct ReferralCodeCheck {
@@ -21,14 +21,14 @@ struct ReferralCodeCheck {
 /// The referral programme's requests that the sign-up needs.
 class ReferralService {
 public:
-    explicit ReferralService(ApiClient &api);
+    explicit ReferralService(net::ApiClient &api);
 
     /// Checks a code (upper-cased) with the server. Nullopt for an empty code; never fails: any failure or
     /// unexpected reply counts as not valid.
     QCoro::Task<std::optional<ReferralCodeCheck>> validateReferralCode(QString code);
 
 private:
-    ApiClient &m_api;
+    net::ApiClient &m_api;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::account

@@ -1,8 +1,8 @@
-#include "net/resendcountdown.h"
+#include "account/resendcountdown.h"
 
 #include <algorithm>
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 ResendCountdown::ResendCountdown(const engine::Clock &clock, engine::Duration step, int steps, engine::Duration poll,
                                  QObject *parent)
@@ -41,4 +41,4 @@ void ResendCountdown::tick()
     }
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::account

@@ -6,7 +6,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QTimer>
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 /// The pause after a code was sent again, before the user may ask once more. It counts steps on the clock, not
 /// timer shots, so a late or early timer never shortens or stretches it: step k (1 <= k <= steps) shows
@@ -39,4 +39,4 @@ private:
     QTimer m_timer;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::account

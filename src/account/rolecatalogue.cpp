@@ -1,12 +1,12 @@
-#include "net/rolecatalogue.h"
+#include "account/rolecatalogue.h"
 
-#include "app/translations.h"
+#include "locale/translations.h"
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 namespace {
 
@@ -27,7 +27,7 @@ std::vector<RoleOption> rolesWhere(bool available)
 }
 
 // A translation that cannot be looked up falls back to the key's last segment, underscores as blanks.
-QString translated(const QString &key, const app::Translations &translations)
+QString translated(const QString &key, const locale::Translations &translations)
 {
     try {
         return translations.translate(key);
@@ -77,14 +77,14 @@ std::optional<RoleOption> defaultRoleOption()
     return std::nullopt;
 }
 
-QString roleTitle(const RoleOption &role, const app::Translations &translations)
+QString roleTitle(const RoleOption &role, const locale::Translations &translations)
 {
     return translated(role.titleKey, translations);
 }
 
-QString roleDescription(const RoleOption &role, const app::Translations &translations)
+QString roleDescription(const RoleOption &role, const locale::Translations &translations)
 {
     return translated(role.descriptionKey, translations);
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::account

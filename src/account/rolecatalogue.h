@@ -6,11 +6,8 @@
 #include <optional>
 #include <vector>
 
-namespace tolvane::app {
-class Translations;
-}
-
-namespace tolvane::net {
+namespace tolvane::locale { class Translations; }
+namespace tolvane::account {
 
 /// A role a new account can sign up as.
 struct RoleOption {
@@ -33,7 +30,7 @@ std::vector<RoleOption> comingSoonRoles();
 std::optional<RoleOption> defaultRoleOption();
 
 /// The role's name in the current language (the key itself when it has no translation).
-QString roleTitle(const RoleOption &role, const app::Translations &translations);
-QString roleDescription(const RoleOption &role, const app::Translations &translations);
+QString roleTitle(const RoleOption &role, const locale::Translations &translations);
+QString roleDescription(const RoleOption &role, const locale::Translations &translations);
 
-} // namespace tolvane::net
+} // namespace tolvane::account

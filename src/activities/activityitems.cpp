@@ -1,7 +1,7 @@
 #include "activities/activityitems.h"
 
-#include "app/translations.h"
-#include "app/typenames.h"
+#include "locale/translations.h"
+#include "locale/typenames.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -62,13 +62,13 @@ std::optional<QDateTime> readItemDate(const QVariant &value)
     }
 }
 
-QString localizeEntireFarm(const QString &scopeName, const app::Translations &translations)
+QString localizeEntireFarm(const QString &scopeName, const locale::Translations &translations)
 {
     return scopeName == u"Entire Farm"_s ? translations.translate(u"common.entireFarm"_s) : scopeName;
 }
 
 QString scheduledActivitySubtitleText(qint64 activityTypeId, const QString &scopeName,
-                                      const farm::FarmDataState &farmData, const app::Translations &translations)
+                                      const farm::FarmDataState &farmData, const locale::Translations &translations)
 {
     QString label = QString::number(activityTypeId);
     if (const farm::FarmDataLoadedState *data = farm::loadedFarmData(farmData)) {
@@ -76,7 +76,7 @@ QString scheduledActivitySubtitleText(qint64 activityTypeId, const QString &scop
         const auto type = std::find_if(types.begin(), types.end(),
                                        [&](const db::TypeRow &row) { return row.typeId == activityTypeId; });
         if (type != types.end()) {
-            label = app::localizedTypeName(*type, translations);
+            label = locale::localizedTypeName(*type, translations);
             if (label.isEmpty())
                 label = type->typeName;
         }

@@ -8,10 +8,7 @@
 
 #include <optional>
 
-namespace tolvane::app {
-class Translations;
-}
-
+namespace tolvane::locale { class Translations; }
 // Helpers the activity lists share: the date fields of the schedule and completion records, and the
 // subtitle line of a scheduled-activity row.
 namespace tolvane::activities {
@@ -26,11 +23,11 @@ inline constexpr qint64 MaxItemDateMsecs = 8'640'000'000'000'000;
 std::optional<QDateTime> readItemDate(const QVariant &value);
 
 /// `scopeName`, with the stored "Entire Farm" shown as the translation of "common.entireFarm".
-QString localizeEntireFarm(const QString &scopeName, const app::Translations &translations);
+QString localizeEntireFarm(const QString &scopeName, const locale::Translations &translations);
 
 /// The subtitle of a scheduled-activity row: the type's display name (the id as a number when the loaded
 /// farm data has no such type), ": " and the localised scope name.
 QString scheduledActivitySubtitleText(qint64 activityTypeId, const QString &scopeName,
-                                      const farm::FarmDataState &farmData, const app::Translations &translations);
+                                      const farm::FarmDataState &farmData, const locale::Translations &translations);
 
 } // namespace tolvane::activities

@@ -1,6 +1,6 @@
 #include "app/appchoice.h"
 
-#include "net/sessionwatch.h"
+#include "realtime/sessionwatch.h"
 
 using namespace Qt::StringLiterals;
 
@@ -52,7 +52,7 @@ bool needsNewApplication(const net::AuthState &previous, const net::AuthState &n
     case AppKind::Manager:
     case AppKind::Worker:
         // One user's session holders are never shown to another (nor kept across a device change).
-        return net::authIdentityChanged(previous, next);
+        return realtime::authIdentityChanged(previous, next);
     case AppKind::FarmSelection:
     case AppKind::UpdateRequired:
         return !(previous == next);

@@ -14,9 +14,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcApp, "tolvane.app")
 
-net::ConnectionSetup connectionSetup(AppServices &services, const AppServicesOptions &options)
+realtime::ConnectionSetup connectionSetup(AppServices &services, const AppServicesOptions &options)
 {
-    return net::ConnectionSetup{
+    return realtime::ConnectionSetup{
         .session = services.session(),
         .clock = *options.clock,
         .socketBase = options.server.socketBase,
@@ -47,11 +47,11 @@ AppServices::AppServices(engine::Channels &channels, AppServicesOptions options,
       m_settings(m_settingsStore, m_options.deviceLocale),
       m_connectivity(channels),
       m_versionWarnings(m_session.secureStorage(), *m_options.clock),
-      m_translations(Translations::load(u"en"_s))
+      m_translations(locale::Translations::load(u"en"_s))
 {
-    m_watch = std::make_unique<net::SessionWatch>(connectionSetup(*this, m_options), m_connectivity,
+    m_watch = std::make_unique<realtime::SessionWatch>(connectionSetup(*this, m_options), m_connectivity,
                                                   m_options.timings.sessionWatch);
-    m_accounts = std::make_unique<net::AccountServices>(
+    m_accounts = std::make_unique<account::AccountServices>(
         m_transport, m_translations, m_options.timings.account,
         [this]() -> QCoro::Task<> { return startSessionChannel(); }, *m_options.clock);
     connect(&m_settings, &engine::StateHolderBase::stateChanged, this, &AppServices::onSettingsChanged);
@@ -68,7 +68,7 @@ void AppServices::start()
     QTimer::singleShot(0, this, &AppServices::loadEnvironment);
     QCoro::Task<> deleting = deleteFirstRunFlags();
     Q_UNUSED(deleting);
-    QCoro::Task<> loading = m_settings.add(LoadSettingsEvent{});
+    QCoro::Task<> loading = m_settings.add(settings::LoadSettingsEvent{});
     Q_UNUSED(loading);
 }
 
@@ -138,12 +138,12 @@ std::map<QString, QString> AppServices::parseEnvironment(const QString &text)
 
 void AppServices::onSettingsChanged()
 {
-    const auto *loaded = std::get_if<SettingsLoaded>(&m_settings.state());
+    const auto *loaded = std::get_if<settings::SettingsLoaded>(&m_settings.state());
     const QString code = loaded ? loaded->languageCode : u"en"_s;
     if (code == m_languageCode)
         return;
     m_languageCode = code;
-    m_translations = Translations::load(code);
+    m_translations = locale::Translations::load(code);
     m_accounts->setTranslations(m_translations);
     Q_EMIT translationsChanged();
 }

@@ -1,24 +1,24 @@
 #pragma once
 
 #include "app/apptimings.h"
-#include "app/preferencesstore.h"
+#include "settings/preferencesstore.h"
 #include "app/screentracker.h"
-#include "app/settingscontroller.h"
-#include "app/settingsstore.h"
-#include "app/translations.h"
+#include "settings/settingscontroller.h"
+#include "settings/settingsstore.h"
+#include "locale/translations.h"
 #include "engine/clock.h"
 #include "engine/runneroptions.h"
-#include "net/accountservices.h"
-#include "net/applifecycle.h"
+#include "account/accountservices.h"
+#include "realtime/applifecycle.h"
 #include "net/authcontroller.h"
-#include "net/connectivitymonitor.h"
+#include "realtime/connectivitymonitor.h"
 #include "net/httptransport.h"
 #include "net/networkhttpclient.h"
-#include "net/sessioncontext.h"
+#include "realtime/sessioncontext.h"
 #include "net/sessionservice.h"
-#include "net/sessionwatch.h"
-#include "net/syncengines.h"
-#include "net/versionwarnings.h"
+#include "realtime/sessionwatch.h"
+#include "realtime/syncengines.h"
+#include "access/versionwarnings.h"
 
 #include <QtCore/QObject>
 #include <QtNetwork/QSslConfiguration>
@@ -43,7 +43,7 @@ struct AppServicesOptions {
     /// The platform's locale name; QLocale::system() when empty.
     std::function<QString()> deviceLocale;
     /// The sync engines of each realtime session; NoSyncEngines when empty.
-    net::SyncEnginesFactory syncEngines;
+    realtime::SyncEnginesFactory syncEngines;
 };
 
 /// Everything that lives as long as the program: the session service and the account transport, the settings
@@ -68,26 +68,26 @@ public:
     const engine::Clock &clock() const { return *m_options.clock; }
     const AppTimings &timings() const { return m_options.timings; }
     net::SessionService &session() { return m_session; }
-    net::SecureStorage &secureStorage() { return m_session.secureStorage(); }
+    settings::SecureStorage &secureStorage() { return m_session.secureStorage(); }
     net::HttpTransport &transport() { return m_transport; }
-    net::AccountServices &accounts() { return *m_accounts; }
-    SettingsController &settings() { return m_settings; }
+    account::AccountServices &accounts() { return *m_accounts; }
+    settings::SettingsController &settings() { return m_settings; }
     /// Created on first use, and then asked to restore the stored session.
     net::AuthController &auth();
-    net::ConnectivityMonitor &connectivity() { return m_connectivity; }
-    net::AppLifecycle &lifecycle() { return m_lifecycle; }
-    net::SessionWatch &sessionWatch() { return *m_watch; }
-    net::VersionWarnings &versionWarnings() { return m_versionWarnings; }
+    realtime::ConnectivityMonitor &connectivity() { return m_connectivity; }
+    realtime::AppLifecycle &lifecycle() { return m_lifecycle; }
+    realtime::SessionWatch &sessionWatch() { return *m_watch; }
+    access::VersionWarnings &versionWarnings() { return m_versionWarnings; }
     ScreenTracker &screenTracker() { return m_screenTracker; }
     /// The table of the language in force (English until the settings are loaded).
-    std::shared_ptr<const Translations> translations() const { return m_translations; }
+    std::shared_ptr<const locale::Translations> translations() const { return m_translations; }
     /// The parsed ".env" entries; nothing in the program reads them.
     const std::map<QString, QString> &environment() const { return m_environment; }
 
     /// The realtime session context of the signed-in application on screen, so that a sign-in's start of the
     /// websocket session serves that application. Cleared when it goes.
-    void setActiveSession(std::optional<net::SessionContext> context) { m_activeSession = std::move(context); }
-    const std::optional<net::SessionContext> &activeSession() const { return m_activeSession; }
+    void setActiveSession(std::optional<realtime::SessionContext> context) { m_activeSession = std::move(context); }
+    const std::optional<realtime::SessionContext> &activeSession() const { return m_activeSession; }
 
     /// Reads "KEY=VALUE" lines (comments, blank lines and lines without "=" skipped; quotes around a value
     /// removed). Throws std::runtime_error for an empty text.
@@ -107,20 +107,20 @@ private:
     net::SessionService m_session;
     net::NetworkHttpClient m_http;
     net::HttpTransport m_transport;
-    PreferencesStore m_preferences;
-    SettingsStore m_settingsStore;
-    SettingsController m_settings;
+    settings::PreferencesStore m_preferences;
+    settings::SettingsStore m_settingsStore;
+    settings::SettingsController m_settings;
     std::unique_ptr<net::AuthController> m_auth;
-    net::ConnectivityMonitor m_connectivity;
-    net::AppLifecycle m_lifecycle;
-    std::unique_ptr<net::SessionWatch> m_watch;
-    net::VersionWarnings m_versionWarnings;
+    realtime::ConnectivityMonitor m_connectivity;
+    realtime::AppLifecycle m_lifecycle;
+    std::unique_ptr<realtime::SessionWatch> m_watch;
+    access::VersionWarnings m_versionWarnings;
     ScreenTracker m_screenTracker;
-    std::shared_ptr<const Translations> m_translations;
+    std::shared_ptr<const locale::Translations> m_translations;
     QString m_languageCode = QStringLiteral("en");
-    std::unique_ptr<net::AccountServices> m_accounts;
+    std::unique_ptr<account::AccountServices> m_accounts;
     std::map<QString, QString> m_environment;
-    std::optional<net::SessionContext> m_activeSession;
+    std::optional<realtime::SessionContext> m_activeSession;
 };
 
 } // namespace tolvane::app

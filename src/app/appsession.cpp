@@ -8,17 +8,17 @@ namespace tolvane::app {
 namespace {
 
 /// Hands the access maps the server pushes to the session's access controller.
-class AccessMapStore final : public net::AccessMapReceiver {
+class AccessMapStore final : public realtime::AccessMapReceiver {
 public:
-    explicit AccessMapStore(net::AccessController &access) : m_access(&access) {}
-    QCoro::Task<> receiveAccessMaps(net::AccessMapsReceived maps) override
+    explicit AccessMapStore(access::AccessController &access) : m_access(&access) {}
+    QCoro::Task<> receiveAccessMaps(access::AccessMapsReceived maps) override
     {
         if (m_access && !m_access->isClosed())
             co_await m_access->saveMaps(std::move(maps.roleMap), std::move(maps.version));
     }
 
 private:
-    QPointer<net::AccessController> m_access;
+    QPointer<access::AccessController> m_access;
 };
 
 } // namespace
@@ -28,10 +28,10 @@ AppSession::AppSession(AppServices &services, std::unique_ptr<FarmDataSource> fa
 {
     if (!m_farmData)
         m_farmData = std::make_unique<StandInFarmData>();
-    m_access = std::make_unique<net::AccessController>(services.auth(), services.secureStorage(), services.clock());
+    m_access = std::make_unique<access::AccessController>(services.auth(), services.secureStorage(), services.clock());
     m_accessMaps = std::make_unique<AccessMapStore>(*m_access);
-    m_preferences = std::make_unique<PreferencesController>(services.secureStorage());
-    m_connectionStatus = std::make_unique<net::ConnectionStatusController>(services.connectivity());
+    m_preferences = std::make_unique<settings::PreferencesController>(services.secureStorage());
+    m_connectionStatus = std::make_unique<realtime::ConnectionStatusController>(services.connectivity());
 }
 
 AppSession::~AppSession()
@@ -55,14 +55,14 @@ net::AuthController &AppSession::auth()
     return m_services.auth();
 }
 
-SettingsController &AppSession::settings()
+settings::SettingsController &AppSession::settings()
 {
     return m_services.settings();
 }
 
-net::FarmDataLink *AppSession::farmDataLink() const
+realtime::FarmDataLink *AppSession::farmDataLink() const
 {
-    return dynamic_cast<net::FarmDataLink *>(m_farmData.get());
+    return dynamic_cast<realtime::FarmDataLink *>(m_farmData.get());
 }
 
 } // namespace tolvane::app

@@ -1,25 +1,22 @@
 #pragma once
 
 #include "app/farmdatasource.h"
-#include "app/preferencescontroller.h"
-#include "net/accesscontroller.h"
-#include "net/accessdenial.h"
-#include "net/accessmapreceiver.h"
-#include "net/connectionstatuscontroller.h"
+#include "settings/preferencescontroller.h"
+#include "access/accesscontroller.h"
+#include "access/accessdenial.h"
+#include "realtime/accessmapreceiver.h"
+#include "realtime/connectionstatuscontroller.h"
 
 #include <QtCore/QObject>
 
 #include <memory>
 #include <vector>
 
-namespace tolvane::net {
-class FarmDataLink;
-}
-
+namespace tolvane::realtime { class FarmDataLink; }
+namespace tolvane::settings { class SettingsController; }
 namespace tolvane::app {
 
 class AppServices;
-class SettingsController;
 
 /// The state holders of one signed-in application, created at once in their fixed order, each from the ones
 /// before it, and closed (last first) when the application goes, so nothing of one session reaches the next.
@@ -38,17 +35,17 @@ public:
 
     AppServices &services() { return m_services; }
     net::AuthController &auth();
-    SettingsController &settings();
+    settings::SettingsController &settings();
     FarmDataSource &farmData() { return *m_farmData; }
     /// What the realtime session asks of the farm data; null when the source does not offer it.
-    net::FarmDataLink *farmDataLink() const;
-    net::AccessController &access() { return *m_access; }
-    net::AccessMapReceiver &accessMaps() { return *m_accessMaps; }
-    PreferencesController &preferences() { return *m_preferences; }
-    net::ConnectionStatusController &connectionStatus() { return *m_connectionStatus; }
+    realtime::FarmDataLink *farmDataLink() const;
+    access::AccessController &access() { return *m_access; }
+    realtime::AccessMapReceiver &accessMaps() { return *m_accessMaps; }
+    settings::PreferencesController &preferences() { return *m_preferences; }
+    realtime::ConnectionStatusController &connectionStatus() { return *m_connectionStatus; }
     /// The operation controllers the global access-denied listeners watch, in their order (farm, data-report,
     /// activity, finance); empty until those controllers exist.
-    std::vector<net::DenialSource> denialSources() const { return {}; }
+    std::vector<access::DenialSource> denialSources() const { return {}; }
 
     /// Closes every owned holder, last first. Runs once; the destructor calls it.
     void close();
@@ -57,10 +54,10 @@ public:
 private:
     AppServices &m_services;
     std::unique_ptr<FarmDataSource> m_farmData;
-    std::unique_ptr<net::AccessController> m_access;
-    std::unique_ptr<net::AccessMapReceiver> m_accessMaps;
-    std::unique_ptr<PreferencesController> m_preferences;
-    std::unique_ptr<net::ConnectionStatusController> m_connectionStatus;
+    std::unique_ptr<access::AccessController> m_access;
+    std::unique_ptr<realtime::AccessMapReceiver> m_accessMaps;
+    std::unique_ptr<settings::PreferencesController> m_preferences;
+    std::unique_ptr<realtime::ConnectionStatusController> m_connectionStatus;
     bool m_closed = false;
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/timings.h"
-#include "net/accounttimings.h"
-#include "net/connectiontimings.h"
+#include "account/accounttimings.h"
+#include "realtime/connectiontimings.h"
 
 namespace tolvane::app {
 
@@ -35,9 +35,9 @@ struct LoadingViewTimings {
 struct AppTimings {
     ShellTimings shell;
     LoadingViewTimings loading;
-    net::SessionWatchTimings sessionWatch;
-    net::ConnectionTimings connection;
-    net::AccountTimings account;
+    realtime::SessionWatchTimings sessionWatch;
+    realtime::ConnectionTimings connection;
+    account::AccountTimings account;
     /// Sheet slide and snack-bar time of every application's navigator.
     engine::Duration sheetAnimation{std::chrono::milliseconds(250)};
 };

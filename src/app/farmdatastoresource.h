@@ -2,7 +2,7 @@
 
 #include "app/farmdatasource.h"
 #include "farm/farmdatastore.h"
-#include "net/farmdatalink.h"
+#include "realtime/farmdatalink.h"
 
 #include <memory>
 
@@ -12,7 +12,7 @@ class AppServices;
 
 /// The session's farm data store, as the shell reads it (its phase, error and staff) and as the realtime
 /// session drives it (initialise, refresh, full-refresh notices).
-class FarmDataStoreSource final : public FarmDataSource, public net::FarmDataLink {
+class FarmDataStoreSource final : public FarmDataSource, public realtime::FarmDataLink {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FarmDataStoreSource)
 public:

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "app/farmdatasource.h"
-#include "net/farmdatalink.h"
+#include "realtime/farmdatalink.h"
 
 namespace tolvane::app {
 
 /// The farm data of a session until the farm data store is wired in: it has nothing to load, so a start or a
 /// refresh passes through loading to loaded (no staff) on the next turn of the event loop, and a refresh is
 /// announced as a full refresh like the store does.
-class StandInFarmData final : public FarmDataSource, public net::FarmDataLink {
+class StandInFarmData final : public FarmDataSource, public realtime::FarmDataLink {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StandInFarmData)
 public:

@@ -14,6 +14,7 @@
 int tolvaneMain(tolvane::engine::Engine &engine)
 {
     using namespace tolvane::app;
+using namespace tolvane::locale;
     // Orientation, system overlays and bar styles have no counterpart in a desktop window.
     AppServicesOptions options;
     options.server = engine.options().server;

@@ -4,7 +4,7 @@
 #include "farm/farmloaders.h"
 #include "farm/logging.h"
 #include "farm/staffscope.h"
-#include "net/securestorage.h"
+#include "settings/securestorage.h"
 
 using namespace Qt::StringLiterals;
 
@@ -38,7 +38,7 @@ struct FarmDataStore::Selection {
     std::optional<db::Farm> farm;
 };
 
-FarmDataStore::FarmDataStore(const engine::StateHolder<net::AuthState> &auth, net::SecureStorage &secure,
+FarmDataStore::FarmDataStore(const engine::StateHolder<net::AuthState> &auth, settings::SecureStorage &secure,
                              db::FarmDatabase &database, const engine::Clock &clock, FarmDataLoaders loaders,
                              QObject *parent)
     : StateHolder(FarmDataInitialState{}, parent), m_auth(auth), m_secure(secure), m_database(database),

@@ -8,15 +8,12 @@
 #include "farm/farmdatastates.h"
 #include "farm/farmloaders.h"
 #include "net/authstates.h"
-#include "net/farmdatalink.h"
+#include "realtime/farmdatalink.h"
 
 #include <memory>
 #include <optional>
 
-namespace tolvane::net {
-class SecureStorage;
-}
-
+namespace tolvane::settings { class SecureStorage; }
 namespace tolvane::farm {
 
 /// The selected farm's data for every screen of the signed-in session, read from the local database.
@@ -29,12 +26,12 @@ namespace tolvane::farm {
 /// sources is posted on `changes`.
 ///
 /// Its only write is the key-store entry "farmTimezone".
-class FarmDataStore final : public engine::StateHolder<FarmDataState>, public net::FarmDataLink {
+class FarmDataStore final : public engine::StateHolder<FarmDataState>, public realtime::FarmDataLink {
     Q_OBJECT
 public:
     /// `auth` is read, not followed. `database` is the UI thread's database object; the background loads open
     /// their own objects on the same file.
-    FarmDataStore(const engine::StateHolder<net::AuthState> &auth, net::SecureStorage &secure,
+    FarmDataStore(const engine::StateHolder<net::AuthState> &auth, settings::SecureStorage &secure,
                   db::FarmDatabase &database, const engine::Clock &clock = engine::systemClock(),
                   FarmDataLoaders loaders = {}, QObject *parent = nullptr);
     ~FarmDataStore() override;
@@ -79,7 +76,7 @@ private:
     FarmDataErrorState errorState(const QString &message) const;
 
     const engine::StateHolder<net::AuthState> &m_auth;
-    net::SecureStorage &m_secure;
+    settings::SecureStorage &m_secure;
     db::FarmDatabase &m_database;
     const engine::Clock &m_clock;
     FarmDataLoaders m_loaders;

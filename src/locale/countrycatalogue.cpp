@@ -1,10 +1,10 @@
-#include "net/countrycatalogue.h"
+#include "locale/countrycatalogue.h"
 
 #include <iterator>
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::locale {
 
 namespace {
 
@@ -97,4 +97,4 @@ std::optional<Country> defaultCountry()
     return std::nullopt;
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::locale

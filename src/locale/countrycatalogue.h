@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-namespace tolvane::net {
+namespace tolvane::locale {
 
 /// A country of the phone number's dial-code choice.
 struct Country {
@@ -24,4 +24,4 @@ std::optional<Country> defaultCountry();
 /// The flag emoji of a two-letter code; an empty text for anything else.
 QString flagEmoji(const QString &isoCode);
 
-} // namespace tolvane::net
+} // namespace tolvane::locale

@@ -1,12 +1,12 @@
-#include "app/farmtimezone.h"
+#include "locale/farmtimezone.h"
 
-#include "net/securestorage.h"
+#include "settings/securestorage.h"
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::app {
+namespace tolvane::locale {
 
-QCoro::Task<QString> readFarmTimezone(net::SecureStorage &secure)
+QCoro::Task<QString> readFarmTimezone(settings::SecureStorage &secure)
 {
     try {
         const std::optional<QString> label = co_await secure.read(u"farmTimezone"_s);
@@ -44,4 +44,4 @@ std::chrono::minutes parseUtcOffset(const QString &label)
     return std::chrono::minutes(negative ? -total : total);
 }
 
-} // namespace tolvane::app
+} // namespace tolvane::locale

@@ -1,10 +1,10 @@
-#include "app/languagenames.h"
+#include "locale/languagenames.h"
 
 #include <QtCore/QHash>
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::app {
+namespace tolvane::locale {
 
 LanguageName languageName(const QString &code)
 {
@@ -35,4 +35,4 @@ const QStringList &offeredLanguages()
     return codes;
 }
 
-} // namespace tolvane::app
+} // namespace tolvane::locale

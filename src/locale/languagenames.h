@@ -3,7 +3,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
-namespace tolvane::app {
+namespace tolvane::locale {
 
 /// How a language presents itself in the chooser: its own name and a flag.
 struct LanguageName {
@@ -18,4 +18,4 @@ LanguageName languageName(const QString &code);
 /// The languages the chooser lists, in its order.
 const QStringList &offeredLanguages();
 
-} // namespace tolvane::app
+} // namespace tolvane::locale

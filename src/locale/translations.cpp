@@ -1,4 +1,4 @@
-#include "app/translations.h"
+#include "locale/translations.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -9,7 +9,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::app {
+namespace tolvane::locale {
 
 namespace {
 

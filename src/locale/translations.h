@@ -9,7 +9,7 @@
 #include <memory>
 #include <utility>
 
-namespace tolvane::app {
+namespace tolvane::locale {
 
 /// Placeholder values in the order they are applied.
 using TranslationParams = QList<std::pair<QString, QVariant>>;
@@ -45,4 +45,4 @@ private:
     bool m_loaded;
 };
 
-} // namespace tolvane::app
+} // namespace tolvane::locale

@@ -1,12 +1,12 @@
-#include "app/typenames.h"
+#include "locale/typenames.h"
 
-#include "app/typenametables.h"
+#include "locale/typenametables.h"
 
 #include <span>
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::app {
+namespace tolvane::locale {
 
 namespace {
 
@@ -121,4 +121,4 @@ QString localizedFlockTypeName(const QString &name, const Translations &t)
     return translateRecognised(name, typenames::kFlockType, t);
 }
 
-} // namespace tolvane::app
+} // namespace tolvane::locale

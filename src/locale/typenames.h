@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/translations.h"
+#include "locale/translations.h"
 
 #include <QtCore/QString>
 
-namespace tolvane::app {
+namespace tolvane::locale {
 
 /// The display name of a type entry: seeded types (isSystem) are translated through a key of their category,
 /// types that users created keep their names. Any row type with `typeName`, `typeType` and `isSystem` fits.
@@ -24,4 +24,4 @@ QString localizedFeedTypeName(const QString &name, const Translations &t);
 QString localizedAnimalTypeName(const QString &name, const Translations &t);
 QString localizedFlockTypeName(const QString &name, const Translations &t);
 
-} // namespace tolvane::app
+} // namespace tolvane::locale

@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-namespace tolvane::app::typenames {
+namespace tolvane::locale::typenames {
 
 struct NameKey {
     std::string_view name; // lower case, exactly as the lower-cased stored name reads
@@ -392,4 +392,4 @@ inline constexpr std::array<NameKey, 56> kTransactionCategory{{
     {"account transfer", "transactionCategories.account_transfer"},
 }};
 
-} // namespace tolvane::app::typenames
+} // namespace tolvane::locale::typenames

@@ -1,4 +1,4 @@
-#include "app/unitdisplay.h"
+#include "locale/unitdisplay.h"
 
 #include "database/rows/structuretables.h"
 
@@ -8,7 +8,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::app {
+namespace tolvane::locale {
 
 namespace {
 
@@ -87,4 +87,4 @@ QString formatVolumeForDisplay(qint64 millilitres, const db::Farm &farm, std::sp
     return format(UnitConversion::fromBase(symbol, u"volume"_s, static_cast<double>(millilitres)), symbol);
 }
 
-} // namespace tolvane::app
+} // namespace tolvane::locale

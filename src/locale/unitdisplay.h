@@ -11,7 +11,7 @@ namespace tolvane::db {
 struct Farm;
 }
 
-namespace tolvane::app {
+namespace tolvane::locale {
 
 /// Quantities are stored in base units (grams, millilitres, square metres, centimetres, degrees Celsius);
 /// one factor table turns them into the farm's chosen units.
@@ -30,4 +30,4 @@ QString preferredVolumeUnit(std::optional<qint64> typeId, std::span<const db::Ty
 QString formatWeightForDisplay(qint64 grams, const db::Farm &farm, std::span<const db::TypeRow> types);
 QString formatVolumeForDisplay(qint64 millilitres, const db::Farm &farm, std::span<const db::TypeRow> types);
 
-} // namespace tolvane::app
+} // namespace tolvane::locale

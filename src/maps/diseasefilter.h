@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/clock.h"
+#include "engine/datepick.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QObject>
@@ -28,14 +29,8 @@ struct DiseaseFilter {
 
 enum class FilterDate { Start, End };
 
-/// What a date picker is asked: the date it opens on and the first and last selectable dates.
-struct DatePickRequest {
-    QDate initial{};
-    QDate first{};
-    QDate last{};
-};
-/// Shows a date picker; completes with the confirmed date, or none when cancelled.
-using DatePickFn = std::function<QCoro::Task<std::optional<QDate>>(DatePickRequest)>;
+using DatePickRequest = engine::DatePickRequest;
+using DatePickFn = engine::DatePickFn;
 
 /// The working values of the disease filter sheet: copies of the filter in force, changed by the sheet's
 /// chips and date pickers. The monitor's filter changes only through `apply`; closing the sheet otherwise

@@ -203,20 +203,6 @@ RequestFailure ApiClient::parseFailure(const std::exception &error)
                           u"Failed to parse server response: "_s + QString::fromUtf8(error.what()));
 }
 
-QCoro::Task<sync::OperationReply> ApiClient::updateFarmStructures(qint64 farmId, nlohmann::json changes)
-{
-    const QString path = u"/farm/update/structures/%1"_s.arg(farmId);
-    const ResponseBody body = co_await sendWithRetry(request(u"PUT"_s, path, std::move(changes)), u"updateFarmStructures"_s);
-    // The server's refusal reaches the caller as it stands; only a reply of the wrong shape is a parse failure.
-    try {
-        co_return sync::parseStructureUpdateReply(body);
-    } catch (const sync::OperationFailed &) {
-        throw;
-    } catch (const std::exception &e) {
-        throw parseFailure(e);
-    }
-}
-
 QCoro::Task<> ApiClient::pause(int attempt)
 {
     co_await QCoro::sleepFor(engine::Duration(m_timings.retryPauseUnit * (std::int64_t(1) << std::clamp(attempt, 0, 20))));

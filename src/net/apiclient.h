@@ -3,7 +3,6 @@
 #include "engine/timings.h"
 #include "net/reply.h"
 #include "net/requestfailure.h"
-#include "sync/syncresultreply.h"
 
 #include <QtCore/QString>
 
@@ -71,11 +70,6 @@ public:
     }
 
     static RequestFailure parseFailure(const std::exception &error);
-
-    /// PUT "/farm/update/structures/<farmId>" with the change request as its body; yields the parsed reply.
-    /// Fails as sendWithRetry fails, with sync::OperationFailed when the server refused the change (its
-    /// message, or "Failed to update farm structures"), or with the parse failure of a malformed reply.
-    QCoro::Task<sync::OperationReply> updateFarmStructures(qint64 farmId, nlohmann::json changes);
 
 private:
     QCoro::Task<> pause(int attempt);

@@ -4,7 +4,7 @@
 #include "engine/clock.h"
 #include "engine/timings.h"
 #include "net/clientinfo.h"
-#include "net/securestorage.h"
+#include "settings/securestorage.h"
 #include "net/sessionclaims.h"
 #include "net/sessionsnapshot.h"
 
@@ -45,7 +45,7 @@ public:
                             SessionTimings timings = {}, QObject *parent = nullptr);
     ~SessionService() override;
 
-    SecureStorage &secureStorage() { return m_storage; }
+    settings::SecureStorage &secureStorage() { return m_storage; }
 
     QCoro::Task<std::optional<QString>> readAccessToken();
     QCoro::Task<std::optional<QString>> readRefreshToken();
@@ -86,7 +86,7 @@ private:
     void expireSession();
 
     engine::Channels &m_channels;
-    SecureStorage m_storage;
+    settings::SecureStorage m_storage;
     const engine::Clock &m_clock;
     SessionTimings m_timings;
     QTimer m_expiryTimer;

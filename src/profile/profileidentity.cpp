@@ -1,7 +1,7 @@
-#include "app/profileidentity.h"
+#include "profile/profileidentity.h"
 
 #include "net/jwt.h"
-#include "net/securestorage.h"
+#include "settings/securestorage.h"
 
 #include <QtCore/QLoggingCategory>
 
@@ -13,7 +13,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::app {
+namespace tolvane::profile {
 
 namespace {
 
@@ -85,7 +85,7 @@ std::optional<QByteArray> ProfileIdentity::qrImageBytes(const QString &qrImage)
     return *decoded;
 }
 
-ProfileIdentityStore::ProfileIdentityStore(net::SecureStorage &secure) : m_secure(secure) {}
+ProfileIdentityStore::ProfileIdentityStore(settings::SecureStorage &secure) : m_secure(secure) {}
 
 QCoro::Task<> ProfileIdentityStore::loadClaims(ProfileIdentity &identity)
 {
@@ -130,4 +130,4 @@ QCoro::Task<bool> ProfileIdentityStore::selectAvatar(QString storedPath)
     co_return true;
 }
 
-} // namespace tolvane::app
+} // namespace tolvane::profile

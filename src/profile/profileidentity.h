@@ -8,11 +8,8 @@
 
 #include <optional>
 
-namespace tolvane::net {
-class SecureStorage;
-}
-
-namespace tolvane::app {
+namespace tolvane::settings { class SecureStorage; }
+namespace tolvane::profile {
 
 /// Who is signed in, as the profile shows it: three claims of the stored access token and the avatar chosen
 /// on this installation. Nothing of it comes from the database or the server.
@@ -43,7 +40,7 @@ struct ProfileIdentity {
 /// belongs to the installation (no user prefix) and survives sign-out.
 class ProfileIdentityStore {
 public:
-    explicit ProfileIdentityStore(net::SecureStorage &secure);
+    explicit ProfileIdentityStore(settings::SecureStorage &secure);
 
     /// Copies the claims of the stored "jwt" into `identity`; a missing or unreadable token changes nothing.
     QCoro::Task<> loadClaims(ProfileIdentity &identity);
@@ -56,7 +53,7 @@ public:
     QCoro::Task<bool> selectAvatar(QString storedPath);
 
 private:
-    net::SecureStorage &m_secure;
+    settings::SecureStorage &m_secure;
 };
 
-} // namespace tolvane::app
+} // namespace tolvane::profile

@@ -4,7 +4,7 @@
 
 #include <QtCore/QObject>
 
-namespace tolvane::net {
+namespace tolvane::realtime {
 
 /// The application's lifecycle as plain notifications, so the display-free session code can observe it. The UI
 /// layer feeds it from the platform (LifecycleAdapter); tests call `notify` directly.
@@ -14,9 +14,9 @@ class AppLifecycle final : public QObject {
 public:
     explicit AppLifecycle(QObject *parent = nullptr) : QObject(parent) {}
 
-    AppLifecycleState state() const { return m_state; }
+    net::AppLifecycleState state() const { return m_state; }
     /// Records `state` and tells the observers when it differs from the last one.
-    void notify(AppLifecycleState state)
+    void notify(net::AppLifecycleState state)
     {
         if (state == m_state)
             return;
@@ -28,7 +28,7 @@ Q_SIGNALS:
     void changed(tolvane::net::AppLifecycleState state);
 
 private:
-    AppLifecycleState m_state = AppLifecycleState::resumed;
+    net::AppLifecycleState m_state = net::AppLifecycleState::resumed;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::realtime

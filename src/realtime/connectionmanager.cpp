@@ -1,12 +1,12 @@
-#include "net/connectionmanager.h"
+#include "realtime/connectionmanager.h"
 
-#include "net/accessmapreceiver.h"
-#include "net/applifecycle.h"
+#include "realtime/accessmapreceiver.h"
+#include "realtime/applifecycle.h"
 #include "net/connectionerror.h"
 #include "net/failurekind.h"
-#include "net/farmdatalink.h"
-#include "net/logging.h"
-#include "net/sessionprompt.h"
+#include "realtime/farmdatalink.h"
+#include "realtime/logging.h"
+#include "realtime/sessionprompt.h"
 #include "net/sessionservice.h"
 
 #include <QtWebSockets/QWebSocket>
@@ -18,7 +18,7 @@
 using namespace Qt::StringLiterals;
 using nlohmann::json;
 
-namespace tolvane::net {
+namespace tolvane::realtime {
 
 namespace {
 
@@ -75,10 +75,10 @@ bool isNumber(const json *value, int number)
     return value && value->is_number() && value->get<double>() == number;
 }
 
-void signOut(const QPointer<AuthController> &auth, SessionService &session)
+void signOut(const QPointer<net::AuthController> &auth, net::SessionService &session)
 {
     if (auth && !auth->isClosed()) {
-        auth->add(SignOutRequested{});
+        auth->add(net::SignOutRequested{});
         return;
     }
     session.clearSession();
@@ -173,7 +173,7 @@ QCoro::Task<> ConnectionManager::attemptConnection()
         if (!self)
             co_return;
         if (!refreshToken) {
-            qCInfo(lcNet) << "no refresh token is stored: signing out instead of connecting";
+            qCInfo(lcRealtime) << "no refresh token is stored: signing out instead of connecting";
             requestSignOut();
             m_connecting = false;
             co_return;
@@ -186,7 +186,7 @@ QCoro::Task<> ConnectionManager::attemptConnection()
         }
         if (!self)
             co_return;
-        const ClientInfo client = co_await m_session.clientInfo();
+        const net::ClientInfo client = co_await m_session.clientInfo();
         if (!self)
             co_return;
         openSocket(connectRequest(*refreshToken, accessMapVersion, client.version, client.platform));
@@ -197,7 +197,7 @@ QCoro::Task<> ConnectionManager::attemptConnection()
     } catch (const std::exception &e) {
         if (!self)
             co_return;
-        qCInfo(lcNet) << "connection attempt failed at once:" << failureKind(e);
+        qCInfo(lcRealtime) << "connection attempt failed at once:" << net::failureKind(e);
         m_connecting = false;
         onConnectFailed();
         co_return;
@@ -349,7 +349,7 @@ QCoro::Task<> ConnectionManager::dispatch(json message)
         // "heartbeat_response" and unknown kinds are ignored.
     } catch (const std::exception &e) {
         if (self)
-            qCDebug(lcNet) << "a server message was dropped:" << failureKind(e);
+            qCDebug(lcRealtime) << "a server message was dropped:" << net::failureKind(e);
     }
 }
 
@@ -425,7 +425,7 @@ QCoro::Task<> ConnectionManager::onConnectionEstablished(json message)
     } catch (const std::exception &e) {
         if (!self)
             co_return;
-        qCInfo(lcNet) << "the session announcement could not be processed:" << failureKind(e);
+        qCInfo(lcRealtime) << "the session announcement could not be processed:" << net::failureKind(e);
         classify(AnnouncementFailure, Loss::Notice);
     }
 }
@@ -445,10 +445,10 @@ QCoro::Task<> ConnectionManager::forwardAccessMaps(json message)
         if (const json *role = member(*maps, "role"); role && role->is_object())
             received.roleMap = *role;
         received.version = *version;
-        if (AccessMapReceiver *receiver = m_context.accessMapReceiver())
+        if (realtime::AccessMapReceiver *receiver = m_context.accessMapReceiver())
             co_await receiver->receiveAccessMaps(std::move(received));
     } catch (const std::exception &e) {
-        qCInfo(lcNet) << "the announced access maps were not stored:" << failureKind(e);
+        qCInfo(lcRealtime) << "the announced access maps were not stored:" << net::failureKind(e);
     }
 }
 
@@ -472,7 +472,7 @@ QCoro::Task<> ConnectionManager::onAccessMapUpdate(json message)
             co_return;
         received.version = QString::fromStdString(version->get<std::string>());
     }
-    if (AccessMapReceiver *receiver = m_context.accessMapReceiver())
+    if (realtime::AccessMapReceiver *receiver = m_context.accessMapReceiver())
         co_await receiver->receiveAccessMaps(std::move(received));
 }
 
@@ -534,7 +534,7 @@ void ConnectionManager::dispose()
         dropSocket();
         report(ConnectionStatus::reconnecting);
     } catch (const std::exception &e) {
-        qCWarning(lcNet) << "closing the session failed:" << failureKind(e);
+        qCWarning(lcRealtime) << "closing the session failed:" << net::failureKind(e);
     }
     m_channel = nullptr;
 }
@@ -546,7 +546,7 @@ void ConnectionManager::classifyError(const QString &text)
 
 void ConnectionManager::classify(const QString &text, Loss loss)
 {
-    if (classifyConnectionError(text) == ConnectionErrorKind::AuthenticationFailure) {
+    if (net::classifyConnectionError(text) == net::ConnectionErrorKind::AuthenticationFailure) {
         m_reconnectAllowed = false;
         onAuthFailure(text);
         return;
@@ -569,7 +569,7 @@ void ConnectionManager::onDisconnected(Loss loss)
         dropSocket();
         report(ConnectionStatus::reconnecting);
         deactivateEngines();
-        if (!m_dropRequested && m_reconnectAllowed && m_lifecycleState == AppLifecycleState::resumed)
+        if (!m_dropRequested && m_reconnectAllowed && m_lifecycleState == net::AppLifecycleState::resumed)
             scheduleReconnect(early ? m_timings.earlyLossWindow - age : engine::Duration(0));
     }
     m_dropRequested = false;
@@ -578,7 +578,7 @@ void ConnectionManager::onDisconnected(Loss loss)
 void ConnectionManager::onConnectFailed()
 {
     report(ConnectionStatus::reconnecting);
-    if (m_reconnectAllowed && m_lifecycleState == AppLifecycleState::resumed)
+    if (m_reconnectAllowed && m_lifecycleState == net::AppLifecycleState::resumed)
         scheduleReconnect();
 }
 
@@ -608,10 +608,10 @@ void ConnectionManager::onRetryTimer()
 QCoro::Task<> ConnectionManager::onAuthFailure(QString text)
 {
     // Kept outside the manager: the sign-out must happen even when the manager is released meanwhile.
-    const QPointer<AuthController> auth = m_context.auth;
-    SessionService &session = m_session;
+    const QPointer<net::AuthController> auth = m_context.auth;
+    net::SessionService &session = m_session;
     QPointer<ConnectionManager> self(this);
-    qCInfo(lcNet) << "the server refused the realtime session";
+    qCInfo(lcRealtime) << "the server refused the realtime session";
     try {
         co_await session.clearSession();
         if (!self) {
@@ -646,8 +646,8 @@ void ConnectionManager::showSessionExpired(std::optional<QString> message)
         return;
     }
     const SessionContext context = m_context;
-    const QPointer<AuthController> auth = m_context.auth;
-    SessionService *session = &m_session;
+    const QPointer<net::AuthController> auth = m_context.auth;
+    net::SessionService *session = &m_session;
     try {
         prompt->showSessionExpired(message.value_or(DefaultExpiredMessage),
                                    [auth, session] { signOut(auth, *session); });
@@ -666,21 +666,21 @@ void ConnectionManager::showSessionExpired(std::optional<QString> message)
 
 // --- lifecycle and restarts ------------------------------------------------------------------------------------
 
-void ConnectionManager::onLifecycleChanged(AppLifecycleState state)
+void ConnectionManager::onLifecycleChanged(net::AppLifecycleState state)
 {
     if (m_released)
         return;
     m_lifecycleState = state;
     switch (state) {
-    case AppLifecycleState::inactive:
-    case AppLifecycleState::hidden:
-    case AppLifecycleState::paused:
+    case net::AppLifecycleState::inactive:
+    case net::AppLifecycleState::hidden:
+    case net::AppLifecycleState::paused:
         startBackgroundTimer();
         break;
-    case AppLifecycleState::resumed:
+    case net::AppLifecycleState::resumed:
         onResumed();
         break;
-    case AppLifecycleState::detached:
+    case net::AppLifecycleState::detached:
         onDetached();
         break;
     }
@@ -760,7 +760,7 @@ void ConnectionManager::deactivateEngines()
     try {
         m_sync->deactivate();
     } catch (const std::exception &e) {
-        qCWarning(lcNet) << "stopping the sync engines failed:" << failureKind(e);
+        qCWarning(lcRealtime) << "stopping the sync engines failed:" << net::failureKind(e);
     }
 }
 
@@ -778,4 +778,4 @@ std::optional<engine::Duration> ConnectionManager::announcementAge() const
     return engine::Duration(m_connectedAt->msecsTo(m_clock.now()));
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::realtime

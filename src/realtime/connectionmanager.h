@@ -2,10 +2,10 @@
 
 #include "engine/clock.h"
 #include "net/authstates.h"
-#include "net/connectionstatus.h"
-#include "net/connectiontimings.h"
-#include "net/sessioncontext.h"
-#include "net/syncengines.h"
+#include "realtime/connectionstatus.h"
+#include "realtime/connectiontimings.h"
+#include "realtime/sessioncontext.h"
+#include "realtime/syncengines.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QObject>
@@ -26,14 +26,14 @@ QT_BEGIN_NAMESPACE
 class QWebSocket;
 QT_END_NAMESPACE
 
-namespace tolvane::net {
+namespace tolvane::net { class SessionService; }
+namespace tolvane::realtime {
 
 class AppLifecycle;
-class SessionService;
 
 /// What every realtime session of the process shares.
 struct ConnectionSetup {
-    SessionService &session;
+    net::SessionService &session;
     const engine::Clock &clock;
     /// "wss://host:8443", no path.
     QUrl socketBase;
@@ -74,7 +74,7 @@ public:
     void classifyError(const QString &text);
 
     /// The manager's own lifecycle observer.
-    void onLifecycleChanged(AppLifecycleState state);
+    void onLifecycleChanged(net::AppLifecycleState state);
     /// Seen after every full refresh of the farm data: restarts a session announced long enough ago.
     void onFarmDataRefreshed(const QString &source);
     /// Closes the session and reconnects shortly after, on the back-off schedule.
@@ -97,7 +97,7 @@ public:
     void setSelectedFarmId(std::optional<qint64> farmId) { m_selectedFarmId = farmId; }
     std::optional<QString> userId() const { return m_userId; }
     std::optional<QString> deviceId() const { return m_deviceId; }
-    AppLifecycleState lifecycleState() const { return m_lifecycleState; }
+    net::AppLifecycleState lifecycleState() const { return m_lifecycleState; }
     SyncEngines &syncEngines() { return *m_sync; }
     const SessionContext &context() const { return m_context; }
 
@@ -152,7 +152,7 @@ private:
     engine::Duration attemptAge() const;
     std::optional<engine::Duration> announcementAge() const;
 
-    SessionService &m_session;
+    net::SessionService &m_session;
     const engine::Clock &m_clock;
     QUrl m_socketBase;
     std::optional<QSslConfiguration> m_tls;
@@ -172,7 +172,7 @@ private:
     int m_attempts = 0;
     std::optional<QDateTime> m_connectedAt;
     std::optional<QDateTime> m_attemptStartedAt;
-    AppLifecycleState m_lifecycleState = AppLifecycleState::resumed;
+    net::AppLifecycleState m_lifecycleState = net::AppLifecycleState::resumed;
     bool m_reconnectAllowed = true;
     bool m_released = false;
     std::optional<qint64> m_selectedFarmId;
@@ -182,4 +182,4 @@ private:
     QMetaObject::Connection m_refreshSubscription;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::realtime

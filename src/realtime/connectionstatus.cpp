@@ -1,8 +1,8 @@
-#include "net/connectionstatus.h"
+#include "realtime/connectionstatus.h"
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::realtime {
 
 QString toString(ConnectionStatus status)
 {
@@ -19,4 +19,4 @@ QString toString(ConnectionStatus status)
     return {};
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::realtime

@@ -6,7 +6,7 @@
 #include <variant>
 
 // The events and states of ConnectionStatusController.
-namespace tolvane::net {
+namespace tolvane::realtime {
 
 /// How the realtime session stands. `initial` is never reported: it holds until the first report.
 enum class ConnectionStatus { initial, connecting, connected, reconnecting };
@@ -38,4 +38,4 @@ struct ConnectionStatusState {
 
 using ConnectionState = std::variant<ConnectionInitial, ConnectionStatusState>;
 
-} // namespace tolvane::net
+} // namespace tolvane::realtime

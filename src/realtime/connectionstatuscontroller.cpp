@@ -1,10 +1,10 @@
-#include "net/connectionstatuscontroller.h"
+#include "realtime/connectionstatuscontroller.h"
 
-#include "net/connectivitymonitor.h"
+#include "realtime/connectivitymonitor.h"
 
 #include <QtCore/QPointer>
 
-namespace tolvane::net {
+namespace tolvane::realtime {
 
 ConnectionStatusController::ConnectionStatusController(ConnectivityMonitor &monitor, QObject *parent)
     : StateHolder(ConnectionInitial{}, parent), m_monitor(monitor)
@@ -55,4 +55,4 @@ void ConnectionStatusController::emitCurrent(Emitter &emit) const
     emit(ConnectionStatusState{m_status, m_online});
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::realtime

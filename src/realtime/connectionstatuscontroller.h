@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/stateholder.h"
-#include "net/connectionstatus.h"
+#include "realtime/connectionstatus.h"
 
-namespace tolvane::net {
+namespace tolvane::realtime {
 
 class ConnectivityMonitor;
 
@@ -32,4 +32,4 @@ private:
     ConnectionStatus m_status = ConnectionStatus::initial;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::realtime

@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace tolvane::net {
+namespace tolvane::realtime {
 
 /// The durations of one realtime session (ConnectionManager).
 struct ConnectionTimings {
@@ -44,4 +44,4 @@ struct SessionWatchTimings {
     engine::Duration reconnectCheck{std::chrono::seconds(10)};
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::realtime

@@ -1,15 +1,15 @@
-#include "net/connectivitymonitor.h"
+#include "realtime/connectivitymonitor.h"
 
 #include "engine/channels.h"
 #include "engine/servicechannels.h"
-#include "net/logging.h"
+#include "realtime/logging.h"
 
 #include <QtCore/QCborArray>
 
 using namespace Qt::StringLiterals;
 namespace connectivity = tolvane::engine::services::connectivity;
 
-namespace tolvane::net {
+namespace tolvane::realtime {
 
 namespace {
 
@@ -35,9 +35,9 @@ QCoro::Task<std::optional<QStringList>> ConnectivityMonitor::check()
         const QCborValue reply = co_await m_channels.invoke(connectivity::Channel, connectivity::Check);
         if (reply.isArray())
             co_return kindsOf(reply);
-        qCWarning(lcNet) << "the connectivity service answered without a list of kinds";
+        qCWarning(lcRealtime) << "the connectivity service answered without a list of kinds";
     } catch (const engine::ChannelError &e) {
-        qCInfo(lcNet) << "connectivity is not available:" << e.code();
+        qCInfo(lcRealtime) << "connectivity is not available:" << e.code();
     }
     co_return std::nullopt;
 }
@@ -58,4 +58,4 @@ void ConnectivityMonitor::onEvent(const QString &channel, const QCborValue &even
     Q_EMIT changed(kinds);
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::realtime

@@ -11,7 +11,7 @@ namespace tolvane::engine {
 class Channels;
 }
 
-namespace tolvane::net {
+namespace tolvane::realtime {
 
 /// The platform's network connectivity, read through the connectivity service channel: the current list of
 /// network kinds ("wifi", "ethernet", "mobile", "vpn", "other", "bluetooth", "none") and its changes.
@@ -39,4 +39,4 @@ private:
     std::optional<QStringList> m_last;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::realtime

@@ -9,7 +9,7 @@ QT_BEGIN_NAMESPACE
 class QObject;
 QT_END_NAMESPACE
 
-namespace tolvane::net {
+namespace tolvane::realtime {
 
 /// What the realtime session needs of the farm data store: two of its events and its full-refresh
 /// notifications. The farm data store implements it.
@@ -25,4 +25,4 @@ public:
                                                   std::function<void(const QString &source)> callback) = 0;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::realtime

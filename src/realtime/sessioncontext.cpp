@@ -1,8 +1,8 @@
-#include "net/sessioncontext.h"
+#include "realtime/sessioncontext.h"
 
-#include "net/sessionprompt.h"
+#include "realtime/sessionprompt.h"
 
-namespace tolvane::net {
+namespace tolvane::realtime {
 
 bool SessionContext::isMounted() const
 {
@@ -10,4 +10,4 @@ bool SessionContext::isMounted() const
     return screens && screens->isMounted();
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::realtime

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "net/authcontroller.h"
-#include "net/connectionstatuscontroller.h"
+#include "realtime/connectionstatuscontroller.h"
 
 #include <QtCore/QPointer>
 
-namespace tolvane::net {
+namespace tolvane::realtime { class AccessMapReceiver; }
+namespace tolvane::realtime {
 
-class AccessMapReceiver;
 class FarmDataLink;
 class SessionPrompt;
 
@@ -15,18 +15,18 @@ class SessionPrompt;
 /// is the application object that owns the borrowed pieces; once it is gone, none of them is used again.
 struct SessionContext {
     QPointer<QObject> owner;
-    QPointer<AuthController> auth;
+    QPointer<net::AuthController> auth;
     QPointer<ConnectionStatusController> status;
     FarmDataLink *farmData = nullptr;
-    AccessMapReceiver *accessMaps = nullptr;
+    realtime::AccessMapReceiver *accessMaps = nullptr;
     SessionPrompt *prompt = nullptr;
 
     bool isAlive() const { return !owner.isNull(); }
     /// The screens are still shown.
     bool isMounted() const;
     FarmDataLink *farmDataLink() const { return isAlive() ? farmData : nullptr; }
-    AccessMapReceiver *accessMapReceiver() const { return isAlive() ? accessMaps : nullptr; }
+    realtime::AccessMapReceiver *accessMapReceiver() const { return isAlive() ? accessMaps : nullptr; }
     SessionPrompt *sessionPrompt() const { return isAlive() ? prompt : nullptr; }
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::realtime

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace tolvane::net {
+namespace tolvane::realtime {
 
 /// The screens a realtime session was started from, as far as the session needs them: whether they are still
 /// shown, the session-expired notice and the way back to the first page. The UI layer implements it.
@@ -20,4 +20,4 @@ public:
     virtual void popToFirstRoute() = 0;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::realtime

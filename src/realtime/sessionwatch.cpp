@@ -1,11 +1,11 @@
-#include "net/sessionwatch.h"
+#include "realtime/sessionwatch.h"
 
-#include "net/connectivitymonitor.h"
-#include "net/logging.h"
+#include "realtime/connectivitymonitor.h"
+#include "realtime/logging.h"
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::realtime {
 
 namespace {
 
@@ -19,9 +19,9 @@ std::optional<qint64> farmNumber(const std::optional<QString> &text)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-const Authenticated *authenticated(const SessionContext &context)
+const net::Authenticated *authenticated(const SessionContext &context)
 {
-    return context.auth ? std::get_if<Authenticated>(&context.auth->state()) : nullptr;
+    return context.auth ? std::get_if<net::Authenticated>(&context.auth->state()) : nullptr;
 }
 
 } // namespace
@@ -67,7 +67,7 @@ QCoro::Task<> SessionWatch::connectIfSignedIn(SessionContext context)
     } catch (const std::exception &e) {
         if (!self)
             co_return;
-        qCWarning(lcNet) << "starting the realtime session failed:" << e.what();
+        qCWarning(lcRealtime) << "starting the realtime session failed:" << e.what();
     }
     m_starting = false;
 }
@@ -85,7 +85,7 @@ QCoro::Task<> SessionWatch::connectForSignedInUser(SessionContext context)
 {
     if (m_connecting || (m_current && m_current->isConnected()))
         co_return;
-    const Authenticated *state = authenticated(context);
+    const net::Authenticated *state = authenticated(context);
     if (!state || state->userId.isEmpty())
         co_return;
     const QString userId = state->userId;
@@ -107,7 +107,7 @@ QCoro::Task<> SessionWatch::connectForSignedInUser(SessionContext context)
     } catch (const std::exception &e) {
         if (!self)
             co_return;
-        qCWarning(lcNet) << "opening the realtime session failed:" << e.what();
+        qCWarning(lcRealtime) << "opening the realtime session failed:" << e.what();
         release();
     }
     m_connecting = false;
@@ -154,23 +154,23 @@ void SessionWatch::watchAuth(SessionContext context)
     disconnect(m_authSubscription);
     if (!context.auth)
         return;
-    AuthController *auth = context.auth.data();
+    net::AuthController *auth = context.auth.data();
     m_authSubscription =
-        connect(auth, &AuthController::stateChanged, this, [this, context] { onAuthState(context); });
+        connect(auth, &net::AuthController::stateChanged, this, [this, context] { onAuthState(context); });
 }
 
 QCoro::Task<> SessionWatch::onAuthState(SessionContext context)
 {
     if (!context.auth)
         co_return;
-    const AuthState &state = context.auth->state();
-    if (const auto *signedIn = std::get_if<Authenticated>(&state)) {
+    const net::AuthState &state = context.auth->state();
+    if (const auto *signedIn = std::get_if<net::Authenticated>(&state)) {
         const std::optional<qint64> farm = farmNumber(signedIn->selectedFarmId);
         if (m_realtimeWanted && m_current && (!signedIn->selectedFarmId || m_current->selectedFarmId() == farm))
             co_return;
         m_realtimeWanted = true;
         co_await connectForSignedInUser(std::move(context));
-    } else if (std::holds_alternative<Unauthenticated>(state)) {
+    } else if (std::holds_alternative<net::Unauthenticated>(state)) {
         m_realtimeWanted = false;
         co_await disposeGlobal(std::move(context));
     }
@@ -199,23 +199,23 @@ QCoro::Task<> SessionWatch::onReconnectTimer()
         co_await connectForSignedInUser(m_reconnectContext);
 }
 
-void SessionWatch::onLifecycle(SessionContext context, AppLifecycleState state)
+void SessionWatch::onLifecycle(SessionContext context, net::AppLifecycleState state)
 {
     if (!isSignedIn(context))
         return;
     switch (state) {
-    case AppLifecycleState::paused:
+    case net::AppLifecycleState::paused:
         startPauseTimer(std::move(context));
         break;
-    case AppLifecycleState::resumed:
+    case net::AppLifecycleState::resumed:
         m_pauseTimer.stop();
         scheduleReconnectCheck(std::move(context));
         break;
-    case AppLifecycleState::detached:
+    case net::AppLifecycleState::detached:
         teardownAll();
         break;
-    case AppLifecycleState::inactive:
-    case AppLifecycleState::hidden:
+    case net::AppLifecycleState::inactive:
+    case net::AppLifecycleState::hidden:
         // The manager's own background timer covers these; the session comes back on resume.
         break;
     }
@@ -228,15 +228,15 @@ void SessionWatch::startPauseTimer(SessionContext context)
     m_pauseTimer.start(engine::toTimerMs(m_timings.pauseDrop));
 }
 
-bool authIdentityChanged(const AuthState &previous, const AuthState &next)
+bool authIdentityChanged(const net::AuthState &previous, const net::AuthState &next)
 {
     if (previous.index() != next.index())
         return true;
-    const auto *before = std::get_if<Authenticated>(&previous);
-    const auto *after = std::get_if<Authenticated>(&next);
+    const auto *before = std::get_if<net::Authenticated>(&previous);
+    const auto *after = std::get_if<net::Authenticated>(&next);
     if (!before || !after)
         return false;
     return before->role != after->role || before->userId != after->userId || before->deviceId != after->deviceId;
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::realtime

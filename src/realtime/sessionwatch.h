@@ -1,9 +1,9 @@
 #pragma once
 
 #include "net/authstates.h"
-#include "net/connectionmanager.h"
-#include "net/connectiontimings.h"
-#include "net/sessioncontext.h"
+#include "realtime/connectionmanager.h"
+#include "realtime/connectiontimings.h"
+#include "realtime/sessioncontext.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -11,7 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
-namespace tolvane::net {
+namespace tolvane::realtime {
 
 class ConnectivityMonitor;
 
@@ -53,7 +53,7 @@ public:
     /// Follows connectivity changes (replacing an earlier watch).
     void startConnectivityWatch(SessionContext context);
     /// The signed-in application's lifecycle hook.
-    void onLifecycle(SessionContext context, AppLifecycleState state);
+    void onLifecycle(SessionContext context, net::AppLifecycleState state);
 
 private:
     QCoro::Task<> onAuthState(SessionContext context);
@@ -82,6 +82,6 @@ private:
 /// Whether a new auth state shows another identity than the remembered one, so the application must be
 /// rebuilt: states of different kinds; for two Authenticated states a different role, user or device. A change
 /// of the selected farm alone is no change of identity.
-bool authIdentityChanged(const AuthState &previous, const AuthState &next);
+bool authIdentityChanged(const net::AuthState &previous, const net::AuthState &next);
 
-} // namespace tolvane::net
+} // namespace tolvane::realtime

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace tolvane::net {
+namespace tolvane::realtime {
 
 class ConnectionManager;
 
@@ -60,4 +60,4 @@ private:
     bool m_active = false;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::realtime

@@ -1,4 +1,4 @@
-#include "app/biometricauth.h"
+#include "settings/biometricauth.h"
 
 #include "engine/channels.h"
 #include "engine/servicechannels.h"
@@ -7,7 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::app {
+namespace tolvane::settings {
 
 namespace ch = engine::services;
 
@@ -36,4 +36,4 @@ QCoro::Task<bool> BiometricAuth::authenticate(QString reason)
     co_return answer.toBool(false);
 }
 
-} // namespace tolvane::app
+} // namespace tolvane::settings

@@ -8,7 +8,7 @@ namespace tolvane::engine {
 class Channels;
 }
 
-namespace tolvane::app {
+namespace tolvane::settings {
 
 /// The platform's biometric authentication, reached through its native-service channel.
 class BiometricAuth {
@@ -25,4 +25,4 @@ private:
     engine::Channels &m_channels;
 };
 
-} // namespace tolvane::app
+} // namespace tolvane::settings

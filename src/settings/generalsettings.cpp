@@ -1,7 +1,7 @@
-#include "app/generalsettings.h"
+#include "settings/generalsettings.h"
 
-#include "app/settingscontroller.h"
-#include "app/settingsstore.h"
+#include "settings/settingscontroller.h"
+#include "settings/settingsstore.h"
 
 #include <QtCore/QLoggingCategory>
 
@@ -11,7 +11,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::app {
+namespace tolvane::settings {
 
 namespace {
 
@@ -129,4 +129,4 @@ std::optional<QString> languageNameKey(const QString &code)
                          {u"zh", u"generalSettings.language.chinese"}});
 }
 
-} // namespace tolvane::app
+} // namespace tolvane::settings

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace tolvane::app {
+namespace tolvane::settings {
 
 class SettingsController;
 class SettingsStore;
@@ -47,4 +47,4 @@ QString themeNameKey(const QString &theme);
 /// The translation key of a language's name, or nullopt when the code is shown upper-cased instead.
 std::optional<QString> languageNameKey(const QString &code);
 
-} // namespace tolvane::app
+} // namespace tolvane::settings

@@ -1,12 +1,12 @@
-#include "app/preferencescontroller.h"
+#include "settings/preferencescontroller.h"
 
-#include "net/securestorage.h"
+#include "settings/securestorage.h"
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::app {
+namespace tolvane::settings {
 
-PreferencesController::PreferencesController(net::SecureStorage &secure)
+PreferencesController::PreferencesController(settings::SecureStorage &secure)
     : StateHolder(PreferencesInitial{}), m_secure(secure)
 {
     on<LoadPreferencesEvent>(&PreferencesController::onLoad);
@@ -39,4 +39,4 @@ QCoro::Task<> PreferencesController::onLoad(const LoadPreferencesEvent &, Emitte
         emit(std::move(loaded));
 }
 
-} // namespace tolvane::app
+} // namespace tolvane::settings

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settingscontroller.h"
+#include "settings/settingscontroller.h"
 #include "engine/stateholder.h"
 
 #include <QtCore/QString>
@@ -11,11 +11,11 @@
 #include <variant>
 #include <vector>
 
-namespace tolvane::net {
+namespace tolvane::settings {
 class SecureStorage;
 }
 
-namespace tolvane::app {
+namespace tolvane::settings {
 
 struct LoadPreferencesEvent {};
 
@@ -39,11 +39,11 @@ using PreferencesState = std::variant<PreferencesInitial, PreferencesLoaded>;
 /// initial state (and the currency lookups then show the currency code); loading reads the key-store entries.
 class PreferencesController final : public engine::StateHolder<PreferencesState> {
 public:
-    explicit PreferencesController(net::SecureStorage &secure);
+    explicit PreferencesController(settings::SecureStorage &secure);
 
 private:
     QCoro::Task<> onLoad(const LoadPreferencesEvent &, Emitter &emit);
-    net::SecureStorage &m_secure;
+    settings::SecureStorage &m_secure;
 };
 
-} // namespace tolvane::app
+} // namespace tolvane::settings

@@ -1,4 +1,4 @@
-#include "app/preferencesstore.h"
+#include "settings/preferencesstore.h"
 
 #include "engine/channelarguments.h"
 #include "engine/channels.h"
@@ -7,7 +7,7 @@
 using namespace Qt::StringLiterals;
 namespace prefs = tolvane::engine::services::preferences;
 
-namespace tolvane::app {
+namespace tolvane::settings {
 
 using engine::services::entryArgument;
 using engine::services::keyArgument;
@@ -69,4 +69,4 @@ QCoro::Task<QStringList> PreferencesStore::keys()
     co_return result;
 }
 
-} // namespace tolvane::app
+} // namespace tolvane::settings

@@ -15,7 +15,7 @@ namespace tolvane::engine {
 class Channels;
 }
 
-namespace tolvane::app {
+namespace tolvane::settings {
 
 /// The platform preferences store, reached through its channel. Its entries are read once, on the first
 /// operation that needs them (concurrent first users share that one read), and then kept in step with writes.
@@ -36,4 +36,4 @@ private:
     std::shared_ptr<engine::Completion> m_loading;
 };
 
-} // namespace tolvane::app
+} // namespace tolvane::settings

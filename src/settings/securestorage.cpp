@@ -1,4 +1,4 @@
-#include "net/securestorage.h"
+#include "settings/securestorage.h"
 
 #include "engine/channelarguments.h"
 #include "engine/channels.h"
@@ -9,7 +9,7 @@
 using namespace Qt::StringLiterals;
 namespace keys = tolvane::engine::services::secureStorage;
 
-namespace tolvane::net {
+namespace tolvane::settings {
 
 using engine::services::entryArgument;
 using engine::services::keyArgument;
@@ -52,4 +52,4 @@ QCoro::Task<QMap<QString, QString>> SecureStorage::readAll()
     co_return entries;
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::settings

@@ -11,7 +11,7 @@ namespace tolvane::engine {
 class Channels;
 }
 
-namespace tolvane::net {
+namespace tolvane::settings {
 
 /// The secure key store, reached through its native-service channel. Every call throws
 /// engine::ChannelError when the store fails; values are never logged.
@@ -30,4 +30,4 @@ private:
     engine::Channels &m_channels;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::settings

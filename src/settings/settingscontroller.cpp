@@ -1,14 +1,14 @@
-#include "app/settingscontroller.h"
+#include "settings/settingscontroller.h"
 
-#include "app/settingsstore.h"
-#include "app/translations.h"
+#include "settings/settingsstore.h"
+#include "locale/translations.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QLoggingCategory>
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::app {
+namespace tolvane::settings {
 
 namespace {
 
@@ -61,8 +61,8 @@ SettingsController::SettingsController(SettingsStore &store, std::function<QStri
 
 QString SettingsController::deviceLanguage() const
 {
-    const QString code = chineseAlias(Translations::canonicalLanguageCode(m_deviceLocale()));
-    return Translations::supportedLanguageCodes().contains(code) ? code : u"en"_s;
+    const QString code = chineseAlias(locale::Translations::canonicalLanguageCode(m_deviceLocale()));
+    return locale::Translations::supportedLanguageCodes().contains(code) ? code : u"en"_s;
 }
 
 QCoro::Task<> SettingsController::onLoad(const LoadSettingsEvent &, Emitter &emit)
@@ -77,7 +77,7 @@ QCoro::Task<> SettingsController::onLoad(const LoadSettingsEvent &, Emitter &emi
         SettingsLoaded loaded;
         loaded.themeMode = themeModeFromText(theme);
         loaded.themeName = theme;
-        if (stored && Translations::supportedLanguageCodes().contains(*stored)) {
+        if (stored && locale::Translations::supportedLanguageCodes().contains(*stored)) {
             loaded.languageCode = *stored;
             loaded.showLanguageDialog = false;
         } else {
@@ -141,4 +141,4 @@ QCoro::Task<> SettingsController::onDialogDismissed(const LanguageDialogDismisse
     }
 }
 
-} // namespace tolvane::app
+} // namespace tolvane::settings

@@ -7,7 +7,7 @@
 #include <functional>
 #include <variant>
 
-namespace tolvane::app {
+namespace tolvane::settings {
 
 class SettingsStore;
 
@@ -62,4 +62,4 @@ private:
     std::function<QString()> m_deviceLocale;
 };
 
-} // namespace tolvane::app
+} // namespace tolvane::settings

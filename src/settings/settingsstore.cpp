@@ -1,14 +1,14 @@
-#include "app/settingsstore.h"
+#include "settings/settingsstore.h"
 
-#include "app/preferencesstore.h"
-#include "net/securestorage.h"
+#include "settings/preferencesstore.h"
+#include "settings/securestorage.h"
 
 #include <QtCore/QCborArray>
 
 using namespace Qt::StringLiterals;
 using nlohmann::json;
 
-namespace tolvane::app {
+namespace tolvane::settings {
 
 namespace {
 
@@ -92,7 +92,7 @@ std::optional<json> decodeFromPreferences(const QCborValue &stored, SettingType 
 
 } // namespace
 
-SettingsStore::SettingsStore(PreferencesStore &preferences, net::SecureStorage &secure)
+SettingsStore::SettingsStore(PreferencesStore &preferences, settings::SecureStorage &secure)
     : m_preferences(preferences), m_secure(secure)
 {
 }
@@ -203,4 +203,4 @@ QCoro::Task<void> SettingsStore::clearUserData(QString userId)
     }
 }
 
-} // namespace tolvane::app
+} // namespace tolvane::settings

@@ -9,11 +9,11 @@
 #include <optional>
 #include <stdexcept>
 
-namespace tolvane::net {
+namespace tolvane::settings {
 class SecureStorage;
 }
 
-namespace tolvane::app {
+namespace tolvane::settings {
 
 class PreferencesStore;
 
@@ -32,7 +32,7 @@ public:
 /// texts and maps (maps and other values are stored as their JSON text).
 class SettingsStore {
 public:
-    SettingsStore(PreferencesStore &preferences, net::SecureStorage &secure);
+    SettingsStore(PreferencesStore &preferences, settings::SecureStorage &secure);
 
     static const QStringList &deviceKeys();
     static const QStringList &userPreferenceKeys();
@@ -53,7 +53,7 @@ private:
     QCoro::Task<std::optional<nlohmann::json>> readSecure(QString key, SettingType type);
 
     PreferencesStore &m_preferences;
-    net::SecureStorage &m_secure;
+    settings::SecureStorage &m_secure;
 };
 
-} // namespace tolvane::app
+} // namespace tolvane::settings

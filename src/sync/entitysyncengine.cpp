@@ -2,7 +2,7 @@
 
 #include "database/entitysyncrows.h"
 #include "engine/background.h"
-#include "net/farmdatalink.h"
+#include "realtime/farmdatalink.h"
 #include "sync/logging.h"
 
 #include <QtCore/QPointer>
@@ -250,7 +250,7 @@ QCoro::Task<> EntitySyncEngine::applyOne(json message, quint64 generation)
         forget(result.failedTables);
         const bool sameFarm = m_link.selectedFarmId() == farm;
         if (!result.successfulTables.isEmpty() && sameFarm) {
-            if (net::FarmDataLink *farmData = m_link.farmData())
+            if (realtime::FarmDataLink *farmData = m_link.farmData())
                 farmData->refreshFarmData();
         }
         if (!result.failedTables.isEmpty() && retryCount + 1 < 3 && sameFarm)

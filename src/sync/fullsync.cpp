@@ -5,7 +5,7 @@
 #include "database/rowqueries.h"
 #include "database/upsertbatch.h"
 #include "engine/background.h"
-#include "net/farmdatalink.h"
+#include "realtime/farmdatalink.h"
 #include "sync/changemarks.h"
 #include "sync/logging.h"
 #include "sync/tablecatalogue.h"
@@ -97,7 +97,7 @@ void FullSync::stop()
 
 void FullSync::refreshFarmData()
 {
-    if (net::FarmDataLink *farmData = m_link.farmData())
+    if (realtime::FarmDataLink *farmData = m_link.farmData())
         farmData->refreshFarmData();
 }
 

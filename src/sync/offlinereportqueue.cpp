@@ -2,8 +2,8 @@
 
 #include "sync/syncresultlogging.h"
 
-#include "net/connectionstatuscontroller.h"
-#include "net/securestorage.h"
+#include "realtime/connectionstatuscontroller.h"
+#include "settings/securestorage.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -50,11 +50,11 @@ struct OfflineReportQueue::StoreLine {
 
 namespace {
 
-QCoro::Task<> writeLatest(std::shared_ptr<OfflineReportQueue::StoreLine> line, net::SecureStorage &storage);
+QCoro::Task<> writeLatest(std::shared_ptr<OfflineReportQueue::StoreLine> line, settings::SecureStorage &storage);
 
 } // namespace
 
-OfflineReportQueue::OfflineReportQueue(net::SecureStorage &storage, net::ConnectionStatusController &connection,
+OfflineReportQueue::OfflineReportQueue(settings::SecureStorage &storage, realtime::ConnectionStatusController &connection,
                                        OfflineFarmDataWatch &farmData, OfflineReportReplayer &replayer,
                                        OfflineSessionSource session, engine::Clock &clock,
                                        OfflineReportQueueTimings timings, QObject *parent)
@@ -85,7 +85,7 @@ OfflineReportQueue::OfflineReportQueue(net::SecureStorage &storage, net::Connect
     });
     connect(&m_dailyTimer, &QTimer::timeout, this, [this] { post(PurgeExpiredReports{}); });
 
-    if (const auto *status = std::get_if<net::ConnectionStatusState>(&m_connection.state()))
+    if (const auto *status = std::get_if<realtime::ConnectionStatusState>(&m_connection.state()))
         m_lastStatus = status->status;
     m_watches.push_back(connect(&m_connection, &engine::StateHolderBase::stateChanged, this,
                                 &OfflineReportQueue::onConnectionState));
@@ -186,7 +186,7 @@ QCoro::Task<> OfflineReportQueue::saveQueue()
 
 namespace {
 
-QCoro::Task<> writeLatest(std::shared_ptr<OfflineReportQueue::StoreLine> line, net::SecureStorage &storage)
+QCoro::Task<> writeLatest(std::shared_ptr<OfflineReportQueue::StoreLine> line, settings::SecureStorage &storage)
 {
     auto guard = co_await line->lock.lock();
     if (!line->latest)
@@ -204,7 +204,7 @@ struct StoredQueue {
     std::optional<QString> unreadable; // the raw value, when any of it could not be read
 };
 
-QCoro::Task<StoredQueue> readStored(std::shared_ptr<OfflineReportQueue::StoreLine> line, net::SecureStorage &storage)
+QCoro::Task<StoredQueue> readStored(std::shared_ptr<OfflineReportQueue::StoreLine> line, settings::SecureStorage &storage)
 {
     auto guard = co_await line->lock.lock();
     const std::optional<QString> text = co_await storage.read(storageKey());
@@ -290,7 +290,7 @@ QCoro::Task<> OfflineReportQueue::load(const LoadQueuedReports &, Emitter &emit)
         co_await saveQueue();
     if (!emit.isActive())
         co_return;
-    if (m_lastStatus == net::ConnectionStatus::connected && anyPending)
+    if (m_lastStatus == realtime::ConnectionStatus::connected && anyPending)
         scheduleSubmit(m_timings.submitDelay);
     startDailyCheck();
 }
@@ -466,12 +466,12 @@ void OfflineReportQueue::startDailyCheck()
 
 void OfflineReportQueue::onConnectionState()
 {
-    const auto *current = std::get_if<net::ConnectionStatusState>(&m_connection.state());
-    const net::ConnectionStatus status = current ? current->status : net::ConnectionStatus::initial;
+    const auto *current = std::get_if<realtime::ConnectionStatusState>(&m_connection.state());
+    const realtime::ConnectionStatus status = current ? current->status : realtime::ConnectionStatus::initial;
     if (status == m_lastStatus)
         return;
     m_lastStatus = status;
-    if (status == net::ConnectionStatus::connected) {
+    if (status == realtime::ConnectionStatus::connected) {
         onConnected();
         return;
     }

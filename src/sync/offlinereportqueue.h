@@ -7,7 +7,7 @@
 #include "engine/clock.h"
 #include "engine/stateholder.h"
 #include "engine/timings.h"
-#include "net/connectionstatus.h"
+#include "realtime/connectionstatus.h"
 
 #include <QtCore/QTimer>
 
@@ -15,9 +15,9 @@
 #include <memory>
 #include <vector>
 
+namespace tolvane::realtime { class ConnectionStatusController; }
+namespace tolvane::settings { class SecureStorage; }
 namespace tolvane::net {
-class ConnectionStatusController;
-class SecureStorage;
 } // namespace tolvane::net
 
 namespace tolvane::sync {
@@ -53,7 +53,7 @@ public:
     /// Where a stored value that cannot be read is set aside before the next save replaces it.
     static constexpr const char *kUnreadableStorageKey = "offline_reports_unreadable";
 
-    OfflineReportQueue(net::SecureStorage &storage, net::ConnectionStatusController &connection,
+    OfflineReportQueue(settings::SecureStorage &storage, realtime::ConnectionStatusController &connection,
                        OfflineFarmDataWatch &farmData, OfflineReportReplayer &replayer, OfflineSessionSource session,
                        engine::Clock &clock = engine::systemClock(), OfflineReportQueueTimings timings = {},
                        QObject *parent = nullptr);
@@ -98,8 +98,8 @@ private:
     /// The user whose list is shown, when that user is still the signed-in one.
     std::optional<OfflineQueueSession> ownerSession() const;
 
-    net::SecureStorage &m_storage;
-    net::ConnectionStatusController &m_connection;
+    settings::SecureStorage &m_storage;
+    realtime::ConnectionStatusController &m_connection;
     OfflineFarmDataWatch &m_farmData;
     OfflineReportReplayer &m_replayer;
     OfflineSessionSource m_session;
@@ -112,7 +112,7 @@ private:
     bool m_loaded = false;
     bool m_busy = false;
     bool m_waitingForFarmData = false;
-    net::ConnectionStatus m_lastStatus = net::ConnectionStatus::initial;
+    realtime::ConnectionStatus m_lastStatus = realtime::ConnectionStatus::initial;
     QTimer m_submitTimer;
     QTimer m_farmDataWaitTimer;
     QTimer m_dailyTimer;

@@ -1,7 +1,7 @@
 #include "sync/sessionsync.h"
 
 #include "net/authstates.h"
-#include "net/connectionmanager.h"
+#include "realtime/connectionmanager.h"
 #include "sync/logging.h"
 
 using namespace Qt::StringLiterals;
@@ -13,17 +13,17 @@ namespace {
 
 class ManagerLink final : public SyncLink {
 public:
-    explicit ManagerLink(net::ConnectionManager &manager) : m_manager(manager) {}
+    explicit ManagerLink(realtime::ConnectionManager &manager) : m_manager(manager) {}
     std::optional<qint64> selectedFarmId() const override { return m_manager.selectedFarmId(); }
     void setSelectedFarmId(qint64 farmId) override { m_manager.setSelectedFarmId(farmId); }
     QCoro::Task<> sendSyncRequest(json tables, int retryCount) override
     {
         return m_manager.sendSyncRequest(std::move(tables), retryCount);
     }
-    net::FarmDataLink *farmData() const override { return m_manager.context().farmDataLink(); }
+    realtime::FarmDataLink *farmData() const override { return m_manager.context().farmDataLink(); }
 
 private:
-    net::ConnectionManager &m_manager;
+    realtime::ConnectionManager &m_manager;
 };
 
 const json *member(const json &message, const char *name)
@@ -127,18 +127,18 @@ QCoro::Task<> SessionSync::onTablesToSync(json message)
     }
 }
 
-std::unique_ptr<SyncLink> managerLink(net::ConnectionManager &manager)
+std::unique_ptr<SyncLink> managerLink(realtime::ConnectionManager &manager)
 {
     return std::make_unique<ManagerLink>(manager);
 }
 
-net::SyncEnginesFactory sessionSyncFactory(db::FarmDatabase &database, FarmSelectionView *selection,
+realtime::SyncEnginesFactory sessionSyncFactory(db::FarmDatabase &database, FarmSelectionView *selection,
                                            SyncTimings timings)
 {
-    return [&database, selection, timings](net::ConnectionManager &manager) -> std::unique_ptr<net::SyncEngines> {
-        net::ConnectionManager *owner = &manager;
+    return [&database, selection, timings](realtime::ConnectionManager &manager) -> std::unique_ptr<realtime::SyncEngines> {
+        realtime::ConnectionManager *owner = &manager;
         FullSync::SignedInUser user = [owner]() -> std::optional<QString> {
-            const net::SessionContext &context = owner->context();
+            const realtime::SessionContext &context = owner->context();
             if (!context.isAlive() || !context.auth)
                 return std::nullopt;
             if (const auto *signedIn = std::get_if<net::Authenticated>(&context.auth->state()))

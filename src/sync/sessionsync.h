@@ -1,7 +1,7 @@
 #pragma once
 
 #include "database/farmdatabase.h"
-#include "net/syncengines.h"
+#include "realtime/syncengines.h"
 #include "sync/entitysyncengine.h"
 #include "sync/farmselection.h"
 #include "sync/fullsync.h"
@@ -10,15 +10,12 @@
 
 #include <memory>
 
-namespace tolvane::net {
-class ConnectionManager;
-}
-
+namespace tolvane::realtime { class ConnectionManager; }
 namespace tolvane::sync {
 
 /// The synchronisation of one realtime session: the full sync and the incremental engine of a connection
 /// manager, and the manager's four sync messages handed to them.
-class SessionSync final : public net::SyncEngines {
+class SessionSync final : public realtime::SyncEngines {
 public:
     SessionSync(std::unique_ptr<SyncLink> link, db::FarmDatabase &database, FullSync::SignedInUser user,
                 FarmSelectionView *selection, SyncTimings timings = {});
@@ -47,11 +44,11 @@ private:
 
 /// The link of a connection manager: its selected farm (which an accepted farm change sets), its
 /// sendSyncRequest and the farm data store of its context.
-std::unique_ptr<SyncLink> managerLink(net::ConnectionManager &manager);
+std::unique_ptr<SyncLink> managerLink(realtime::ConnectionManager &manager);
 
 /// The factory a ConnectionSetup takes: each manager gets a SessionSync over `database`, the signed-in user
 /// of its context's auth controller and `selection` (may be null).
-net::SyncEnginesFactory sessionSyncFactory(db::FarmDatabase &database, FarmSelectionView *selection = nullptr,
+realtime::SyncEnginesFactory sessionSyncFactory(db::FarmDatabase &database, FarmSelectionView *selection = nullptr,
                                            SyncTimings timings = {});
 
 } // namespace tolvane::sync

@@ -7,10 +7,7 @@
 
 #include <optional>
 
-namespace tolvane::net {
-class FarmDataLink;
-}
-
+namespace tolvane::realtime { class FarmDataLink; }
 namespace tolvane::sync {
 
 /// What the sync engines need of the realtime session: its selected farm, the way to send a "sync_request",
@@ -24,7 +21,7 @@ public:
     /// Sends {"type": "sync_request", ...} for `tables` (table key -> mark or null); nothing when not connected.
     virtual QCoro::Task<> sendSyncRequest(nlohmann::json tables, int retryCount) = 0;
     /// The farm data store, while the signed-in screens live; nullptr otherwise.
-    virtual net::FarmDataLink *farmData() const = 0;
+    virtual realtime::FarmDataLink *farmData() const = 0;
 };
 
 } // namespace tolvane::sync

@@ -1,6 +1,6 @@
 #include "ui/appdialogs.h"
 
-#include "app/translations.h"
+#include "locale/translations.h"
 #include "ui/dialoghost.h"
 #include "ui/discardchangesdialog.h"
 #include "ui/look.h"
@@ -210,7 +210,7 @@ std::shared_ptr<engine::Completion> pushModalRoute(QWidget *context, QWidget *pa
     return navigator->openSheet(page, std::move(options));
 }
 
-QCoro::Task<> showSwitchFarmDialog(QWidget *context, QWidget *switchTile, const app::Translations &translations,
+QCoro::Task<> showSwitchFarmDialog(QWidget *context, QWidget *switchTile, const locale::Translations &translations,
                                    AppDialogTimings timings)
 {
     auto *header = new QWidget;

@@ -14,10 +14,7 @@
 #include <memory>
 #include <optional>
 
-namespace tolvane::app {
-class Translations;
-}
-
+namespace tolvane::locale { class Translations; }
 namespace tolvane::ui {
 
 struct AppDialogTimings {
@@ -120,7 +117,7 @@ std::shared_ptr<engine::Completion> pushModalRoute(QWidget *context, QWidget *pa
 
 /// The switch-farm sheet: a header with an icon, "farm.switch_farm" and a close button, over `switchTile`
 /// (the farm switcher), 120 below the top.
-QCoro::Task<> showSwitchFarmDialog(QWidget *context, QWidget *switchTile, const app::Translations &translations,
+QCoro::Task<> showSwitchFarmDialog(QWidget *context, QWidget *switchTile, const locale::Translations &translations,
                                    AppDialogTimings timings = {});
 
 /// The create-account page sliding up over a darker layer, in the dialog theme of that page. Completes with

@@ -14,24 +14,24 @@ CountryDialCodePicker::CountryDialCodePicker(const Country &selected, QWidget *p
     // Sized for the closed field (flag and prefix), not for the longest name of the list.
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(6);
-    for (const Country &c : net::countryCatalogue())
+    for (const Country &c : locale::countryCatalogue())
         addItem(u"%1 %2 (%3)"_s.arg(c.flag, c.name, c.dialCode));
     setSelected(selected);
     connect(this, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0 && index < static_cast<int>(net::countryCatalogue().size()))
-            Q_EMIT countryChanged(net::countryCatalogue().at(static_cast<std::size_t>(index)));
+        if (index >= 0 && index < static_cast<int>(locale::countryCatalogue().size()))
+            Q_EMIT countryChanged(locale::countryCatalogue().at(static_cast<std::size_t>(index)));
     });
 }
 
 Country CountryDialCodePicker::selected() const
 {
     const int index = std::max(0, currentIndex());
-    return net::countryCatalogue().at(static_cast<std::size_t>(index));
+    return locale::countryCatalogue().at(static_cast<std::size_t>(index));
 }
 
 void CountryDialCodePicker::setSelected(const Country &country)
 {
-    const auto &catalogue = net::countryCatalogue();
+    const auto &catalogue = locale::countryCatalogue();
     for (std::size_t i = 0; i < catalogue.size(); ++i) {
         if (catalogue[i] == country) {
             setCurrentIndex(static_cast<int>(i));

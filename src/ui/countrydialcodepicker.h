@@ -1,12 +1,12 @@
 #pragma once
 
-#include "net/countrycatalogue.h"
+#include "locale/countrycatalogue.h"
 
 #include <QtWidgets/QComboBox>
 
 namespace tolvane::ui {
 
-using net::Country;
+using locale::Country;
 
 
 /// The dial-code drop-down beside a phone field: the open list shows every country of the catalogue as its
@@ -23,7 +23,7 @@ public:
     QString closedText() const;
 
 Q_SIGNALS:
-    void countryChanged(const tolvane::net::Country &country);
+    void countryChanged(const tolvane::locale::Country &country);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

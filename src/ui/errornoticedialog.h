@@ -1,14 +1,14 @@
 #pragma once
 
-#include "net/errornotice.h"
+#include "access/errornotice.h"
 
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
 namespace tolvane::ui {
 
-using net::ErrorNotice;
-using net::ErrorType;
+using access::ErrorNotice;
+using access::ErrorType;
 
 
 /// The shared dialog for one error notice: the kind's icon and colour, the title, the message (plain text),

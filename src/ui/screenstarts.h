@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/generalsettings.h"
+#include "settings/generalsettings.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -77,7 +77,7 @@ struct AccountScreenStart {
     QString defaultRole = QStringLiteral("FarmOwner");
 };
 /// The general settings screen starts from the defaults of the user's settings record.
-using GeneralSettingsStart = app::GeneralSettings;
+using GeneralSettingsStart = settings::GeneralSettings;
 /// The languages the language chooser offers, in this order.
 inline const QStringList LanguageChooserLanguages{
     QStringLiteral("en"), QStringLiteral("ar"), QStringLiteral("de"), QStringLiteral("fr"), QStringLiteral("hi"),

@@ -1,8 +1,8 @@
-#include "net/screens/tapframe.h"
+#include "ui/tapframe.h"
 
 #include <QtGui/QMouseEvent>
 
-namespace tolvane::net {
+namespace tolvane::ui {
 
 TapFrame::TapFrame(QWidget *parent) : QFrame(parent)
 {
@@ -22,4 +22,4 @@ void TapFrame::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::ui

@@ -1,10 +1,10 @@
 #include "ui/translateordefault.h"
 
-#include "app/translations.h"
+#include "locale/translations.h"
 
 namespace tolvane::ui {
 
-QString translateOrDefault(const app::Translations *translations, const QString &key, const QString &defaultText)
+QString translateOrDefault(const locale::Translations *translations, const QString &key, const QString &defaultText)
 {
     if (!translations)
         return defaultText;

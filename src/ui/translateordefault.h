@@ -2,14 +2,11 @@
 
 #include <QtCore/QString>
 
-namespace tolvane::app {
-class Translations;
-}
-
+namespace tolvane::locale { class Translations; }
 namespace tolvane::ui {
 
 /// The translation of `key` without placeholders; `defaultText` only when translating fails (no table, or
 /// the lookup throws). A missing key therefore shows the key, as every other lookup does.
-QString translateOrDefault(const app::Translations *translations, const QString &key, const QString &defaultText);
+QString translateOrDefault(const locale::Translations *translations, const QString &key, const QString &defaultText);
 
 } // namespace tolvane::ui

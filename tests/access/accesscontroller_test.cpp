@@ -1,10 +1,10 @@
-#include "net/accesscontroller.h"
+#include "access/accesscontroller.h"
 
-#include "accesstestkit.h"
+#include "support/core/accesstestkit.h"
 #include "net/authcontroller.h"
-#include "net/featureaccessdecision.h"
+#include "access/featureaccessdecision.h"
 #include "net/localtimestamp.h"
-#include "nettestkit.h"
+#include "support/core/nettestkit.h"
 #include "support/core/coro.h"
 
 #include "engine/servicechannels.h"
@@ -20,6 +20,7 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace tolvane;
 using namespace tolvane::net;
+using namespace tolvane::access;
 using nlohmann::json;
 
 namespace {

@@ -1,11 +1,11 @@
-#include "net/screens/accessdeniedlisteners.h"
+#include "access/screens/accessdeniedlisteners.h"
 
-#include "accesstestkit.h"
-#include "net/accesscontroller.h"
+#include "support/core/accesstestkit.h"
+#include "access/accesscontroller.h"
 #include "net/authcontroller.h"
-#include "net/screens/noaccesspanel.h"
-#include "nettestkit.h"
-#include "screenfixture.h"
+#include "access/screens/noaccesspanel.h"
+#include "support/core/nettestkit.h"
+#include "support/gui/screenfixture.h"
 #include "support/core/coro.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 using namespace Qt::StringLiterals;
 using namespace tolvane;
 using namespace tolvane::net;
+using namespace tolvane::access;
 
 namespace {
 
@@ -40,7 +41,7 @@ private:
 
 class AccessDeniedTest : public test::ScreenFixture {
 protected:
-    void install() { listeners.install(home, access, t, {net::denialSource<Denied>(farm), net::denialSource<Denied>(finance)}); }
+    void install() { listeners.install(home, access, t, {access::denialSource<Denied>(farm), access::denialSource<Denied>(finance)}); }
     NoAccessPanel *openPanel() const { return qobject_cast<NoAccessPanel *>(navigator->topSheetContent()); }
     static QString message(const NoAccessPanel *panel)
     {

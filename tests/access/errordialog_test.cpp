@@ -1,11 +1,11 @@
-#include "net/screens/apierrordialog.h"
+#include "access/screens/apierrordialog.h"
 
-#include "accesstestkit.h"
+#include "support/core/accesstestkit.h"
 #include "net/apierror.h"
 #include "net/authcontroller.h"
-#include "net/screens/errornoticedialog.h"
-#include "nettestkit.h"
-#include "screenfixture.h"
+#include "ui/errornoticedialog.h"
+#include "support/core/nettestkit.h"
+#include "support/gui/screenfixture.h"
 #include "support/core/coro.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,8 @@
 using namespace Qt::StringLiterals;
 using namespace tolvane;
 using namespace tolvane::net;
+using namespace tolvane::access;
+using namespace tolvane::ui;
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "net/errornotice.h"
+#include "access/errornotice.h"
 
-#include "app/translations.h"
+#include "locale/translations.h"
 #include "net/apierror.h"
 #include "net/jwt.h"
 
@@ -12,8 +12,9 @@
 using namespace Qt::StringLiterals;
 using namespace tolvane;
 using namespace tolvane::net;
+using namespace tolvane::access;
 using C = tolvane::net::ApiErrorCode;
-using K = tolvane::net::ErrorType;
+using K = tolvane::access::ErrorType;
 
 namespace {
 
@@ -35,7 +36,7 @@ void expectNotice(const ErrorNotice &notice, const Expected &e)
 }
 
 /// A language with a few of the keys only (and one empty title), written where Translations can load it.
-std::shared_ptr<const app::Translations> partialLanguage(QTemporaryDir &dir)
+std::shared_ptr<const locale::Translations> partialLanguage(QTemporaryDir &dir)
 {
     QFile file(dir.filePath(u"en.json"_s));
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -43,7 +44,7 @@ std::shared_ptr<const app::Translations> partialLanguage(QTemporaryDir &dir)
                                             "invalid_scope": {"title": "", "message": ""}},
                               "authentication": {"login_again": "Sign in again"}}})");
     file.close();
-    return app::Translations::load(u"en"_s, dir.path());
+    return locale::Translations::load(u"en"_s, dir.path());
 }
 
 } // namespace
@@ -86,7 +87,7 @@ TEST(ErrorNoticeTest, ByStatusAndCodeWithoutTranslations)
         {504, C::INTERNAL_SERVER_ERROR, u""_s, {u"Server Error"_s, u"error.server.internal.message"_s, u"error.server.retry_later_action"_s, false, K::error}},
         {500, C::INVALID_QUANTITY, u"odd"_s, {u"Server Error"_s, u"odd"_s, u"error.server.retry_later_action"_s, false, K::error}},
     };
-    const auto t = app::Translations::identity();
+    const auto t = locale::Translations::identity();
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.status) + " " + apiErrorCodeName(c.code).toStdString());
         expectNotice(buildErrorNotice(ApiError(c.status, c.code, c.serverMessage), *t, [] {}), c.expected);
@@ -109,7 +110,7 @@ TEST(ErrorNoticeTest, TranslationsComeFirstAndEmptyOnesCountAsMissing)
 
 TEST(ErrorNoticeTest, TheRealEnglishTableCoversEveryNotice)
 {
-    const auto t = app::Translations::load(u"en"_s);
+    const auto t = locale::Translations::load(u"en"_s);
     ASSERT_TRUE(t->isLoaded());
     for (const int status : {0, 400, 401, 403, 404, 409, 429, 500, 502}) {
         for (const ApiErrorCode code : {C::UNKNOWN_ERROR, C::INVALID_QUANTITY, C::TOKEN_EXPIRED, C::USER_NOT_FOUND,
@@ -129,7 +130,7 @@ TEST(ErrorNoticeTest, TheRealEnglishTableCoversEveryNotice)
 
 TEST(ErrorNoticeTest, OtherErrorsByTheirText)
 {
-    const auto t = app::Translations::identity();
+    const auto t = locale::Translations::identity();
     struct Case {
         std::exception_ptr error;
         Expected expected;
@@ -157,7 +158,7 @@ TEST(ErrorNoticeTest, LoginNoticesCarryTheSignInAction)
 {
     int signIns = 0;
     const ErrorNotice notice =
-        buildErrorNotice(std::make_exception_ptr(ApiError(401, C::TOKEN_EXPIRED, {})), *app::Translations::identity(),
+        buildErrorNotice(std::make_exception_ptr(ApiError(401, C::TOKEN_EXPIRED, {})), *locale::Translations::identity(),
                          [&] { ++signIns; });
     ASSERT_TRUE(notice.action);
     notice.action();

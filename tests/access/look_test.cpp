@@ -1,17 +1,17 @@
 // Renders every screen and dialog of the server-access subsystem to PNG files, for looking at them. Runs only
 // when TOLVANE_SCREENSHOT_DIR names a folder.
-#include "net/screens/accessdeniedlisteners.h"
-#include "net/screens/apierrordialog.h"
-#include "net/screens/noaccesspanel.h"
-#include "net/screens/updaterequiredscreen.h"
-#include "net/screens/versionwarningdialog.h"
+#include "access/screens/accessdeniedlisteners.h"
+#include "access/screens/apierrordialog.h"
+#include "access/screens/noaccesspanel.h"
+#include "access/screens/updaterequiredscreen.h"
+#include "access/screens/versionwarningdialog.h"
 
-#include "accesstestkit.h"
-#include "net/accesscontroller.h"
+#include "support/core/accesstestkit.h"
+#include "access/accesscontroller.h"
 #include "net/apierror.h"
 #include "net/authcontroller.h"
-#include "nettestkit.h"
-#include "screenfixture.h"
+#include "support/core/nettestkit.h"
+#include "support/gui/screenfixture.h"
 #include "support/core/coro.h"
 
 #include <QtCore/QDir>
@@ -22,6 +22,7 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace tolvane;
 using namespace tolvane::net;
+using namespace tolvane::access;
 
 namespace {
 

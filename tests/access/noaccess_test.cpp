@@ -1,10 +1,10 @@
-#include "net/screens/noaccesspanel.h"
+#include "access/screens/noaccesspanel.h"
 
-#include "accesstestkit.h"
-#include "net/accesscontroller.h"
+#include "support/core/accesstestkit.h"
+#include "access/accesscontroller.h"
 #include "net/authcontroller.h"
-#include "nettestkit.h"
-#include "screenfixture.h"
+#include "support/core/nettestkit.h"
+#include "support/gui/screenfixture.h"
 #include "support/core/coro.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace tolvane;
 using namespace tolvane::net;
+using namespace tolvane::access;
 using nlohmann::json;
 
 namespace {

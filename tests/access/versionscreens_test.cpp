@@ -1,10 +1,10 @@
-#include "net/screens/updaterequiredscreen.h"
-#include "net/screens/versionwarningdialog.h"
+#include "access/screens/updaterequiredscreen.h"
+#include "access/screens/versionwarningdialog.h"
 
-#include "accesstestkit.h"
+#include "support/core/accesstestkit.h"
 #include "net/authcontroller.h"
-#include "nettestkit.h"
-#include "screenfixture.h"
+#include "support/core/nettestkit.h"
+#include "support/gui/screenfixture.h"
 #include "support/core/coro.h"
 
 #include <QtGui/QGuiApplication>
@@ -16,6 +16,7 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace tolvane;
 using namespace tolvane::net;
+using namespace tolvane::access;
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "net/versionwarnings.h"
+#include "access/versionwarnings.h"
 
-#include "accesstestkit.h"
-#include "app/translations.h"
+#include "support/core/accesstestkit.h"
+#include "locale/translations.h"
 #include "engine/servicechannels.h"
 #include "net/authcontroller.h"
-#include "net/downloadpage.h"
+#include "access/downloadpage.h"
 #include "net/localtimestamp.h"
-#include "nettestkit.h"
+#include "support/core/nettestkit.h"
 #include "support/core/coro.h"
 
 #include <QtCore/QTemporaryDir>
@@ -17,6 +17,7 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace tolvane;
 using namespace tolvane::net;
+using namespace tolvane::access;
 using nlohmann::json;
 
 namespace {
@@ -26,9 +27,9 @@ VersionStatus scheduled(std::optional<qint64> days, std::optional<QString> messa
     return VersionStatus{QString::fromUtf16(VersionStatus::ScheduledDeactivation), true, days, std::move(message)};
 }
 
-std::shared_ptr<const app::Translations> englishTexts()
+std::shared_ptr<const locale::Translations> englishTexts()
 {
-    return app::Translations::load(u"en"_s);
+    return locale::Translations::load(u"en"_s);
 }
 
 } // namespace

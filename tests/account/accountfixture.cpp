@@ -1,6 +1,6 @@
 #include "accountfixture.h"
 
-#include "net/screens/formfield.h"
+#include "account/screens/formfield.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
@@ -10,9 +10,9 @@ using namespace std::chrono_literals;
 
 namespace tolvane::test {
 
-net::AccountTimings fastAccountTimings()
+account::AccountTimings fastAccountTimings()
 {
-    net::AccountTimings t;
+    account::AccountTimings t;
     t.sessionStartDelay = 20ms;
     t.signInWelcomeDelay = 10ms;
     t.introDelay = 10ms;
@@ -30,7 +30,7 @@ net::AccountTimings fastAccountTimings()
 
 void AccountScreenFixture::setUpScreens(net::HttpTransport &transport)
 {
-    m_services = std::make_unique<net::AccountServices>(
+    m_services = std::make_unique<account::AccountServices>(
         transport, english, fastAccountTimings(),
         [this]() -> QCoro::Task<> {
             ++sessionStarts;
@@ -49,7 +49,7 @@ void AccountScreenFixture::TearDown()
     QApplication::processEvents();
 }
 
-QString AccountScreenFixture::tr(const QString &key, const app::TranslationParams &params) const
+QString AccountScreenFixture::tr(const QString &key, const locale::TranslationParams &params) const
 {
     return english->translate(key, params);
 }
@@ -79,7 +79,7 @@ void AccountScreenFixture::type(const QString &name, const QString &text)
 QString AccountScreenFixture::fieldError(const QString &name) const
 {
     QLineEdit *edit = field(name);
-    auto *formField = edit ? qobject_cast<net::FormField *>(edit->parentWidget()) : nullptr;
+    auto *formField = edit ? qobject_cast<account::FormField *>(edit->parentWidget()) : nullptr;
     return formField ? formField->error() : u"<no field>"_s;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "../net/nettestkit.h"
-#include "../net/serverstack.h"
+#include "support/core/nettestkit.h"
+#include "support/server/serverstack.h"
 #include "engine/widgets/navigator.h"
-#include "net/accountservices.h"
-#include "net/screens/accountnavigation.h"
+#include "account/accountservices.h"
+#include "account/screens/accountnavigation.h"
 #include "support/core/coro.h"
 #include "support/core/fakeclock.h"
 #include "support/gui/widgetfixture.h"
@@ -25,7 +25,7 @@ inline void PrintTo(const QString &text, std::ostream *os)
 namespace tolvane::test {
 
 /// Waits shrunk to milliseconds; the countdown counts whole seconds of the fake clock, looked at every 2 ms.
-net::AccountTimings fastAccountTimings();
+account::AccountTimings fastAccountTimings();
 
 /// An account screen in a navigator in an offscreen window, with the English texts, a fake clock and the
 /// account services over a transport the test gives.
@@ -35,13 +35,13 @@ protected:
 
     /// Builds the account services over `transport` and shows an empty navigator.
     void setUpScreens(net::HttpTransport &transport);
-    net::AccountServices &services() { return *m_services; }
+    account::AccountServices &services() { return *m_services; }
     engine::Navigator &navigator() { return *m_navigator; }
 
     /// Makes `screen` the only page.
     template<typename Screen> Screen *open(Screen *screen)
     {
-        m_navigator->setRoot(screen, net::screenRouteName(screen));
+        m_navigator->setRoot(screen, account::screenRouteName(screen));
         QApplication::processEvents();
         return screen;
     }
@@ -53,7 +53,7 @@ protected:
         return current<Screen>();
     }
 
-    QString tr(const QString &key, const app::TranslationParams &params = {}) const;
+    QString tr(const QString &key, const locale::TranslationParams &params = {}) const;
     /// The visible field named `name` on the top page.
     QLineEdit *field(const QString &name) const;
     /// Replaces the field's text by typing `text` into it.
@@ -64,14 +64,14 @@ protected:
     void press(const QString &text);
 
     FakeClock clock;
-    std::shared_ptr<const app::Translations> english = app::Translations::load(QStringLiteral("en"));
+    std::shared_ptr<const locale::Translations> english = locale::Translations::load(QStringLiteral("en"));
     /// Every start of the websocket session by a sign-in.
     int sessionStarts = 0;
     /// What the random source of the greetings answers.
     quint32 randomPick = 2;
 
 private:
-    std::unique_ptr<net::AccountServices> m_services;
+    std::unique_ptr<account::AccountServices> m_services;
     engine::Navigator *m_navigator = nullptr;
 };
 

@@ -1,12 +1,12 @@
 // Every field rule of the account forms, through the screens: what a user types and what stands under the field.
 #include "accountfixture.h"
-#include "net/screens/emailconfirmationscreen.h"
-#include "net/screens/initialsignupscreen.h"
-#include "net/screens/recoverpasswordscreen.h"
-#include "net/screens/registrationscreen.h"
-#include "net/screens/resetpasswordscreen.h"
-#include "net/screens/signinscreen.h"
-#include "net/screens/verifyresetcodescreen.h"
+#include "account/screens/emailconfirmationscreen.h"
+#include "account/screens/initialsignupscreen.h"
+#include "account/screens/recoverpasswordscreen.h"
+#include "account/screens/registrationscreen.h"
+#include "account/screens/resetpasswordscreen.h"
+#include "account/screens/signinscreen.h"
+#include "account/screens/verifyresetcodescreen.h"
 
 using namespace Qt::StringLiterals;
 using namespace tolvane;
@@ -166,28 +166,28 @@ protected:
     {
         switch (form) {
         case Form::SignIn:
-            open(new net::SignInScreen(services()));
+            open(new account::SignInScreen(services()));
             return tr(u"auth.sign_in"_s);
         case Form::Recovery:
-            open(new net::RecoverPasswordScreen(services(), std::nullopt));
+            open(new account::RecoverPasswordScreen(services(), std::nullopt));
             return tr(u"auth.send_recovery_email"_s);
         case Form::ResetCode:
-            open(new net::VerifyResetCodeScreen(services(), u"demo"_s));
+            open(new account::VerifyResetCodeScreen(services(), u"demo"_s));
             return u"Verify Reset Code"_s;
         case Form::NewPassword: {
             answer(u"/user/verifyPasswordReset"_s, test::jsonReply(200, {{"email", "demo@tolvane.local"}}));
             auto verified = test::runTask(services().requests().verifyPasswordReset(u"demo"_s, 1));
-            open(new net::ResetPasswordScreen(services(), *verified));
+            open(new account::ResetPasswordScreen(services(), *verified));
             return u"Reset Password"_s;
         }
         case Form::GetStarted:
-            open(new net::InitialSignUpScreen(services(), std::nullopt));
+            open(new account::InitialSignUpScreen(services(), std::nullopt));
             return tr(u"auth.confirm_email"_s);
         case Form::Confirmation:
-            open(new net::EmailConfirmationScreen(services(), u"new@farm.example"_s));
+            open(new account::EmailConfirmationScreen(services(), u"new@farm.example"_s));
             return tr(u"auth.confirm_email"_s);
         case Form::Registration:
-            open(new net::RegistrationScreen(services(), u"new@farm.example"_s));
+            open(new account::RegistrationScreen(services(), u"new@farm.example"_s));
             return tr(u"auth.sign_up"_s);
         }
         return {};
@@ -222,8 +222,8 @@ using CodeFieldTest = test::ScriptedScreenTest;
 TEST_F(CodeFieldTest, TakesOnlyDigitsTypedOrPasted)
 {
     for (QWidget *screen :
-         {static_cast<QWidget *>(new net::VerifyResetCodeScreen(services(), u"demo"_s)),
-          static_cast<QWidget *>(new net::EmailConfirmationScreen(services(), u"a@farm.example"_s))}) {
+         {static_cast<QWidget *>(new account::VerifyResetCodeScreen(services(), u"demo"_s)),
+          static_cast<QWidget *>(new account::EmailConfirmationScreen(services(), u"a@farm.example"_s))}) {
         open(screen);
         type(u"code"_s, u"12a b-3+"_s);
         EXPECT_EQ(field(u"code"_s)->text(), u"123"_s);

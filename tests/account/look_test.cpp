@@ -1,14 +1,14 @@
 // Renders every account screen to PNG files, for looking at them. Runs only when TOLVANE_SCREENSHOT_DIR names a
 // folder.
 #include "accountfixture.h"
-#include "net/screens/emailconfirmationscreen.h"
-#include "net/screens/initialsignupscreen.h"
-#include "net/screens/recoverpasswordscreen.h"
-#include "net/screens/registrationscreen.h"
-#include "net/screens/resetpasswordscreen.h"
-#include "net/screens/roleselectionsheet.h"
-#include "net/screens/signinscreen.h"
-#include "net/screens/verifyresetcodescreen.h"
+#include "account/screens/emailconfirmationscreen.h"
+#include "account/screens/initialsignupscreen.h"
+#include "account/screens/recoverpasswordscreen.h"
+#include "account/screens/registrationscreen.h"
+#include "account/screens/resetpasswordscreen.h"
+#include "account/screens/roleselectionsheet.h"
+#include "account/screens/signinscreen.h"
+#include "account/screens/verifyresetcodescreen.h"
 
 #include <QtCore/QDir>
 
@@ -42,27 +42,27 @@ private:
 
 TEST_F(AccountLookTest, EveryScreen)
 {
-    open(new net::SignInScreen(services()));
+    open(new account::SignInScreen(services()));
     save(u"signin"_s);
     type(u"identifier"_s, u"x"_s);
     press(tr(u"auth.sign_in"_s));
     save(u"signin_errors"_s);
 
-    open(new net::RecoverPasswordScreen(services(), std::nullopt));
+    open(new account::RecoverPasswordScreen(services(), std::nullopt));
     save(u"recover"_s);
-    open(new net::VerifyResetCodeScreen(services(), u"demo"_s));
+    open(new account::VerifyResetCodeScreen(services(), u"demo"_s));
     save(u"verify_code"_s);
     answer(u"/user/verifyPasswordReset"_s, test::jsonReply(200, {{"email", "demo@tolvane.local"}}));
     auto verified = test::runTask(services().requests().verifyPasswordReset(u"demo"_s, 1));
     ASSERT_TRUE(verified);
-    open(new net::ResetPasswordScreen(services(), *verified));
+    open(new account::ResetPasswordScreen(services(), *verified));
     save(u"reset"_s);
-    open(new net::InitialSignUpScreen(services(), std::nullopt));
+    open(new account::InitialSignUpScreen(services(), std::nullopt));
     save(u"get_started"_s);
-    open(new net::EmailConfirmationScreen(services(), u"new@farm.example"_s));
+    open(new account::EmailConfirmationScreen(services(), u"new@farm.example"_s));
     save(u"confirm_email"_s);
-    auto *registration = open(new net::RegistrationScreen(services(), u"new@farm.example"_s));
+    auto *registration = open(new account::RegistrationScreen(services(), u"new@farm.example"_s));
     save(u"registration"_s);
-    auto choice = net::showRoleSelection(registration, services(), registration->role());
+    auto choice = account::showRoleSelection(registration, services(), registration->role());
     save(u"role_sheet"_s);
 }

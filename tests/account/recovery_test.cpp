@@ -1,12 +1,12 @@
 // Password recovery: the identifier, the mailed code with its resend countdown, and the new password.
 #include "accountfixture.h"
-#include "net/screens/accountroutes.h"
-#include "net/screens/accountstyle.h"
-#include "net/screens/emailconfirmationscreen.h"
-#include "net/screens/recoverpasswordscreen.h"
-#include "net/screens/resetpasswordscreen.h"
-#include "net/screens/signinscreen.h"
-#include "net/screens/verifyresetcodescreen.h"
+#include "account/screens/accountroutes.h"
+#include "account/screens/accountstyle.h"
+#include "account/screens/emailconfirmationscreen.h"
+#include "account/screens/recoverpasswordscreen.h"
+#include "account/screens/resetpasswordscreen.h"
+#include "account/screens/signinscreen.h"
+#include "account/screens/verifyresetcodescreen.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -23,11 +23,11 @@ class RecoveryTest : public test::ServerScreenTest {};
 
 TEST_F(RecoveryTest, FromTheIdentifierToANewPasswordAndBackToSignIn)
 {
-    open(new net::SignInScreen(services()));
+    open(new account::SignInScreen(services()));
     press(tr(u"auth.forgot_password"_s));
     type(u"identifier"_s, u"demo"_s);
     press(tr(u"auth.send_recovery_email"_s));
-    auto *verify = waitForScreen<net::VerifyResetCodeScreen>();
+    auto *verify = waitForScreen<account::VerifyResetCodeScreen>();
     ASSERT_TRUE(verify);
     EXPECT_EQ(navigator().depth(), 1) << "no earlier step stays below";
     EXPECT_TRUE(showsText(u"Please enter the verification code sent to demo.  it will expire in 5 minutes."_s));
@@ -38,11 +38,11 @@ TEST_F(RecoveryTest, FromTheIdentifierToANewPasswordAndBackToSignIn)
     press(u"Verify Reset Code"_s);
     ASSERT_TRUE(test::waitUntil([&] { return !verify->statusMessage().isEmpty(); }));
     EXPECT_EQ(verify->statusMessage(), u" Invalid or expired reset code"_s);
-    EXPECT_EQ(verify->statusColour(), net::style::Failure);
+    EXPECT_EQ(verify->statusColour(), account::style::Failure);
 
     type(u"code"_s, QString::number(code));
     press(u"Verify Reset Code"_s);
-    auto *reset = waitForScreen<net::ResetPasswordScreen>();
+    auto *reset = waitForScreen<account::ResetPasswordScreen>();
     ASSERT_TRUE(reset);
     EXPECT_EQ(reset->email(), DemoEmail);
     EXPECT_EQ(navigator().depth(), 1);
@@ -51,9 +51,9 @@ TEST_F(RecoveryTest, FromTheIdentifierToANewPasswordAndBackToSignIn)
     type(u"confirmPassword"_s, u"NewHarvest2026"_s);
     press(u"Reset Password"_s);
     ASSERT_TRUE(test::waitUntil([&] { return reset->statusMessage() == u"Password reset successful"_s; }));
-    EXPECT_EQ(reset->statusColour(), net::style::Success);
+    EXPECT_EQ(reset->statusColour(), account::style::Success);
     EXPECT_TRUE(reset->isBusy()) << "no second reset while the success stands";
-    ASSERT_TRUE(waitForScreen<net::SignInScreen>());
+    ASSERT_TRUE(waitForScreen<account::SignInScreen>());
     EXPECT_EQ(navigator().depth(), 1);
 
     int status = 0;
@@ -65,30 +65,30 @@ TEST_F(RecoveryTest, AFailedRecoveryRequestStaysOnTheFirstScreen)
 {
     net::HttpTransport offline(stack.http, stack.session, QUrl(u"https://127.0.0.1:9"_s),
                                {.attemptTimeout = 2s, .backoffBase = 1ms, .backoffCap = 2ms, .backoffJitter = 1ms});
-    net::AccountServices unreachable(offline, english, test::fastAccountTimings());
-    auto *screen = open(new net::RecoverPasswordScreen(unreachable, std::nullopt));
+    account::AccountServices unreachable(offline, english, test::fastAccountTimings());
+    auto *screen = open(new account::RecoverPasswordScreen(unreachable, std::nullopt));
     type(u"identifier"_s, u"demo"_s);
     press(tr(u"auth.send_recovery_email"_s));
     ASSERT_TRUE(test::waitUntil([&] { return !screen->errorMessage().isEmpty(); }, 10s));
     EXPECT_EQ(screen->errorMessage(), u" Cannot connect to server. Please check your internet connection."_s);
-    EXPECT_EQ(current<net::RecoverPasswordScreen>(), screen);
+    EXPECT_EQ(current<account::RecoverPasswordScreen>(), screen);
     EXPECT_TRUE(button(tr(u"auth.send_recovery_email"_s))->isEnabled());
 }
 
 TEST_F(RecoveryTest, ModifyEmailGoesBackWithTheIdentifierFilledIn)
 {
-    open(new net::VerifyResetCodeScreen(services(), u"jo@farm.example"_s));
+    open(new account::VerifyResetCodeScreen(services(), u"jo@farm.example"_s));
     press(u"Modify email"_s);
-    ASSERT_TRUE(current<net::RecoverPasswordScreen>());
+    ASSERT_TRUE(current<account::RecoverPasswordScreen>());
     EXPECT_EQ(navigator().depth(), 1);
     EXPECT_EQ(field(u"identifier"_s)->text(), u"jo@farm.example"_s);
 }
 
 TEST_F(RecoveryTest, TheResetRouteDoesNotOpenTheNewPasswordForm)
 {
-    net::registerAccountRoutes(navigator(), services());
+    account::registerAccountRoutes(navigator(), services());
     ASSERT_TRUE(navigator().resetTo(u"/resetpassword"_s, DemoEmail));
-    ASSERT_TRUE(current<net::RecoverPasswordScreen>());
+    ASSERT_TRUE(current<account::RecoverPasswordScreen>());
     EXPECT_EQ(field(u"identifier"_s)->text(), DemoEmail);
     // Nor can a reset be asked for without a verified code.
     test::runTask(stack.session.deviceId());
@@ -116,10 +116,10 @@ TEST_F(RecoveryRequestTest, IdentifiersWithAnAtGoAsEmailOthersAsUserName)
         {u"jo@farm.example"_s, "email"}, {u"farmer@"_s, "email"}, {u"   "_s, "username"}, {u"jo"_s, "username"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        open(new net::RecoverPasswordScreen(services(), std::nullopt));
+        open(new account::RecoverPasswordScreen(services(), std::nullopt));
         type(u"identifier"_s, c.typed);
         press(tr(u"auth.send_recovery_email"_s));
-        ASSERT_TRUE(waitForScreen<net::VerifyResetCodeScreen>());
+        ASSERT_TRUE(waitForScreen<account::VerifyResetCodeScreen>());
         EXPECT_EQ(lastBody(u"/user/requestPasswordReset"_s), (nlohmann::ordered_json{{c.key, c.typed.toStdString()}}));
     }
 }
@@ -128,7 +128,7 @@ TEST_F(RecoveryRequestTest, TheCodeTravelsAsANumberWithoutLeadingZeros)
 {
     answer(u"/user/verifyPasswordReset"_s,
            test::jsonReply(400, {{"errorCode", "INVALID_INPUT_FORMAT"}, {"message", "No"}}));
-    auto *screen = open(new net::VerifyResetCodeScreen(services(), u"jo"_s));
+    auto *screen = open(new account::VerifyResetCodeScreen(services(), u"jo"_s));
     type(u"code"_s, u"00123"_s);
     press(u"Verify Reset Code"_s);
     ASSERT_TRUE(test::waitUntil([&] { return !screen->statusMessage().isEmpty(); }));
@@ -141,14 +141,14 @@ TEST_F(RecoveryRequestTest, AResetReplyOfNullIsAFailure)
     answer(u"/user/verifyPasswordReset"_s, test::jsonReply(200, {{"email", "jo@farm.example"}}));
     answer(u"/user/resetPassword"_s, test::rawReply(200, "null", u"application/json"_s));
     auto verified = test::runTask(services().requests().verifyPasswordReset(u"jo"_s, 5));
-    auto *screen = open(new net::ResetPasswordScreen(services(), *verified));
+    auto *screen = open(new account::ResetPasswordScreen(services(), *verified));
     type(u"newPassword"_s, u"abcd1234"_s);
     type(u"confirmPassword"_s, u"abcd1234"_s);
     press(u"Reset Password"_s);
     ASSERT_TRUE(test::waitUntil([&] { return !screen->isBusy() && !screen->statusMessage().isEmpty(); }));
     EXPECT_EQ(screen->statusMessage(), u"Failed to reset password"_s);
     EXPECT_EQ(lastBody(u"/user/resetPassword"_s).dump(), R"({"email":"jo@farm.example","newPassword":"abcd1234"})");
-    EXPECT_TRUE(current<net::ResetPasswordScreen>());
+    EXPECT_TRUE(current<account::ResetPasswordScreen>());
 }
 
 // The resend countdowns of the two code screens, counted on the fake clock.
@@ -156,7 +156,7 @@ namespace {
 
 struct CountdownCase {
     const char *name;
-    std::function<QWidget *(net::AccountServices &)> make;
+    std::function<QWidget *(account::AccountServices &)> make;
     QString path;
     net::Reply accepted;
     QString resendText;                       ///< key or fixed text of the idle label
@@ -167,24 +167,24 @@ struct CountdownCase {
 
 class CountdownTest : public test::ScriptedScreenTest, public ::testing::WithParamInterface<int> {};
 
-std::vector<CountdownCase> countdownCases(const app::Translations &english)
+std::vector<CountdownCase> countdownCases(const locale::Translations &english)
 {
     return {
-        {"reset code", [](net::AccountServices &s) -> QWidget * { return new net::VerifyResetCodeScreen(s, u"jo"_s); },
+        {"reset code", [](account::AccountServices &s) -> QWidget * { return new account::VerifyResetCodeScreen(s, u"jo"_s); },
          u"/user/requestPasswordReset"_s,
          test::jsonReply(200, {{"message", "If your account exists, you will receive a password reset code."}}),
          u"Resend"_s, [](int n) { return u"Resend (%1)"_s.arg(n); },
-         [](QWidget *w) { return static_cast<net::VerifyResetCodeScreen *>(w)->resendLabel(); },
-         [](QWidget *w) { return static_cast<net::VerifyResetCodeScreen *>(w)->canResend(); }},
+         [](QWidget *w) { return static_cast<account::VerifyResetCodeScreen *>(w)->resendLabel(); },
+         [](QWidget *w) { return static_cast<account::VerifyResetCodeScreen *>(w)->canResend(); }},
         {"e-mail confirmation",
-         [](net::AccountServices &s) -> QWidget * { return new net::EmailConfirmationScreen(s, u"a@farm.example"_s); },
+         [](account::AccountServices &s) -> QWidget * { return new account::EmailConfirmationScreen(s, u"a@farm.example"_s); },
          u"/user/unverified/create"_s, test::jsonReply(201, {{"email", "a@farm.example"}}),
          english.translate(u"auth.resend"_s),
          [&english](int n) {
              return english.translate(u"auth.resend_countdown"_s, {{u"count"_s, n}});
          },
-         [](QWidget *w) { return static_cast<net::EmailConfirmationScreen *>(w)->resendLabel(); },
-         [](QWidget *w) { return static_cast<net::EmailConfirmationScreen *>(w)->canResend(); }},
+         [](QWidget *w) { return static_cast<account::EmailConfirmationScreen *>(w)->resendLabel(); },
+         [](QWidget *w) { return static_cast<account::EmailConfirmationScreen *>(w)->canResend(); }},
     };
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 class AccountRequestsTest : public test::ScriptedScreenTest {
 public:
-    net::AccountRequests &requests() { return services().requests(); }
+    account::AccountRequests &requests() { return services().requests(); }
 
     /// Runs a request and returns the ApiError it failed with.
     template<typename T> std::optional<net::ApiError> failureOf(QCoro::Task<T> task)
@@ -32,7 +32,7 @@ public:
 struct FixedFailure {
     const char *name;
     QString path;
-    std::function<std::optional<net::ApiError>(AccountRequestsTest &, net::AccountRequests &)> run;
+    std::function<std::optional<net::ApiError>(AccountRequestsTest &, account::AccountRequests &)> run;
     int status;
     ApiErrorCode code;
     QString message;
@@ -42,7 +42,7 @@ struct FixedFailure {
 
 TEST_F(AccountRequestsTest, AnUnreadableReplyBecomesTheRequestsOwnError)
 {
-    const auto login = [](AccountRequestsTest &t, net::AccountRequests &r) {
+    const auto login = [](AccountRequestsTest &t, account::AccountRequests &r) {
         return t.failureOf(r.login(nlohmann::ordered_json{{"login", "jo"}}));
     };
     const FixedFailure cases[] = {
@@ -118,7 +118,7 @@ TEST_F(AccountRequestsTest, TheSocketStartsOnlyOnceTheTokensAreStoredEvenWithASl
             co_return QCborValue();
         });
     bool storedAtStart = false;
-    net::AccountRequests slow(net.transport, test::fastAccountTimings(), [&]() -> QCoro::Task<> {
+    account::AccountRequests slow(net.transport, test::fastAccountTimings(), [&]() -> QCoro::Task<> {
         storedAtStart = store.contains(u"jwt"_s) && store.contains(u"refreshToken"_s);
         co_return;
     });

@@ -1,9 +1,9 @@
 // The sign-in screen and its request, against the local farm server and against scripted replies.
 #include "accountfixture.h"
 #include "net/authcontroller.h"
-#include "net/screens/initialsignupscreen.h"
-#include "net/screens/recoverpasswordscreen.h"
-#include "net/screens/signinscreen.h"
+#include "account/screens/initialsignupscreen.h"
+#include "account/screens/recoverpasswordscreen.h"
+#include "account/screens/signinscreen.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPushButton>
@@ -20,15 +20,15 @@ const QString DemoEmail = u"demo@tolvane.local"_s;
 
 class SignInTest : public test::ServerScreenTest {
 protected:
-    net::SignInScreen *openSignIn() { return open(new net::SignInScreen(services())); }
+    account::SignInScreen *openSignIn() { return open(new account::SignInScreen(services())); }
     void signIn(const QString &identifier, const QString &password, bool remember = false)
     {
         type(u"identifier"_s, identifier);
         type(u"password"_s, password);
-        current<net::SignInScreen>()->findChild<QCheckBox *>(u"rememberMe"_s)->setChecked(remember);
+        current<account::SignInScreen>()->findChild<QCheckBox *>(u"rememberMe"_s)->setChecked(remember);
         press(tr(u"auth.sign_in"_s));
     }
-    bool settled(net::SignInScreen *screen)
+    bool settled(account::SignInScreen *screen)
     {
         return test::waitUntil([screen] { return !screen->isLoading(); }, 10s);
     }
@@ -128,8 +128,8 @@ TEST_F(SignInTest, ANetworkFailureIsShownAsTheErrorText)
     // A transport to a port nobody listens on.
     net::HttpTransport offline(stack.http, stack.session, QUrl(u"https://127.0.0.1:9"_s),
                                {.attemptTimeout = 2s, .backoffBase = 1ms, .backoffCap = 2ms, .backoffJitter = 1ms});
-    net::AccountServices unreachable(offline, english, test::fastAccountTimings());
-    auto *screen = open(new net::SignInScreen(unreachable));
+    account::AccountServices unreachable(offline, english, test::fastAccountTimings());
+    auto *screen = open(new account::SignInScreen(unreachable));
     signIn(u"demo"_s, u"whatever1"_s);
     ASSERT_TRUE(settled(screen));
     EXPECT_EQ(screen->errorMessage(), u"Error: Cannot connect to server. Please check your internet connection."_s);
@@ -210,7 +210,7 @@ TEST_F(SignInReplyTest, LoginOutcomesByReply)
         SCOPED_TRACE(c.name);
         net.services.secureStore.clear();
         answer(u"/user/login"_s, c.reply);
-        auto *screen = open(new net::SignInScreen(services()));
+        auto *screen = open(new account::SignInScreen(services()));
         type(u"identifier"_s, u"demo"_s);
         type(u"password"_s, u"any password"_s);
         press(tr(u"auth.sign_in"_s));
@@ -230,7 +230,7 @@ TEST_F(SignInReplyTest, LoginOutcomesByReply)
 TEST_F(SignInReplyTest, TheBodyCarriesTheTrimmedIdentifierAndTheClientInOrder)
 {
     answer(u"/user/login"_s, test::jsonReply(401, {{"errorCode", "INVALID_CREDENTIALS"}, {"message", "No"}}));
-    auto *screen = open(new net::SignInScreen(services()));
+    auto *screen = open(new account::SignInScreen(services()));
     type(u"identifier"_s, u"  jo@farm.example "_s);
     type(u"password"_s, u" spaced pass "_s);
     press(tr(u"auth.sign_in"_s));
@@ -247,7 +247,7 @@ TEST_F(SignInReplyTest, TheBodyCarriesTheTrimmedIdentifierAndTheClientInOrder)
 
 TEST_F(SignInReplyTest, PressingSignInAgainWhileALoginRunsSendsNothing)
 {
-    auto *screen = open(new net::SignInScreen(services()));
+    auto *screen = open(new account::SignInScreen(services()));
     auto release = std::make_shared<engine::Completion>();
     net.http.handler = [release](const net::HttpRequest &) -> QCoro::Task<net::Reply> {
         co_await engine::Completion::wait(release);

@@ -1,14 +1,14 @@
 // Sign-up: get started, the e-mail confirmation, the role sheet and the registration with its referral check.
 #include "accountfixture.h"
 #include "net/authcontroller.h"
-#include "net/screens/accountstyle.h"
-#include "net/screens/countrydialcodepicker.h"
-#include "net/screens/emailconfirmationscreen.h"
-#include "net/screens/initialsignupscreen.h"
-#include "net/screens/registrationscreen.h"
-#include "net/screens/roleselectionsheet.h"
-#include "net/screens/signinscreen.h"
-#include "net/screens/tapframe.h"
+#include "account/screens/accountstyle.h"
+#include "ui/countrydialcodepicker.h"
+#include "account/screens/emailconfirmationscreen.h"
+#include "account/screens/initialsignupscreen.h"
+#include "account/screens/registrationscreen.h"
+#include "account/screens/roleselectionsheet.h"
+#include "account/screens/signinscreen.h"
+#include "ui/tapframe.h"
 
 #include <QtGui/QAction>
 #include <QtWidgets/QCheckBox>
@@ -25,11 +25,11 @@ class SignUpTest : public test::ServerScreenTest {
 protected:
     void chooseRole(const QString &roleKey)
     {
-        QTest::mouseClick(current<net::RegistrationScreen>()->findChild<net::TapFrame *>(u"RoleRow"_s), Qt::LeftButton);
+        QTest::mouseClick(current<account::RegistrationScreen>()->findChild<ui::TapFrame *>(u"RoleRow"_s), Qt::LeftButton);
         ASSERT_TRUE(test::waitUntil([this] { return navigator().sheetCount() == 1; }));
-        auto *sheet = qobject_cast<net::RoleSelectionSheet *>(navigator().topSheetContent());
+        auto *sheet = qobject_cast<account::RoleSelectionSheet *>(navigator().topSheetContent());
         ASSERT_TRUE(sheet);
-        QTest::mouseClick(sheet->findChild<net::TapFrame *>(u"RoleCard_"_s + roleKey), Qt::LeftButton);
+        QTest::mouseClick(sheet->findChild<ui::TapFrame *>(u"RoleCard_"_s + roleKey), Qt::LeftButton);
         QTest::mouseClick(findButton(sheet, tr(u"roles.select_role_button"_s)), Qt::LeftButton);
         ASSERT_TRUE(test::waitUntil([this] { return navigator().sheetCount() == 0; }));
     }
@@ -59,16 +59,16 @@ protected:
 TEST_F(SignUpTest, FromGetStartedToSignedIn)
 {
     net::AuthController auth(stack.transport, stack.session);
-    open(new net::SignInScreen(services()));
+    open(new account::SignInScreen(services()));
     press(tr(u"auth.please_sign_up"_s));
-    auto *start = current<net::InitialSignUpScreen>();
+    auto *start = current<account::InitialSignUpScreen>();
     ASSERT_TRUE(start);
     EXPECT_TRUE(field(u"email"_s)->text().isEmpty());
     type(u"email"_s, u"  New.Farmer@Example.test "_s);
     press(tr(u"auth.confirm_email"_s));
 
     // The server's spelling of the address is the one confirmed; get started waits busy below.
-    auto *confirm = waitForScreen<net::EmailConfirmationScreen>();
+    auto *confirm = waitForScreen<account::EmailConfirmationScreen>();
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->email(), u"new.farmer@example.test"_s);
     EXPECT_TRUE(start->isBusy());
@@ -80,11 +80,11 @@ TEST_F(SignUpTest, FromGetStartedToSignedIn)
     press(tr(u"auth.confirm_email"_s));
     ASSERT_TRUE(test::waitUntil([&] { return !confirm->statusMessage().isEmpty(); }));
     EXPECT_EQ(confirm->statusMessage(), tr(u"auth.email_verification_failed"_s));
-    EXPECT_EQ(confirm->statusColour(), net::style::Failure);
+    EXPECT_EQ(confirm->statusColour(), account::style::Failure);
 
     type(u"code"_s, QString::number(code));
     press(tr(u"auth.confirm_email"_s));
-    auto *registration = waitForScreen<net::RegistrationScreen>();
+    auto *registration = waitForScreen<account::RegistrationScreen>();
     ASSERT_TRUE(registration);
     EXPECT_EQ(navigator().depth(), 1) << "the confirmation replaced the whole stack";
     EXPECT_TRUE(showsText(tr(u"auth.role_selection"_s, {{u"role"_s, tr(u"roles.farm_owner.title"_s)}})));
@@ -109,25 +109,25 @@ TEST_F(SignUpTest, FromGetStartedToSignedIn)
 
 TEST_F(SignUpTest, ModifyEmailReturnsToGetStartedWithTheAddress)
 {
-    open(new net::EmailConfirmationScreen(services(), u"jo@farm.example"_s));
+    open(new account::EmailConfirmationScreen(services(), u"jo@farm.example"_s));
     press(tr(u"auth.modify_email"_s));
-    ASSERT_TRUE(current<net::InitialSignUpScreen>());
+    ASSERT_TRUE(current<account::InitialSignUpScreen>());
     EXPECT_EQ(navigator().depth(), 1);
     EXPECT_EQ(field(u"email"_s)->text(), u"jo@farm.example"_s);
 }
 
 TEST_F(SignUpTest, AnAddressThatHasAnAccountShowsTheRegistrationError)
 {
-    auto *start = open(new net::InitialSignUpScreen(services(), u"demo@tolvane.local"_s));
+    auto *start = open(new account::InitialSignUpScreen(services(), u"demo@tolvane.local"_s));
     press(tr(u"auth.confirm_email"_s));
     ASSERT_TRUE(test::waitUntil([&] { return !start->isBusy() && !start->message().isEmpty(); }));
     EXPECT_EQ(start->message(), tr(u"auth.registration_error"_s)) << "the server's own wording is not shown";
-    EXPECT_EQ(start->messageColour(), net::style::Failure);
+    EXPECT_EQ(start->messageColour(), account::style::Failure);
     EXPECT_EQ(field(u"email"_s)->text(), u"demo@tolvane.local"_s);
     EXPECT_TRUE(button(tr(u"auth.confirm_email"_s))->isEnabled());
 
     // Registering an address that has an account (a 409) shows the same, and keeps the form.
-    auto *registration = open(new net::RegistrationScreen(services(), u"demo@tolvane.local"_s));
+    auto *registration = open(new account::RegistrationScreen(services(), u"demo@tolvane.local"_s));
     type(u"phone"_s, u"5551234567"_s);
     type(u"password"_s, u"Harvest2026"_s);
     type(u"confirmPassword"_s, u"Harvest2026"_s);
@@ -139,12 +139,12 @@ TEST_F(SignUpTest, AnAddressThatHasAnAccountShowsTheRegistrationError)
 
 TEST_F(SignUpTest, TheIntroductionBubbleShowsOncePerRunAndClosesForGood)
 {
-    open(new net::InitialSignUpScreen(services(), std::nullopt));
+    open(new account::InitialSignUpScreen(services(), std::nullopt));
     ASSERT_TRUE(test::waitUntil([&] { return showsText(tr(u"brask.intro.message"_s)); }));
     QTest::mouseClick(current<QWidget>()->findChild<QWidget *>(u"AssistantClose"_s), Qt::LeftButton);
     test::spin(30ms);
     EXPECT_FALSE(showsText(tr(u"brask.intro.message"_s)));
-    open(new net::InitialSignUpScreen(services(), std::nullopt));
+    open(new account::InitialSignUpScreen(services(), std::nullopt));
     test::spin(60ms);
     EXPECT_FALSE(showsText(tr(u"brask.intro.message"_s)));
 }
@@ -157,7 +157,7 @@ protected:
     void SetUp() override
     {
         test::ScriptedScreenTest::SetUp();
-        screen = open(new net::RegistrationScreen(services(), u"new@farm.example"_s));
+        screen = open(new account::RegistrationScreen(services(), u"new@farm.example"_s));
         screen->findChild<QCheckBox *>(u"hasReferral"_s)->setChecked(true);
     }
     int checks() const
@@ -180,7 +180,7 @@ protected:
         type(u"password"_s, u"abc de!?"_s);
         type(u"confirmPassword"_s, u"abc de!?"_s);
     }
-    net::RegistrationScreen *screen = nullptr;
+    account::RegistrationScreen *screen = nullptr;
 };
 
 } // namespace
@@ -215,8 +215,8 @@ TEST_F(RegistrationTest, TheBodyInOrderWithTheDefaultsAndAnUncheckedCodeAsTyped)
 TEST_F(RegistrationTest, CanadaSharesPlusOneButNotTheIsoCode)
 {
     answer(u"/user/register"_s, test::jsonReply(202, {{"message", "Pending review"}}));
-    auto *picker = screen->findChild<net::CountryDialCodePicker *>();
-    const auto &catalogue = net::countryCatalogue();
+    auto *picker = screen->findChild<ui::CountryDialCodePicker *>();
+    const auto &catalogue = locale::countryCatalogue();
     const auto canada =
         std::find_if(catalogue.begin(), catalogue.end(), [](const auto &c) { return c.isoCode == u"CA"_s; });
     picker->setCurrentIndex(static_cast<int>(canada - catalogue.begin()));
@@ -326,9 +326,9 @@ class RoleSheetTest : public test::ScriptedScreenTest {};
 
 TEST_F(RoleSheetTest, OnlyAvailableRolesCanBeChosenAndCancelKeepsTheRole)
 {
-    auto *screen = open(new net::RegistrationScreen(services(), u"new@farm.example"_s));
-    auto choice = net::showRoleSelection(screen, services(), screen->role());
-    auto *sheet = qobject_cast<net::RoleSelectionSheet *>(navigator().topSheetContent());
+    auto *screen = open(new account::RegistrationScreen(services(), u"new@farm.example"_s));
+    auto choice = account::showRoleSelection(screen, services(), screen->role());
+    auto *sheet = qobject_cast<account::RoleSelectionSheet *>(navigator().topSheetContent());
     ASSERT_TRUE(sheet);
     QPushButton *confirm = nullptr;
     for (QPushButton *b : sheet->findChildren<QPushButton *>()) {
@@ -337,12 +337,12 @@ TEST_F(RoleSheetTest, OnlyAvailableRolesCanBeChosenAndCancelKeepsTheRole)
     }
     ASSERT_TRUE(confirm);
     EXPECT_FALSE(confirm->isEnabled()) << "nothing is selected when the sheet opens";
-    for (const net::RoleOption &role : net::comingSoonRoles())
-        QTest::mouseClick(sheet->findChild<net::TapFrame *>(u"RoleCard_"_s + role.key), Qt::LeftButton);
+    for (const account::RoleOption &role : account::comingSoonRoles())
+        QTest::mouseClick(sheet->findChild<ui::TapFrame *>(u"RoleCard_"_s + role.key), Qt::LeftButton);
     EXPECT_FALSE(sheet->selected().has_value());
     EXPECT_FALSE(confirm->isEnabled());
-    QTest::mouseClick(sheet->findChild<net::TapFrame *>(u"RoleCard_FarmManager"_s), Qt::LeftButton);
-    QTest::mouseClick(sheet->findChild<net::TapFrame *>(u"RoleCard_Worker"_s), Qt::LeftButton);
+    QTest::mouseClick(sheet->findChild<ui::TapFrame *>(u"RoleCard_FarmManager"_s), Qt::LeftButton);
+    QTest::mouseClick(sheet->findChild<ui::TapFrame *>(u"RoleCard_Worker"_s), Qt::LeftButton);
     EXPECT_EQ(sheet->selected()->key, u"Worker"_s);
     EXPECT_TRUE(confirm->isEnabled());
     navigator().finish(sheet); // cancel and the dim layer close it the same way
@@ -354,8 +354,8 @@ TEST_F(RoleSheetTest, OnlyAvailableRolesCanBeChosenAndCancelKeepsTheRole)
 
 TEST_F(RoleSheetTest, AMissingTranslationShowsTheKey)
 {
-    net::AccountServices untranslated(net.transport, app::Translations::identity(), test::fastAccountTimings());
-    net::RoleSelectionSheet sheet(untranslated, std::nullopt);
+    account::AccountServices untranslated(net.transport, locale::Translations::identity(), test::fastAccountTimings());
+    account::RoleSelectionSheet sheet(untranslated, std::nullopt);
     const auto *vet = sheet.findChild<QWidget *>(u"RoleCard_Vet"_s);
     ASSERT_TRUE(vet);
     EXPECT_EQ(vet->findChild<QLabel *>(u"RoleName"_s)->text(), u"roles.vet.title"_s);
@@ -363,14 +363,14 @@ TEST_F(RoleSheetTest, AMissingTranslationShowsTheKey)
 
 TEST(RoleCatalogue, TenRolesThreeAvailableFarmOwnerFirst)
 {
-    const auto &catalogue = net::roleCatalogue();
+    const auto &catalogue = account::roleCatalogue();
     ASSERT_EQ(catalogue.size(), 10u);
     std::vector<QString> available;
-    for (const auto &role : net::availableRoles())
+    for (const auto &role : account::availableRoles())
         available.push_back(role.key);
     EXPECT_EQ(available, (std::vector<QString>{u"FarmOwner"_s, u"FarmManager"_s, u"Worker"_s}));
-    EXPECT_EQ(net::comingSoonRoles().size(), 7u);
-    EXPECT_EQ(net::defaultRoleOption()->icon, u"👑"_s);
+    EXPECT_EQ(account::comingSoonRoles().size(), 7u);
+    EXPECT_EQ(account::defaultRoleOption()->icon, u"👑"_s);
     // The last three slugs are not derived from the keys.
     EXPECT_EQ(catalogue.at(7).titleKey, u"roles.quality_control.title"_s);
     EXPECT_EQ(catalogue.at(8).descriptionKey, u"roles.maintenance.description"_s);
@@ -379,15 +379,15 @@ TEST(RoleCatalogue, TenRolesThreeAvailableFarmOwnerFirst)
 
 TEST(CountryCatalogue, SeventySevenCountriesInNameOrderWithFlags)
 {
-    const auto &countries = net::countryCatalogue();
+    const auto &countries = locale::countryCatalogue();
     ASSERT_EQ(countries.size(), 77u);
     EXPECT_TRUE(std::is_sorted(countries.begin(), countries.end(),
                                [](const auto &a, const auto &b) { return a.name < b.name; }));
-    EXPECT_EQ(net::defaultCountry()->dialCode, u"+1"_s);
-    EXPECT_EQ(net::defaultCountry()->name, u"United States"_s);
+    EXPECT_EQ(locale::defaultCountry()->dialCode, u"+1"_s);
+    EXPECT_EQ(locale::defaultCountry()->name, u"United States"_s);
     const auto albania = countries.at(1);
     EXPECT_EQ(albania.flag, u"🇦🇱"_s);
-    net::CountryDialCodePicker picker(albania);
+    ui::CountryDialCodePicker picker(albania);
     EXPECT_EQ(picker.closedText(), u"🇦🇱 +355"_s);
     EXPECT_EQ(picker.itemText(1), u"🇦🇱 Albania (+355)"_s);
 }
@@ -411,11 +411,11 @@ TEST_F(ConfirmationTest, OnlyA200ConfirmsTheAddress)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.reply.statusCode);
         answer(u"/user/unverified/verify"_s, c.reply);
-        auto *screen = open(new net::EmailConfirmationScreen(services(), u"a@farm.example"_s));
+        auto *screen = open(new account::EmailConfirmationScreen(services(), u"a@farm.example"_s));
         type(u"code"_s, u"000042"_s);
         press(tr(u"auth.confirm_email"_s));
         if (c.confirmed) {
-            auto *registration = waitForScreen<net::RegistrationScreen>();
+            auto *registration = waitForScreen<account::RegistrationScreen>();
             ASSERT_TRUE(registration);
             EXPECT_EQ(registration->email(), u"a@farm.example"_s);
         } else {
@@ -441,7 +441,7 @@ TEST_F(ConfirmationTest, AResendRefusalShowsWhatTheReplySays)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         answer(u"/user/unverified/create"_s, c.reply);
-        auto *screen = open(new net::EmailConfirmationScreen(services(), u"a@farm.example"_s));
+        auto *screen = open(new account::EmailConfirmationScreen(services(), u"a@farm.example"_s));
         const int before = net.http.count(u"/user/unverified/create"_s);
         press(tr(u"auth.resend"_s));
         ASSERT_TRUE(test::waitUntil([&] { return net.http.count(u"/user/unverified/create"_s) == before + 1; }));

@@ -1,8 +1,8 @@
 #include "activities/activityitems.h"
 #include "activities/widgets/scheduledactivitysubtitle.h"
 
-#include "app/translations.h"
-#include "pickerfarm.h"
+#include "locale/translations.h"
+#include "support/core/pickerfarm.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -68,7 +68,7 @@ TEST(ScheduledActivitySubtitle, TypeNameOrNumberAndTheLocalisedScope)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(R"({"common": {"entireFarm": "Whole farm"}})");
     file.close();
-    const auto t = app::Translations::load(u"en"_s, root.path());
+    const auto t = locale::Translations::load(u"en"_s, root.path());
     ASSERT_TRUE(t->isLoaded());
     const test::PickerFarm farm{{test::typeRow(12, u"Vaccination Day"_s, u"activity_type"_s)}};
     struct Case {

@@ -5,7 +5,7 @@
 #include "app/widgets/homeshell.h"
 #include "app/widgets/hometabs.h"
 #include "app/widgets/loadingview.h"
-#include "net/screens/signinscreen.h"
+#include "account/screens/signinscreen.h"
 
 #include <QtTest/QSignalSpy>
 
@@ -15,6 +15,7 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace tolvane;
 using namespace tolvane::app;
+using namespace tolvane::settings;
 using test::runTask;
 using test::spin;
 using test::waitUntil;
@@ -66,7 +67,7 @@ protected:
     }
     bool sessionConnected()
     {
-        net::ConnectionManager *current = services().sessionWatch().current();
+        realtime::ConnectionManager *current = services().sessionWatch().current();
         return current && current->isConnected();
     }
 };
@@ -82,7 +83,7 @@ TEST_F(AppShellTest, SignedOutStartShowsSignInAndClearsTheFirstRunFlags)
     auto *home = authApp->findChild<AuthHome *>();
     ASSERT_NE(home, nullptr);
     EXPECT_FALSE(home->showsLoading());
-    EXPECT_NE(home->findChild<net::SignInScreen *>(), nullptr);
+    EXPECT_NE(home->findChild<account::SignInScreen *>(), nullptr);
     // Deleted at the start; the sign-in screen then greets again and sets its own flag anew.
     EXPECT_TRUE(waitUntil([&] {
         return !stack.services.secureStore.contains(u"brask_intro_shown"_s) &&
@@ -121,7 +122,7 @@ TEST_F(AppShellTest, SignInOpensTheOwnerShellWithItsTabsAndSignOutReturnsToSignI
     // The shell opened the realtime session for the signed-in farm.
     ASSERT_TRUE(waitUntil([&] { return sessionConnected(); }));
     EXPECT_EQ(services().sessionWatch().current()->selectedFarmId(), 7);
-    QPointer<net::AccessController> access(&roleApp()->session().access());
+    QPointer<access::AccessController> access(&roleApp()->session().access());
 
     ASSERT_TRUE(runTask(services().auth().add(net::SignOutRequested{})));
     ASSERT_TRUE(waitForKind(AppKind::Auth));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../net/serverstack.h"
+#include "support/server/serverstack.h"
 #include "app/appservices.h"
 #include "app/widgets/approot.h"
 #include "app/widgets/authgate.h"
@@ -75,7 +75,7 @@ protected:
         nlohmann::ordered_json body{{"deviceId", device->toStdString()},
                                     {"login", email.toStdString()},
                                     {"password", password.toStdString()}};
-        const std::optional<net::AccountReply> reply = runTask(services().accounts().requests().login(body));
+        const std::optional<account::AccountReply> reply = runTask(services().accounts().requests().login(body));
         ASSERT_TRUE(reply);
         ASSERT_EQ(reply->statusCode, 200) << reply->body.dump();
     }

@@ -1,4 +1,4 @@
-#include "app/translations.h"
+#include "locale/translations.h"
 #include "app/widgets/comingsoonscreen.h"
 #include "app/widgets/contactscreen.h"
 #include "app/widgets/farmselectionapp.h"
@@ -16,6 +16,7 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace tolvane;
 using namespace tolvane::app;
+using namespace tolvane::locale;
 using test::runTask;
 using test::spin;
 using test::waitUntil;

@@ -5,7 +5,7 @@
 #include "engine/stateholder.h"
 #include "farm/farmdatastore.h"
 #include "net/authstates.h"
-#include "net/securestorage.h"
+#include "settings/securestorage.h"
 #include "support/core/fakeclock.h"
 #include "support/core/fakeservices.h"
 
@@ -46,7 +46,7 @@ struct FarmFixture {
     FakeClock clock;
     engine::Channels channels;
     FakeServices services{channels};
-    net::SecureStorage secure{channels};
+    settings::SecureStorage secure{channels};
     FakeAuth auth;
 };
 

@@ -1,9 +1,10 @@
 // The structure change request: what goes out, and how the server's answer comes back.
+#include "farm/structureupdates.h"
 #include "net/apiclient.h"
 #include "net/requestfailure.h"
 #include "sync/syncresultreply.h"
 
-#include "nettestkit.h"
+#include "support/core/nettestkit.h"
 #include "support/core/coro.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ protected:
     QString failure()
     {
         try {
-            test::runTask(stack.api.updateFarmStructures(12, {{"buildings", json::array()}}));
+            test::runTask(farm::updateFarmStructures(stack.api, 12, {{"buildings", json::array()}}));
         } catch (const sync::OperationFailed &e) {
             return u"refused: "_s + e.message();
         } catch (const net::RequestFailure &e) {
@@ -48,7 +49,7 @@ TEST_F(FarmStructuresTest, PutsTheChangesAndYieldsTheParsedReply)
 {
     answer = {{"success", true}, {"message", "Updated"}, {"count", 2}, {"deletedCoopIds", {4}}};
     const json changes{{"buildings", {{{"buildingName", "Barn"}}}}, {"deletedCoops", {4}}};
-    const std::optional<sync::OperationReply> reply = test::runTask(stack.api.updateFarmStructures(12, changes));
+    const std::optional<sync::OperationReply> reply = test::runTask(farm::updateFarmStructures(stack.api, 12, changes));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->message, u"Updated"_s);
     EXPECT_EQ(reply->count, 2);

@@ -1,5 +1,5 @@
-#include "app/farmtimezone.h"
-#include "net/securestorage.h"
+#include "locale/farmtimezone.h"
+#include "settings/securestorage.h"
 
 #include "support/core/coro.h"
 #include "support/core/fakeservices.h"
@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using tolvane::app::parseUtcOffset;
+using tolvane::locale::parseUtcOffset;
 
 TEST(FarmTimezone, UtcOffsetLabels)
 {
@@ -27,10 +27,10 @@ TEST(FarmTimezone, StoredLabelOrUtc)
 {
     tolvane::engine::Channels channels;
     tolvane::test::FakeServices services(channels);
-    tolvane::net::SecureStorage secure(channels);
-    EXPECT_EQ(tolvane::test::runTask(tolvane::app::readFarmTimezone(secure)).value(), u"UTC"_s);
+    tolvane::settings::SecureStorage secure(channels);
+    EXPECT_EQ(tolvane::test::runTask(tolvane::locale::readFarmTimezone(secure)).value(), u"UTC"_s);
     services.secureStore.insert(u"farmTimezone"_s, u"UTC+03:00"_s);
-    EXPECT_EQ(tolvane::test::runTask(tolvane::app::readFarmTimezone(secure)).value(), u"UTC+03:00"_s);
+    EXPECT_EQ(tolvane::test::runTask(tolvane::locale::readFarmTimezone(secure)).value(), u"UTC+03:00"_s);
     services.secureStoreFailure = u"locked"_s;
-    EXPECT_EQ(tolvane::test::runTask(tolvane::app::readFarmTimezone(secure)).value(), u"UTC"_s);
+    EXPECT_EQ(tolvane::test::runTask(tolvane::locale::readFarmTimezone(secure)).value(), u"UTC"_s);
 }

@@ -1,6 +1,6 @@
-#include "app/generalsettings.h"
-#include "app/translations.h"
-#include "app/typenametables.h"
+#include "settings/generalsettings.h"
+#include "locale/translations.h"
+#include "locale/typenametables.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
@@ -13,7 +13,7 @@
 #include <set>
 
 using namespace Qt::StringLiterals;
-using tolvane::app::Translations;
+using tolvane::locale::Translations;
 
 // Every text the code shows comes from assets/lang/en.json; these tests fail on a key the code uses that the
 // English table lacks, so a missing text is found here rather than on a screen.
@@ -30,7 +30,7 @@ const QList<std::pair<QString, QString>> &sources()
 {
     static const QList<std::pair<QString, QString>> files = [] {
         QList<std::pair<QString, QString>> list;
-        QDirIterator it(QStringLiteral(TOLVANE_SOURCE_DIR "/src"), {u"*.cpp"_s, u"*.h"_s}, QDir::Files,
+        QDirIterator it(qEnvironmentVariable("TOLVANE_SOURCE_DIR") + u"/src"_s, {u"*.cpp"_s, u"*.h"_s}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile file(it.next());
@@ -119,7 +119,7 @@ TEST(TranslationKeys, KeyLiteralsOfKnownSectionsNameSomethingInTheTable)
 
 TEST(TranslationKeys, RunTimeKeysOfTheTablesHaveEnglishTexts)
 {
-    namespace tn = tolvane::app::typenames;
+    namespace tn = tolvane::locale::typenames;
     int checked = 0;
     auto check = [&checked](const auto &table) {
         for (const tn::NameKey &entry : table) {
@@ -148,7 +148,7 @@ TEST(TranslationKeys, RunTimeKeysOfTheTablesHaveEnglishTexts)
     check(tn::kTransactionCategory);
     EXPECT_GT(checked, 300);
 
-    using namespace tolvane::app;
+    using namespace tolvane::settings;
     QStringList settingsKeys;
     for (const QString &pattern : timeFormatChoices())
         settingsKeys << timeFormatKey(pattern);

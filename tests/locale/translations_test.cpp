@@ -1,4 +1,4 @@
-#include "app/translations.h"
+#include "locale/translations.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using tolvane::app::TranslationParams;
-using tolvane::app::Translations;
+using tolvane::locale::TranslationParams;
+using tolvane::locale::Translations;
 
 namespace {
 

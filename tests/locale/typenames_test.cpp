@@ -1,4 +1,4 @@
-#include "app/typenames.h"
+#include "locale/typenames.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using tolvane::app::localizedTypeName;
-using tolvane::app::Translations;
+using tolvane::locale::localizedTypeName;
+using tolvane::locale::Translations;
 
 namespace {
 
@@ -61,6 +61,6 @@ TEST(TypeNames, SeededNamesTranslateByCategoryAndCustomNamesStay)
     for (const Case &c : cases)
         EXPECT_EQ(localizedTypeName(c.name, c.category, c.isSystem, *t), c.expected)
             << c.name.toStdString() << " / " << c.category.toStdString();
-    EXPECT_EQ(tolvane::app::localizedFeedTypeName(u"Layer Feed"_s, *t), u"feedTypes.layer_feed"_s);
-    EXPECT_EQ(tolvane::app::localizedFlockTypeName(u"Bird"_s, *t), u"flockTypes.bird"_s);
+    EXPECT_EQ(tolvane::locale::localizedFeedTypeName(u"Layer Feed"_s, *t), u"feedTypes.layer_feed"_s);
+    EXPECT_EQ(tolvane::locale::localizedFlockTypeName(u"Bird"_s, *t), u"flockTypes.bird"_s);
 }

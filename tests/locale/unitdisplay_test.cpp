@@ -1,11 +1,11 @@
-#include "app/unitdisplay.h"
+#include "locale/unitdisplay.h"
 
 #include "database/rows/structuretables.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace tolvane::app;
+using namespace tolvane::locale;
 using tolvane::db::TypeRow;
 
 TEST(UnitDisplay, BaseAmountsInTheFarmsUnits)

@@ -3,8 +3,8 @@
 #include "net/apierror.h"
 #include "net/authcontroller.h"
 #include "net/jwt.h"
-#include "nettestkit.h"
-#include "serverstack.h"
+#include "support/core/nettestkit.h"
+#include "support/server/serverstack.h"
 #include "support/core/coro.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "net/apiclient.h"
 #include "net/apierror.h"
 
-#include "nettestkit.h"
+#include "support/core/nettestkit.h"
 #include "support/core/coro.h"
 
 #include <qcoro/qcorotimer.h>

@@ -1,7 +1,7 @@
 #include "net/authcontroller.h"
 
 #include "engine/servicechannels.h"
-#include "nettestkit.h"
+#include "support/core/nettestkit.h"
 #include "support/core/coro.h"
 
 #include <QtCore/QCborMap>

@@ -3,7 +3,7 @@
 #include "net/apierror.h"
 #include "net/httptransport.h"
 
-#include "nettestkit.h"
+#include "support/core/nettestkit.h"
 #include "support/core/coro.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "misbehavingserver.h"
 #include "net/apierror.h"
 #include "net/authcontroller.h"
-#include "nettestkit.h"
-#include "serverstack.h"
+#include "support/core/nettestkit.h"
+#include "support/server/serverstack.h"
 #include "support/core/coro.h"
 
 #include <QtNetwork/QTcpServer>

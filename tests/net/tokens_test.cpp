@@ -4,7 +4,7 @@
 #include "net/reply.h"
 #include "net/sessionclaims.h"
 
-#include "nettestkit.h"
+#include "support/core/nettestkit.h"
 
 #include <gtest/gtest.h>
 

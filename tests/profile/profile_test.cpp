@@ -1,15 +1,15 @@
-#include "app/screens/profiledialogs.h"
-#include "app/screens/profilescreen.h"
-#include "app/screens/profilewidgets.h"
+#include "profile/screens/profiledialogs.h"
+#include "profile/screens/profilescreen.h"
+#include "profile/screens/profilewidgets.h"
 
-#include "appscreenfixture.h"
+#include "support/gui/appscreenfixture.h"
 
 #include <QtCore/QBuffer>
 #include <QtGui/QImage>
 #include <QtWidgets/QPushButton>
 
 using namespace Qt::StringLiterals;
-using tolvane::app::ProfileScreen;
+using tolvane::profile::ProfileScreen;
 using tolvane::test::runTask;
 using tolvane::test::waitUntil;
 
@@ -19,7 +19,7 @@ class ProfileTest : public tolvane::test::AppScreenFixture {
 protected:
     ProfileScreen *open()
     {
-        tolvane::app::ProfileLinks links;
+        tolvane::profile::ProfileLinks links;
         links.comingSoon = [this](QWidget *, const QString &feature, const QString &, const QColor &) {
             comingSoon << feature;
         };
@@ -32,9 +32,9 @@ protected:
     {
         return screen->findChild<QLabel *>(name)->text();
     }
-    tolvane::app::ProfileServiceTile *tile(QWidget *screen, const QString &key) const
+    tolvane::profile::ProfileServiceTile *tile(QWidget *screen, const QString &key) const
     {
-        for (auto *tile : screen->findChildren<tolvane::app::ProfileServiceTile *>()) {
+        for (auto *tile : screen->findChildren<tolvane::profile::ProfileServiceTile *>()) {
             if (tile->label() == tr(key))
                 return tile;
         }
@@ -57,7 +57,7 @@ protected:
 
 TEST(RoleBadge, KnownRolesShowTheirLabelOthersTheirTextInGrey)
 {
-    const auto t = tolvane::app::Translations::load(u"en"_s);
+    const auto t = tolvane::locale::Translations::load(u"en"_s);
     struct Case {
         QString role;
         QString label;
@@ -72,7 +72,7 @@ TEST(RoleBadge, KnownRolesShowTheirLabelOthersTheirTextInGrey)
         {u"FarmOwner"_s, u"FARMOWNER"_s, QColor(0x9e, 0x9e, 0x9e)},   // compared exactly, not by part
         {u" manager"_s, u" MANAGER"_s, QColor(0x9e, 0x9e, 0x9e)},
     };
-    tolvane::app::RoleBadge badge;
+    tolvane::profile::RoleBadge badge;
     for (const Case &c : cases) {
         badge.setRole(c.role, *t);
         EXPECT_EQ(badge.label(), c.label) << c.role.toStdString();
@@ -86,14 +86,14 @@ TEST_F(ProfileTest, TheHeaderShowsTheTokensClaimsAndTheRole)
     auto *screen = open();
     ASSERT_TRUE(waitUntil([&] { return labelText(screen, u"ProfileAlias"_s) == u"Amélie"_s; }));
     EXPECT_EQ(labelText(screen, u"ProfileUsername"_s), u"tolvaneId: amelie42"_s);
-    EXPECT_EQ(screen->findChild<tolvane::app::RoleBadge *>()->label(), u"Manager"_s);
+    EXPECT_EQ(screen->findChild<tolvane::profile::RoleBadge *>()->label(), u"Manager"_s);
 
     // Without a farm role the user role shows; signed out, the badge reads "owner".
     EXPECT_EQ(ProfileScreen::roleText(auth), u"Manager"_s);
     ASSERT_TRUE(runTask(auth.add(tolvane::net::SignOutRequested{})));
-    EXPECT_EQ(screen->findChild<tolvane::app::RoleBadge *>()->label(), u"Owner"_s);
+    EXPECT_EQ(screen->findChild<tolvane::profile::RoleBadge *>()->label(), u"Owner"_s);
     signIn(u"u2"_s, {{"role", "worker"}});
-    EXPECT_EQ(screen->findChild<tolvane::app::RoleBadge *>()->label(), u"Worker"_s);
+    EXPECT_EQ(screen->findChild<tolvane::profile::RoleBadge *>()->label(), u"Worker"_s);
 }
 
 TEST_F(ProfileTest, WithoutATokenTheNameIsEmptyAndTheFirstAvatarShows)
@@ -102,7 +102,7 @@ TEST_F(ProfileTest, WithoutATokenTheNameIsEmptyAndTheFirstAvatarShows)
     EXPECT_EQ(labelText(screen, u"ProfileAlias"_s), QString());
     EXPECT_EQ(labelText(screen, u"ProfileUsername"_s), u"tolvaneId: "_s);
     EXPECT_EQ(screen->identity().avatarPath, u"assets/avatars/avatar1.png"_s);
-    EXPECT_FALSE(tolvane::app::avatarPixmap(screen->identity().avatarPath, 60).isNull());
+    EXPECT_FALSE(tolvane::profile::avatarPixmap(screen->identity().avatarPath, 60).isNull());
 }
 
 TEST_F(ProfileTest, TheChosenAvatarIsStoredAtOnceAndOutlivesTheUser)
@@ -111,14 +111,14 @@ TEST_F(ProfileTest, TheChosenAvatarIsStoredAtOnceAndOutlivesTheUser)
     auto *screen = open();
     auto picker = screen->openAvatarPicker();
     QCoreApplication::processEvents();
-    auto *dialog = topSheet<tolvane::app::AvatarPicker>();
+    auto *dialog = topSheet<tolvane::profile::AvatarPicker>();
     ASSERT_NE(dialog, nullptr);
     for (int i = 1; i <= 6; ++i)
         EXPECT_NE(dialog->findChild<QWidget *>(u"AvatarChoice"_s + QString::number(i)), nullptr);
     QTest::mouseClick(dialog->findChild<QWidget *>(u"AvatarChoice4"_s), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return screen->identity().avatarPath == u"assets/avatars/avatar4.png"_s; }));
     EXPECT_EQ(stack.services.secureStore.value(u"avatarPath"_s), u"assets/avatars/avatar4.png"_s);
-    EXPECT_EQ(topSheet<tolvane::app::AvatarPicker>(), dialog) << "the picker stays open to try several";
+    EXPECT_EQ(topSheet<tolvane::profile::AvatarPicker>(), dialog) << "the picker stays open to try several";
     click(tr(u"common.close"_s));
     ASSERT_TRUE(runTask(std::move(picker)));
 
@@ -147,7 +147,7 @@ TEST_F(ProfileTest, TheQrCardShowsTheClaimsImageOrSaysItIsInvalid)
         ASSERT_TRUE(waitUntil([&] { return screen->identity().alias == u"Ada"_s; })) << c.name;
         auto card = screen->openQrCard();
         QCoreApplication::processEvents();
-        auto *dialog = topSheet<tolvane::app::UserIdQrCard>();
+        auto *dialog = topSheet<tolvane::profile::UserIdQrCard>();
         ASSERT_NE(dialog, nullptr) << c.name;
         EXPECT_EQ(dialog->showsImage(), c.image) << c.name;
         EXPECT_EQ(showsText(u"QR code URL is invalid"_s), !c.image) << c.name;
@@ -161,7 +161,7 @@ TEST_F(ProfileTest, TheQrCardShowsTheClaimsImageOrSaysItIsInvalid)
 TEST_F(ProfileTest, ServiceTilesShowTheirCountsAndRunTheirActions)
 {
     auto *screen = open();
-    EXPECT_EQ(screen->findChildren<tolvane::app::ProfileServiceTile *>().size(), 8);
+    EXPECT_EQ(screen->findChildren<tolvane::profile::ProfileServiceTile *>().size(), 8);
     EXPECT_EQ(tile(screen, u"profile.services.marketplace"_s)->count(), 3);
     EXPECT_EQ(tile(screen, u"profile.services.channels"_s)->count(), 5);
     auto *offline = tile(screen, u"profile.services.offline_reports"_s);

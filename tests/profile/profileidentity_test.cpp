@@ -1,5 +1,5 @@
-#include "app/profileidentity.h"
-#include "net/securestorage.h"
+#include "profile/profileidentity.h"
+#include "settings/securestorage.h"
 
 #include "support/core/coro.h"
 #include "support/core/fakeservices.h"
@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using tolvane::app::ProfileIdentity;
-using tolvane::app::ProfileIdentityStore;
+using tolvane::profile::ProfileIdentity;
+using tolvane::profile::ProfileIdentityStore;
 using tolvane::test::runTask;
 
 namespace {
@@ -85,7 +85,7 @@ class ProfileIdentityStoreTest : public ::testing::Test {
 protected:
     tolvane::engine::Channels channels;
     tolvane::test::FakeServices services{channels};
-    tolvane::net::SecureStorage secure{channels};
+    tolvane::settings::SecureStorage secure{channels};
     ProfileIdentityStore store{secure};
 };
 

@@ -2,7 +2,7 @@
 #include "qr/widgets/qrscannerservice.h"
 
 #include "engine/channels.h"
-#include "screenfixture.h"
+#include "support/gui/screenfixture.h"
 #include "support/core/coro.h"
 
 #include <QtCore/QDir>

@@ -1,4 +1,4 @@
-#include "net/connectionmanager.h"
+#include "realtime/connectionmanager.h"
 
 #include "sessiontestkit.h"
 #include "support/core/coro.h"
@@ -9,6 +9,7 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace tolvane;
 using namespace tolvane::net;
+using namespace tolvane::realtime;
 using devserver::SessionRequest;
 using devserver::SocketConnection;
 using nlohmann::json;

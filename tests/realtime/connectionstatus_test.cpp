@@ -1,7 +1,7 @@
 #include "net/connectionerror.h"
-#include "net/connectionmanager.h"
-#include "net/connectionstatuscontroller.h"
-#include "net/connectivitymonitor.h"
+#include "realtime/connectionmanager.h"
+#include "realtime/connectionstatuscontroller.h"
+#include "realtime/connectivitymonitor.h"
 
 #include "engine/servicechannels.h"
 #include "support/core/coro.h"
@@ -13,6 +13,7 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace tolvane;
 using namespace tolvane::net;
+using namespace tolvane::realtime;
 using test::waitUntil;
 
 namespace {

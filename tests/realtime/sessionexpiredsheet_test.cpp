@@ -1,5 +1,5 @@
-#include "net/screens/navigatorsessionprompt.h"
-#include "net/screens/sessionexpiredsheet.h"
+#include "realtime/screens/navigatorsessionprompt.h"
+#include "realtime/screens/sessionexpiredsheet.h"
 
 #include "engine/widgets/navigator.h"
 #include "support/core/coro.h"
@@ -26,13 +26,13 @@ protected:
 
 TEST_F(SessionExpiredSheetTest, ShowsTheMessageAsTextAndClosesOnlyThroughOk)
 {
-    net::NavigatorSessionPrompt prompt(navigator);
+    realtime::NavigatorSessionPrompt prompt(navigator);
     EXPECT_TRUE(prompt.isMounted());
     int acknowledged = 0;
     const QString message = u"<b>This device</b> has been logged out"_s;
     prompt.showSessionExpired(message, [&] { ++acknowledged; });
     ASSERT_EQ(navigator->sheetCount(), 1);
-    auto *sheet = qobject_cast<net::SessionExpiredSheet *>(navigator->topSheetContent());
+    auto *sheet = qobject_cast<realtime::SessionExpiredSheet *>(navigator->topSheetContent());
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->heading(), u"Authentication Error"_s);
     EXPECT_TRUE(showsText(message)); // shown as it stands, never as markup
@@ -47,7 +47,7 @@ TEST_F(SessionExpiredSheetTest, ShowsTheMessageAsTextAndClosesOnlyThroughOk)
 
 TEST_F(SessionExpiredSheetTest, PopToFirstRouteClosesSheetsAndPages)
 {
-    net::NavigatorSessionPrompt prompt(navigator);
+    realtime::NavigatorSessionPrompt prompt(navigator);
     navigator->pushPage(new QLabel(u"Flocks"_s));
     navigator->pushPage(new QLabel(u"Flock"_s));
     prompt.showSessionExpired(u"Expired"_s, {});

@@ -38,9 +38,9 @@ QCoro::Task<> RecordingSyncEngines::onTablesToSync(nlohmann::json message)
     co_return;
 }
 
-net::ConnectionTimings fastConnectionTimings()
+realtime::ConnectionTimings fastConnectionTimings()
 {
-    net::ConnectionTimings t;
+    realtime::ConnectionTimings t;
     t.listenDelay = 5ms;
     t.reconnectDelays = {10ms, 20ms, 50ms, 100ms, 150ms, 200ms, 250ms, 300ms};
     t.backgroundDrop = 60ms;
@@ -57,7 +57,7 @@ QString serverAcceptedToken(const QString &userId)
 SessionTest::SessionTest()
 {
     QObject::connect(&status, &engine::StateHolderBase::stateChanged, &status, [this] {
-        if (const auto *state = std::get_if<net::ConnectionStatusState>(&status.state()))
+        if (const auto *state = std::get_if<realtime::ConnectionStatusState>(&status.state()))
             statuses.push_back(state->status);
     });
 }
@@ -86,9 +86,9 @@ void SessionTest::signIn()
     ASSERT_TRUE(std::holds_alternative<net::Authenticated>(auth.state())) << net::authStateName(auth.state()).toStdString();
 }
 
-net::SessionContext SessionTest::context()
+realtime::SessionContext SessionTest::context()
 {
-    net::SessionContext c;
+    realtime::SessionContext c;
     c.owner = owner.get();
     c.auth = &auth;
     c.status = &status;
@@ -98,38 +98,38 @@ net::SessionContext SessionTest::context()
     return c;
 }
 
-net::ConnectionSetup SessionTest::setup()
+realtime::ConnectionSetup SessionTest::setup()
 {
-    return net::ConnectionSetup{
+    return realtime::ConnectionSetup{
         .session = stack.session,
         .clock = stack.clock,
         .socketBase = server.socketBase(),
         .lifecycle = &lifecycle,
         .tls = server.sslConfiguration(),
-        .syncEngines = [this](net::ConnectionManager &) { return std::make_unique<RecordingSyncEngines>(sync); },
+        .syncEngines = [this](realtime::ConnectionManager &) { return std::make_unique<RecordingSyncEngines>(sync); },
         .timings = timings,
     };
 }
 
-std::unique_ptr<net::ConnectionManager> SessionTest::makeManager()
+std::unique_ptr<realtime::ConnectionManager> SessionTest::makeManager()
 {
-    auto manager = std::make_unique<net::ConnectionManager>(setup(), context());
-    net::ConnectionManager *raw = manager.get();
-    QObject::connect(raw, &net::ConnectionManager::reconnectScheduled, raw,
+    auto manager = std::make_unique<realtime::ConnectionManager>(setup(), context());
+    realtime::ConnectionManager *raw = manager.get();
+    QObject::connect(raw, &realtime::ConnectionManager::reconnectScheduled, raw,
                      [this, raw](qint64 delay) { schedules.emplace_back(raw->attempts(), engine::Duration(delay)); });
     return manager;
 }
 
-bool SessionTest::connectAndWait(net::ConnectionManager &manager, std::optional<qint64> farm, const QString &userId)
+bool SessionTest::connectAndWait(realtime::ConnectionManager &manager, std::optional<qint64> farm, const QString &userId)
 {
     if (!runTask(manager.connectWithUser(userId, u"device-1"_s, farm)))
         return false;
     return waitUntil([&] { return manager.isConnected(); });
 }
 
-net::ConnectionStatus SessionTest::lastStatus() const
+realtime::ConnectionStatus SessionTest::lastStatus() const
 {
-    return statuses.empty() ? net::ConnectionStatus::initial : statuses.back();
+    return statuses.empty() ? realtime::ConnectionStatus::initial : statuses.back();
 }
 
 } // namespace tolvane::test

@@ -2,15 +2,15 @@
 
 #include "devserver/sessionendpoint.h"
 #include "devserver/socketconnection.h"
-#include "net/accessmapreceiver.h"
-#include "net/applifecycle.h"
+#include "realtime/accessmapreceiver.h"
+#include "realtime/applifecycle.h"
 #include "net/authcontroller.h"
-#include "net/connectionmanager.h"
-#include "net/connectionstatuscontroller.h"
-#include "net/connectivitymonitor.h"
-#include "net/farmdatalink.h"
-#include "net/sessionprompt.h"
-#include "nettestkit.h"
+#include "realtime/connectionmanager.h"
+#include "realtime/connectionstatuscontroller.h"
+#include "realtime/connectivitymonitor.h"
+#include "realtime/farmdatalink.h"
+#include "realtime/sessionprompt.h"
+#include "support/core/nettestkit.h"
 #include "support/server/localfarmserver.h"
 
 #include <QtCore/QObject>
@@ -40,7 +40,7 @@ struct SyncLog {
 };
 
 /// Engines that record into a SyncLog.
-class RecordingSyncEngines final : public net::SyncEngines {
+class RecordingSyncEngines final : public realtime::SyncEngines {
 public:
     explicit RecordingSyncEngines(SyncLog &log) : m_log(log) {}
     void activate() override { m_log.active = true; }
@@ -62,7 +62,7 @@ private:
     SyncLog &m_log;
 };
 
-class FakeFarmData final : public QObject, public net::FarmDataLink {
+class FakeFarmData final : public QObject, public realtime::FarmDataLink {
     Q_OBJECT
 public:
     void initializeFarmData() override { ++initializations; }
@@ -78,17 +78,17 @@ Q_SIGNALS:
     void fullRefreshed(const QString &source);
 };
 
-class RecordingAccessMaps final : public net::AccessMapReceiver {
+class RecordingAccessMaps final : public realtime::AccessMapReceiver {
 public:
-    QCoro::Task<> receiveAccessMaps(net::AccessMapsReceived maps) override
+    QCoro::Task<> receiveAccessMaps(realtime::AccessMapsReceived maps) override
     {
         received.push_back(std::move(maps));
         co_return;
     }
-    std::vector<net::AccessMapsReceived> received;
+    std::vector<realtime::AccessMapsReceived> received;
 };
 
-class FakePrompt final : public net::SessionPrompt {
+class FakePrompt final : public realtime::SessionPrompt {
 public:
     bool isMounted() const override { return mounted; }
     void showSessionExpired(const QString &message, std::function<void()> acknowledged) override
@@ -105,7 +105,7 @@ public:
 
 /// Timings for tests: the timers shrunk to milliseconds; the thresholds compared with the fake clock keep
 /// their real values, and tests move the clock past them.
-net::ConnectionTimings fastConnectionTimings();
+realtime::ConnectionTimings fastConnectionTimings();
 
 /// A refresh token of `userId` that the local farm server accepts (valid for a year of real time).
 QString serverAcceptedToken(const QString &userId);
@@ -121,35 +121,35 @@ protected:
                       const nlohmann::json &claims = nlohmann::json::object());
     /// Restores the stored session into the auth controller.
     void signIn();
-    net::SessionContext context();
-    net::ConnectionSetup setup();
+    realtime::SessionContext context();
+    realtime::ConnectionSetup setup();
     /// A manager over this fixture's context.
-    std::unique_ptr<net::ConnectionManager> makeManager();
+    std::unique_ptr<realtime::ConnectionManager> makeManager();
     /// Connects `manager` and waits for the announcement.
-    bool connectAndWait(net::ConnectionManager &manager, std::optional<qint64> farm = 7,
+    bool connectAndWait(realtime::ConnectionManager &manager, std::optional<qint64> farm = 7,
                         const QString &userId = QStringLiteral("user-1"));
 
     devserver::SessionEndpoint &endpoint() { return *devserver::SessionEndpoint::of(server.server()); }
     /// Texts the server received from clients, in order.
     QStringList &received() { return m_received; }
     /// The statuses reported to the status controller, in order (repeats included).
-    std::vector<net::ConnectionStatus> statuses;
+    std::vector<realtime::ConnectionStatus> statuses;
     /// (attempts, delay) of every reconnect the fixture's managers scheduled.
     std::vector<std::pair<int, engine::Duration>> schedules;
-    net::ConnectionStatus lastStatus() const;
+    realtime::ConnectionStatus lastStatus() const;
 
     NetStack stack;
     LocalFarmServer server;
     net::AuthController auth{stack.transport, stack.session};
-    net::ConnectivityMonitor monitor{stack.channels};
-    net::ConnectionStatusController status{monitor};
-    net::AppLifecycle lifecycle;
+    realtime::ConnectivityMonitor monitor{stack.channels};
+    realtime::ConnectionStatusController status{monitor};
+    realtime::AppLifecycle lifecycle;
     SyncLog sync;
     FakeFarmData farmData;
     RecordingAccessMaps accessMaps;
     FakePrompt prompt;
     std::unique_ptr<QObject> owner = std::make_unique<QObject>();
-    net::ConnectionTimings timings = fastConnectionTimings();
+    realtime::ConnectionTimings timings = fastConnectionTimings();
 
 private:
     QStringList m_received;

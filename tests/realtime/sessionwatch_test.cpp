@@ -1,4 +1,4 @@
-#include "net/sessionwatch.h"
+#include "realtime/sessionwatch.h"
 
 #include "sessiontestkit.h"
 #include "support/core/coro.h"
@@ -9,6 +9,7 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace tolvane;
 using namespace tolvane::net;
+using namespace tolvane::realtime;
 using test::runTask;
 using test::spin;
 using test::waitUntil;

@@ -1,16 +1,16 @@
-#include "app/screens/generalsettingsscreen.h"
-#include "app/screens/languagechooserdialog.h"
-#include "app/screens/settingsrows.h"
+#include "settings/screens/generalsettingsscreen.h"
+#include "settings/screens/languagechooserdialog.h"
+#include "settings/screens/settingsrows.h"
 #include "engine/servicechannels.h"
-#include "net/screens/tapframe.h"
+#include "ui/tapframe.h"
 
-#include "appscreenfixture.h"
+#include "support/gui/appscreenfixture.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 
 using namespace Qt::StringLiterals;
-using tolvane::app::GeneralSettingsScreen;
+using tolvane::settings::GeneralSettingsScreen;
 using tolvane::test::runTask;
 using tolvane::test::waitUntil;
 namespace ch = tolvane::engine::services;
@@ -21,9 +21,9 @@ class GeneralSettingsTest : public tolvane::test::AppScreenFixture {
 protected:
     GeneralSettingsScreen *open()
     {
-        auto *screen = push(new GeneralSettingsScreen({auth, store, settings, biometrics, t, {}}));
+        auto *screen = push(new GeneralSettingsScreen({signedInUser(), store, settings, biometrics, t, {}}));
         EXPECT_TRUE(waitUntil([screen] { return !screen->isLoading(); }));
-        for (auto *section : screen->findChildren<tolvane::app::SettingsSection *>())
+        for (auto *section : screen->findChildren<tolvane::settings::SettingsSection *>())
             section->setExpanded(true);
         QCoreApplication::processEvents();
         return screen;
@@ -53,7 +53,7 @@ protected:
     }
     void tapRow(QWidget *screen, const QString &title)
     {
-        for (auto *row : screen->findChildren<tolvane::net::TapFrame *>(u"SettingsRow"_s)) {
+        for (auto *row : screen->findChildren<tolvane::ui::TapFrame *>(u"SettingsRow"_s)) {
             if (row->findChild<QLabel *>(u"RowTitle"_s)->text() == title) {
                 QTest::mouseClick(row, Qt::LeftButton);
                 return;
@@ -171,7 +171,7 @@ TEST_F(GeneralSettingsTest, ThemeAndLanguageNamesAndTheirDialogs)
     QTest::mouseClick(themes->findChild<QWidget *>(u"ThemeRow_light"_s), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return pref(u"theme"_s) == QCborValue(u"light"_s); }));
     EXPECT_EQ(subtitle(screen, tr(u"generalSettings.appearance.theme"_s)), tr(u"generalSettings.theme.light"_s));
-    EXPECT_EQ(std::get<tolvane::app::SettingsLoaded>(settings.state()).themeMode, tolvane::app::ThemeMode::Light);
+    EXPECT_EQ(std::get<tolvane::settings::SettingsLoaded>(settings.state()).themeMode, tolvane::settings::ThemeMode::Light);
 
     tapRow(screen, tr(u"generalSettings.appearance.theme"_s));
     themes = navigator->topSheetContent();
@@ -180,7 +180,7 @@ TEST_F(GeneralSettingsTest, ThemeAndLanguageNamesAndTheirDialogs)
 
     // The language row opens the chooser without its first-run parts.
     tapRow(screen, tr(u"generalSettings.appearance.language"_s));
-    auto *chooser = topSheet<tolvane::app::LanguageChooserDialog>();
+    auto *chooser = topSheet<tolvane::settings::LanguageChooserDialog>();
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(button(u"Skip for now"_s), nullptr);
     chooser->select(u"fr"_s);

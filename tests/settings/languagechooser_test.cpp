@@ -1,11 +1,11 @@
-#include "app/screens/languagechooserdialog.h"
+#include "settings/screens/languagechooserdialog.h"
 
-#include "appscreenfixture.h"
+#include "support/gui/appscreenfixture.h"
 
 #include <QtWidgets/QPushButton>
 
 using namespace Qt::StringLiterals;
-using tolvane::app::LanguageChooserDialog;
+using tolvane::settings::LanguageChooserDialog;
 using tolvane::test::runTask;
 
 namespace {
@@ -14,7 +14,7 @@ class LanguageChooserTest : public tolvane::test::AppScreenFixture {
 protected:
     QCoro::Task<std::optional<QString>> open(const QString &current, bool firstRun)
     {
-        auto task = tolvane::app::showLanguageChooser(navigator, settings, current, firstRun);
+        auto task = tolvane::settings::showLanguageChooser(navigator, settings, current, firstRun);
         QCoreApplication::processEvents();
         return task;
     }
@@ -60,7 +60,7 @@ TEST_F(LanguageChooserTest, FirstRunListsTheOfferedLanguagesAndContinueSendsTheP
     EXPECT_EQ(runTask(std::move(result)), std::optional<QString>(u"de"_s));
     ASSERT_TRUE(tolvane::test::waitUntil([&] { return stored(u"language_dialog_shown"_s).toBool(); }));
     EXPECT_EQ(stored(u"language"_s).toString(), u"de"_s);
-    EXPECT_EQ(std::get<tolvane::app::SettingsLoaded>(settings.state()).languageCode, u"de"_s);
+    EXPECT_EQ(std::get<tolvane::settings::SettingsLoaded>(settings.state()).languageCode, u"de"_s);
 }
 
 TEST_F(LanguageChooserTest, ALanguageOutsideTheListIsKeptByContinue)
@@ -76,7 +76,7 @@ TEST_F(LanguageChooserTest, ALanguageOutsideTheListIsKeptByContinue)
 TEST_F(LanguageChooserTest, SkipAndOutsideTapCloseWithoutALanguage)
 {
     loadSettings();
-    ASSERT_TRUE(std::get<tolvane::app::SettingsLoaded>(settings.state()).showLanguageDialog);
+    ASSERT_TRUE(std::get<tolvane::settings::SettingsLoaded>(settings.state()).showLanguageDialog);
 
     // A tap outside the first-run chooser stores nothing: it is offered again at the next start.
     auto dismissed = open(u"en"_s, true);
@@ -91,7 +91,7 @@ TEST_F(LanguageChooserTest, SkipAndOutsideTapCloseWithoutALanguage)
     EXPECT_EQ(runTask(std::move(skipped)), std::optional<std::optional<QString>>(std::in_place));
     ASSERT_TRUE(tolvane::test::waitUntil([&] { return stored(u"language_dialog_shown"_s).toBool(); }));
     EXPECT_FALSE(stack.services.preferences.contains(u"language"_s));
-    EXPECT_FALSE(std::get<tolvane::app::SettingsLoaded>(settings.state()).showLanguageDialog);
+    EXPECT_FALSE(std::get<tolvane::settings::SettingsLoaded>(settings.state()).showLanguageDialog);
 }
 
 TEST_F(LanguageChooserTest, FromTheSettingsItCannotBeDismissedAndHasNoSkip)

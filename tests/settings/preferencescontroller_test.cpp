@@ -1,5 +1,5 @@
-#include "app/preferencescontroller.h"
-#include "net/securestorage.h"
+#include "settings/preferencescontroller.h"
+#include "settings/securestorage.h"
 
 #include "support/core/coro.h"
 #include "support/core/fakeservices.h"
@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace tolvane::app;
+using namespace tolvane::settings;
 
 TEST(PreferencesController, StaysInitialUntilLoadedThenReadsEntriesWithDefaults)
 {
     tolvane::engine::Channels channels;
     tolvane::test::FakeServices services(channels);
-    tolvane::net::SecureStorage secure(channels);
+    tolvane::settings::SecureStorage secure(channels);
     PreferencesController controller(secure);
     EXPECT_TRUE(std::holds_alternative<PreferencesInitial>(controller.state()));
 

@@ -1,8 +1,8 @@
-#include "app/preferencesstore.h"
-#include "app/settingscontroller.h"
-#include "app/settingsstore.h"
+#include "settings/preferencesstore.h"
+#include "settings/settingscontroller.h"
+#include "settings/settingsstore.h"
 #include "engine/servicechannels.h"
-#include "net/securestorage.h"
+#include "settings/securestorage.h"
 
 #include "support/core/coro.h"
 #include "support/core/fakeservices.h"
@@ -16,7 +16,7 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using nlohmann::json;
-using namespace tolvane::app;
+using namespace tolvane::settings;
 using tolvane::test::runTask;
 using tolvane::test::waitUntil;
 namespace ch = tolvane::engine::services;
@@ -27,7 +27,7 @@ class SettingsTest : public ::testing::Test {
 protected:
     tolvane::engine::Channels channels;
     tolvane::test::FakeServices services{channels};
-    tolvane::net::SecureStorage secure{channels};
+    tolvane::settings::SecureStorage secure{channels};
     PreferencesStore preferences{channels};
     SettingsStore store{preferences, secure};
 };
@@ -185,7 +185,7 @@ TEST(SettingsController, AFailingStoreGivesTheFailedState)
     channels.registerSyncChannel(ch::preferences::Channel, [](const QString &, const QCborValue &) -> QCborValue {
         throw tolvane::engine::ChannelError(u"io"_s, u"disk full"_s);
     });
-    tolvane::net::SecureStorage secure(channels);
+    tolvane::settings::SecureStorage secure(channels);
     PreferencesStore preferences(channels);
     SettingsStore store(preferences, secure);
     SettingsController controller(store);

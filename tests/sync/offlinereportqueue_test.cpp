@@ -5,9 +5,9 @@
 #include "support/core/fakeservices.h"
 
 #include "engine/channels.h"
-#include "net/connectionstatuscontroller.h"
-#include "net/connectivitymonitor.h"
-#include "net/securestorage.h"
+#include "realtime/connectionstatuscontroller.h"
+#include "realtime/connectivitymonitor.h"
+#include "settings/securestorage.h"
 
 #include <qcoro/qcorotimer.h>
 
@@ -106,7 +106,7 @@ protected:
             out.append(r.displayName);
         return out;
     }
-    void setStatus(net::ConnectionStatus status) { test::runTask(m_connection.add(net::ConnectionStatusChanged{status})); }
+    void setStatus(realtime::ConnectionStatus status) { test::runTask(m_connection.add(realtime::ConnectionStatusChanged{status})); }
     void queueReport(const QString &name, const QString &eventType = u"CreateMortalityReport"_s, qint64 farm = 1)
     {
         test::runTask(m_queue->add(QueueReport{eventType, {{"name", name.toStdString()}}, name, farm}));
@@ -132,9 +132,9 @@ protected:
 
     engine::Channels m_channels;
     test::FakeServices m_services{m_channels};
-    net::SecureStorage m_storage{m_channels};
-    net::ConnectivityMonitor m_monitor{m_channels};
-    net::ConnectionStatusController m_connection{m_monitor};
+    settings::SecureStorage m_storage{m_channels};
+    realtime::ConnectivityMonitor m_monitor{m_channels};
+    realtime::ConnectionStatusController m_connection{m_monitor};
     FakeFarmData m_farmData;
     FakeReplayer m_replayer;
     test::FakeClock m_clock;
@@ -173,13 +173,13 @@ TEST_F(OfflineQueueTest, AReportQueuedOfflineWaitsForTheConnection)
     EXPECT_TRUE(m_replayer.calls.isEmpty());
 
     // A connection that drops before the run starts cancels it.
-    setStatus(net::ConnectionStatus::connected);
+    setStatus(realtime::ConnectionStatus::connected);
     test::spin(100ms);
-    setStatus(net::ConnectionStatus::reconnecting);
+    setStatus(realtime::ConnectionStatus::reconnecting);
     test::spin(400ms);
     EXPECT_TRUE(m_replayer.calls.isEmpty());
 
-    setStatus(net::ConnectionStatus::connected);
+    setStatus(realtime::ConnectionStatus::connected);
     test::spin(100ms);
     EXPECT_TRUE(m_replayer.calls.isEmpty()); // the farm data is loaded: the run waits the reconnect delay
     ASSERT_TRUE(test::waitUntil([this] { return !m_replayer.calls.isEmpty(); }));
@@ -193,17 +193,17 @@ TEST_F(OfflineQueueTest, AReconnectWaitsForTheFarmData)
     m_farmData.set(FarmDataPhase::loading);
     start();
     queueReport(u"first"_s);
-    setStatus(net::ConnectionStatus::connected);
+    setStatus(realtime::ConnectionStatus::connected);
     test::spin(150ms);
     EXPECT_TRUE(m_replayer.calls.isEmpty());
     m_farmData.set(FarmDataPhase::loaded);
     ASSERT_TRUE(test::waitUntil([this] { return m_replayer.calls.size() == 1; }, 1s));
 
     // Farm data that never finishes loading: the run starts when the wait runs out.
-    setStatus(net::ConnectionStatus::reconnecting);
+    setStatus(realtime::ConnectionStatus::reconnecting);
     m_farmData.set(FarmDataPhase::loading);
     queueReport(u"second"_s);
-    setStatus(net::ConnectionStatus::connected);
+    setStatus(realtime::ConnectionStatus::connected);
     test::spin(250ms);
     EXPECT_EQ(m_replayer.calls.size(), 1);
     ASSERT_TRUE(test::waitUntil([this] { return m_replayer.calls.size() == 2; }, 3s));
@@ -396,7 +396,7 @@ TEST_F(OfflineQueueTest, AKeyStoreThatCannotBeReadIsNeverOverwritten)
 TEST_F(OfflineQueueTest, AQueueLoadedWhileConnectedSendsItsPendingReportsSoon)
 {
     store(json::array({storedEntry(u"1"_s, u"user-a"_s, 1, u"from yesterday"_s, m_clock.now().addDays(-1))}));
-    setStatus(net::ConnectionStatus::connected);
+    setStatus(realtime::ConnectionStatus::connected);
     start();
     EXPECT_TRUE(m_replayer.calls.isEmpty());
     ASSERT_TRUE(test::waitUntil([this] { return m_replayer.calls.size() == 1; }, 1s));
@@ -404,8 +404,8 @@ TEST_F(OfflineQueueTest, AQueueLoadedWhileConnectedSendsItsPendingReportsSoon)
 
     // Closed with its application: no timer adds anything any more.
     m_queue->close();
-    setStatus(net::ConnectionStatus::reconnecting);
-    setStatus(net::ConnectionStatus::connected);
+    setStatus(realtime::ConnectionStatus::reconnecting);
+    setStatus(realtime::ConnectionStatus::connected);
     test::spin(500ms);
     EXPECT_EQ(m_replayer.calls.size(), 1);
 }

@@ -7,7 +7,7 @@
 #include "devserver/proto/farm.pb.h"
 #include "devserver/sessionendpoint.h"
 #include "engine/channels.h"
-#include "net/connectionmanager.h"
+#include "realtime/connectionmanager.h"
 #include "net/sessionservice.h"
 #include "support/core/coro.h"
 #include "support/core/fakeservices.h"
@@ -55,10 +55,10 @@ struct Client {
         sync::SyncTimings timings;
         timings.batchDelay = 50ms;
         timings.resetSettle = timings.farmsSettle = timings.marksSettle = 0ms;
-        net::ConnectionTimings connection;
+        realtime::ConnectionTimings connection;
         connection.listenDelay = 5ms;
-        manager = std::make_unique<net::ConnectionManager>(
-            net::ConnectionSetup{.session = session,
+        manager = std::make_unique<realtime::ConnectionManager>(
+            realtime::ConnectionSetup{.session = session,
                                  .clock = engine::systemClock(),
                                  .socketBase = server.socketBase(),
                                  .tls = server.sslConfiguration(),
@@ -86,8 +86,8 @@ struct Client {
     std::unique_ptr<db::FarmDatabase> database;
     test::CountingFarmData farmData;
     QObject owner;
-    net::SessionContext context;
-    std::unique_ptr<net::ConnectionManager> manager;
+    realtime::SessionContext context;
+    std::unique_ptr<realtime::ConnectionManager> manager;
 };
 
 class ServerSyncTest : public ::testing::Test {

@@ -53,7 +53,7 @@ std::vector<qint64> buildingIds(db::FarmDatabase &db, qint64 farmId = 7);
 
 } // namespace tolvane::test
 
-#include "net/farmdatalink.h"
+#include "realtime/farmdatalink.h"
 #include "sync/farmselection.h"
 #include "sync/synclink.h"
 
@@ -62,7 +62,7 @@ std::vector<qint64> buildingIds(db::FarmDatabase &db, qint64 farmId = 7);
 namespace tolvane::test {
 
 /// A farm data store that counts its reloads.
-class CountingFarmData final : public net::FarmDataLink {
+class CountingFarmData final : public realtime::FarmDataLink {
 public:
     void initializeFarmData() override { ++initializations; }
     void refreshFarmData() override { ++refreshes; }
@@ -85,11 +85,11 @@ public:
         requests.push_back({std::move(tables), retryCount});
         co_return;
     }
-    net::FarmDataLink *farmData() const override { return data; }
+    realtime::FarmDataLink *farmData() const override { return data; }
 
     std::optional<qint64> farm = 7;
     std::vector<Request> requests;
-    net::FarmDataLink *data = nullptr;
+    realtime::FarmDataLink *data = nullptr;
 };
 
 /// The loaded farm and accessible farms of a farm data store, and a switch-farm dialog that counts.

@@ -1,7 +1,7 @@
 #include "ui/adaptivelabel.h"
 
-#include "net/screens/fittedlabel.h"
-#include "uifixture.h"
+#include "account/screens/fittedlabel.h"
+#include "support/gui/uifixture.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ TEST_F(AdaptiveLabelTest, GrowsBackWhenWidened)
 
 TEST_F(AdaptiveLabelTest, TheAccountStatusLineWrapsShrinksAndHidesWhenEmpty)
 {
-    auto *line = new net::FittedLabel(home);
+    auto *line = new account::FittedLabel(home);
     line->setFixedWidth(200);
     line->setMessage(u"Short"_s, Qt::red);
     QApplication::processEvents();

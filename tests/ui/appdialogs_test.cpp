@@ -1,7 +1,7 @@
 #include "ui/appdialogs.h"
 
 #include "ui/discardchangesdialog.h"
-#include "uifixture.h"
+#include "support/gui/uifixture.h"
 #include "support/core/coro.h"
 
 #include <QtWidgets/QPushButton>
@@ -199,7 +199,7 @@ TEST_F(AppDialogsTest, WithoutANavigatorNothingOpens)
 TEST_F(AppDialogsTest, TheSwitchFarmCloseButtonGoesThroughTheCloseSequence)
 {
     auto tile = new QLabel(u"farms"_s);
-    auto shown = showSwitchFarmDialog(home, tile, *app::Translations::identity(), AppDialogTimings{0ms, 0ms});
+    auto shown = showSwitchFarmDialog(home, tile, *locale::Translations::identity(), AppDialogTimings{0ms, 0ms});
     QApplication::processEvents();
     ASSERT_TRUE(frame());
     EXPECT_EQ(frame()->sheet()->geometry().top(), 120);

@@ -9,9 +9,9 @@
 #include "ui/numerickeypad.h"
 #include "ui/painters.h"
 
-#include "app/translations.h"
+#include "locale/translations.h"
 #include "support/core/coro.h"
-#include "uifixture.h"
+#include "support/gui/uifixture.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QGridLayout>
@@ -66,7 +66,7 @@ TEST_F(GalleryTest, SheetsAndDialogs)
     save(u"discard_changes"_s);
     navigator->requestDismissTopSheet();
     navigator->finish(navigator->topSheetContent());
-    showSwitchFarmDialog(home, new QLabel(u"   Farm list goes here"_s), *app::Translations::load(u"en"_s), {0ms, 0ms});
+    showSwitchFarmDialog(home, new QLabel(u"   Farm list goes here"_s), *locale::Translations::load(u"en"_s), {0ms, 0ms});
     save(u"sheet_switch_farm"_s);
 }
 

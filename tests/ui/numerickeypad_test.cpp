@@ -1,6 +1,6 @@
 #include "ui/numerickeypad.h"
 
-#include "uifixture.h"
+#include "support/gui/uifixture.h"
 
 #include <QtWidgets/QPushButton>
 

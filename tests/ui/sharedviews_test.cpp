@@ -7,9 +7,9 @@
 #include "ui/screenstarts.h"
 #include "ui/translateordefault.h"
 
-#include "app/translations.h"
-#include "net/countrycatalogue.h"
-#include "uifixture.h"
+#include "locale/translations.h"
+#include "locale/countrycatalogue.h"
+#include "support/gui/uifixture.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -79,20 +79,20 @@ TEST_F(SharedViewsTest, ThePaletteShowsFiveColumnsAndRingsTheCurrentColour)
 TEST_F(SharedViewsTest, ErrorNoticeKindsHaveTheirIconAndColour)
 {
     struct Case {
-        net::ErrorType kind;
+        access::ErrorType kind;
         const char16_t *icon;
         QColor colour;
     };
     const Case cases[] = {
-        {net::ErrorType::warning, u"warning", QColor(0xff, 0x98, 0x00)},
-        {net::ErrorType::error, u"error", QColor(0xf4, 0x43, 0x36)},
-        {net::ErrorType::retry, u"refresh", QColor(0x3f, 0x51, 0xb5)},
-        {net::ErrorType::login, u"login", QColor(0x21, 0x96, 0xf3)},
-        {net::ErrorType::connection, u"wifi_off", QColor(0xff, 0x98, 0x00)},
-        {static_cast<net::ErrorType>(99), u"info", QColor(0x9e, 0x9e, 0x9e)},
+        {access::ErrorType::warning, u"warning", QColor(0xff, 0x98, 0x00)},
+        {access::ErrorType::error, u"error", QColor(0xf4, 0x43, 0x36)},
+        {access::ErrorType::retry, u"refresh", QColor(0x3f, 0x51, 0xb5)},
+        {access::ErrorType::login, u"login", QColor(0x21, 0x96, 0xf3)},
+        {access::ErrorType::connection, u"wifi_off", QColor(0xff, 0x98, 0x00)},
+        {static_cast<access::ErrorType>(99), u"info", QColor(0x9e, 0x9e, 0x9e)},
     };
     for (const Case &c : cases) {
-        net::ErrorNotice notice;
+        access::ErrorNotice notice;
         notice.title = u"Title"_s;
         notice.message = u"Message"_s;
         notice.kind = c.kind;
@@ -132,7 +132,7 @@ TEST_F(SharedViewsTest, AskAssistantSendsTheCardOnlyWithAContextAndAlwaysOpens)
 
 TEST_F(SharedViewsTest, TranslateOrDefaultFallsBackOnlyWhenTranslatingFails)
 {
-    const auto en = app::Translations::load(u"en"_s);
+    const auto en = locale::Translations::load(u"en"_s);
     EXPECT_EQ(translateOrDefault(en.get(), u"no.such.key"_s, u"Coming soon"_s), u"no.such.key"_s)
         << "a missing key shows itself, not the default";
     EXPECT_EQ(translateOrDefault(nullptr, u"comingSoon.title"_s, u"Coming soon"_s), u"Coming soon"_s);
@@ -140,12 +140,12 @@ TEST_F(SharedViewsTest, TranslateOrDefaultFallsBackOnlyWhenTranslatingFails)
 
 TEST_F(SharedViewsTest, TheDialCodeFieldShowsFlagAndPrefixAndTheListNamesTheCountry)
 {
-    const auto albania = std::ranges::find_if(net::countryCatalogue(), [](const net::Country &c) { return c.isoCode == u"AL"_s; });
-    ASSERT_NE(albania, net::countryCatalogue().end());
+    const auto albania = std::ranges::find_if(locale::countryCatalogue(), [](const locale::Country &c) { return c.isoCode == u"AL"_s; });
+    ASSERT_NE(albania, locale::countryCatalogue().end());
     CountryDialCodePicker picker(*albania);
     EXPECT_EQ(picker.closedText(), albania->flag + u" +355"_s);
     EXPECT_EQ(picker.itemText(picker.currentIndex()), albania->flag + u" Albania (+355)"_s);
-    EXPECT_EQ(picker.count(), static_cast<int>(net::countryCatalogue().size()));
+    EXPECT_EQ(picker.count(), static_cast<int>(locale::countryCatalogue().size()));
 }
 
 TEST_F(SharedViewsTest, CardRowBoxAddsNothingAroundItsRow)
@@ -190,5 +190,5 @@ TEST_F(SharedViewsTest, TheLanguageChooserOffersOnlyLanguagesThatHaveTranslation
     EXPECT_EQ(starts::LanguageChooserLanguages.size(), 14);
     EXPECT_EQ(starts::LanguageChooserLanguages.constFirst(), u"en"_s);
     for (const QString &code : starts::LanguageChooserLanguages)
-        EXPECT_TRUE(app::Translations::supportedLanguageCodes().contains(code)) << code.toStdString();
+        EXPECT_TRUE(locale::Translations::supportedLanguageCodes().contains(code)) << code.toStdString();
 }

@@ -1,22 +1,22 @@
-#include "net/screens/accessdeniedlisteners.h"
+#include "access/screens/accessdeniedlisteners.h"
 
-#include "app/translations.h"
+#include "locale/translations.h"
 #include "engine/widgets/navigator.h"
-#include "net/accesscontroller.h"
-#include "net/featureaccessdecision.h"
-#include "net/screens/dialoghost.h"
-#include "net/screens/noaccesspanel.h"
+#include "access/accesscontroller.h"
+#include "access/featureaccessdecision.h"
+#include "ui/dialoghost.h"
+#include "access/screens/noaccesspanel.h"
 
 #include <QtCore/QTimer>
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::access {
 
 AccessDeniedListeners::AccessDeniedListeners(QObject *parent) : QObject(parent) {}
 
 void AccessDeniedListeners::install(QWidget *context, AccessController &access,
-                                    std::shared_ptr<const app::Translations> translations,
+                                    std::shared_ptr<const locale::Translations> translations,
                                     std::vector<DenialSource> sources)
 {
     if (m_installed)
@@ -47,7 +47,7 @@ void AccessDeniedListeners::remove()
 }
 
 void AccessDeniedListeners::showAccessDeniedDialog(QWidget *context, AccessController &access,
-                                                   std::shared_ptr<const app::Translations> translations,
+                                                   std::shared_ptr<const locale::Translations> translations,
                                                    const AccessDenial &denial)
 {
     if (m_dialogShowing || !context)
@@ -62,21 +62,21 @@ void AccessDeniedListeners::showAccessDeniedDialog(QWidget *context, AccessContr
 }
 
 void AccessDeniedListeners::openDialog(const QPointer<QWidget> &context, const QPointer<AccessController> &access,
-                                       const std::shared_ptr<const app::Translations> &translations,
+                                       const std::shared_ptr<const locale::Translations> &translations,
                                        const AccessDenial &denial)
 {
-    engine::Navigator *navigator = context ? navigatorFor(context) : nullptr;
+    engine::Navigator *navigator = context ? ui::navigatorFor(context) : nullptr;
     if (!navigator || !access) {
         m_dialogShowing = false;
         return;
     }
-    auto *panel = new NoAccessPanel(*access, translations ? translations : app::Translations::identity(),
+    auto *panel = new NoAccessPanel(*access, translations ? translations : locale::Translations::identity(),
                                     denial.featureCode, denial.title, accessDeniedMessage(denial.requiredRole));
     // The dialog box behind it has the same surface colour and the rounded corners.
     panel->setStyleSheet(u"#NoAccessPanel { background:transparent; }"_s);
     const QPointer<NoAccessPanel> guardedPanel(panel);
     const QPointer<engine::Navigator> guardedNavigator(navigator);
-    const std::shared_ptr<engine::Completion> closed = showCentredDialog(navigator, panel, false);
+    const std::shared_ptr<engine::Completion> closed = ui::showCentredDialog(navigator, panel, false);
     if (!closed) {
         m_dialogShowing = false;
         return;
@@ -89,4 +89,4 @@ void AccessDeniedListeners::openDialog(const QPointer<QWidget> &context, const Q
     connect(closed.get(), &engine::Completion::finished, this, [this] { m_dialogShowing = false; });
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::access

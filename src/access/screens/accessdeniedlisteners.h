@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/accessdenial.h"
+#include "access/accessdenial.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -10,11 +10,8 @@
 #include <memory>
 #include <vector>
 
-namespace tolvane::app {
-class Translations;
-}
-
-namespace tolvane::net {
+namespace tolvane::locale { class Translations; }
+namespace tolvane::access {
 
 class AccessController;
 
@@ -29,14 +26,14 @@ public:
 
     /// Watches `sources` (the farm, data-report, activity and finance operation controllers, in that order)
     /// and shows every dialog over `context`. Does nothing while already installed.
-    void install(QWidget *context, AccessController &access, std::shared_ptr<const app::Translations> translations,
+    void install(QWidget *context, AccessController &access, std::shared_ptr<const locale::Translations> translations,
                  std::vector<DenialSource> sources);
     /// Stops every listener; the next shell that asks installs them again.
     void remove();
     /// Shows the dialog for `denial` over `context` after the current event, unless one is showing already or
     /// the context has gone. The dialog's panel reads the required role from `access`.
     void showAccessDeniedDialog(QWidget *context, AccessController &access,
-                                std::shared_ptr<const app::Translations> translations, const AccessDenial &denial);
+                                std::shared_ptr<const locale::Translations> translations, const AccessDenial &denial);
 
     bool isInstalled() const { return m_installed; }
     bool isDialogShowing() const { return m_dialogShowing; }
@@ -44,13 +41,13 @@ public:
 
 private:
     void openDialog(const QPointer<QWidget> &context, const QPointer<AccessController> &access,
-                    const std::shared_ptr<const app::Translations> &translations, const AccessDenial &denial);
+                    const std::shared_ptr<const locale::Translations> &translations, const AccessDenial &denial);
 
     QList<QMetaObject::Connection> m_listeners;
     bool m_installed = false;
     bool m_dialogShowing = false;
     QPointer<AccessController> m_access;
-    std::shared_ptr<const app::Translations> m_translations;
+    std::shared_ptr<const locale::Translations> m_translations;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::access

@@ -1,37 +1,37 @@
-#include "net/screens/apierrordialog.h"
+#include "access/screens/apierrordialog.h"
 
-#include "app/translations.h"
+#include "locale/translations.h"
 #include "engine/widgets/navigator.h"
 #include "net/authcontroller.h"
-#include "net/errornotice.h"
-#include "net/screens/dialoghost.h"
-#include "net/screens/errornoticedialog.h"
+#include "access/errornotice.h"
+#include "ui/dialoghost.h"
+#include "ui/errornoticedialog.h"
 
 #include <QtCore/QPointer>
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::access {
 
 void showApiErrorDialog(QWidget *context, const std::exception_ptr &error,
-                        std::shared_ptr<const app::Translations> translations, std::function<void()> openSignIn)
+                        std::shared_ptr<const locale::Translations> translations, std::function<void()> openSignIn)
 {
-    const std::shared_ptr<const app::Translations> t = translations ? std::move(translations) : app::Translations::identity();
-    auto *dialog = new ErrorNoticeDialog(buildErrorNotice(error, *t, std::move(openSignIn)));
-    showCentredDialog(context, dialog, true, 0.85);
+    const std::shared_ptr<const locale::Translations> t = translations ? std::move(translations) : locale::Translations::identity();
+    auto *dialog = new ui::ErrorNoticeDialog(buildErrorNotice(error, *t, std::move(openSignIn)));
+    ui::showCentredDialog(context, dialog, true, 0.85);
 }
 
-std::function<void()> signInAction(QWidget *context, AuthController *auth)
+std::function<void()> signInAction(QWidget *context, net::AuthController *auth)
 {
     const QPointer<QWidget> guardedContext(context);
-    const QPointer<AuthController> guardedAuth(auth);
+    const QPointer<net::AuthController> guardedAuth(auth);
     return [guardedContext, guardedAuth] {
-        engine::Navigator *navigator = guardedContext ? navigatorFor(guardedContext) : nullptr;
+        engine::Navigator *navigator = guardedContext ? ui::navigatorFor(guardedContext) : nullptr;
         if (navigator && navigator->resetTo(u"/signin"_s))
             return;
         if (guardedAuth)
-            guardedAuth->add(SignOutRequested{});
+            guardedAuth->add(net::SignOutRequested{});
     };
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::access

@@ -1,10 +1,10 @@
-#include "net/screens/noaccesspanel.h"
+#include "access/screens/noaccesspanel.h"
 
-#include "app/translations.h"
+#include "locale/translations.h"
 #include "engine/widgets/navigator.h"
-#include "net/accesscontroller.h"
-#include "net/featureaccessdecision.h"
-#include "net/screens/look.h"
+#include "access/accesscontroller.h"
+#include "access/featureaccessdecision.h"
+#include "ui/look.h"
 
 #include <QtCore/QEasingCurve>
 #include <QtCore/QVariantAnimation>
@@ -16,7 +16,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::access {
 
 /// The round lock tile of the header, drawn at the pulse's scale.
 class PulseTile final : public QWidget {
@@ -41,14 +41,14 @@ protected:
         painter.translate(width() / 2.0, height() / 2.0);
         painter.scale(m_scale, m_scale);
         const qreal radius = 40;
-        QColor fill = look::Error;
+        QColor fill = ui::look::Error;
         fill.setAlphaF(0.15);
-        painter.setPen(QPen(look::Error, 2));
+        painter.setPen(QPen(ui::look::Error, 2));
         painter.setBrush(fill);
         painter.drawEllipse(QPointF(0, 0), radius, radius);
-        painter.setFont(look::iconFont(40));
-        painter.setPen(look::Error);
-        painter.drawText(QRectF(-radius, -radius, 2 * radius, 2 * radius), Qt::AlignCenter, look::iconGlyph(u"lock"_s));
+        painter.setFont(ui::look::iconFont(40));
+        painter.setPen(ui::look::Error);
+        painter.drawText(QRectF(-radius, -radius, 2 * radius, 2 * radius), Qt::AlignCenter, ui::look::iconGlyph(u"lock"_s));
     }
 
 private:
@@ -62,13 +62,13 @@ QFrame *card(QWidget *parent)
     auto *frame = new QFrame(parent);
     frame->setObjectName(u"NoAccessCard"_s);
     frame->setStyleSheet(u"#NoAccessCard { background:%1; border:1px solid %2; border-radius:12px; }"_s.arg(
-        look::Card.name(), look::Outline.name()));
+        ui::look::Card.name(), ui::look::Outline.name()));
     return frame;
 }
 
 } // namespace
 
-NoAccessPanel::NoAccessPanel(AccessController &access, std::shared_ptr<const app::Translations> translations,
+NoAccessPanel::NoAccessPanel(AccessController &access, std::shared_ptr<const locale::Translations> translations,
                              qint64 featureCode, QString title, std::optional<QString> message,
                              std::function<void()> onBack, NoAccessPanelTimings timings, QWidget *parent)
     : QWidget(parent), m_access(&access), m_t(std::move(translations)), m_featureCode(featureCode),
@@ -76,10 +76,10 @@ NoAccessPanel::NoAccessPanel(AccessController &access, std::shared_ptr<const app
 {
     setObjectName(u"NoAccessPanel"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"#NoAccessPanel { background:%1; }"_s.arg(look::Surface.name()));
-    const app::Translations &t = *m_t;
+    setStyleSheet(u"#NoAccessPanel { background:%1; }"_s.arg(ui::look::Surface.name()));
+    const locale::Translations &t = *m_t;
 
-    QWidget *content = look::scrollContent(this);
+    QWidget *content = ui::look::scrollContent(this);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
@@ -87,11 +87,11 @@ NoAccessPanel::NoAccessPanel(AccessController &access, std::shared_ptr<const app
     // Header.
     m_tile = new PulseTile(content);
     column->addWidget(m_tile, 0, Qt::AlignHCenter);
-    auto *titleLabel = look::textLabel(title, look::font(20, QFont::Bold), look::OnSurface, content);
+    auto *titleLabel = ui::look::textLabel(title, ui::look::font(20, QFont::Bold), ui::look::OnSurface, content);
     titleLabel->setObjectName(u"NoAccessTitle"_s);
     titleLabel->setAlignment(Qt::AlignCenter);
     column->addWidget(titleLabel);
-    auto *subtitle = look::textLabel(t.translate(u"noAccessWidget.subtitle"_s), look::font(13), look::Muted, content);
+    auto *subtitle = ui::look::textLabel(t.translate(u"noAccessWidget.subtitle"_s), ui::look::font(13), ui::look::Muted, content);
     subtitle->setAlignment(Qt::AlignCenter);
     column->addWidget(subtitle);
 
@@ -99,9 +99,9 @@ NoAccessPanel::NoAccessPanel(AccessController &access, std::shared_ptr<const app
     QFrame *messageCard = card(content);
     auto *messageLayout = new QVBoxLayout(messageCard);
     messageLayout->setContentsMargins(16, 16, 16, 16);
-    messageLayout->addWidget(look::iconLabel(u"info_outline"_s, 28, look::Error, messageCard), 0, Qt::AlignHCenter);
-    auto *messageLabel = look::textLabel(message.value_or(t.translate(u"noAccessWidget.defaultMessage"_s)),
-                                         look::font(14), look::OnSurface, messageCard);
+    messageLayout->addWidget(ui::look::iconLabel(u"info_outline"_s, 28, ui::look::Error, messageCard), 0, Qt::AlignHCenter);
+    auto *messageLabel = ui::look::textLabel(message.value_or(t.translate(u"noAccessWidget.defaultMessage"_s)),
+                                         ui::look::font(14), ui::look::OnSurface, messageCard);
     messageLabel->setObjectName(u"NoAccessMessage"_s);
     messageLabel->setAlignment(Qt::AlignCenter);
     messageLayout->addWidget(messageLabel);
@@ -112,32 +112,32 @@ NoAccessPanel::NoAccessPanel(AccessController &access, std::shared_ptr<const app
     auto *requirementsLayout = new QVBoxLayout(requirements);
     requirementsLayout->setContentsMargins(16, 16, 16, 16);
     requirementsLayout->setSpacing(12);
-    requirementsLayout->addWidget(look::textLabel(t.translate(u"noAccessWidget.requirementsTitle"_s),
-                                                  look::font(15, QFont::DemiBold), look::OnSurface, requirements));
+    requirementsLayout->addWidget(ui::look::textLabel(t.translate(u"noAccessWidget.requirementsTitle"_s),
+                                                  ui::look::font(15, QFont::DemiBold), ui::look::OnSurface, requirements));
     m_roleRow = new QWidget(requirements);
     m_roleRow->setObjectName(u"NoAccessRoleRow"_s);
     auto *row = new QHBoxLayout(m_roleRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    auto *roleIcon = look::iconLabel(u"person_outline"_s, 22, look::Error, m_roleRow);
+    auto *roleIcon = ui::look::iconLabel(u"person_outline"_s, 22, ui::look::Error, m_roleRow);
     roleIcon->setFixedSize(40, 40);
     roleIcon->setStyleSheet(roleIcon->styleSheet() + u" background:rgba(207,102,121,0.15); border-radius:10px;"_s);
     row->addWidget(roleIcon);
     auto *roleText = new QVBoxLayout;
     roleText->setSpacing(2);
-    roleText->addWidget(look::textLabel(t.translate(u"noAccessWidget.farmRoleLabel"_s), look::font(12), look::Muted, m_roleRow));
-    m_roleValue = look::textLabel(QString(), look::font(15, QFont::DemiBold), look::OnSurface, m_roleRow);
+    roleText->addWidget(ui::look::textLabel(t.translate(u"noAccessWidget.farmRoleLabel"_s), ui::look::font(12), ui::look::Muted, m_roleRow));
+    m_roleValue = ui::look::textLabel(QString(), ui::look::font(15, QFont::DemiBold), ui::look::OnSurface, m_roleRow);
     m_roleValue->setObjectName(u"NoAccessRoleValue"_s);
     roleText->addWidget(m_roleValue);
     row->addLayout(roleText, 1);
-    row->addWidget(look::iconLabel(u"chevron_right"_s, 22, look::Muted, m_roleRow));
+    row->addWidget(ui::look::iconLabel(u"chevron_right"_s, 22, ui::look::Muted, m_roleRow));
     requirementsLayout->addWidget(m_roleRow);
     column->addWidget(requirements);
 
     column->addStretch(1);
     auto *back = new QPushButton(t.translate(u"noAccessWidget.goBack"_s), content);
     back->setObjectName(u"NoAccessGoBack"_s);
-    back->setStyleSheet(look::outlinedButtonStyle(look::OnSurface));
+    back->setStyleSheet(ui::look::outlinedButtonStyle(ui::look::OnSurface));
     back->setCursor(Qt::PointingHandCursor);
     column->addWidget(back);
     connect(back, &QPushButton::clicked, this, &NoAccessPanel::goBack);
@@ -208,4 +208,4 @@ void NoAccessPanel::goBack()
         navigator->pop();
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::access

@@ -13,11 +13,8 @@ class QLabel;
 class QPushButton;
 class QVariantAnimation;
 
-namespace tolvane::app {
-class Translations;
-}
-
-namespace tolvane::net {
+namespace tolvane::locale { class Translations; }
+namespace tolvane::access {
 
 class AccessController;
 class PulseTile;
@@ -35,7 +32,7 @@ class NoAccessPanel final : public QWidget {
 public:
     /// `title` and `message` are shown as given (plain text); without a message a general sentence stands.
     /// Without `onBack` the go-back button closes the page or sheet the panel is in.
-    NoAccessPanel(AccessController &access, std::shared_ptr<const app::Translations> translations, qint64 featureCode,
+    NoAccessPanel(AccessController &access, std::shared_ptr<const locale::Translations> translations, qint64 featureCode,
                   QString title, std::optional<QString> message = std::nullopt, std::function<void()> onBack = {},
                   NoAccessPanelTimings timings = {}, QWidget *parent = nullptr);
     ~NoAccessPanel() override;
@@ -55,7 +52,7 @@ private:
     void goBack();
 
     QPointer<AccessController> m_access;
-    std::shared_ptr<const app::Translations> m_t;
+    std::shared_ptr<const locale::Translations> m_t;
     qint64 m_featureCode;
     std::function<void()> m_onBack;
     PulseTile *m_tile;
@@ -64,4 +61,4 @@ private:
     QLabel *m_roleValue;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::access

@@ -12,14 +12,11 @@
 class QPushButton;
 class QTimer;
 
-namespace tolvane::app {
-class Translations;
-}
+namespace tolvane::locale { class Translations; }
+namespace tolvane::net { class AuthController; }
+namespace tolvane::net { class SessionService; }
+namespace tolvane::access {
 
-namespace tolvane::net {
-
-class AuthController;
-class SessionService;
 
 struct UpdateRequiredTimings {
     /// The automatic check runs this long after the screen first shows.
@@ -43,9 +40,9 @@ class UpdateRequiredScreen final : public QWidget {
 public:
     /// `clientVersion` is the version the server named ("Unknown" when it named none). `openDownloadPage`
     /// opens the download page in the browser.
-    UpdateRequiredScreen(QString clientVersion, AuthController &auth, SessionService &session,
+    UpdateRequiredScreen(QString clientVersion, net::AuthController &auth, net::SessionService &session,
                          std::function<QCoro::Task<>()> openDownloadPage,
-                         std::shared_ptr<const app::Translations> translations, UpdateRequiredTimings timings = {},
+                         std::shared_ptr<const locale::Translations> translations, UpdateRequiredTimings timings = {},
                          QWidget *parent = nullptr);
     ~UpdateRequiredScreen() override;
 
@@ -74,10 +71,10 @@ private:
     void render();
     void showSnackBar(const QString &key, engine::Duration duration, const QColor &colour);
 
-    AuthController &m_auth;
-    SessionService &m_session;
+    net::AuthController &m_auth;
+    net::SessionService &m_session;
     std::function<QCoro::Task<>()> m_openDownloadPage;
-    std::shared_ptr<const app::Translations> m_t;
+    std::shared_ptr<const locale::Translations> m_t;
     UpdateRequiredTimings m_timings;
     bool m_downloading = false;
     bool m_checking = false;
@@ -91,4 +88,4 @@ private:
     int m_spinnerAngle = 0;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::access

@@ -1,9 +1,9 @@
-#include "net/screens/versionwarningdialog.h"
+#include "access/screens/versionwarningdialog.h"
 
-#include "app/translations.h"
+#include "locale/translations.h"
 #include "engine/widgets/navigator.h"
-#include "net/screens/dialoghost.h"
-#include "net/screens/look.h"
+#include "ui/dialoghost.h"
+#include "ui/look.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QFrame>
@@ -13,7 +13,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::access {
 
 QColor VersionWarningDialog::colourOf(VersionWarningLevel level)
 {
@@ -29,7 +29,7 @@ QColor VersionWarningDialog::colourOf(VersionWarningLevel level)
 }
 
 VersionWarningDialog::VersionWarningDialog(const VersionStatus &status, VersionWarningLevel level,
-                                           const app::Translations &t, std::function<void()> openDownloadPage,
+                                           const locale::Translations &t, std::function<void()> openDownloadPage,
                                            QWidget *parent)
     : QWidget(parent), m_level(level), m_openDownloadPage(std::move(openDownloadPage))
 {
@@ -44,14 +44,14 @@ VersionWarningDialog::VersionWarningDialog(const VersionStatus &status, VersionW
 
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(12);
-    titleRow->addWidget(look::iconLabel(look::iconNameForCodePoint(urgent ? 0xe6cb : 0xe33c), 28, colour, this), 0,
+    titleRow->addWidget(ui::look::iconLabel(ui::look::iconNameForCodePoint(urgent ? 0xe6cb : 0xe33c), 28, colour, this), 0,
                         Qt::AlignTop);
-    auto *title = look::textLabel(text.title, look::font(18, QFont::Bold), look::OnSurface, this);
+    auto *title = ui::look::textLabel(text.title, ui::look::font(18, QFont::Bold), ui::look::OnSurface, this);
     title->setObjectName(u"VersionWarningTitle"_s);
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);
 
-    auto *message = look::textLabel(text.message, look::font(14), look::OnSurface, this);
+    auto *message = ui::look::textLabel(text.message, ui::look::font(14), ui::look::OnSurface, this);
     message->setObjectName(u"VersionWarningMessage"_s);
     layout->addWidget(message);
 
@@ -61,7 +61,7 @@ VersionWarningDialog::VersionWarningDialog(const VersionStatus &status, VersionW
         box->setStyleSheet(u"#VersionCriticalBox { background:#FFEBEE; border:1px solid #EF9A9A; border-radius:8px; }"_s);
         auto *boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(12, 12, 12, 12);
-        boxLayout->addWidget(look::textLabel(t.translate(u"version.criticalUpdateMessage"_s), look::font(13, QFont::Medium),
+        boxLayout->addWidget(ui::look::textLabel(t.translate(u"version.criticalUpdateMessage"_s), ui::look::font(13, QFont::Medium),
                                              QColor(0xd3, 0x2f, 0x2f), box));
         layout->addWidget(box);
     }
@@ -70,12 +70,12 @@ VersionWarningDialog::VersionWarningDialog(const VersionStatus &status, VersionW
     buttons->addStretch(1);
     if (!urgent) {
         auto *later = new QPushButton(t.translate(u"version.remindLater"_s), this);
-        later->setStyleSheet(look::textButtonStyle(look::Muted));
+        later->setStyleSheet(ui::look::textButtonStyle(ui::look::Muted));
         buttons->addWidget(later);
         connect(later, &QPushButton::clicked, this, [this] { finish(false); });
     }
     auto *update = new QPushButton(t.translate(u"version.updateNow"_s), this);
-    update->setStyleSheet(look::filledButtonStyle(colour));
+    update->setStyleSheet(ui::look::filledButtonStyle(colour));
     buttons->addWidget(update);
     connect(update, &QPushButton::clicked, this, [this] { finish(true); });
     layout->addLayout(buttons);
@@ -91,13 +91,13 @@ void VersionWarningDialog::finish(bool update)
 }
 
 void showVersionWarningDialog(QWidget *context, const VersionStatus &status, VersionWarningLevel level,
-                              const app::Translations &t, std::function<void()> openDownloadPage)
+                              const locale::Translations &t, std::function<void()> openDownloadPage)
 {
     auto *dialog = new VersionWarningDialog(status, level, t, std::move(openDownloadPage));
-    showCentredDialog(context, dialog, level != VersionWarningLevel::urgent, 0.85);
+    ui::showCentredDialog(context, dialog, level != VersionWarningLevel::urgent, 0.85);
 }
 
-VersionWarnings::Target versionWarningTarget(QWidget *shell, std::shared_ptr<const app::Translations> translations,
+VersionWarnings::Target versionWarningTarget(QWidget *shell, std::shared_ptr<const locale::Translations> translations,
                                              std::function<void()> openDownloadPage)
 {
     const QPointer<QWidget> guarded(shell);
@@ -109,4 +109,4 @@ VersionWarnings::Target versionWarningTarget(QWidget *shell, std::shared_ptr<con
         }};
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::access

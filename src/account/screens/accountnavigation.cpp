@@ -1,10 +1,10 @@
-#include "net/screens/accountnavigation.h"
+#include "account/screens/accountnavigation.h"
 
 #include "engine/widgets/navigator.h"
 
 #include <QtWidgets/QWidget>
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 QString screenRouteName(const QWidget *screen)
 {
@@ -43,4 +43,4 @@ void dismissKeyboard(QWidget *from)
         focused->clearFocus();
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::account

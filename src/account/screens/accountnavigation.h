@@ -7,7 +7,7 @@
 class QWidget;
 
 // How the account screens change screens: pages without transition, named after the screen's class.
-namespace tolvane::net {
+namespace tolvane::account {
 
 /// The route name of a screen: its class name without the namespace ("SignInScreen").
 QString screenRouteName(const QWidget *screen);
@@ -22,4 +22,4 @@ void resetToScreen(QWidget *from, QWidget *screen);
 /// Takes the keyboard focus away from whatever field inside `from` has it.
 void dismissKeyboard(QWidget *from);
 
-} // namespace tolvane::net
+} // namespace tolvane::account

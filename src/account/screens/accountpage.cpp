@@ -1,9 +1,9 @@
-#include "net/screens/accountpage.h"
+#include "account/screens/accountpage.h"
 
-#include "net/accountservices.h"
-#include "net/screens/accountnavigation.h"
-#include "net/screens/accountstyle.h"
-#include "net/securestorage.h"
+#include "account/accountservices.h"
+#include "account/screens/accountnavigation.h"
+#include "account/screens/accountstyle.h"
+#include "settings/securestorage.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
@@ -19,7 +19,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 namespace {
 
@@ -68,7 +68,7 @@ AccountPage::AccountPage(AccountServices &services, double veil, QWidget *parent
 
 AccountPage::~AccountPage() = default;
 
-QString AccountPage::translate(const QString &key, const app::TranslationParams &params) const
+QString AccountPage::translate(const QString &key, const locale::TranslationParams &params) const
 {
     return m_services.tr(key, params);
 }
@@ -137,7 +137,7 @@ void AccountPage::scrollTo(int offset)
 
 void AccountPage::showOncePerRun(const QString &flagKey, engine::Duration delay, std::function<void()> show)
 {
-    [](QPointer<AccountPage> self, SecureStorage &storage, QString key, engine::Duration delay,
+    [](QPointer<AccountPage> self, settings::SecureStorage &storage, QString key, engine::Duration delay,
        std::function<void()> show) -> QCoro::Task<> {
         try {
             const std::optional<QString> shown = co_await storage.read(key);
@@ -169,4 +169,4 @@ void AccountPage::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), QColor(0, 0, 0, static_cast<int>(255 * m_veil)));
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::account

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/translations.h"
+#include "locale/translations.h"
 #include "engine/timings.h"
 
 #include <QtWidgets/QWidget>
@@ -11,7 +11,7 @@ class QFrame;
 class QScrollArea;
 class QVBoxLayout;
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 class AccountServices;
 
@@ -30,7 +30,7 @@ public:
 
 protected:
     AccountServices &services() const { return m_services; }
-    QString translate(const QString &key, const app::TranslationParams &params = {}) const;
+    QString translate(const QString &key, const locale::TranslationParams &params = {}) const;
 
     /// The column inside the scroll area, above its bottom spacer.
     void addToColumn(QWidget *widget);
@@ -55,4 +55,4 @@ private:
     QMap<QWidget *, int> m_focusOffsets;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::account

@@ -1,13 +1,13 @@
-#include "net/screens/accountroutes.h"
+#include "account/screens/accountroutes.h"
 
 #include "engine/widgets/navigator.h"
-#include "net/screens/initialsignupscreen.h"
-#include "net/screens/recoverpasswordscreen.h"
-#include "net/screens/signinscreen.h"
+#include "account/screens/initialsignupscreen.h"
+#include "account/screens/recoverpasswordscreen.h"
+#include "account/screens/signinscreen.h"
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 void registerAccountRoutes(engine::Navigator &navigator, AccountServices &services)
 {
@@ -23,4 +23,4 @@ void registerAccountRoutes(engine::Navigator &navigator, AccountServices &servic
     });
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::account

@@ -4,7 +4,7 @@ namespace tolvane::engine {
 class Navigator;
 }
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 class AccountServices;
 
@@ -13,4 +13,4 @@ class AccountServices;
 /// recovery for the address it is given instead of opening the new-password form.
 void registerAccountRoutes(engine::Navigator &navigator, AccountServices &services);
 
-} // namespace tolvane::net
+} // namespace tolvane::account

@@ -1,4 +1,4 @@
-#include "net/screens/accountstyle.h"
+#include "account/screens/accountstyle.h"
 
 #include "ui/look.h"
 
@@ -8,7 +8,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net::style {
+namespace tolvane::account::style {
 
 QString pageStyleSheet()
 {
@@ -100,4 +100,4 @@ QString colourRule(const QColor &colour)
     return u"color: %1;"_s.arg(colour.name());
 }
 
-} // namespace tolvane::net::style
+} // namespace tolvane::account::style

@@ -10,7 +10,7 @@ class QPushButton;
 class QWidget;
 
 // The look the account screens share: dark Material-like surfaces, Roboto, icons from the Material Icons font.
-namespace tolvane::net::style {
+namespace tolvane::account::style {
 
 inline const QColor Failure{0xF4, 0x43, 0x36}; // #F44336
 inline const QColor Success{0x4C, 0xAF, 0x50}; // #4CAF50
@@ -34,4 +34,4 @@ QHBoxLayout *promptRow(const QString &prompt, QPushButton *link, QWidget *parent
 /// "color: #rrggbb" for a label's colour.
 QString colourRule(const QColor &colour);
 
-} // namespace tolvane::net::style
+} // namespace tolvane::account::style

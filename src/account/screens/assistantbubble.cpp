@@ -1,6 +1,6 @@
-#include "net/screens/assistantbubble.h"
+#include "account/screens/assistantbubble.h"
 
-#include "net/screens/accountstyle.h"
+#include "account/screens/accountstyle.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -9,7 +9,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 AssistantBubble::AssistantBubble(const QColor &background, QWidget *parent) : QFrame(parent)
 {
@@ -64,4 +64,4 @@ QString AssistantBubble::message() const
     return m_message->text();
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::account

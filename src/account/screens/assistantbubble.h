@@ -4,7 +4,7 @@
 
 class QLabel;
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 /// The assistant's speech bubble above an account form: the avatar, the name "Brask", a close button and the
 /// message. Hidden until a message is shown; closing hides it.
@@ -24,4 +24,4 @@ private:
     QLabel *m_message;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::account

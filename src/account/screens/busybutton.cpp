@@ -1,11 +1,11 @@
-#include "net/screens/busybutton.h"
+#include "account/screens/busybutton.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QPainter>
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 namespace {
 constexpr int RingSize = 18;
@@ -61,4 +61,4 @@ void BusyButton::paintEvent(QPaintEvent *event)
     }
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::account

@@ -6,7 +6,7 @@
 
 class QVariantAnimation;
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 /// A full-width form button that, while its request runs, is disabled and shows a small white progress ring
 /// (alone, or before a busy text).
@@ -32,4 +32,4 @@ private:
     QVariantAnimation *m_spin;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::account

@@ -1,17 +1,17 @@
-#include "net/screens/codeentrypage.h"
+#include "account/screens/codeentrypage.h"
 
-#include "net/accountservices.h"
-#include "net/resendcountdown.h"
-#include "net/screens/digitfilter.h"
-#include "net/screens/fittedlabel.h"
-#include "net/screens/formfield.h"
+#include "account/accountservices.h"
+#include "account/resendcountdown.h"
+#include "account/screens/digitfilter.h"
+#include "account/screens/fittedlabel.h"
+#include "account/screens/formfield.h"
 
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 CodeEntryPage::CodeEntryPage(AccountServices &services, double veil, const QString &codeLabel, QString resendText,
                              std::function<QString(int)> countingText, QWidget *parent)
@@ -66,4 +66,4 @@ void CodeEntryPage::lockResend()
     m_countdown->start();
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::account

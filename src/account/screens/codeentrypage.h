@@ -1,12 +1,12 @@
 #pragma once
 
-#include "net/screens/accountpage.h"
+#include "account/screens/accountpage.h"
 
 #include <functional>
 
 class QPushButton;
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 class FittedLabel;
 class FormField;
@@ -44,4 +44,4 @@ private:
     ResendCountdown *m_countdown;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::account

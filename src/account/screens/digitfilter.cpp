@@ -1,6 +1,6 @@
-#include "net/screens/digitfilter.h"
+#include "account/screens/digitfilter.h"
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 QValidator::State DigitFilter::validate(QString &input, int &position) const
 {
@@ -19,4 +19,4 @@ QValidator::State DigitFilter::validate(QString &input, int &position) const
     return Acceptable;
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::account

@@ -2,7 +2,7 @@
 
 #include <QtGui/QValidator>
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 /// Lets only the digits 0 to 9 into a field: typed or pasted letters, blanks and signs are dropped, the digits
 /// around them kept.
@@ -14,4 +14,4 @@ public:
     State validate(QString &input, int &position) const override;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::account

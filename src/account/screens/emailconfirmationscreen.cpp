@@ -1,13 +1,13 @@
-#include "net/screens/emailconfirmationscreen.h"
+#include "account/screens/emailconfirmationscreen.h"
 
-#include "net/accountrules.h"
-#include "net/accountservices.h"
-#include "net/screens/accountnavigation.h"
-#include "net/screens/accountstyle.h"
-#include "net/screens/fittedlabel.h"
-#include "net/screens/formfield.h"
-#include "net/screens/initialsignupscreen.h"
-#include "net/screens/registrationscreen.h"
+#include "account/accountrules.h"
+#include "account/accountservices.h"
+#include "account/screens/accountnavigation.h"
+#include "account/screens/accountstyle.h"
+#include "account/screens/fittedlabel.h"
+#include "account/screens/formfield.h"
+#include "account/screens/initialsignupscreen.h"
+#include "account/screens/registrationscreen.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
@@ -18,7 +18,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 EmailConfirmationScreen::EmailConfirmationScreen(AccountServices &services, QString email, QWidget *parent)
     : CodeEntryPage(
@@ -111,4 +111,4 @@ QCoro::Task<> EmailConfirmationScreen::resend()
     }
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::account

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "net/screens/codeentrypage.h"
+#include "account/screens/codeentrypage.h"
 
 #include <qcoro/qcorotask.h>
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 /// The second step of signing up: the code mailed to the address. A verified code replaces the whole
 /// navigation with the registration screen; the code can be sent again at most once a minute.
@@ -23,4 +23,4 @@ private:
     QString m_email;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::account

@@ -1,8 +1,8 @@
-#include "net/screens/fittedlabel.h"
+#include "account/screens/fittedlabel.h"
 
-#include "net/screens/accountstyle.h"
+#include "account/screens/accountstyle.h"
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 namespace {
 
@@ -30,4 +30,4 @@ void FittedLabel::setMessage(const QString &text, const QColor &colour)
     setVisible(!text.isEmpty());
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::account

@@ -4,7 +4,7 @@
 
 #include <QtGui/QColor>
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 /// A centred plain-text line of at most `maxLines` lines whose font shrinks step by step, not below
 /// `minimumPixelSize`, until the text fits; hidden while empty. The account screens' status and error lines.
@@ -23,4 +23,4 @@ private:
     QColor m_colour;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::account

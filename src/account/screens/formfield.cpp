@@ -1,6 +1,6 @@
-#include "net/screens/formfield.h"
+#include "account/screens/formfield.h"
 
-#include "net/screens/accountstyle.h"
+#include "account/screens/accountstyle.h"
 
 #include <QtGui/QAction>
 #include <QtWidgets/QLabel>
@@ -12,7 +12,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 FormField::FormField(const QString &label, const QString &name, Kind kind, QWidget *parent) : QWidget(parent)
 {
@@ -85,4 +85,4 @@ void FormField::revealTogether(const QList<FormField *> &fields)
     }
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::account

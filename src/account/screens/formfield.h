@@ -8,7 +8,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 /// A labelled text field with its validation message underneath; a password field has a trailing eye button.
 class FormField final : public QWidget {
@@ -43,4 +43,4 @@ private:
     QAction *m_eye = nullptr;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::account

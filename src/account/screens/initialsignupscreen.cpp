@@ -1,15 +1,15 @@
-#include "net/screens/initialsignupscreen.h"
+#include "account/screens/initialsignupscreen.h"
 
-#include "net/accountrules.h"
-#include "net/accountservices.h"
-#include "net/screens/accountnavigation.h"
-#include "net/screens/accountstyle.h"
-#include "net/screens/assistantbubble.h"
-#include "net/screens/busybutton.h"
-#include "net/screens/emailconfirmationscreen.h"
-#include "net/screens/fittedlabel.h"
-#include "net/screens/formfield.h"
-#include "net/screens/signinscreen.h"
+#include "account/accountrules.h"
+#include "account/accountservices.h"
+#include "account/screens/accountnavigation.h"
+#include "account/screens/accountstyle.h"
+#include "account/screens/assistantbubble.h"
+#include "account/screens/busybutton.h"
+#include "account/screens/emailconfirmationscreen.h"
+#include "account/screens/fittedlabel.h"
+#include "account/screens/formfield.h"
+#include "account/screens/signinscreen.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
@@ -19,7 +19,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 InitialSignUpScreen::InitialSignUpScreen(AccountServices &services, std::optional<QString> email, QWidget *parent)
     : AccountPage(services, 0.95, parent)
@@ -122,4 +122,4 @@ QCoro::Task<> InitialSignUpScreen::submit()
         self->m_confirm->setBusy(false);
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::account

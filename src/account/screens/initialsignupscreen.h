@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/screens/accountpage.h"
+#include "account/screens/accountpage.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -8,7 +8,7 @@
 
 class QPushButton;
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 class AssistantBubble;
 class BusyButton;
@@ -42,4 +42,4 @@ private:
     bool m_introRequested = false;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::account

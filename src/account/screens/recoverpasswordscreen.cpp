@@ -1,14 +1,14 @@
-#include "net/screens/recoverpasswordscreen.h"
+#include "account/screens/recoverpasswordscreen.h"
 
-#include "net/accountrules.h"
-#include "net/accountservices.h"
-#include "net/screens/accountnavigation.h"
-#include "net/screens/accountstyle.h"
-#include "net/screens/busybutton.h"
-#include "net/screens/fittedlabel.h"
-#include "net/screens/formfield.h"
-#include "net/screens/signinscreen.h"
-#include "net/screens/verifyresetcodescreen.h"
+#include "account/accountrules.h"
+#include "account/accountservices.h"
+#include "account/screens/accountnavigation.h"
+#include "account/screens/accountstyle.h"
+#include "account/screens/busybutton.h"
+#include "account/screens/fittedlabel.h"
+#include "account/screens/formfield.h"
+#include "account/screens/signinscreen.h"
+#include "account/screens/verifyresetcodescreen.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
@@ -18,7 +18,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 RecoverPasswordScreen::RecoverPasswordScreen(AccountServices &services, std::optional<QString> initialIdentifier,
                                              QWidget *parent)
@@ -86,4 +86,4 @@ QCoro::Task<> RecoverPasswordScreen::submit()
     resetToScreen(self, new VerifyResetCodeScreen(services, identifier));
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::account

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/screens/accountpage.h"
+#include "account/screens/accountpage.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -8,7 +8,7 @@
 
 class QPushButton;
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 class BusyButton;
 class FittedLabel;
@@ -34,4 +34,4 @@ private:
     QPushButton *m_backToSignIn;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::account

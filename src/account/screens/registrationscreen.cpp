@@ -1,18 +1,18 @@
-#include "net/screens/registrationscreen.h"
+#include "account/screens/registrationscreen.h"
 
 #include "engine/widgets/navigator.h"
-#include "net/accountrules.h"
-#include "net/accountservices.h"
-#include "net/screens/accountnavigation.h"
-#include "net/screens/accountstyle.h"
-#include "net/screens/assistantbubble.h"
-#include "net/screens/busybutton.h"
-#include "net/screens/countrydialcodepicker.h"
-#include "net/screens/fittedlabel.h"
-#include "net/screens/formfield.h"
-#include "net/screens/roleselectionsheet.h"
-#include "net/screens/signinscreen.h"
-#include "net/screens/tapframe.h"
+#include "account/accountrules.h"
+#include "account/accountservices.h"
+#include "account/screens/accountnavigation.h"
+#include "account/screens/accountstyle.h"
+#include "account/screens/assistantbubble.h"
+#include "account/screens/busybutton.h"
+#include "ui/countrydialcodepicker.h"
+#include "account/screens/fittedlabel.h"
+#include "account/screens/formfield.h"
+#include "account/screens/roleselectionsheet.h"
+#include "account/screens/signinscreen.h"
+#include "ui/tapframe.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -28,14 +28,14 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 namespace {
 
 const QString HomeRoute = u"/home"_s;
 
 nlohmann::ordered_json registrationBody(const QString &deviceId, const QString &email, const QString &password,
-                                        const QString &phone, const std::optional<Country> &country,
+                                        const QString &phone, const std::optional<locale::Country> &country,
                                         const std::optional<RoleOption> &role, const QString &referralCode)
 {
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
@@ -59,7 +59,7 @@ std::optional<QString> translated(const AccountServices &services, const std::op
 
 RegistrationScreen::RegistrationScreen(AccountServices &services, QString email, QWidget *parent)
     : AccountPage(services, 0.95, parent), m_email(std::move(email)), m_api(services.transport()), m_referrals(m_api),
-      m_country(defaultCountry()), m_role(defaultRoleOption())
+      m_country(locale::defaultCountry()), m_role(defaultRoleOption())
 {
     m_bubble = new AssistantBubble(QColor(0x1e, 0x1e, 0x1e, 0xee), this);
     addToColumn(m_bubble);
@@ -71,7 +71,7 @@ RegistrationScreen::RegistrationScreen(AccountServices &services, QString email,
     m_error = new FittedLabel(this);
     m_error->setObjectName(u"ErrorLine"_s);
 
-    m_picker = new CountryDialCodePicker(m_country.value_or(countryCatalogue().front()), this);
+    m_picker = new ui::CountryDialCodePicker(m_country.value_or(locale::countryCatalogue().front()), this);
     m_phone = new FormField(translate(u"auth.phone_number"_s), u"phone"_s);
     m_phone->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     // The picker stands level with the phone field, under a caption line of the same height.
@@ -93,7 +93,7 @@ RegistrationScreen::RegistrationScreen(AccountServices &services, QString email,
     passwordRow->addWidget(m_password, 1, Qt::AlignTop);
     passwordRow->addWidget(m_confirmation, 1, Qt::AlignTop);
 
-    m_roleRow = new TapFrame(this);
+    m_roleRow = new ui::TapFrame(this);
     m_roleRow->setObjectName(u"RoleRow"_s);
     m_roleRow->setStyleSheet(u"QFrame#RoleRow { background: rgba(255,255,255,0.05); border: 1px solid #424242;"
                              " border-radius: 10px; }"_s);
@@ -152,8 +152,8 @@ RegistrationScreen::RegistrationScreen(AccountServices &services, QString email,
     for (FormField *field : {m_phone, m_password, m_confirmation, m_referral})
         scrollOnFocus(field->lineEdit(), 100);
     FormField::revealTogether({m_password, m_confirmation});
-    connect(m_picker, &CountryDialCodePicker::countryChanged, this, [this](const Country &c) { m_country = c; });
-    connect(m_roleRow, &TapFrame::tapped, this, [this] { changeRole(); });
+    connect(m_picker, &ui::CountryDialCodePicker::countryChanged, this, [this](const locale::Country &c) { m_country = c; });
+    connect(m_roleRow, &ui::TapFrame::tapped, this, [this] { changeRole(); });
     connect(m_hasReferral, &QCheckBox::toggled, this, &RegistrationScreen::onReferralToggled);
     connect(m_referral->lineEdit(), &QLineEdit::textChanged, this, &RegistrationScreen::onReferralChanged);
     connect(m_signUp, &QPushButton::clicked, this, [this] { submit(); });
@@ -222,7 +222,7 @@ QCoro::Task<> RegistrationScreen::submit()
     const QString email = m_email;
     const QString password = m_password->text();
     const QString phone = m_phone->text();
-    const std::optional<Country> country = m_country;
+    const std::optional<locale::Country> country = m_country;
     const std::optional<RoleOption> role = m_role;
     // The code goes whatever the last check said of it.
     const QString referral = m_referral->text().trimmed().toUpper();
@@ -359,4 +359,4 @@ QCoro::Task<> RegistrationScreen::changeRole()
     }
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::account

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "net/apiclient.h"
-#include "net/countrycatalogue.h"
-#include "net/referralservice.h"
-#include "net/rolecatalogue.h"
-#include "net/screens/accountpage.h"
-#include "net/screens/countrydialcodepicker.h"
+#include "locale/countrycatalogue.h"
+#include "account/referralservice.h"
+#include "account/rolecatalogue.h"
+#include "account/screens/accountpage.h"
+#include "ui/countrydialcodepicker.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -16,13 +16,13 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 
-namespace tolvane::net {
+namespace tolvane::ui { class TapFrame; }
+namespace tolvane::account {
 
 class AssistantBubble;
 class BusyButton;
 class FittedLabel;
 class FormField;
-class TapFrame;
 
 /// The last step of signing up, for a confirmed address: phone number with its country, password twice, the
 /// role, and an optional referral code checked while it is typed. A registration stores the session; the app
@@ -39,7 +39,7 @@ public:
     QString errorText() const;
     bool isBusy() const { return m_busy; }
     const std::optional<RoleOption> &role() const { return m_role; }
-    const std::optional<Country> &country() const { return m_country; }
+    const std::optional<locale::Country> &country() const { return m_country; }
     bool isCheckingReferral() const { return m_checking; }
     std::optional<bool> referralValid() const { return m_referralValid; }
     const std::optional<QString> &referrerAlias() const { return m_referrerAlias; }
@@ -60,18 +60,18 @@ private:
     void showCompletionMessage();
 
     QString m_email;
-    ApiClient m_api;
+    net::ApiClient m_api;
     ReferralService m_referrals;
-    std::optional<Country> m_country;
+    std::optional<locale::Country> m_country;
     std::optional<RoleOption> m_role;
 
     AssistantBubble *m_bubble;
     FittedLabel *m_error;
-    CountryDialCodePicker *m_picker;
+    ui::CountryDialCodePicker *m_picker;
     FormField *m_phone;
     FormField *m_password;
     FormField *m_confirmation;
-    TapFrame *m_roleRow;
+    ui::TapFrame *m_roleRow;
     QLabel *m_roleIcon;
     QLabel *m_roleText;
     QCheckBox *m_hasReferral;
@@ -90,4 +90,4 @@ private:
     quint64 m_checkSerial = 0;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::account

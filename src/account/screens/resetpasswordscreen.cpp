@@ -1,12 +1,12 @@
-#include "net/screens/resetpasswordscreen.h"
+#include "account/screens/resetpasswordscreen.h"
 
-#include "net/accountrules.h"
-#include "net/accountservices.h"
-#include "net/screens/accountnavigation.h"
-#include "net/screens/accountstyle.h"
-#include "net/screens/fittedlabel.h"
-#include "net/screens/formfield.h"
-#include "net/screens/signinscreen.h"
+#include "account/accountrules.h"
+#include "account/accountservices.h"
+#include "account/screens/accountnavigation.h"
+#include "account/screens/accountstyle.h"
+#include "account/screens/fittedlabel.h"
+#include "account/screens/formfield.h"
+#include "account/screens/signinscreen.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QLineEdit>
@@ -17,7 +17,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 ResetPasswordScreen::ResetPasswordScreen(AccountServices &services, VerifiedReset verified, QWidget *parent)
     : AccountPage(services, 0.70, parent), m_verified(std::move(verified))
@@ -97,4 +97,4 @@ QCoro::Task<> ResetPasswordScreen::submit()
         self->setBusy(false);
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::account

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "net/accountrequests.h"
-#include "net/screens/accountpage.h"
+#include "account/accountrequests.h"
+#include "account/screens/accountpage.h"
 
 #include <qcoro/qcorotask.h>
 
 class QPushButton;
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 class FittedLabel;
 class FormField;
@@ -39,4 +39,4 @@ private:
     bool m_busy = false;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::account

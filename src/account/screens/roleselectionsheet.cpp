@@ -1,9 +1,9 @@
-#include "net/screens/roleselectionsheet.h"
+#include "account/screens/roleselectionsheet.h"
 
 #include "engine/widgets/navigator.h"
-#include "net/accountservices.h"
-#include "net/screens/accountstyle.h"
-#include "net/screens/tapframe.h"
+#include "account/accountservices.h"
+#include "account/screens/accountstyle.h"
+#include "ui/tapframe.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
@@ -16,7 +16,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 namespace {
 
@@ -102,8 +102,8 @@ RoleSelectionSheet::RoleSelectionSheet(AccountServices &services, std::optional<
 
 QWidget *RoleSelectionSheet::roleCard(const RoleOption &role)
 {
-    auto *card = new TapFrame(this);
-    connect(card, &TapFrame::tapped, this, [this, role] { select(role); });
+    auto *card = new ui::TapFrame(this);
+    connect(card, &ui::TapFrame::tapped, this, [this, role] { select(role); });
     card->setObjectName(u"RoleCard_"_s + role.key);
     card->setCursor(role.isAvailable ? Qt::PointingHandCursor : Qt::ArrowCursor);
 
@@ -190,4 +190,4 @@ QCoro::Task<std::optional<RoleOption>> showRoleSelection(QWidget *from, AccountS
     co_return co_await navigator->showSheet<RoleOption>(sheet, std::move(options));
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::account

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/rolecatalogue.h"
+#include "account/rolecatalogue.h"
 
 #include <QtWidgets/QWidget>
 
@@ -10,7 +10,7 @@
 
 class QPushButton;
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 class AccountServices;
 
@@ -42,4 +42,4 @@ private:
 QCoro::Task<std::optional<RoleOption>> showRoleSelection(QWidget *from, AccountServices &services,
                                                          std::optional<RoleOption> current);
 
-} // namespace tolvane::net
+} // namespace tolvane::account

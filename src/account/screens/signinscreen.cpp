@@ -1,16 +1,16 @@
-#include "net/screens/signinscreen.h"
+#include "account/screens/signinscreen.h"
 
-#include "net/accountrules.h"
-#include "net/accountservices.h"
-#include "net/screens/accountnavigation.h"
-#include "net/screens/accountstyle.h"
-#include "net/screens/assistantbubble.h"
-#include "net/screens/busybutton.h"
-#include "net/screens/fittedlabel.h"
-#include "net/screens/formfield.h"
-#include "net/screens/initialsignupscreen.h"
-#include "net/screens/recoverpasswordscreen.h"
-#include "net/securestorage.h"
+#include "account/accountrules.h"
+#include "account/accountservices.h"
+#include "account/screens/accountnavigation.h"
+#include "account/screens/accountstyle.h"
+#include "account/screens/assistantbubble.h"
+#include "account/screens/busybutton.h"
+#include "account/screens/fittedlabel.h"
+#include "account/screens/formfield.h"
+#include "account/screens/initialsignupscreen.h"
+#include "account/screens/recoverpasswordscreen.h"
+#include "settings/securestorage.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QCheckBox>
@@ -20,7 +20,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 namespace {
 
@@ -124,7 +124,7 @@ void SignInScreen::openSignUp()
 QCoro::Task<> SignInScreen::loadSavedCredentials()
 {
     QPointer<SignInScreen> self(this);
-    SecureStorage &storage = services().secureStorage();
+    settings::SecureStorage &storage = services().secureStorage();
     std::optional<QString> identifier;
     try {
         identifier = co_await storage.read(QString::fromUtf16(RememberedIdentifierKey));
@@ -142,7 +142,7 @@ QCoro::Task<> SignInScreen::loadSavedCredentials()
     }
 }
 
-QCoro::Task<> SignInScreen::rememberSignIn(SecureStorage &storage, bool remember, QString identifier)
+QCoro::Task<> SignInScreen::rememberSignIn(settings::SecureStorage &storage, bool remember, QString identifier)
 {
     try {
         if (remember)
@@ -170,7 +170,7 @@ QCoro::Task<> SignInScreen::submit()
         co_return;
     QPointer<SignInScreen> self(this);
     AccountRequests &requests = services().requests();
-    SecureStorage &storage = services().secureStorage();
+    settings::SecureStorage &storage = services().secureStorage();
     const bool remember = m_remember->isChecked();
     const QString identifier = m_identifier->text().trimmed();
     const QString password = m_password->text();
@@ -200,4 +200,4 @@ QCoro::Task<> SignInScreen::submit()
     self->setLoading(false);
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::account

@@ -1,19 +1,19 @@
 #pragma once
 
-#include "net/screens/accountpage.h"
+#include "account/screens/accountpage.h"
 
 #include <qcoro/qcorotask.h>
 
 class QCheckBox;
 class QPushButton;
 
-namespace tolvane::net {
+namespace tolvane::settings { class SecureStorage; }
+namespace tolvane::account {
 
 class AssistantBubble;
 class BusyButton;
 class FittedLabel;
 class FormField;
-class SecureStorage;
 
 /// Where a user without a session signs in with an e-mail address or user name and a password. A successful
 /// sign-in stores the session and navigates nowhere: the app replaces the account screens when the session
@@ -38,7 +38,7 @@ public:
 private:
     QCoro::Task<> loadSavedCredentials();
     void showWelcome();
-    static QCoro::Task<> rememberSignIn(SecureStorage &storage, bool remember, QString identifier);
+    static QCoro::Task<> rememberSignIn(settings::SecureStorage &storage, bool remember, QString identifier);
     void setLoading(bool loading);
     void setError(const QString &message);
     bool validate();
@@ -57,4 +57,4 @@ private:
     bool m_welcomeStarted = false;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::account

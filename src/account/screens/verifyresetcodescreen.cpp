@@ -1,13 +1,13 @@
-#include "net/screens/verifyresetcodescreen.h"
+#include "account/screens/verifyresetcodescreen.h"
 
-#include "net/accountrules.h"
-#include "net/accountservices.h"
-#include "net/screens/accountnavigation.h"
-#include "net/screens/accountstyle.h"
-#include "net/screens/fittedlabel.h"
-#include "net/screens/formfield.h"
-#include "net/screens/recoverpasswordscreen.h"
-#include "net/screens/resetpasswordscreen.h"
+#include "account/accountrules.h"
+#include "account/accountservices.h"
+#include "account/screens/accountnavigation.h"
+#include "account/screens/accountstyle.h"
+#include "account/screens/fittedlabel.h"
+#include "account/screens/formfield.h"
+#include "account/screens/recoverpasswordscreen.h"
+#include "account/screens/resetpasswordscreen.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
@@ -18,7 +18,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 VerifyResetCodeScreen::VerifyResetCodeScreen(AccountServices &services, QString identifier, QWidget *parent)
     : CodeEntryPage(
@@ -92,4 +92,4 @@ QCoro::Task<> VerifyResetCodeScreen::resend()
     self->lockResend();
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::account

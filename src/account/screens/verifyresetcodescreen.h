@@ -1,10 +1,10 @@
 #pragma once
 
-#include "net/screens/codeentrypage.h"
+#include "account/screens/codeentrypage.h"
 
 #include <qcoro/qcorotask.h>
 
-namespace tolvane::net {
+namespace tolvane::account {
 
 /// The second step of password recovery: the code the server mailed. It can be sent again, at most once a
 /// minute, and the identifier can be changed. Its texts are fixed English.
@@ -23,4 +23,4 @@ private:
     QString m_identifier;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::account

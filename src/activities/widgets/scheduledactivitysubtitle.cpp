@@ -8,7 +8,7 @@
 namespace tolvane::activities {
 
 QLabel *scheduledActivitySubtitle(qint64 activityTypeId, const QString &scopeName, const farm::FarmDataState &farmData,
-                                  const app::Translations &translations, QWidget *parent)
+                                  const locale::Translations &translations, QWidget *parent)
 {
     QColor colour = ui::look::OnSurface;
     colour.setAlphaF(0.6);

@@ -5,15 +5,12 @@
 class QLabel;
 class QWidget;
 
-namespace tolvane::app {
-class Translations;
-}
-
+namespace tolvane::locale { class Translations; }
 namespace tolvane::activities {
 
 /// The subtitle line of a scheduled-activity row (`scheduledActivitySubtitleText`): 12 px, in the body
 /// text colour at 60 % opacity, shown as plain text.
 QLabel *scheduledActivitySubtitle(qint64 activityTypeId, const QString &scopeName, const farm::FarmDataState &farmData,
-                                  const app::Translations &translations, QWidget *parent = nullptr);
+                                  const locale::Translations &translations, QWidget *parent = nullptr);
 
 } // namespace tolvane::activities

@@ -9,10 +9,7 @@
 
 class QWidget;
 
-namespace tolvane::net {
-class AccessDeniedListeners;
-}
-
+namespace tolvane::access { class AccessDeniedListeners; }
 namespace tolvane::app {
 
 class AppServices;
@@ -34,7 +31,7 @@ struct ShellHooks {
 struct AppEnvironment {
     AppServices &services;
     /// The global access-denied listeners, installed by the home shell on screen.
-    net::AccessDeniedListeners &denyListeners;
+    access::AccessDeniedListeners &denyListeners;
     ShellHooks hooks;
 };
 

@@ -2,8 +2,8 @@
 
 #include "app/appservices.h"
 #include "app/widgets/authgate.h"
-#include "net/screens/accessdeniedlisteners.h"
-#include "net/widgets/lifecycleadapter.h"
+#include "access/screens/accessdeniedlisteners.h"
+#include "realtime/widgets/lifecycleadapter.h"
 
 #include <QtWidgets/QVBoxLayout>
 
@@ -14,7 +14,7 @@ namespace tolvane::app {
 AppRoot::AppRoot(std::unique_ptr<AppServices> services, ShellHooks hooks, QWidget *parent)
     : QWidget(parent),
       m_services(std::move(services)),
-      m_denyListeners(std::make_unique<net::AccessDeniedListeners>()),
+      m_denyListeners(std::make_unique<access::AccessDeniedListeners>()),
       m_environment(std::make_unique<AppEnvironment>(AppEnvironment{*m_services, *m_denyListeners, std::move(hooks)}))
 {
     setObjectName(u"AppRoot"_s);
@@ -23,7 +23,7 @@ AppRoot::AppRoot(std::unique_ptr<AppServices> services, ShellHooks hooks, QWidge
     // Building the gate asks for the auth controller, which starts the session check.
     m_gate = new AuthGate(*m_environment, this);
     layout->addWidget(m_gate);
-    connect(&m_services->lifecycle(), &net::AppLifecycle::changed, this, &AppRoot::onLifecycle);
+    connect(&m_services->lifecycle(), &realtime::AppLifecycle::changed, this, &AppRoot::onLifecycle);
 }
 
 AppRoot::~AppRoot()
@@ -37,7 +37,7 @@ void AppRoot::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!m_lifecycleAdapter)
-        m_lifecycleAdapter = new net::LifecycleAdapter(m_services->lifecycle(), window(), this);
+        m_lifecycleAdapter = new realtime::LifecycleAdapter(m_services->lifecycle(), window(), this);
 }
 
 void AppRoot::onLifecycle(net::AppLifecycleState state)

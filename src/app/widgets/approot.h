@@ -7,11 +7,8 @@
 
 #include <memory>
 
-namespace tolvane::net {
-class AccessDeniedListeners;
-class LifecycleAdapter;
-}
-
+namespace tolvane::access { class AccessDeniedListeners; }
+namespace tolvane::realtime { class LifecycleAdapter; }
 namespace tolvane::app {
 
 class AppServices;
@@ -37,9 +34,9 @@ private:
     void onLifecycle(net::AppLifecycleState state);
 
     std::unique_ptr<AppServices> m_services;
-    std::unique_ptr<net::AccessDeniedListeners> m_denyListeners;
+    std::unique_ptr<access::AccessDeniedListeners> m_denyListeners;
     std::unique_ptr<AppEnvironment> m_environment;
-    net::LifecycleAdapter *m_lifecycleAdapter = nullptr;
+    realtime::LifecycleAdapter *m_lifecycleAdapter = nullptr;
     AuthGate *m_gate;
 };
 

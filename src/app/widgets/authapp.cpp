@@ -1,11 +1,11 @@
 #include "app/widgets/authapp.h"
 
 #include "app/appservices.h"
-#include "app/translations.h"
+#include "locale/translations.h"
 #include "app/widgets/loadingview.h"
 #include "engine/widgets/navigator.h"
-#include "net/screens/accountroutes.h"
-#include "net/screens/signinscreen.h"
+#include "account/screens/accountroutes.h"
+#include "account/screens/signinscreen.h"
 
 #include <QtWidgets/QStackedLayout>
 
@@ -17,13 +17,13 @@ AuthApp::AuthApp(AppServices &services, QWidget *parent)
     : ApplicationFrame(services, u"Tolvanic - Authentication"_s, parent)
 {
     setObjectName(u"AuthApp"_s);
-    net::registerAccountRoutes(navigator(), services.accounts());
+    account::registerAccountRoutes(navigator(), services.accounts());
     build();
 }
 
 QString AuthApp::identity() const
 {
-    return u"auth_"_s + Translations::canonicalLanguageCode(frameSettings().locale) + u'_' +
+    return u"auth_"_s + locale::Translations::canonicalLanguageCode(frameSettings().locale) + u'_' +
            themeModeName(frameSettings().themeMode);
 }
 
@@ -44,7 +44,7 @@ AuthHome::AuthHome(AppServices &services, QWidget *parent)
       m_services(services),
       m_stack(new QStackedLayout(this)),
       m_loading(new LoadingView(services.timings().loading)),
-      m_signIn(new net::SignInScreen(services.accounts()))
+      m_signIn(new account::SignInScreen(services.accounts()))
 {
     setObjectName(u"AuthHome"_s);
     m_stack->addWidget(m_signIn);

@@ -1,9 +1,9 @@
 #include "app/widgets/comingsoonscreen.h"
 
-#include "app/translations.h"
+#include "locale/translations.h"
 #include "app/widgets/shellicons.h"
 #include "engine/widgets/navigator.h"
-#include "net/screens/look.h"
+#include "ui/look.h"
 
 #include <QtCore/QSequentialAnimationGroup>
 #include <QtCore/QVariantAnimation>
@@ -14,7 +14,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-namespace look = tolvane::net::look;
+namespace look = tolvane::ui::look;
 
 namespace tolvane::app {
 
@@ -106,7 +106,7 @@ ComingSoonTopic comingSoonTopic(const QString &topic)
     return {u"default"_s, {u"🚀"_s, u"⭐"_s, u"🎉"_s, u"✨"_s, u"🔥"_s, u"💫"_s}};
 }
 
-QString translateOrDefault(const Translations &t, const QString &key, const QString &fallback)
+QString translateOrDefault(const locale::Translations &t, const QString &key, const QString &fallback)
 {
     try {
         return t.translate(key);
@@ -115,7 +115,7 @@ QString translateOrDefault(const Translations &t, const QString &key, const QStr
     }
 }
 
-ComingSoonScreen::ComingSoonScreen(QString topic, QString icon, QColor accentColor, const Translations &t,
+ComingSoonScreen::ComingSoonScreen(QString topic, QString icon, QColor accentColor, const locale::Translations &t,
                                    ComingSoonTimings timings, QWidget *parent)
     : QWidget(parent), m_topic(std::move(topic)), m_content(comingSoonTopic(m_topic)), m_accent(std::move(accentColor))
 {

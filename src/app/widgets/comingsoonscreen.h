@@ -8,9 +8,9 @@
 
 class QAbstractAnimation;
 
+namespace tolvane::locale { class Translations; }
 namespace tolvane::app {
 
-class Translations;
 
 struct ComingSoonTimings {
     /// The floating emoji drift from −3 to 3 px in this long, and back.
@@ -30,7 +30,7 @@ struct ComingSoonTopic {
 ComingSoonTopic comingSoonTopic(const QString &topic);
 
 /// The text of `key`, or `fallback` only when translating fails with an error (a missing key shows itself).
-QString translateOrDefault(const Translations &t, const QString &key, const QString &fallback);
+QString translateOrDefault(const locale::Translations &t, const QString &key, const QString &fallback);
 
 /// Announces a planned feature: a pulsing badge, the title, a description, three planned capabilities, the
 /// development status and a "Got It" button that closes the sheet it is shown in; emoji float behind it.
@@ -38,7 +38,7 @@ class ComingSoonScreen final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ComingSoonScreen)
 public:
-    ComingSoonScreen(QString topic, QString icon, QColor accentColor, const Translations &t,
+    ComingSoonScreen(QString topic, QString icon, QColor accentColor, const locale::Translations &t,
                      ComingSoonTimings timings = {}, QWidget *parent = nullptr);
     ~ComingSoonScreen() override;
 

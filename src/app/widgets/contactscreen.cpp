@@ -1,9 +1,9 @@
 #include "app/widgets/contactscreen.h"
 
-#include "app/translations.h"
+#include "locale/translations.h"
 #include "app/widgets/shellicons.h"
 #include "engine/widgets/navigator.h"
-#include "net/screens/look.h"
+#include "ui/look.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
@@ -12,11 +12,11 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-namespace look = tolvane::net::look;
+namespace look = tolvane::ui::look;
 
 namespace tolvane::app {
 
-ContactScreen::ContactScreen(const Translations &t, QWidget *parent) : QWidget(parent)
+ContactScreen::ContactScreen(const locale::Translations &t, QWidget *parent) : QWidget(parent)
 {
     setObjectName(u"ContactScreen"_s);
     auto *layout = new QVBoxLayout(this);

@@ -5,9 +5,9 @@
 class QLineEdit;
 class QListWidget;
 
+namespace tolvane::locale { class Translations; }
 namespace tolvane::app {
 
-class Translations;
 
 /// The contact chooser of the finance screens. There is no contact source yet: the search changes nothing and
 /// the one entry says that there is no contact; choosing it closes the page with that text, going back closes
@@ -16,7 +16,7 @@ class ContactScreen final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ContactScreen)
 public:
-    explicit ContactScreen(const Translations &t, QWidget *parent = nullptr);
+    explicit ContactScreen(const locale::Translations &t, QWidget *parent = nullptr);
 
     QLineEdit *searchField() const { return m_search; }
     QListWidget *entries() const { return m_entries; }

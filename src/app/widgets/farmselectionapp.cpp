@@ -3,9 +3,9 @@
 #include "app/appservices.h"
 #include "app/widgets/shellicons.h"
 #include "engine/widgets/navigator.h"
-#include "net/screens/dialoghost.h"
-#include "net/screens/look.h"
-#include "net/screens/tapframe.h"
+#include "ui/dialoghost.h"
+#include "ui/look.h"
+#include "ui/tapframe.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -13,7 +13,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-namespace look = tolvane::net::look;
+namespace look = tolvane::ui::look;
 
 namespace tolvane::app {
 
@@ -59,11 +59,11 @@ FarmSelectionApp::FarmSelectionApp(AppServices &services, QString userId, std::v
                         u"/"_s);
 }
 
-FarmPickerPage::FarmPickerPage(std::vector<FarmEntry> farms, std::shared_ptr<const Translations> translations,
+FarmPickerPage::FarmPickerPage(std::vector<FarmEntry> farms, std::shared_ptr<const locale::Translations> translations,
                                Actions actions, QWidget *parent)
     : QWidget(parent), m_farms(std::move(farms)), m_t(std::move(translations)), m_actions(std::move(actions))
 {
-    const Translations &t = *m_t;
+    const locale::Translations &t = *m_t;
     setObjectName(u"FarmPickerPage"_s);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -150,7 +150,7 @@ void FarmPickerPage::render()
     }
     for (const FarmEntry &farm : m_farms) {
         const bool chosen = farm.farmId && farm.farmId == m_selected;
-        auto *card = new net::TapFrame;
+        auto *card = new ui::TapFrame;
         card->setObjectName(u"farmCard"_s);
         card->setStyleSheet(chosen ? u"#farmCard { border:2px solid %1; border-radius:12px; background:rgba(103,58,183,40); }"_s.arg(Purple.name())
                                    : u"#farmCard { border:1px solid #555; border-radius:12px; }"_s);
@@ -173,7 +173,7 @@ void FarmPickerPage::render()
         layout->addWidget(detailLine(u"person"_s, u"Role"_s, farm.role, card));
         layout->addWidget(detailLine(u"agriculture"_s, u"Type"_s, farm.farmType, card));
         const std::optional<qint64> id = farm.farmId;
-        connect(card, &net::TapFrame::tapped, this, [this, id] {
+        connect(card, &ui::TapFrame::tapped, this, [this, id] {
             if (id)
                 choose(id);
         });
@@ -206,17 +206,17 @@ void FarmPickerPage::confirmLogout()
     buttons->addWidget(cancel);
     buttons->addWidget(logout);
     layout->addLayout(buttons);
-    const std::shared_ptr<engine::Completion> shown = net::showCentredDialog(this, dialog, true);
+    const std::shared_ptr<engine::Completion> shown = ui::showCentredDialog(this, dialog, true);
     if (!shown)
         return;
     QPointer<QWidget> content(dialog);
     QPointer<FarmPickerPage> self(this);
     connect(cancel, &QPushButton::clicked, dialog, [content] {
-        if (auto *navigator = net::navigatorFor(content))
+        if (auto *navigator = ui::navigatorFor(content))
             navigator->finish(content);
     });
     connect(logout, &QPushButton::clicked, dialog, [content, self] {
-        if (auto *navigator = net::navigatorFor(content))
+        if (auto *navigator = ui::navigatorFor(content))
             navigator->finish(content);
         if (self && self->m_actions.logout)
             self->m_actions.logout();

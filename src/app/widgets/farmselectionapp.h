@@ -11,9 +11,9 @@
 class QPushButton;
 class QVBoxLayout;
 
+namespace tolvane::locale { class Translations; }
 namespace tolvane::app {
 
-class Translations;
 
 /// The application of a signed-in user whose session names no farm: the farm picker, whose three choices go
 /// to the auth controller as events (the root then shows what follows).
@@ -40,7 +40,7 @@ public:
         std::function<void()> continueWithoutFarm;
         std::function<void()> logout;
     };
-    FarmPickerPage(std::vector<FarmEntry> farms, std::shared_ptr<const Translations> t, Actions actions,
+    FarmPickerPage(std::vector<FarmEntry> farms, std::shared_ptr<const locale::Translations> t, Actions actions,
                    QWidget *parent = nullptr);
 
     std::optional<qint64> selectedFarmId() const { return m_selected; }
@@ -53,7 +53,7 @@ private:
     void render();
 
     std::vector<FarmEntry> m_farms;
-    std::shared_ptr<const Translations> m_t;
+    std::shared_ptr<const locale::Translations> m_t;
     Actions m_actions;
     std::optional<qint64> m_selected;
     bool m_loading = false;

@@ -2,8 +2,8 @@
 
 #include "app/appservices.h"
 #include "app/farmdatastoresource.h"
-#include "app/screens/languagechooserdialog.h"
-#include "app/screens/profilescreen.h"
+#include "settings/screens/languagechooserdialog.h"
+#include "profile/screens/profilescreen.h"
 
 namespace tolvane::app {
 
@@ -15,13 +15,13 @@ ShellHooks featureHooks(AppServices &services)
     };
     hooks.showLanguageChooser = [&services](QWidget *shell, const QString &languageCode) {
         // The chooser adds the chosen language (or the dismissal) to the settings controller itself.
-        QCoro::Task<std::optional<QString>> choosing = showLanguageChooser(shell, services.settings(), languageCode);
+        QCoro::Task<std::optional<QString>> choosing = settings::showLanguageChooser(shell, services.settings(), languageCode);
         Q_UNUSED(choosing);
     };
     hooks.tabScreen = [&services](HomeTab tab, AppSession &) -> QWidget * {
         if (tab != HomeTab::Discover)
             return nullptr;
-        return new ProfileScreen(ProfileServices{services.auth(), services.secureStorage(), services.translations(), {}});
+        return new profile::ProfileScreen(profile::ProfileServices{services.auth(), services.secureStorage(), services.translations(), {}});
     };
     return hooks;
 }

@@ -5,10 +5,10 @@
 #include "app/widgets/loadingview.h"
 #include "app/widgets/shellicons.h"
 #include "app/widgets/themes.h"
-#include "net/downloadpage.h"
-#include "net/screens/accessdeniedlisteners.h"
-#include "net/screens/look.h"
-#include "net/screens/versionwarningdialog.h"
+#include "access/downloadpage.h"
+#include "access/screens/accessdeniedlisteners.h"
+#include "ui/look.h"
+#include "access/screens/versionwarningdialog.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
@@ -17,7 +17,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-namespace look = tolvane::net::look;
+namespace look = tolvane::ui::look;
 
 namespace tolvane::app {
 
@@ -44,7 +44,7 @@ HomeRoute::HomeRoute(AppEnvironment &environment, AppSession &session, AppKind r
       m_failure(nullptr)
 {
     setObjectName(u"HomeRoute"_s);
-    const Translations &t = *environment.services.translations();
+    const locale::Translations &t = *environment.services.translations();
     auto *failedLayout = new QVBoxLayout(m_failed);
     failedLayout->setContentsMargins(32, 32, 32, 32);
     failedLayout->setSpacing(14);
@@ -115,7 +115,7 @@ void HomeRoute::follow()
     }
 }
 
-HomeShell::HomeShell(AppEnvironment &environment, AppSession &session, AppKind role, net::SessionContext context,
+HomeShell::HomeShell(AppEnvironment &environment, AppSession &session, AppKind role, realtime::SessionContext context,
                      QWidget *parent)
     : QWidget(parent),
       m_environment(environment),
@@ -132,7 +132,7 @@ HomeShell::HomeShell(AppEnvironment &environment, AppSession &session, AppKind r
     layout->addWidget(m_route);
 
     connect(m_promptTimer, &QTimer::timeout, this, [this] {
-        const auto *loaded = std::get_if<SettingsLoaded>(&m_session.settings().state());
+        const auto *loaded = std::get_if<settings::SettingsLoaded>(&m_session.settings().state());
         if (isOnScreen() && loaded && m_environment.hooks.showLanguageChooser)
             m_environment.hooks.showLanguageChooser(this, loaded->languageCode);
     });
@@ -202,7 +202,7 @@ void HomeShell::firstFrame()
 
 void HomeShell::checkLanguagePrompt()
 {
-    const auto *loaded = std::get_if<SettingsLoaded>(&m_session.settings().state());
+    const auto *loaded = std::get_if<settings::SettingsLoaded>(&m_session.settings().state());
     if (m_prompted || !loaded || !loaded->showLanguageDialog)
         return;
     m_prompted = true;
@@ -224,8 +224,8 @@ void HomeShell::showVersionWarning()
 {
     AppServices &services = m_environment.services;
     engine::Channels *channels = &services.channels();
-    net::VersionWarnings::Target target = net::versionWarningTarget(this, services.translations(), [channels] {
-        QCoro::Task<> opening = net::openDownloadPage(*channels);
+    access::VersionWarnings::Target target = access::versionWarningTarget(this, services.translations(), [channels] {
+        QCoro::Task<> opening = access::openDownloadPage(*channels);
         Q_UNUSED(opening);
     });
     QCoro::Task<> checking = services.versionWarnings().showFromToken(services.auth(), services.session(), target);

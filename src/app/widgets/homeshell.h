@@ -3,7 +3,7 @@
 #include "app/appchoice.h"
 #include "app/farmdatasource.h"
 #include "app/widgets/appenvironment.h"
-#include "net/sessioncontext.h"
+#include "realtime/sessioncontext.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -55,7 +55,7 @@ class HomeShell final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HomeShell)
 public:
-    HomeShell(AppEnvironment &environment, AppSession &session, AppKind role, net::SessionContext context,
+    HomeShell(AppEnvironment &environment, AppSession &session, AppKind role, realtime::SessionContext context,
               QWidget *parent = nullptr);
     ~HomeShell() override;
 
@@ -79,7 +79,7 @@ private:
 
     AppEnvironment &m_environment;
     AppSession &m_session;
-    net::SessionContext m_context;
+    realtime::SessionContext m_context;
     HomeRoute *m_route;
     QMetaObject::Connection m_authSubscription;
     QTimer *m_promptTimer;

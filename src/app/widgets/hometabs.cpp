@@ -4,7 +4,7 @@
 #include "app/financeaccess.h"
 #include "app/widgets/shellicons.h"
 #include "app/widgets/themes.h"
-#include "net/screens/look.h"
+#include "ui/look.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QButtonGroup>
@@ -15,7 +15,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-namespace look = tolvane::net::look;
+namespace look = tolvane::ui::look;
 
 namespace tolvane::app {
 
@@ -131,7 +131,7 @@ void HomeTabs::setTabs(QList<HomeTab> tabs)
 {
     m_tabs = std::move(tabs);
     m_current = static_cast<int>(m_tabs.indexOf(HomeTab::Farm));
-    const Translations &t = *m_environment.services.translations();
+    const locale::Translations &t = *m_environment.services.translations();
     for (int i = 0; i < m_tabs.size(); ++i) {
         const HomeTab tab = m_tabs.at(i);
         m_screens->addWidget(makeScreen(tab));
@@ -156,7 +156,7 @@ QWidget *HomeTabs::makeScreen(HomeTab tab)
         if (QWidget *screen = m_environment.hooks.tabScreen(tab, m_session))
             return screen;
     }
-    const Translations &t = *m_environment.services.translations();
+    const locale::Translations &t = *m_environment.services.translations();
     return new PlaceholderPage(tabIcon(tab), t.translate(tabLabelKey(tab)));
 }
 

@@ -3,7 +3,7 @@
 #include "app/appservices.h"
 #include "app/widgets/homeshell.h"
 #include "engine/widgets/navigator.h"
-#include "net/screens/navigatorsessionprompt.h"
+#include "realtime/screens/navigatorsessionprompt.h"
 
 using namespace Qt::StringLiterals;
 
@@ -40,7 +40,7 @@ RoleApp::RoleApp(AppEnvironment &environment, AppKind role, QString userId, QWid
       m_role(role),
       m_userId(std::move(userId)),
       m_session(makeSession(environment)),
-      m_prompt(new net::NavigatorSessionPrompt(&navigator(), this))
+      m_prompt(new realtime::NavigatorSessionPrompt(&navigator(), this))
 {
     setObjectName(u"RoleApp"_s);
     m_context.owner = this;
@@ -54,7 +54,7 @@ RoleApp::RoleApp(AppEnvironment &environment, AppKind role, QString userId, QWid
     m_shell = new HomeShell(environment, *m_session, role, m_context);
     navigator().setRoot(m_shell, u"/"_s);
     m_lifecycleSubscription =
-        connect(&environment.services.lifecycle(), &net::AppLifecycle::changed, this, &RoleApp::onLifecycle);
+        connect(&environment.services.lifecycle(), &realtime::AppLifecycle::changed, this, &RoleApp::onLifecycle);
 }
 
 RoleApp::~RoleApp()

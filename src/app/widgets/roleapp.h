@@ -4,14 +4,11 @@
 #include "app/widgets/appenvironment.h"
 #include "app/widgets/applicationframe.h"
 #include "net/authstates.h"
-#include "net/sessioncontext.h"
+#include "realtime/sessioncontext.h"
 
 #include <memory>
 
-namespace tolvane::net {
-class NavigatorSessionPrompt;
-}
-
+namespace tolvane::realtime { class NavigatorSessionPrompt; }
 namespace tolvane::app {
 
 class HomeShell;
@@ -34,7 +31,7 @@ public:
     const QString &userId() const { return m_userId; }
     AppSession &session() { return *m_session; }
     HomeShell &shell() const { return *m_shell; }
-    const net::SessionContext &sessionContext() const { return m_context; }
+    const realtime::SessionContext &sessionContext() const { return m_context; }
 
     /// The root has replaced this application: from now on it lends nothing to the realtime session and
     /// follows nothing; it is deleted right after.
@@ -48,8 +45,8 @@ private:
     AppKind m_role;
     QString m_userId;
     std::unique_ptr<AppSession> m_session;
-    net::NavigatorSessionPrompt *m_prompt;
-    net::SessionContext m_context;
+    realtime::NavigatorSessionPrompt *m_prompt;
+    realtime::SessionContext m_context;
     HomeShell *m_shell;
     QMetaObject::Connection m_lifecycleSubscription;
     bool m_retired = false;

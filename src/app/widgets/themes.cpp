@@ -6,33 +6,33 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane::app {
 
-FrameSettings frameSettingsFor(const SettingsState &state)
+FrameSettings frameSettingsFor(const settings::SettingsState &state)
 {
-    if (const auto *loaded = std::get_if<SettingsLoaded>(&state))
+    if (const auto *loaded = std::get_if<settings::SettingsLoaded>(&state))
         return FrameSettings{loaded->themeMode, loaded->locale.isEmpty() ? u"en"_s : loaded->locale};
     return FrameSettings{};
 }
 
-QString themeModeName(ThemeMode mode)
+QString themeModeName(settings::ThemeMode mode)
 {
     switch (mode) {
-    case ThemeMode::Light:
+    case settings::ThemeMode::Light:
         return u"light"_s;
-    case ThemeMode::System:
+    case settings::ThemeMode::System:
         return u"system"_s;
-    case ThemeMode::Dark:
+    case settings::ThemeMode::Dark:
         break;
     }
     return u"dark"_s;
 }
 
-bool isDarkTheme(ThemeMode mode)
+bool isDarkTheme(settings::ThemeMode mode)
 {
-    if (mode == ThemeMode::System) {
+    if (mode == settings::ThemeMode::System) {
         const QPalette platform = QGuiApplication::palette();
         return platform.color(QPalette::Window).lightness() < platform.color(QPalette::WindowText).lightness();
     }
-    return mode == ThemeMode::Dark;
+    return mode == settings::ThemeMode::Dark;
 }
 
 QPalette themePalette(bool dark)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settingscontroller.h"
+#include "settings/settingscontroller.h"
 
 #include <QtGui/QColor>
 #include <QtGui/QPalette>
@@ -9,19 +9,19 @@ namespace tolvane::app {
 
 /// The theme mode and locale an application frame is built with.
 struct FrameSettings {
-    ThemeMode themeMode = ThemeMode::Dark;
+    settings::ThemeMode themeMode = settings::ThemeMode::Dark;
     QString locale = QStringLiteral("en");
     bool operator==(const FrameSettings &) const = default;
 };
 
 /// The loaded settings' theme mode and locale; dark and "en" while the settings are not loaded.
-FrameSettings frameSettingsFor(const SettingsState &state);
+FrameSettings frameSettingsFor(const settings::SettingsState &state);
 
 /// "light", "dark" or "system".
-QString themeModeName(ThemeMode mode);
+QString themeModeName(settings::ThemeMode mode);
 
 /// Whether a frame in `mode` is dark: dark, or system while the platform's palette is dark.
-bool isDarkTheme(ThemeMode mode);
+bool isDarkTheme(settings::ThemeMode mode);
 
 namespace theme {
 inline const QColor Primary{0x4c, 0xaf, 0x50};

@@ -2,8 +2,8 @@
 
 #include "app/appservices.h"
 #include "engine/widgets/navigator.h"
-#include "net/downloadpage.h"
-#include "net/screens/updaterequiredscreen.h"
+#include "access/downloadpage.h"
+#include "access/screens/updaterequiredscreen.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,9 +14,9 @@ UpdateRequiredApp::UpdateRequiredApp(AppServices &services, QString clientVersio
 {
     setObjectName(u"UpdateRequiredApp"_s);
     engine::Channels *channels = &services.channels();
-    auto *screen = new net::UpdateRequiredScreen(
+    auto *screen = new access::UpdateRequiredScreen(
         std::move(clientVersion), services.auth(), services.session(),
-        [channels]() -> QCoro::Task<> { return net::openDownloadPage(*channels); }, services.translations());
+        [channels]() -> QCoro::Task<> { return access::openDownloadPage(*channels); }, services.translations());
     navigator().setRoot(screen, u"/"_s);
 }
 

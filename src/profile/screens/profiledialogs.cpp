@@ -1,9 +1,9 @@
-#include "app/screens/profiledialogs.h"
+#include "profile/screens/profiledialogs.h"
 
-#include "app/translations.h"
+#include "locale/translations.h"
 #include "engine/widgets/navigator.h"
-#include "net/screens/look.h"
-#include "net/screens/tapframe.h"
+#include "ui/look.h"
+#include "ui/tapframe.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -16,9 +16,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::app {
+namespace tolvane::profile {
 
-namespace look = net::look;
+namespace look = ui::look;
 
 QPixmap avatarPixmap(const QString &storedPath, int size)
 {
@@ -35,7 +35,7 @@ QPixmap avatarPixmap(const QString &storedPath, int size)
     return QPixmap::fromImage(image);
 }
 
-AvatarPicker::AvatarPicker(const Translations &t, QWidget *parent) : QWidget(parent)
+AvatarPicker::AvatarPicker(const locale::Translations &t, QWidget *parent) : QWidget(parent)
 {
     setObjectName(u"AvatarPicker"_s);
     auto *layout = new QVBoxLayout(this);
@@ -46,7 +46,7 @@ AvatarPicker::AvatarPicker(const Translations &t, QWidget *parent) : QWidget(par
     const QStringList &avatars = ProfileIdentity::builtInAvatars();
     for (int i = 0; i < avatars.size(); ++i) {
         const QString path = avatars.at(i);
-        auto *tile = new net::TapFrame(this);
+        auto *tile = new ui::TapFrame(this);
         tile->setObjectName(u"AvatarChoice"_s + QString::number(i + 1));
         tile->setCursor(Qt::PointingHandCursor);
         auto *image = new QLabel(tile);
@@ -55,7 +55,7 @@ AvatarPicker::AvatarPicker(const Translations &t, QWidget *parent) : QWidget(par
         auto *box = new QVBoxLayout(tile);
         box->setContentsMargins(0, 0, 0, 0);
         box->addWidget(image);
-        connect(tile, &net::TapFrame::tapped, this, [this, path] { Q_EMIT picked(path); });
+        connect(tile, &ui::TapFrame::tapped, this, [this, path] { Q_EMIT picked(path); });
         grid->addWidget(tile, i / 3, i % 3, Qt::AlignCenter);
     }
     layout->addLayout(grid);
@@ -99,4 +99,4 @@ UserIdQrCard::UserIdQrCard(const ProfileIdentity &identity, QWidget *parent) : Q
     layout->addWidget(alias);
 }
 
-} // namespace tolvane::app
+} // namespace tolvane::profile

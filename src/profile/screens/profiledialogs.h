@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/profileidentity.h"
+#include "profile/profileidentity.h"
 
 #include <QtWidgets/QWidget>
 
@@ -8,9 +8,9 @@
 
 class QLabel;
 
-namespace tolvane::app {
+namespace tolvane::locale { class Translations; }
+namespace tolvane::profile {
 
-class Translations;
 
 /// The six built-in avatars at 80 x 80 in rows; a tap stores the choice at once and the dialog stays open,
 /// so several can be tried. "Close" or a tap outside closes it.
@@ -18,7 +18,7 @@ class AvatarPicker final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AvatarPicker)
 public:
-    AvatarPicker(const Translations &t, QWidget *parent = nullptr);
+    AvatarPicker(const locale::Translations &t, QWidget *parent = nullptr);
 
 Q_SIGNALS:
     /// A built-in avatar was tapped (its stored path).
@@ -42,4 +42,4 @@ private:
 /// An avatar's image at `size`, drawn from its resource, with rounded corners.
 QPixmap avatarPixmap(const QString &storedPath, int size);
 
-} // namespace tolvane::app
+} // namespace tolvane::profile

@@ -1,13 +1,13 @@
-#include "app/screens/profilescreen.h"
+#include "profile/screens/profilescreen.h"
 
-#include "app/screens/profiledialogs.h"
-#include "app/screens/profilewidgets.h"
-#include "app/translations.h"
+#include "profile/screens/profiledialogs.h"
+#include "profile/screens/profilewidgets.h"
+#include "locale/translations.h"
 #include "engine/widgets/navigator.h"
 #include "net/authcontroller.h"
-#include "net/screens/dialoghost.h"
-#include "net/screens/look.h"
-#include "net/screens/tapframe.h"
+#include "ui/dialoghost.h"
+#include "ui/look.h"
+#include "ui/tapframe.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QGridLayout>
@@ -18,9 +18,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::app {
+namespace tolvane::profile {
 
-namespace look = net::look;
+namespace look = ui::look;
 
 namespace {
 
@@ -46,7 +46,7 @@ QPushButton *iconButton(const QString &icon, const QString &name, QWidget *paren
 /// The sign-out confirmation: closes with true when the user confirms.
 class SignOutConfirmation final : public QWidget {
 public:
-    SignOutConfirmation(const Translations &t, QWidget *parent) : QWidget(parent)
+    SignOutConfirmation(const locale::Translations &t, QWidget *parent) : QWidget(parent)
     {
         setObjectName(u"SignOutConfirmation"_s);
         auto *layout = new QVBoxLayout(this);
@@ -108,7 +108,7 @@ ProfileScreen::ProfileScreen(ProfileServices services, QWidget *parent)
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 16, 16, 16);
     headerRow->setSpacing(14);
-    auto *avatarTap = new net::TapFrame(header);
+    auto *avatarTap = new ui::TapFrame(header);
     avatarTap->setObjectName(u"AvatarButton"_s);
     avatarTap->setCursor(Qt::PointingHandCursor);
     m_avatar = new QLabel(avatarTap);
@@ -116,7 +116,7 @@ ProfileScreen::ProfileScreen(ProfileServices services, QWidget *parent)
     auto *avatarBox = new QVBoxLayout(avatarTap);
     avatarBox->setContentsMargins(0, 0, 0, 0);
     avatarBox->addWidget(m_avatar);
-    connect(avatarTap, &net::TapFrame::tapped, this, [this] { openAvatarPicker(); });
+    connect(avatarTap, &ui::TapFrame::tapped, this, [this] { openAvatarPicker(); });
     headerRow->addWidget(avatarTap, 0, Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;
@@ -236,7 +236,7 @@ QWidget *ProfileScreen::accountCard()
     const QString icons[] = {u"settings"_s, u"swap_horiz"_s};
     int i = 0;
     for (const auto &[key, open] : entries) {
-        auto *row = new net::TapFrame(frame);
+        auto *row = new ui::TapFrame(frame);
         row->setObjectName(u"AccountEntry"_s);
         row->setCursor(Qt::PointingHandCursor);
         auto *line = new QHBoxLayout(row);
@@ -245,7 +245,7 @@ QWidget *ProfileScreen::accountCard()
         line->addWidget(look::iconLabel(icons[i++], 22, look::Primary, row));
         line->addWidget(look::textLabel(translate(key), look::font(15), look::OnSurface, row), 1);
         line->addWidget(look::iconLabel(u"chevron_right"_s, 22, look::Muted, row));
-        connect(row, &net::TapFrame::tapped, this, [this, open] {
+        connect(row, &ui::TapFrame::tapped, this, [this, open] {
             if (open)
                 open(this);
         });
@@ -304,14 +304,14 @@ QCoro::Task<> ProfileScreen::openAvatarPicker()
             self->redrawIdentity();
         }(QPointer<ProfileScreen>(this), m_identityStore, path);
     });
-    const auto completion = net::showCentredDialog(this, picker, /*dismissible=*/true, 0.8);
+    const auto completion = ui::showCentredDialog(this, picker, /*dismissible=*/true, 0.8);
     if (completion)
         co_await engine::Completion::wait(completion);
 }
 
 QCoro::Task<> ProfileScreen::openQrCard()
 {
-    const auto completion = net::showCentredDialog(this, new UserIdQrCard(m_identity), /*dismissible=*/true, 0.8);
+    const auto completion = ui::showCentredDialog(this, new UserIdQrCard(m_identity), /*dismissible=*/true, 0.8);
     if (completion)
         co_await engine::Completion::wait(completion);
 }
@@ -320,7 +320,7 @@ QCoro::Task<> ProfileScreen::signOut()
 {
     QPointer<ProfileScreen> self(this);
     const auto completion =
-        net::showCentredDialog(this, new SignOutConfirmation(*m_services.translations, nullptr), /*dismissible=*/true, 0.85);
+        ui::showCentredDialog(this, new SignOutConfirmation(*m_services.translations, nullptr), /*dismissible=*/true, 0.85);
     if (!completion)
         co_return;
     const std::any answer = co_await engine::Completion::wait(completion);
@@ -331,4 +331,4 @@ QCoro::Task<> ProfileScreen::signOut()
     m_services.auth.add(net::SignOutRequested{});
 }
 
-} // namespace tolvane::app
+} // namespace tolvane::profile

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/profileidentity.h"
+#include "profile/profileidentity.h"
 
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
@@ -12,16 +12,16 @@
 
 class QLabel;
 
+namespace tolvane::settings { class SecureStorage; }
 namespace tolvane::net {
 class AuthController;
-class SecureStorage;
 }
 
-namespace tolvane::app {
+namespace tolvane::locale { class Translations; }
+namespace tolvane::profile {
 
 class ProfileServiceTile;
 class RoleBadge;
-class Translations;
 
 /// Where the profile's tiles and account entries lead. The screens behind them belong to other parts of the
 /// application, which the home shell wires in; an entry left unset does nothing.
@@ -42,8 +42,8 @@ struct ProfileLinks {
 
 struct ProfileServices {
     net::AuthController &auth;
-    net::SecureStorage &secure;
-    std::shared_ptr<const Translations> translations;
+    settings::SecureStorage &secure;
+    std::shared_ptr<const locale::Translations> translations;
     ProfileLinks links;
 };
 
@@ -87,4 +87,4 @@ private:
     ProfileServiceTile *m_offlineTile = nullptr;
 };
 
-} // namespace tolvane::app
+} // namespace tolvane::profile

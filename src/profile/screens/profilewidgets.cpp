@@ -1,7 +1,7 @@
-#include "app/screens/profilewidgets.h"
+#include "profile/screens/profilewidgets.h"
 
-#include "app/translations.h"
-#include "net/screens/look.h"
+#include "locale/translations.h"
+#include "ui/look.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QHBoxLayout>
@@ -10,9 +10,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::app {
+namespace tolvane::profile {
 
-namespace look = net::look;
+namespace look = ui::look;
 
 namespace {
 
@@ -58,7 +58,7 @@ RoleBadge::RoleBadge(QWidget *parent) : QFrame(parent)
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
-void RoleBadge::setRole(const QString &role, const Translations &t)
+void RoleBadge::setRole(const QString &role, const locale::Translations &t)
 {
     const QString lowered = role.toLower();
     QString label = role.toUpper();
@@ -149,4 +149,4 @@ void ProfileServiceTile::mouseReleaseEvent(QMouseEvent *event)
     QFrame::mouseReleaseEvent(event);
 }
 
-} // namespace tolvane::app
+} // namespace tolvane::profile

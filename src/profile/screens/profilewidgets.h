@@ -7,9 +7,9 @@
 
 class QLabel;
 
-namespace tolvane::app {
+namespace tolvane::locale { class Translations; }
+namespace tolvane::profile {
 
-class Translations;
 
 /// The role's pill: icon and label in white on a gradient of the role's colour.
 class RoleBadge final : public QFrame {
@@ -20,7 +20,7 @@ public:
 
     /// The five known roles (compared lower-cased) show their translated label; any other text shows itself
     /// upper-cased, in grey.
-    void setRole(const QString &role, const Translations &t);
+    void setRole(const QString &role, const locale::Translations &t);
     QString label() const;
     QColor colour() const { return m_colour; }
 
@@ -54,4 +54,4 @@ private:
     int m_countValue = 0;
 };
 
-} // namespace tolvane::app
+} // namespace tolvane::profile

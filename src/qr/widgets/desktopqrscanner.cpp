@@ -68,14 +68,14 @@ private:
     QString m_hint;
 };
 
-QString text(const app::Translations *translations, const char16_t *key, const char16_t *english)
+QString text(const locale::Translations *translations, const char16_t *key, const char16_t *english)
 {
     return ui::translateOrDefault(translations, QString::fromUtf16(key), QString::fromUtf16(english));
 }
 
 } // namespace
 
-QrScannerSheet::QrScannerSheet(const app::Translations *translations, QWidget *parent)
+QrScannerSheet::QrScannerSheet(const locale::Translations *translations, QWidget *parent)
     : QWidget(parent), m_startingText(text(translations, u"desktopScanner.startingCamera", u"Starting camera…")),
       m_unavailableText(text(translations, u"desktopScanner.cameraNotAvailable", u"Camera not available"))
 {
@@ -191,7 +191,7 @@ QCoro::Task<QCborValue> scan(std::shared_ptr<ScanContext> scan)
     if (!context)
         throw engine::ChannelError(u"no_window"_s, u"No window to show the scanner in"_s);
 
-    const std::shared_ptr<const app::Translations> translations =
+    const std::shared_ptr<const locale::Translations> translations =
         scan->translations ? scan->translations() : nullptr;
     auto *sheetWidget = new QrScannerSheet(translations.get());
     const QPointer<QrScannerSheet> sheet(sheetWidget);

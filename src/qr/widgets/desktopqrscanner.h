@@ -8,9 +8,7 @@
 class QLabel;
 class QStackedLayout;
 
-namespace tolvane::app {
-class Translations;
-}
+namespace tolvane::locale { class Translations; }
 namespace tolvane::engine {
 class Channels;
 }
@@ -26,7 +24,7 @@ class QrScannerSheet final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(QrScannerSheet)
 public:
-    explicit QrScannerSheet(const app::Translations *translations, QWidget *parent = nullptr);
+    explicit QrScannerSheet(const locale::Translations *translations, QWidget *parent = nullptr);
 
     void showStarting();
     /// Shows `preview` (the sheet takes it) in the camera area.
@@ -52,7 +50,7 @@ private:
 /// nullptr when none is on screen.
 using ScannerContextProvider = std::function<QWidget *()>;
 /// The texts of the sheet; none shows the keys' English defaults.
-using ScannerTranslationsProvider = std::function<std::shared_ptr<const app::Translations>()>;
+using ScannerTranslationsProvider = std::function<std::shared_ptr<const locale::Translations>()>;
 
 /// Registers the handler of the scanner channel: "scanQR" opens the scanner sheet on the navigator of the
 /// context, starts the back camera (else the first one) and replies with the first text read, null when the

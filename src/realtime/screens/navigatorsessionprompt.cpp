@@ -1,9 +1,9 @@
-#include "net/screens/navigatorsessionprompt.h"
+#include "realtime/screens/navigatorsessionprompt.h"
 
 #include "engine/widgets/navigator.h"
-#include "net/screens/sessionexpiredsheet.h"
+#include "realtime/screens/sessionexpiredsheet.h"
 
-namespace tolvane::net {
+namespace tolvane::realtime {
 
 NavigatorSessionPrompt::NavigatorSessionPrompt(engine::Navigator *navigator, QObject *parent)
     : QObject(parent), m_navigator(navigator)
@@ -42,4 +42,4 @@ void NavigatorSessionPrompt::popToFirstRoute()
         m_navigator->pop();
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::realtime

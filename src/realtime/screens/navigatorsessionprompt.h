@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/sessionprompt.h"
+#include "realtime/sessionprompt.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -9,7 +9,7 @@ namespace tolvane::engine {
 class Navigator;
 }
 
-namespace tolvane::net {
+namespace tolvane::realtime {
 
 /// The session's screens in one navigator: mounted while the navigator exists, the session-expired notice as a
 /// sheet that a tap outside does not close.
@@ -27,4 +27,4 @@ private:
     QPointer<engine::Navigator> m_navigator;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::realtime

@@ -1,4 +1,4 @@
-#include "net/screens/sessionexpiredsheet.h"
+#include "realtime/screens/sessionexpiredsheet.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -6,7 +6,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::net {
+namespace tolvane::realtime {
 
 SessionExpiredSheet::SessionExpiredSheet(const QString &message, QWidget *parent) : QWidget(parent)
 {
@@ -56,4 +56,4 @@ QString SessionExpiredSheet::message() const
     return m_message->text();
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::realtime

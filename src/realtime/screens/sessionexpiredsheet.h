@@ -5,7 +5,7 @@
 class QLabel;
 class QPushButton;
 
-namespace tolvane::net {
+namespace tolvane::realtime {
 
 /// The body of the "Authentication Error" notice: an icon above the heading, the message, one "OK" button.
 class SessionExpiredSheet final : public QWidget {
@@ -27,4 +27,4 @@ private:
     QPushButton *m_ok;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::realtime

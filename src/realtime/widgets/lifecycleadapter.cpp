@@ -1,26 +1,26 @@
-#include "net/widgets/lifecycleadapter.h"
+#include "realtime/widgets/lifecycleadapter.h"
 
-#include "net/applifecycle.h"
+#include "realtime/applifecycle.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QWidget>
 
-namespace tolvane::net {
+namespace tolvane::realtime {
 
-AppLifecycleState LifecycleAdapter::lifecycleOf(Qt::ApplicationState state)
+net::AppLifecycleState LifecycleAdapter::lifecycleOf(Qt::ApplicationState state)
 {
     switch (state) {
     case Qt::ApplicationActive:
-        return AppLifecycleState::resumed;
+        return net::AppLifecycleState::resumed;
     case Qt::ApplicationInactive:
-        return AppLifecycleState::inactive;
+        return net::AppLifecycleState::inactive;
     case Qt::ApplicationHidden:
-        return AppLifecycleState::hidden;
+        return net::AppLifecycleState::hidden;
     case Qt::ApplicationSuspended:
-        return AppLifecycleState::paused;
+        return net::AppLifecycleState::paused;
     }
-    return AppLifecycleState::resumed;
+    return net::AppLifecycleState::resumed;
 }
 
 LifecycleAdapter::LifecycleAdapter(AppLifecycle &lifecycle, QWidget *window, QObject *parent)
@@ -29,7 +29,7 @@ LifecycleAdapter::LifecycleAdapter(AppLifecycle &lifecycle, QWidget *window, QOb
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this, &LifecycleAdapter::onApplicationState);
         connect(app, &QCoreApplication::aboutToQuit, this,
-                [this] { m_lifecycle.notify(AppLifecycleState::detached); });
+                [this] { m_lifecycle.notify(net::AppLifecycleState::detached); });
     }
     if (m_window)
         m_window->installEventFilter(this);
@@ -47,11 +47,11 @@ bool LifecycleAdapter::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window && event->type() == QEvent::WindowStateChange) {
         if (m_window->isMinimized())
-            m_lifecycle.notify(AppLifecycleState::hidden);
+            m_lifecycle.notify(net::AppLifecycleState::hidden);
         else
             m_lifecycle.notify(lifecycleOf(QGuiApplication::applicationState()));
     }
     return QObject::eventFilter(watched, event);
 }
 
-} // namespace tolvane::net
+} // namespace tolvane::realtime

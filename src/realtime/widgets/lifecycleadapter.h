@@ -7,7 +7,7 @@
 
 class QWidget;
 
-namespace tolvane::net {
+namespace tolvane::realtime {
 
 class AppLifecycle;
 
@@ -21,7 +21,7 @@ public:
     explicit LifecycleAdapter(AppLifecycle &lifecycle, QWidget *window = nullptr, QObject *parent = nullptr);
 
     /// The lifecycle state of a platform application state.
-    static AppLifecycleState lifecycleOf(Qt::ApplicationState state);
+    static net::AppLifecycleState lifecycleOf(Qt::ApplicationState state);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -33,4 +33,4 @@ private:
     QPointer<QWidget> m_window;
 };
 
-} // namespace tolvane::net
+} // namespace tolvane::realtime

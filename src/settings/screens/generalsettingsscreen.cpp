@@ -1,17 +1,16 @@
-#include "app/screens/generalsettingsscreen.h"
+#include "settings/screens/generalsettingsscreen.h"
 
-#include "app/biometricauth.h"
-#include "app/screens/languagechooserdialog.h"
-#include "app/screens/settingsrows.h"
-#include "app/settingscontroller.h"
-#include "app/settingsstore.h"
-#include "app/translations.h"
+#include "settings/biometricauth.h"
+#include "settings/screens/languagechooserdialog.h"
+#include "settings/screens/settingsrows.h"
+#include "settings/settingscontroller.h"
+#include "settings/settingsstore.h"
+#include "locale/translations.h"
 #include "engine/channels.h"
 #include "engine/widgets/navigator.h"
-#include "net/authcontroller.h"
-#include "net/screens/dialoghost.h"
-#include "net/screens/look.h"
-#include "net/screens/tapframe.h"
+#include "ui/dialoghost.h"
+#include "ui/look.h"
+#include "ui/tapframe.h"
 
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QPointer>
@@ -29,9 +28,9 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
-namespace tolvane::app {
+namespace tolvane::settings {
 
-namespace look = net::look;
+namespace look = ui::look;
 
 namespace {
 
@@ -42,7 +41,7 @@ const QString AppVersion = u"1.0.0 (build 100)"_s;
 /// The theme picker: three rows, the current one checked; closes with the picked theme name.
 class ThemeDialog final : public QWidget {
 public:
-    ThemeDialog(const Translations &t, const QString &current, QWidget *parent) : QWidget(parent)
+    ThemeDialog(const locale::Translations &t, const QString &current, QWidget *parent) : QWidget(parent)
     {
         setObjectName(u"ThemeDialog"_s);
         auto *layout = new QVBoxLayout(this);
@@ -54,7 +53,7 @@ public:
         const std::pair<QString, QString> themes[] = {
             {u"light"_s, u"light_mode"_s}, {u"dark"_s, u"dark_mode"_s}, {u"system"_s, u"settings_suggest"_s}};
         for (const auto &[theme, icon] : themes) {
-            auto *row = new net::TapFrame(this);
+            auto *row = new ui::TapFrame(this);
             row->setObjectName(u"ThemeRow_"_s + theme);
             row->setCursor(Qt::PointingHandCursor);
             auto *line = new QHBoxLayout(row);
@@ -67,7 +66,7 @@ public:
                 check->setObjectName(u"ThemeCheck"_s);
                 line->addWidget(check);
             }
-            connect(row, &net::TapFrame::tapped, this, [this, theme] {
+            connect(row, &ui::TapFrame::tapped, this, [this, theme] {
                 if (auto *navigator = engine::Navigator::of(this))
                     navigator->finish(this, theme);
             });
@@ -144,10 +143,7 @@ QString GeneralSettingsScreen::translate(const QString &key) const
 QCoro::Task<> GeneralSettingsScreen::load()
 {
     QPointer<GeneralSettingsScreen> self(this);
-    const auto *signedIn = std::get_if<net::Authenticated>(&m_services.auth.state());
-    std::optional<QString> userId;
-    if (signedIn)
-        userId = signedIn->userId;
+    const std::optional<QString> userId = m_services.signedInUserId ? m_services.signedInUserId() : std::nullopt;
     GeneralSettings values = co_await GeneralSettings::load(m_services.store, m_services.settings, userId);
     const bool biometrics = co_await m_services.biometrics.isAvailable();
     if (!self)
@@ -173,11 +169,11 @@ void GeneralSettingsScreen::buildSections()
     auto *appearance = new SettingsSection(u"palette"_s, translate(u"generalSettings.appearance.title"_s), column);
     auto *themeRow = appearance->addTapRow(u"dark_mode"_s, translate(u"generalSettings.appearance.theme"_s), u""_s);
     m_themeSubtitle = themeRow->findChild<QLabel *>(u"RowSubtitle"_s);
-    connect(themeRow, &net::TapFrame::tapped, this, [this] { chooseTheme(); });
+    connect(themeRow, &ui::TapFrame::tapped, this, [this] { chooseTheme(); });
     auto *languageRow =
         appearance->addTapRow(u"language"_s, translate(u"generalSettings.appearance.language"_s), u""_s);
     m_languageSubtitle = languageRow->findChild<QLabel *>(u"RowSubtitle"_s);
-    connect(languageRow, &net::TapFrame::tapped, this, [this] { chooseLanguage(); });
+    connect(languageRow, &ui::TapFrame::tapped, this, [this] { chooseLanguage(); });
     sections->addWidget(appearance);
 
     // Display formats.
@@ -246,11 +242,11 @@ void GeneralSettingsScreen::buildSections()
     auto *data = new SettingsSection(u"storage"_s, translate(u"generalSettings.data.title"_s), column);
     auto *exportRow = data->addTapRow(u"file_download"_s, translate(u"generalSettings.data.export"_s),
                                       translate(u"generalSettings.data.export_desc"_s));
-    connect(exportRow, &net::TapFrame::tapped, this,
+    connect(exportRow, &ui::TapFrame::tapped, this,
             [this] { snack(translate(u"generalSettings.data.export_coming_soon"_s)); });
     auto *clearRow = data->addTapRow(u"delete_sweep"_s, translate(u"generalSettings.data.clear_cache"_s),
                                      translate(u"generalSettings.data.clear_cache_desc"_s));
-    connect(clearRow, &net::TapFrame::tapped, this, [this] { clearCache(); });
+    connect(clearRow, &ui::TapFrame::tapped, this, [this] { clearCache(); });
     sections->addWidget(data);
 
     // Support.
@@ -258,7 +254,7 @@ void GeneralSettingsScreen::buildSections()
     support->addTapRow(u"help_outline"_s, translate(u"generalSettings.support.help_center"_s),
                        translate(u"generalSettings.support.help_center_desc"_s));
     auto *versionRow = support->addTapRow(u"info"_s, translate(u"generalSettings.support.app_version"_s), AppVersion);
-    connect(versionRow, &net::TapFrame::tapped, this,
+    connect(versionRow, &ui::TapFrame::tapped, this,
             [this] { snack(translate(u"generalSettings.support.latest_version"_s)); });
     sections->addWidget(support);
     sections->addStretch(1);
@@ -407,4 +403,4 @@ QCoro::Task<> GeneralSettingsScreen::clearCache()
         snack(m_services.translations->translate(u"generalSettings.data.cache_clear_failed"_s, {{u"error"_s, failure}}));
 }
 
-} // namespace tolvane::app
+} // namespace tolvane::settings

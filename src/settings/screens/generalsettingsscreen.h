@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/generalsettings.h"
+#include "settings/generalsettings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,25 +17,22 @@ class QComboBox;
 class QLabel;
 class QStackedWidget;
 
-namespace tolvane::net {
-class AuthController;
-}
-
-namespace tolvane::app {
+namespace tolvane::locale { class Translations; }
+namespace tolvane::settings {
 
 class BiometricAuth;
 class SettingsController;
 class SettingsSection;
 class SettingsStore;
-class Translations;
 
 /// What the general settings screen works with.
 struct GeneralSettingsServices {
-    net::AuthController &auth;
+    /// The signed-in user's id, whose settings the screen shows; none while signed out.
+    std::function<std::optional<QString>()> signedInUserId;
     SettingsStore &store;
     SettingsController &settings;
     BiometricAuth &biometrics;
-    std::shared_ptr<const Translations> translations;
+    std::shared_ptr<const locale::Translations> translations;
     /// Opens the assistant sheet from the app bar; the button is left out when unset.
     std::function<void(QWidget *context)> openAssistant;
 };
@@ -83,4 +80,4 @@ private:
     QWidget *m_timeoutRow = nullptr;
 };
 
-} // namespace tolvane::app
+} // namespace tolvane::settings

@@ -1,11 +1,11 @@
-#include "app/screens/languagechooserdialog.h"
+#include "settings/screens/languagechooserdialog.h"
 
-#include "app/languagenames.h"
-#include "app/settingscontroller.h"
+#include "locale/languagenames.h"
+#include "settings/settingscontroller.h"
 #include "engine/widgets/navigator.h"
-#include "net/screens/dialoghost.h"
-#include "net/screens/look.h"
-#include "net/screens/tapframe.h"
+#include "ui/dialoghost.h"
+#include "ui/look.h"
+#include "ui/tapframe.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -16,9 +16,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::app {
+namespace tolvane::settings {
 
-namespace look = net::look;
+namespace look = ui::look;
 
 LanguageChooserDialog::LanguageChooserDialog(SettingsController &settings, const QString &currentLanguage,
                                              bool isFirstRun, QWidget *parent)
@@ -44,9 +44,9 @@ LanguageChooserDialog::LanguageChooserDialog(SettingsController &settings, const
     auto *rows = new QVBoxLayout(list);
     rows->setContentsMargins(16, 4, 16, 4);
     rows->setSpacing(8);
-    for (const QString &code : offeredLanguages()) {
-        const LanguageName name = languageName(code);
-        auto *row = new net::TapFrame(list);
+    for (const QString &code : locale::offeredLanguages()) {
+        const locale::LanguageName name = locale::languageName(code);
+        auto *row = new ui::TapFrame(list);
         row->setObjectName(u"LanguageRow_"_s + code);
         row->setCursor(Qt::PointingHandCursor);
         auto *flag = new QLabel(name.flag, row);
@@ -69,7 +69,7 @@ LanguageChooserDialog::LanguageChooserDialog(SettingsController &settings, const
         line->addWidget(flag);
         line->addWidget(label, 1);
         line->addWidget(mark);
-        connect(row, &net::TapFrame::tapped, this, [this, code] { select(code); });
+        connect(row, &ui::TapFrame::tapped, this, [this, code] { select(code); });
         rows->addWidget(row);
         m_rows.append({code, row});
     }
@@ -152,7 +152,7 @@ void LanguageChooserDialog::skip()
 QCoro::Task<std::optional<QString>> showLanguageChooser(QWidget *context, SettingsController &settings,
                                                         QString currentLanguage, bool isFirstRun)
 {
-    engine::Navigator *navigator = context ? net::navigatorFor(context) : nullptr;
+    engine::Navigator *navigator = context ? ui::navigatorFor(context) : nullptr;
     if (!navigator)
         co_return std::nullopt;
     auto *dialog = new LanguageChooserDialog(settings, currentLanguage, isFirstRun, navigator);
@@ -161,4 +161,4 @@ QCoro::Task<std::optional<QString>> showLanguageChooser(QWidget *context, Settin
     co_return co_await navigator->showSheet<QString>(dialog, std::move(options));
 }
 
-} // namespace tolvane::app
+} // namespace tolvane::settings

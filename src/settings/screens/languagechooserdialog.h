@@ -10,11 +10,8 @@
 
 class QPushButton;
 
-namespace tolvane::net {
-class TapFrame;
-}
-
-namespace tolvane::app {
+namespace tolvane::ui { class TapFrame; }
+namespace tolvane::settings {
 
 class SettingsController;
 
@@ -41,7 +38,7 @@ private:
 
     SettingsController &m_settings;
     std::optional<QString> m_selected;
-    QList<std::pair<QString, net::TapFrame *>> m_rows;
+    QList<std::pair<QString, ui::TapFrame *>> m_rows;
     QPushButton *m_continue = nullptr;
 };
 
@@ -50,4 +47,4 @@ private:
 QCoro::Task<std::optional<QString>> showLanguageChooser(QWidget *context, SettingsController &settings,
                                                         QString currentLanguage, bool isFirstRun = true);
 
-} // namespace tolvane::app
+} // namespace tolvane::settings

@@ -1,7 +1,7 @@
-#include "app/screens/settingsrows.h"
+#include "settings/screens/settingsrows.h"
 
-#include "net/screens/look.h"
-#include "net/screens/tapframe.h"
+#include "ui/look.h"
+#include "ui/tapframe.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -11,9 +11,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::app {
+namespace tolvane::settings {
 
-namespace look = net::look;
+namespace look = ui::look;
 
 namespace {
 
@@ -33,7 +33,7 @@ SettingsSection::SettingsSection(const QString &icon, const QString &title, QWid
     setObjectName(u"SettingsSection"_s);
     setStyleSheet(u"QFrame#SettingsSection { background: %1; border-radius: 14px; }"_s.arg(look::Card.name()));
 
-    m_header = new net::TapFrame(this);
+    m_header = new ui::TapFrame(this);
     m_header->setObjectName(u"SectionHeader"_s);
     m_header->setCursor(Qt::PointingHandCursor);
     auto *headerRow = new QHBoxLayout(m_header);
@@ -45,7 +45,7 @@ SettingsSection::SettingsSection(const QString &icon, const QString &title, QWid
     headerRow->addWidget(titleLabel, 1);
     m_chevron = look::iconLabel(u"expand_more"_s, 24, look::Muted, m_header);
     headerRow->addWidget(m_chevron);
-    connect(m_header, &net::TapFrame::tapped, this, &SettingsSection::toggle);
+    connect(m_header, &ui::TapFrame::tapped, this, &SettingsSection::toggle);
 
     m_rows = new QWidget(this);
     m_rowsLayout = new QVBoxLayout(m_rows);
@@ -94,9 +94,9 @@ QWidget *SettingsSection::rowFrame(const QString &icon, const QString &title, co
     return row;
 }
 
-net::TapFrame *SettingsSection::addTapRow(const QString &icon, const QString &title, const QString &subtitle)
+ui::TapFrame *SettingsSection::addTapRow(const QString &icon, const QString &title, const QString &subtitle)
 {
-    auto *row = new net::TapFrame;
+    auto *row = new ui::TapFrame;
     row->setObjectName(u"SettingsRow"_s);
     row->setCursor(Qt::PointingHandCursor);
     rowFrame(icon, title, subtitle, look::iconLabel(u"chevron_right"_s, 22, look::Muted), row);
@@ -129,4 +129,4 @@ QComboBox *SettingsSection::addChoiceRow(const QString &icon, const QString &tit
     return choice;
 }
 
-} // namespace tolvane::app
+} // namespace tolvane::settings

@@ -8,11 +8,8 @@ class QComboBox;
 class QLabel;
 class QVBoxLayout;
 
-namespace tolvane::net {
-class TapFrame;
-}
-
-namespace tolvane::app {
+namespace tolvane::ui { class TapFrame; }
+namespace tolvane::settings {
 
 /// A card with a header (icon, title, chevron) that shows or hides its rows when tapped; collapsed at first.
 class SettingsSection final : public QFrame {
@@ -24,10 +21,10 @@ public:
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
     void toggle() { setExpanded(!m_expanded); }
-    net::TapFrame *header() const { return m_header; }
+    ui::TapFrame *header() const { return m_header; }
 
     /// A row of title and subtitle with a trailing chevron, the whole row one tap target.
-    net::TapFrame *addTapRow(const QString &icon, const QString &title, const QString &subtitle);
+    ui::TapFrame *addTapRow(const QString &icon, const QString &title, const QString &subtitle);
     /// A row with a switch in place of the chevron.
     QCheckBox *addSwitchRow(const QString &icon, const QString &title, const QString &subtitle);
     /// A row with a drop-down; returns the row (to hide it) through `row` when asked.
@@ -37,11 +34,11 @@ private:
     QWidget *rowFrame(const QString &icon, const QString &title, const QString &subtitle, QWidget *trailing,
                       QWidget *row);
 
-    net::TapFrame *m_header;
+    ui::TapFrame *m_header;
     QLabel *m_chevron;
     QWidget *m_rows;
     QVBoxLayout *m_rowsLayout;
     bool m_expanded = false;
 };
 
-} // namespace tolvane::app
+} // namespace tolvane::settings

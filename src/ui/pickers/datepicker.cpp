@@ -1,6 +1,6 @@
 #include "ui/pickers/datepicker.h"
 
-#include "app/translations.h"
+#include "locale/translations.h"
 #include "ui/appdialogs.h"
 #include "ui/look.h"
 
@@ -26,7 +26,7 @@ constexpr double SheetTopOffset = 360;
 QDate firstOfMonth(QDate date) { return QDate(date.year(), date.month(), 1); }
 
 /// Month and day names in the application's language.
-QLocale displayLocale(const app::Translations &translations)
+QLocale displayLocale(const locale::Translations &translations)
 {
     return translations.locale().isEmpty() ? QLocale() : QLocale(translations.locale());
 }
@@ -47,7 +47,7 @@ QPushButton *arrowButton(const QString &icon, const QString &name)
 
 } // namespace
 
-DatePickerSheet::DatePickerSheet(const app::Translations &translations, DatePickerOptions options, QWidget *parent)
+DatePickerSheet::DatePickerSheet(const locale::Translations &translations, DatePickerOptions options, QWidget *parent)
     : QWidget(parent), m_translations(translations), m_options(std::move(options))
 {
     if (m_options.last < m_options.first)
@@ -226,7 +226,7 @@ void DatePickerSheet::updateHeadline()
     m_headline->setText(text);
 }
 
-QCoro::Task<std::optional<QDate>> showDatePicker(QWidget *context, const app::Translations &translations,
+QCoro::Task<std::optional<QDate>> showDatePicker(QWidget *context, const locale::Translations &translations,
                                                  DatePickerOptions options)
 {
     options.range = false;
@@ -234,7 +234,7 @@ QCoro::Task<std::optional<QDate>> showDatePicker(QWidget *context, const app::Tr
     co_return co_await AppDialogs::show<QDate>(sheet, context, SheetTopOffset);
 }
 
-QCoro::Task<std::optional<DateRange>> showDateRangePicker(QWidget *context, const app::Translations &translations,
+QCoro::Task<std::optional<DateRange>> showDateRangePicker(QWidget *context, const locale::Translations &translations,
                                                           DatePickerOptions options)
 {
     options.range = true;
@@ -245,8 +245,8 @@ QCoro::Task<std::optional<DateRange>> showDateRangePicker(QWidget *context, cons
 namespace {
 
 // A coroutine of its own, so that what it uses lives in its frame rather than in the caller's function object.
-QCoro::Task<std::optional<QDate>> pickOver(QPointer<QWidget> context, const app::Translations *translations,
-                                           maps::DatePickRequest request)
+QCoro::Task<std::optional<QDate>> pickOver(QPointer<QWidget> context, const locale::Translations *translations,
+                                           engine::DatePickRequest request)
 {
     if (!context)
         co_return std::nullopt;
@@ -259,11 +259,11 @@ QCoro::Task<std::optional<QDate>> pickOver(QPointer<QWidget> context, const app:
 
 } // namespace
 
-maps::DatePickFn datePickerOver(QWidget *context, const app::Translations &translations)
+engine::DatePickFn datePickerOver(QWidget *context, const locale::Translations &translations)
 {
     QPointer<QWidget> guarded(context);
-    const app::Translations *texts = &translations;
-    return [guarded, texts](maps::DatePickRequest request) { return pickOver(guarded, texts, request); };
+    const locale::Translations *texts = &translations;
+    return [guarded, texts](engine::DatePickRequest request) { return pickOver(guarded, texts, request); };
 }
 
 } // namespace tolvane::ui

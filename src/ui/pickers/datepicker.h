@@ -1,6 +1,6 @@
 #pragma once
 
-#include "maps/diseasefilter.h"
+#include "engine/datepick.h"
 
 #include <QtCore/QDate>
 #include <QtWidgets/QWidget>
@@ -15,10 +15,7 @@ class QGridLayout;
 class QLabel;
 class QPushButton;
 
-namespace tolvane::app {
-class Translations;
-}
-
+namespace tolvane::locale { class Translations; }
 namespace tolvane::ui {
 
 struct DateRange {
@@ -46,7 +43,7 @@ class DatePickerSheet final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DatePickerSheet)
 public:
-    DatePickerSheet(const app::Translations &translations, DatePickerOptions options, QWidget *parent = nullptr);
+    DatePickerSheet(const locale::Translations &translations, DatePickerOptions options, QWidget *parent = nullptr);
 
     const DatePickerOptions &options() const { return m_options; }
     /// The first day of the month on show.
@@ -73,7 +70,7 @@ private:
     void updateHeadline();
     bool selectable(QDate date) const { return date >= m_options.first && date <= m_options.last; }
 
-    const app::Translations &m_translations;
+    const locale::Translations &m_translations;
     DatePickerOptions m_options;
     QDate m_month;
     std::optional<QDate> m_start;
@@ -89,13 +86,13 @@ private:
 };
 
 /// Shows the date picker as a sheet over `context`; completes with the confirmed date, or none.
-QCoro::Task<std::optional<QDate>> showDatePicker(QWidget *context, const app::Translations &translations,
+QCoro::Task<std::optional<QDate>> showDatePicker(QWidget *context, const locale::Translations &translations,
                                                  DatePickerOptions options);
 /// The same for a start and end date.
-QCoro::Task<std::optional<DateRange>> showDateRangePicker(QWidget *context, const app::Translations &translations,
+QCoro::Task<std::optional<DateRange>> showDateRangePicker(QWidget *context, const locale::Translations &translations,
                                                           DatePickerOptions options);
 /// The disease filter's date picking through `showDatePicker` over `context`. The translations must outlive
 /// every pick.
-maps::DatePickFn datePickerOver(QWidget *context, const app::Translations &translations);
+engine::DatePickFn datePickerOver(QWidget *context, const locale::Translations &translations);
 
 } // namespace tolvane::ui

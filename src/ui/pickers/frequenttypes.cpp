@@ -1,6 +1,6 @@
 #include "ui/pickers/frequenttypes.h"
 
-#include "net/securestorage.h"
+#include "settings/securestorage.h"
 #include "ui/pickers/typecatalogue.h"
 
 #include <nlohmann/json.hpp>
@@ -36,7 +36,7 @@ std::vector<qint64> parseFrequentTypes(const QString &stored)
     return ids;
 }
 
-QCoro::Task<std::vector<qint64>> readFrequentTypes(net::SecureStorage &secure, QString category, qint64 farmId)
+QCoro::Task<std::vector<qint64>> readFrequentTypes(settings::SecureStorage &secure, QString category, qint64 farmId)
 {
     try {
         const std::optional<QString> stored = co_await secure.read(frequentTypesKey(category, farmId));
@@ -46,7 +46,7 @@ QCoro::Task<std::vector<qint64>> readFrequentTypes(net::SecureStorage &secure, Q
     }
 }
 
-QCoro::Task<bool> rememberFrequentType(net::SecureStorage &secure, QString category, qint64 typeId, qint64 farmId)
+QCoro::Task<bool> rememberFrequentType(settings::SecureStorage &secure, QString category, qint64 typeId, qint64 farmId)
 {
     std::vector<qint64> ids = co_await readFrequentTypes(secure, category, farmId);
     ids.erase(std::remove(ids.begin(), ids.end(), typeId), ids.end());

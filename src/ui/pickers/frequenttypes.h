@@ -9,10 +9,7 @@
 
 #include <vector>
 
-namespace tolvane::net {
-class SecureStorage;
-}
-
+namespace tolvane::settings { class SecureStorage; }
 // The types a farm chose last, per category, kept in the secure key store, and the order the type picker
 // lists a category in.
 namespace tolvane::ui {
@@ -28,10 +25,10 @@ qint64 frequentTypesFarmId(const farm::FarmDataState &state);
 std::vector<qint64> parseFrequentTypes(const QString &stored);
 
 /// The stored list, most recent first; empty when missing, malformed or the store fails.
-QCoro::Task<std::vector<qint64>> readFrequentTypes(net::SecureStorage &secure, QString category, qint64 farmId);
+QCoro::Task<std::vector<qint64>> readFrequentTypes(settings::SecureStorage &secure, QString category, qint64 farmId);
 /// Moves `typeId` to the front of the stored list (once), keeps the first ten and writes it back. Two
 /// interleaved calls may lose one pick: the later write wins. Completes with whether the list was written.
-QCoro::Task<bool> rememberFrequentType(net::SecureStorage &secure, QString category, qint64 typeId, qint64 farmId);
+QCoro::Task<bool> rememberFrequentType(settings::SecureStorage &secure, QString category, qint64 typeId, qint64 farmId);
 
 /// The loaded types of `category` that match `search` (when not blank), ranked for the picker: recent picks
 /// and the farm's defaults first (produce and feed also by the farm's produce settings, flocks and farm type),

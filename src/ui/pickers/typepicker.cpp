@@ -1,7 +1,7 @@
 #include "ui/pickers/typepicker.h"
 
-#include "app/translations.h"
-#include "app/typenames.h"
+#include "locale/translations.h"
+#include "locale/typenames.h"
 #include "engine/stateholder.h"
 #include "ui/look.h"
 #include "ui/pickers/frequenttypes.h"
@@ -21,9 +21,9 @@ namespace tolvane::ui {
 
 namespace {
 
-const app::Translations &textsOf(const SelectorServices &services)
+const locale::Translations &textsOf(const SelectorServices &services)
 {
-    static const std::shared_ptr<const app::Translations> identity = app::Translations::identity();
+    static const std::shared_ptr<const locale::Translations> identity = locale::Translations::identity();
     return services.translations ? *services.translations : *identity;
 }
 
@@ -46,7 +46,7 @@ TypePicker::TypePicker(const SelectorServices &services, TypePickerOptions optio
     : QWidget(parent), m_services(services), m_options(std::move(options)),
       m_onTypeSelected(std::move(onTypeSelected))
 {
-    const app::Translations &t = textsOf(m_services);
+    const locale::Translations &t = textsOf(m_services);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 8, 16, 8);
     layout->setSpacing(12);
@@ -189,7 +189,7 @@ void TypePicker::rebuildList()
         delete item->widget();
         delete item;
     }
-    const app::Translations &t = textsOf(m_services);
+    const locale::Translations &t = textsOf(m_services);
     if (m_shown.empty()) {
         auto *empty = new QWidget;
         auto *emptyLayout = new QVBoxLayout(empty);
@@ -211,7 +211,7 @@ void TypePicker::rebuildList()
 
 QWidget *TypePicker::buildRow(const db::TypeRow &type)
 {
-    const app::Translations &t = textsOf(m_services);
+    const locale::Translations &t = textsOf(m_services);
     const bool selected = m_options.selectedType && m_options.selectedType->typeId == type.typeId;
     auto *button = new QPushButton;
     button->setObjectName(u"typeRow"_s);
@@ -230,7 +230,7 @@ QWidget *TypePicker::buildRow(const db::TypeRow &type)
     auto *titleLine = new QHBoxLayout;
     QFont nameFont = look::textFont(look::TextStyle::Body);
     nameFont.setBold(selected);
-    QLabel *name = look::textLabel(app::localizedTypeName(type, t), nameFont, look::OnSurface);
+    QLabel *name = look::textLabel(locale::localizedTypeName(type, t), nameFont, look::OnSurface);
     name->setWordWrap(false);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titleLine->addWidget(name, 1);

@@ -1,6 +1,6 @@
 #include "ui/selectors/entityentries.h"
 
-#include "app/typenames.h"
+#include "locale/typenames.h"
 
 #include <QtCore/QSet>
 
@@ -70,7 +70,7 @@ std::vector<Item> keepWhere(const std::vector<Item> &items, Test test)
     return kept;
 }
 
-ScanOutcome notice(QString key, app::TranslationParams params, QColor colour, engine::Duration duration)
+ScanOutcome notice(QString key, locale::TranslationParams params, QColor colour, engine::Duration duration)
 {
     ScanOutcome outcome;
     outcome.key = std::move(key);
@@ -187,7 +187,7 @@ SelectableEntity farmEntry(const farm::FarmDataLoadedState &state, bool includeP
     return makeEntry(u"Farm"_s, state.selectedFarmId.value_or(0), name, std::move(extra));
 }
 
-SelectableEntity allAssignedEntry(const std::optional<farm::StaffScope> &scope, const app::Translations &t)
+SelectableEntity allAssignedEntry(const std::optional<farm::StaffScope> &scope, const locale::Translations &t)
 {
     const farm::StaffScope none;
     const farm::StaffScope &s = scope ? *scope : none;
@@ -231,10 +231,10 @@ SelectableEntity flockEntry(const farm::FlockSummary &flock)
 }
 
 SelectableEntity animalEntry(const farm::AnimalSummary &animal, const farm::FarmDataLoadedState &state,
-                             const app::Translations &t)
+                             const locale::Translations &t)
 {
     const db::TypeRow *type = state.animalTypeRow(animal);
-    const QString typeName = type ? app::localizedTypeName(*type, t) : u"Animal"_s;
+    const QString typeName = type ? locale::localizedTypeName(*type, t) : u"Animal"_s;
     const QString name = typeName + u" #"_s + QString::number(animal.id);
     const EntityTypeLook look = entityTypeLook(u"Animal"_s);
     QVariantMap extra{

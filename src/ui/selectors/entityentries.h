@@ -4,7 +4,7 @@
 // the held staff scope and the selector's switches: the entries, the search, the initial selection, the
 // selection steps and the check of a scanned code.
 
-#include "app/translations.h"
+#include "locale/translations.h"
 #include "engine/timings.h"
 #include "farm/farmdatastates.h"
 #include "qr/qrpayload.h"
@@ -53,13 +53,13 @@ std::optional<farm::StaffScope> heldScopeFor(const EntitySelectorOptions &option
 // Entry builders ----------------------------------------------------------------------------------------------
 
 SelectableEntity farmEntry(const farm::FarmDataLoadedState &state, bool includePathIds);
-SelectableEntity allAssignedEntry(const std::optional<farm::StaffScope> &scope, const app::Translations &t);
+SelectableEntity allAssignedEntry(const std::optional<farm::StaffScope> &scope, const locale::Translations &t);
 SelectableEntity buildingEntry(const farm::BuildingSummary &building, bool includePathIds);
 SelectableEntity sectionEntry(const farm::SectionSummary &section, bool includePathIds);
 SelectableEntity coopEntry(const farm::CoopSummary &coop, bool includePathIds);
 SelectableEntity flockEntry(const farm::FlockSummary &flock);
 SelectableEntity animalEntry(const farm::AnimalSummary &animal, const farm::FarmDataLoadedState &state,
-                             const app::Translations &t);
+                             const locale::Translations &t);
 
 /// The animals inside the structure named by `type` (any case; "Room" is a section, "Enclosure" a coop) and
 /// `id`, in list order; none for a type it does not know.
@@ -78,7 +78,7 @@ struct EntryInputs {
     const EntitySelectorOptions &options;
     const std::optional<farm::StaffScope> &scope;
     bool showAssignedOnly = true;
-    const app::Translations &translations;
+    const locale::Translations &translations;
 };
 
 /// The whole entry list: farm, all-assigned, buildings, sections, coops, flocks, animals, each group only when
@@ -128,13 +128,13 @@ struct ScanOutcome {
     std::optional<SelectableEntity> entry{};
     /// A translation key with its placeholders, or (when the key is empty) a text to show as it stands.
     QString key{};
-    app::TranslationParams params{};
+    locale::TranslationParams params{};
     QString text{};
     QColor colour{};
     engine::Duration duration{};
 
     bool hasNotice() const { return !key.isEmpty() || !text.isEmpty(); }
-    QString noticeText(const app::Translations &t) const { return key.isEmpty() ? text : t.translate(key, params); }
+    QString noticeText(const locale::Translations &t) const { return key.isEmpty() ? text : t.translate(key, params); }
 };
 
 /// Checks a scan against the loaded farm data: another farm, a type the options do not allow, an entity that

@@ -1,6 +1,6 @@
 #include "ui/selectors/entitygrid.h"
 
-#include "app/translations.h"
+#include "locale/translations.h"
 #include "ui/look.h"
 #include "ui/selectors/entityicons.h"
 
@@ -94,7 +94,7 @@ Qt::ItemFlags EntityGridModel::flags(const QModelIndex &index) const
 
 // Delegate ----------------------------------------------------------------------------------------------------
 
-EntityCardDelegate::EntityCardDelegate(std::shared_ptr<const app::Translations> translations, QObject *parent)
+EntityCardDelegate::EntityCardDelegate(std::shared_ptr<const locale::Translations> translations, QObject *parent)
     : QStyledItemDelegate(parent), m_translations(std::move(translations))
 {
 }

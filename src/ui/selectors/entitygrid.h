@@ -9,10 +9,7 @@
 #include <functional>
 #include <memory>
 
-namespace tolvane::app {
-class Translations;
-}
-
+namespace tolvane::locale { class Translations; }
 namespace tolvane::ui {
 
 /// The filtered entries of the selector, one card each, with whether a card is selected or disabled.
@@ -46,12 +43,12 @@ class EntityCardDelegate final : public QStyledItemDelegate {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(EntityCardDelegate)
 public:
-    EntityCardDelegate(std::shared_ptr<const app::Translations> translations, QObject *parent = nullptr);
+    EntityCardDelegate(std::shared_ptr<const locale::Translations> translations, QObject *parent = nullptr);
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
-    std::shared_ptr<const app::Translations> m_translations;
+    std::shared_ptr<const locale::Translations> m_translations;
 };
 
 /// The grid of cards: five to a row, rows 90 px high; Qt's view paints only the rows in sight.

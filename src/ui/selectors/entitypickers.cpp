@@ -1,7 +1,7 @@
 #include "ui/selectors/entitypickers.h"
 
-#include "app/translations.h"
-#include "app/typenames.h"
+#include "locale/translations.h"
+#include "locale/typenames.h"
 #include "engine/stateholder.h"
 #include "ui/appdialogs.h"
 #include "ui/look.h"
@@ -55,9 +55,9 @@ QCoro::Task<std::optional<QVariantMap>> selectLocationForActivity(QWidget *conte
 {
     const farm::FarmDataLoadedState *state = farm::loadedFarmData(services.farmData.state());
     const std::optional<farm::StaffScope> scope = state ? state->staffScope : std::nullopt;
-    const auto t = services.translations ? services.translations : app::Translations::identity();
+    const auto t = services.translations ? services.translations : locale::Translations::identity();
     const QString title = t->translate(u"entitySelector.selectLocationFor"_s,
-                                       {{u"activityType"_s, app::localizedActivityTypeName(activityType, *t)}});
+                                       {{u"activityType"_s, locale::localizedActivityTypeName(activityType, *t)}});
     EntitySelectorOptions options = EntitySelectorOptions::forActivities(activityType, scope);
     QVariantList noInitialIds;
     const std::optional<QList<SelectableEntity>> picked = co_await showEntitySelector(
@@ -79,7 +79,7 @@ QCoro::Task<std::optional<ScopeFilter>> pickScopeFilter(QWidget *context, Select
     if (currentType != u"All"_s && !currentType.isEmpty())
         options.preselectedType = currentType;
     options.closeOnSelect = true;
-    const auto t = services.translations ? services.translations : app::Translations::identity();
+    const auto t = services.translations ? services.translations : locale::Translations::identity();
     const QString title = t->translate(u"common.selectScope"_s);
     const std::optional<QList<SelectableEntity>> picked =
         co_await showEntitySelector(context, std::move(services), title, std::move(options));

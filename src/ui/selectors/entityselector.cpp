@@ -1,6 +1,6 @@
 #include "ui/selectors/entityselector.h"
 
-#include "app/translations.h"
+#include "locale/translations.h"
 #include "engine/stateholder.h"
 #include "engine/widgets/navigator.h"
 #include "qr/widgets/qrscannerservice.h"
@@ -76,14 +76,14 @@ EntitySelector::EntitySelector(SelectorServices services, EntitySelectorOptions 
     QTimer::singleShot(0, this, &EntitySelector::loadAssignedScope);
 }
 
-QString EntitySelector::tr(const QString &key, const app::TranslationParams &params) const
+QString EntitySelector::tr(const QString &key, const locale::TranslationParams &params) const
 {
     return m_services.translations ? m_services.translations->translate(key, params) : key;
 }
 
 EntryInputs EntitySelector::inputs() const
 {
-    static const auto identity = app::Translations::identity();
+    static const auto identity = locale::Translations::identity();
     return EntryInputs{m_options, m_scope, m_showAssignedOnly,
                        m_services.translations ? *m_services.translations : *identity};
 }

@@ -78,7 +78,7 @@ private:
     bool isDisabled(const SelectableEntity &entry) const;
     void closeRoute(std::optional<QList<SelectableEntity>> result);
     void showNotice(const QString &text, engine::Duration duration, const QColor &colour);
-    QString tr(const QString &key, const app::TranslationParams &params = {}) const;
+    QString tr(const QString &key, const locale::TranslationParams &params = {}) const;
 
     void buildView();
     void updateHeader();

@@ -1,6 +1,6 @@
 #include "ui/selectors/entityselectorchip.h"
 
-#include "app/translations.h"
+#include "locale/translations.h"
 #include "engine/stateholder.h"
 #include "ui/look.h"
 #include "ui/selectors/entityentries.h"
@@ -74,7 +74,7 @@ void EntitySelectorChip::loadEntries()
     if (!state)
         return;
     const std::optional<farm::StaffScope> scope = heldScopeFor(m_options, m_services.farmData.state());
-    const auto t = m_services.translations ? m_services.translations : app::Translations::identity();
+    const auto t = m_services.translations ? m_services.translations : locale::Translations::identity();
     m_allEntries = buildEntries(*state, EntryInputs{m_options, scope, true, *t});
     updateLabel();
 }

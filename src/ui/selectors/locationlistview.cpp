@@ -1,6 +1,6 @@
 #include "ui/selectors/locationlistview.h"
 
-#include "app/translations.h"
+#include "locale/translations.h"
 #include "engine/stateholder.h"
 #include "ui/look.h"
 #include "ui/screenstarts.h"

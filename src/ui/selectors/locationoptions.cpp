@@ -1,6 +1,6 @@
 #include "ui/selectors/locationoptions.h"
 
-#include "app/typenames.h"
+#include "locale/typenames.h"
 #include "ui/selectors/entityentries.h"
 
 #include <QtCore/QHash>
@@ -70,10 +70,10 @@ const farm::StaffScope *limitingScope(const farm::FarmDataLoadedState &data)
 }
 
 QString animalTypeName(const farm::FarmDataLoadedState &data, const farm::AnimalSummary &animal,
-                       const app::Translations &translations)
+                       const locale::Translations &translations)
 {
     const db::TypeRow *type = data.animalTypeRow(animal);
-    return type ? app::localizedTypeName(*type, translations) : u"Animal"_s;
+    return type ? locale::localizedTypeName(*type, translations) : u"Animal"_s;
 }
 
 /// Appends an option per row that the worker's scope, when one limits them, includes.
@@ -90,7 +90,7 @@ void appendRows(std::vector<LocationOption> &out, const std::vector<Row> &rows, 
 
 /// Appends the options of one kind. The farm as a whole lies outside a partial worker's scope.
 void appendKind(std::vector<LocationOption> &out, const Kind &kind, const farm::FarmDataLoadedState &data,
-                const app::Translations &translations)
+                const locale::Translations &translations)
 {
     const farm::StaffScope *scope = limitingScope(data);
     const QStringView type(kind.scopeType);
@@ -162,7 +162,7 @@ bool isScopeType(const QString &scopeType)
 }
 
 std::vector<LocationOption> levelOptions(const farm::FarmDataLoadedState &data, const QString &level,
-                                         const app::Translations &translations)
+                                         const locale::Translations &translations)
 {
     std::vector<LocationOption> out;
     if (const Kind *kind = kindOfLevel(level))
@@ -170,7 +170,7 @@ std::vector<LocationOption> levelOptions(const farm::FarmDataLoadedState &data, 
     return out;
 }
 
-std::vector<LocationOption> allOptions(const farm::FarmDataLoadedState &data, const app::Translations &translations)
+std::vector<LocationOption> allOptions(const farm::FarmDataLoadedState &data, const locale::Translations &translations)
 {
     std::vector<LocationOption> out;
     for (const Kind &kind : kKinds)
@@ -179,7 +179,7 @@ std::vector<LocationOption> allOptions(const farm::FarmDataLoadedState &data, co
 }
 
 std::optional<LocationOption> optionFor(const farm::FarmDataLoadedState &data, const QString &scopeType, qint64 id,
-                                        const app::Translations &translations)
+                                        const locale::Translations &translations)
 {
     const Kind *kind = kindOfScopeType(scopeType);
     if (!kind)
@@ -227,7 +227,7 @@ int pageCount(std::size_t count)
 
 } // namespace locations
 
-void LocationListState::rebuild(const farm::FarmDataLoadedState &data, const app::Translations &translations)
+void LocationListState::rebuild(const farm::FarmDataLoadedState &data, const locale::Translations &translations)
 {
     levelOptions = locations::levelOptions(data, level, translations);
     allOptions = locations::allOptions(data, translations);

@@ -11,10 +11,7 @@
 
 class QObject;
 
-namespace tolvane::app {
-class Translations;
-}
-
+namespace tolvane::locale { class Translations; }
 namespace tolvane::ui {
 
 /// One place or group of the selected farm that the location and scope dialogs offer.
@@ -58,12 +55,12 @@ bool isScopeType(const QString &scopeType);
 
 /// The options of one level, in the loaded lists' order, limited to the state's staff scope.
 std::vector<LocationOption> levelOptions(const farm::FarmDataLoadedState &data, const QString &level,
-                                         const app::Translations &translations);
+                                         const locale::Translations &translations);
 /// The farm option, then every building, section, coop, flock and animal, limited to the staff scope.
-std::vector<LocationOption> allOptions(const farm::FarmDataLoadedState &data, const app::Translations &translations);
+std::vector<LocationOption> allOptions(const farm::FarmDataLoadedState &data, const locale::Translations &translations);
 /// The option of the loaded entity of `scopeType` and `id` when the staff scope admits it; none otherwise.
 std::optional<LocationOption> optionFor(const farm::FarmDataLoadedState &data, const QString &scopeType, qint64 id,
-                                        const app::Translations &translations);
+                                        const locale::Translations &translations);
 
 ScopeOption scopeOption(const LocationOption &option);
 
@@ -89,7 +86,7 @@ struct LocationListState {
     std::vector<LocationOption> allOptions{};
 
     /// Builds the level's options and all options from the loaded data, then runs the search filter.
-    void rebuild(const farm::FarmDataLoadedState &data, const app::Translations &translations);
+    void rebuild(const farm::FarmDataLoadedState &data, const locale::Translations &translations);
     /// The level's options that match the search (all of them without one), back to the first page.
     void runFilter();
     /// The matches among all options, in their order; empty without a search.

@@ -1,6 +1,6 @@
 #include "ui/selectors/locationselectordialog.h"
 
-#include "app/translations.h"
+#include "locale/translations.h"
 #include "ui/appdialogs.h"
 #include "ui/look.h"
 #include "ui/screenstarts.h"
@@ -79,7 +79,7 @@ LocationSelectorDialog::LocationSelectorDialog(const SelectorServices &services,
 {
     setObjectName(u"LocationSelectorDialog"_s);
     if (!m_services.translations)
-        m_services.translations = app::Translations::identity();
+        m_services.translations = locale::Translations::identity();
     m_state.level = scopeType ? locations::levelForScopeType(*scopeType) : starts::LocationSelectorStart{}.level;
     LocationListTexts texts;
     texts.searchHint = u"Search by name or ID across all locations"_s;

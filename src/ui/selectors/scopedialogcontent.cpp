@@ -1,6 +1,6 @@
 #include "ui/selectors/scopedialogcontent.h"
 
-#include "app/translations.h"
+#include "locale/translations.h"
 #include "engine/stateholder.h"
 #include "ui/look.h"
 #include "ui/selectors/locationlistview.h"
@@ -69,7 +69,7 @@ void ScopeDialogContent::rebuild()
 {
     if (m_detached)
         return;
-    const app::Translations &t = *m_selector.services().translations;
+    const locale::Translations &t = *m_selector.services().translations;
     if (m_selector.scanning()) {
         drop(m_list);
         m_list = nullptr;

@@ -14,7 +14,7 @@ ScannedScope refused(const char16_t *key)
 } // namespace
 
 ScannedScope checkScannedScope(const QString &text, const farm::FarmDataState &state,
-                               const app::Translations &translations)
+                               const locale::Translations &translations)
 {
     if (text.size() > qr::kMaxQrTextLength)
         return refused(u"scopeSelector.qrScanner.invalidCode");

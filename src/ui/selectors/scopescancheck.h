@@ -7,10 +7,7 @@
 
 #include <optional>
 
-namespace tolvane::app {
-class Translations;
-}
-
+namespace tolvane::locale { class Translations; }
 namespace tolvane::ui {
 
 /// What a text read by the scanner selects: an option of the loaded farm data, or the translation key of the
@@ -24,6 +21,6 @@ struct ScannedScope {
 /// name one of the six kinds of this (the selected) farm, and name an entity that is loaded and inside the staff
 /// scope. The option is the loaded entity's own, never the code's names or extra data.
 ScannedScope checkScannedScope(const QString &text, const farm::FarmDataState &state,
-                               const app::Translations &translations);
+                               const locale::Translations &translations);
 
 } // namespace tolvane::ui

@@ -1,6 +1,6 @@
 #include "ui/selectors/scopescannerview.h"
 
-#include "app/translations.h"
+#include "locale/translations.h"
 #include "qr/widgets/qrcamera.h"
 #include "ui/look.h"
 #include "ui/selectors/locationoptions.h"
@@ -20,7 +20,7 @@ constexpr int kHeight = 400;
 constexpr int kFrameSide = 200;
 } // namespace
 
-ScopeScannerView::ScopeScannerView(const app::Translations &translations, bool cameraStarting,
+ScopeScannerView::ScopeScannerView(const locale::Translations &translations, bool cameraStarting,
                                    qr::CameraController *camera, QWidget *parent)
     : QWidget(parent)
 {

@@ -8,10 +8,7 @@ class QToolButton;
 namespace tolvane::qr {
 class CameraController;
 }
-namespace tolvane::app {
-class Translations;
-}
-
+namespace tolvane::locale { class Translations; }
 namespace tolvane::ui {
 
 /// The scope dialog's content while scanning: a black area 400 high with the camera's live picture (or a
@@ -22,7 +19,7 @@ class ScopeScannerView final : public QWidget {
     Q_DISABLE_COPY_MOVE(ScopeScannerView)
 public:
     /// `camera` may be null; the view shows its preview only once it is initialised.
-    ScopeScannerView(const app::Translations &translations, bool cameraStarting, qr::CameraController *camera,
+    ScopeScannerView(const locale::Translations &translations, bool cameraStarting, qr::CameraController *camera,
                      QWidget *parent = nullptr);
 
     QToolButton *backButton() const { return m_back; }

@@ -1,6 +1,6 @@
 #include "ui/selectors/scopeselector.h"
 
-#include "app/translations.h"
+#include "locale/translations.h"
 #include "engine/completion.h"
 #include "engine/stateholder.h"
 #include "engine/widgets/navigator.h"
@@ -43,7 +43,7 @@ ScopeSelector::ScopeSelector(const SelectorServices &services, std::optional<QSt
 {
     setObjectName(u"ScopeSelector"_s);
     if (!m_services.translations)
-        m_services.translations = app::Translations::identity();
+        m_services.translations = locale::Translations::identity();
     setAttribute(Qt::WA_StyledBackground);
     setCursor(Qt::PointingHandCursor);
     setMaximumWidth(200);
@@ -120,7 +120,7 @@ bool ScopeSelector::isChosen(const LocationOption &option) const
     return m_scopeType && m_scopeId && option.scopeType == *m_scopeType && option.id == *m_scopeId;
 }
 
-QString ScopeSelector::translated(const QString &key, const app::TranslationParams &params) const
+QString ScopeSelector::translated(const QString &key, const locale::TranslationParams &params) const
 {
     return m_services.translations ? m_services.translations->translate(key, params) : key;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/translations.h"
+#include "locale/translations.h"
 #include "ui/selectors/locationoptions.h"
 #include "ui/selectors/selectorservices.h"
 
@@ -94,7 +94,7 @@ private:
     void updateButton();
     void onCodeRead(const QString &text);
     void snack(const QString &text);
-    QString translated(const QString &key, const app::TranslationParams &params = {}) const;
+    QString translated(const QString &key, const locale::TranslationParams &params = {}) const;
 
     SelectorServices m_services;
     Changed m_onChanged;

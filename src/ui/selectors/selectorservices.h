@@ -8,12 +8,8 @@ namespace tolvane::engine {
 template<typename State>
 class StateHolder;
 }
-namespace tolvane::app {
-class Translations;
-}
-namespace tolvane::net {
-class SecureStorage;
-}
+namespace tolvane::locale { class Translations; }
+namespace tolvane::settings { class SecureStorage; }
 namespace tolvane::qr {
 class QrScannerService;
 class CameraService;
@@ -25,10 +21,10 @@ namespace tolvane::ui {
 /// the cameras and the key store where a selector uses them (none: the control that needs it does nothing).
 struct SelectorServices {
     const engine::StateHolder<farm::FarmDataState> &farmData;
-    std::shared_ptr<const app::Translations> translations;
+    std::shared_ptr<const locale::Translations> translations;
     qr::QrScannerService *scanner = nullptr;
     qr::CameraService *cameras = nullptr;
-    net::SecureStorage *secure = nullptr;
+    settings::SecureStorage *secure = nullptr;
 };
 
 } // namespace tolvane::ui

@@ -1,6 +1,6 @@
-#include "accesstestkit.h"
+#include "support/core/accesstestkit.h"
 
-#include "net/accesscontroller.h"
+#include "access/accesscontroller.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,12 +25,12 @@ void publishSignedOut(net::SessionService &session)
 void storeAccessMap(FakeServices &services, const nlohmann::json &roleMap, const QString &version,
                     std::optional<QString> lastUpdated)
 {
-    services.secureStore.insert(QString::fromUtf16(net::AccessController::RoleMapKey), QString::fromStdString(roleMap.dump()));
-    services.secureStore.insert(QString::fromUtf16(net::AccessController::VersionKey), version);
+    services.secureStore.insert(QString::fromUtf16(access::AccessController::RoleMapKey), QString::fromStdString(roleMap.dump()));
+    services.secureStore.insert(QString::fromUtf16(access::AccessController::VersionKey), version);
     if (lastUpdated)
-        services.secureStore.insert(QString::fromUtf16(net::AccessController::LastUpdatedKey), *lastUpdated);
+        services.secureStore.insert(QString::fromUtf16(access::AccessController::LastUpdatedKey), *lastUpdated);
     else
-        services.secureStore.remove(QString::fromUtf16(net::AccessController::LastUpdatedKey));
+        services.secureStore.remove(QString::fromUtf16(access::AccessController::LastUpdatedKey));
 }
 
 } // namespace tolvane::test

@@ -1,4 +1,4 @@
-#include "nettestkit.h"
+#include "support/core/nettestkit.h"
 
 #include "support/core/coro.h"
 

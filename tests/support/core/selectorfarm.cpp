@@ -1,4 +1,4 @@
-#include "selectorfarm.h"
+#include "support/core/selectorfarm.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>

@@ -1,4 +1,4 @@
-#include "appscreenfixture.h"
+#include "support/gui/appscreenfixture.h"
 
 namespace tolvane::test {
 
@@ -24,7 +24,7 @@ void AppScreenFixture::signIn(const QString &userId, const nlohmann::json &claim
 
 void AppScreenFixture::loadSettings()
 {
-    ASSERT_TRUE(runTask(settings.add(app::LoadSettingsEvent{})));
+    ASSERT_TRUE(runTask(settings.add(settings::LoadSettingsEvent{})));
 }
 
 } // namespace tolvane::test

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "app/biometricauth.h"
-#include "app/preferencesstore.h"
-#include "app/settingscontroller.h"
-#include "app/settingsstore.h"
-#include "app/translations.h"
+#include "settings/biometricauth.h"
+#include "settings/preferencesstore.h"
+#include "settings/settingscontroller.h"
+#include "settings/settingsstore.h"
+#include "locale/translations.h"
 #include "engine/widgets/navigator.h"
 #include "net/authcontroller.h"
-#include "net/securestorage.h"
+#include "settings/securestorage.h"
 
-#include "nettestkit.h"
+#include "support/core/nettestkit.h"
 #include "support/core/coro.h"
 #include "support/gui/widgetfixture.h"
 
@@ -26,6 +26,11 @@ protected:
     /// Signs `userId` in with extra token claims and waits for Authenticated.
     void signIn(const QString &userId, const nlohmann::json &claims = nlohmann::json::object());
     void loadSettings();
+    /// The settings screens' hook for the signed-in user, read from the fixture's auth controller.
+    std::function<std::optional<QString>()> signedInUser()
+    {
+        return [this] { return auth.userId(); };
+    }
 
     /// Pushes `page` on the navigator and lets it lay out.
     template<typename Page>
@@ -44,13 +49,13 @@ protected:
     QString tr(const QString &key) const { return t->translate(key); }
 
     NetStack stack;
-    app::PreferencesStore preferences{stack.channels};
-    ::tolvane::net::SecureStorage secure{stack.channels};
-    app::SettingsStore store{preferences, secure};
-    app::SettingsController settings{store, [] { return QStringLiteral("en_US"); }};
+    settings::PreferencesStore preferences{stack.channels};
+    ::tolvane::settings::SecureStorage secure{stack.channels};
+    settings::SettingsStore store{preferences, secure};
+    settings::SettingsController settings{store, [] { return QStringLiteral("en_US"); }};
     ::tolvane::net::AuthController auth{stack.transport, stack.session};
-    app::BiometricAuth biometrics{stack.channels};
-    std::shared_ptr<const app::Translations> t = app::Translations::load(QStringLiteral("en"));
+    settings::BiometricAuth biometrics{stack.channels};
+    std::shared_ptr<const locale::Translations> t = locale::Translations::load(QStringLiteral("en"));
     engine::Navigator *navigator = nullptr;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/translations.h"
+#include "locale/translations.h"
 #include "engine/widgets/navigator.h"
 #include "support/gui/widgetfixture.h"
 
@@ -35,7 +35,7 @@ protected:
         return false;
     }
 
-    std::shared_ptr<const app::Translations> t = app::Translations::load(QStringLiteral("en"));
+    std::shared_ptr<const locale::Translations> t = locale::Translations::load(QStringLiteral("en"));
     engine::Navigator *navigator = nullptr;
     QLabel *home = nullptr;
 };

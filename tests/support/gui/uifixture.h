@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screenfixture.h"
+#include "support/gui/screenfixture.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>

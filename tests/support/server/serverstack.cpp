@@ -1,4 +1,4 @@
-#include "serverstack.h"
+#include "support/server/serverstack.h"
 
 #include "support/core/coro.h"
 

@@ -1,11 +1,13 @@
 #include "ui/pickers/datepicker.h"
 
+#include "maps/diseasefilter.h"
+
 #include "ui/appdialogs.h"
 #include "ui/look.h"
 
 #include "support/core/coro.h"
 #include "support/core/fakeclock.h"
-#include "uifixture.h"
+#include "support/gui/uifixture.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QAbstractButton>

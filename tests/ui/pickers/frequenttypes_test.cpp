@@ -1,8 +1,8 @@
 #include "ui/pickers/frequenttypes.h"
 
-#include "net/securestorage.h"
+#include "settings/securestorage.h"
 
-#include "pickerfarm.h"
+#include "support/core/pickerfarm.h"
 #include "support/core/coro.h"
 #include "support/core/fakeservices.h"
 
@@ -26,7 +26,7 @@ protected:
 
     engine::Channels channels;
     test::FakeServices services{channels};
-    net::SecureStorage secure{channels};
+    settings::SecureStorage secure{channels};
 };
 
 } // namespace

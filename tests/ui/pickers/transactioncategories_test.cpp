@@ -1,6 +1,6 @@
 #include "ui/pickers/transactioncategories.h"
 
-#include "pickerfarm.h"
+#include "support/core/pickerfarm.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ui/pickers/frequenttypes.h"
 #include "ui/pickers/typecatalogue.h"
 
-#include "pickerfarm.h"
+#include "support/core/pickerfarm.h"
 
 #include <gtest/gtest.h>
 

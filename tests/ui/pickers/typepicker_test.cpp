@@ -1,13 +1,13 @@
 #include "ui/pickers/typepicker.h"
 
-#include "net/securestorage.h"
+#include "settings/securestorage.h"
 #include "ui/look.h"
 
-#include "pickerfarm.h"
-#include "selectors/selectorfarm.h"
+#include "support/core/pickerfarm.h"
+#include "support/core/selectorfarm.h"
 #include "support/core/coro.h"
 #include "support/core/fakeservices.h"
-#include "uifixture.h"
+#include "support/gui/uifixture.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -90,7 +90,7 @@ protected:
     test::FixedFarmData farmData;
     engine::Channels channels;
     test::FakeServices fakes{channels};
-    net::SecureStorage secure{channels};
+    settings::SecureStorage secure{channels};
     ui::SelectorServices services{farmData, t, nullptr, nullptr, &secure};
     std::vector<qint64> picked;
 };

@@ -2,7 +2,7 @@
 // categories, over the small selector farm.
 #include "ui/selectors/entityentries.h"
 
-#include "selectorfarm.h"
+#include "support/core/selectorfarm.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ protected:
         return options;
     }
 
-    std::shared_ptr<const app::Translations> t = app::Translations::load(u"en"_s);
+    std::shared_ptr<const locale::Translations> t = locale::Translations::load(u"en"_s);
 };
 
 } // namespace

@@ -9,10 +9,10 @@
 #include "qr/widgets/qrscannerservice.h"
 #include "ui/look.h"
 
-#include "selectorfarm.h"
+#include "support/core/selectorfarm.h"
 #include "support/core/coro.h"
 #include "support/core/fakeclock.h"
-#include "uifixture.h"
+#include "support/gui/uifixture.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QJsonDocument>
@@ -149,7 +149,7 @@ protected:
         const int row = static_cast<int>(keys(s->filteredEntries()).indexOf(entryKey));
         return !(s->grid()->model()->flags(s->grid()->model()->index(row, 0)) & Qt::ItemIsEnabled);
     }
-    QString translate(const QString &k, const app::TranslationParams &params = {}) const
+    QString translate(const QString &k, const locale::TranslationParams &params = {}) const
     {
         return t->translate(k, params);
     }

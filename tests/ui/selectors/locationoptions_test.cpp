@@ -1,8 +1,8 @@
 #include "ui/selectors/locationoptions.h"
 
-#include "app/translations.h"
-#include "app/typenames.h"
-#include "selectorfarm.h"
+#include "locale/translations.h"
+#include "locale/typenames.h"
+#include "support/core/selectorfarm.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@ using namespace tolvane::ui;
 
 namespace {
 
-const app::Translations &en()
+const locale::Translations &en()
 {
-    static const auto translations = app::Translations::load(u"en"_s);
+    static const auto translations = locale::Translations::load(u"en"_s);
     return *translations;
 }
 
@@ -54,8 +54,8 @@ TEST(LocationOptions, EachLevelListsItsRowsWithNamesIconsAndColours)
         {u"Flocks"_s, {u"Layers"_s, u"Flock 2"_s}, 0xe2eb, 0xff009688},
         // 1003's type is a feed type, not an animal type; 1002 has none.
         {u"Animals"_s,
-         {app::localizedTypeName((*farm.types)[0], en()) + u" #1001"_s, u"Animal #1002"_s, u"Animal #1003"_s,
-          app::localizedTypeName((*farm.types)[0], en()) + u" #312"_s},
+         {locale::localizedTypeName((*farm.types)[0], en()) + u" #1001"_s, u"Animal #1002"_s, u"Animal #1003"_s,
+          locale::localizedTypeName((*farm.types)[0], en()) + u" #312"_s},
          0xe4a1,
          0xffff9800},
         {u"Elsewhere"_s, {}, 0, 0},

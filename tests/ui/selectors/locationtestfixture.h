@@ -1,8 +1,8 @@
 #pragma once
 
 #include "scopefakecamera.h"
-#include "selectorfarm.h"
-#include "uifixture.h"
+#include "support/core/selectorfarm.h"
+#include "support/gui/uifixture.h"
 
 #include "ui/appdialogs.h"
 #include "ui/selectors/locationlistview.h"

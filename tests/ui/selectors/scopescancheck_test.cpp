@@ -1,8 +1,8 @@
 #include "ui/selectors/scopescancheck.h"
 
-#include "app/translations.h"
+#include "locale/translations.h"
 #include "qr/qrpayload.h"
-#include "selectorfarm.h"
+#include "support/core/selectorfarm.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -28,7 +28,7 @@ QString code(qint64 farmId, const QString &type, qint64 id)
 
 TEST(ScopeScanCheck, AcceptsOnlyLoadedPlacesOfThisFarmInsideTheScope)
 {
-    const auto en = app::Translations::load(u"en"_s);
+    const auto en = locale::Translations::load(u"en"_s);
     const qint64 farm = test::SelectorFarm::kFarm;
     QString padded = code(farm, u"Coop"_s, 101);
     padded.insert(1, QString(qr::kMaxQrTextLength, u' '));
@@ -80,7 +80,7 @@ TEST(ScopeScanCheck, AcceptsOnlyLoadedPlacesOfThisFarmInsideTheScope)
 
 TEST(ScopeScanCheck, NothingIsSelectedBeforeTheFarmDataLoads)
 {
-    const auto en = app::Translations::load(u"en"_s);
+    const auto en = locale::Translations::load(u"en"_s);
     const ScannedScope scanned =
         checkScannedScope(code(test::SelectorFarm::kFarm, u"Coop"_s, 101), farm::FarmDataLoadingState{}, *en);
     EXPECT_FALSE(scanned.option.has_value());
