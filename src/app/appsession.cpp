@@ -2,6 +2,8 @@
 
 #include "app/appservices.h"
 #include "app/standinfarmdata.h"
+#include "database/farmdatabase.h"
+#include "net/httptransport.h"
 
 namespace tolvane::app {
 
@@ -30,6 +32,14 @@ AppSession::AppSession(AppServices &services, std::unique_ptr<FarmDataSource> fa
         m_farmData = std::make_unique<StandInFarmData>();
     m_access = std::make_unique<access::AccessController>(services.auth(), services.secureStorage(), services.clock());
     m_accessMaps = std::make_unique<AccessMapStore>(*m_access);
+    QPointer<FarmDataSource> farmDataGuard(m_farmData.get());
+    m_farmOperations = std::make_unique<farm::FarmOperationsController>(farm::FarmOperationsServices{
+        services.auth(), *m_access, services.secureStorage(), services.transport(), db::FarmDatabase::shared().options(),
+        [farmDataGuard](farm::FarmRefresh request) {
+            if (farmDataGuard)
+                farmDataGuard->requestRefresh(request);
+        },
+        {}});
     m_preferences = std::make_unique<settings::PreferencesController>(services.secureStorage());
     m_connectionStatus = std::make_unique<realtime::ConnectionStatusController>(services.connectivity());
 }
@@ -46,8 +56,14 @@ void AppSession::close()
     m_closed = true;
     m_connectionStatus->close();
     m_preferences->close();
+    m_farmOperations->close();
     m_access->close();
     m_farmData->blockSignals(true);
+}
+
+std::vector<access::DenialSource> AppSession::denialSources() const
+{
+    return {access::denialSource<farm::OperationAccessDenied>(*m_farmOperations)};
 }
 
 net::AuthController &AppSession::auth()

@@ -4,6 +4,7 @@
 #include "settings/preferencescontroller.h"
 #include "access/accesscontroller.h"
 #include "access/accessdenial.h"
+#include "farm/farmoperationscontroller.h"
 #include "realtime/accessmapreceiver.h"
 #include "realtime/connectionstatuscontroller.h"
 
@@ -40,12 +41,13 @@ public:
     /// What the realtime session asks of the farm data; null when the source does not offer it.
     realtime::FarmDataLink *farmDataLink() const;
     access::AccessController &access() { return *m_access; }
+    farm::FarmOperationsController &farmOperations() { return *m_farmOperations; }
     realtime::AccessMapReceiver &accessMaps() { return *m_accessMaps; }
     settings::PreferencesController &preferences() { return *m_preferences; }
     realtime::ConnectionStatusController &connectionStatus() { return *m_connectionStatus; }
     /// The operation controllers the global access-denied listeners watch, in their order (farm, data-report,
     /// activity, finance); empty until those controllers exist.
-    std::vector<access::DenialSource> denialSources() const { return {}; }
+    std::vector<access::DenialSource> denialSources() const;
 
     /// Closes every owned holder, last first. Runs once; the destructor calls it.
     void close();
@@ -56,6 +58,7 @@ private:
     std::unique_ptr<FarmDataSource> m_farmData;
     std::unique_ptr<access::AccessController> m_access;
     std::unique_ptr<realtime::AccessMapReceiver> m_accessMaps;
+    std::unique_ptr<farm::FarmOperationsController> m_farmOperations;
     std::unique_ptr<settings::PreferencesController> m_preferences;
     std::unique_ptr<realtime::ConnectionStatusController> m_connectionStatus;
     bool m_closed = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "farm/farmdataevents.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
@@ -34,6 +36,8 @@ public:
     virtual void initialize() = 0;
     /// Loads again after a failure.
     virtual void retry() = 0;
+    /// A reload an operation asks for after its write; nothing to reload by default.
+    virtual void requestRefresh(const farm::FarmRefresh &request) { Q_UNUSED(request) }
 
 Q_SIGNALS:
     /// The phase or the loaded data changed.

@@ -54,6 +54,11 @@ void FarmDataStoreSource::initialize()
         m_store->add(farm::FarmDataLoadEvent{});
 }
 
+void FarmDataStoreSource::requestRefresh(const farm::FarmRefresh &request)
+{
+    std::visit([this](const auto &event) { m_store->add(event); }, request);
+}
+
 void FarmDataStoreSource::retry()
 {
     m_store->add(farm::FarmDataLoadEvent{});

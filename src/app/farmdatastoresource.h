@@ -26,6 +26,7 @@ public:
     std::vector<FinanceStaffRow> staff() const override;
     void initialize() override;
     void retry() override;
+    void requestRefresh(const farm::FarmRefresh &request) override;
 
     void initializeFarmData() override { m_store->initializeFarmData(); }
     void refreshFarmData() override { m_store->refreshFarmData(); }

@@ -4,6 +4,7 @@
 #include <QtCore/QStringList>
 
 #include <optional>
+#include <variant>
 
 namespace tolvane::farm {
 
@@ -20,6 +21,9 @@ struct RefreshDataSelective {
     QStringList tables{};
     QString source{};
 };
+
+/// A refresh an operation asks of the session's farm data store.
+using FarmRefresh = std::variant<RefreshData, RefreshDataSelective>;
 
 /// "RefreshData(source: <source>)", "null" for none.
 QString describe(const RefreshData &event);

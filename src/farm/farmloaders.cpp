@@ -6,18 +6,15 @@
 #include "engine/background.h"
 #include "engine/timings.h"
 #include "farm/logging.h"
+#include "farm/owndatabase.h"
 
 #include <QtCore/QDate>
-#include <QtCore/QThread>
 
 using namespace Qt::StringLiterals;
 
 namespace tolvane::farm {
 
 namespace {
-
-/// The pause before a background load tries to open the database a second time.
-constexpr engine::Duration kReopenPause{200};
 
 using db::sql::readAs;
 using db::sql::Row;
@@ -85,49 +82,16 @@ Immutable<QHash<Key, Value>> frozen(QHash<Key, Value> hash)
     return Immutable<QHash<Key, Value>>(std::move(hash));
 }
 
-/// Opens a database object of the job's own on the file; a failed opening is tried once more after a pause
-/// (another connection may be upgrading or checkpointing the file). The second failure is passed on.
-std::unique_ptr<db::FarmDatabase> openOwnDatabase(const db::FarmDatabaseOptions &options)
-{
-    auto database = std::make_unique<db::FarmDatabase>(options);
-    try {
-        db::selectOneQuery(*database).get();
-        return database;
-    } catch (const std::exception &e) {
-        qCWarning(lcFarm) << "opening the database for a background load failed, trying once more:" << e.what();
-    }
-    try {
-        database->close();
-    } catch (const std::exception &) {
-        // the opening error, already reported
-    }
-    QThread::msleep(std::uint64_t(kReopenPause.count()));
-    database = std::make_unique<db::FarmDatabase>(options);
-    db::selectOneQuery(*database).get();
-    return database;
-}
-
-/// Runs `load` on the background pool with a database object of its own, closed whatever happens. Not a
-/// coroutine itself: the job is built as a plain value before anything waits.
+/// Runs `load` on the background pool with a database object of its own. Not a coroutine itself: the job is
+/// built as a plain value before anything waits.
 template<typename Fn>
 auto onOwnDatabase(db::FarmDatabaseOptions options, Fn load)
 {
     auto job = [options = std::move(options), load = std::move(load)]() {
-        std::unique_ptr<db::FarmDatabase> database;
         try {
-            database = openOwnDatabase(options);
-            auto result = load(*database);
-            database->close();
-            return result;
+            return withOwnDatabase(options, load);
         } catch (const std::exception &e) {
-            const QString text = QString::fromUtf8(e.what());
-            try {
-                if (database)
-                    database->close();
-            } catch (const std::exception &) {
-                // the load's own error says more
-            }
-            throw FarmLoadError(text);
+            throw FarmLoadError(QString::fromUtf8(e.what()));
         }
     };
     return engine::runInBackground(std::move(job));

@@ -8,8 +8,7 @@
 #include "database/farmdatabase.h"
 #include "engine/clock.h"
 #include "farm/farmbundles.h"
-
-#include <QtCore/QException>
+#include "farm/owndatabase.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -17,18 +16,8 @@
 
 namespace tolvane::farm {
 
-class FarmLoadError final : public QException {
-public:
-    explicit FarmLoadError(QString text) : m_text(std::move(text)), m_bytes(m_text.toUtf8()) {}
-    const QString &text() const { return m_text; }
-    const char *what() const noexcept override { return m_bytes.constData(); }
-    void raise() const override { throw *this; }
-    FarmLoadError *clone() const override { return new FarmLoadError(*this); }
-
-private:
-    QString m_text;
-    QByteArray m_bytes;
-};
+/// The failure of a background load, with its text.
+using FarmLoadError = DatabaseJobError;
 
 /// The day number of today's date in UTC (days since 2020-01-01), the scale of the report date columns.
 qint64 todayDayNumber(const engine::Clock &clock);

@@ -1,0 +1,144 @@
+#pragma once
+
+// The events and states of FarmOperationsController. Each keeps its own fields in their order and adds the
+// request id its outcome echoes (0 when the sender did not set one; `run` always sets one).
+
+#include "farm/operationoutcome.h"
+
+#include <QtCore/QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace tolvane::farm {
+
+struct CreateFarmEvent {
+    nlohmann::json payload = nlohmann::json::object();
+    RequestId requestId = 0;
+};
+struct DeleteFarm {
+    qint64 farmId = 0;
+    RequestId requestId = 0;
+};
+struct UpdateFarmSettingsEvent {
+    qint64 farmId = 0;
+    nlohmann::json settings = nlohmann::json::object();
+    RequestId requestId = 0;
+};
+struct CreateOrUpdateTypeEvent {
+    qint64 farmId = 0;
+    nlohmann::json typeData = nlohmann::json::object();
+    RequestId requestId = 0;
+};
+struct DeleteAllFarmsEvent {
+    RequestId requestId = 0;
+};
+struct FarmsRequested {
+    RequestId requestId = 0;
+};
+struct CreateFlockEvent {
+    nlohmann::json payload = nlohmann::json::object();
+    RequestId requestId = 0;
+};
+struct DeleteFlockEvent {
+    qint64 flockId = 0;
+    qint64 farmId = 0;
+    RequestId requestId = 0;
+};
+struct AddAnimalsEvent {
+    qint64 farmId = 0;
+    qint64 flockId = 0;
+    nlohmann::json payload = nlohmann::json::object();
+    RequestId requestId = 0;
+};
+struct RemoveAnimalsEvent {
+    qint64 farmId = 0;
+    qint64 flockId = 0;
+    std::vector<qint64> animalIds;
+    RequestId requestId = 0;
+};
+struct UpdateStaffRequested {
+    nlohmann::json staffChanges = nlohmann::json::object();
+    RequestId requestId = 0;
+};
+struct DeleteStaffRequested {
+    qint64 staffId = 0;
+    qint64 farmId = 0;
+    RequestId requestId = 0;
+};
+struct UpdateStructuresEvent {
+    qint64 farmId = 0;
+    nlohmann::json structureChanges = nlohmann::json::object();
+    RequestId requestId = 0;
+};
+
+/// Operations this system does not offer: X(event, feature code or 0 for none, title, failure prefix). Each
+/// runs its access check, then ends in OperationFailed with the prefix and `operationUnavailableText()`.
+#define TOLVANE_ABSENT_FARM_OPERATIONS(X)                                                                     \
+    X(UpdateFarmSettingsAndTypesEvent, 0, "", "Failed to update farm settings and types: ")                  \
+    X(CreateBuildingEvent, 1303, "Building Creation", "Failed to create building: ")                          \
+    X(UpdateBuildingEvent, 1304, "Building Update", "Failed to update building: ")                            \
+    X(DeleteBuildingEvent, 1305, "Building Deletion", "Failed to delete building: ")                          \
+    X(CreateSectionEvent, 1306, "Section Creation", "Failed to create section: ")                             \
+    X(UpdateSectionEvent, 1307, "Section Update", "Failed to update section: ")                               \
+    X(DeleteSectionEvent, 1308, "Section Deletion", "Failed to delete section: ")                             \
+    X(CreateCoopEvent, 1309, "Coop Creation", "Failed to create coop: ")                                      \
+    X(UpdateCoopEvent, 1310, "Coop Update", "Failed to update coop: ")                                        \
+    X(DeleteCoopEvent, 1311, "Coop Deletion", "Failed to delete coop: ")                                      \
+    X(UpdateFlockEvent, 1313, "Flock Update", "Failed to update flock: ")                                     \
+    X(DeleteFlockWithAnimalsEvent, 1332, "Delete Flock with Animals", "Failed to delete flock with animals: ") \
+    X(CreateAnimalEvent, 1315, "Animal Creation", "Failed to create animal: ")                                \
+    X(UpdateAnimalEvent, 1316, "Animal Update", "Failed to update animal: ")                                  \
+    X(DeleteAnimalEvent, 1316, "Animal Update", "Failed to delete animal: ")                                  \
+    X(CreateStaffEvent, 1321, "Staff Creation", "Failed to create staff: ")                                   \
+    X(CreatePathEvent, 0, "", "Failed to create path: ")                                                      \
+    X(UpdatePathEvent, 0, "", "Failed to update path: ")                                                      \
+    X(DeletePathEvent, 0, "", "Failed to delete path: ")
+
+#define TOLVANE_ABSENT_FARM_EVENT(Event, code, title, prefix)                                                   \
+    struct Event {                                                                                              \
+        RequestId requestId = 0;                                                                                \
+    };
+TOLVANE_ABSENT_FARM_OPERATIONS(TOLVANE_ABSENT_FARM_EVENT)
+#undef TOLVANE_ABSENT_FARM_EVENT
+
+/// The reason an operation this system does not offer gives after its failure prefix.
+QString operationUnavailableText();
+
+struct FarmOperationsIdle {
+    bool operator==(const FarmOperationsIdle &) const = default;
+};
+struct OperationLoading {
+    RequestId requestId = 0;
+    bool operator==(const OperationLoading &) const = default;
+};
+struct OperationSucceeded {
+    QString message;
+    RequestId requestId = 0;
+    bool operator==(const OperationSucceeded &) const = default;
+};
+struct OperationFailed {
+    QString message;
+    RequestId requestId = 0;
+    bool operator==(const OperationFailed &) const = default;
+};
+struct OperationAccessDenied {
+    qint64 featureCode = 0;
+    QString title;
+    std::optional<QString> requiredRole;
+    RequestId requestId = 0;
+    bool operator==(const OperationAccessDenied &) const = default;
+};
+
+using FarmOperationsState =
+    std::variant<FarmOperationsIdle, OperationLoading, OperationSucceeded, OperationFailed, OperationAccessDenied>;
+
+/// The request id a state echoes; 0 for the idle state.
+RequestId requestIdOf(const FarmOperationsState &state);
+/// "OperationSucceeded(message: Farm deleted successfully)", "OperationLoading()", ... for logs and tests.
+QString describe(const FarmOperationsState &state);
+
+} // namespace tolvane::farm

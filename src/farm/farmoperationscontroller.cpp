@@ -1,0 +1,660 @@
+#include "farm/farmoperationscontroller.h"
+
+#include "access/accesscontroller.h"
+#include "access/featureaccessdecision.h"
+#include "database/deletion.h"
+#include "database/rowqueries.h"
+#include "engine/background.h"
+#include "farm/logging.h"
+#include "farm/owndatabase.h"
+#include "net/apierror.h"
+#include "net/authcontroller.h"
+#include "net/requestfailure.h"
+#include "settings/securestorage.h"
+#include "sync/syncresultapplier.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+
+using namespace Qt::StringLiterals;
+using nlohmann::json;
+
+namespace tolvane::farm {
+
+/// One call of the farm API: the access check's feature (0 for none), the request and its texts.
+struct FarmOperationsController::Call {
+    qint64 featureCode = 0;
+    QString title;
+    QString method;
+    QString path;
+    std::optional<json> body;
+    QString tag;
+    QString defaultText;
+    QString failurePrefix;
+};
+
+/// What writing a reply did: the kinds written and whether any failed.
+struct FarmOperationsController::Applied {
+    sync::KindResults kinds;
+    bool failed = false;
+};
+
+namespace {
+
+QString farmPath(const QString &prefix, qint64 farmId)
+{
+    return prefix + QString::number(farmId);
+}
+
+QString errorText(const std::exception &error)
+{
+    if (const auto *failed = dynamic_cast<const sync::OperationFailed *>(&error))
+        return failed->message();
+    if (const auto *api = dynamic_cast<const net::ApiError *>(&error))
+        return api->toString();
+    if (const auto *request = dynamic_cast<const net::RequestFailure *>(&error))
+        return request->message();
+    if (const auto *job = dynamic_cast<const DatabaseJobError *>(&error))
+        return job->text();
+    return QString::fromUtf8(error.what());
+}
+
+qint64 countOf(const sync::OperationReply &reply)
+{
+    return reply.count.value_or(0);
+}
+
+template<typename List>
+std::size_t rowsIn(const std::optional<List> &list)
+{
+    return list ? list->size() : 0;
+}
+
+std::size_t deletedIdsOf(const sync::SyncResult &result, const QString &kind)
+{
+    const json *ids = result.deletedKeys.find(kind);
+    return ids && ids->is_array() ? ids->size() : 0;
+}
+
+std::size_t allDeletedIds(const sync::SyncResult &result)
+{
+    std::size_t total = 0;
+    for (const auto &[kind, ids] : result.deletedKeys.entries())
+        total += ids.is_array() ? ids.size() : 0;
+    return total;
+}
+
+/// An integer member of a change map: json integers, and whole numbers sent as text.
+std::optional<qint64> integerIn(const json &map, const char *key)
+{
+    if (!map.is_object())
+        return std::nullopt;
+    const auto it = map.find(key);
+    if (it == map.end())
+        return std::nullopt;
+    if (it->is_number_integer())
+        return it->get<qint64>();
+    if (it->is_string()) {
+        bool ok = false;
+        const qint64 value = QString::fromStdString(it->get<std::string>()).toLongLong(&ok);
+        if (ok)
+            return value;
+    }
+    return std::nullopt;
+}
+
+QString textIn(const json &map, const char *key, const QString &fallback)
+{
+    if (map.is_object())
+        if (const auto it = map.find(key); it != map.end() && it->is_string())
+            return QString::fromStdString(it->get<std::string>());
+    return fallback;
+}
+
+std::optional<qint64> firstFarmOf(const sync::SyncResult &result)
+{
+    if (result.farms && !result.farms->empty())
+        return result.farms->front().farmId.value();
+    return std::nullopt;
+}
+
+bool anyFailed(const sync::KindResults &kinds)
+{
+    for (const auto &[kind, written] : kinds.entries())
+        if (!written)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString operationUnavailableText()
+{
+    return u"This operation is not available"_s;
+}
+
+RequestId requestIdOf(const FarmOperationsState &state)
+{
+    return std::visit(
+        [](const auto &s) -> RequestId {
+            if constexpr (requires { s.requestId; })
+                return s.requestId;
+            else
+                return 0;
+        },
+        state);
+}
+
+QString describe(const FarmOperationsState &state)
+{
+    struct Describe {
+        QString operator()(const FarmOperationsIdle &) const { return u"FarmOperationsIdle()"_s; }
+        QString operator()(const OperationLoading &) const { return u"OperationLoading()"_s; }
+        QString operator()(const OperationSucceeded &s) const { return u"OperationSucceeded(message: "_s + s.message + u')'; }
+        QString operator()(const OperationFailed &s) const { return u"OperationFailed(message: "_s + s.message + u')'; }
+        QString operator()(const OperationAccessDenied &s) const
+        {
+            return u"OperationAccessDenied(featureCode: %1, title: %2, requiredRole: %3)"_s.arg(
+                QString::number(s.featureCode), s.title, s.requiredRole.value_or(u"null"_s));
+        }
+    };
+    return std::visit(Describe{}, state);
+}
+
+json farmSettingsBody(qint64 farmId, const json &settings)
+{
+    json body{{"farmId", farmId}};
+    if (!settings.is_object())
+        return body;
+    static const char *const flat[] = {"weightUnit",         "volumeUnit",         "temperatureUnit",
+                                       "areaUnit",           "lengthUnit",         "primaryProduceId",
+                                       "primaryProduceName", "secondaryProduceIds", "produceMarketPrice",
+                                       "feedMarketPrice",    "timezone"};
+    for (const char *key : flat)
+        if (const auto it = settings.find(key); it != settings.end())
+            body[key] = *it;
+    struct Group {
+        const char *name;
+        std::vector<std::pair<const char *, const char *>> keys;
+    };
+    static const Group groups[] = {
+        {"unitPreferences",
+         {{"weight", "weightUnit"}, {"volume", "volumeUnit"}, {"temperature", "temperatureUnit"}, {"area", "areaUnit"}}},
+        {"primaryProduce", {{"id", "primaryProduceId"}, {"name", "primaryProduceName"}}},
+        {"marketPrices", {{"primaryProducePrice", "produceMarketPrice"}, {"feedPrice", "feedMarketPrice"}}},
+    };
+    for (const Group &group : groups) {
+        const auto it = settings.find(group.name);
+        if (it == settings.end() || !it->is_object() || it->empty())
+            continue;
+        for (const auto &[from, to] : group.keys)
+            if (const auto sub = it->find(from); sub != it->end() && !sub->is_null())
+                body[to] = *sub;
+    }
+    return body;
+}
+
+FarmOperationsController::FarmOperationsController(FarmOperationsServices services, QObject *parent)
+    : OperationController(FarmOperationsIdle{}, parent), m_services(std::move(services)), m_api(m_services.transport, m_services.apiTimings)
+{
+    constexpr auto overlap = engine::Concurrency::Overlapping;
+    on(&FarmOperationsController::onCreateFarm, overlap);
+    on(&FarmOperationsController::onDeleteFarm, overlap);
+    on(&FarmOperationsController::onUpdateFarmSettings, overlap);
+    on(&FarmOperationsController::onCreateOrUpdateType, overlap);
+    on(&FarmOperationsController::onDeleteAllFarms, overlap);
+    on(&FarmOperationsController::onFarmsRequested, overlap);
+    on(&FarmOperationsController::onCreateFlock, overlap);
+    on(&FarmOperationsController::onDeleteFlock, overlap);
+    on(&FarmOperationsController::onAddAnimals, overlap);
+    on(&FarmOperationsController::onRemoveAnimals, overlap);
+    on(&FarmOperationsController::onUpdateStaff, overlap);
+    on(&FarmOperationsController::onDeleteStaff, overlap);
+    on(&FarmOperationsController::onUpdateStructures, overlap);
+#define TOLVANE_REGISTER_ABSENT(Event, code, title, prefix) registerAbsent<Event>(code, u"" title ""_s, u"" prefix ""_s);
+    TOLVANE_ABSENT_FARM_OPERATIONS(TOLVANE_REGISTER_ABSENT)
+#undef TOLVANE_REGISTER_ABSENT
+}
+
+FarmOperationsController::~FarmOperationsController() = default;
+
+template<typename Event>
+void FarmOperationsController::registerAbsent(qint64 featureCode, QString title, QString prefix)
+{
+    std::function<QCoro::Task<>(const Event &, Emitter &)> handler =
+        [this, featureCode, title, prefix](const Event &event, Emitter &emit) -> QCoro::Task<> {
+        if (featureCode != 0 && !checkAccess(featureCode, title, event.requestId, emit))
+            co_return;
+        emit(OperationLoading{event.requestId});
+        fail(emit, event.requestId, prefix + operationUnavailableText(), OutcomeKind::Failed, false);
+        co_return;
+    };
+    on<Event>(std::move(handler), engine::Concurrency::Overlapping);
+}
+
+bool FarmOperationsController::checkAccess(qint64 featureCode, const QString &title, RequestId id, Emitter &emit)
+{
+    const access::FeatureAccessDecision decision = access::FeatureAccessDecision::evaluate(m_services.access, featureCode);
+    if (decision.allowed)
+        return true;
+    emit(OperationAccessDenied{featureCode, title, decision.requiredRole, id});
+    report(OperationOutcome{id, OutcomeKind::AccessDenied, title,
+                            access::AccessDenial{featureCode, title, decision.requiredRole}, {}, false, false});
+    return false;
+}
+
+QCoro::Task<sync::OperationReply> FarmOperationsController::send(const Call &call)
+{
+    const net::ResponseBody body = co_await m_api.sendWithRetry(m_api.request(call.method, call.path, call.body), call.tag);
+    // The server's refusal reaches the caller as it stands; only a reply of the wrong shape is a parse failure.
+    try {
+        co_return sync::parseOperationReply(body, call.defaultText);
+    } catch (const sync::OperationFailed &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw net::ApiClient::parseFailure(e);
+    }
+}
+
+QCoro::Task<FarmOperationsController::Applied>
+FarmOperationsController::apply(std::shared_ptr<const sync::SyncResult> result, std::optional<qint64> deletionsFarmId)
+{
+    if (!result->hasData())
+        co_return Applied{};
+    if (deletionsFarmId && *deletionsFarmId <= 0 && result->hasDeletions())
+        qCWarning(lcFarm) << "a reply's deleted ids name no farm; they are left to the next sync";
+    const bool deletions = deletionsFarmId && *deletionsFarmId > 0 && result->hasDeletions();
+    const qint64 farmId = deletionsFarmId.value_or(0);
+    auto job = [options = m_services.database, result, deletions, farmId]() {
+        try {
+            return withOwnDatabase(options, [&](db::FarmDatabase &db) {
+                return deletions ? sync::SyncResultApplier::apply(db, *result, farmId)
+                                 : sync::SyncResultApplier::applyEntities(db, *result);
+            });
+        } catch (const std::exception &e) {
+            throw DatabaseJobError(QString::fromUtf8(e.what()));
+        }
+    };
+    Applied applied;
+    applied.kinds = co_await engine::runInBackground(std::move(job));
+    applied.failed = anyFailed(applied.kinds);
+    co_return applied;
+}
+
+void FarmOperationsController::succeed(Emitter &emit, RequestId id, const QString &text,
+                                       std::shared_ptr<const sync::SyncResult> result, bool localWriteFailed)
+{
+    emit(OperationSucceeded{text, id});
+    report(OperationOutcome{id, OutcomeKind::Succeeded, text, {}, std::move(result), true, localWriteFailed});
+}
+
+void FarmOperationsController::fail(Emitter &emit, RequestId id, const QString &text, OutcomeKind kind,
+                                    bool serverApplied)
+{
+    emit(OperationFailed{text, id});
+    report(OperationOutcome{id, kind, text, {}, {}, serverApplied, serverApplied});
+}
+
+void FarmOperationsController::refresh(FarmRefresh request)
+{
+    if (m_services.refresh)
+        m_services.refresh(std::move(request));
+}
+
+void FarmOperationsController::later(engine::Duration delay, std::function<void()> action)
+{
+    // The controller is the timer's context: a pending action ends with it, and a closed one runs nothing.
+    QTimer::singleShot(delay, this, [this, action = std::move(action)] {
+        if (!isClosed())
+            action();
+    });
+}
+
+void FarmOperationsController::later(engine::Duration delay, FarmRefresh request)
+{
+    later(delay, [this, request] { refresh(request); });
+}
+
+void FarmOperationsController::announceLater(engine::Duration delay, const QString &event, const QString &name)
+{
+    // Built outside any coroutine body: a lambda made inside one may not copy what it captures.
+    later(delay, [this, event, name] {
+        if (m_services.announce)
+            m_services.announce(event, name);
+    });
+}
+
+QString FarmOperationsController::selectedFarmKey() const
+{
+    return u"selectedFarmId_"_s + m_services.auth.userId().value_or(QString());
+}
+
+QCoro::Task<> FarmOperationsController::forgetSelectedFarm(qint64 farmId)
+{
+    const QString key = selectedFarmKey();
+    const std::optional<QString> stored = co_await m_services.secure.read(key);
+    if (!stored)
+        co_return;
+    bool whole = false;
+    const qint64 value = stored->trimmed().toLongLong(&whole);
+    // A value that is no farm id can never be selected: it goes too, rather than failing a deletion the
+    // server has already carried out.
+    if (!whole || value == farmId)
+        co_await m_services.secure.remove(key);
+}
+
+QCoro::Task<std::optional<FarmOperationsController::Served>>
+FarmOperationsController::serve(RequestId id, Emitter &emit, Call call, Deletions deletions)
+{
+    if (call.featureCode != 0 && !checkAccess(call.featureCode, call.title, id, emit))
+        co_return std::nullopt;
+    emit(OperationLoading{id});
+    bool serverApplied = false;
+    try {
+        Served served;
+        served.reply = co_await send(call);
+        if (!emit.isActive())
+            co_return std::nullopt;
+        serverApplied = true;
+        served.result = std::make_shared<const sync::SyncResult>(served.reply.parsed);
+        std::optional<qint64> farmId = deletions.farmId;
+        if (deletions.scope == Deletions::Scope::FirstFarmOfReply)
+            farmId = firstFarmOf(*served.result).value_or(0);
+        else if (deletions.scope == Deletions::Scope::Farm && !farmId && served.result->hasDeletions())
+            throw std::runtime_error("the request names no integer farmId for the rows the reply deleted");
+        if (deletions.scope == Deletions::Scope::None)
+            farmId = std::nullopt;
+        const Applied applied = co_await apply(served.result, farmId);
+        if (!emit.isActive())
+            co_return std::nullopt;
+        served.localWriteFailed = applied.failed;
+        co_return served;
+    } catch (const std::exception &e) {
+        if (emit.isActive())
+            fail(emit, id, call.failurePrefix + errorText(e), serverApplied ? OutcomeKind::Failed : failureKindOf(e),
+                 serverApplied);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> FarmOperationsController::deletion(RequestId id, Emitter &emit, Call call, LocalDeletion local)
+{
+    if (!checkAccess(call.featureCode, call.title, id, emit))
+        co_return;
+    emit(OperationLoading{id});
+    sync::OperationReply reply;
+    try {
+        reply = co_await send(call);
+    } catch (const std::exception &e) {
+        if (emit.isActive())
+            fail(emit, id, call.failurePrefix + errorText(e), failureKindOf(e), false);
+        co_return;
+    }
+    if (!emit.isActive())
+        co_return;
+    auto result = std::make_shared<const sync::SyncResult>(reply.parsed);
+    try {
+        auto job = [options = m_services.database, local, result]() {
+            try {
+                withOwnDatabase(options, [&](db::FarmDatabase &db) {
+                    if (local.what == LocalDeletion::What::Farm)
+                        db::deleteFarmData(db, local.farmId);
+                    else
+                        db::deleteFlockWithAnimals(db, local.flockId, local.farmId);
+                    sync::KindResults done;
+                    done.set(local.doneKind, true);
+                    // The marks of the tables now cleared; a failure here only costs a fuller next sync.
+                    if (result->entitySyncs)
+                        sync::SyncResultApplier::saveAppliedEntitySyncs(db, *result->entitySyncs, done);
+                });
+            } catch (const std::exception &e) {
+                throw DatabaseJobError(QString::fromUtf8(e.what()));
+            }
+        };
+        co_await engine::runInBackground(std::move(job));
+        if (!emit.isActive())
+            co_return;
+        if (local.what == LocalDeletion::What::Farm)
+            co_await forgetSelectedFarm(local.farmId);
+        if (!emit.isActive())
+            co_return;
+        refresh(RefreshData{});
+        succeed(emit, id, local.successText, std::move(result), false);
+    } catch (const std::exception &e) {
+        if (emit.isActive())
+            fail(emit, id, local.failurePrefix + errorText(e), OutcomeKind::Failed, true);
+    }
+}
+
+QCoro::Task<> FarmOperationsController::onCreateFarm(const CreateFarmEvent &event, Emitter &emit)
+{
+    const RequestId id = event.requestId;
+    const Call call{1300, u"Farm Creation"_s, u"POST"_s, u"/farm/create"_s, event.payload, u"createFarm"_s,
+                    u"Failed to create farm"_s, u"Failed to create farm: "_s};
+    const QString farmName = textIn(event.payload, "farmName", u"Your Farm"_s);
+    const std::optional<Served> served = co_await serve(id, emit, call, Deletions{Deletions::Scope::FirstFarmOfReply, std::nullopt});
+    if (!served)
+        co_return;
+    try {
+        // The new farm is the one to select next.
+        if (const std::optional<qint64> farmId = firstFarmOf(*served->result)) {
+            co_await m_services.secure.remove(u"selected_farm_id"_s);
+            co_await m_services.secure.remove(selectedFarmKey());
+            co_await m_services.secure.write(selectedFarmKey(), QString::number(*farmId));
+        }
+    } catch (const std::exception &e) {
+        if (emit.isActive())
+            fail(emit, id, call.failurePrefix + errorText(e), OutcomeKind::Failed, true);
+        co_return;
+    }
+    if (!emit.isActive())
+        co_return;
+    succeed(emit, id, u"Farm created successfully with %1 entities"_s.arg(countOf(served->reply)), served->result,
+            served->localWriteFailed);
+    later(m_services.timings.createdFarmReload, FarmRefresh(RefreshData{}));
+    announceLater(m_services.timings.createdFarmAnnouncement, u"FarmCreatedAssistantEvent"_s, farmName);
+}
+
+QCoro::Task<> FarmOperationsController::onDeleteFarm(const DeleteFarm &event, Emitter &emit)
+{
+    const qint64 farmId = event.farmId;
+    Call call{1301, u"Farm Deletion"_s, u"DELETE"_s, farmPath(u"/farm/delete/"_s, farmId), std::nullopt,
+              u"deleteFarm"_s, u"Failed to delete farm"_s, u"Failed to delete farm: "_s};
+    LocalDeletion local{LocalDeletion::What::Farm, farmId, 0, u"Failed to delete farm locally: "_s, u"farms"_s,
+                        u"Farm deleted successfully"_s};
+    co_await deletion(event.requestId, emit, std::move(call), std::move(local));
+}
+
+QCoro::Task<> FarmOperationsController::onUpdateFarmSettings(const UpdateFarmSettingsEvent &event, Emitter &emit)
+{
+    const qint64 farmId = event.farmId;
+    const Call call{1302, u"Farm Settings Update"_s, u"PUT"_s, farmPath(u"/farm/update/settings/"_s, farmId),
+                    farmSettingsBody(farmId, event.settings), u"updateFarmSettings"_s,
+                    u"Failed to update farm settings"_s, u"Failed to update farm settings: "_s};
+    const std::optional<Served> served = co_await serve(event.requestId, emit, call, Deletions::of(farmId));
+    if (!served)
+        co_return;
+    const QStringList tables = served->result->farms ? QStringList{u"farms"_s} : QStringList{};
+    refresh(RefreshDataSelective{tables, u"farm_settings_update"_s});
+    succeed(emit, event.requestId, u"Farm settings updated successfully"_s, served->result, served->localWriteFailed);
+}
+
+QCoro::Task<> FarmOperationsController::onCreateOrUpdateType(const CreateOrUpdateTypeEvent &event, Emitter &emit)
+{
+    const qint64 farmId = event.farmId;
+    const auto typeId = event.typeData.is_object() ? event.typeData.find("typeId") : event.typeData.end();
+    const bool creates = !event.typeData.is_object() || typeId == event.typeData.end() || typeId->is_null()
+                         || (typeId->is_string() && typeId->get<std::string>().empty());
+    const Call call{0, QString(), u"POST"_s, u"/farm/create/farm/%1/type"_s.arg(farmId), event.typeData,
+                    u"createOrUpdateType"_s, u"Failed to create/update type"_s, u"Failed to process type: "_s};
+    const std::optional<Served> served = co_await serve(event.requestId, emit, call, Deletions::of(farmId));
+    if (!served)
+        co_return;
+    const QStringList tables = served->result->types ? QStringList{u"types"_s} : QStringList{};
+    refresh(RefreshDataSelective{tables, u"type_operation"_s});
+    succeed(emit, event.requestId, creates ? u"Type created successfully"_s : u"Type updated successfully"_s,
+            served->result, served->localWriteFailed);
+}
+
+QCoro::Task<> FarmOperationsController::onDeleteAllFarms(const DeleteAllFarmsEvent &event, Emitter &emit)
+{
+    const RequestId id = event.requestId;
+    emit(OperationLoading{id});
+    try {
+        const std::optional<QString> owner = m_services.auth.userId();
+        if (!owner)
+            throw std::runtime_error("nobody is signed in");
+        auto job = [options = m_services.database, owner = *owner]() {
+            try {
+                withOwnDatabase(options, [&](db::FarmDatabase &db) {
+                    for (const qint64 farmId : db::farmIdsOfOwner(db, owner))
+                        db::deleteFarmData(db, farmId);
+                });
+            } catch (const std::exception &e) {
+                throw DatabaseJobError(QString::fromUtf8(e.what()));
+            }
+        };
+        co_await engine::runInBackground(std::move(job));
+        if (!emit.isActive())
+            co_return;
+        co_await m_services.secure.remove(selectedFarmKey());
+        if (!emit.isActive())
+            co_return;
+        refresh(RefreshData{});
+        succeed(emit, id, u"All farms deleted successfully"_s, {}, false);
+    } catch (const std::exception &e) {
+        if (emit.isActive())
+            fail(emit, id, u"Failed to delete all farms: "_s + errorText(e), OutcomeKind::Failed, false);
+    }
+}
+
+QCoro::Task<> FarmOperationsController::onFarmsRequested(const FarmsRequested &event, Emitter &emit)
+{
+    // A background fetch: no states, and every failure stays quiet (the caller of run still learns it).
+    try {
+        const Call call{0, QString(), u"GET"_s, u"/farm/get/accessible"_s, std::nullopt, u"getAccessibleFarms"_s,
+                        u"Failed to fetch accessible farms"_s, QString()};
+        sync::OperationReply reply = co_await send(call);
+        if (!emit.isActive())
+            co_return;
+        auto result = std::make_shared<const sync::SyncResult>(reply.parsed);
+        const Applied applied = co_await apply(result, std::nullopt);
+        if (!emit.isActive())
+            co_return;
+        if (result->hasData())
+            refresh(RefreshData{});
+        report(OperationOutcome{event.requestId, OutcomeKind::Succeeded, QString(), {}, result, true, applied.failed});
+    } catch (const std::exception &e) {
+        qCInfo(lcFarm) << "fetching the accessible farms failed:" << errorText(e);
+        if (emit.isActive())
+            report(OperationOutcome{event.requestId, failureKindOf(e), errorText(e), {}, {}, false, false});
+    }
+}
+
+QCoro::Task<> FarmOperationsController::onCreateFlock(const CreateFlockEvent &event, Emitter &emit)
+{
+    const Call call{1312, u"Flock Creation"_s, u"POST"_s, u"/farm/create/flock"_s, event.payload, u"createFlock"_s,
+                    u"Failed to create flock"_s, u"Failed to create flock: "_s};
+    const QString flockName = textIn(event.payload, "flockName", u"Your Flock"_s);
+    const std::optional<Served> served = co_await serve(
+        event.requestId, emit, call, Deletions{Deletions::Scope::Farm, integerIn(event.payload, "farmId")});
+    if (!served)
+        co_return;
+    refresh(RefreshData{});
+    announceLater(m_services.timings.createdFlockAnnouncement, u"FlockAddedAssistantEvent"_s, flockName);
+    succeed(emit, event.requestId, u"Flock created successfully with %1 animals"_s.arg(rowsIn(served->result->animals)),
+            served->result, served->localWriteFailed);
+}
+
+QCoro::Task<> FarmOperationsController::onDeleteFlock(const DeleteFlockEvent &event, Emitter &emit)
+{
+    Call call{1314, u"Flock Deletion"_s, u"DELETE"_s,
+              u"/farm/delete/flock/%1/%2"_s.arg(event.farmId).arg(event.flockId), std::nullopt, u"deleteFlock"_s,
+              u"Failed to delete flock"_s, u"Failed to delete flock: "_s};
+    LocalDeletion local{LocalDeletion::What::Flock, event.farmId, event.flockId, u"Failed to delete flock locally: "_s,
+                        u"flocks"_s, u"Flock deleted successfully"_s};
+    co_await deletion(event.requestId, emit, std::move(call), std::move(local));
+}
+
+QCoro::Task<> FarmOperationsController::onAddAnimals(const AddAnimalsEvent &event, Emitter &emit)
+{
+    const Call call{1330, u"Add Animals to Flock"_s, u"PUT"_s,
+                    u"/farm/update/flock/add-animals/%1/%2"_s.arg(event.farmId).arg(event.flockId), event.payload,
+                    u"addAnimalsToFlock"_s, u"Failed to add animals to flock"_s, u"Failed to add animals to flock: "_s};
+    const std::optional<Served> served = co_await serve(event.requestId, emit, call, Deletions::of(event.farmId));
+    if (!served)
+        co_return;
+    refresh(RefreshData{});
+    succeed(emit, event.requestId, u"Successfully added %1 animals to flock"_s.arg(rowsIn(served->result->animals)),
+            served->result, served->localWriteFailed);
+}
+
+QCoro::Task<> FarmOperationsController::onRemoveAnimals(const RemoveAnimalsEvent &event, Emitter &emit)
+{
+    const Call call{1331, u"Remove Animals from Flock"_s, u"PUT"_s,
+                    u"/farm/update/flock/remove-animals/%1/%2"_s.arg(event.farmId).arg(event.flockId),
+                    json{{"animalIds", event.animalIds}}, u"removeAnimalsFromFlock"_s,
+                    u"Failed to remove animals from flock"_s, u"Failed to remove animals from flock: "_s};
+    const std::optional<Served> served = co_await serve(event.requestId, emit, call, Deletions::of(event.farmId));
+    if (!served)
+        co_return;
+    refresh(RefreshData{});
+    succeed(emit, event.requestId,
+            u"Successfully removed %1 animals from flock (%2 entities updated)"_s
+                .arg(deletedIdsOf(*served->result, u"animals"_s))
+                .arg(countOf(served->reply)),
+            served->result, served->localWriteFailed);
+}
+
+QCoro::Task<> FarmOperationsController::onUpdateStaff(const UpdateStaffRequested &event, Emitter &emit)
+{
+    const RequestId id = event.requestId;
+    if (!checkAccess(1322, u"Staff Update"_s, id, emit))
+        co_return;
+    const std::optional<qint64> staffId = integerIn(event.staffChanges, "staffId");
+    // Ids enter the path only as integers, so a change map cannot steer the request elsewhere.
+    const std::optional<qint64> farmId = integerIn(event.staffChanges, "farmId");
+    if (!staffId || !farmId) {
+        emit(OperationLoading{id});
+        fail(emit, id,
+             u"Failed to update staff: the staff change names no integer "_s + (staffId ? u"farmId"_s : u"staffId"_s),
+             OutcomeKind::Failed, false);
+        co_return;
+    }
+    const Call call{0, QString(), u"PUT"_s, u"/farm/update/staff/%1/%2"_s.arg(*farmId).arg(*staffId),
+                    event.staffChanges, u"updateStaff"_s, u"Failed to update staff"_s, u"Failed to update staff: "_s};
+    const std::optional<Served> served = co_await serve(id, emit, call, Deletions{});
+    if (!served)
+        co_return;
+    refresh(RefreshData{});
+    succeed(emit, id, u"Staff updated successfully"_s, served->result, served->localWriteFailed);
+}
+
+QCoro::Task<> FarmOperationsController::onDeleteStaff(const DeleteStaffRequested &event, Emitter &emit)
+{
+    const Call call{1323, u"Staff Deletion"_s, u"DELETE"_s,
+                    u"/farm/update/staff/%1/%2"_s.arg(event.farmId).arg(event.staffId), std::nullopt, u"deleteStaff"_s,
+                    u"Failed to delete staff"_s, u"Failed to delete staff member: "_s};
+    const std::optional<Served> served = co_await serve(event.requestId, emit, call, Deletions::of(event.farmId));
+    if (!served)
+        co_return;
+    refresh(RefreshData{});
+    succeed(emit, event.requestId, u"Staff member deleted successfully"_s, served->result, served->localWriteFailed);
+}
+
+QCoro::Task<> FarmOperationsController::onUpdateStructures(const UpdateStructuresEvent &event, Emitter &emit)
+{
+    const Call call{111, u"Structure Management"_s, u"PUT"_s, farmPath(u"/farm/update/structures/"_s, event.farmId),
+                    event.structureChanges, u"updateFarmStructures"_s, u"Failed to update farm structures"_s,
+                    u"Failed to update farm structures: "_s};
+    const std::optional<Served> served = co_await serve(event.requestId, emit, call, Deletions::of(event.farmId));
+    if (!served)
+        co_return;
+    refresh(RefreshData{});
+    succeed(emit, event.requestId,
+            u"Farm structures updated: %1 entities updated, %2 entities removed"_s.arg(countOf(served->reply))
+                .arg(allDeletedIds(*served->result)),
+            served->result, served->localWriteFailed);
+}
+
+} // namespace tolvane::farm

@@ -1,0 +1,103 @@
+#pragma once
+
+// The outcome shape every operation controller (farm, activity, data report, finance) follows: each event
+// carries a request id, every state it leads to echoes that id, and `run(event)` hands the caller the outcome
+// of its own event - never the next success or failure of whatever else shares the controller.
+
+#include "access/accessdenial.h"
+#include "engine/stateholder.h"
+#include "sync/syncresult.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+namespace tolvane::farm {
+
+/// Identifies one event added to an operation controller. 0 is "none"; `nextRequestId` never returns it.
+using RequestId = quint64;
+
+/// A request id unique within the process, across every controller.
+RequestId nextRequestId();
+
+enum class OutcomeKind {
+    Succeeded,      ///< done; `message` is the success text
+    Failed,         ///< refused by the server, or failed here; `message` is the failure text
+    AccessDenied,   ///< the access check refused; `denial` says why, nothing was sent
+    NetworkFailure, ///< no answer from the server (refused connection, time-out, reply lost after sending)
+};
+
+/// How one request ended, as the screen that asked for it sees it.
+struct OperationOutcome {
+    RequestId requestId = 0;
+    OutcomeKind kind = OutcomeKind::Failed;
+    QString message;
+    std::optional<access::AccessDenial> denial;
+    /// The server's parsed reply, when it answered with success.
+    std::shared_ptr<const sync::SyncResult> result;
+    /// The server applied the change: true whenever it answered with success, even when the local step that
+    /// followed failed (the screen must not offer to send it again).
+    bool serverApplied = false;
+    /// Writing the reply into the local database failed for at least one kind; the change marks of those
+    /// kinds did not advance, so the next sync repairs the copy.
+    bool localWriteFailed = false;
+
+    bool succeeded() const { return kind == OutcomeKind::Succeeded; }
+};
+
+/// "Succeeded", "Failed", "AccessDenied", "NetworkFailure".
+QString toString(OutcomeKind kind);
+
+/// The outcome kind of a failure: NetworkFailure for a request that got no answer, Failed otherwise.
+OutcomeKind failureKindOf(const std::exception &error);
+
+/// The base of every operation controller: a state holder whose handlers report each request's outcome with
+/// `report`, and whose callers wait for their own with `run`. Events are structs with a `requestId` member.
+template<typename State>
+class OperationController : public engine::StateHolder<State> {
+public:
+    using Emitter = typename engine::StateHolder<State>::Emitter;
+
+    explicit OperationController(State initial, QObject *parent = nullptr)
+        : engine::StateHolder<State>(std::move(initial), parent), m_waiting(std::make_shared<Waiting>())
+    {
+    }
+
+    /// Adds `event` (with a fresh request id unless it carries one) and waits for its own outcome. When the
+    /// controller is closed or destroyed before the event ends, the outcome is Failed with `closedText()`.
+    template<typename Event>
+    QCoro::Task<OperationOutcome> run(Event event)
+    {
+        if (event.requestId == 0)
+            event.requestId = nextRequestId();
+        const RequestId id = event.requestId;
+        // The record outlives the controller, so a run whose controller went still ends.
+        std::shared_ptr<Waiting> waiting = m_waiting;
+        (*waiting)[id] = std::nullopt;
+        co_await this->add(std::move(event));
+        std::optional<OperationOutcome> outcome = std::move((*waiting)[id]);
+        waiting->erase(id);
+        if (!outcome)
+            co_return OperationOutcome{id, OutcomeKind::Failed, closedText(), {}, {}, false, false};
+        co_return std::move(*outcome);
+    }
+
+    static QString closedText() { return QStringLiteral("The operation was stopped before it ended"); }
+
+protected:
+    /// Records the outcome of request `outcome.requestId` for its `run`; outcomes nobody waits for are dropped.
+    void report(OperationOutcome outcome)
+    {
+        if (auto it = m_waiting->find(outcome.requestId); it != m_waiting->end())
+            it->second = std::move(outcome);
+    }
+
+private:
+    using Waiting = std::unordered_map<RequestId, std::optional<OperationOutcome>>;
+    std::shared_ptr<Waiting> m_waiting;
+};
+
+} // namespace tolvane::farm
