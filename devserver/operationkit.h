@@ -10,6 +10,8 @@
 //         const ops::FarmAccess access =
 //             ops::requireRole(server, caller, farmId, {ops::FarmRole::Owner}, u"change things"_s);
 //         const ops::Body body(request);
+//         Thing thing = ops::readRow<Thing>(access.store, farmId, "things", key).value_or(Thing{});
+//         thing.set_thing_id(access.store.nextId(farmId, "things"));
 //         ...
 //         ops::Reply reply(access.store, access.farmId);
 //         reply.write("things", {&thing});
