@@ -137,15 +137,31 @@ void AccountsService::setUp()
     const bool generated = password.isEmpty();
     if (generated)
         password = randomPassword();
-    const QString email = QString::fromUtf16(DemoEmail);
-    if (const auto demo = m_store.userByEmail(email))
-        m_store.setPasswordHash(demo->id, hashPassword(password));
-    else
-        m_store.createUser(email, u"demo"_s, u"Demo Farmer"_s, u"FarmOwner"_s, hashPassword(password), QString(), u"US"_s,
-                           QString());
-    printLine(u"Demo user: %1 password: %2%3"_s.arg(email, password,
+    // The demo farm module ties the manager and the worker to staff rows of these names.
+    const struct {
+        const char16_t *email;
+        QString username;
+        QString alias;
+        QString role;
+    } demoUsers[] = {
+        {DemoEmail, u"demo"_s, u"Demo Farmer"_s, u"FarmOwner"_s},
+        {DemoManagerEmail, u"demo-manager"_s, u"Peter Otieno"_s, u"FarmManager"_s},
+        {DemoWorkerEmail, u"demo-worker"_s, u"John Kamau"_s, u"Worker"_s},
+    };
+    // One hash for the three: they share a documented password, and each hash costs a noticeable part of a start.
+    const QString hash = hashPassword(password);
+    for (const auto &demo : demoUsers) {
+        const QString email = QString::fromUtf16(demo.email);
+        if (const auto user = m_store.userByEmail(email))
+            m_store.setPasswordHash(user->id, hash);
+        else
+            m_store.createUser(email, demo.username, demo.alias, demo.role, hash, QString(), u"US"_s, QString());
+    }
+    printLine(u"Demo user: %1 password: %2%3"_s.arg(QString::fromUtf16(DemoEmail), password,
                                                      generated ? u" (set TOLVANE_DEMO_PASSWORD to choose it)"_s
                                                                : QString()));
+    printLine(u"Demo manager: %1, demo worker: %2 (the same password)"_s.arg(QString::fromUtf16(DemoManagerEmail),
+                                                                             QString::fromUtf16(DemoWorkerEmail)));
 }
 
 qint64 AccountsService::setting(const QString &key, qint64 fallback)

@@ -30,8 +30,8 @@ public:
 
     explicit AccountsService(StateDatabase &database, Clock now = {});
 
-    /// Tables, settings from the environment, and the demo user (its password from TOLVANE_DEMO_PASSWORD, else
-    /// made up and printed).
+    /// Tables, settings from the environment, and the demo users: the owner, a manager and a worker, all with the
+    /// password from TOLVANE_DEMO_PASSWORD, else one made up and printed.
     void setUp();
 
     Response createUnverified(const Request &request);
@@ -54,6 +54,8 @@ public:
     AccountsStore &store() { return m_store; }
 
     static constexpr char16_t DemoEmail[] = u"demo@tolvane.local";
+    static constexpr char16_t DemoManagerEmail[] = u"demo-manager@tolvane.local";
+    static constexpr char16_t DemoWorkerEmail[] = u"demo-worker@tolvane.local";
 
 private:
     struct FarmChoice {

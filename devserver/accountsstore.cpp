@@ -106,6 +106,15 @@ std::optional<User> AccountsStore::userByPublicId(const QString &publicId)
     return firstUser(m_db.queryOne("SELECT * FROM account_users WHERE public_id = ?", {publicId}));
 }
 
+std::optional<User> AccountsStore::userBySessionName(const QString &name)
+{
+    if (std::optional<User> user = userByPublicId(name))
+        return user;
+    bool numeric = false;
+    const qint64 number = name.toLongLong(&numeric);
+    return numeric ? userById(number) : std::nullopt;
+}
+
 User AccountsStore::createUser(const QString &email, const QString &usernameBase, const QString &alias,
                                const QString &role, const QString &passwordHash, const QString &phone,
                                const QString &isoCode, const QString &referralCode)
@@ -147,6 +156,18 @@ void AccountsStore::addFarmMember(qint64 userId, const FarmMembership &farm)
               " VALUES (?, ?, ?, ?, ?) ON CONFLICT (user_id, farm_id) DO UPDATE SET"
               " farm_name = excluded.farm_name, farm_type = excluded.farm_type, farm_role = excluded.farm_role",
               {userId, farm.farmId, farm.name, farm.type, farm.role});
+}
+
+void AccountsStore::removeFarm(qint64 farmId)
+{
+    m_db.exec("DELETE FROM account_farm_members WHERE farm_id = ?", {farmId});
+    m_db.exec("UPDATE account_users SET last_farm_id = NULL WHERE last_farm_id = ?", {farmId});
+}
+
+qint64 AccountsStore::largestMemberFarmId()
+{
+    const std::optional<SqlRow> row = m_db.queryOne("SELECT MAX(farm_id) FROM account_farm_members");
+    return row && !row->at(0).isNull() ? row->at(0).toInt() : 0;
 }
 
 void AccountsStore::putCode(const QString &purpose, const QString &email, const QString &codeHash, qint64 expiresAt)

@@ -67,6 +67,9 @@ public:
     std::optional<User> userById(qint64 id);
     /// The user whose tokens carry this "_id".
     std::optional<User> userByPublicId(const QString &publicId);
+    /// The user a session path names: by the tokens' "_id", or by the account's number (tests that mint their own
+    /// tokens use it).
+    std::optional<User> userBySessionName(const QString &name);
     /// The user whose referral code this is: on the local server a user's code is the user name, in any case.
     std::optional<User> userByReferralCode(const QString &code);
     /// Adds a user; the username is made unique from `usernameBase`.
@@ -78,6 +81,10 @@ public:
 
     std::vector<FarmMembership> farmsOf(qint64 userId);
     void addFarmMember(qint64 userId, const FarmMembership &farm);
+    /// Ends every membership of a deleted farm and forgets it as anyone's last farm.
+    void removeFarm(qint64 farmId);
+    /// The largest farm id any membership names; 0 when there is none.
+    qint64 largestMemberFarmId();
 
     /// Replaces the pending code of (purpose, email).
     void putCode(const QString &purpose, const QString &email, const QString &codeHash, qint64 expiresAt);

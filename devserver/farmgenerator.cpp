@@ -16,11 +16,13 @@
 #include "devserver/proto/staff.pb.h"
 #include "devserver/proto/transaction.pb.h"
 #include "devserver/proto/type.pb.h"
+#include "devserver/typecatalogue.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 
 #include <array>
+#include <stdexcept>
 #include <tuple>
 #include <cmath>
 #include <map>
@@ -153,15 +155,6 @@ std::vector<GeneratedRow> generateFarm(qint64 farmId, const std::string &ownerUs
     FarmWriter w(farmId, (firstDay - 30) * kSecondsPerDay);
     const std::string &owner = ownerUserId;
 
-    auto type = [&](const char *category, const std::string &name, bool isSystem = true) {
-        auto &t = w.add<Type>("types");
-        t.set_type_id(w.nextId("types"));
-        t.set_type_name(name);
-        t.set_type_type(category);
-        t.set_is_system(isSystem);
-        return t.type_id();
-    };
-
     // The farm first, so its row is there when the rest arrives; its produce refers to types made next.
     auto &farm = w.add<Farm>("farms");
     farm.set_farm_id(farmId);
@@ -173,6 +166,13 @@ std::vector<GeneratedRow> generateFarm(qint64 farmId, const std::string &ownerUs
     farm.set_livestock_count(qint64(shape.flocks) * shape.animalsPerFlock);
     farm.set_organic_certification(false);
 
+    for (const CatalogueType &entry : baseTypeCatalogue())
+        fillBaseType(w.add<Type>("types"), entry, w.nextId("types"));
+    const auto type = [](const char *category, const std::string &name) {
+        if (const std::optional<qint64> id = baseTypeId(category, name))
+            return *id;
+        throw std::logic_error("the base type catalogue lacks " + name);
+    };
     std::map<std::string, qint64> scopeTypes;
     for (const char *scope : {"Farm", "Building", "Section", "Coop", "Flock", "Animal"})
         scopeTypes[scope] = type("scope_type", scope);
@@ -182,8 +182,7 @@ std::vector<GeneratedRow> generateFarm(qint64 farmId, const std::string &ownerUs
     for (std::size_t k = 0; k < kKinds.size(); ++k) {
         flockTypes[k] = type("flock_type", kKinds[k].flockType);
         animalTypes[k] = type("animal_type", kKinds[k].animalType);
-        if (!produceTypes.count(kKinds[k].produce))
-            produceTypes[kKinds[k].produce] = type("produce_type", kKinds[k].produce);
+        produceTypes[kKinds[k].produce] = type("produce_type", kKinds[k].produce);
     }
     const qint64 usd = type("currency_type", "USD");
     const qint64 eur = type("currency_type", "EUR");
@@ -196,9 +195,9 @@ std::vector<GeneratedRow> generateFarm(qint64 farmId, const std::string &ownerUs
     const qint64 feed = type("feed_type", "Layer Mash");
     const qint64 disease = type("mortality_cause_type", "Disease");
     const qint64 feedingReport = type("activity_type", "Feeding");
-    type("item_type", "Vaccine");
     farm.set_primary_produce_id(produceTypes.begin()->second);
     farm.set_currency_id(usd);
+    setBaseUnits(farm);
 
     // Paths: the farm level, then each building, section and coop.
     auto path = [&](std::optional<qint64> building, std::optional<qint64> section, std::optional<qint64> coop) {

@@ -156,6 +156,9 @@ void FarmStore::createSchema()
     m_db.exec("CREATE TABLE IF NOT EXISTS farm_table_marks ("
               " farm_id INTEGER NOT NULL, table_key TEXT NOT NULL, last_modified INTEGER NOT NULL,"
               " PRIMARY KEY (farm_id, table_key))");
+    m_db.exec("CREATE TABLE IF NOT EXISTS farm_id_counters ("
+              " farm_id INTEGER NOT NULL, table_key TEXT NOT NULL, last_id INTEGER NOT NULL,"
+              " PRIMARY KEY (farm_id, table_key))");
 }
 
 const std::vector<std::string> &FarmStore::tableKeys()
@@ -324,6 +327,78 @@ json FarmStore::entitySyncsJson(qint64 farmId)
                         {"farm_id", farmId}});
     }
     return json{{"entity_syncs", std::move(list)}};
+}
+
+std::vector<QByteArray> FarmStore::rowPayloads(qint64 farmId, const std::string &tableKey)
+{
+    keyingOf(tableKey);
+    std::vector<QByteArray> out;
+    for (const SqlRow &row : m_db.query("SELECT payload FROM farm_rows WHERE farm_id = ? AND table_key = ?"
+                                        " ORDER BY row_key",
+                                        {farmId, QString::fromStdString(tableKey)}))
+        out.push_back(row.at(0).toBlob());
+    return out;
+}
+
+std::optional<QByteArray> FarmStore::rowPayload(qint64 farmId, const std::string &tableKey, const std::string &rowKey)
+{
+    keyingOf(tableKey);
+    const std::optional<SqlRow> row =
+        m_db.queryOne("SELECT payload FROM farm_rows WHERE farm_id = ? AND table_key = ? AND row_key = ?",
+                      {farmId, QString::fromStdString(tableKey), QString::fromStdString(rowKey)});
+    if (!row)
+        return std::nullopt;
+    return row->at(0).toBlob();
+}
+
+void FarmStore::deleteFarm(qint64 farmId)
+{
+    inTransaction(m_db, [&] {
+        m_db.exec("DELETE FROM farm_rows WHERE farm_id = ?", {farmId});
+        m_db.exec("DELETE FROM farm_table_marks WHERE farm_id = ?", {farmId});
+        // The farm's id counters stay: nextFarmId() reads them, so the id is not given to another farm.
+    });
+    Q_EMIT changed(farmId, QStringLiteral("farms"));
+}
+
+namespace {
+
+/// Moves the counter of (farm, key) to the larger of its value and `atLeast`, plus one, and returns it.
+qint64 advanceCounter(StateDatabase &db, qint64 farmId, const QString &key, qint64 atLeast)
+{
+    qint64 next = 0;
+    inTransaction(db, [&] {
+        const std::optional<SqlRow> row =
+            db.queryOne("SELECT last_id FROM farm_id_counters WHERE farm_id = ? AND table_key = ?", {farmId, key});
+        next = std::max(row ? row->at(0).toInt() : 0, atLeast) + 1;
+        db.exec("INSERT INTO farm_id_counters (farm_id, table_key, last_id) VALUES (?, ?, ?)"
+                " ON CONFLICT (farm_id, table_key) DO UPDATE SET last_id = excluded.last_id",
+                {farmId, key, next});
+    });
+    return next;
+}
+
+} // namespace
+
+qint64 FarmStore::nextId(qint64 farmId, const std::string &tableKey)
+{
+    const TableKeying &keying = keyingOf(tableKey);
+    if (keying.rowKeyFields.size() != 1)
+        throw std::invalid_argument("table " + tableKey + " is not keyed by one id");
+    const QString table = QString::fromStdString(tableKey);
+    const std::optional<SqlRow> largest =
+        m_db.queryOne("SELECT MAX(CAST(row_key AS INTEGER)) FROM farm_rows WHERE farm_id = ? AND table_key = ?",
+                      {farmId, table});
+    return advanceCounter(m_db, farmId, table, largest && !largest->at(0).isNull() ? largest->at(0).toInt() : 0);
+}
+
+qint64 FarmStore::nextFarmId(qint64 floor)
+{
+    // Farm ids are counted in row (0, "farm_ids"): no farm has id 0.
+    const std::optional<SqlRow> largest = m_db.queryOne(
+        "SELECT MAX(farm_id) FROM (SELECT farm_id FROM farm_rows UNION ALL SELECT farm_id FROM farm_id_counters)");
+    const qint64 held = largest && !largest->at(0).isNull() ? largest->at(0).toInt() : 0;
+    return advanceCounter(m_db, 0, QStringLiteral("farm_ids"), std::max(held, floor));
 }
 
 bool isFarmMember(StateDatabase &db, const QString &userId, qint64 farmId)

@@ -80,6 +80,18 @@ public:
     /// {"entity_syncs": [{"entity_table", "last_modified", "is_high_volume", "farm_id"}, ...]} of the farm.
     nlohmann::json entitySyncsJson(qint64 farmId);
 
+    /// The stored records of `tableKey`, in row-key order, as their encoded devserver/proto bytes.
+    std::vector<QByteArray> rowPayloads(qint64 farmId, const std::string &tableKey);
+    /// One stored record by its row key (see rowKeyOf); nullopt when the farm has no such row.
+    std::optional<QByteArray> rowPayload(qint64 farmId, const std::string &tableKey, const std::string &rowKey);
+    /// Removes every row and change mark of the farm, then announces "farms" as changed.
+    void deleteFarm(qint64 farmId);
+    /// The next unused id of an integer-keyed table of the farm. Ids are never handed out twice, also after the
+    /// row that had one was deleted, so a client's stale copy never names a newer row.
+    qint64 nextId(qint64 farmId, const std::string &tableKey);
+    /// A new farm id above `floor` and above every farm the store holds or has handed out.
+    qint64 nextFarmId(qint64 floor);
+
 Q_SIGNALS:
     /// A write through the store changed `tableKey` of `farmId`.
     void changed(qint64 farmId, const QString &tableKey);

@@ -3,6 +3,7 @@
 #include "devserver/devserver.h"
 #include "devserver/farmstore.h"
 #include "devserver/logging.h"
+#include "devserver/sessionaccess.h"
 #include "devserver/socketconnection.h"
 
 #include <QtCore/QDateTime>
@@ -149,6 +150,7 @@ void SessionEndpoint::onConnected(SocketConnection &connection)
         announcement = m_announcer(request, connection);
     } else {
         announcement = defaultAnnouncement(request);
+        addAccessToAnnouncement(m_server, *announcement);
         addFarmDataToAnnouncement(m_server, *announcement);
     }
     if (announcement && connection.isOpen())

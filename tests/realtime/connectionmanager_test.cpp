@@ -177,6 +177,9 @@ TEST_F(ConnectionManagerTest, DispatchesByTypeAndDropsWhatItCannotUse)
     stack.services.secureStore.insert(u"native_device_id"_s, u"device-1"_s);
     auto manager = makeManager();
     ASSERT_TRUE(connectAndWait(*manager, 7));
+    // The server's own announcement carries its role map; only the maps delivered below count here.
+    ASSERT_TRUE(waitUntil([&] { return !accessMaps.received.empty(); }));
+    accessMaps.received.clear();
 
     deliver({
         text({{"type", "sync_response"}, {"success", true}}),

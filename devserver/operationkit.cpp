@@ -1,0 +1,347 @@
+#include "devserver/operationkit.h"
+
+#include "devserver/accounts.h"
+#include "devserver/devserver.h"
+#include "devserver/farmgenerator.h"
+#include "devserver/proto/entitysync.pb.h"
+
+#include <QtCore/QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+using nlohmann::json;
+
+namespace tolvane::devserver::ops {
+
+Refusal::Refusal(Status status, const QString &message)
+    : std::runtime_error(message.toStdString()), m_response(Response::failure(status, message))
+{
+}
+
+Refusal::Refusal(Response response) : std::runtime_error("refused"), m_response(std::move(response)) {}
+
+void addRoute(DevServer &server, const QString &method, const QString &pattern,
+              std::function<Response(const Request &)> handler)
+{
+    server.route(method, pattern, [handler = std::move(handler)](const Request &request) {
+        try {
+            return handler(request);
+        } catch (const Refusal &refusal) {
+            return refusal.response();
+        }
+    });
+}
+
+accounts::Identity authenticate(DevServer &server, const Request &request)
+{
+    auto identity = accounts::authenticate(server.database(), request);
+    if (auto *refused = std::get_if<Response>(&identity))
+        throw Refusal(std::move(*refused));
+    return std::get<accounts::Identity>(std::move(identity));
+}
+
+qint64 pathId(const Request &request, const QString &name)
+{
+    // Digits only: toLongLong() would also take "+12" or " 12", which name no row either.
+    static const QRegularExpression digits(u"^[0-9]{1,18}$"_s);
+    const QString text = request.param(name);
+    const qint64 id = digits.match(text).hasMatch() ? text.toLongLong() : 0;
+    if (id <= 0)
+        throw Refusal(Status::BadRequest, u"The %1 in the path must be a positive whole number"_s.arg(name));
+    return id;
+}
+
+FarmRole farmRoleOf(const QString &membershipRole)
+{
+    const QString role = membershipRole.toLower().remove(u'_');
+    if (role == u"farmowner"_s || role == u"owner"_s)
+        return FarmRole::Owner;
+    if (role == u"farmmanager"_s || role == u"manager"_s || role == u"farmadmin"_s)
+        return FarmRole::Manager;
+    return FarmRole::Staff;
+}
+
+FarmStore &farmStore(DevServer &server)
+{
+    FarmStore *store = FarmStore::of(server);
+    if (!store)
+        throw Refusal(Status::ServiceUnavailable, u"This server keeps no farm data"_s);
+    return *store;
+}
+
+FarmAccess requireMember(DevServer &server, accounts::Identity caller, qint64 farmId)
+{
+    FarmStore &store = farmStore(server);
+    for (accounts::FarmMembership &membership : accounts::AccountsStore(server.database()).farmsOf(caller.user.id)) {
+        if (membership.farmId == farmId) {
+            const FarmRole role = farmRoleOf(membership.role);
+            return FarmAccess{store, std::move(caller), std::move(membership), role, farmId};
+        }
+    }
+    throw Refusal(Status::Forbidden, u"You do not have access to this farm"_s);
+}
+
+FarmAccess requireRole(DevServer &server, accounts::Identity caller, qint64 farmId,
+                       std::initializer_list<FarmRole> allowed, const QString &action)
+{
+    FarmAccess access = requireMember(server, std::move(caller), farmId);
+    if (std::find(allowed.begin(), allowed.end(), access.role) != allowed.end())
+        return access;
+    const bool managers = std::find(allowed.begin(), allowed.end(), FarmRole::Manager) != allowed.end();
+    throw Refusal(Status::Forbidden, u"Only %1 may %2"_s.arg(managers ? u"the farm owner or a manager"_s
+                                                                      : u"the farm owner"_s,
+                                                             action));
+}
+
+// --- Body ----------------------------------------------------------------------------------------------------------
+
+Body::Body(const Request &request)
+{
+    if (!request.hasJson() || !request.json.is_object())
+        refuse(u"The request body must be a JSON object"_s);
+    m_json = request.json;
+}
+
+void Body::refuse(const QString &message)
+{
+    throw Refusal(Status::BadRequest, message);
+}
+
+void Body::wrongType(const char *key, const char *expected)
+{
+    refuse(u"\"%1\" must be %2"_s.arg(QString::fromUtf8(key), QString::fromUtf8(expected)));
+}
+
+const nlohmann::json *Body::field(const char *key) const
+{
+    const auto it = m_json.find(key);
+    return it == m_json.end() || it->is_null() ? nullptr : &*it;
+}
+
+bool Body::isEmpty(const char *key) const
+{
+    const auto it = m_json.find(key);
+    return it != m_json.end() && (it->is_null() || (it->is_string() && it->get_ref<const std::string &>().empty()));
+}
+
+std::optional<QString> Body::text(const char *key, int maxLength) const
+{
+    const nlohmann::json *value = field(key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_string())
+        wrongType(key, "text");
+    const QString text = QString::fromStdString(value->get<std::string>()).trimmed();
+    if (text.size() > maxLength)
+        refuse(u"\"%1\" must be at most %2 characters"_s.arg(QString::fromUtf8(key)).arg(maxLength));
+    return text;
+}
+
+QString Body::requiredText(const char *key, int minLength, int maxLength) const
+{
+    const std::optional<QString> value = text(key, maxLength);
+    if (!value)
+        refuse(u"\"%1\" is required"_s.arg(QString::fromUtf8(key)));
+    if (value->size() < minLength)
+        refuse(u"\"%1\" must be at least %2 characters"_s.arg(QString::fromUtf8(key)).arg(minLength));
+    return *value;
+}
+
+std::optional<qint64> Body::integer(const char *key) const
+{
+    static const QRegularExpression decimal(u"^-?[0-9]{1,18}$"_s);
+    const nlohmann::json *value = field(key);
+    if (!value)
+        return std::nullopt;
+    if (value->is_number_unsigned() && value->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
+        wrongType(key, "a whole number");
+    if (value->is_number_integer())
+        return value->get<qint64>();
+    if (value->is_string()) {
+        const QString text = QString::fromStdString(value->get<std::string>());
+        if (decimal.match(text).hasMatch())
+            return text.toLongLong();
+    }
+    wrongType(key, "a whole number");
+}
+
+qint64 Body::requiredId(const char *key) const
+{
+    const std::optional<qint64> id = integer(key);
+    if (!id || *id <= 0)
+        refuse(u"\"%1\" must be a positive id"_s.arg(QString::fromUtf8(key)));
+    return *id;
+}
+
+std::optional<double> Body::number(const char *key, double min, double max) const
+{
+    const nlohmann::json *value = field(key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_number())
+        wrongType(key, "a number");
+    const double number = value->get<double>();
+    if (!std::isfinite(number) || number < min || number > max)
+        refuse(u"\"%1\" must be from %2 to %3"_s.arg(QString::fromUtf8(key)).arg(min).arg(max));
+    return number;
+}
+
+std::optional<bool> Body::boolean(const char *key) const
+{
+    const nlohmann::json *value = field(key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_boolean())
+        wrongType(key, "true or false");
+    return value->get<bool>();
+}
+
+const nlohmann::json *Body::array(const char *key, std::size_t maxItems) const
+{
+    const nlohmann::json *value = field(key);
+    if (!value)
+        return nullptr;
+    if (!value->is_array())
+        wrongType(key, "a list");
+    if (value->size() > maxItems)
+        refuse(u"\"%1\" may hold at most %2 items"_s.arg(QString::fromUtf8(key)).arg(qulonglong(maxItems)));
+    return value;
+}
+
+const nlohmann::json *Body::object(const char *key) const
+{
+    const nlohmann::json *value = field(key);
+    if (value && !value->is_object())
+        wrongType(key, "an object");
+    return value;
+}
+
+// --- Reply ---------------------------------------------------------------------------------------------------------
+
+ReplyKeys replyKeysOf(const std::string &tableKey)
+{
+    // The server's table keys beside the keys the client's operation reply parser reads.
+    struct Entry {
+        const char *table;
+        ReplyKeys keys;
+    };
+    static const Entry entries[] = {
+        {"farms", {"farms", "deletedFarmIds"}},
+        {"buildings", {"buildings", "deletedBuildingIds"}},
+        {"sections", {"sections", "deletedSectionIds"}},
+        {"coops", {"coops", "deletedCoopIds"}},
+        {"flocks", {"flocks", "deletedFlockIds"}},
+        {"animals", {"animals", "deletedAnimalIds"}},
+        {"accounts", {"accounts", "deletedAccountIds"}},
+        {"transactions", {"transactions", "deletedTransactionIds"}},
+        {"staff", {"staff", "deletedStaffIds"}},
+        {"paths", {"paths", "deletedPathIds"}},
+        {"inventory", {"inventories", "deletedInventoryIds"}},
+        {"types", {"types", "deletedTypeIds"}},
+        {"activities_master", {"activityMasters", "deletedActivityMasterIds"}},
+        {"activity_completions", {"activityCompletions", "deletedActivityCompletionIds"}},
+        {"feed_and_produce_weight_reports", {"feedProduceWeightReports", "deletedFeedProduceWeightReportIds"}},
+        {"animal_feed_and_produce_weight_direct",
+         {"animalFeedProduceWeightDirects", "deletedAnimalFeedProduceWeightDirects"}},
+        {"daily_health_status", {"dailyHealthStatuses", "deletedDailyHealthStatuses"}},
+        {"medication_applications", {"medicationApplications", "deletedMedicationApplicationIds"}},
+        {"daily_sanitation_status", {"dailySanitationStatuses", "deletedDailySanitationStatuses"}},
+        {"item_movements", {"itemMovements", "deletedItemMovementIds"}},
+        {"farm_visits", {"farmVisits", "deletedFarmVisitIds"}},
+        {"mortality_reports", {"mortalityReports", "deletedMortalityReports"}},
+        {"produce_sales", {"produceSales", "deletedProduceSaleIds"}},
+        {"data_reports", {"dataReports", "deletedDataReportIds"}},
+    };
+    for (const Entry &entry : entries) {
+        if (tableKey == entry.table)
+            return entry.keys;
+    }
+    throw std::invalid_argument("operation replies carry no rows of table " + tableKey);
+}
+
+Reply::Reply(FarmStore &store, qint64 farmId) : m_store(store), m_farmId(farmId) {}
+
+void Reply::markChanged(const std::string &tableKey)
+{
+    if (std::find(m_changed.begin(), m_changed.end(), tableKey) == m_changed.end())
+        m_changed.push_back(tableKey);
+}
+
+Reply &Reply::write(const std::string &tableKey, const std::vector<const google::protobuf::Message *> &rows)
+{
+    if (!rows.empty()) {
+        m_store.putRows(m_farmId, tableKey, rows);
+        markChanged(tableKey);
+    }
+    return carry(tableKey, rows);
+}
+
+Reply &Reply::remove(const std::string &tableKey, const std::vector<std::string> &rowKeys, const nlohmann::json &ids)
+{
+    for (const std::string &key : rowKeys)
+        m_store.deleteRow(m_farmId, tableKey, key);
+    if (!rowKeys.empty())
+        markChanged(tableKey);
+    return carryDeleted(tableKey, ids);
+}
+
+Reply &Reply::carry(const std::string &tableKey, const std::vector<const google::protobuf::Message *> &rows)
+{
+    m_lists[replyKeysOf(tableKey).rows] += encodeRecordList(rows);
+    m_items += qint64(rows.size());
+    return *this;
+}
+
+Reply &Reply::carryDeleted(const std::string &tableKey, const nlohmann::json &ids)
+{
+    if (!ids.is_array() || ids.empty())
+        return *this;
+    json &list = m_body[replyKeysOf(tableKey).deleted];
+    if (!list.is_array())
+        list = json::array();
+    list.insert(list.end(), ids.begin(), ids.end());
+    m_items += qint64(ids.size());
+    return *this;
+}
+
+Reply &Reply::set(const char *key, json value)
+{
+    m_body[key] = std::move(value);
+    return *this;
+}
+
+Reply &Reply::count(qint64 count)
+{
+    m_count = count;
+    return *this;
+}
+
+Response Reply::response(const QString &message, Status status) const
+{
+    json body = m_body;
+    body["success"] = true;
+    body["message"] = message.toStdString();
+    body["count"] = m_count.value_or(m_items);
+    for (const auto &[key, bytes] : m_lists)
+        body[key] = QByteArray::fromStdString(bytes).toBase64().toStdString();
+    if (m_farmId != 0 && !m_changed.empty()) {
+        EntitySyncList marks;
+        for (const std::string &table : m_changed) {
+            const std::optional<qint64> mark = m_store.lastModified(m_farmId, table);
+            if (!mark)
+                continue;
+            EntitySync *item = marks.add_items();
+            item->set_entity_table(table);
+            item->set_last_modified(*mark);
+            item->set_is_high_volume(false);
+            item->set_farm_id(m_farmId);
+        }
+        body["entitySyncs"] = QByteArray::fromStdString(marks.SerializeAsString()).toBase64().toStdString();
+    }
+    return Response::json(body, status);
+}
+
+} // namespace tolvane::devserver::ops

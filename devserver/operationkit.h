@@ -1,0 +1,212 @@
+#pragma once
+
+// What every farm operation route of the local farm server shares: who sent the request and whether they may,
+// the ids in its path, the fields of its body, new ids, typed reads of stored rows and the reply the client
+// parses. A route written on it reads top to bottom; every refusal is a thrown Refusal that addRoute() answers.
+//
+//     ops::addRoute(server, u"PUT"_s, u"/farm/update/thing/<farmId>"_s, [&server](const Request &request) {
+//         const accounts::Identity caller = ops::authenticate(server, request);
+//         const qint64 farmId = ops::pathId(request, u"farmId"_s);
+//         const ops::FarmAccess access =
+//             ops::requireRole(server, caller, farmId, {ops::FarmRole::Owner}, u"change things"_s);
+//         const ops::Body body(request);
+//         Thing thing = ops::readRow<Thing>(access.store, farmId, "things", key).value_or(Thing{});
+//         thing.set_thing_id(access.store.nextId(farmId, "things"));
+//         ...
+//         ops::Reply reply(access.store, access.farmId);
+//         reply.write("things", {&thing});
+//         return reply.response(u"Thing updated"_s);
+//     });
+
+#include "devserver/accountsservice.h"
+#include "devserver/farmstore.h"
+#include "devserver/request.h"
+#include "devserver/response.h"
+
+#include <QtCore/QString>
+
+#include <google/protobuf/message.h>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tolvane::devserver {
+
+class DevServer;
+
+namespace ops {
+
+/// A request an operation route turns down, with the response that says why.
+class Refusal : public std::runtime_error
+{
+public:
+    /// Answered {"success": false, "message": message} with `status`.
+    Refusal(Status status, const QString &message);
+    /// Answered with `response` as it is (the account module's 401s keep their "errorCode").
+    explicit Refusal(Response response);
+
+    const Response &response() const { return m_response; }
+
+private:
+    Response m_response;
+};
+
+/// Adds a route whose handler may throw Refusal; the refusal's response is the answer. Other exceptions keep the
+/// router's meaning (a JSON access error is a 400, anything else a 500).
+void addRoute(DevServer &server, const QString &method, const QString &pattern,
+              std::function<Response(const Request &)> handler);
+
+/// The sender of `request` by its access token, verified as the account routes verify it; Refusal 401 when the
+/// token is missing, forged, expired or its session ended.
+accounts::Identity authenticate(DevServer &server, const Request &request);
+
+/// The path parameter `name` as a positive id; Refusal 400 for anything but decimal digits ("12", not "+12",
+/// "1e3" or "12abc").
+qint64 pathId(const Request &request, const QString &name);
+
+/// What a member may do on a farm, from the role of the membership.
+enum class FarmRole { Owner, Manager, Staff };
+
+/// The role of a membership's role text: "FarmOwner" (any case, "owner", "farm_owner") is an owner; "FarmManager",
+/// "Manager" and "FarmAdmin" are managers; every other role is staff.
+FarmRole farmRoleOf(const QString &membershipRole);
+
+/// A member's access to one farm.
+struct FarmAccess {
+    FarmStore &store;
+    accounts::Identity caller;
+    accounts::FarmMembership membership;
+    FarmRole role;
+    qint64 farmId;
+};
+
+/// The farm store installed by the sync module; Refusal 503 when there is none.
+FarmStore &farmStore(DevServer &server);
+
+/// The caller's membership of `farmId`; Refusal 403 when they are no member. Routes authenticate first, then
+/// read the path, then check membership, so a request without a token is a 401 whatever its path holds.
+FarmAccess requireMember(DevServer &server, accounts::Identity caller, qint64 farmId);
+
+/// As requireMember(), and Refusal 403 "Only ... may <action>" unless the member's role is one of `allowed`.
+FarmAccess requireRole(DevServer &server, accounts::Identity caller, qint64 farmId,
+                       std::initializer_list<FarmRole> allowed, const QString &action);
+
+/// The JSON object body of a request, read field by field. Each reader returns nullopt for a missing or null
+/// field and throws Refusal 400 naming the field when it has the wrong type or is out of bounds.
+class Body
+{
+public:
+    /// Refusal 400 when the body is not a JSON object.
+    explicit Body(const Request &request);
+
+    const nlohmann::json &json() const { return m_json; }
+    /// Whether the field is there, null or not.
+    bool has(const char *key) const { return m_json.contains(key); }
+    /// Whether the field is there and holds "" or null (a setting being cleared).
+    bool isEmpty(const char *key) const;
+
+    /// Text, trimmed, at most `maxLength` characters.
+    std::optional<QString> text(const char *key, int maxLength) const;
+    /// Text, trimmed, `minLength` to `maxLength` characters; Refusal 400 when missing.
+    QString requiredText(const char *key, int minLength, int maxLength) const;
+    /// A whole number (a JSON integer, or decimal digits in text).
+    std::optional<qint64> integer(const char *key) const;
+    /// A positive id; Refusal 400 when missing.
+    qint64 requiredId(const char *key) const;
+    /// A finite number from `min` to `max`.
+    std::optional<double> number(const char *key, double min, double max) const;
+    std::optional<bool> boolean(const char *key) const;
+    /// An array of at most `maxItems` items.
+    const nlohmann::json *array(const char *key, std::size_t maxItems) const;
+    const nlohmann::json *object(const char *key) const;
+
+    /// Refusal 400 with `message`: for checks beyond a field's type.
+    [[noreturn]] static void refuse(const QString &message);
+
+private:
+    const nlohmann::json *field(const char *key) const;
+    [[noreturn]] static void wrongType(const char *key, const char *expected);
+
+    nlohmann::json m_json;
+};
+
+/// The stored rows of a table as their records, in row-key order.
+template<typename Record>
+std::vector<Record> readRows(FarmStore &store, qint64 farmId, const std::string &tableKey)
+{
+    std::vector<Record> rows;
+    for (const QByteArray &payload : store.rowPayloads(farmId, tableKey)) {
+        Record &row = rows.emplace_back();
+        if (!row.ParseFromArray(payload.constData(), int(payload.size())))
+            throw std::runtime_error("a stored " + tableKey + " row does not parse");
+    }
+    return rows;
+}
+
+/// One stored row by its key (the id in decimal for an id-keyed table); nullopt when absent.
+template<typename Record>
+std::optional<Record> readRow(FarmStore &store, qint64 farmId, const std::string &tableKey, const std::string &rowKey)
+{
+    const std::optional<QByteArray> payload = store.rowPayload(farmId, tableKey, rowKey);
+    if (!payload)
+        return std::nullopt;
+    Record row;
+    if (!row.ParseFromArray(payload->constData(), int(payload->size())))
+        throw std::runtime_error("a stored " + tableKey + " row does not parse");
+    return row;
+}
+
+/// The keys under which the client reads a table's rows and removed keys, e.g. "inventory" -> "inventories" and
+/// "deletedInventoryIds"; Throws std::invalid_argument for a table the client reads no operation reply list of.
+struct ReplyKeys {
+    const char *rows;
+    const char *deleted;
+};
+ReplyKeys replyKeysOf(const std::string &tableKey);
+
+/// The reply of an operation on one farm: "success" true, "message", the written rows under the client's keys
+/// as base64 of the table's protobuf list, the removed keys as "deleted...Ids", "count" (the rows carried and
+/// removed unless set) and "entitySyncs" (base64 EntitySyncList) with the marks of every table it changed.
+class Reply
+{
+public:
+    /// `farmId` 0 for a reply of no single farm (its "entitySyncs" are left out).
+    Reply(FarmStore &store, qint64 farmId);
+
+    /// Writes `rows` of the table through the store (which notifies the farm's sessions) and carries them. The
+    /// table's key is in the reply also when `rows` is empty.
+    Reply &write(const std::string &tableKey, const std::vector<const google::protobuf::Message *> &rows);
+    /// Removes rows by key through the store and carries their ids (`ids`: the keys as the client names them).
+    Reply &remove(const std::string &tableKey, const std::vector<std::string> &rowKeys, const nlohmann::json &ids);
+    /// Carries rows without writing them (rows read back, or of other farms).
+    Reply &carry(const std::string &tableKey, const std::vector<const google::protobuf::Message *> &rows);
+    /// Carries ids the client is to delete, without touching the store.
+    Reply &carryDeleted(const std::string &tableKey, const nlohmann::json &ids);
+    /// Any other reply field.
+    Reply &set(const char *key, nlohmann::json value);
+    Reply &count(qint64 count);
+
+    Response response(const QString &message, Status status = Status::Ok) const;
+
+private:
+    void markChanged(const std::string &tableKey);
+
+    FarmStore &m_store;
+    qint64 m_farmId;
+    nlohmann::json m_body = nlohmann::json::object();
+    std::vector<std::string> m_changed;
+    /// The encoded list of each carried table by its reply key: items of one list message simply concatenate.
+    std::map<std::string, std::string> m_lists;
+    std::optional<qint64> m_count;
+    qint64 m_items = 0;
+};
+
+} // namespace ops
+} // namespace tolvane::devserver

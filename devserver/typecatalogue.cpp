@@ -1,0 +1,83 @@
+#include "devserver/typecatalogue.h"
+
+namespace tolvane::devserver {
+
+const std::vector<CatalogueType> &baseTypeCatalogue()
+{
+    // The first 29 entries are in the order the demo farm always had them, so their ids do not move.
+    static const std::vector<CatalogueType> catalogue{
+        {"scope_type", "Farm"},
+        {"scope_type", "Building"},
+        {"scope_type", "Section"},
+        {"scope_type", "Coop"},
+        {"scope_type", "Flock"},
+        {"scope_type", "Animal"},
+        {"flock_type", "Bird"},
+        {"animal_type", "Chicken"},
+        {"produce_type", "Eggs", "count_unit"},
+        {"flock_type", "Pig"},
+        {"animal_type", "Domestic Pig"},
+        {"produce_type", "Meat", "weight_unit"},
+        {"flock_type", "Cow"},
+        {"animal_type", "Dairy Cow"},
+        {"produce_type", "Milk", "volume_unit"},
+        {"flock_type", "Goat"},
+        {"animal_type", "Dairy Goat"},
+        {"currency_type", "USD"},
+        {"currency_type", "EUR"},
+        {"payment_method_type", "Cash"},
+        {"payment_method_type", "Bank Transfer"},
+        {"transaction_category", "Feed"},
+        {"transaction_category", "Veterinary"},
+        {"transaction_category", "Labour"},
+        {"transaction_category", "Sales"},
+        {"feed_type", "Layer Mash"},
+        {"mortality_cause_type", "Disease"},
+        {"activity_type", "Feeding"},
+        {"item_type", "Vaccine"},
+        // A farm's unit settings name rows of these categories; the detail is the symbol shown.
+        {"weight_unit", "Kilogram", "kg"},
+        {"weight_unit", "Pound", "lb"},
+        {"volume_unit", "Litre", "L"},
+        {"volume_unit", "Gallon", "gal"},
+        {"temperature_unit", "Celsius", "°C"},
+        {"temperature_unit", "Fahrenheit", "°F"},
+        {"area_unit", "Hectare", "ha"},
+        {"area_unit", "Acre", "ac"},
+        {"length_unit", "Metre", "m"},
+        {"length_unit", "Foot", "ft"},
+    };
+    return catalogue;
+}
+
+void fillBaseType(Type &row, const CatalogueType &entry, qint64 typeId)
+{
+    row.set_type_id(typeId);
+    row.set_type_name(entry.name);
+    row.set_type_type(entry.category);
+    if (entry.detail)
+        row.set_detail(entry.detail);
+    row.set_is_system(true);
+}
+
+std::optional<qint64> baseTypeId(const std::string &category, const std::string &name)
+{
+    const std::vector<CatalogueType> &catalogue = baseTypeCatalogue();
+    for (std::size_t i = 0; i < catalogue.size(); ++i) {
+        if (category == catalogue[i].category && name == catalogue[i].name)
+            return qint64(i) + 1;
+    }
+    return std::nullopt;
+}
+
+void setBaseUnits(Farm &farm)
+{
+    const auto unit = [](const char *category, const char *name) { return baseTypeId(category, name).value_or(0); };
+    farm.set_weight_unit(unit("weight_unit", "Kilogram"));
+    farm.set_volume_unit(unit("volume_unit", "Litre"));
+    farm.set_temperature_unit(unit("temperature_unit", "Celsius"));
+    farm.set_area_unit(unit("area_unit", "Hectare"));
+    farm.set_length_unit(unit("length_unit", "Metre"));
+}
+
+} // namespace tolvane::devserver

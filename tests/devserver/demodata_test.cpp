@@ -1,0 +1,159 @@
+#include "fetch.h"
+
+#include "devserver/accountsservice.h"
+#include "devserver/accountsstore.h"
+#include "devserver/farmstore.h"
+#include "devserver/modules.h"
+#include "devserver/operationkit.h"
+#include "devserver/proto/farm.pb.h"
+#include "devserver/proto/staff.pb.h"
+#include "devserver/proto/type.pb.h"
+#include "devserver/sessionaccess.h"
+#include "devserver/typecatalogue.h"
+#include "support/server/localfarmserver.h"
+
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using nlohmann::json;
+using tolvane::devserver::DevServer;
+using tolvane::devserver::FarmStore;
+using tolvane::devserver::Farm;
+using tolvane::devserver::Staff;
+using tolvane::devserver::Type;
+using tolvane::devserver::accounts::AccountsService;
+using tolvane::devserver::accounts::AccountsStore;
+using tolvane::devserver::accounts::FarmMembership;
+using tolvane::devserver::accounts::User;
+namespace ops = tolvane::devserver::ops;
+
+namespace {
+
+constexpr qint64 GreenValley = 9001;
+constexpr qint64 Hillside = 9002;
+
+User demoUser(AccountsStore &accounts, const char16_t *email)
+{
+    const std::optional<User> user = accounts.userByEmail(QString::fromUtf16(email));
+    EXPECT_TRUE(user) << QString::fromUtf16(email).toStdString();
+    return user.value_or(User{});
+}
+
+std::vector<std::pair<qint64, QString>> farmsOf(AccountsStore &accounts, const User &user)
+{
+    std::vector<std::pair<qint64, QString>> out;
+    for (const FarmMembership &farm : accounts.farmsOf(user.id))
+        out.emplace_back(farm.farmId, farm.role);
+    return out;
+}
+
+TEST(DemoData, OwnerManagerAndWorkerSignInToTheDemoFarm)
+{
+    qputenv("TOLVANE_DEMO_PASSWORD", "demo-password-1");
+    tolvane::test::LocalFarmServer server;
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    AccountsStore accounts(server.server().database());
+    FarmStore &store = *FarmStore::of(server.server());
+    const User owner = demoUser(accounts, AccountsService::DemoEmail);
+    const User manager = demoUser(accounts, AccountsService::DemoManagerEmail);
+    const User worker = demoUser(accounts, AccountsService::DemoWorkerEmail);
+
+    using Farms = std::vector<std::pair<qint64, QString>>;
+    EXPECT_EQ(farmsOf(accounts, owner), (Farms{{GreenValley, u"FarmOwner"_s}, {Hillside, u"FarmOwner"_s}}));
+    EXPECT_EQ(farmsOf(accounts, manager), (Farms{{GreenValley, u"FarmManager"_s}}));
+    EXPECT_EQ(farmsOf(accounts, worker), (Farms{{GreenValley, u"Worker"_s}}));
+    EXPECT_EQ(owner.lastFarmId, GreenValley); // two farms, and still no choice to make at the first sign-in
+    const auto hillside = ops::readRow<Farm>(store, Hillside, "farms", std::to_string(Hillside));
+    ASSERT_TRUE(hillside);
+    EXPECT_EQ(hillside->farm_name(), "Hillside Plot");
+    EXPECT_EQ(hillside->farm_owner(), owner.publicId.toStdString());
+
+    // The manager and the worker are staff rows of the farm; the worker's covers one building only.
+    const std::vector<Staff> staff = ops::readRows<Staff>(store, GreenValley, "staff");
+    const auto rowOf = [&](const User &user) {
+        const auto it = std::find_if(staff.begin(), staff.end(),
+                                     [&](const Staff &s) { return s.user_id() == user.publicId.toStdString(); });
+        EXPECT_NE(it, staff.end());
+        return it == staff.end() ? Staff{} : *it;
+    };
+    EXPECT_EQ(rowOf(manager).role(), "FarmManager");
+    EXPECT_TRUE(rowOf(manager).is_whole_farm_assigned());
+    const Staff workerRow = rowOf(worker);
+    EXPECT_EQ(workerRow.role(), "Worker");
+    EXPECT_FALSE(workerRow.is_whole_farm_assigned());
+    EXPECT_GT(workerRow.assigned_building_ids_size(), 0);
+    EXPECT_LT(workerRow.assigned_building_ids_size(), store.rowCount(GreenValley, "buildings"));
+
+    QNetworkAccessManager network;
+    for (const char16_t *email : {AccountsService::DemoManagerEmail, AccountsService::DemoWorkerEmail}) {
+        QNetworkRequest request = server.request(u"/user/login"_s);
+        request.setRawHeader("Content-Type", "application/json");
+        const json body{{"login", QString::fromUtf16(email).toStdString()},
+                        {"password", "demo-password-1"},
+                        {"deviceId", "d"}};
+        const auto reply = tolvane::test::fetch(network, request, "POST", QByteArray::fromStdString(body.dump()));
+        EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
+    }
+}
+
+TEST(DemoData, AnOlderDataFolderIsToppedUpOnceAndKeepsItsEdits)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto run = [&](const std::function<void(DevServer &, FarmStore &, AccountsStore &)> &step) {
+        DevServer server({.dataFolder = folder.path(), .apiPort = 0, .socketPort = 0});
+        tolvane::devserver::installModules(server);
+        QString error;
+        ASSERT_TRUE(server.start(&error)) << error.toStdString();
+        AccountsStore accounts(server.database());
+        step(server, *FarmStore::of(server), accounts);
+    };
+    const std::string pound = std::to_string(*tolvane::devserver::baseTypeId("weight_unit", "Pound"));
+    const auto hasPound = [&](FarmStore &store) { return store.rowPayload(GreenValley, "types", pound).has_value(); };
+
+    run([&](DevServer &, FarmStore &store, AccountsStore &accounts) {
+        // A folder of an older demo set: without a type the generator now makes, and without the second farm.
+        store.deleteRow(GreenValley, "types", pound);
+        store.deleteFarm(Hillside);
+        Farm renamed = *ops::readRow<Farm>(store, GreenValley, "farms", std::to_string(GreenValley));
+        renamed.set_farm_name("My Valley");
+        store.putRow(GreenValley, "farms", renamed);
+        accounts.setSetting(u"demo_data_version"_s, u"1"_s);
+    });
+    run([&](DevServer &, FarmStore &store, AccountsStore &) {
+        EXPECT_TRUE(hasPound(store));
+        EXPECT_EQ(store.rowCount(Hillside, "farms"), 1);
+        EXPECT_EQ(ops::readRow<Farm>(store, GreenValley, "farms", std::to_string(GreenValley))->farm_name(),
+                  "My Valley");
+        store.deleteRow(GreenValley, "types", pound);
+    });
+    // Seeded at the present version: what the user removed stays removed.
+    run([&](DevServer &, FarmStore &store, AccountsStore &) { EXPECT_FALSE(hasPound(store)); });
+}
+
+TEST(AccessMaps, RolesAreListsOrAnotherRolesCodesLessSome)
+{
+    using tolvane::devserver::resolveRoleMap;
+    EXPECT_EQ(resolveRoleMap(json::parse(R"({"roles": {"owner": [3, 1, 1], "manager": {"as": "owner", "except": [3]},
+                                                       "helper": {"as": "manager"}, "staff": []}})")),
+              json::parse(R"({"owner": [1, 3], "manager": [1], "helper": [1], "staff": []})"));
+    const char *const broken[] = {
+        R"({})",
+        R"({"roles": {"owner": "all"}})",
+        R"({"roles": {"owner": [1.5]}})",
+        R"({"roles": {"manager": {"as": "nobody"}}})",
+        R"({"roles": {"a": {"as": "b"}, "b": {"as": "a"}}})",
+        R"({"roles": {"a": {"as": "a"}}})",
+    };
+    for (const char *file : broken) {
+        SCOPED_TRACE(file);
+        EXPECT_THROW(resolveRoleMap(json::parse(file)), std::runtime_error);
+    }
+    // The shipped map resolves, and its version follows its content.
+    EXPECT_TRUE(tolvane::devserver::accessRoleMap().contains("farmowner"));
+    EXPECT_EQ(tolvane::devserver::accessMapVersion().size(), 16);
+}
+
+} // namespace
