@@ -167,7 +167,7 @@ class BenchLink final : public sync::SyncLink {
 public:
     std::optional<qint64> selectedFarmId() const override { return kFarm; }
     void setSelectedFarmId(qint64) override {}
-    QCoro::Task<> sendSyncRequest(json, int) override { co_return; }
+    QCoro::Task<> sendSyncRequest(json, int, qint64) override { co_return; }
     realtime::FarmDataLink *farmData() const override { return nullptr; }
 };
 

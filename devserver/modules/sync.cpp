@@ -19,6 +19,15 @@ json refusal(const std::string &text)
     return json{{"type", "sync_response"}, {"success", false}, {"message", text}};
 }
 
+/// A request's "requestId" goes back in its reply, refusals included, so the client matches each reply to its
+/// own request (and so to the farm it asked for).
+json echoingRequestId(json reply, const json &message)
+{
+    if (const auto id = message.find("requestId"); id != message.end() && (id->is_number_integer() || id->is_string()))
+        reply["requestId"] = *id;
+    return reply;
+}
+
 json answer(FarmStore &store, qint64 farmId, const json &tables, int retryCount)
 {
     json syncData = json::object();
@@ -50,25 +59,26 @@ void onSyncRequest(DevServer &server, FarmStore &store, SocketConnection &connec
     SessionEndpoint *endpoint = SessionEndpoint::of(server);
     const std::optional<QString> user = endpoint ? endpoint->userOf(connection) : std::nullopt;
     if (!user) {
-        connection.sendJson(refusal("The session is not authenticated"));
+        connection.sendJson(echoingRequestId(refusal("The session is not authenticated"), message));
         return;
     }
     const auto farm = message.find("farmId");
     const auto tables = message.find("syncRequest");
     if (farm == message.end() || !farm->is_number_integer() || tables == message.end() || !tables->is_object()) {
-        connection.sendJson(refusal("A sync request names a farm id and an object of tables"));
+        connection.sendJson(
+            echoingRequestId(refusal("A sync request names a farm id and an object of tables"), message));
         return;
     }
     const qint64 farmId = farm->get<qint64>();
     // The farm comes from the client: only a member of it may read its rows.
     if (!isFarmMember(server.database(), *user, farmId)) {
-        connection.sendJson(refusal("Access denied to this farm"));
+        connection.sendJson(echoingRequestId(refusal("Access denied to this farm"), message));
         return;
     }
     int retryCount = 0;
     if (const auto retry = message.find("retryCount"); retry != message.end() && retry->is_number_integer())
         retryCount = retry->get<int>();
-    connection.sendJson(answer(store, farmId, *tables, retryCount));
+    connection.sendJson(echoingRequestId(answer(store, farmId, *tables, retryCount), message));
 }
 
 void notifyFarm(DevServer &server, FarmStore &store, qint64 farmId, const QString &tableKey)
@@ -105,7 +115,7 @@ void sync(DevServer &server)
             onSyncRequest(server, *store, connection, message);
         } catch (const std::exception &e) {
             qCWarning(lcDevServer) << "a sync request failed:" << e.what();
-            connection.sendJson(refusal("The sync request failed"));
+            connection.sendJson(echoingRequestId(refusal("The sync request failed"), message));
         }
     });
 }

@@ -33,11 +33,18 @@ qint64 dayNumberFromDate(const QDateTime &instant, const QTimeZone &zone)
 QDateTime dateFromDayNumber(qint64 dayNumber, const QTimeZone &zone)
 {
     const QDate date = kEpochDate.addDays(dayNumber);
-    QDateTime midnight(date, QTime(0, 0), zone);
-    // Where summer time starts at midnight, Qt moves the missing moment forward into the same day; guard
-    // anyway so the round trip always holds.
-    if (midnight.toTimeZone(zone).date() != date)
-        midnight = QDateTime(date, QTime(1, 0), zone);
+    const QDateTime midnight(date, QTime(0, 0), zone);
+    if (midnight.isValid() && midnight.toTimeZone(zone).date() == date)
+        return midnight;
+    // Summer time starts at midnight here (Santiago, Havana, Beirut, Asunción): Qt 6.4 gives an invalid value
+    // inside the gap. The day starts where the gap ends, the first minute of the date that exists.
+    for (int minute = 1; minute < 24 * 60; ++minute) {
+        const QTime time = QTime(0, 0).addSecs(minute * 60);
+        const QDateTime moment(date, time, zone);
+        // A later Qt may move a time inside the gap forward instead: only a time that exists as asked counts.
+        if (moment.isValid() && moment.toTimeZone(zone).date() == date && moment.toTimeZone(zone).time() == time)
+            return moment;
+    }
     return midnight;
 }
 

@@ -400,7 +400,8 @@ QCoro::Task<> ConnectionManager::onConnectionEstablished(json message)
 
         const std::string code = message["code"].get<std::string>();
         std::vector<qint64> farmIds;
-        if (const json *ids = member(message, "allFarmIds")) {
+        // Null or anything but a list counts as absent (the full sync reads it so too); a list must hold ids.
+        if (const json *ids = member(message, "allFarmIds"); ids && ids->is_array()) {
             for (const json &id : ids->get_ref<const json::array_t &>()) {
                 if (!id.is_number_integer())
                     throw std::invalid_argument("allFarmIds");
@@ -496,7 +497,7 @@ QCoro::Task<> ConnectionManager::onFarmAnalysisComplete(json message)
         farmData->refreshFarmData();
 }
 
-QCoro::Task<> ConnectionManager::sendSyncRequest(json tables, int retryCount)
+QCoro::Task<> ConnectionManager::sendSyncRequest(json tables, int retryCount, std::optional<qint64> requestId)
 {
     if (!m_connected || !m_channel)
         co_return;
@@ -517,6 +518,8 @@ QCoro::Task<> ConnectionManager::sendSyncRequest(json tables, int retryCount)
     request["retryCount"] = retryCount;
     request["timestamp"] = m_clock.nowMsecs();
     request["token"] = token->toStdString();
+    if (requestId)
+        request["requestId"] = *requestId; // a server that echoes it lets the reply find its own request
     m_channel->sendTextMessage(QString::fromStdString(request.dump(-1, ' ', false, json::error_handler_t::replace)));
 }
 

@@ -64,9 +64,11 @@ public:
     QCoro::Task<> attemptConnection();
     /// Routes one decoded message by its "type"; failures stay inside.
     QCoro::Task<> dispatch(nlohmann::json message);
-    /// Sends a "sync_request" for `tables` (table name to last-modified integer or null). Sends nothing, and
-    /// queues nothing, unless the session is announced, a socket is open and an access token is stored.
-    QCoro::Task<> sendSyncRequest(nlohmann::json tables, int retryCount = 0);
+    /// Sends a "sync_request" for `tables` (table name to last-modified integer or null), with "requestId" last
+    /// when one is given. Sends nothing, and queues nothing, unless the session is announced, a socket is open
+    /// and an access token is stored.
+    QCoro::Task<> sendSyncRequest(nlohmann::json tables, int retryCount = 0,
+                                  std::optional<qint64> requestId = std::nullopt);
     /// Closes the session and forbids reconnects until a new start or a resume; the manager stays usable.
     void dispose();
     /// An error text of the socket, a server notice or the announcement: a refused session signs out, anything

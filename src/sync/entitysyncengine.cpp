@@ -38,6 +38,18 @@ json memberOf(json &message, const char *name, json fallback, bool (json::*isKin
     return std::move(*it);
 }
 
+/// The reply's "requestId" when it is an integer (a server that does not echo one sends none).
+std::optional<qint64> requestIdOf(const json &message)
+{
+    const auto it = message.find("requestId");
+    if (it == message.end() || !it->is_number_integer())
+        return std::nullopt;
+    return it->get<qint64>();
+}
+
+/// At most this many requests are remembered; a server that never answers cannot grow the list.
+constexpr std::size_t MaxUnansweredRequests = 64;
+
 } // namespace
 
 json requestObject(const TableRequest &tables)
@@ -71,7 +83,7 @@ void EntitySyncEngine::stop()
     m_batchTimer.stop();
     m_inFlight.clear();
     m_pending.clear();
-    m_pendingRetry = 0;
+    m_sent.clear();
     m_replies.clear();
     m_flushWaiting = false;
     m_busy = false;
@@ -80,8 +92,8 @@ void EntitySyncEngine::stop()
 QStringList EntitySyncEngine::pendingTables() const
 {
     QStringList tables;
-    for (const auto &entry : m_pending)
-        tables.append(entry.first);
+    for (const PendingTable &entry : m_pending)
+        tables.append(entry.table);
     return tables;
 }
 
@@ -126,16 +138,18 @@ void EntitySyncEngine::queueRequest(const TableRequest &tables)
 
 void EntitySyncEngine::mergePending(const TableRequest &tables, int retryCount)
 {
+    const std::optional<qint64> farm = m_link.selectedFarmId();
+    if (!farm)
+        return;
     for (const auto &[table, mark] : tables) {
         const auto it = std::find_if(m_pending.begin(), m_pending.end(),
-                                     [&](const auto &entry) { return entry.first == table; });
+                                     [&](const PendingTable &entry) { return entry.table == table; });
+        // Each table keeps its own retry count: a table waiting beside a retried one is not retried with it.
         if (it != m_pending.end())
-            it->second = mark;
+            *it = PendingTable{table, mark, retryCount, *farm};
         else
-            m_pending.emplace_back(table, mark);
+            m_pending.push_back(PendingTable{table, mark, retryCount, *farm});
     }
-    // Whichever flush is armed last sends everything pending, with its retry count.
-    m_pendingRetry = retryCount;
     m_batchTimer.start(engine::toTimerMs(m_timings.batchDelay));
 }
 
@@ -148,21 +162,65 @@ void EntitySyncEngine::flushPending()
         m_flushWaiting = true;
         return;
     }
-    const TableRequest batch = std::exchange(m_pending, {});
-    const int retryCount = std::exchange(m_pendingRetry, 0);
-    for (const auto &entry : batch)
-        m_inFlight.insert(entry.first);
-    sendNow(requestObject(batch), retryCount);
+    const std::vector<PendingTable> batch = std::exchange(m_pending, {});
+    const std::optional<qint64> farm = m_link.selectedFarmId();
+    // One request per retry count, so the count the server sees is that of every table it names. Marks read
+    // for a farm that is no longer selected are not sent.
+    std::map<int, TableRequest> byRetry;
+    for (const PendingTable &entry : batch) {
+        if (farm && entry.farm == *farm)
+            byRetry[entry.retryCount].emplace_back(entry.table, entry.mark);
+    }
+    for (const auto &[retryCount, tables] : byRetry) {
+        for (const auto &entry : tables)
+            m_inFlight.insert(entry.first);
+        sendNow(requestObject(tables), retryCount);
+    }
 }
 
 QCoro::Task<> EntitySyncEngine::sendNow(json tables, int retryCount)
 {
-    m_requestFarm = m_link.selectedFarmId();
+    SentRequest sent;
+    sent.id = ++m_lastRequestId;
+    sent.farm = m_link.selectedFarmId();
+    sent.retryCount = retryCount;
+    if (tables.is_object()) {
+        for (const auto &[table, mark] : tables.items())
+            sent.allRows[QString::fromStdString(table)] = mark.is_null();
+    }
+    m_requestFarm = sent.farm;
+    const qint64 id = sent.id;
+    m_sent.push_back(std::move(sent));
+    if (m_sent.size() > MaxUnansweredRequests)
+        m_sent.pop_front();
     try {
-        co_await m_link.sendSyncRequest(std::move(tables), retryCount);
+        co_await m_link.sendSyncRequest(std::move(tables), retryCount, id);
     } catch (const std::exception &e) {
         qCInfo(lcSync) << "a sync request was not sent:" << e.what();
     }
+}
+
+std::optional<EntitySyncEngine::SentRequest> EntitySyncEngine::takeRequest(std::optional<qint64> requestId,
+                                                                           const QStringList &tables)
+{
+    auto found = m_sent.end();
+    if (requestId) {
+        found = std::find_if(m_sent.begin(), m_sent.end(), [&](const SentRequest &r) { return r.id == *requestId; });
+    } else if (!tables.isEmpty()) {
+        const auto names = [&](const SentRequest &r, bool all) {
+            const auto named = [&](const QString &table) { return r.allRows.contains(table); };
+            return all ? std::all_of(tables.begin(), tables.end(), named)
+                       : std::any_of(tables.begin(), tables.end(), named);
+        };
+        found = std::find_if(m_sent.begin(), m_sent.end(), [&](const SentRequest &r) { return names(r, true); });
+        if (found == m_sent.end())
+            found = std::find_if(m_sent.begin(), m_sent.end(), [&](const SentRequest &r) { return names(r, false); });
+    }
+    if (found == m_sent.end())
+        return std::nullopt;
+    SentRequest request = std::move(*found);
+    m_sent.erase(found);
+    return request;
 }
 
 void EntitySyncEngine::forget(const QStringList &tables)
@@ -202,24 +260,36 @@ QCoro::Task<> EntitySyncEngine::applyOne(json message, quint64 generation)
     QStringList tables;
     try {
         const std::optional<qint64> farm = m_link.selectedFarmId();
+        const std::optional<qint64> requestId = requestIdOf(message);
         const bool success = memberOf(message, "success", json(false), &json::is_boolean).get<bool>();
         if (!success || !farm) {
+            if (requestId)
+                takeRequest(requestId, {}); // answered, if only with a refusal
             Q_EMIT replyDropped();
             co_return;
         }
         json syncData = memberOf(message, "syncData", json::object(), &json::is_object);
         tables = keysOf(syncData);
-        // A reply belongs to the farm it was asked for: after a farm switch a late reply of the old farm
-        // must not be written under the new one.
         const json replyFarm = memberOf(message, "farmId", json(), &json::is_number_integer);
-        const std::optional<qint64> askedFor =
-            replyFarm.is_null() ? m_requestFarm : std::optional<qint64>(replyFarm.get<qint64>());
-        if (askedFor && *askedFor != *farm) {
+        const int replyRetry = memberOf(message, "retryCount", json(0), &json::is_number_integer).get<int>();
+        // A reply belongs to its own request and so to the farm that request was for: after a farm switch a late
+        // reply of the old farm must not be written under the new one.
+        const std::optional<SentRequest> request = takeRequest(requestId, tables);
+        if (requestId && !request) {
+            qCInfo(lcSync) << "a sync reply to an unknown request was dropped";
             forget(tables);
             Q_EMIT replyDropped();
             co_return;
         }
-        const int retryCount = memberOf(message, "retryCount", json(0), &json::is_number_integer).get<int>();
+        const std::optional<qint64> named =
+            replyFarm.is_null() ? std::nullopt : std::optional<qint64>(replyFarm.get<qint64>());
+        const std::optional<qint64> askedFor =
+            request ? request->farm : (named ? named : m_requestFarm.value_or(*farm));
+        if (!askedFor || *askedFor != *farm || (named && *named != *askedFor)) {
+            forget(tables);
+            Q_EMIT replyDropped();
+            co_return;
+        }
         if (tables.isEmpty()) {
             Q_EMIT replyDropped();
             co_return;
@@ -227,9 +297,15 @@ QCoro::Task<> EntitySyncEngine::applyOne(json message, quint64 generation)
         for (const QString &table : tables)
             m_inFlight.insert(table);
 
+        // The retry count is the request's own; a reply that matches no request is never emptied first.
+        const int retryCount = request ? request->retryCount : replyRetry;
         SyncJob job;
         job.farmId = *farm;
         job.retryCount = retryCount;
+        if (request) {
+            for (const auto &[table, allRows] : request->allRows)
+                job.asks[table] = TableAsk{request->retryCount, request->retryCount >= 2 && allRows};
+        }
         job.activeRowIds = memberOf(message, "activeRowIds", json::object(), &json::is_object);
         job.entitySync = memberOf(message, "entitySync", json(), &json::is_object);
         job.syncData = std::move(syncData); // the rows are the bulk of a reply: moved, never copied here

@@ -16,6 +16,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -29,10 +30,17 @@ using TableRequest = std::vector<std::pair<QString, std::optional<qint64>>>;
 nlohmann::json requestObject(const TableRequest &tables);
 
 /// Asks the server for the rows of single tables of the selected farm that changed since the farm's marks,
-/// and applies the replies. Requests are collected for a short while and sent as one "sync_request"; a table
-/// is in flight from its request until its reply was applied. A reply is applied in a background job on its
-/// own database object; replies arriving meanwhile wait their turn. Tables that failed are asked again with a
-/// higher retry count, at most twice (the second time for all rows of an emptied table).
+/// and applies the replies. Requests are collected for a short while and sent as one "sync_request" per retry
+/// count; a table is in flight from its request until its reply was applied. A reply is applied in a background
+/// job on its own database object; replies arriving meanwhile wait their turn. Tables that failed are asked again
+/// with a higher retry count, at most twice (the second time for all rows of an emptied table).
+///
+/// Every request the engine sends is remembered with its farm, its retry count and the tables it asked for every
+/// row, under a request id it carries. A reply belongs to the request whose id it echoes; a reply without one to
+/// the oldest unanswered request that names its tables (the server answers in order); a reply that matches no
+/// request to its own "farmId", else to the farm of the last request sent. A reply asked for another farm than
+/// the selected one is dropped. A table is emptied before it is written only when its own request asked it for
+/// every row with retry count 2.
 /// Everything here runs on the UI thread; no failure leaves the engine.
 class EntitySyncEngine final : public QObject {
     Q_OBJECT
@@ -50,7 +58,8 @@ public:
 
     /// Queues the tables with the farm's marks, leaving out tables in flight; nothing without a selected farm.
     void requestTables(const QStringList &tables);
-    /// Merges into the pending batch (a table already pending takes the new mark) and restarts the batch wait.
+    /// Merges into the pending batch (a table already pending takes the new mark and retry count 0) and restarts
+    /// the batch wait.
     void queueRequest(const TableRequest &tables);
     /// Applies a "sync_response": later replies wait until the one being applied is done.
     QCoro::Task<> applySyncResponse(nlohmann::json message);
@@ -59,6 +68,8 @@ public:
 
     QSet<QString> inFlight() const { return m_inFlight; }
     QStringList pendingTables() const;
+    /// Requests sent and not answered yet.
+    std::size_t unansweredRequests() const { return m_sent.size(); }
 
 Q_SIGNALS:
     /// A reply was applied: the tables that succeeded and failed, with the reply's retry count. `error` is set
@@ -69,7 +80,25 @@ Q_SIGNALS:
     void replyDropped();
 
 private:
+    struct PendingTable {
+        QString table;
+        std::optional<qint64> mark;
+        int retryCount = 0;
+        /// The farm whose mark it is.
+        qint64 farm = 0;
+    };
+    struct SentRequest {
+        qint64 id = 0;
+        std::optional<qint64> farm;
+        int retryCount = 0;
+        /// Table key -> asked for every row (null mark).
+        std::map<QString, bool> allRows;
+    };
+
     QCoro::Task<> applyOne(nlohmann::json message, quint64 generation);
+    /// The request a reply answers, taken out of the unanswered ones: by its id, or else the oldest that names
+    /// all of `tables` (failing that, any of them).
+    std::optional<SentRequest> takeRequest(std::optional<qint64> requestId, const QStringList &tables);
     /// The tables not in flight, each with the mark `markToSend` makes of the selected farm's mark; empty
     /// without a selected farm.
     TableRequest markedRequest(const QStringList &tables,
@@ -87,10 +116,12 @@ private:
     bool m_flushWaiting = false;
     quint64 m_generation = 0;
     QSet<QString> m_inFlight;
-    TableRequest m_pending;
-    int m_pendingRetry = 0;
+    std::vector<PendingTable> m_pending;
     std::deque<nlohmann::json> m_replies;
-    /// The farm of the last request sent: a reply without a farm id of its own belongs to it.
+    /// Unanswered requests, oldest first.
+    std::deque<SentRequest> m_sent;
+    qint64 m_lastRequestId = 0;
+    /// The farm of the last request sent: a reply that matches no request and names no farm belongs to it.
     std::optional<qint64> m_requestFarm;
     QTimer m_batchTimer;
 };

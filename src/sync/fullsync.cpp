@@ -63,12 +63,13 @@ void deleteLostFarmData(db::FarmDatabase &db, qint64 farmId)
 }
 
 FullSync::FullSync(SyncLink &link, EntitySyncEngine &engine, db::FarmDatabase &database, SignedInUser user,
-                   FarmSelectionView *selection, SyncTimings timings, QObject *parent)
+                   FarmSelectionView *selection, SyncTimings timings, ServerFarms serverFarms, QObject *parent)
     : QObject(parent),
       m_link(link),
       m_engine(engine),
       m_database(database),
       m_user(std::move(user)),
+      m_serverFarms(std::move(serverFarms)),
       m_selection(selection),
       m_timings(timings)
 {
@@ -114,8 +115,9 @@ QCoro::Task<> FullSync::run(std::vector<qint64> farmIds, json message, bool need
         co_await saveFarms(message);
         if (!self || !isCurrent(run))
             co_return;
-        // Without a list of the user's farms no farm counts as lost.
-        if (message.is_object() && message.contains("allFarmIds")) {
+        // Without a list of the user's farms no farm counts as lost: null and anything but a list are no list.
+        const auto listed = message.is_object() ? message.find("allFarmIds") : message.end();
+        if (message.is_object() && listed != message.end() && listed->is_array()) {
             co_await removeLostFarms(farmIds);
             if (!self || !isCurrent(run))
                 co_return;
@@ -173,9 +175,20 @@ QCoro::Task<bool> FullSync::removeLostFarms(const std::vector<qint64> &farmIds)
     const std::optional<QString> user = m_user ? m_user() : std::nullopt;
     if (!user)
         co_return false;
+    std::vector<qint64> kept = farmIds;
+    if (kept.empty()) {
+        // An empty list makes every farm the user owns lost: that takes a second look, at the server's own list
+        // of the user's farms, and its farms stay.
+        const std::optional<std::vector<qint64>> serverFarms = m_serverFarms ? m_serverFarms() : std::nullopt;
+        if (!serverFarms) {
+            qCInfo(lcSync) << "an empty farm list, and no other list of the user's farms: no farm is removed";
+            co_return false;
+        }
+        kept = *serverFarms;
+    }
     std::vector<qint64> lost;
     for (const qint64 owned : db::farmIdsOfOwner(m_database, *user)) {
-        if (std::find(farmIds.begin(), farmIds.end(), owned) == farmIds.end())
+        if (std::find(kept.begin(), kept.end(), owned) == kept.end())
             lost.push_back(owned);
     }
     if (lost.empty())

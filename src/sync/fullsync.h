@@ -38,9 +38,13 @@ class FullSync final : public QObject {
 public:
     /// The signed-in user's id while signed in (the owner whose farms may be removed); none otherwise.
     using SignedInUser = std::function<std::optional<QString>()>;
+    /// The server's own list of the user's farms as the sign-in carries it (an empty list: the server says the
+    /// user has none); none when it is not known.
+    using ServerFarms = std::function<std::optional<std::vector<qint64>>()>;
 
     FullSync(SyncLink &link, EntitySyncEngine &engine, db::FarmDatabase &database, SignedInUser user,
-             FarmSelectionView *selection, SyncTimings timings = {}, QObject *parent = nullptr);
+             FarmSelectionView *selection, SyncTimings timings = {}, ServerFarms serverFarms = {},
+             QObject *parent = nullptr);
 
     void start();
     void stop();
@@ -48,7 +52,9 @@ public:
     bool isBusy() const { return m_busy; }
 
     /// The run of an announced session: the user's farm ids ("allFarmIds"), the announcement, whether a farm
-    /// must be chosen, and the selected farm.
+    /// must be chosen, and the selected farm. Farms are removed only when the announcement's "allFarmIds" is a
+    /// list; an empty one removes nothing unless the server's own list of the user's farms (ServerFarms) is
+    /// known, and then the farms that list names are kept.
     QCoro::Task<> run(std::vector<qint64> farmIds, nlohmann::json message, bool needsFarmSelection,
                       std::optional<qint64> selectedFarmId);
     /// Compares the farm's marks with `member` (an "entitySync" member) and requests the stale tables, or
@@ -71,6 +77,7 @@ private:
     EntitySyncEngine &m_engine;
     db::FarmDatabase &m_database;
     SignedInUser m_user;
+    ServerFarms m_serverFarms;
     FarmSelectionView *m_selection;
     SyncTimings m_timings;
     bool m_active = false;

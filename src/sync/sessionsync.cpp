@@ -16,9 +16,9 @@ public:
     explicit ManagerLink(realtime::ConnectionManager &manager) : m_manager(manager) {}
     std::optional<qint64> selectedFarmId() const override { return m_manager.selectedFarmId(); }
     void setSelectedFarmId(qint64 farmId) override { m_manager.setSelectedFarmId(farmId); }
-    QCoro::Task<> sendSyncRequest(json tables, int retryCount) override
+    QCoro::Task<> sendSyncRequest(json tables, int retryCount, qint64 requestId) override
     {
-        return m_manager.sendSyncRequest(std::move(tables), retryCount);
+        return m_manager.sendSyncRequest(std::move(tables), retryCount, requestId);
     }
     realtime::FarmDataLink *farmData() const override { return m_manager.context().farmDataLink(); }
 
@@ -37,10 +37,10 @@ const json *member(const json &message, const char *name)
 } // namespace
 
 SessionSync::SessionSync(std::unique_ptr<SyncLink> link, db::FarmDatabase &database, FullSync::SignedInUser user,
-                         FarmSelectionView *selection, SyncTimings timings)
+                         FarmSelectionView *selection, SyncTimings timings, FullSync::ServerFarms serverFarms)
     : m_link(std::move(link)),
       m_engine(*m_link, database, timings),
-      m_fullSync(*m_link, m_engine, database, std::move(user), selection, timings)
+      m_fullSync(*m_link, m_engine, database, std::move(user), selection, timings, std::move(serverFarms))
 {
 }
 
@@ -127,6 +127,31 @@ QCoro::Task<> SessionSync::onTablesToSync(json message)
     }
 }
 
+std::optional<std::vector<qint64>> farmIdsOfSignIn(const std::vector<json> &userFarms, bool hasNoFarms)
+{
+    if (userFarms.empty())
+        return hasNoFarms ? std::optional<std::vector<qint64>>(std::vector<qint64>{}) : std::nullopt;
+    std::vector<qint64> ids;
+    for (const json &farm : userFarms) {
+        const json *id = member(farm, "farm_id");
+        if (!id)
+            id = member(farm, "farmId");
+        if (!id)
+            continue;
+        if (id->is_number_integer()) {
+            ids.push_back(id->get<qint64>());
+        } else if (id->is_string()) {
+            bool ok = false;
+            const qint64 value = QString::fromStdString(id->get<std::string>()).trimmed().toLongLong(&ok);
+            if (ok)
+                ids.push_back(value);
+        }
+    }
+    if (ids.empty())
+        return std::nullopt;
+    return ids;
+}
+
 std::unique_ptr<SyncLink> managerLink(realtime::ConnectionManager &manager)
 {
     return std::make_unique<ManagerLink>(manager);
@@ -145,7 +170,16 @@ realtime::SyncEnginesFactory sessionSyncFactory(db::FarmDatabase &database, Farm
                 return signedIn->userId;
             return std::nullopt;
         };
-        return std::make_unique<SessionSync>(managerLink(manager), database, std::move(user), selection, timings);
+        FullSync::ServerFarms serverFarms = [owner]() -> std::optional<std::vector<qint64>> {
+            const realtime::SessionContext &context = owner->context();
+            if (!context.isAlive() || !context.auth)
+                return std::nullopt;
+            if (const auto *signedIn = std::get_if<net::Authenticated>(&context.auth->state()))
+                return farmIdsOfSignIn(signedIn->userFarms, signedIn->hasNoFarms);
+            return std::nullopt;
+        };
+        return std::make_unique<SessionSync>(managerLink(manager), database, std::move(user), selection, timings,
+                                             std::move(serverFarms));
     };
 }
 

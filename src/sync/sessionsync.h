@@ -18,7 +18,7 @@ namespace tolvane::sync {
 class SessionSync final : public realtime::SyncEngines {
 public:
     SessionSync(std::unique_ptr<SyncLink> link, db::FarmDatabase &database, FullSync::SignedInUser user,
-                FarmSelectionView *selection, SyncTimings timings = {});
+                FarmSelectionView *selection, SyncTimings timings = {}, FullSync::ServerFarms serverFarms = {});
     ~SessionSync() override;
 
     void activate() override;
@@ -46,8 +46,12 @@ private:
 /// sendSyncRequest and the farm data store of its context.
 std::unique_ptr<SyncLink> managerLink(realtime::ConnectionManager &manager);
 
+/// The farm ids of the sign-in's "userFarms" (their "farm_id" or "farmId"); empty when `hasNoFarms`; none when
+/// the list is empty without that flag or names no farm id.
+std::optional<std::vector<qint64>> farmIdsOfSignIn(const std::vector<nlohmann::json> &userFarms, bool hasNoFarms);
+
 /// The factory a ConnectionSetup takes: each manager gets a SessionSync over `database`, the signed-in user
-/// of its context's auth controller and `selection` (may be null).
+/// of its context's auth controller and the farms its sign-in lists, and `selection` (may be null).
 realtime::SyncEnginesFactory sessionSyncFactory(db::FarmDatabase &database, FarmSelectionView *selection = nullptr,
                                            SyncTimings timings = {});
 

@@ -11,15 +11,40 @@ using nlohmann::json;
 
 namespace tolvane::sync {
 
-void openJobDatabase(db::FarmDatabase &db, engine::Duration retryDelay)
+namespace {
+
+void closeQuietly(db::FarmDatabase &db)
 {
     try {
-        db::selectOneQuery(db).get();
+        db.close();
+    } catch (const std::exception &) {
+        // The opening's own error is the one reported.
+    }
+}
+
+std::unique_ptr<db::FarmDatabase> openedDatabase(const db::FarmDatabaseOptions &options)
+{
+    auto db = std::make_unique<db::FarmDatabase>(options);
+    try {
+        db::selectOneQuery(*db).get();
+    } catch (...) {
+        closeQuietly(*db);
+        throw;
+    }
+    return db;
+}
+
+} // namespace
+
+std::unique_ptr<db::FarmDatabase> openJobDatabase(const db::FarmDatabaseOptions &options, engine::Duration retryDelay)
+{
+    try {
+        return openedDatabase(options);
     } catch (const std::exception &e) {
         qCInfo(lcSync) << "opening the job's database failed, once more shortly:" << e.what();
-        std::this_thread::sleep_for(retryDelay);
-        db::selectOneQuery(db).get();
     }
+    std::this_thread::sleep_for(retryDelay);
+    return openedDatabase(options);
 }
 
 SyncJobResult runSyncJob(const SyncJob &job)
@@ -27,15 +52,16 @@ SyncJobResult runSyncJob(const SyncJob &job)
     SyncJobResult result;
     result.retryCount = job.retryCount;
     try {
-        db::FarmDatabase db(job.database);
+        const std::unique_ptr<db::FarmDatabase> opened = openJobDatabase(job.database, job.timings.reopenDelay);
+        db::FarmDatabase &db = *opened;
         try {
-            openJobDatabase(db, job.timings.reopenDelay);
             for (const auto &[key, payload] : job.syncData.items()) {
                 const QString table = QString::fromStdString(key);
                 const auto active = job.activeRowIds.is_object() ? job.activeRowIds.find(key) : job.activeRowIds.end();
                 const json activeKeys = active != job.activeRowIds.end() ? *active : json();
-                const json record =
-                    upsertAndVerifyTable(activeKeys, db, job.farmId, job.retryCount, payload, table, job.timings);
+                const auto asked = job.asks.find(table);
+                const TableAsk ask = asked != job.asks.end() ? asked->second : TableAsk{job.retryCount, false};
+                const json record = upsertAndVerifyTable(activeKeys, db, job.farmId, ask, payload, table, job.timings);
                 result.results[key] = record;
                 if (record.value("success", false)) {
                     result.successfulTables.append(table);

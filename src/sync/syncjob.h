@@ -6,19 +6,25 @@
 
 #include "database/farmdatabase.h"
 #include "sync/synctimings.h"
+#include "sync/tablesync.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
 #include <nlohmann/json.hpp>
 
+#include <map>
+#include <memory>
 #include <optional>
 
 namespace tolvane::sync {
 
 struct SyncJob {
     qint64 farmId = 0;
+    /// The reply's retry count: the ask of a table that `asks` does not list (never emptied first).
     int retryCount = 0;
+    /// Table key -> how the client asked for it.
+    std::map<QString, TableAsk> asks;
     nlohmann::json syncData = nlohmann::json::object();
     nlohmann::json activeRowIds = nlohmann::json::object();
     /// The reply's "entitySync"; null when it has none.
@@ -45,8 +51,8 @@ struct SyncJobResult {
 /// Runs the job on the calling thread; never throws.
 SyncJobResult runSyncJob(const SyncJob &job);
 
-/// Opens `db` with a "SELECT 1"; when that fails, waits `retryDelay` and tries once more, and a second failure
-/// is thrown.
-void openJobDatabase(db::FarmDatabase &db, engine::Duration retryDelay);
+/// A database object on `options`, opened with a "SELECT 1"; when that fails, waits `retryDelay` and tries once
+/// more with a new object (an object keeps the error of its opening for good), and a second failure is thrown.
+std::unique_ptr<db::FarmDatabase> openJobDatabase(const db::FarmDatabaseOptions &options, engine::Duration retryDelay);
 
 } // namespace tolvane::sync

@@ -18,8 +18,9 @@ public:
     virtual std::optional<qint64> selectedFarmId() const = 0;
     /// An accepted change of farm.
     virtual void setSelectedFarmId(qint64 farmId) = 0;
-    /// Sends {"type": "sync_request", ...} for `tables` (table key -> mark or null); nothing when not connected.
-    virtual QCoro::Task<> sendSyncRequest(nlohmann::json tables, int retryCount) = 0;
+    /// Sends {"type": "sync_request", ...} for `tables` (table key -> mark or null) under `requestId`, which a
+    /// server may echo in its reply; nothing when not connected.
+    virtual QCoro::Task<> sendSyncRequest(nlohmann::json tables, int retryCount, qint64 requestId) = 0;
     /// The farm data store, while the signed-in screens live; nullptr otherwise.
     virtual realtime::FarmDataLink *farmData() const = 0;
 };

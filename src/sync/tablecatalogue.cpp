@@ -38,17 +38,19 @@ constexpr KeyShape shapeOf()
 }
 
 template<auto Accessor, auto Decode>
-std::size_t writeRows(FarmDatabase &db, const wire::Payload &payload)
+TableWrite writeRows(FarmDatabase &db, const wire::Payload &payload)
 {
     const std::optional<QByteArray> bytes = wire::readPayloadBytes(payload);
     if (!bytes) {
         throw wire::DecodeError(wire::DecodeError::Kind::UnreadablePayload,
                                 u"The payload for "_s + (db.*Accessor)().sqlName() + u" holds no message bytes"_s);
     }
+    TableWrite result;
     if (bytes->isEmpty())
-        return 0;
-    const auto rows = Decode(wire::Payload(*bytes));
-    return db::upsertRows(db, (db.*Accessor)(), std::span(rows.data(), rows.size()));
+        return result;
+    const auto rows = Decode(wire::Payload(*bytes), result.skipped);
+    result.written = db::upsertRows(db, (db.*Accessor)(), std::span(rows.data(), rows.size()));
+    return result;
 }
 
 /// SQL text from our own declarations only: the table and its key columns.
@@ -169,48 +171,49 @@ const std::vector<Entry> &catalogue()
     using D = db::FarmDatabaseBase;
     static const std::vector<Entry> entries = [] {
         std::vector<Entry> e;
-        e.push_back(entry<&D::farms, &wire::decodeFarmList>(u"farms"_s));
-        e.push_back(entry<&D::types, &wire::decodeTypeList>(u"types"_s));
-        e.push_back(entry<&D::buildings, &wire::decodeBuildingList>(u"buildings"_s));
-        e.push_back(entry<&D::sections, &wire::decodeSectionList>(u"sections"_s));
-        e.push_back(entry<&D::coops, &wire::decodeCoopList>(u"coops"_s));
-        e.push_back(entry<&D::flocks, &wire::decodeFlockList>(u"flocks"_s));
-        e.push_back(entry<&D::animals, &wire::decodeAnimalList>(u"animals"_s));
-        e.push_back(entry<&D::accounts, &wire::decodeAccountList>(u"accounts"_s));
-        e.push_back(entry<&D::transactions, &wire::decodeTransactionList>(u"transactions"_s));
+        e.push_back(entry<&D::farms, &wire::decodeFarmListSkipping>(u"farms"_s));
+        e.push_back(entry<&D::types, &wire::decodeTypeListSkipping>(u"types"_s));
+        e.push_back(entry<&D::buildings, &wire::decodeBuildingListSkipping>(u"buildings"_s));
+        e.push_back(entry<&D::sections, &wire::decodeSectionListSkipping>(u"sections"_s));
+        e.push_back(entry<&D::coops, &wire::decodeCoopListSkipping>(u"coops"_s));
+        e.push_back(entry<&D::flocks, &wire::decodeFlockListSkipping>(u"flocks"_s));
+        e.push_back(entry<&D::animals, &wire::decodeAnimalListSkipping>(u"animals"_s));
+        e.push_back(entry<&D::accounts, &wire::decodeAccountListSkipping>(u"accounts"_s));
+        e.push_back(entry<&D::transactions, &wire::decodeTransactionListSkipping>(u"transactions"_s));
         const QStringList staff{u"staff"_s, u"staffs"_s};
-        e.push_back(entry<&D::staffs, &wire::decodeStaffList>({u"staff"_s}, staff, staff, staff));
-        e.push_back(entry<&D::paths, &wire::decodePathList>(u"paths"_s));
+        e.push_back(entry<&D::staffs, &wire::decodeStaffListSkipping>({u"staff"_s}, staff, staff, staff));
+        e.push_back(entry<&D::paths, &wire::decodePathListSkipping>(u"paths"_s));
         const QStringList inventory{u"inventory"_s, u"inventories"_s};
-        e.push_back(entry<&D::inventories, &wire::decodeInventoryList>(inventory, inventory, inventory, inventory));
+        e.push_back(
+            entry<&D::inventories, &wire::decodeInventoryListSkipping>(inventory, inventory, inventory, inventory));
         const QStringList masters{u"activities_master"_s, u"activity_masters"_s};
-        e.push_back(entry<&D::activityMasters, &wire::decodeActivityMasterList>({u"activities_master"_s},
-                                                                                {u"activities_master"_s}, masters,
-                                                                                masters));
-        e.push_back(entry<&D::activityCompletions, &wire::decodeActivityCompletionList>(u"activity_completions"_s));
+        e.push_back(entry<&D::activityMasters, &wire::decodeActivityMasterListSkipping>(
+            {u"activities_master"_s}, {u"activities_master"_s}, masters, masters));
+        e.push_back(
+            entry<&D::activityCompletions, &wire::decodeActivityCompletionListSkipping>(u"activity_completions"_s));
         const QString weights = u"feed_and_produce_weight_reports"_s;
         const QStringList weightsAlso{weights, u"feed_produce_weight_reports"_s};
-        e.push_back(entry<&D::feedProduceWeightReports, &wire::decodeFeedProduceWeightReportList>(
+        e.push_back(entry<&D::feedProduceWeightReports, &wire::decodeFeedProduceWeightReportListSkipping>(
             {weights}, {weights}, weightsAlso, weightsAlso));
         const QString direct = u"animal_feed_and_produce_weight_direct"_s;
-        e.push_back(entry<&D::animalFeedProduceWeightDirects, &wire::decodeAnimalFeedProduceWeightDirectList>(
+        e.push_back(entry<&D::animalFeedProduceWeightDirects, &wire::decodeAnimalFeedProduceWeightDirectListSkipping>(
             {direct}, {direct}, {direct}, {direct, u"animal_feed_produce_weight_directs"_s}));
         const QString health = u"daily_health_status"_s;
-        e.push_back(entry<&D::dailyHealthStatuses, &wire::decodeDailyHealthStatusList>(
+        e.push_back(entry<&D::dailyHealthStatuses, &wire::decodeDailyHealthStatusListSkipping>(
             {health}, {health}, {health}, {health, u"daily_health_statuses"_s}));
-        e.push_back(entry<&D::medicationApplications, &wire::decodeMedicationApplicationList>(
+        e.push_back(entry<&D::medicationApplications, &wire::decodeMedicationApplicationListSkipping>(
             u"medication_applications"_s));
         const QString sanitation = u"daily_sanitation_status"_s;
-        e.push_back(entry<&D::dailySanitationStatuses, &wire::decodeDailySanitationStatusList>(
+        e.push_back(entry<&D::dailySanitationStatuses, &wire::decodeDailySanitationStatusListSkipping>(
             {sanitation}, {sanitation}, {sanitation}, {sanitation, u"daily_sanitation_statuses"_s}));
-        e.push_back(entry<&D::itemMovements, &wire::decodeItemMovementList>(u"item_movements"_s));
-        e.push_back(entry<&D::farmVisits, &wire::decodeFarmVisitList>(u"farm_visits"_s));
-        e.push_back(entry<&D::mortalityReports, &wire::decodeMortalityReportList>(u"mortality_reports"_s));
-        e.push_back(entry<&D::produceSales, &wire::decodeProduceSaleList>(u"produce_sales"_s));
-        e.push_back(entry<&D::dataReports, &wire::decodeDataReportList>(u"data_reports"_s));
+        e.push_back(entry<&D::itemMovements, &wire::decodeItemMovementListSkipping>(u"item_movements"_s));
+        e.push_back(entry<&D::farmVisits, &wire::decodeFarmVisitListSkipping>(u"farm_visits"_s));
+        e.push_back(entry<&D::mortalityReports, &wire::decodeMortalityReportListSkipping>(u"mortality_reports"_s));
+        e.push_back(entry<&D::produceSales, &wire::decodeProduceSaleListSkipping>(u"produce_sales"_s));
+        e.push_back(entry<&D::dataReports, &wire::decodeDataReportListSkipping>(u"data_reports"_s));
         // Insights are recomputed by the server; a reset never removes them.
         const QString insights = u"farm_widget_insights"_s;
-        e.push_back(entry<&D::farmWidgetInsights, &wire::decodeFarmWidgetInsightListOrThrow>(
+        e.push_back(entry<&D::farmWidgetInsights, &wire::decodeFarmWidgetInsightListSkipping>(
             {insights}, {insights}, {insights}, {}));
         return e;
     }();

@@ -5,6 +5,7 @@
 // nothing (the server's names are never used as SQL).
 
 #include "database/farmdatabase.h"
+#include "wire/decodeerror.h"
 #include "wire/payload.h"
 
 #include <QtCore/QString>
@@ -27,12 +28,20 @@ enum class KeyShape {
     AnimalDay, ///< {"animal_id", "report_date"}
 };
 
+/// What writing a table's payload did.
+struct TableWrite {
+    std::size_t written = 0;
+    /// Records left out because a real of theirs has no stored form (NaN, an infinity); the rest was written.
+    wire::SkippedRecords skipped;
+};
+
 struct SyncTable {
     QString sqlName;
     KeyShape keyShape;
-    /// Decodes the payload (every item must decode) and writes its rows in one batch; the number of rows.
-    /// Throws wire::DecodeError or a database error; nothing is written then.
-    std::size_t (*write)(db::FarmDatabase &db, const wire::Payload &payload);
+    /// Decodes the payload and writes its rows in one batch. An item whose only fault is a real without a
+    /// stored form is left out and listed; any other fault throws wire::DecodeError, and a row the batch
+    /// refuses a database error: nothing is written then.
+    TableWrite (*write)(db::FarmDatabase &db, const wire::Payload &payload);
     /// The farm's keys in the database's order, in the JSON form of the key shape.
     nlohmann::json (*localKeys)(db::FarmDatabase &db, qint64 farmId);
     /// Deletes the farm's rows with these keys in one transaction; keys that do not read as keys of the shape

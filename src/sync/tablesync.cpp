@@ -1,7 +1,6 @@
 #include "sync/tablesync.h"
 
 #include "sync/logging.h"
-#include "sync/tablecatalogue.h"
 
 #include <QtCore/QCborValue>
 
@@ -120,12 +119,20 @@ bool sameRowSet(const json &a, const json &b)
     return left == right;
 }
 
-std::size_t upsertTableRows(const QString &tableKey, const json &payload, db::FarmDatabase &db)
+TableWrite writeTableRows(const QString &tableKey, const json &payload, db::FarmDatabase &db)
 {
     const SyncTable *table = syncTableFor(TableOperation::Write, tableKey);
     if (!table)
-        return 0;
-    return table->write(db, payloadOf(payload));
+        return {};
+    TableWrite written = table->write(db, payloadOf(payload));
+    for (const wire::SkippedRecord &record : written.skipped)
+        qCWarning(lcSync) << "record" << record.index << "of" << tableKey << "was left out:" << record.reason;
+    return written;
+}
+
+std::size_t upsertTableRows(const QString &tableKey, const json &payload, db::FarmDatabase &db)
+{
+    return writeTableRows(tableKey, payload, db).written;
 }
 
 json localTableKeys(const QString &tableKey, qint64 farmId, db::FarmDatabase &db)
@@ -210,17 +217,40 @@ json verifyTableRows(const QString &tableKey, const json &activeKeys, qint64 far
 json upsertAndVerifyTable(const json &activeKeys, db::FarmDatabase &db, qint64 farmId, int retryCount,
                           const json &payload, const QString &tableKey, const SyncTimings &timings)
 {
+    return upsertAndVerifyTable(activeKeys, db, farmId, TableAsk{retryCount, retryCount >= 2}, payload, tableKey,
+                                timings);
+}
+
+json upsertAndVerifyTable(const json &activeKeys, db::FarmDatabase &db, qint64 farmId, TableAsk ask,
+                          const json &payload, const QString &tableKey, const SyncTimings &timings)
+{
+    const int retryCount = ask.retryCount;
     json result{{"success", false},     {"upsertSuccess", false}, {"rowsVerified", false},
                 {"needsRetry", false},  {"needsFullSync", false}, {"needsTableReset", false}};
     try {
-        if (retryCount >= 2) {
-            resetTable(tableKey, farmId, db);
+        // One transaction: a batch the database refuses takes the emptying back with it, so a table is never
+        // left empty and without its mark by a row it could not take.
+        TableWrite written;
+        db.transaction([&] {
+            if (ask.resetFirst)
+                resetTable(tableKey, farmId, db);
+            if (!payload.is_null())
+                written = writeTableRows(tableKey, payload, db);
+        });
+        if (ask.resetFirst) {
             result["tableResetPerformed"] = true;
-        }
-        if (!payload.is_null()) {
-            upsertTableRows(tableKey, payload, db);
-            if (retryCount >= 2)
+            if (!payload.is_null())
                 pause(timings.resetSettle);
+        }
+        if (!written.skipped.empty()) {
+            // The rows beside them are written, but the table is not whole: its mark stays where it was.
+            result["rowsSkipped"] = written.skipped.size();
+            result["error"] = QStringLiteral("%1 records of %2 were left out: %3")
+                                  .arg(written.skipped.size())
+                                  .arg(tableKey, written.skipped.front().reason)
+                                  .toStdString();
+            result[retryCount > 1 ? "needsTableReset" : "needsRetry"] = true;
+            return result;
         }
         result["upsertSuccess"] = true;
 

@@ -6,6 +6,7 @@
 
 #include "database/farmdatabase.h"
 #include "sync/synctimings.h"
+#include "sync/tablecatalogue.h"
 #include "wire/payload.h"
 
 #include <QtCore/QString>
@@ -14,16 +15,32 @@
 
 namespace tolvane::sync {
 
+/// How the client asked for one table: the retry count of its request, and whether the table is emptied before
+/// its rows are written (only a table the client itself asked for every row at the second retry).
+struct TableAsk {
+    int retryCount = 0;
+    bool resetFirst = false;
+};
+
 /// The step of one table. `activeKeys` is the table's entry of "activeRowIds" (null when absent), `payload` its
 /// entry of "syncData" (null when absent). Never throws: the result record holds "success", "upsertSuccess",
-/// "rowsVerified", "needsRetry", "needsFullSync", "needsTableReset", maybe "tableResetPerformed", "localCount",
-/// "serverCount" and "error". A payload that fails to decode or to write fails the table.
+/// "rowsVerified", "needsRetry", "needsFullSync", "needsTableReset", maybe "tableResetPerformed",
+/// "rowsSkipped", "localCount", "serverCount" and "error". A payload that fails to decode or to write fails the
+/// table; the emptying of a reset and the rows are one transaction, so a refused batch leaves the table and its
+/// mark as they were. Rows left out for a real without a stored form fail the table too (its mark does not
+/// advance past them), while the rows beside them are written.
+nlohmann::json upsertAndVerifyTable(const nlohmann::json &activeKeys, db::FarmDatabase &db, qint64 farmId,
+                                    TableAsk ask, const nlohmann::json &payload, const QString &tableKey,
+                                    const SyncTimings &timings = {});
+/// The step of a table asked with `retryCount`, for every row when it is 2 or more.
 nlohmann::json upsertAndVerifyTable(const nlohmann::json &activeKeys, db::FarmDatabase &db, qint64 farmId,
                                     int retryCount, const nlohmann::json &payload, const QString &tableKey,
                                     const SyncTimings &timings = {});
 
-/// Writes the table's rows; 0 for a name that is not written locally or a payload without rows. Throws when
-/// the payload does not decode or the batch fails (nothing is written then).
+/// Writes the table's rows and logs each record left out; nothing for a name that is not written locally or a
+/// payload without rows. Throws when the payload does not decode or the batch fails (nothing is written then).
+TableWrite writeTableRows(const QString &tableKey, const nlohmann::json &payload, db::FarmDatabase &db);
+/// The number of rows writeTableRows wrote.
 std::size_t upsertTableRows(const QString &tableKey, const nlohmann::json &payload, db::FarmDatabase &db);
 
 /// {"verified", "localCount", "serverCount"} and "needsCleanup", "cleanupAttempted" or "error".

@@ -2,8 +2,10 @@
 
 #include <QtCore/QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 namespace tolvane::wire {
 
@@ -16,6 +18,7 @@ public:
         NotFinite,         ///< an amount without a JSON form (NaN, infinity)
         UnknownType,       ///< the dispatcher does not know the entity type name
         UnreadablePayload, ///< the payload is in no form that holds message bytes
+        TooLarge,          ///< a payload holds more rows or ids than PayloadLimits allow
     };
 
     DecodeError(Kind kind, const QString &message) : std::runtime_error(message.toStdString()), m_kind(kind) {}
@@ -25,6 +28,21 @@ public:
 
 private:
     Kind m_kind;
+};
+
+/// A record that a lenient list decoder left out: its position among the list's records and why.
+struct SkippedRecord {
+    std::size_t index = 0;
+    QString reason;
+};
+using SkippedRecords = std::vector<SkippedRecord>;
+
+/// What one payload may hold, far above any real farm: past these a payload fails to decode instead of taking
+/// the memory and time it asks for (a record of three bytes becomes a row of several hundred).
+struct PayloadLimits {
+    static constexpr std::size_t rows = 500'000;
+    /// Elements of id lists and text lists, over all rows.
+    static constexpr std::size_t ids = 1'000'000;
 };
 
 } // namespace tolvane::wire

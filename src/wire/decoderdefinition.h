@@ -10,6 +10,10 @@
     {                                                                                                       \
         return detail::decodeList<Spec>(decodeBinaryPayload(payload));                                     \
     }                                                                                                       \
+    std::vector<db::Companion> decode##Name##ListSkipping(const Payload &payload, SkippedRecords &skipped)  \
+    {                                                                                                       \
+        return detail::decodeList<Spec>(decodeBinaryPayload(payload), &skipped);                            \
+    }                                                                                                       \
     db::Companion decode##Name(const Payload &payload)                                                      \
     {                                                                                                       \
         detail::Scratch scratch;                                                                            \

@@ -48,10 +48,15 @@ namespace tolvane::wire {
 
 #define TOLVANE_WIRE_DECLARE(Name, Companion, ItemInput)                                                    \
     std::vector<db::Companion> decode##Name##List(const Payload &payload);                                  \
+    std::vector<db::Companion> decode##Name##ListSkipping(const Payload &payload, SkippedRecords &skipped); \
     db::Companion decode##Name(ItemInput input);
 TOLVANE_WIRE_ENTITIES(TOLVANE_WIRE_DECLARE)
 #undef TOLVANE_WIRE_DECLARE
 
+// Each decode<Name>ListSkipping leaves out, and records in `skipped`, an item whose only fault is a real
+// without a stored form (NaN, an infinity), and fails on every other fault like decode<Name>List; it raises
+// the failures of decodeFarmWidgetInsightList too. Every list decoder fails a payload past PayloadLimits.
+//
 // Two list decoders differ from the rest:
 // - decodeFarmWidgetInsightList never fails: any failure, of the list or of an item, gives no rows (use
 //   decodeFarmWidgetInsightListOrThrow to see the failure). Its item decoder takes message bytes only and

@@ -1,5 +1,7 @@
 #include "wire/fieldtable.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace tolvane::wire::detail {
@@ -23,6 +25,38 @@ QString quantityMapJson(const std::vector<std::pair<qint64, double>> &map, std::
     }
     buffer.push_back('}');
     return latin1(buffer);
+}
+
+void countListElements(Scratch &scratch, std::size_t n)
+{
+    scratch.listElements += n;
+    if (scratch.listElements > PayloadLimits::ids)
+        throw DecodeError(DecodeError::Kind::TooLarge,
+                          u"The payload holds more than %1 list elements"_s.arg(PayloadLimits::ids));
+}
+
+DecodeError notFiniteError(int field, double value)
+{
+    return DecodeError(DecodeError::Kind::NotFinite,
+                       u"Field %1 holds %2, which cannot be stored"_s.arg(field).arg(
+                           std::isnan(value) ? u"NaN"_s : (value > 0 ? u"Infinity"_s : u"-Infinity"_s)));
+}
+
+DecodeError tooManyRowsError()
+{
+    return DecodeError(DecodeError::Kind::TooLarge,
+                       u"The payload holds more than %1 records"_s.arg(PayloadLimits::rows));
+}
+
+std::size_t checkedListRoom(QByteArrayView bytes)
+{
+    // Enough for most tables at once; a larger list grows as its rows are read, so a payload of tiny records
+    // does not claim hundreds of times its size before its first row fails.
+    constexpr std::size_t reserveAtMost = 16'384;
+    const auto count = static_cast<std::size_t>(countListRecords(bytes));
+    if (count > PayloadLimits::rows)
+        throw tooManyRowsError();
+    return std::min(count, reserveAtMost);
 }
 
 DecodeError emptyInputError(std::u16string_view name)

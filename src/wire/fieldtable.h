@@ -57,7 +57,13 @@ enum class Truncation : std::uint8_t {
 struct Scratch {
     std::vector<std::pair<qint64, double>> maps[2]; ///< quantity maps, in order of first key
     std::string text;                               ///< id lists and JSON texts being joined
+    std::size_t listElements = 0;                   ///< id and text list elements read so far, all rows
 };
+
+/// Counts `n` more list elements; past PayloadLimits::ids the payload fails.
+void countListElements(Scratch &scratch, std::size_t n);
+/// A real that has no stored form (NaN, an infinity) where the row would keep it.
+DecodeError notFiniteError(int field, double value);
 
 template<typename Row>
 struct FieldSpec;
@@ -223,11 +229,16 @@ void setupReal(RowOf<M> &row, const FieldSpec<RowOf<M>> &f)
 {
     row.*M = f.realDefault;
 }
+/// A value the row would keep must be finite: SQLite stores a NaN as NULL, and neither has a JSON form. NaN
+/// and -infinity under Positive are simply not above 0, and leave the column unset.
 template<auto M>
 void readReal(RowOf<M> &row, Cursor &c, int, const FieldSpec<RowOf<M>> &f, Scratch &)
 {
     const double v = c.fixed64Real();
-    store<M>(row, f.presence != Presence::Positive || v > 0, v);
+    const bool present = f.presence != Presence::Positive || v > 0;
+    if (present && !std::isfinite(v))
+        throw notFiniteError(f.number, v);
+    store<M>(row, present, v);
 }
 
 template<auto M>
@@ -268,7 +279,21 @@ template<auto M>
 void readIdList(RowOf<M> &row, Cursor &c, int, const FieldSpec<RowOf<M>> &, Scratch &s)
 {
     const int count = joinPackedRun(c.lengthDelimited(), s.text);
+    countListElements(s, static_cast<std::size_t>(count));
     store<M>(row, count > 0, latin1(s.text));
+}
+
+/// Appends ",<element>" to the list in place (or starts it): a copy of the whole list per element would make
+/// a long list quadratic.
+template<auto M, typename Element>
+void appendListElement(RowOf<M> &row, const Element &element)
+{
+    if (QString *current = (row.*M).mutableValue()) {
+        current->append(QLatin1Char(','));
+        current->append(element);
+    } else {
+        row.*M = QString(element);
+    }
 }
 
 /// A packed record (wire type 2) replaces the list; a single element (wire type 0) is appended to it.
@@ -278,10 +303,10 @@ void readIdListOrSingle(RowOf<M> &row, Cursor &c, int wireType, const FieldSpec<
     if (wireType == WireType::LengthDelimited) {
         readIdList<M>(row, c, wireType, f, s);
     } else if (wireType == WireType::Varint) {
+        countListElements(s, 1);
         s.text.clear();
         appendDecimal(s.text, static_cast<qint64>(c.varint()));
-        const auto &current = (row.*M).value();
-        row.*M = current ? QString(*current + QLatin1Char(',') + latin1(s.text)) : latin1(s.text);
+        appendListElement<M>(row, QLatin1StringView(s.text.data(), static_cast<qsizetype>(s.text.size())));
     } else {
         c.skip(wireType);
     }
@@ -289,12 +314,11 @@ void readIdListOrSingle(RowOf<M> &row, Cursor &c, int wireType, const FieldSpec<
 
 /// Each record: a varint that is not used, then one text (its own length and bytes), appended to the list.
 template<auto M>
-void readFramedTextList(RowOf<M> &row, Cursor &c, int, const FieldSpec<RowOf<M>> &, Scratch &)
+void readFramedTextList(RowOf<M> &row, Cursor &c, int, const FieldSpec<RowOf<M>> &, Scratch &s)
 {
+    countListElements(s, 1);
     c.varint();
-    const QString text = QString::fromUtf8(c.lengthDelimited());
-    const auto &current = (row.*M).value();
-    row.*M = current ? QString(*current + QLatin1Char(',') + text) : text;
+    appendListElement<M>(row, QString::fromUtf8(c.lengthDelimited()));
 }
 
 /// One entry of a quantity map: a nested message of key (field 1, varint) and amount (field 2, eight bytes).
@@ -503,23 +527,47 @@ auto decodeItem(QByteArrayView bytes, Scratch &scratch)
 /// rows need, and no more than the payload can fill.
 qsizetype countListRecords(QByteArrayView bytes);
 
+/// Fails a payload of more records than PayloadLimits::rows; otherwise the room to reserve up front (rows past
+/// it are only made as their records are read).
+std::size_t checkedListRoom(QByteArrayView bytes);
+DecodeError tooManyRowsError();
+
+/// Reads a list message. With `skipped`, an item whose only fault is a real without a stored form (NaN, an
+/// infinity) is left out and recorded there, and the list goes on; every other failure fails the whole list.
 template<const auto &Spec>
-auto decodeList(QByteArrayView bytes)
+auto decodeList(QByteArrayView bytes, SkippedRecords *skipped = nullptr)
 {
     using Row = std::remove_cvref_t<decltype(prototypeOf<Spec>())>;
     std::vector<Row> rows;
     if (bytes.isEmpty())
         return rows;
-    rows.reserve(static_cast<std::size_t>(countListRecords(bytes)));
+    rows.reserve(checkedListRoom(bytes));
     const Row &prototype = prototypeOf<Spec>();
     Scratch scratch;
     Cursor c(bytes);
+    std::size_t index = 0;
     while (!c.atEnd()) {
         const quint64 tag = c.varint();
         const int wireType = static_cast<int>(tag & 7u);
         if (tag == ((1u << 3) | WireType::LengthDelimited)) {
             const QByteArrayView item = c.lengthDelimited();
-            readItem<Spec>(item, scratch, rows.emplace_back(prototype));
+            if (rows.size() >= PayloadLimits::rows)
+                throw tooManyRowsError(); // empty records, which the count does not see, may still make rows
+            if (!skipped) {
+                readItem<Spec>(item, scratch, rows.emplace_back(prototype));
+            } else {
+                try {
+                    readItem<Spec>(item, scratch, rows.emplace_back(prototype));
+                } catch (const DecodeError &e) {
+                    if (e.kind() != DecodeError::Kind::NotFinite)
+                        throw;
+                    rows.pop_back();
+                    for (auto &map : scratch.maps)
+                        map.clear(); // the item ended before its maps were written out
+                    skipped->push_back({index, e.message()});
+                }
+            }
+            ++index;
         } else {
             c.skip(wireType);
         }

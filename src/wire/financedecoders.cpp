@@ -48,7 +48,8 @@ constexpr auto kAccount = message<AccountsCompanion>(
     integer<&AccountsCompanion::updatedAt>(13, P::AtLeastOne),
     real<&AccountsCompanion::rateMultiplier>(14, P::Always, 1.0));
 
-// The message carries no deletion time: `deleted_at` stays unset.
+// The message carries no deletion time: `deleted_at` stays unset. `date` is NOT NULL: day 0 and the days before
+// it are dates like any other, so it is always set.
 constexpr auto kTransaction = message<TransactionsCompanion>(
     u"Transaction", Discipline::ByNumberAndWireType,
     integer<&TransactionsCompanion::transactionId>(1, P::Always),
@@ -57,7 +58,7 @@ constexpr auto kTransaction = message<TransactionsCompanion>(
     text<&TransactionsCompanion::recordType>(4, P::Always),
     real<&TransactionsCompanion::amount>(5, P::Always),
     integer<&TransactionsCompanion::subcategory>(6, P::AtLeastOne),
-    integer<&TransactionsCompanion::date>(7, P::AtLeastOne),
+    integer<&TransactionsCompanion::date>(7, P::Always),
     integer<&TransactionsCompanion::farmId>(8, P::Always),
     integer<&TransactionsCompanion::labelId>(9, P::AtLeastOne),
     integer<&TransactionsCompanion::paymentMethodId>(10, P::AtLeastOne),

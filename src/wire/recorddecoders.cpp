@@ -31,10 +31,11 @@ constexpr auto kDataReport = message<DataReportsCompanion>(
     integer<&DataReportsCompanion::updatedAt>(13, P::AtLeastOne),
     integer<&DataReportsCompanion::deletedAt>(14, P::AtLeastOne));
 
+// `sale_date` is NOT NULL: it is set also for day 0 and before.
 constexpr auto kProduceSale = message<ProduceSalesCompanion>(
     u"ProduceSale", Discipline::ByNumberAndWireType,
     integer<&ProduceSalesCompanion::saleId>(1, P::Always),
-    integer<&ProduceSalesCompanion::saleDate>(2, P::AtLeastOne),
+    integer<&ProduceSalesCompanion::saleDate>(2, P::Always),
     integer<&ProduceSalesCompanion::saleTime>(3, P::AtLeastOne),
     integer<&ProduceSalesCompanion::produceTypeId>(4, P::AtLeastOne),
     real<&ProduceSalesCompanion::saleQuantity>(5, P::Positive),
@@ -96,6 +97,12 @@ TOLVANE_WIRE_DEFINE_DECODERS(EntitySync, EntitySyncsCompanion, kEntitySync)
 std::vector<db::FarmWidgetInsightsCompanion> decodeFarmWidgetInsightListOrThrow(const Payload &payload)
 {
     return detail::decodeList<kFarmWidgetInsight>(decodeBinaryPayload(payload));
+}
+
+std::vector<db::FarmWidgetInsightsCompanion> decodeFarmWidgetInsightListSkipping(const Payload &payload,
+                                                                                 SkippedRecords &skipped)
+{
+    return detail::decodeList<kFarmWidgetInsight>(decodeBinaryPayload(payload), &skipped);
 }
 
 std::vector<db::FarmWidgetInsightsCompanion> decodeFarmWidgetInsightList(const Payload &payload)

@@ -14,11 +14,12 @@ using db::InventoriesCompanion;
 using db::ItemMovementsCompanion;
 using db::MedicationApplicationsCompanion;
 
-// Field 8 is read as a packed run whatever its wire type: a single id with wire type 0 is not an id.
+// Field 8 is read as a packed run whatever its wire type: a single id with wire type 0 is not an id. The dates
+// of visits, movements and medications are NOT NULL: they are set also for day 0 and before.
 constexpr auto kFarmVisit = message<FarmVisitsCompanion>(
     u"farmvisit", Discipline::ByNumber,
     integer<&FarmVisitsCompanion::visitId>(1, P::Always),
-    integer<&FarmVisitsCompanion::visitDate>(2, P::AtLeastOne),
+    integer<&FarmVisitsCompanion::visitDate>(2, P::Always),
     integer<&FarmVisitsCompanion::visitorTypeId>(3, P::AtLeastOne),
     text<&FarmVisitsCompanion::visitorName>(4, P::Always),
     text<&FarmVisitsCompanion::visitorContact>(5, P::NonEmpty),
@@ -36,7 +37,7 @@ constexpr auto kFarmVisit = message<FarmVisitsCompanion>(
 constexpr auto kItemMovement = message<ItemMovementsCompanion>(
     u"itemMovement", Discipline::ByNumber,
     integer<&ItemMovementsCompanion::movementId>(1, P::Always),
-    integer<&ItemMovementsCompanion::movementDate>(2, P::AtLeastOne),
+    integer<&ItemMovementsCompanion::movementDate>(2, P::Always),
     integer<&ItemMovementsCompanion::itemTypeId>(3, P::AtLeastOne),
     real<&ItemMovementsCompanion::quantity>(4, P::Positive),
     integer<&ItemMovementsCompanion::fromScopeTypeId>(5, P::AtLeastOne),
@@ -76,7 +77,7 @@ constexpr auto kDailySanitationStatus = message<DailySanitationStatusesCompanion
 constexpr auto kMedicationApplication = message<MedicationApplicationsCompanion>(
     u"medication", Discipline::ByNumber,
     integer<&MedicationApplicationsCompanion::applicationId>(1, P::Always),
-    integer<&MedicationApplicationsCompanion::applicationDate>(2, P::AtLeastOne),
+    integer<&MedicationApplicationsCompanion::applicationDate>(2, P::Always),
     integer<&MedicationApplicationsCompanion::medicationId>(3, P::AtLeastOne),
     integer<&MedicationApplicationsCompanion::dosage>(4, P::AtLeastOne),
     idList<&MedicationApplicationsCompanion::treatedAnimalsIds>(5).requiresWireType(),

@@ -10,11 +10,12 @@ using P = Presence;
 using db::AnimalFeedProduceWeightDirectsCompanion;
 using db::FeedProduceWeightReportsCompanion;
 
-// Both maps are always set: to their JSON text, or to null when they have no entries.
+// Both maps are always set: to their JSON text, or to null when they have no entries. `report_date` is NOT NULL:
+// it is set also for day 0 and before.
 constexpr auto kFeedProduceWeightReport = message<FeedProduceWeightReportsCompanion>(
     u"FeedProduceWeightReport", Discipline::ByNumber,
     integer<&FeedProduceWeightReportsCompanion::reportId>(1, P::Always),
-    integer<&FeedProduceWeightReportsCompanion::reportDate>(2, P::AtLeastOne),
+    integer<&FeedProduceWeightReportsCompanion::reportDate>(2, P::Always),
     integer<&FeedProduceWeightReportsCompanion::scopeTypeId>(3, P::AtLeastOne),
     integer<&FeedProduceWeightReportsCompanion::scopeId>(4, P::Always),
     quantityMap<&FeedProduceWeightReportsCompanion::feedQuantities>(5, P::Always, 0),

@@ -82,6 +82,33 @@ TEST(DayNumbers, RoundTripEveryDayAcrossSummerTimeChanges)
     }
 }
 
+TEST(DayNumbers, ADayWhoseMidnightSummerTimeSkipsStartsAtItsFirstValidMoment)
+{
+    struct Case {
+        const char *zone;
+        QDate date;
+    };
+    const Case cases[] = {
+        {"America/Santiago", QDate(2022, 9, 11)},
+        {"America/Havana", QDate(2022, 3, 13)},
+        {"Asia/Beirut", QDate(2022, 3, 27)},
+        {"America/Asuncion", QDate(2022, 10, 2)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.zone);
+        const QTimeZone z = zone(c.zone);
+        const qint64 day = QDate(2020, 1, 1).daysTo(c.date);
+        const QDateTime start = dateFromDayNumber(day, z);
+        ASSERT_TRUE(start.isValid());
+        EXPECT_EQ(start.toTimeZone(z).date(), c.date);
+        EXPECT_EQ(start.toTimeZone(z).time(), QTime(1, 0)); // the clocks go from 00:00 to 01:00
+        EXPECT_EQ(dayNumberFromDate(start, z), day);
+        // The moment before it belongs to the day before.
+        EXPECT_EQ(dayNumberFromDate(start.addSecs(-1), z), day - 1);
+        EXPECT_EQ(dateFromDayNumber(day - 1, z).secsTo(start), 24 * 3600);
+    }
+}
+
 TEST(ShiftToTimeZone, MovesByTheLabelsOffset)
 {
     const QDateTime instant = utc(2024, 7, 1, 12);

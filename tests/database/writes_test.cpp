@@ -1,6 +1,8 @@
 // Inserts, upserts, updates and batches on a real file: only present columns are written.
 #include "fixture.h"
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 using namespace tolvane::db;
 namespace sql = tolvane::db::sql;
@@ -206,4 +208,29 @@ TEST_F(Writes, ValuesRoundTripWithTheirKinds)
     EXPECT_EQ(staff.name, name);
     EXPECT_EQ(staff.userId, QString()); // empty text, not NULL
     EXPECT_TRUE(staff.userId.has_value());
+}
+
+TEST_F(Writes, ANaNIsRefusedRatherThanStoredAsNull)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // SQLite binds a NaN as NULL: a nullable column would take NULL in silence, a NOT NULL one fails late.
+    EXPECT_THROW(db.into(db.flocks()).insert({.flockId = 1, .flockTypeId = 1, .initialAnimalCount = 3,
+                                              .deathRate = nan, .farmId = 12}),
+                 sql::DatabaseError);
+    EXPECT_EQ(count(db.flocks()), 0);
+    EXPECT_THROW(db.batch([&](sql::Batch &batch) {
+        batch.insertOnConflictUpdate(db.inventories(),
+                                     InventoriesCompanion{.inventoryId = 1, .unitCost = nan, .farmId = 12});
+    }),
+                 sql::DatabaseError);
+    EXPECT_EQ(count(db.inventories()), 0);
+    EXPECT_THROW(db.customStatement(u"INSERT INTO inventories (inventory_id, unit_cost, farm_id) VALUES (2, ?, 12)"_s,
+                                    {sql::Value(nan)}),
+                 sql::DatabaseError);
+    EXPECT_EQ(count(db.inventories()), 0);
+
+    // Infinities are real values in SQLite and read back as they were written.
+    db.into(db.flocks()).insert({.flockId = 2, .flockTypeId = 1, .initialAnimalCount = 3,
+                                 .deathRate = std::numeric_limits<double>::infinity(), .farmId = 12});
+    EXPECT_EQ(db.select(db.flocks()).getSingle().deathRate, std::numeric_limits<double>::infinity());
 }

@@ -1,5 +1,7 @@
 #include "devserver/sessionendpoint.h"
 
+#include "devserver/accounts.h"
+
 #include "support/core/coro.h"
 #include "support/server/localfarmserver.h"
 
@@ -185,6 +187,34 @@ TEST_F(SessionEndpointTest, TestsScriptMessagesRawFramesAndEarlyCloses)
     ASSERT_TRUE(waitUntil([&] { return early.closed; }));
     EXPECT_TRUE(early.received.empty());
     EXPECT_EQ(endpoint().accepted().size(), 2);
+}
+
+TEST_F(SessionEndpointTest, ASyncReplyEchoesTheRequestIdOfItsRequest)
+{
+    tolvane::devserver::accounts::addFarmMember(server.server().database(), 42,
+                                                {7, u"Farm 7"_s, u"poultry"_s, u"owner"_s});
+    Client client;
+    client.open(server, u"/42/d"_s, {{"refreshtoken", tokenOf("42").toUtf8()}});
+    ASSERT_TRUE(waitUntil([&] { return client.received.size() == 1; })); // the announcement
+    const auto ask = [&](json request) {
+        const std::size_t before = client.received.size();
+        client.socket.sendTextMessage(QString::fromStdString(request.dump()));
+        EXPECT_TRUE(waitUntil([&] { return client.received.size() == before + 1; }));
+        return client.received.back();
+    };
+    const json tables{{"buildings", nullptr}};
+    const json answered = ask({{"type", "sync_request"}, {"farmId", 7}, {"syncRequest", tables}, {"requestId", 41}});
+    EXPECT_EQ(answered["type"], "sync_response");
+    EXPECT_EQ(answered["success"], true);
+    EXPECT_EQ(answered["farmId"], 7);
+    EXPECT_EQ(answered["requestId"], 41);
+    // Refusals carry it too; a request without one gets a reply without one.
+    const json refused = ask({{"type", "sync_request"}, {"farmId", 8}, {"syncRequest", tables}, {"requestId", 42}});
+    EXPECT_EQ(refused["success"], false);
+    EXPECT_EQ(refused["requestId"], 42);
+    const json plain = ask({{"type", "sync_request"}, {"farmId", 7}, {"syncRequest", tables}});
+    EXPECT_EQ(plain["success"], true);
+    EXPECT_FALSE(plain.contains("requestId"));
 }
 
 } // namespace

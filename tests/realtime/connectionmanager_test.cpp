@@ -172,6 +172,24 @@ TEST_F(ConnectionManagerTest, FailedAnnouncementIsIgnoredInsideTheWindowAndEndsT
     }
 }
 
+TEST_F(ConnectionManagerTest, AFarmListThatIsNullOrNoListCountsAsAbsent)
+{
+    for (const json &ids : {json(nullptr), json("7"), json{{"7", true}}}) {
+        SCOPED_TRACE(ids.dump());
+        sync = {};
+        statuses.clear();
+        announceWith({{"type", "connection_established"}, {"code", "AUTHENTICATED"}, {"selectedFarmId", 7},
+                      {"allFarmIds", ids}});
+        auto manager = makeManager();
+        ASSERT_TRUE(connectAndWait(*manager, 7));
+        ASSERT_TRUE(waitUntil([&] { return !sync.fullSyncs.empty(); }));
+        EXPECT_TRUE(sync.fullSyncs[0].farmIds.empty());
+        EXPECT_EQ(sync.fullSyncs[0].message["allFarmIds"], ids); // the full sync reads it as absent too
+        EXPECT_EQ(lastStatus(), ConnectionStatus::connected);
+        manager->dispose();
+    }
+}
+
 TEST_F(ConnectionManagerTest, DispatchesByTypeAndDropsWhatItCannotUse)
 {
     stack.services.secureStore.insert(u"native_device_id"_s, u"device-1"_s);

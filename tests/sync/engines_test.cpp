@@ -43,7 +43,7 @@ protected:
         link = recording.get();
         link->data = &farmData;
         session = std::make_unique<SessionSync>(std::move(recording), db(), [this] { return user; }, &selection,
-                                                fastTimings());
+                                                fastTimings(), [this] { return serverFarms; });
         session->activate();
     }
 
@@ -68,6 +68,7 @@ protected:
     test::CountingFarmData farmData;
     test::FakeFarmSelection selection;
     std::optional<QString> user = u"owner-1"_s;
+    std::optional<std::vector<qint64>> serverFarms;
     test::RecordingLink *link = nullptr;
     std::unique_ptr<SessionSync> session;
 };
@@ -338,6 +339,180 @@ TEST_F(EnginesTest, AnAcceptedFarmChangeSelectsTheFarmWithoutRemovingOthers)
     ASSERT_TRUE(runTask(session->onFarmChangeResponse({{"success", true}, {"code", 200}, {"selectedFarmId", 8}})));
     EXPECT_EQ(link->farm, 8);
     EXPECT_TRUE(db::selectFarmById(db(), 7));
+}
+
+} // namespace
+
+namespace {
+
+/// The reply the server gives to a recorded request: its request id and retry count, the rows and keys given.
+json answer(const test::RecordingLink::Request &request, const json &rowsByTable, const json &keysByTable)
+{
+    json syncData = json::object();
+    json activeRowIds = json::object();
+    for (const auto &[table, mark] : request.tables.items()) {
+        syncData[table] = rowsByTable.value(table, json());
+        activeRowIds[table] = keysByTable.value(table, test::activeKeys(json::array(), 0));
+    }
+    return json{{"type", "sync_response"}, {"success", true},         {"retryCount", request.retryCount},
+                {"requestId", request.requestId}, {"syncData", syncData}, {"activeRowIds", activeRowIds}};
+}
+
+TEST_F(EnginesTest, OnlyATableAskedForEveryRowAtTheSecondRetryIsEmptiedFirst)
+{
+    seed(u"animals"_s, test::animals(Farm, {1, 2, 3}));
+    setMark(u"animals"_s, 50);
+    seed(u"buildings"_s, test::buildings(Farm, {1}));
+    setMark(u"buildings"_s, 40);
+
+    // A healthy table is queued with its mark, and within the same batch wait a table fails its first retry.
+    engine().requestTables({u"animals"_s});
+    apply(reply({{"buildings", nullptr}}, {{"buildings", test::activeKeys({1, 2}, 2)}}, 1));
+    ASSERT_TRUE(waitUntil([&] { return !link->requests.empty(); }));
+    spin(250ms);
+
+    const json rows{{"animals", test::animals(Farm, {2})}, {"buildings", test::buildings(Farm, {1, 2})}};
+    const json keys{{"animals", test::activeKeys({1, 2, 3}, 3)}, {"buildings", test::activeKeys({1, 2}, 2)}};
+    const std::vector<test::RecordingLink::Request> requests = link->requests;
+    for (const test::RecordingLink::Request &request : requests)
+        apply(answer(request, rows, keys));
+
+    // The healthy table only took its changed row; the failing one was asked for every row and emptied first.
+    EXPECT_EQ(localTableKeys(u"animals"_s, Farm, db()), json::array({1, 2, 3}));
+    EXPECT_EQ(test::buildingIds(db()), (std::vector<qint64>{1, 2}));
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].tables, json({{"animals", 50}}));
+    EXPECT_EQ(requests[0].retryCount, 0);
+    EXPECT_EQ(requests[1].tables, json({{"buildings", nullptr}}));
+    EXPECT_EQ(requests[1].retryCount, 2);
+}
+
+TEST_F(EnginesTest, ALateReplyForTheFarmLeftBehindIsNotAppliedToTheNewFarm)
+{
+    seed(u"buildings"_s, test::buildings(8, {1, 2, 3}));
+    setMark(u"buildings"_s, 300, 8);
+    setMark(u"coops"_s, 300, 8);
+
+    // Farm 7 asks for its buildings and coops, and the user switches to farm 8 before the reply came; farm 8's
+    // own comparison asks for its stale coops at once.
+    engine().requestTables({u"buildings"_s, u"coops"_s});
+    ASSERT_TRUE(waitUntil([&] { return link->requests.size() == 1; }));
+    ASSERT_TRUE(runTask(session->onFarmChangeResponse(
+        {{"success", true}, {"code", 200}, {"selectedFarmId", 8},
+         {"entitySync", {{"8", test::marks(8, {{"buildings", 300}, {"coops", 400}})}}}})));
+    ASSERT_EQ(link->requests.size(), 2u);
+    EXPECT_EQ(link->requests[1].tables, json({{"coops", 300}}));
+
+    // Farm 7's reply arrives now, without a farm id: it is not applied to farm 8.
+    QSignalSpy dropped(&engine(), &EntitySyncEngine::replyDropped);
+    json late = reply({{"buildings", test::buildings(Farm, {1})}, {"coops", nullptr}},
+                      {{"buildings", test::activeKeys({1}, 1)}, {"coops", test::activeKeys(json::array(), 0)}});
+    late["entitySync"] = test::marks(Farm, {{"buildings", 900}, {"coops", 900}});
+    apply(late);
+    EXPECT_EQ(dropped.size(), 1);
+    EXPECT_EQ(test::buildingIds(db(), 8), (std::vector<qint64>{1, 2, 3}));
+    EXPECT_EQ(mark(u"buildings"_s, 8), 300);
+    EXPECT_EQ(mark(u"coops"_s, 8), 300);
+    EXPECT_TRUE(test::buildingIds(db(), Farm).empty());
+
+    // Farm 8's own reply is.
+    json own = reply({{"coops", nullptr}}, {{"coops", test::activeKeys(json::array(), 0)}});
+    own["entitySync"] = test::marks(8, {{"coops", 400}});
+    apply(own);
+    EXPECT_EQ(mark(u"coops"_s, 8), 400);
+}
+
+TEST_F(EnginesTest, AFarmListThatIsNullOrNoListOrEmptyWithoutASecondLookRemovesNoFarm)
+{
+    seed(u"farms"_s, test::farms({{7, u"owner-1"_s}, {8, u"owner-1"_s}}));
+    seed(u"buildings"_s, test::buildings(8, {1}));
+    for (const json &ids : {json(nullptr), json("7"), json{{"7", true}}, json::array()}) {
+        SCOPED_TRACE(ids.dump());
+        ASSERT_TRUE(runTask(session->runFullSync({}, json{{"code", "AUTHENTICATED"}, {"allFarmIds", ids}}, false, 7)));
+        EXPECT_TRUE(db::selectFarmById(db(), 7));
+        EXPECT_TRUE(db::selectFarmById(db(), 8));
+        EXPECT_EQ(test::buildingIds(db(), 8), (std::vector<qint64>{1}));
+    }
+}
+
+TEST_F(EnginesTest, AReplyThatEchoesARequestIdBelongsToThatRequestAndItsFarm)
+{
+    QSignalSpy dropped(&engine(), &EntitySyncEngine::replyDropped);
+    // Farm 7 asks for its buildings; after a switch farm 8 asks for its own, and its reply comes first.
+    engine().requestTables({u"buildings"_s});
+    ASSERT_TRUE(waitUntil([&] { return link->requests.size() == 1; }));
+    link->farm = 8;
+    ASSERT_TRUE(runTask(engine().sendNow(json{{"buildings", nullptr}}, 0)));
+    ASSERT_EQ(link->requests.size(), 2u);
+    const test::RecordingLink::Request first = link->requests[0];
+    const test::RecordingLink::Request second = link->requests[1];
+    EXPECT_NE(first.requestId, second.requestId);
+    EXPECT_EQ(engine().unansweredRequests(), 2u);
+
+    apply(answer(second, {{"buildings", test::buildings(8, {4, 5})}}, {{"buildings", test::activeKeys({4, 5}, 2)}}));
+    EXPECT_EQ(test::buildingIds(db(), 8), (std::vector<qint64>{4, 5}));
+    EXPECT_EQ(dropped.size(), 0);
+    // Farm 7's reply names its request: dropped, and farm 8's rows stay.
+    apply(answer(first, {{"buildings", test::buildings(Farm, {1})}}, {{"buildings", test::activeKeys({1}, 1)}}));
+    EXPECT_EQ(dropped.size(), 1);
+    EXPECT_EQ(test::buildingIds(db(), 8), (std::vector<qint64>{4, 5}));
+    EXPECT_TRUE(test::buildingIds(db(), Farm).empty());
+    EXPECT_EQ(engine().unansweredRequests(), 0u);
+
+    // An id the engine does not know (already answered, or never sent) is not applied either.
+    apply(answer(second, {{"buildings", test::buildings(8, {6})}}, {{"buildings", test::activeKeys({4, 5, 6}, 3)}}));
+    EXPECT_EQ(dropped.size(), 2);
+    EXPECT_EQ(test::buildingIds(db(), 8), (std::vector<qint64>{4, 5}));
+
+    // A reply whose farm contradicts its request's, and a refusal, answer their requests without effect.
+    ASSERT_TRUE(runTask(engine().sendNow(json{{"coops", nullptr}}, 0)));
+    ASSERT_TRUE(runTask(engine().sendNow(json{{"flocks", nullptr}}, 0)));
+    json contradicting = answer(link->requests[2], {{"coops", nullptr}}, json::object());
+    contradicting["farmId"] = Farm;
+    apply(contradicting);
+    EXPECT_EQ(dropped.size(), 3);
+    apply(json{{"type", "sync_response"}, {"success", false}, {"requestId", link->requests[3].requestId}});
+    EXPECT_EQ(dropped.size(), 4);
+    EXPECT_EQ(engine().unansweredRequests(), 0u);
+}
+
+TEST_F(EnginesTest, AJobEmptiesOnlyTheTablesItsRequestAskedForEveryRowAtTheSecondRetry)
+{
+    seed(u"animals"_s, test::animals(Farm, {1, 2, 3}));
+    // A reply that says retry count 2 but matches no request of the engine (another sender's): nothing emptied.
+    apply(reply({{"animals", test::animals(Farm, {2})}}, {{"animals", test::activeKeys({1, 2, 3}, 3)}}, 2));
+    EXPECT_EQ(localTableKeys(u"animals"_s, Farm, db()), json::array({1, 2, 3}));
+    // A table asked with its mark at retry count 2 is not emptied either; one asked for every row is.
+    ASSERT_TRUE(runTask(engine().sendNow(json{{"animals", 5}, {"buildings", nullptr}}, 2)));
+    seed(u"buildings"_s, test::buildings(Farm, {1, 2}));
+    apply(answer(link->requests.back(),
+                 {{"animals", test::animals(Farm, {2})}, {"buildings", test::buildings(Farm, {2})}},
+                 {{"animals", test::activeKeys({1, 2, 3}, 3)}, {"buildings", test::activeKeys({2}, 1)}}));
+    EXPECT_EQ(localTableKeys(u"animals"_s, Farm, db()), json::array({1, 2, 3}));
+    EXPECT_EQ(test::buildingIds(db()), (std::vector<qint64>{2}));
+}
+
+TEST_F(EnginesTest, AnEmptyFarmListRemovesOnlyTheFarmsTheServersOwnListLeftOut)
+{
+    seed(u"farms"_s, test::farms({{7, u"owner-1"_s}, {8, u"owner-1"_s}}));
+    const json announcement{{"code", "AUTHENTICATED"}, {"allFarmIds", json::array()}};
+    serverFarms = std::vector<qint64>{8};
+    ASSERT_TRUE(runTask(session->runFullSync({}, announcement, false, 8)));
+    EXPECT_FALSE(db::selectFarmById(db(), 7));
+    EXPECT_TRUE(db::selectFarmById(db(), 8));
+    // The server's own list says the user has no farms: then the last one goes too.
+    serverFarms = std::vector<qint64>{};
+    ASSERT_TRUE(runTask(session->runFullSync({}, announcement, false, std::nullopt)));
+    EXPECT_FALSE(db::selectFarmById(db(), 8));
+}
+
+TEST(SignInFarms, AreReadFromTheUserFarmsOfTheSignIn)
+{
+    EXPECT_EQ(farmIdsOfSignIn({json{{"farm_id", 7}}, json{{"farmId", "8"}}, json{{"name", "x"}}}, false),
+              (std::vector<qint64>{7, 8}));
+    EXPECT_EQ(farmIdsOfSignIn({}, true), std::vector<qint64>{});
+    EXPECT_EQ(farmIdsOfSignIn({}, false), std::nullopt);        // absent and empty look alike: unknown
+    EXPECT_EQ(farmIdsOfSignIn({json{{"name", "x"}}}, false), std::nullopt);
 }
 
 } // namespace

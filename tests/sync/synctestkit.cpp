@@ -5,9 +5,11 @@
 #include "devserver/proto/building.pb.h"
 #include "devserver/proto/datareport.pb.h"
 #include "devserver/proto/entitysync.pb.h"
+#include "devserver/proto/animal.pb.h"
 #include "devserver/proto/animalfeedproduceweightdirect.pb.h"
 #include "devserver/proto/farm.pb.h"
 #include "devserver/proto/farmwidgetinsight.pb.h"
+#include "devserver/proto/type.pb.h"
 #include "sync/tablesync.h"
 
 #include <algorithm>
@@ -58,6 +60,36 @@ std::optional<qint64> SyncDatabaseTest::mark(const QString &tableKey, qint64 far
 void SyncDatabaseTest::setMark(const QString &tableKey, qint64 lastModified, qint64 farmId)
 {
     ASSERT_EQ(db::saveEntitySyncRows(db(), {db::EntitySyncsCompanion::withValues(tableKey, lastModified, farmId)}), 1u);
+}
+
+json encodedList(const google::protobuf::Message &list)
+{
+    return encoded(list);
+}
+
+json animals(qint64 farmId, const std::vector<qint64> &ids)
+{
+    devserver::AnimalList list;
+    for (const qint64 id : ids) {
+        devserver::Animal *a = list.add_items();
+        a->set_animal_id(id);
+        a->set_flock_id(1);
+        a->set_farm_id(farmId);
+    }
+    return encoded(list);
+}
+
+json types(qint64 farmId, const std::vector<std::pair<qint64, std::string>> &idsAndNames)
+{
+    devserver::TypeList list;
+    for (const auto &[id, name] : idsAndNames) {
+        devserver::Type *t = list.add_items();
+        t->set_type_id(id);
+        t->set_type_name(name);
+        t->set_type_type("flock_type");
+        t->set_farm_id(farmId);
+    }
+    return encoded(list);
 }
 
 json buildings(qint64 farmId, const std::vector<qint64> &ids)

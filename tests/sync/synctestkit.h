@@ -14,6 +14,10 @@
 
 // Small farms for the synchronisation tests: a database file of its own per test and payloads encoded with
 // libprotobuf from the farm server's records, in the form the server sends them.
+namespace google::protobuf {
+class Message;
+}
+
 namespace tolvane::test {
 
 /// A test with a fresh database file in a temporary folder.
@@ -36,7 +40,10 @@ protected:
 };
 
 /// Encoded lists as {"type": "Buffer", "data": [...]}.
+nlohmann::json encodedList(const google::protobuf::Message &list);
 nlohmann::json buildings(qint64 farmId, const std::vector<qint64> &ids);
+nlohmann::json animals(qint64 farmId, const std::vector<qint64> &ids);
+nlohmann::json types(qint64 farmId, const std::vector<std::pair<qint64, std::string>> &idsAndNames);
 nlohmann::json farms(const std::vector<std::pair<qint64, QString>> &idsAndOwners);
 nlohmann::json directReports(qint64 farmId, const std::vector<std::pair<qint64, qint64>> &animalsAndDays);
 nlohmann::json insights(qint64 farmId, const std::vector<QString> &ids);
@@ -77,12 +84,13 @@ public:
     struct Request {
         nlohmann::json tables;
         int retryCount = 0;
+        qint64 requestId = 0;
     };
     std::optional<qint64> selectedFarmId() const override { return farm; }
     void setSelectedFarmId(qint64 farmId) override { farm = farmId; }
-    QCoro::Task<> sendSyncRequest(nlohmann::json tables, int retryCount) override
+    QCoro::Task<> sendSyncRequest(nlohmann::json tables, int retryCount, qint64 requestId) override
     {
-        requests.push_back({std::move(tables), retryCount});
+        requests.push_back({std::move(tables), retryCount, requestId});
         co_return;
     }
     realtime::FarmDataLink *farmData() const override { return data; }

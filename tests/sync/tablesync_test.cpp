@@ -1,13 +1,26 @@
 #include "sync/tablesync.h"
 
 #include "database/entitysyncrows.h"
+#include "devserver/proto/farmvisit.pb.h"
+#include "devserver/proto/feedproduceweightreport.pb.h"
+#include "devserver/proto/itemmovement.pb.h"
+#include "devserver/proto/medicationapplication.pb.h"
+#include "devserver/proto/producesale.pb.h"
+#include "devserver/proto/transaction.pb.h"
 #include "sync/syncjob.h"
 #include "sync/tablecatalogue.h"
 #include "synctestkit.h"
 
+#include <QtCore/QFile>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <limits>
+#include <thread>
+
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 using namespace tolvane;
 using namespace tolvane::sync;
 using nlohmann::json;
@@ -15,6 +28,38 @@ using nlohmann::json;
 namespace {
 
 constexpr qint64 Farm = 7;
+
+struct TransactionRow {
+    qint64 id;
+    double amount;
+    qint64 day;
+};
+
+json transactions(const std::vector<TransactionRow> &rows)
+{
+    devserver::TransactionList list;
+    for (const TransactionRow &row : rows) {
+        devserver::Transaction *t = list.add_items();
+        t->set_transaction_id(row.id);
+        t->set_account_id(1);
+        t->set_record_type("E");
+        t->set_amount(row.amount);
+        t->set_date(row.day);
+        t->set_farm_id(Farm);
+    }
+    return test::encodedList(list);
+}
+
+/// The first column of a query of our own, as integers (NULL as none).
+std::vector<std::optional<qint64>> integers(db::FarmDatabase &db, const QString &sql)
+{
+    std::vector<std::optional<qint64>> values;
+    for (const db::sql::Row &row : db.customSelect(sql).get()) {
+        const qint64 *value = row.at(0).integer();
+        values.push_back(value ? std::optional<qint64>(*value) : std::nullopt);
+    }
+    return values;
+}
 
 class TableSyncTest : public test::SyncDatabaseTest {
 protected:
@@ -227,6 +272,140 @@ TEST_F(TableSyncTest, MarksGivenAsAnEncodedBufferAreRecordedLikeThePlainList)
     EXPECT_EQ(mark(u"buildings"_s), 300);
     EXPECT_FALSE(mark(u"sections"_s)); // not part of the reply
     EXPECT_EQ(test::buildingIds(db()), (std::vector<qint64>{1, 2}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TableSyncTest, ARowTheBatchRefusesAtTheSecondRetryLeavesTheTableAndItsMarkAsTheyWere)
+{
+    seed(u"types"_s, test::types(Farm, {{1, "Layer"}, {2, "Broiler"}, {3, "Duck"}}));
+    setMark(u"types"_s, 40);
+    // A name of 51 characters fails the column's length check, so the batch of the second retry is refused:
+    // the emptying that comes with it must not stay behind.
+    const json result = upsertAndVerifyTable(test::activeKeys({1, 2, 3, 4}, 4), db(), Farm, 2,
+                                             test::types(Farm, {{2, "Broiler"}, {4, std::string(51, 'x')}}),
+                                             u"types"_s, noPauses());
+    EXPECT_FALSE(result["success"].get<bool>()) << result.dump();
+    EXPECT_TRUE(result.value("needsTableReset", false)) << result.dump();
+    EXPECT_FALSE(result.value("tableResetPerformed", false)) << result.dump();
+    EXPECT_EQ(localTableKeys(u"types"_s, Farm, db()), json::array({1, 2, 3}));
+    EXPECT_EQ(mark(u"types"_s), 40);
+
+    // A batch that is written empties the table first, as before.
+    const json written = upsertAndVerifyTable(test::activeKeys({2, 4}, 2), db(), Farm, 2,
+                                              test::types(Farm, {{2, "Broiler"}, {4, "Goose"}}), u"types"_s,
+                                              noPauses());
+    EXPECT_TRUE(written["success"].get<bool>()) << written.dump();
+    EXPECT_TRUE(written.value("tableResetPerformed", false));
+    EXPECT_EQ(localTableKeys(u"types"_s, Farm, db()), json::array({2, 4}));
+    EXPECT_FALSE(mark(u"types"_s));
+}
+
+TEST_F(TableSyncTest, ARowWithoutAFiniteAmountIsLeftOutAndItsTableKeepsItsMark)
+{
+    setMark(u"transactions"_s, 100);
+    for (const double amount : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(amount);
+        db().deleteFrom(db().transactions()).go();
+        SyncJob job;
+        job.farmId = Farm;
+        job.database = options();
+        job.timings = noPauses();
+        job.syncData = {{"transactions", transactions({{1, 12.5, 30}, {2, amount, 31}, {3, 4.0, 32}})}};
+        job.entitySync = test::marks(Farm, {{"transactions", 200}});
+
+        const SyncJobResult result = runSyncJob(job);
+
+        ASSERT_FALSE(result.error);
+        EXPECT_EQ(result.failedTables, QStringList{u"transactions"_s});
+        EXPECT_EQ(result.results["transactions"].value("rowsSkipped", 0), 1) << result.results.dump();
+        // The rows beside it are written; the mark stays where it was, so the row is asked for again.
+        EXPECT_EQ(localTableKeys(u"transactions"_s, Farm, db()), json::array({1, 3}));
+        EXPECT_EQ(mark(u"transactions"_s), 100);
+        EXPECT_EQ(integers(db(), u"SELECT COUNT(*) FROM transactions WHERE amount IS NULL"_s).front(), 0);
+    }
+}
+
+TEST_F(TableSyncTest, RowsDatedOnDayZeroOrBeforeAreWrittenWithTheirDate)
+{
+    EXPECT_EQ(upsertTableRows(u"transactions"_s, transactions({{1, 5.0, 0}, {2, 6.0, -40}}), db()), 2u);
+    EXPECT_EQ(integers(db(), u"SELECT date FROM transactions ORDER BY transaction_id"_s),
+              (std::vector<std::optional<qint64>>{0, -40}));
+
+    devserver::ItemMovementList movements;
+    devserver::ItemMovement *movement = movements.add_items();
+    movement->set_movement_id(1);
+    movement->set_movement_date(0);
+    movement->set_farm_id(Farm);
+    EXPECT_EQ(upsertTableRows(u"item_movements"_s, test::encodedList(movements), db()), 1u);
+    EXPECT_EQ(integers(db(), u"SELECT movement_date FROM item_movements"_s), (std::vector<std::optional<qint64>>{0}));
+
+    devserver::MedicationApplicationList medications;
+    devserver::MedicationApplication *medication = medications.add_items();
+    medication->set_application_id(1);
+    medication->set_application_date(-1);
+    medication->set_farm_id(Farm);
+    EXPECT_EQ(upsertTableRows(u"medication_applications"_s, test::encodedList(medications), db()), 1u);
+    EXPECT_EQ(integers(db(), u"SELECT application_date FROM medication_applications"_s),
+              (std::vector<std::optional<qint64>>{-1}));
+
+    devserver::ProduceSaleList sales;
+    devserver::ProduceSale *sale = sales.add_items();
+    sale->set_sale_id(1);
+    sale->set_sale_date(0);
+    sale->set_sale_time(43200);
+    sale->set_sale_quantity(3);
+    sale->set_seller_staff_id(2);
+    sale->set_total_amount(9.5);
+    sale->set_farm_id(Farm);
+    EXPECT_EQ(upsertTableRows(u"produce_sales"_s, test::encodedList(sales), db()), 1u);
+    EXPECT_EQ(integers(db(), u"SELECT sale_date FROM produce_sales"_s), (std::vector<std::optional<qint64>>{0}));
+
+    devserver::FeedProduceWeightReportList weights;
+    devserver::FeedProduceWeightReport *weight = weights.add_items();
+    weight->set_report_id(1);
+    weight->set_report_date(0);
+    weight->set_scope_id(3);
+    weight->set_farm_id(Farm);
+    EXPECT_EQ(upsertTableRows(u"feed_and_produce_weight_reports"_s, test::encodedList(weights), db()), 1u);
+    EXPECT_EQ(integers(db(), u"SELECT report_date FROM feed_produce_weight_reports"_s),
+              (std::vector<std::optional<qint64>>{0}));
+
+    devserver::FarmVisitList visits;
+    devserver::FarmVisit *visit = visits.add_items();
+    visit->set_visit_id(1);
+    visit->set_visit_date(-3);
+    visit->set_visitor_name("Vet");
+    visit->set_farm_id(Farm);
+    EXPECT_EQ(upsertTableRows(u"farm_visits"_s, test::encodedList(visits), db()), 1u);
+    EXPECT_EQ(integers(db(), u"SELECT visit_date FROM farm_visits"_s), (std::vector<std::optional<qint64>>{-3}));
+}
+
+TEST_F(TableSyncTest, AJobWhoseDatabaseFailsToOpenTriesAgainWithANewObject)
+{
+    // A file where the database folder should be: the first opening fails, and the file is gone before the
+    // second one.
+    const QString blocked = m_folder.filePath(u"job"_s);
+    {
+        QFile file(blocked);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    SyncJob job;
+    job.farmId = Farm;
+    job.database.directory = blocked;
+    job.timings = noPauses();
+    job.timings.reopenDelay = 600ms;
+    job.syncData = {{"buildings", test::buildings(Farm, {1})}};
+    std::thread unblock([&] {
+        std::this_thread::sleep_for(150ms);
+        QFile::remove(blocked);
+    });
+    const SyncJobResult result = runSyncJob(job);
+    unblock.join();
+    EXPECT_FALSE(result.error) << result.error.value_or(QString()).toStdString();
+    EXPECT_EQ(result.successfulTables, QStringList{u"buildings"_s});
 }
 
 } // namespace

@@ -38,7 +38,7 @@ db::AccountsCompanion accountDefaults(qint64 accountId)
 
 db::TransactionsCompanion transactionDefaults(qint64 id)
 {
-    return {.transactionId = id, .accountId = 0, .recordType = u""_s, .amount = 0.0, .farmId = 0};
+    return {.transactionId = id, .accountId = 0, .recordType = u""_s, .amount = 0.0, .date = 0, .farmId = 0};
 }
 
 } // namespace
@@ -157,7 +157,7 @@ TEST(TransactionDecoder, FollowsItsFieldTable)
     t.set_created_by(10);
     pb::Transaction zeros;
     zeros.set_transaction_id(9);
-    zeros.set_date(0);
+    zeros.set_date(-3);
     zeros.set_to_account_id(0);
     zeros.set_description("");
 
@@ -168,7 +168,9 @@ TEST(TransactionDecoder, FollowsItsFieldTable)
               .subcategory = 4, .date = 2000, .description = u"Feed"_s, .labelId = 5, .paymentMethodId = 6,
               .orderId = 7, .produceSalesIds = u"31,32"_s, .createdBy = 10, .farmId = 12, .createdAt = 8,
               .updatedAt = 9}},
-            {"date 0 and no target account leave them unset", encode(zeros), transactionDefaults(9)},
+            // The date is NOT NULL: day 0 (the default) and the days before it are dates like any other.
+            {"a date before day 0 is kept; no target account is unset", encode(zeros),
+             with(transactionDefaults(9), [](R &r) { r.date = -3; })},
             {"produce sale ids need wire type 2", WireBytes().varint(1, 9).varint(15, 31).build(),
              transactionDefaults(9)},
             {"an amount sent as a varint is skipped", WireBytes().varint(1, 9).varint(5, 12).build(),

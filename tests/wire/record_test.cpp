@@ -81,7 +81,7 @@ TEST(ProduceSaleDecoder, FollowsItsFieldTable)
     zeros.set_sale_quantity(0.0);
     zeros.set_paid_amount(-3.0);
     zeros.set_total_amount(std::nan(""));
-    const R bare{.saleId = 5, .farmId = 0};
+    const R bare{.saleId = 5, .saleDate = 0, .farmId = 0};
 
     test::expectRows<R>(
         {

@@ -40,7 +40,7 @@ TEST(FarmVisitDecoder, FollowsItsFieldTable)
     v.set_updated_at(2);
     pb::FarmVisit bare;
     bare.set_visit_id(7);
-    const R bareRow{.visitId = 7, .visitorName = u""_s, .farmId = 0};
+    const R bareRow{.visitId = 7, .visitDate = 0, .visitorName = u""_s, .farmId = 0};
 
     test::expectRows<R>(
         {
@@ -50,7 +50,10 @@ TEST(FarmVisitDecoder, FollowsItsFieldTable)
               .arrivalTime = 36000, .departureTime = 39600, .authorizedBy = 4, .farmId = 12, .createdAt = 1,
               .updatedAt = 2}},
             {"only field 1", encode(bare), bareRow},
-            {"a zero or negative date is unset", WireBytes(encode(bare)).varint(2, 0).varint(9, -5).build(), bareRow},
+            // The date is NOT NULL: day 0 (the default) and the days before it are dates like any other.
+            {"a negative date is kept, a negative time unset",
+             WireBytes(encode(bare)).varint(2, -5).varint(9, -5).build(),
+             with(bareRow, [](R &r) { r.visitDate = -5; })},
             {"the second occurrence of the ids replaces the first",
              WireBytes(encode(bare)).packed(8, {1, 2}).packed(8, {9}).build(),
              with(bareRow, [](R &r) { r.scopeIds = u"9"_s; })},
@@ -92,7 +95,7 @@ TEST(ItemMovementDecoder, FollowsItsFieldTable)
     m.set_created_at(9);
     m.set_updated_at(10);
     m.set_created_by(11);
-    const R bare{.movementId = 1, .farmId = 0};
+    const R bare{.movementId = 1, .movementDate = 0, .farmId = 0};
 
     test::expectRows<R>(
         {
@@ -178,7 +181,7 @@ TEST(MedicationApplicationDecoder, FollowsItsFieldTable)
     m.set_building_bitmask("\x01");
     m.set_section_bitmask("\x02");
     m.set_coop_bitmask("\x03");
-    const R bare{.applicationId = 1, .farmId = 0};
+    const R bare{.applicationId = 1, .applicationDate = 0, .farmId = 0};
 
     test::expectRows<R>(
         {
@@ -189,7 +192,7 @@ TEST(MedicationApplicationDecoder, FollowsItsFieldTable)
               .treatedAnimalsIds = u"4,9"_s, .treatedAnimalsBitmask = QByteArray("\x08"), .administeredBy = 5,
               .farmId = 12, .createdAt = 6, .updatedAt = 7}},
             {"ids need wire type 2", WireBytes().varint(1, 1).varint(5, 4).varint(11, 4).build(), bare},
-            {"a zero date is unset", WireBytes().varint(1, 1).varint(2, 0).build(), bare},
+            {"a zero date is kept", WireBytes().varint(1, 1).varint(2, 0).build(), bare},
         },
         [](const QByteArray &b) { return decodeMedicationApplication(b); },
         [](const QByteArray &b) { return decodeMedicationApplicationList(b); });

@@ -53,8 +53,8 @@ TEST(FeedProduceWeightReportDecoder, FollowsItsFieldTable)
     pb::FeedProduceWeightReport bare;
     bare.set_report_id(1);
     bare.set_avg_weight(0);
-    const R bareRow{.reportId = 1, .scopeId = 0, .feedQuantities = sql::null, .produceQuantities = sql::null,
-                    .farmId = 0};
+    const R bareRow{.reportId = 1, .reportDate = 0, .scopeId = 0, .feedQuantities = sql::null,
+                    .produceQuantities = sql::null, .farmId = 0};
     pb::FeedProduceWeightReport repeatedKey = bare;
     addEntry(repeatedKey.mutable_feed_quantities(), 3, 2.5);
     addEntry(repeatedKey.mutable_feed_quantities(), 5, 1.0);

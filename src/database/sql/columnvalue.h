@@ -49,6 +49,8 @@ public:
     /// The present value, nullopt when absent or null.
     const std::optional<T> &value() const { return m_value; }
     T valueOr(T fallback) const { return m_value ? *m_value : std::move(fallback); }
+    /// The present value, to change in place; nullptr when absent or null.
+    T *mutableValue() { return m_value ? &*m_value : nullptr; }
 
     /// The bound value of a present member (NULL for a present null).
     Value toValue() const { return m_value ? Value(*m_value) : Value(); }

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tolvane::db::sql {
 
@@ -58,6 +59,14 @@ void PreparedStatement::bindAll(std::span<const Value> params)
             rc = sqlite3_bind_int64(m_stmt, i + 1, *v.integer());
             break;
         case Value::Type::Real:
+            // SQLite binds a NaN as NULL: a nullable column would take it in silence.
+            if (std::isnan(*v.real())) {
+                reset();
+                throw ArgumentError(QStringLiteral("Parameter %1 is not a number (NaN), which SQLite would store as "
+                                                   "NULL (%2)")
+                                        .arg(i + 1)
+                                        .arg(QString::fromStdString(m_sql)));
+            }
             rc = sqlite3_bind_double(m_stmt, i + 1, *v.real());
             break;
         case Value::Type::Boolean:

@@ -29,6 +29,8 @@ namespace reasons {
 inline const QString notNullable = QStringLiteral(
     "This column is not nullable and doesn't have a default value. Null fields thus can't be inserted.");
 inline const QString required = QStringLiteral("This value was required, but isn't present");
+inline const QString notANumber =
+    QStringLiteral("This value is not a number (NaN), which SQLite would store as NULL in silence.");
 QString tooShort(int minLength);
 QString tooLong(int maxLength);
 } // namespace reasons

@@ -4,6 +4,8 @@
 
 #include <QtCore/QHashFunctions>
 
+#include <cmath>
+
 namespace tolvane::db::sql {
 
 namespace {
@@ -127,6 +129,10 @@ IntegrityReport TableBase::checkIntegrity(const ColumnMap &map, bool isInserting
         if (value->isNull()) {
             if (!c.isNullable())
                 fail(c, reasons::notNullable);
+            continue;
+        }
+        if (const double *real = value->real(); real && std::isnan(*real)) {
+            fail(c, reasons::notANumber);
             continue;
         }
         if (const QString *text = value->text()) {
