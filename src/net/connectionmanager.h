@@ -4,6 +4,7 @@
 #include "net/authstates.h"
 #include "net/connectionstatus.h"
 #include "net/connectiontimings.h"
+#include "net/sessionservice.h"
 #include "net/sessioncontext.h"
 #include "net/syncengines.h"
 
@@ -177,6 +178,8 @@ private:
     bool m_released = false;
     std::optional<qint64> m_selectedFarmId;
     std::optional<QString> m_userId;
+    /// The session the open socket was opened with: the announcement's tokens are stored only while it lasts.
+    SaveCondition m_socketSession;
     std::optional<QString> m_deviceId;
     QMetaObject::Connection m_lifecycleSubscription;
     QMetaObject::Connection m_refreshSubscription;
