@@ -401,6 +401,37 @@ Response AccountsService::resetPassword(const Request &request)
     return Response::json({{"success", true}, {"message", "Password has been reset"}});
 }
 
+std::variant<RefreshIdentity, RefreshRefusal> AccountsService::verifyRefreshToken(const QString &token)
+{
+    const auto payload = TokenSigner(m_store.signingKey()).verify(token);
+    if (!payload || payload->value("typ", "") != "refresh" || !payload->contains("jti") || !(*payload)["jti"].is_string())
+        return RefreshRefusal::Invalid;
+    const qint64 now = m_now();
+    if (payload->value("exp", qint64(0)) < now)
+        return RefreshRefusal::Expired;
+    const auto record = m_store.refresh(sha256Hex(QString::fromStdString((*payload)["jti"].get<std::string>())));
+    if (!record)
+        return RefreshRefusal::Invalid;
+    if (record->used)
+        return RefreshRefusal::Spent;
+    if (record->expiresAt < now)
+        return RefreshRefusal::Expired;
+    const auto session = m_store.session(record->sessionId);
+    if (!session || session->revoked)
+        return RefreshRefusal::SessionEnded;
+    const auto user = m_store.userById(session->userId);
+    if (!user || user->publicId.toStdString() != payload->value("_id", std::string()))
+        return RefreshRefusal::SessionEnded;
+    return RefreshIdentity{*user, *session, *record, *payload};
+}
+
+AccountsService::TokenPair AccountsService::startSession(const User &user, const QString &deviceId,
+                                                         std::optional<qint64> farmId, const QString &clientVersion)
+{
+    const Session session = m_store.createSession(user.id, deviceId, m_now());
+    return issue(user, session, {farmId, false}, clientVersion);
+}
+
 Response AccountsService::refreshToken(const Request &request)
 {
     const QString token = textOr(request, "refreshToken");

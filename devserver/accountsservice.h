@@ -20,6 +20,23 @@ struct Identity {
     bool withoutFarm = false;
 };
 
+/// Who holds a refresh token that is still good: the server signed it, it is a refresh token, its record is
+/// neither spent nor expired, and its session has not ended.
+struct RefreshIdentity {
+    User user;
+    Session session;
+    RefreshRecord record;
+    nlohmann::json claims;
+};
+
+/// Why a refresh token is not good.
+enum class RefreshRefusal {
+    Invalid,      ///< not ours, not a refresh token, unreadable
+    Expired,      ///< ours, but past its expiry
+    Spent,        ///< already exchanged for a newer pair
+    SessionEnded, ///< its session was revoked or is gone, or its user is
+};
+
 /// The account endpoints: sign-up with e-mail codes, sign-in, password recovery, token refresh with rotating
 /// refresh tokens, farm selection and farmless sign-in. Tokens are HS256 JWTs carrying the session claims the
 /// client reads; refresh tokens are single-use, and replaying one ends its session.
@@ -29,6 +46,11 @@ public:
     using Clock = std::function<qint64()>; ///< seconds since the epoch
 
     explicit AccountsService(StateDatabase &database, Clock now = {});
+
+    struct TokenPair {
+        QString access;
+        QString refresh;
+    };
 
     /// Tables, settings from the environment, and the demo users: the owner, a manager and a worker, all with the
     /// password from TOLVANE_DEMO_PASSWORD, else one made up and printed.
@@ -50,6 +72,12 @@ public:
     /// The sender of a request that carries an access token ("Authorization: Bearer ..." or "auth-token"), or
     /// the 401 to answer it with.
     std::variant<Identity, Response> authenticate(const Request &request);
+    /// Checks a refresh token as the refresh endpoint does, without spending it (the session socket's check).
+    std::variant<RefreshIdentity, RefreshRefusal> verifyRefreshToken(const QString &token);
+    /// Opens a session of `user` on `deviceId` without a password and issues its first pair of tokens: for
+    /// tests and local tooling that need tokens the server accepts.
+    TokenPair startSession(const User &user, const QString &deviceId, std::optional<qint64> farmId = std::nullopt,
+                           const QString &clientVersion = QString());
 
     AccountsStore &store() { return m_store; }
 
@@ -62,11 +90,6 @@ private:
         std::optional<qint64> farmId;
         bool withoutFarm = false;
     };
-    struct TokenPair {
-        QString access;
-        QString refresh;
-    };
-
     TokenPair issue(const User &user, const Session &session, FarmChoice choice, const QString &clientVersion);
     nlohmann::json accessClaims(const User &user, const Session &session, FarmChoice choice,
                                 const QString &clientVersion);

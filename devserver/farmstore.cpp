@@ -403,17 +403,12 @@ qint64 FarmStore::nextFarmId(qint64 floor)
 
 bool isFarmMember(StateDatabase &db, const QString &userId, qint64 farmId)
 {
-    // Sessions name their user by the tokens' "_id"; tests that mint their own tokens use the account's number.
+    // Sessions name their user by the tokens' "_id" only: an account's internal number names nobody here.
     accounts::AccountsStore accounts(db);
-    std::optional<qint64> id;
-    if (const std::optional<accounts::User> user = accounts.userByPublicId(userId))
-        id = user->id;
-    bool numeric = false;
-    if (const qint64 number = userId.toLongLong(&numeric); !id && numeric)
-        id = number;
-    if (!id)
+    const std::optional<accounts::User> user = accounts.userByPublicId(userId);
+    if (!user)
         return false;
-    const std::vector<accounts::FarmMembership> farms = accounts.farmsOf(*id);
+    const std::vector<accounts::FarmMembership> farms = accounts.farmsOf(user->id);
     return std::any_of(farms.begin(), farms.end(), [&](const auto &farm) { return farm.farmId == farmId; });
 }
 

@@ -103,7 +103,8 @@ private:
     StateDatabase &m_db;
 };
 
-/// Whether the user a session path names (the decimal user id) is a member of the farm (account_farm_members).
+/// Whether the user a session names (by public id, the tokens' "_id") is a member of the farm
+/// (account_farm_members). Internal account numbers are not accepted.
 bool isFarmMember(StateDatabase &db, const QString &userId, qint64 farmId);
 
 /// Bytes as a websocket message carries them: {"type": "Buffer", "data": [byte, ...]}.

@@ -1,12 +1,11 @@
 #include "devserver/sessionendpoint.h"
 
+#include "devserver/accountsservice.h"
 #include "devserver/devserver.h"
 #include "devserver/farmstore.h"
 #include "devserver/logging.h"
 #include "devserver/sessionaccess.h"
 #include "devserver/socketconnection.h"
-
-#include <QtCore/QDateTime>
 
 using namespace Qt::StringLiterals;
 using nlohmann::json;
@@ -23,34 +22,6 @@ std::optional<QString> headerText(const SocketConnection &connection, QByteArray
     if (value.isEmpty())
         return std::nullopt;
     return QString::fromUtf8(value);
-}
-
-/// The payload object of "header.payload.signature", or null when it cannot be read.
-json tokenPayload(const QByteArray &token)
-{
-    const QList<QByteArray> parts = token.split('.');
-    if (parts.size() != 3)
-        return nullptr;
-    const auto decoded = QByteArray::fromBase64Encoding(parts[1], QByteArray::Base64UrlEncoding
-                                                                       | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return nullptr;
-    json payload = json::parse(decoded.decoded.toStdString(), nullptr, false);
-    return payload.is_object() ? payload : json(nullptr);
-}
-
-std::optional<QString> tokenUser(const json &payload)
-{
-    for (const char *key : {"_id", "user_id"}) {
-        const auto it = payload.find(key);
-        if (it == payload.end())
-            continue;
-        if (it->is_string())
-            return QString::fromStdString(it->get<std::string>());
-        if (it->is_number_integer())
-            return QString::number(it->get<qint64>());
-    }
-    return std::nullopt;
 }
 
 json notice(const char *type, const QString &message)
@@ -103,22 +74,28 @@ void SessionEndpoint::onConnected(SocketConnection &connection)
         refuse(connection, notice("auth_error", u"Authentication failed: no refresh token"_s), RefusedClose);
         return;
     }
-    const json payload = tokenPayload(refreshToken);
-    const std::optional<QString> owner = payload.is_object() ? tokenUser(payload) : std::nullopt;
-    if (!owner || !payload.contains("exp") || !payload["exp"].is_number()) {
-        refuse(connection, notice("auth_error", u"Invalid token"_s), RefusedClose);
+    // Checked as the refresh endpoint checks it (without spending it): signed by this server, a refresh token,
+    // its record neither spent nor expired, its session not ended.
+    std::variant<accounts::RefreshIdentity, accounts::RefreshRefusal> verified = accounts::RefreshRefusal::Invalid;
+    try {
+        verified = accounts::AccountsService(m_server.database()).verifyRefreshToken(QString::fromLatin1(refreshToken));
+    } catch (const std::exception &e) {
+        qCWarning(lcDevServer) << "a session token could not be checked:" << e.what();
+    }
+    if (const auto *refusal = std::get_if<accounts::RefreshRefusal>(&verified)) {
+        if (*refusal == accounts::RefreshRefusal::Invalid)
+            refuse(connection, notice("auth_error", u"Invalid token"_s), RefusedClose);
+        else // expired, spent or its session ended: the client signs in again
+            refuse(connection, json{{"type", "connection_established"}, {"code", 401}}, RefusedClose);
         return;
     }
-    if (*owner != request.userId) {
+    const accounts::RefreshIdentity &identity = std::get<accounts::RefreshIdentity>(verified);
+    if (identity.user.publicId != request.userId) {
         refuse(connection, notice("auth_error", u"Unauthorized: the refresh token belongs to another user"_s),
                RefusedClose);
         return;
     }
-    if (payload["exp"].get<double>() * 1000.0 < double(QDateTime::currentMSecsSinceEpoch())) {
-        refuse(connection, json{{"type", "connection_established"}, {"code", 401}}, RefusedClose);
-        return;
-    }
-    request.claims = payload;
+    request.claims = identity.claims;
 
     if (const std::optional<QString> farm = headerText(connection, "selectedfarmid")) {
         bool ok = false;

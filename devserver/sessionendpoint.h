@@ -23,14 +23,16 @@ struct SessionRequest {
     std::optional<QString> accessMapVersion;
     std::optional<QString> clientVersion;
     std::optional<QString> clientPlatform;
-    /// The refresh token's payload.
+    /// The verified refresh token's payload.
     nlohmann::json claims = nlohmann::json::object();
 };
 
 /// The WSS session endpoint of the local farm server. Every new connection must name "/<user id>/<device id>"
-/// and carry a "refreshtoken" header whose token belongs to that user; a malformed path or farm header gets a
-/// "connection_error", a missing, unreadable or foreign token an "auth_error", an expired one a
-/// "connection_established" with code 401, and the connection is closed. Accepted sessions are announced with
+/// (the user's public id, as the tokens' "_id" carries it) and carry a "refreshtoken" header with a refresh
+/// token this server issued to that user and that is still good (see AccountsService::verifyRefreshToken). A
+/// malformed path or farm header gets a "connection_error", a missing, unsigned, unreadable or foreign token an
+/// "auth_error", an expired or spent one or one of an ended session a "connection_established" with code 401,
+/// and the connection is closed. Accepted sessions are announced with
 /// "connection_established" ("AUTHENTICATED" with a selected farm, "NO_FARMS" without); tests replace the
 /// announcement, push messages and non-JSON frames, and close sessions early.
 class SessionEndpoint final : public QObject

@@ -202,12 +202,18 @@ QCoro::Task<> AccessController::onEnsureLoaded(const EnsureLoaded &, Emitter &em
         m_loadRequested = false;
 }
 
+// The controller dies with its session (sign-out, farm switch) while a key-store call is under way: after
+// every wait the emitter says whether it is still there, and nothing of it is touched when it is not.
 QCoro::Task<> AccessController::readStoredMaps(Emitter &emit)
 {
     emit(AccessMapsLoading{});
     try {
         const std::optional<QString> mapText = co_await m_storage.read(QString::fromUtf16(RoleMapKey));
+        if (!emit.isActive())
+            co_return;
         const std::optional<QString> version = co_await m_storage.read(QString::fromUtf16(VersionKey));
+        if (!emit.isActive())
+            co_return;
         const std::optional<QString> lastUpdated = co_await m_storage.read(QString::fromUtf16(LastUpdatedKey));
         if (!emit.isActive() || !mapText || !version)
             co_return; // nothing complete is stored: the state stays loading until a map arrives
@@ -221,6 +227,8 @@ QCoro::Task<> AccessController::readStoredMaps(Emitter &emit)
         }
         emit(AccessMapsLoaded{std::move(map), *version, updated});
     } catch (const std::exception &e) {
+        if (!emit.isActive())
+            co_return;
         qCWarning(lcAccess) << "access map load failed:" << net::failureKind(e);
         emit(AccessMapsFailed{LoadFailed});
     }
@@ -231,14 +239,31 @@ QCoro::Task<> AccessController::onReceived(const AccessMapsReceived &event, Emit
     try {
         RoleMap map = decodeRoleMap(event.roleMap);
         const QDateTime now = m_clock.now().toLocalTime();
+        const QString encoded = QString::fromStdString(encodeRoleMap(map).dump());
+        const QString version = event.version;
+        // A save cut short leaves no version behind, so the next session asks the server for the whole map.
         co_await m_storage.remove(QString::fromUtf16(RoleMapKey));
+        if (!emit.isActive())
+            co_return;
         co_await m_storage.remove(QString::fromUtf16(VersionKey));
+        if (!emit.isActive())
+            co_return;
         co_await m_storage.remove(QString::fromUtf16(LastUpdatedKey));
-        co_await m_storage.write(QString::fromUtf16(RoleMapKey), QString::fromStdString(encodeRoleMap(map).dump()));
-        co_await m_storage.write(QString::fromUtf16(VersionKey), event.version);
+        if (!emit.isActive())
+            co_return;
+        co_await m_storage.write(QString::fromUtf16(RoleMapKey), encoded);
+        if (!emit.isActive())
+            co_return;
+        co_await m_storage.write(QString::fromUtf16(VersionKey), version);
+        if (!emit.isActive())
+            co_return;
         co_await m_storage.write(QString::fromUtf16(LastUpdatedKey), net::localIsoTimestamp(now));
-        emit(AccessMapsLoaded{std::move(map), event.version, now});
+        if (!emit.isActive())
+            co_return;
+        emit(AccessMapsLoaded{std::move(map), version, now});
     } catch (const std::exception &e) {
+        if (!emit.isActive())
+            co_return;
         qCWarning(lcAccess) << "access map save failed:" << net::failureKind(e);
         emit(AccessMapsFailed{SaveFailed});
     }

@@ -49,43 +49,39 @@ RequestFailure exhausted(const QString &reason)
     return RequestFailure(RequestFailure::Kind::Exhausted, u"Operation failed after 2 attempts: "_s + reason);
 }
 
-} // namespace
+// Every coroutine below keeps what it uses after a wait (the transport, the timings) in its own frame and never
+// touches the client again: a client is owned by a screen (the registration's referral check) that may be gone
+// before the reply comes.
 
-ApiClient::ApiClient(HttpTransport &transport, ApiClientTimings timings) : m_transport(transport), m_timings(timings) {}
-
-QCoro::Task<Headers> ApiClient::authHeaders()
+QCoro::Task<Headers> authHeadersOf(HttpTransport &transport)
 {
-    const std::optional<QString> token = co_await m_transport.session().readAccessToken();
+    const std::optional<QString> token = co_await transport.session().readAccessToken();
     if (!token || token->isEmpty())
         throw RequestFailure(RequestFailure::Kind::MissingToken, u"Token not found"_s);
-    const QString device = co_await deviceId();
+    const QString device = co_await transport.deviceId();
     co_return Headers{{u"Content-Type"_s, HttpTransport::jsonContentType()},
                       {u"Authorization"_s, u"Bearer "_s + *token},
                       {u"x-device-id"_s, device}};
 }
 
-QCoro::Task<QString> ApiClient::deviceId()
-{
-    co_return co_await m_transport.deviceId();
-}
-
-QCoro::Task<Reply> ApiClient::send(QString path, Headers headers, QString method, std::optional<QString> body)
+QCoro::Task<Reply> sendThrough(HttpTransport &transport, engine::Duration attemptTimeout, QString path,
+                               Headers headers, QString method, std::optional<QString> body)
 {
     const QString verb = method.toUpper();
     if (verb != u"POST"_s && verb != u"GET"_s && verb != u"PUT"_s && verb != u"DELETE"_s)
         throw RequestFailure(RequestFailure::Kind::InvalidRequest, u"Unsupported HTTP method: "_s + method);
-    HttpRequest request{verb.toLatin1(), m_transport.urlFor(path), std::move(headers), std::nullopt,
-                        m_timings.attemptTimeout};
+    HttpRequest request{verb.toLatin1(), transport.urlFor(path), std::move(headers), std::nullopt, attemptTimeout};
     if (verb == u"POST"_s || verb == u"PUT"_s)
         request.body = body.value_or(QString()).toUtf8();
 
+    HttpClient &client = transport.client();
     for (int resend = 0;; ++resend) {
         try {
-            co_return co_await m_transport.client().send(request);
+            co_return co_await client.send(request);
         } catch (const TransportFailure &f) {
             using Kind = TransportFailure::Kind;
             if (f.kind() == Kind::Deadline) {
-                const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(m_timings.attemptTimeout).count();
+                const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(attemptTimeout).count();
                 throw ApiError::network(u"timeout"_s, u"Request timed out after %1 seconds"_s.arg(seconds));
             }
             const bool beforeReachingServer = f.kind() == Kind::Tls || f.kind() == Kind::Connection;
@@ -98,22 +94,17 @@ QCoro::Task<Reply> ApiClient::send(QString path, Headers headers, QString method
     }
 }
 
-RequestFunction ApiClient::request(QString method, QString path, std::optional<nlohmann::json> body)
+QCoro::Task<> pauseBefore(int attempt, engine::Duration unit)
 {
-    std::optional<QString> text;
-    if (body)
-        text = QString::fromStdString(body->dump());
-    return [this, method = std::move(method), path = std::move(path), text = std::move(text)]() -> QCoro::Task<Reply> {
-        Headers headers = co_await authHeaders();
-        co_return co_await send(path, std::move(headers), method, text);
-    };
+    co_await QCoro::sleepFor(engine::Duration(unit * (std::int64_t(1) << std::clamp(attempt, 0, 20))));
 }
 
-QCoro::Task<ResponseBody> ApiClient::sendWithRetry(RequestFunction request, QString operation)
+QCoro::Task<ResponseBody> sendWithRetryThrough(HttpTransport &transport, ApiClientTimings timings,
+                                               RequestFunction request, QString operation)
 {
     int count = 0;
     bool refreshed = false;
-    SessionService &session = m_transport.session();
+    SessionService &session = transport.session();
     for (;;) {
         std::optional<QString> reason; // set when the attempt failed in a way that may be retried
         try {
@@ -130,7 +121,7 @@ QCoro::Task<ResponseBody> ApiClient::sendWithRetry(RequestFunction request, QStr
                 try {
                     co_return ResponseBody(nlohmann::json::parse(reply.text().toStdString()));
                 } catch (const nlohmann::json::exception &e) {
-                    throw parseFailure(e);
+                    throw ApiClient::parseFailure(e);
                 }
             }
             if (reply.statusCode == 401 && !refreshed) {
@@ -142,7 +133,7 @@ QCoro::Task<ResponseBody> ApiClient::sendWithRetry(RequestFunction request, QStr
                 }
                 // Another operation may have renewed the token while this one waited for its reply.
                 if (current == sentWith)
-                    co_await m_transport.refreshToken();
+                    co_await transport.refreshToken();
                 else
                     qCInfo(lcNet) << operation << "got 401 for a token renewed meanwhile; repeating";
                 continue;
@@ -193,19 +184,54 @@ QCoro::Task<ResponseBody> ApiClient::sendWithRetry(RequestFunction request, QStr
                 throw exhausted(*reason);
         }
         ++count;
-        co_await pause(count);
+        co_await pauseBefore(count, timings.retryPauseUnit);
     }
+}
+
+} // namespace
+
+ApiClient::ApiClient(HttpTransport &transport, ApiClientTimings timings) : m_transport(transport), m_timings(timings) {}
+
+QCoro::Task<Headers> ApiClient::authHeaders()
+{
+    return authHeadersOf(m_transport);
+}
+
+QCoro::Task<QString> ApiClient::deviceId()
+{
+    return m_transport.deviceId();
+}
+
+QCoro::Task<Reply> ApiClient::send(QString path, Headers headers, QString method, std::optional<QString> body)
+{
+    return sendThrough(m_transport, m_timings.attemptTimeout, std::move(path), std::move(headers), std::move(method),
+                       std::move(body));
+}
+
+RequestFunction ApiClient::request(QString method, QString path, std::optional<nlohmann::json> body)
+{
+    std::optional<QString> text;
+    if (body)
+        text = QString::fromStdString(body->dump());
+    // The transport and the timings, not this client: the function may run after the client is gone.
+    HttpTransport *transport = &m_transport;
+    const engine::Duration timeout = m_timings.attemptTimeout;
+    return [transport, timeout, method = std::move(method), path = std::move(path),
+            text = std::move(text)]() -> QCoro::Task<Reply> {
+        Headers headers = co_await authHeadersOf(*transport);
+        co_return co_await sendThrough(*transport, timeout, path, std::move(headers), method, text);
+    };
+}
+
+QCoro::Task<ResponseBody> ApiClient::sendWithRetry(RequestFunction request, QString operation)
+{
+    return sendWithRetryThrough(m_transport, m_timings, std::move(request), std::move(operation));
 }
 
 RequestFailure ApiClient::parseFailure(const std::exception &error)
 {
     return RequestFailure(RequestFailure::Kind::Parse,
                           u"Failed to parse server response: "_s + QString::fromUtf8(error.what()));
-}
-
-QCoro::Task<> ApiClient::pause(int attempt)
-{
-    co_await QCoro::sleepFor(engine::Duration(m_timings.retryPauseUnit * (std::int64_t(1) << std::clamp(attempt, 0, 20))));
 }
 
 } // namespace tolvane::net

@@ -35,6 +35,9 @@ using RequestFunction = std::function<QCoro::Task<Reply>()>;
 /// The sender of the signed-in operations: bearer token and device id on every request, at most three attempts
 /// with growing pauses, one token refresh on 401, and every failure as an ApiError or a RequestFailure.
 /// Requests that are not idempotent are never resent once they may have reached the server.
+///
+/// A client may be destroyed while its requests are under way (a screen owns it): they go on with the
+/// transport, which outlives every client, and never touch the client again.
 class ApiClient {
 public:
     explicit ApiClient(HttpTransport &transport, ApiClientTimings timings = {});
@@ -49,7 +52,7 @@ public:
     /// server is tried once more at once.
     QCoro::Task<Reply> send(QString path, Headers headers, QString method, std::optional<QString> body = std::nullopt);
 
-    /// The usual request function: fresh auth headers, then `send`. It uses this client, which must outlive it.
+    /// The usual request function: fresh auth headers, then `send`. It uses the transport, not this client.
     RequestFunction request(QString method, QString path, std::optional<nlohmann::json> body = std::nullopt);
 
     /// Runs an operation with retries and the token refresh and yields the 2xx body.
@@ -72,8 +75,6 @@ public:
     static RequestFailure parseFailure(const std::exception &error);
 
 private:
-    QCoro::Task<> pause(int attempt);
-
     HttpTransport &m_transport;
     ApiClientTimings m_timings;
 };

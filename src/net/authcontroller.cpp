@@ -133,8 +133,10 @@ QCoro::Task<> AuthController::onSignOut(const SignOutRequested &, Emitter &emit)
 {
     emit(AuthLoading{});
     m_authenticated = false;
-    co_await m_transport.signOut();
-    emit(Unauthenticated{});
+    const bool cleared = co_await m_transport.signOut();
+    Unauthenticated signedOut;
+    signedOut.tokensLeftInKeyStore = !cleared;
+    emit(signedOut);
 }
 
 QCoro::Task<> AuthController::onSelectFarm(const SelectFarm &event, Emitter &emit)
@@ -155,6 +157,7 @@ QCoro::Task<> AuthController::onSelectFarm(const SelectFarm &event, Emitter &emi
         co_return;
     }
     emit(SwitchingFarm{userId, farms, event.farmId});
+    const quint64 generation = m_session.generation();
     bool selected = false;
     try {
         const SelectFarmResult result = co_await m_transport.selectFarm(event.farmId);
@@ -164,6 +167,10 @@ QCoro::Task<> AuthController::onSelectFarm(const SelectFarm &event, Emitter &emi
     }
     if (selected || !emit.isActive())
         co_return; // the stored tokens brought the new state with their snapshot
+    if (generation != m_session.generation()) {
+        emit(Unauthenticated{}); // the session was cleared meanwhile: there is no previous state to go back to
+        co_return;
+    }
     if (std::holds_alternative<Authenticated>(previous))
         emit(previous);
     else

@@ -35,6 +35,9 @@ struct AuthLoading {
     bool operator==(const AuthLoading &) const = default;
 };
 struct Unauthenticated {
+    /// Set after a sign-out whose tokens may have stayed in the key store (a locked or unreachable keyring):
+    /// the user is told. They never sign anybody in again (SessionService's signed-out marker).
+    bool tokensLeftInKeyStore = false;
     bool operator==(const Unauthenticated &) const = default;
 };
 

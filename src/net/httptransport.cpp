@@ -207,21 +207,32 @@ QCoro::Task<bool> HttpTransport::refreshToken()
 QCoro::Task<> HttpTransport::refreshOnce()
 {
     try {
-        const std::optional<QString> refresh = co_await m_session.readRefreshToken();
+        // What the refresh starts from: its reply is stored only while the session is still this one.
+        const SaveCondition from = co_await m_session.currentSession();
         const QString device = co_await m_session.deviceId();
-        if (!refresh)
+        if (!from.refreshToken)
             throw ApiError(401, ApiErrorCode::TOKEN_EXPIRED, u"No refresh token available"_s);
         const ClientInfo info = co_await m_session.clientInfo();
-        const Reply reply =
-            co_await send(refreshBody(*refresh, device, info), u"/user/refreshToken"_s, jsonHeaders(), u"refresh_token"_s);
+        const Reply reply = co_await send(refreshBody(*from.refreshToken, device, info), u"/user/refreshToken"_s,
+                                          jsonHeaders(), u"refresh_token"_s);
         const nlohmann::json tokens = parseObject(reply.text());
         const auto access = textMember(tokens, "token");
         const auto renewed = textMember(tokens, "refreshToken");
         if (!access || !renewed)
             throw RequestFailure(RequestFailure::Kind::RefreshFailed, u"the reply carries no tokens"_s);
-        if (!co_await m_session.saveSession(*access, *renewed))
+        switch (co_await m_session.saveSessionIf(from, *access, *renewed)) {
+        case SaveOutcome::Saved:
+            qCInfo(lcNet) << "token refreshed";
+            break;
+        case SaveOutcome::Superseded:
+            // Newer tokens (a farm switch, the realtime session) were stored meanwhile: they are the ones to use.
+            qCInfo(lcNet) << "token refresh overtaken by newer tokens";
+            break;
+        case SaveOutcome::SignedOut:
+            throw RequestFailure(RequestFailure::Kind::RefreshFailed, u"the session ended during the refresh"_s);
+        case SaveOutcome::Failed:
             throw RequestFailure(RequestFailure::Kind::RefreshFailed, u"the new tokens were not stored"_s);
-        qCInfo(lcNet) << "token refreshed";
+        }
     } catch (const ApiError &) {
         throw;
     } catch (const std::exception &e) {
@@ -240,6 +251,9 @@ QCoro::Task<Headers> HttpTransport::farmHeaders(const QString &accessToken)
 QCoro::Task<SelectFarmResult> HttpTransport::selectFarm(qint64 farmId)
 {
     try {
+        // A sign-out while the selection is under way wins: its tokens are then not stored.
+        SaveCondition from;
+        from.generation = m_session.generation();
         const std::optional<QString> access = co_await m_session.readAccessToken();
         const Headers headers = co_await farmHeaders(access.value_or(QString()));
         if (!access)
@@ -251,7 +265,10 @@ QCoro::Task<SelectFarmResult> HttpTransport::selectFarm(qint64 farmId)
         const auto refresh = textMember(decoded, "refreshToken");
         if (!token || !refresh)
             throw ApiError(400, ApiErrorCode::TOKEN_EXPIRED, u"Invalid response - missing tokens"_s);
-        if (!co_await m_session.saveSession(*token, *refresh))
+        const SaveOutcome saved = co_await m_session.saveSessionIf(from, *token, *refresh);
+        if (saved == SaveOutcome::SignedOut)
+            throw ApiError(401, ApiErrorCode::TOKEN_EXPIRED, u"Signed out during the farm selection"_s);
+        if (saved != SaveOutcome::Saved)
             throw RequestFailure(RequestFailure::Kind::RefreshFailed, u"the new tokens were not stored"_s);
         co_return SelectFarmResult{reply.statusCode, decoded};
     } catch (const ApiError &) {
@@ -266,6 +283,8 @@ QCoro::Task<FarmlessResult> HttpTransport::authenticateWithoutFarm()
 {
     FarmlessResult result;
     try {
+        SaveCondition from;
+        from.generation = m_session.generation();
         const std::optional<QString> access = co_await m_session.readAccessToken();
         if (!access) {
             result.error = u"No authentication token found"_s;
@@ -278,7 +297,8 @@ QCoro::Task<FarmlessResult> HttpTransport::authenticateWithoutFarm()
         const nlohmann::json decoded = parseObject(reply.text());
         const auto token = textMember(decoded, "token");
         const auto refresh = textMember(decoded, "refreshToken");
-        if (reply.statusCode == 200 && token && refresh && co_await m_session.saveSession(*token, *refresh)) {
+        if (reply.statusCode == 200 && token && refresh
+            && co_await m_session.saveSessionIf(from, *token, *refresh) == SaveOutcome::Saved) {
             result.success = true;
             result.statusCode = 200;
             result.authenticatedWithoutFarm = true;
@@ -295,8 +315,7 @@ QCoro::Task<FarmlessResult> HttpTransport::authenticateWithoutFarm()
 
 QCoro::Task<bool> HttpTransport::signOut()
 {
-    co_await m_session.clearSession();
-    co_return true;
+    co_return co_await m_session.clearSession();
 }
 
 } // namespace tolvane::net

@@ -72,13 +72,16 @@ public:
     QCoro::Task<Reply> send(QByteArray body, QString path, Headers headers, QString operation = QString());
     QCoro::Task<QString> deviceId();
     /// Renews both tokens with the stored refresh token. Only one refresh runs at a time: a caller that comes
-    /// while one runs waits for it and shares its outcome. Throws ApiError, or RequestFailure
+    /// while one runs waits for it and shares its outcome. The new tokens are stored only while the session is
+    /// the one the refresh started from: after a sign-out the refresh fails; after newer tokens were stored
+    /// (a farm switch) it succeeds and leaves them. Throws ApiError, or RequestFailure
     /// "Failed to refresh authentication token".
     QCoro::Task<bool> refreshToken();
-    /// Asks the server for tokens of the given farm and stores them. Throws ApiError.
+    /// Asks the server for tokens of the given farm and stores them, unless the session was cleared meanwhile.
+    /// Throws ApiError.
     QCoro::Task<SelectFarmResult> selectFarm(qint64 farmId);
     QCoro::Task<FarmlessResult> authenticateWithoutFarm();
-    /// Clears the stored session.
+    /// Clears the stored session; false when a token may have stayed in the key store.
     QCoro::Task<bool> signOut();
 
     /// "application/json; charset=UTF-8"

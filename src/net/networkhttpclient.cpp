@@ -66,7 +66,9 @@ QCoro::Task<Reply> NetworkHttpClient::send(HttpRequest request)
         networkRequest.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
     if (m_tls)
         networkRequest.setSslConfiguration(*m_tls);
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // The tokens and the device id go only to the API's own origin: a redirect elsewhere fails the request
+    // rather than carrying the Authorization and auth-token headers along.
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
 
     // Requests that must not arrive twice go over a connection of their own: a kept-alive connection the server
     // has meanwhile closed would otherwise fail them after sending, where a fresh one fails before.
@@ -122,6 +124,11 @@ QCoro::Task<Reply> NetworkHttpClient::send(HttpRequest request)
     if (!watched)
         throw TransportFailure(TransportFailure::Kind::Other, *sent, idempotent, u"The request was dropped"_s);
 
+    if (raw->error() == QNetworkReply::InsecureRedirectError || raw->error() == QNetworkReply::TooManyRedirectsError) {
+        // The server answered (the request arrived) with a redirect that was not followed.
+        throw TransportFailure(TransportFailure::Kind::Other, true, idempotent,
+                               u"A redirect to another address was refused"_s, raw->error());
+    }
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!*timedOut && status.isValid()) {
         Reply result;

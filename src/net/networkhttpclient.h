@@ -12,7 +12,9 @@ class QNetworkAccessManager;
 namespace tolvane::net {
 
 /// The HTTP client over QNetworkAccessManager. TLS is always verified: `tls` may only add trusted authorities
-/// (the local farm server's CA in tests); without it the process default configuration applies.
+/// (the local farm server's CA in tests); without it the process default configuration applies. Redirects are
+/// followed only within the request's own origin (scheme, host and port); any other fails the request, so the
+/// headers that carry tokens never reach another host.
 class NetworkHttpClient final : public QObject, public HttpClient {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(NetworkHttpClient)

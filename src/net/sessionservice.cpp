@@ -1,5 +1,6 @@
 #include "net/sessionservice.h"
 
+#include "engine/channelarguments.h"
 #include "engine/channels.h"
 #include "engine/servicechannels.h"
 #include "net/failurekind.h"
@@ -53,51 +54,161 @@ QCoro::Task<std::optional<QString>> SessionService::readRefreshToken()
     co_return co_await m_storage.read(RefreshKey);
 }
 
+QCoro::Task<SaveCondition> SessionService::currentSession()
+{
+    // Under the save lock, so that the token read belongs to the generation read with it.
+    const auto lock = co_await m_saveLock.lock();
+    SaveCondition condition;
+    condition.generation = m_generation;
+    condition.refreshToken = co_await m_storage.read(RefreshKey);
+    co_return condition;
+}
+
 QCoro::Task<bool> SessionService::saveSession(QString accessToken, QString refreshToken)
 {
+    // The generation of the moment the save is asked for: a clear that comes before its turn wins.
+    SaveCondition condition;
+    condition.generation = m_generation;
+    const SaveOutcome outcome = co_await store(condition, std::move(accessToken), std::move(refreshToken));
+    co_return outcome == SaveOutcome::Saved;
+}
+
+QCoro::Task<SaveOutcome> SessionService::saveSessionIf(SaveCondition condition, QString accessToken,
+                                                       QString refreshToken)
+{
+    co_return co_await store(std::move(condition), std::move(accessToken), std::move(refreshToken));
+}
+
+QCoro::Task<SaveOutcome> SessionService::store(SaveCondition condition, QString accessToken, QString refreshToken)
+{
     ++m_savesRunning;
-    bool saved = false;
+    SaveOutcome outcome = SaveOutcome::Failed;
     {
-        // One save at a time, so overlapping refreshes each leave a matching pair behind.
+        // One save or clear at a time, so overlapping refreshes each leave a matching pair behind and a clear
+        // never lands between the two writes of a save.
         const auto lock = co_await m_saveLock.lock();
         try {
-            co_await m_storage.write(AccessKey, accessToken);
-            co_await m_storage.write(RefreshKey, refreshToken);
-            const SessionClaims claims = SessionClaims::read(accessToken);
-            const QString device = co_await deviceId();
-            if (!claims.userId) {
-                qCWarning(lcNet) << "the stored access token names no user";
-                publish(SessionSnapshot::withStatus(TokenStatus::invalid));
+            std::optional<QString> stored;
+            if (m_generation == condition.generation && condition.refreshToken)
+                stored = co_await m_storage.read(RefreshKey);
+            if (m_generation != condition.generation) {
+                outcome = SaveOutcome::SignedOut;
+            } else if (condition.refreshToken && stored != condition.refreshToken) {
+                outcome = SaveOutcome::Superseded;
             } else {
-                startExpiryTimer(refreshToken);
-                publish(TokenStatus::valid);
-                publish(SessionSnapshot::valid(claims, device));
-                saved = true;
+                co_await m_storage.write(AccessKey, accessToken);
+                co_await m_storage.write(RefreshKey, refreshToken);
+                if (!m_markClear)
+                    co_await setSignedOutMark(false);
+                const SessionClaims claims = SessionClaims::read(accessToken);
+                const QString device = co_await deviceId();
+                if (m_generation != condition.generation) {
+                    // A clear asked for meanwhile waits behind this save and deletes what it wrote.
+                    outcome = SaveOutcome::SignedOut;
+                } else if (!claims.userId) {
+                    qCWarning(lcNet) << "the stored access token names no user";
+                    publish(SessionSnapshot::withStatus(TokenStatus::invalid));
+                } else {
+                    startExpiryTimer(refreshToken);
+                    publish(TokenStatus::valid);
+                    publish(SessionSnapshot::valid(claims, device));
+                    outcome = SaveOutcome::Saved;
+                }
             }
         } catch (const std::exception &e) {
             qCWarning(lcNet) << "saving the session failed:" << failureKind(e);
             publish(SessionSnapshot::withStatus(TokenStatus::invalid));
         }
     }
+    if (outcome == SaveOutcome::SignedOut)
+        qCInfo(lcNet) << "tokens of an ended session were not stored";
+    else if (outcome == SaveOutcome::Superseded)
+        qCInfo(lcNet) << "tokens older than the stored ones were not stored";
     --m_savesRunning;
-    co_return saved;
+    co_return outcome;
 }
 
-QCoro::Task<> SessionService::clearSession()
+QCoro::Task<bool> SessionService::clearSession()
 {
+    // At once: replies of requests under way now belong to the ended session.
+    ++m_generation;
     cancelExpiryTimer();
-    try {
-        co_await m_storage.remove(AccessKey);
-        co_await m_storage.remove(RefreshKey);
-    } catch (const std::exception &e) {
-        qCWarning(lcNet) << "deleting the stored tokens failed:" << failureKind(e);
+    bool cleared = false;
+    {
+        const auto lock = co_await m_saveLock.lock();
+        co_await setSignedOutMark(true);
+        cleared = co_await removeTokens();
     }
     publish(TokenStatus::invalid);
+    co_return cleared;
+}
+
+QCoro::Task<bool> SessionService::removeTokens()
+{
+    bool removed = true;
+    try {
+        co_await m_storage.remove(AccessKey);
+    } catch (const std::exception &e) {
+        qCWarning(lcNet) << "deleting the stored access token failed:" << failureKind(e);
+        removed = false;
+    }
+    try {
+        co_await m_storage.remove(RefreshKey);
+    } catch (const std::exception &e) {
+        qCWarning(lcNet) << "deleting the stored refresh token failed:" << failureKind(e);
+        removed = false;
+    }
+    co_return removed;
+}
+
+QCoro::Task<bool> SessionService::signedOutMarked()
+{
+    try {
+        const QCborValue value =
+            co_await m_channels.invoke(services::preferences::Channel, services::preferences::Get,
+                                       services::keyArgument(QString::fromUtf16(SignedOutKey)));
+        const bool marked = value.toBool();
+        m_markClear = !marked;
+        co_return marked;
+    } catch (const engine::ChannelError &e) {
+        qCWarning(lcNet) << "the signed-out marker cannot be read:" << e.code();
+    }
+    co_return false;
+}
+
+QCoro::Task<> SessionService::setSignedOutMark(bool signedOut)
+{
+    namespace prefs = services::preferences;
+    try {
+        if (signedOut) {
+            m_markClear = false;
+            co_await m_channels.invoke(prefs::Channel, prefs::Set,
+                                       services::entryArgument(QString::fromUtf16(SignedOutKey), QCborValue(true)));
+        } else {
+            co_await m_channels.invoke(prefs::Channel, prefs::Remove,
+                                       services::keyArgument(QString::fromUtf16(SignedOutKey)));
+            m_markClear = true;
+        }
+    } catch (const engine::ChannelError &e) {
+        qCWarning(lcNet) << "the signed-out marker cannot be changed:" << e.code();
+    }
 }
 
 QCoro::Task<bool> SessionService::restore()
 {
+    const quint64 generation = m_generation;
     try {
+        if (co_await signedOutMarked()) {
+            // The last clear may have failed: whatever it left behind signs nobody in, and goes if it can.
+            qCInfo(lcNet) << "the session was signed out: stored tokens are not restored";
+            {
+                const auto lock = co_await m_saveLock.lock();
+                co_await removeTokens();
+            }
+            publish(TokenStatus::invalid);
+            publish(SessionSnapshot::withStatus(TokenStatus::invalid));
+            co_return false;
+        }
         const std::optional<QString> access = co_await readAccessToken();
         const std::optional<QString> refresh = co_await readRefreshToken();
         if (!access || !refresh) {
@@ -114,7 +225,7 @@ QCoro::Task<bool> SessionService::restore()
         const bool accessExpired = isExpired(*access);
         const SessionClaims claims = SessionClaims::read(*access);
         const QString device = co_await deviceId();
-        if (!claims.userId) {
+        if (!claims.userId || generation != m_generation) {
             publish(TokenStatus::invalid);
             publish(SessionSnapshot::withStatus(TokenStatus::invalid));
             co_return false;

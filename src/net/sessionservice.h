@@ -21,6 +21,22 @@ class Channels;
 
 namespace tolvane::net {
 
+/// What a save of tokens that were asked for on the strength of the stored session (a refresh, a farm
+/// selection, the realtime session's announcement) started from. The save is dropped when the session was
+/// cleared since (the generation moved on) or, with `refreshToken` set, when newer tokens replaced that one.
+struct SaveCondition {
+    quint64 generation = 0;
+    std::optional<QString> refreshToken;
+};
+
+/// How a save ended.
+enum class SaveOutcome {
+    Saved,
+    Failed,     ///< the key store failed, or the access token names no user
+    SignedOut,  ///< the session was cleared after the save's request started: nothing was written
+    Superseded, ///< newer tokens replaced the refresh token the save's request started from: nothing was written
+};
+
 struct SessionTimings {
     /// The expiry timer fires this long before the refresh token expires...
     engine::Duration expiryMargin{std::chrono::seconds(30)};
@@ -40,6 +56,9 @@ public:
     static constexpr char16_t AccessTokenKey[] = u"jwt";
     static constexpr char16_t RefreshTokenKey[] = u"refreshToken";
     static constexpr char16_t DeviceIdKey[] = u"native_device_id";
+    /// A preference (not a secret) set by every clear and removed by the next save: a restore never signs in
+    /// from tokens a failed clear left in the key store.
+    static constexpr char16_t SignedOutKey[] = u"session_signed_out";
 
     explicit SessionService(engine::Channels &channels, const engine::Clock &clock = engine::systemClock(),
                             SessionTimings timings = {}, QObject *parent = nullptr);
@@ -50,12 +69,23 @@ public:
     QCoro::Task<std::optional<QString>> readAccessToken();
     QCoro::Task<std::optional<QString>> readRefreshToken();
 
+    /// Advanced by every clear: a request that started in an older generation belongs to an ended session.
+    quint64 generation() const { return m_generation; }
+    /// The generation and the stored refresh token, read together (after any save or clear under way), for a
+    /// request whose reply will be saved with saveSessionIf. Throws when the key store fails.
+    QCoro::Task<SaveCondition> currentSession();
+
     /// Stores a new pair of tokens (over the old ones, never clearing them first, so a concurrent reader always
-    /// finds a pair) and publishes the session they describe. Saves run one after another. Returns false when
-    /// the key store failed; an invalid snapshot has then been published.
+    /// finds a pair) and publishes the session they describe. Saves and clears run one after another; a save
+    /// asked for before a clear that comes first is dropped. Returns false when nothing was saved; when the key
+    /// store failed, an invalid snapshot has then been published.
     QCoro::Task<bool> saveSession(QString accessToken, QString refreshToken);
-    /// Cancels the expiry timer, deletes both tokens and publishes TokenStatus invalid. Never fails.
-    QCoro::Task<> clearSession();
+    /// saveSession, only when `condition` still holds once the save's turn comes.
+    QCoro::Task<SaveOutcome> saveSessionIf(SaveCondition condition, QString accessToken, QString refreshToken);
+    /// Advances the generation at once (so replies under way are dropped), cancels the expiry timer, marks the
+    /// session signed out, deletes both tokens and publishes TokenStatus invalid. Yields false when a token
+    /// may still be in the key store (the marker then keeps a restore from using it); never throws.
+    QCoro::Task<bool> clearSession();
     /// Publishes the stored session. True when a usable one was found; never fails.
     QCoro::Task<bool> restore();
     /// Restarts the expiry timer for a refresh token. An already expired token ends the session at once.
@@ -78,6 +108,10 @@ Q_SIGNALS:
     void snapshotPublished(const tolvane::net::SessionSnapshot &snapshot);
 
 private:
+    QCoro::Task<SaveOutcome> store(SaveCondition condition, QString accessToken, QString refreshToken);
+    QCoro::Task<bool> removeTokens();
+    QCoro::Task<bool> signedOutMarked();
+    QCoro::Task<> setSignedOutMark(bool signedOut);
     void publish(TokenStatus status);
     void publish(const SessionSnapshot &snapshot);
     bool isExpired(const QString &token) const;
@@ -94,6 +128,9 @@ private:
     qint64 m_expiryLeftMs = 0; ///< what is still to wait after the running step of a long timer
     engine::AsyncMutex m_saveLock;
     int m_savesRunning = 0;
+    quint64 m_generation = 0;
+    /// Whether the signed-out marker is known to be absent, so saves need not remove it again.
+    bool m_markClear = false;
     std::optional<QString> m_deviceId;
 };
 

@@ -169,9 +169,10 @@ QCoro::Task<> ConnectionManager::attemptConnection()
     QPointer<ConnectionManager> self(this);
     QPointer<QWebSocket> socket;
     try {
-        const std::optional<QString> refreshToken = co_await m_session.readRefreshToken();
+        const net::SaveCondition session = co_await m_session.currentSession();
         if (!self)
             co_return;
+        const std::optional<QString> &refreshToken = session.refreshToken;
         if (!refreshToken) {
             qCInfo(lcRealtime) << "no refresh token is stored: signing out instead of connecting";
             requestSignOut();
@@ -190,6 +191,7 @@ QCoro::Task<> ConnectionManager::attemptConnection()
         if (!self)
             co_return;
         openSocket(connectRequest(*refreshToken, accessMapVersion, client.version, client.platform));
+        m_socketSession = session;
         socket = m_channel;
         co_await QCoro::sleepFor(m_timings.listenDelay);
         if (!self)
@@ -385,11 +387,14 @@ QCoro::Task<> ConnectionManager::onConnectionEstablished(json message)
         if (token && refreshToken) {
             if (!token->is_string() || !refreshToken->is_string())
                 throw std::invalid_argument("tokens");
-            const bool saved = co_await m_session.saveSession(QString::fromStdString(token->get<std::string>()),
-                                                              QString::fromStdString(refreshToken->get<std::string>()));
-            if (!self)
+            // Renewed from the refresh token this socket was opened with: stale once the session was cleared
+            // or newer tokens were stored since.
+            const net::SaveOutcome saved =
+                co_await m_session.saveSessionIf(m_socketSession, QString::fromStdString(token->get<std::string>()),
+                                                 QString::fromStdString(refreshToken->get<std::string>()));
+            if (!self || saved == net::SaveOutcome::SignedOut)
                 co_return;
-            if (!saved)
+            if (saved == net::SaveOutcome::Failed)
                 throw std::runtime_error("the announced tokens could not be stored");
         }
         if (member(message, "accessMaps")) {

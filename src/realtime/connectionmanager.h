@@ -6,6 +6,7 @@
 #include "realtime/connectiontimings.h"
 #include "realtime/sessioncontext.h"
 #include "realtime/syncengines.h"
+#include "net/sessionservice.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QObject>
@@ -179,6 +180,8 @@ private:
     bool m_released = false;
     std::optional<qint64> m_selectedFarmId;
     std::optional<QString> m_userId;
+    /// The session the open socket was opened with: the announcement's tokens are stored only while it lasts.
+    net::SaveCondition m_socketSession;
     std::optional<QString> m_deviceId;
     QMetaObject::Connection m_lifecycleSubscription;
     QMetaObject::Connection m_refreshSubscription;

@@ -5,6 +5,7 @@
 #include "app/widgets/homeshell.h"
 #include "app/widgets/hometabs.h"
 #include "app/widgets/loadingview.h"
+#include "engine/widgets/navigator.h"
 #include "account/screens/signinscreen.h"
 
 #include <QtTest/QSignalSpy>
@@ -131,6 +132,30 @@ TEST_F(AppShellTest, SignInOpensTheOwnerShellWithItsTabsAndSignOutReturnsToSignI
     EXPECT_EQ(services().sessionWatch().current(), nullptr);
     EXPECT_FALSE(services().sessionWatch().realtimeWanted());
     EXPECT_FALSE(services().activeSession().has_value());
+}
+
+TEST_F(AppShellTest, ASignOutTheKeyringRefusesIsReportedOnTheSignInScreen)
+{
+    stack.createUser(u"owner@farm.test"_s, u"owner-password-1"_s, {{7, u"North"_s, u"Poultry"_s, u"FarmOwner"_s}});
+    startApp();
+    ASSERT_TRUE(waitForKind(AppKind::Auth));
+    signIn(u"owner@farm.test"_s, u"owner-password-1"_s);
+    ASSERT_TRUE(waitForKind(AppKind::Owner));
+
+    stack.services.secureStoreLockedKeys = QStringList{u"jwt"_s, u"refreshToken"_s};
+    ASSERT_TRUE(runTask(services().auth().add(net::SignOutRequested{})));
+    ASSERT_TRUE(waitForKind(AppKind::Auth));
+    auto *authApp = qobject_cast<AuthApp *>(gate().currentApp());
+    ASSERT_NE(authApp, nullptr);
+    EXPECT_TRUE(waitUntil([&] {
+        return authApp->navigator().snackBarText()
+               == services().translations()->translate(u"auth.signed_out_keyring_not_cleared"_s);
+    }));
+    EXPECT_NE(services().translations()->translate(u"auth.signed_out_keyring_not_cleared"_s),
+              u"auth.signed_out_keyring_not_cleared"_s);
+    EXPECT_TRUE(stack.services.secureStore.contains(u"refreshToken"_s)) << "the keyring kept it";
+    // Whatever it kept signs nobody in at the next start.
+    EXPECT_EQ(runTask(services().session().restore()), false);
 }
 
 TEST_F(AppShellTest, ManagerSeesFinanceOnlyWithTheirStaffRowsAccess)

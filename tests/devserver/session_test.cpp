@@ -1,9 +1,13 @@
+#include "devserver/accountsstore.h"
+#include "devserver/accountstokens.h"
+#include "devserver/farmstore.h"
 #include "devserver/sessionendpoint.h"
 
 #include "devserver/accounts.h"
 
 #include "support/core/coro.h"
 #include "support/server/localfarmserver.h"
+#include "support/server/servertokens.h"
 
 #include <QtCore/QDateTime>
 #include <QtWebSockets/QWebSocket>
@@ -13,6 +17,8 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using tolvane::devserver::SessionEndpoint;
+using tolvane::devserver::accounts::AccountsStore;
+using tolvane::devserver::accounts::TokenSigner;
 using tolvane::devserver::SessionRequest;
 using tolvane::devserver::SocketConnection;
 using tolvane::test::LocalFarmServer;
@@ -21,18 +27,14 @@ using nlohmann::json;
 
 namespace {
 
-QString token(const json &payload)
+/// A token signed with anything but the server's key: "header.payload.signature".
+QString unsignedToken(const json &payload)
 {
     const auto encode = [](const std::string &text) {
         return QString::fromLatin1(QByteArray::fromStdString(text).toBase64(QByteArray::Base64UrlEncoding
                                                                             | QByteArray::OmitTrailingEquals));
     };
     return encode(R"({"alg":"HS256"})") + u'.' + encode(payload.dump()) + u'.' + encode("signature");
-}
-
-QString tokenOf(const std::string &user, qint64 expiresInSecs = 3600)
-{
-    return token({{"_id", user}, {"exp", QDateTime::currentSecsSinceEpoch() + expiresInSecs}});
 }
 
 /// A client socket that records what the endpoint sends and how it closed.
@@ -68,6 +70,18 @@ protected:
         ASSERT_TRUE(server.start()) << server.error().toStdString();
     }
     SessionEndpoint &endpoint() { return *SessionEndpoint::of(server.server()); }
+    /// A refresh token the server issued to `user` (its public id) at sign-in, `issuedAgo` ago.
+    QString tokenOf(const QString &user, std::chrono::seconds issuedAgo = 0s)
+    {
+        return tolvane::test::serverTokens(server.server(), user, std::nullopt, issuedAgo).refresh;
+    }
+    /// The session id a token of this server carries.
+    QString sessionOf(const QString &token)
+    {
+        AccountsStore store(server.server().database());
+        const auto payload = TokenSigner(store.signingKey()).verify(token);
+        return payload ? QString::fromStdString(payload->value("sid", std::string())) : QString();
+    }
 
     LocalFarmServer server;
 };
@@ -82,7 +96,12 @@ TEST_F(SessionEndpointTest, RefusesBadHandshakesWithTheNoticeTheClientReads)
         json first; // the members the first message must have
         int closeCode;
     };
-    const QByteArray good = tokenOf("42").toUtf8();
+    const QByteArray good = tokenOf(u"42"_s).toUtf8();
+    const QString spent = tokenOf(u"42"_s);
+    AccountsStore(server.server().database()).retireRefreshTokens(sessionOf(spent));
+    const QString revoked = tokenOf(u"42"_s);
+    AccountsStore(server.server().database()).revokeSession(sessionOf(revoked));
+    const qint64 hourFromNow = QDateTime::currentSecsSinceEpoch() + 3600;
     const Case cases[] = {
         {"one segment", u"/42"_s, {{"refreshtoken", good}}, {{"type", "connection_error"}},
          SessionEndpoint::BadRequestClose},
@@ -93,7 +112,17 @@ TEST_F(SessionEndpointTest, RefusesBadHandshakesWithTheNoticeTheClientReads)
          SessionEndpoint::RefusedClose},
         {"another user's token", u"/43/d"_s, {{"refreshtoken", good}}, {{"type", "auth_error"}},
          SessionEndpoint::RefusedClose},
-        {"expired token", u"/42/d"_s, {{"refreshtoken", tokenOf("42", -60).toUtf8()}},
+        {"expired token", u"/42/d"_s, {{"refreshtoken", tokenOf(u"42"_s, 24h * 31).toUtf8()}},
+         {{"type", "connection_established"}, {"code", 401}}, SessionEndpoint::RefusedClose},
+        {"unsigned token", u"/42/d"_s,
+         {{"refreshtoken", unsignedToken({{"_id", "42"}, {"typ", "refresh"}, {"jti", "x"}, {"exp", hourFromNow}}).toUtf8()}},
+         {{"type", "auth_error"}, {"message", "Invalid token"}}, SessionEndpoint::RefusedClose},
+        {"access token", u"/42/d"_s,
+         {{"refreshtoken", tolvane::test::serverTokens(server.server(), u"42"_s).access.toUtf8()}},
+         {{"type", "auth_error"}, {"message", "Invalid token"}}, SessionEndpoint::RefusedClose},
+        {"refresh token already exchanged", u"/42/d"_s, {{"refreshtoken", spent.toUtf8()}},
+         {{"type", "connection_established"}, {"code", 401}}, SessionEndpoint::RefusedClose},
+        {"session ended", u"/42/d"_s, {{"refreshtoken", revoked.toUtf8()}},
          {{"type", "connection_established"}, {"code", 401}}, SessionEndpoint::RefusedClose},
         {"farm header not a number", u"/42/d"_s, {{"refreshtoken", good}, {"selectedfarmid", "seven"}},
          {{"type", "connection_error"}}, SessionEndpoint::BadRequestClose},
@@ -123,13 +152,17 @@ TEST_F(SessionEndpointTest, AnnouncesAcceptedSessionsAndRecordsTheirHeaders)
         QList<QPair<QByteArray, QByteArray>> headers;
         json expected;
     };
-    const QByteArray good = tokenOf("42").toUtf8();
+    const QByteArray good = tokenOf(u"42"_s).toUtf8();
+    // The server announces the farms the user belongs to.
+    tolvane::devserver::accounts::addFarmMember(server.server().database(),
+                                                tolvane::test::serverUser(server.server(), u"42"_s).id,
+                                                {9, u"Farm 9"_s, u"poultry"_s, u"owner"_s});
     const Case cases[] = {
         {"selected farm",
          {{"refreshtoken", good}, {"selectedfarmid", "9"}, {"accessmapversion", "v2"}, {"clientversion", "1.2.0"},
           {"clientplatform", "macos"}},
          {{"code", "AUTHENTICATED"}, {"selectedFarmId", 9}, {"allFarmIds", {9}}}},
-        {"no farm", {{"refreshtoken", good}}, {{"code", "NO_FARMS"}, {"allFarmIds", json::array()}}},
+        {"no farm chosen", {{"refreshtoken", good}}, {{"code", "NO_FARMS"}, {"allFarmIds", {9}}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,6 +183,7 @@ TEST_F(SessionEndpointTest, AnnouncesAcceptedSessionsAndRecordsTheirHeaders)
     EXPECT_EQ(first.clientVersion, u"1.2.0"_s);
     EXPECT_EQ(first.clientPlatform, u"macos"_s);
     EXPECT_EQ(first.claims["_id"], "42");
+    EXPECT_EQ(first.claims["typ"], "refresh");
     // The first client is gone with its loop turn; its session closed with it.
     EXPECT_TRUE(waitUntil([&] { return endpoint().sessionsOf(u"42"_s).size() == 1; }));
     EXPECT_TRUE(endpoint().sessionsOf(u"43"_s).isEmpty());
@@ -164,7 +198,7 @@ TEST_F(SessionEndpointTest, TestsScriptMessagesRawFramesAndEarlyCloses)
         return std::optional<json>(announcement);
     });
     Client client;
-    client.open(server, u"/42/d"_s, {{"refreshtoken", tokenOf("42").toUtf8()}});
+    client.open(server, u"/42/d"_s, {{"refreshtoken", tokenOf(u"42"_s).toUtf8()}});
     ASSERT_TRUE(waitUntil([&] { return client.received.size() == 2; }));
     EXPECT_EQ(client.rawFrames[0], u"not json"_s);
     EXPECT_EQ(client.received[1]["code"], "FARM_SELECTION_REQUIRED");
@@ -183,7 +217,7 @@ TEST_F(SessionEndpointTest, TestsScriptMessagesRawFramesAndEarlyCloses)
 
     endpoint().closeBeforeAnnouncement();
     Client early;
-    early.open(server, u"/42/d"_s, {{"refreshtoken", tokenOf("42").toUtf8()}});
+    early.open(server, u"/42/d"_s, {{"refreshtoken", tokenOf(u"42"_s).toUtf8()}});
     ASSERT_TRUE(waitUntil([&] { return early.closed; }));
     EXPECT_TRUE(early.received.empty());
     EXPECT_EQ(endpoint().accepted().size(), 2);
@@ -191,10 +225,11 @@ TEST_F(SessionEndpointTest, TestsScriptMessagesRawFramesAndEarlyCloses)
 
 TEST_F(SessionEndpointTest, ASyncReplyEchoesTheRequestIdOfItsRequest)
 {
-    tolvane::devserver::accounts::addFarmMember(server.server().database(), 42,
+    tolvane::devserver::accounts::addFarmMember(server.server().database(),
+                                                tolvane::test::serverUser(server.server(), u"42"_s).id,
                                                 {7, u"Farm 7"_s, u"poultry"_s, u"owner"_s});
     Client client;
-    client.open(server, u"/42/d"_s, {{"refreshtoken", tokenOf("42").toUtf8()}});
+    client.open(server, u"/42/d"_s, {{"refreshtoken", tokenOf(u"42"_s).toUtf8()}});
     ASSERT_TRUE(waitUntil([&] { return client.received.size() == 1; })); // the announcement
     const auto ask = [&](json request) {
         const std::size_t before = client.received.size();
@@ -215,6 +250,44 @@ TEST_F(SessionEndpointTest, ASyncReplyEchoesTheRequestIdOfItsRequest)
     const json plain = ask({{"type", "sync_request"}, {"farmId", 7}, {"syncRequest", tables}});
     EXPECT_EQ(plain["success"], true);
     EXPECT_FALSE(plain.contains("requestId"));
+}
+
+TEST_F(SessionEndpointTest, ForgedTokensAndAccountNumbersReachNoFarmRows)
+{
+    // The demo user and the demo farm the local server seeds for every user of the machine.
+    tolvane::devserver::StateDatabase &db = server.server().database();
+    AccountsStore accounts(db);
+    const auto demo = accounts.userByEmail(u"demo@tolvane.local"_s);
+    ASSERT_TRUE(demo);
+    const auto farms = accounts.farmsOf(demo->id);
+    ASSERT_FALSE(farms.empty());
+    const qint64 farm = farms.front().farmId;
+    const QString number = QString::number(demo->id);
+    const json syncRequest{{"type", "sync_request"}, {"farmId", farm}, {"syncRequest", {{"buildings", nullptr}}}};
+
+    // A token the server never signed, naming the demo user by its account number.
+    Client forged;
+    forged.open(server, u"/"_s + number + u"/d"_s,
+                {{"refreshtoken", unsignedToken({{"_id", number.toStdString()}, {"exp", QDateTime::currentSecsSinceEpoch() + 3600}}).toUtf8()},
+                 {"selectedfarmid", QByteArray::number(farm)}});
+    ASSERT_TRUE(waitUntil([&] { return forged.closed; }));
+    ASSERT_FALSE(forged.received.empty());
+    EXPECT_EQ(forged.received[0]["type"], "auth_error");
+    EXPECT_TRUE(endpoint().accepted().isEmpty());
+
+    // Farm membership is by public id only: the account number names nobody.
+    EXPECT_FALSE(tolvane::devserver::isFarmMember(db, number, farm));
+    EXPECT_TRUE(tolvane::devserver::isFarmMember(db, demo->publicId, farm));
+
+    // A real session of the demo user still reads its farm.
+    Client real;
+    real.open(server, u"/"_s + demo->publicId + u"/d"_s, {{"refreshtoken", tokenOf(demo->publicId).toUtf8()}});
+    ASSERT_TRUE(waitUntil([&] { return !real.received.empty(); }));
+    EXPECT_EQ(real.received[0]["type"], "connection_established");
+    real.socket.sendTextMessage(QString::fromStdString(syncRequest.dump()));
+    ASSERT_TRUE(waitUntil([&] { return real.received.size() >= 2; }));
+    EXPECT_EQ(real.received[1]["type"], "sync_response");
+    EXPECT_EQ(real.received[1]["success"], true);
 }
 
 } // namespace

@@ -274,6 +274,22 @@ TEST_F(AuthControllerTest, SignOutKeepsTheDeviceId)
     EXPECT_TRUE(stack.services.secureStore.contains(u"privy_role_access_map"_s));
 }
 
+TEST_F(AuthControllerTest, ASignOutThatLeavesTokensInTheKeyStoreSaysSo)
+{
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked keyring" : "keyring deletes");
+        storeSession({{"selectedFarmId", 1}});
+        add(CheckAuthStatus{});
+        ASSERT_TRUE(std::holds_alternative<Authenticated>(controller.state()));
+        stack.services.secureStoreLockedKeys = locked ? QStringList{u"refreshToken"_s} : QStringList{};
+        add(SignOutRequested{});
+        const auto *signedOut = std::get_if<Unauthenticated>(&controller.state());
+        ASSERT_TRUE(signedOut) << authStateName(controller.state()).toStdString();
+        EXPECT_EQ(signedOut->tokensLeftInKeyStore, locked);
+        stack.services.secureStoreLockedKeys.clear();
+    }
+}
+
 TEST_F(AuthControllerTest, ExpiringSessionSignsOut)
 {
     storeSession({{"selectedFarmId", 1}});

@@ -53,6 +53,7 @@ void MisbehavingServer::read(QTcpSocket *socket)
         }
         if (buffer.size() < headerEnd + 4 + length)
             break;
+        m_heads.append(buffer.left(headerEnd));
         buffer.remove(0, headerEnd + 4 + length);
         ++m_requests;
         if (m_mode == Mode::DropAfterRequest) {

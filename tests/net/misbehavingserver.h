@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QUrl>
 #include <QtNetwork/QSslConfiguration>
@@ -23,6 +24,8 @@ public:
     QUrl apiBase() const;
     /// Requests read to their last body byte.
     int requests() const { return m_requests; }
+    /// The request line and headers of each of them, as they arrived.
+    const QList<QByteArray> &heads() const { return m_heads; }
 
 private:
     void accept();
@@ -31,6 +34,7 @@ private:
     Mode m_mode;
     QSslServer *m_server;
     int m_requests = 0;
+    QList<QByteArray> m_heads;
 };
 
 } // namespace tolvane::test

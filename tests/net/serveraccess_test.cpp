@@ -265,4 +265,49 @@ TEST_F(ServerAccessTest, ConnectionRefusedAndUntrustedServer)
     EXPECT_EQ(tls.apiError->errorCode(), ApiErrorCode::SSL_ERROR);
 }
 
+TEST_F(ServerAccessTest, TokensNeverFollowARedirectToAnotherOrigin)
+{
+    // Another https origin on this machine (another port), trusted like the API: it records what reaches it.
+    const auto certificates = devserver::LocalCertificates::ensure(stack.server.dataFolder(), nullptr);
+    ASSERT_TRUE(certificates);
+    test::MisbehavingServer elsewhere(test::MisbehavingServer::Mode::DropAfterRequest, certificates->serverConfiguration());
+    ASSERT_TRUE(elsewhere.isListening());
+    auto &server = stack.server.server();
+    for (const QString &method : {u"GET"_s, u"POST"_s}) {
+        server.route(method, u"/test/moved"_s, [&elsewhere](const Request &) {
+            QUrl target = elsewhere.apiBase();
+            target.setPath(u"/test/whoami"_s);
+            return Response::json({{"moved", true}}, Status::TemporaryRedirect).setHeader("Location", target.toEncoded());
+        });
+        // A redirect within the API's own origin is still followed (for a read: a POST's body is sent once).
+        server.route(method, u"/test/moved-here"_s, [](const Request &) {
+            return Response::json({{"moved", true}}, Status::TemporaryRedirect).setHeader("Location", "/test/whoami");
+        });
+    }
+    stack.signIn(u"ann@farm.test"_s, u"password-1"_s);
+    const QString access = stack.services.secureStore.value(u"jwt"_s);
+
+    for (const QString &method : {u"GET"_s, u"POST"_s}) {
+        SCOPED_TRACE(method.toStdString());
+        const Outcome moved = runOperation(stack.api, method, u"/test/moved"_s, json::object(), 10s);
+        EXPECT_FALSE(moved.body) << "a redirect to another origin is a failure";
+    }
+    const Outcome here = runOperation(stack.api, u"GET"_s, u"/test/moved-here"_s, std::nullopt, 10s);
+    ASSERT_TRUE(here.body);
+    EXPECT_EQ(std::get<json>(*here.body)["userId"], user.publicId.toStdString());
+    // The farm selection's header, through the account transport.
+    const net::Headers farmHeaders{{u"Content-Type"_s, net::HttpTransport::jsonContentType()},
+                                   {u"auth-token"_s, access},
+                                   {u"x-device-id"_s, u"device-1"_s}};
+    EXPECT_THROW(test::runTask(stack.transport.send("{}", u"/test/moved"_s, farmHeaders, u"select_farm"_s), 10s),
+                 net::ApiError);
+
+    for (const QByteArray &head : elsewhere.heads()) {
+        EXPECT_FALSE(head.contains(access.toUtf8())) << head.toStdString();
+        EXPECT_FALSE(head.toLower().contains("authorization")) << head.toStdString();
+        EXPECT_FALSE(head.toLower().contains("x-device-id")) << head.toStdString();
+    }
+    EXPECT_EQ(elsewhere.requests(), 0) << "nothing was sent to the other origin";
+}
+
 } // namespace

@@ -76,6 +76,7 @@ TEST_F(SessionServiceTest, RestoreOutcomes)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         services.secureStore.clear();
+        services.preferences.remove(QString::fromUtf16(net::SessionService::SignedOutKey)); // the last case's clear
         if (c.access)
             services.secureStore.insert(u"jwt"_s, *c.access);
         if (c.refresh)
@@ -173,6 +174,37 @@ TEST_F(SessionServiceTest, ClearDeletesOnlyTheTokens)
     EXPECT_EQ(recorder.statuses.back(), TokenStatus::invalid);
     EXPECT_TRUE(recorder.snapshots.empty());
     EXPECT_FALSE(session.expiryTimerDelay());
+}
+
+TEST_F(SessionServiceTest, AClearTheKeyStoreRefusesIsReportedAndItsTokensNeverSignInAgain)
+{
+    const QString refresh = token(24h);
+    ASSERT_EQ(test::runTask(session.saveSession(token(1h), refresh)), true);
+    services.secureStoreLockedKeys = QStringList{u"jwt"_s, u"refreshToken"_s}; // a locked desktop keyring
+
+    EXPECT_EQ(test::runTask(session.clearSession()), false) << "the tokens may still be in the key store";
+    EXPECT_EQ(services.secureStore.value(u"refreshToken"_s), refresh);
+    EXPECT_EQ(recorder.statuses.back(), TokenStatus::invalid);
+
+    // The next start finds the tokens, but they were signed out: nobody is signed in with them.
+    net::SessionService nextStart(channels, clock);
+    Recorder next(nextStart);
+    EXPECT_EQ(test::runTask(nextStart.restore()), false);
+    ASSERT_FALSE(next.snapshots.empty());
+    EXPECT_EQ(next.snapshots.back().tokenStatus, TokenStatus::invalid);
+    EXPECT_FALSE(next.snapshots.back().userId);
+
+    // Once the keyring lets go, the start that honours the marker deletes what was left.
+    services.secureStoreLockedKeys.clear();
+    net::SessionService unlocked(channels, clock);
+    EXPECT_EQ(test::runTask(unlocked.restore()), false);
+    EXPECT_FALSE(services.secureStore.contains(u"jwt"_s));
+    EXPECT_FALSE(services.secureStore.contains(u"refreshToken"_s));
+
+    // A new sign-in lifts the marker.
+    ASSERT_EQ(test::runTask(unlocked.saveSession(token(1h), token(24h))), true);
+    net::SessionService afterSignIn(channels, clock);
+    EXPECT_EQ(test::runTask(afterSignIn.restore()), true);
 }
 
 TEST(SessionExpiryTest, DelayBeforeTheRefreshTokenExpires)

@@ -1,6 +1,8 @@
 #include "realtime/connectionmanager.h"
 
 #include "sessiontestkit.h"
+#include "devserver/accounts.h"
+#include "support/server/servertokens.h"
 #include "support/core/coro.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +53,8 @@ TEST_F(ConnectionManagerTest, ConnectsWithItsIdentityAndAnnouncesTheSession)
 {
     const QString user = u"user 1 ü"_s; // percent-encoded into a path segment of its own
     storeSession(user);
+    devserver::accounts::addFarmMember(server.server().database(), test::serverUser(server.server(), user).id,
+                                       {7, u"Farm 7"_s, u"poultry"_s, u"owner"_s});
     stack.services.secureStore.insert(u"privy_access_map_version"_s, u"v3"_s);
     auto manager = makeManager();
 
@@ -91,7 +95,7 @@ TEST_F(ConnectionManagerTest, OptionalHeadersAreLeftOutWhenUnknown)
 TEST_F(ConnectionManagerTest, AnnouncementEffectsByCode)
 {
     const QString freshAccess = test::makeToken(stack.clock, 1h, u"user-1"_s, {{"selectedFarmId", 9}});
-    const QString freshRefresh = test::serverAcceptedToken(u"user-1"_s);
+    const QString freshRefresh = serverAcceptedToken(u"user-1"_s);
     struct Case {
         const char *name;
         json announcement;
@@ -142,6 +146,47 @@ TEST_F(ConnectionManagerTest, AnnouncementEffectsByCode)
         if (c.engines) {
             EXPECT_EQ(sync.fullSyncs[0].farmIds, (std::vector<qint64>{12, 13}));
         }
+    }
+}
+
+TEST_F(ConnectionManagerTest, AnnouncedTokensOfAnEndedOrOvertakenSessionAreNotStored)
+{
+    // The announcement renews the refresh token the socket was opened with; it comes late here, after the
+    // session was cleared or newer tokens were stored.
+    const QString announcedAccess = test::makeToken(stack.clock, 1h, u"user-1"_s, {{"selectedFarmId", 9}});
+    const QString announcedRefresh = serverAcceptedToken(u"user-1"_s);
+    const json announcement{{"type", "connection_established"}, {"code", "NO_FARMS"},
+                            {"token", announcedAccess.toStdString()}, {"refreshToken", announcedRefresh.toStdString()}};
+    const QString newerAccess = test::makeToken(stack.clock, 1h, u"user-1"_s, {{"selectedFarmId", 22}});
+    const QString newerRefresh = serverAcceptedToken(u"user-1"_s);
+    struct Case {
+        const char *name;
+        std::function<void()> meanwhile;
+        std::optional<QString> storedAccess;
+        std::optional<QString> storedRefresh;
+    };
+    const Case cases[] = {
+        {"signed out", [&] { ASSERT_TRUE(runTask(stack.session.clearSession())); }, std::nullopt, std::nullopt},
+        {"a farm switch stored newer tokens",
+         [&] { ASSERT_TRUE(runTask(stack.session.saveSession(newerAccess, newerRefresh))); }, newerAccess, newerRefresh},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        storeSession();
+        endpoint().setAnnouncer([](const SessionRequest &, SocketConnection &) { return std::optional<json>(); });
+        const qsizetype before = endpoint().accepted().size();
+        auto manager = makeManager();
+        ASSERT_TRUE(runTask(manager->connectWithUser(u"user-1"_s, u"device-1"_s, 7)));
+        ASSERT_TRUE(waitUntil([&] { return endpoint().accepted().size() > before; }));
+
+        c.meanwhile();
+        ASSERT_EQ(endpoint().sendTo(u"user-1"_s, announcement), 1);
+        ASSERT_TRUE(waitUntil([&] { return manager->isConnected(); }));
+        spin(30ms);
+
+        EXPECT_EQ(stack.services.secureStore.contains(u"jwt"_s), c.storedAccess.has_value());
+        EXPECT_EQ(stack.services.secureStore.value(u"jwt"_s), c.storedAccess.value_or(QString()));
+        EXPECT_EQ(stack.services.secureStore.value(u"refreshToken"_s), c.storedRefresh.value_or(QString()));
     }
 }
 
@@ -431,7 +476,7 @@ TEST_F(ConnectionManagerTest, ExpiredRefreshTokenAnnouncedAs401ShowsTheDefaultNo
     signIn();
     // The server answers an expired refresh token with "connection_established" and code 401.
     stack.services.secureStore.insert(u"refreshToken"_s,
-                                      test::makeToken(engine::systemClock(), -1h, u"user-1"_s));
+                                      test::serverTokens(server.server(), u"user-1"_s, std::nullopt, 24h * 31).refresh);
     auto manager = makeManager();
     ASSERT_TRUE(runTask(manager->connectWithUser(u"user-1"_s, u"device-1"_s, 7)));
     ASSERT_TRUE(waitUntil([&] { return !prompt.shown.isEmpty(); }));

@@ -49,9 +49,9 @@ realtime::ConnectionTimings fastConnectionTimings()
     return t;
 }
 
-QString serverAcceptedToken(const QString &userId)
+QString SessionTest::serverAcceptedToken(const QString &userId)
 {
-    return makeToken(engine::systemClock(), 24h * 365, userId);
+    return serverTokens(server.server(), userId).refresh;
 }
 
 SessionTest::SessionTest()
@@ -78,6 +78,7 @@ void SessionTest::storeSession(const QString &userId, const nlohmann::json &clai
 {
     stack.services.secureStore.insert(u"jwt"_s, makeToken(stack.clock, 1h, userId, claims));
     stack.services.secureStore.insert(u"refreshToken"_s, serverAcceptedToken(userId));
+    stack.services.preferences.remove(QString::fromUtf16(net::SessionService::SignedOutKey));
 }
 
 void SessionTest::signIn()

@@ -12,6 +12,7 @@
 #include "realtime/sessionprompt.h"
 #include "support/core/nettestkit.h"
 #include "support/server/localfarmserver.h"
+#include "support/server/servertokens.h"
 
 #include <QtCore/QObject>
 
@@ -107,8 +108,6 @@ public:
 /// their real values, and tests move the clock past them.
 realtime::ConnectionTimings fastConnectionTimings();
 
-/// A refresh token of `userId` that the local farm server accepts (valid for a year of real time).
-QString serverAcceptedToken(const QString &userId);
 
 /// The local farm server, the client stack, the borrowed stand-ins and a manager factory.
 class SessionTest : public ::testing::Test {
@@ -116,6 +115,8 @@ protected:
     SessionTest();
     void SetUp() override;
 
+    /// A refresh token of a new server session of `userId`: one the local farm server accepts.
+    QString serverAcceptedToken(const QString &userId);
     /// Stores a signed-in session of `userId` with tokens the server accepts; `claims` go into the access token.
     void storeSession(const QString &userId = QStringLiteral("user-1"),
                       const nlohmann::json &claims = nlohmann::json::object());

@@ -38,7 +38,7 @@ protected:
     void saveSession(const nlohmann::json &claims)
     {
         ASSERT_TRUE(runTask(stack.session.saveSession(test::makeToken(stack.clock, 1h, u"user-1"_s, claims),
-                                                      test::serverAcceptedToken(u"user-1"_s))));
+                                                      serverAcceptedToken(u"user-1"_s))));
     }
     qsizetype sessionsOpened() { return endpoint().accepted().size(); }
 

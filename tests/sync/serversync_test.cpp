@@ -12,6 +12,7 @@
 #include "support/core/coro.h"
 #include "support/core/fakeservices.h"
 #include "support/server/localfarmserver.h"
+#include "support/server/servertokens.h"
 #include "synctestkit.h"
 
 #include <QtCore/QDateTime>
@@ -30,25 +31,14 @@ namespace {
 
 constexpr qint64 Farm = 7;
 
-QString base64Url(const json &part)
-{
-    return QString::fromLatin1(QByteArray::fromStdString(part.dump())
-                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-}
-
-/// A token the local farm server's session endpoint reads (it checks the user and the expiry).
-QString sessionToken(const QString &userId)
-{
-    const qint64 expiry = QDateTime::currentSecsSinceEpoch() + 365 * 24 * 3600;
-    return base64Url({{"alg", "none"}}) + u'.' + base64Url({{"_id", userId.toStdString()}, {"exp", expiry}}) + u".x"_s;
-}
-
 /// One device of a user: its native services, session, database file and realtime session with the real sync.
 struct Client {
     Client(test::LocalFarmServer &server, const QString &user) : userId(user)
     {
-        services.secureStore.insert(u"jwt"_s, sessionToken(user));
-        services.secureStore.insert(u"refreshToken"_s, sessionToken(user));
+        // A session the server issued, as after a sign-in: the session socket checks the refresh token.
+        const auto tokens = test::serverTokens(server.server(), user, Farm, std::chrono::seconds(0), u"device-"_s + user);
+        services.secureStore.insert(u"jwt"_s, tokens.access);
+        services.secureStore.insert(u"refreshToken"_s, tokens.refresh);
         database = std::make_unique<db::FarmDatabase>(db::FarmDatabaseOptions{.directory = folder.path()});
         context.owner = &owner;
         context.farmData = &farmData;
@@ -98,8 +88,9 @@ protected:
         ASSERT_TRUE(server.start()) << server.error().toStdString();
         store = devserver::FarmStore::of(server.server());
         ASSERT_NE(store, nullptr);
-        for (const qint64 user : {11, 12})
-            devserver::accounts::addFarmMember(server.server().database(), user, {Farm, u"Farm 7"_s, u"poultry"_s, u"owner"_s});
+        for (const QString &user : {u"11"_s, u"12"_s})
+            devserver::accounts::addFarmMember(server.server().database(), test::serverUser(server.server(), user).id,
+                                               {Farm, u"Farm 7"_s, u"poultry"_s, u"owner"_s});
         devserver::Farm farm;
         farm.set_farm_id(Farm);
         farm.set_farm_owner("11");

@@ -6,6 +6,7 @@
 #include "engine/widgets/navigator.h"
 #include "account/screens/accountroutes.h"
 #include "account/screens/signinscreen.h"
+#include "ui/look.h"
 
 #include <QtWidgets/QStackedLayout>
 
@@ -19,6 +20,18 @@ AuthApp::AuthApp(AppServices &services, QWidget *parent)
     setObjectName(u"AuthApp"_s);
     account::registerAccountRoutes(navigator(), services.accounts());
     build();
+    connect(&services.auth(), &engine::StateHolderBase::stateChanged, this, &AuthApp::reportSignOut);
+    reportSignOut();
+}
+
+void AuthApp::reportSignOut()
+{
+    const auto *signedOut = std::get_if<net::Unauthenticated>(&m_services.auth().state());
+    if (!signedOut || !signedOut->tokensLeftInKeyStore)
+        return;
+    using ui::look::SnackKind;
+    navigator().showSnackBar(m_services.translations()->translate(u"auth.signed_out_keyring_not_cleared"_s),
+                             ui::look::snackDuration(SnackKind::Error), ui::look::snackColour(SnackKind::Error));
 }
 
 QString AuthApp::identity() const

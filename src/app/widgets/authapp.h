@@ -27,6 +27,8 @@ protected:
 
 private:
     void build();
+    /// Tells the user when the sign-out that led here may have left tokens in the key store.
+    void reportSignOut();
 
     int m_builds = 0;
 };

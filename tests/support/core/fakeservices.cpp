@@ -45,6 +45,8 @@ FakeServices::FakeServices(engine::Channels &channels) : m_channels(channels), m
             return QCborValue(nullptr);
         }
         if (method == ch::secureStorage::Delete) {
+            if (secureStoreLockedKeys.contains(key))
+                throw engine::ChannelError(u"keyring_locked"_s, u"The desktop keyring is locked (test)"_s);
             secureStore.remove(key);
             return QCborValue(nullptr);
         }

@@ -23,6 +23,8 @@ public:
     bool secureStorePersistent = true;
     /// When set, every key-store call fails with this error code.
     QString secureStoreFailure;
+    /// Keys whose delete fails with "keyring_locked" and leaves them stored, as a locked desktop keyring does.
+    QStringList secureStoreLockedKeys;
     int secureStoreCalls = 0;
 
     // Preferences store.

@@ -95,6 +95,8 @@ void NetStack::storeSession(const QString &userId, const nlohmann::json &claims)
     using namespace std::chrono_literals;
     services.secureStore.insert(u"jwt"_s, makeToken(clock, 1h, userId, claims));
     services.secureStore.insert(u"refreshToken"_s, makeToken(clock, 24h * 7, userId));
+    // As a sign-in leaves it: no signed-out marker of an earlier sign-out.
+    services.preferences.remove(QString::fromUtf16(net::SessionService::SignedOutKey));
 }
 
 } // namespace tolvane::test

@@ -69,7 +69,8 @@ struct NetStack {
     net::HttpTransport transport;
     net::ApiClient api;
 
-    /// Stores a signed-in session of `userId` (access token valid for an hour, refresh token for a week).
+    /// Stores a signed-in session of `userId` (access token valid for an hour, refresh token for a week), as a
+    /// sign-in leaves it (no signed-out marker).
     void storeSession(const QString &userId = QStringLiteral("user-1"),
                       const nlohmann::json &claims = nlohmann::json::object());
 };
