@@ -2,6 +2,7 @@
 // the websocket session's sync, and the owner's home shell opens on the loaded farm.
 #include "shellfixture.h"
 
+#include "access/accesscontroller.h"
 #include "app/farmdatastoresource.h"
 #include "app/widgets/featurehooks.h"
 #include "app/widgets/homeshell.h"
@@ -73,6 +74,11 @@ TEST_F(DemoFarmTest, TheDemoUserSignsInAndTheDemoFarmArrivesThroughTheSync)
         },
         20s))
         << "the demo farm's flocks, animals and staff reach the farm data store";
+    // The session announcement carried the access map: the owner's farm operations pass their checks.
+    access::AccessController &access = roleApp()->session().access();
+    ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<access::AccessMapsLoaded>(access.state()); }, 10s));
+    EXPECT_TRUE(access.hasFeatureAccess(1300));
+    EXPECT_TRUE(access.hasFeatureAccess(1301));
     const farm::FarmDataFields *farm = loadedFarm();
     EXPECT_TRUE(farm->farm.has_value());
     EXPECT_FALSE(farm->buildings->empty());
@@ -83,5 +89,31 @@ TEST_F(DemoFarmTest, TheDemoUserSignsInAndTheDemoFarmArrivesThroughTheSync)
         QDir().mkpath(folder);
         test::spin(300ms);
         EXPECT_TRUE(grab(folder + u"/shell_demo_farm.png"_s));
+    }
+}
+
+TEST_F(DemoFarmTest, TheDemoManagerAndWorkerOpenTheirRoleApplications)
+{
+    devserver::accounts::AccountsStore accounts(stack.database());
+    const std::pair<const char16_t *, app::AppKind> cases[] = {
+        {devserver::accounts::AccountsService::DemoManagerEmail, app::AppKind::Manager},
+        {devserver::accounts::AccountsService::DemoWorkerEmail, app::AppKind::Worker},
+    };
+    for (const auto &[address, kind] : cases)
+        if (const auto user = accounts.userByEmail(QString::fromUtf16(address)))
+            accounts.setPasswordHash(user->id, devserver::accounts::hashPassword(u"demo-password-1"_s));
+    startWithFeatures();
+    for (const auto &[address, kind] : cases) {
+        const QString email = QString::fromUtf16(address);
+        SCOPED_TRACE(email.toStdString());
+        ASSERT_TRUE(waitForKind(app::AppKind::Auth));
+        signIn(email, u"demo-password-1"_s);
+        ASSERT_TRUE(test::waitUntil([&] { return this->kind() == kind; }, 20s));
+        access::AccessController &access = roleApp()->session().access();
+        ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<access::AccessMapsLoaded>(access.state()); }, 10s));
+        // A manager may change farm settings but not delete the farm; a worker may do neither.
+        EXPECT_EQ(access.hasFeatureAccess(1302), kind == app::AppKind::Manager);
+        EXPECT_FALSE(access.hasFeatureAccess(1301));
+        test::runTask(root->services().auth().add(net::SignOutRequested{}), 10s);
     }
 }
