@@ -9,7 +9,11 @@
 #include "devserver/accountscrypto.h"
 #include "devserver/accountsservice.h"
 #include "devserver/accountsstore.h"
+#include "profile/profileidentity.h"
+#include "qr/widgets/qrimage.h"
 #include "sync/sessionsync.h"
+
+#include <QtGui/QImage>
 
 #include <QtCore/QDir>
 
@@ -84,4 +88,35 @@ TEST_F(DemoFarmTest, TheDemoUserSignsInAndTheDemoFarmArrivesThroughTheSync)
         test::spin(300ms);
         EXPECT_TRUE(grab(folder + u"/shell_demo_farm.png"_s));
     }
+
+    // The next user of the device does not find the demo farm in the local database.
+    db::FarmDatabase &local = db::FarmDatabase::shared();
+    const auto demoTransactions = [&local] {
+        return local.select(local.transactions()).where(local.transactions().farmId().eq(qint64(9001))).get().size();
+    };
+    ASSERT_GT(demoTransactions(), 0u);
+    ASSERT_TRUE(test::runTask(services().auth().add(net::SignOutRequested{})));
+    ASSERT_TRUE(waitForKind(app::AppKind::Auth));
+    EXPECT_GT(demoTransactions(), 0u) << "signing out alone removes nothing";
+    stack.createUser(u"next@farm.test"_s, u"password-1"_s);
+    signIn(u"next@farm.test"_s, u"password-1"_s);
+    ASSERT_TRUE(waitForKind(app::AppKind::Owner));
+    ASSERT_TRUE(test::waitUntil([&] { return roleApp()->session().farmData().phase() == app::FarmDataPhase::Loaded; }, 10s));
+    EXPECT_EQ(demoTransactions(), 0u) << "gone before the next user's farm data was read";
+}
+
+TEST_F(DemoFarmTest, TheUserIdCardShowsACodeThatScansBackToTheUserName)
+{
+    int status = 0;
+    stack.signIn(QString::fromUtf16(devserver::accounts::AccountsService::DemoEmail),
+                 QString::fromLatin1(test::ServerStack::DemoPassword), &status);
+    ASSERT_EQ(status, 200);
+    profile::ProfileIdentity identity;
+    identity.applyToken(stack.services.secureStore.value(u"jwt"_s));
+    EXPECT_EQ(identity.username, u"demo"_s);
+    const std::optional<QByteArray> png = profile::ProfileIdentity::qrImageBytes(identity.qrImage);
+    ASSERT_TRUE(png) << "the token carries the image";
+    const QImage image = QImage::fromData(*png, "PNG");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(qr::decodeQrImage(image), std::optional<QString>(u"demo"_s));
 }
