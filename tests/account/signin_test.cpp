@@ -5,6 +5,7 @@
 #include "account/screens/recoverpasswordscreen.h"
 #include "account/screens/signinscreen.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
@@ -132,14 +133,16 @@ TEST_F(SignInTest, AnExpiredClientVersionKeepsTheTokensAndShowsTheServerMessage)
 
 TEST_F(SignInTest, ANetworkFailureIsShownAsTheErrorText)
 {
-    // A transport to a port nobody listens on.
-    net::HttpTransport offline(stack.http, stack.session, QUrl(u"https://127.0.0.1:9"_s),
-                               {.attemptTimeout = 2s, .backoffBase = 1ms, .backoffCap = 2ms, .backoffJitter = 1ms});
+    // A transport with the usual pauses between attempts, to a port nobody listens on.
+    net::HttpTransport offline(stack.http, stack.session, QUrl(u"https://127.0.0.1:9"_s), {.attemptTimeout = 2s});
     account::AccountServices unreachable(offline, english, test::fastAccountTimings());
     auto *screen = open(new account::SignInScreen(unreachable));
+    QElapsedTimer waited;
+    waited.start();
     signIn(u"demo"_s, u"whatever1"_s);
     ASSERT_TRUE(settled(screen));
     EXPECT_EQ(screen->errorMessage(), u"Error: Cannot connect to server. Please check your internet connection."_s);
+    EXPECT_LT(waited.elapsed(), 1500) << "a refused connection is not tried again and again";
 }
 
 TEST_F(SignInTest, TheGreetingAppearsOncePerRun)
