@@ -7,6 +7,8 @@
 
 #include <QtCore/QPointer>
 
+#include <algorithm>
+
 namespace tolvane::app {
 
 FarmDataStoreSource::FarmDataStoreSource(AppServices &services, QObject *parent)
@@ -78,6 +80,8 @@ QCoro::Task<> FarmDataStoreSource::claimThenLoad()
         bool selected = false;
         if (const qint64 id = signedIn->selectedFarmId.value_or(QString()).toLongLong(&selected); selected)
             farmIds.push_back(id);
+        std::sort(farmIds.begin(), farmIds.end());
+        farmIds.erase(std::unique(farmIds.begin(), farmIds.end()), farmIds.end());
         co_await m_services.localData().claim(signedIn->userId, std::move(farmIds));
     }
     if (!self)

@@ -22,6 +22,7 @@
 
 #include <QtGui/QImage>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 
 #include <QtCore/QDir>
 
@@ -151,9 +152,15 @@ TEST_F(DemoFarmTest, TheDiscoverTabsEntriesLeadToTheirScreenOrTheComingSoonSheet
         ASSERT_TRUE(test::waitUntil([&] { return navigator.sheetCount() == 1; }));
         auto *sheet = navigator.topSheetContent()->findChild<app::ComingSoonScreen *>();
         ASSERT_NE(sheet, nullptr) << "every tile opens something";
-        if (tile->label() == t)
+        if (tile->label() == t) {
             EXPECT_EQ(sheet->topic(), u"marketplace"_s);
-        QTest::mouseClick(sheet->findChild<QPushButton *>(u"gotIt"_s), Qt::LeftButton);
+            // The header's close button closes the sheet too.
+            auto *close = navigator.topSheetContent()->findChild<QToolButton *>(u"ComingSoonClose"_s);
+            ASSERT_NE(close, nullptr);
+            QTest::mouseClick(close, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(sheet->findChild<QPushButton *>(u"gotIt"_s), Qt::LeftButton);
+        }
         ASSERT_TRUE(test::waitUntil([&] { return navigator.sheetCount() == 0; }));
     }
 
