@@ -3,6 +3,7 @@
 #include "devserver/accountscrypto.h"
 #include "devserver/accountstokens.h"
 #include "devserver/logging.h"
+#include "devserver/qrpng.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QRegularExpression>
@@ -15,7 +16,8 @@ namespace tolvane::devserver::accounts {
 
 namespace {
 
-constexpr qint64 CodeLifetime = 15 * 60;
+constexpr qint64 SignUpCodeLifetime = 15 * 60;
+constexpr qint64 ResetCodeLifetime = 5 * 60; // the app's reset-code screen says 5 minutes
 constexpr int CodeAttempts = 5;
 constexpr qint64 SignUpWindow = 60 * 60;      // a confirmed address may register for an hour
 constexpr qint64 ResetWindow = 15 * 60;       // a verified reset code allows one reset for 15 minutes
@@ -111,6 +113,14 @@ nlohmann::json userJson(const User &user)
             {"role", user.role.toStdString()}};
 }
 
+// The profile's user-id card shows this image: the QR code of the user name, which is what staff search
+// looks a user up by.
+std::string userQrClaim(const User &user)
+{
+    const QByteArray png = qrPng(user.username);
+    return png.isEmpty() ? std::string() : "data:image/png;base64," + png.toBase64().toStdString();
+}
+
 // For the developer at the console. Standard error, because scripts read where the server listens from the
 // first lines of standard output.
 void printLine(const QString &line)
@@ -130,8 +140,11 @@ AccountsService::AccountsService(StateDatabase &database, Clock now)
 void AccountsService::setUp()
 {
     m_store.createSchema();
-    if (const QString minimum = qEnvironmentVariable("TOLVANE_MIN_CLIENT_VERSION"); !minimum.isEmpty())
+    // The variable of this start decides: without it, a minimum an earlier start was given no longer holds.
+    if (const QString minimum = qEnvironmentVariable("TOLVANE_MIN_CLIENT_VERSION").trimmed(); !minimum.isEmpty())
         m_store.setSetting(u"min_client_version"_s, minimum);
+    else
+        m_store.removeSetting(u"min_client_version"_s);
 
     QString password = qEnvironmentVariable("TOLVANE_DEMO_PASSWORD");
     const bool generated = password.isEmpty();
@@ -203,6 +216,7 @@ nlohmann::json AccountsService::accessClaims(const User &user, const Session &se
 {
     const std::vector<FarmMembership> farms = m_store.farmsOf(user.id);
     nlohmann::json claims = userJson(user);
+    claims["qr"] = userQrClaim(user);
     claims["sid"] = session.id.toStdString();
     claims["typ"] = "access";
     claims["userFarms"] = farmsJson(farms);
@@ -266,12 +280,12 @@ Response AccountsService::sessionReply(const User &user, const Session &session,
     return Response::json(body, status);
 }
 
-void AccountsService::sendCode(const QString &purpose, const QString &email, const QString &subject)
+void AccountsService::sendCode(const QString &purpose, const QString &email, const QString &subject, qint64 lifetime)
 {
     const int code = randomCode();
     const qint64 now = m_now();
-    m_store.putCode(purpose, email, sha256Hex(QString::number(code)), now + CodeLifetime);
-    const QString body = u"Your code is %1. It expires in 15 minutes."_s.arg(code);
+    m_store.putCode(purpose, email, sha256Hex(QString::number(code)), now + lifetime);
+    const QString body = u"Your code is %1. It expires in %2 minutes."_s.arg(code).arg(lifetime / 60);
     m_store.sendMail(email, subject, body, now);
     // The local server's stand-in for sending mail: the developer reads the code here or in account_outbox.
     printLine(u"Mail to %1: %2: %3"_s.arg(email, subject, body));
@@ -284,7 +298,7 @@ Response AccountsService::createUnverified(const Request &request)
         return failure(Status::BadRequest, "INVALID_INPUT_FORMAT", u"Enter a valid email address"_s);
     if (m_store.userByEmail(email))
         return failure(Status::Conflict, "DUPLICATE_ENTRY", u"An account with this email address already exists"_s);
-    sendCode(u"signup"_s, email, u"Your Tolvane verification code"_s);
+    sendCode(u"signup"_s, email, u"Your Tolvane verification code"_s, SignUpCodeLifetime);
     return Response::json({{"success", true}, {"message", "Verification code sent"}, {"email", email.toStdString()}});
 }
 
@@ -361,7 +375,7 @@ Response AccountsService::requestPasswordReset(const Request &request)
         return failure(Status::BadRequest, "MISSING_REQUIRED_FIELDS", u"Email or username is required"_s);
     // The same answer whether or not the account exists, so the endpoint tells nobody who has one.
     if (const auto user = m_store.userByLogin(identifier))
-        sendCode(u"reset"_s, user->email, u"Your Tolvane password reset code"_s);
+        sendCode(u"reset"_s, user->email, u"Your Tolvane password reset code"_s, ResetCodeLifetime);
     return Response::json(
         {{"success", true}, {"message", "If your account exists, you will receive a password reset code."}});
 }

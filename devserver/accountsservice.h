@@ -98,7 +98,8 @@ private:
     FarmChoice farmForSignIn(const User &user);
     Response sessionReply(const User &user, const Session &session, FarmChoice choice, const QString &clientVersion,
                           const QString &message, Status status = Status::Ok);
-    void sendCode(const QString &purpose, const QString &email, const QString &subject);
+    /// Mails a new code for (purpose, email) that is good for `lifetime` seconds.
+    void sendCode(const QString &purpose, const QString &email, const QString &subject, qint64 lifetime);
     qint64 setting(const QString &key, qint64 fallback);
 
     AccountsStore m_store;

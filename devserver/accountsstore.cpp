@@ -70,6 +70,11 @@ void AccountsStore::setSetting(const QString &key, const QString &value)
               {key, value});
 }
 
+void AccountsStore::removeSetting(const QString &key)
+{
+    m_db.exec("DELETE FROM account_settings WHERE key = ?", {key});
+}
+
 QByteArray AccountsStore::signingKey()
 {
     QString key = setting(u"token_key"_s);
@@ -119,9 +124,13 @@ User AccountsStore::createUser(const QString &email, const QString &usernameBase
                                const QString &role, const QString &passwordHash, const QString &phone,
                                const QString &isoCode, const QString &referralCode)
 {
-    QString username = usernameBase;
-    for (int suffix = 1; m_db.queryOne("SELECT 1 FROM account_users WHERE username = ?", {username}); ++suffix)
-        username = usernameBase + QString::number(suffix);
+    // The client signs in with user names of at most MaxUsernameLength letters and digits: a long base is cut,
+    // and a number that makes it unique replaces its last characters.
+    QString username = usernameBase.left(MaxUsernameLength);
+    for (int suffix = 1; m_db.queryOne("SELECT 1 FROM account_users WHERE username = ?", {username}); ++suffix) {
+        const QString number = QString::number(suffix);
+        username = usernameBase.left(MaxUsernameLength - number.size()) + number;
+    }
     m_db.exec("INSERT INTO account_users (public_id, email, username, alias, role, password_hash, phone, iso_code,"
               " referral_code, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, strftime('%s', 'now'))",
               {randomHex(12), email, username, alias, role, passwordHash, phone, isoCode, referralCode});

@@ -59,6 +59,7 @@ public:
 
     QString setting(const QString &key, const QString &fallback = QString());
     void setSetting(const QString &key, const QString &value);
+    void removeSetting(const QString &key);
     /// The token signing key, made on first use and kept.
     QByteArray signingKey();
 
@@ -72,7 +73,11 @@ public:
     std::optional<User> userBySessionName(const QString &name);
     /// The user whose referral code this is: on the local server a user's code is the user name, in any case.
     std::optional<User> userByReferralCode(const QString &code);
-    /// Adds a user; the username is made unique from `usernameBase`.
+    /// The longest user name the store makes.
+    static constexpr qsizetype MaxUsernameLength = 10;
+
+    /// Adds a user; the username is made unique from `usernameBase` (letters and digits only), at most
+    /// MaxUsernameLength characters long.
     User createUser(const QString &email, const QString &usernameBase, const QString &alias, const QString &role,
                     const QString &passwordHash, const QString &phone, const QString &isoCode,
                     const QString &referralCode);

@@ -4,6 +4,7 @@
 #include "net/localtimestamp.h"
 #include "net/failurekind.h"
 #include "access/logging.h"
+#include "access/roles.h"
 #include "settings/securestorage.h"
 
 #include <QtCore/QHash>
@@ -65,33 +66,7 @@ AccessController::AccessController(net::AuthController &auth, settings::SecureSt
 
 QString AccessController::normaliseRole(const QString &role)
 {
-    if (role.isEmpty())
-        return u"guest"_s;
-    // The server's own role names, exactly as it spells them.
-    static const QHash<QString, QString> exact{
-        {u"FarmOwner"_s, u"farmowner"_s},
-        {u"FarmAdmin"_s, u"manager"_s}, {u"FarmManager"_s, u"manager"_s}, {u"Manager"_s, u"manager"_s},
-        {u"Worker"_s, u"staff"_s}, {u"MaintenancePersonnel"_s, u"staff"_s}, {u"SalesPersonnel"_s, u"staff"_s},
-        {u"Vet"_s, u"visitor"_s}, {u"Veterinarian"_s, u"visitor"_s}, {u"QualityControlOfficer"_s, u"visitor"_s},
-        {u"FeedManufacturer"_s, u"visitor"_s}, {u"Buyer"_s, u"visitor"_s}, {u"Distributor"_s, u"visitor"_s},
-        {u"Consultant"_s, u"visitor"_s},
-    };
-    if (const auto it = exact.constFind(role); it != exact.constEnd())
-        return it.value();
-    // Other spellings that reach the client; nothing is trimmed, so " manager" is no manager.
-    static const QHash<QString, QString> lowered{
-        {u"farmowner"_s, u"farmowner"_s}, {u"farm_owner"_s, u"farmowner"_s}, {u"owner"_s, u"farmowner"_s},
-        {u"farmmanager"_s, u"manager"_s}, {u"farm_manager"_s, u"manager"_s}, {u"manager"_s, u"manager"_s},
-        {u"farmadmin"_s, u"manager"_s}, {u"farm_admin"_s, u"manager"_s},
-        {u"worker"_s, u"staff"_s}, {u"staff"_s, u"staff"_s}, {u"farm_staff"_s, u"staff"_s},
-        {u"maintenancepersonnel"_s, u"staff"_s}, {u"maintenance_personnel"_s, u"staff"_s},
-        {u"salespersonnel"_s, u"staff"_s}, {u"sales_personnel"_s, u"staff"_s},
-        {u"vet"_s, u"visitor"_s}, {u"veterinarian"_s, u"visitor"_s}, {u"visitor"_s, u"visitor"_s},
-        {u"qualitycontrolofficer"_s, u"visitor"_s}, {u"quality_control_officer"_s, u"visitor"_s},
-        {u"feedmanufacturer"_s, u"visitor"_s}, {u"feed_manufacturer"_s, u"visitor"_s}, {u"buyer"_s, u"visitor"_s},
-        {u"distributor"_s, u"visitor"_s}, {u"consultant"_s, u"visitor"_s},
-    };
-    return lowered.value(role.toLower(), u"guest"_s);
+    return readRole(role).accessGroup;
 }
 
 const QStringList &AccessController::roleRanking()

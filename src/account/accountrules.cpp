@@ -61,19 +61,6 @@ std::optional<QString> resetCode(const QString &text)
     return when(!codeNumber(text), u"Please enter a valid number"_s);
 }
 
-std::optional<QString> newPassword(const QString &text)
-{
-    if (text.isEmpty())
-        return u"Please enter a password"_s;
-    return when(!matchesWhole(u"[a-zA-Z0-9]{8,}"_s, text),
-                u"Password must be at least 8 characters long and can only contain letters and numbers"_s);
-}
-
-std::optional<QString> newPasswordConfirmation(const QString &text, const QString &password)
-{
-    return when(text.isEmpty() || text != password, u"Passwords do not match"_s);
-}
-
 std::optional<QString> signUpEmail(const QString &text)
 {
     return when(!isEmailAddress(text.trimmed()), u"auth.enter_valid_email"_s);
@@ -86,24 +73,45 @@ std::optional<QString> confirmationCode(const QString &text)
     return when(!codeNumber(text), u"auth.enter_valid_number"_s);
 }
 
-std::optional<QString> phoneNumber(const QString &text)
+namespace {
+
+QString withoutSpaces(const QString &text)
 {
-    if (text.isEmpty())
-        return u"auth.enter_phone_number"_s;
-    return when(!matchesWhole(u"[0-9]{5,15}"_s, text), u"auth.enter_valid_phone"_s);
+    QString digits = text;
+    digits.remove(u' ');
+    return digits;
 }
 
-std::optional<QString> registrationPassword(const QString &text)
+} // namespace
+
+std::optional<QString> phoneNumber(const QString &text)
+{
+    const QString digits = withoutSpaces(text);
+    if (digits.isEmpty())
+        return u"auth.enter_phone_number"_s;
+    return when(!matchesWhole(u"[0-9]{5,15}"_s, digits), u"auth.enter_valid_phone"_s);
+}
+
+QString nationalNumber(const QString &text, const QString &dialCode)
+{
+    QString digits = withoutSpaces(text);
+    // Italian numbers keep their leading 0 when dialled from abroad; elsewhere it is the trunk prefix.
+    if (!dialCode.isEmpty() && dialCode != u"+39"_s && digits.startsWith(u'0'))
+        digits.remove(0, 1);
+    return digits;
+}
+
+std::optional<QString> accountPassword(const QString &text)
 {
     if (text.isEmpty())
         return u"auth.enter_password"_s;
     return when(text.size() < 8, u"auth.password_min_8"_s);
 }
 
-std::optional<QString> registrationConfirmation(const QString &text, const QString &password)
+std::optional<QString> passwordConfirmation(const QString &text, const QString &password)
 {
     if (text.isEmpty())
-        return u"auth.enter_password"_s;
+        return u"auth.enter_password_again"_s;
     return when(text != password, u"auth.passwords_not_match"_s);
 }
 

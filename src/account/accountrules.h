@@ -19,18 +19,20 @@ std::optional<QString> requiredPassword(const QString &text);
 std::optional<QString> recoveryIdentifier(const QString &text);
 /// The reset code: digits forming a number that fits 64 bits.
 std::optional<QString> resetCode(const QString &text);
-/// The new password of a reset: 8 or more ASCII letters and digits.
-std::optional<QString> newPassword(const QString &text);
-std::optional<QString> newPasswordConfirmation(const QString &text, const QString &password);
 /// Get started: a trimmed e-mail address.
 std::optional<QString> signUpEmail(const QString &text);
 /// The e-mail confirmation code: a whole number that fits 64 bits.
 std::optional<QString> confirmationCode(const QString &text);
-/// Registration: 5 to 15 ASCII digits, nothing else.
+/// Registration: 5 to 15 ASCII digits once the spaces are taken out (see nationalNumber).
 std::optional<QString> phoneNumber(const QString &text);
-/// Registration: at least 8 characters, untrimmed.
-std::optional<QString> registrationPassword(const QString &text);
-std::optional<QString> registrationConfirmation(const QString &text, const QString &password);
+/// The phone field's digits as they follow a country code: spaces taken out, and the national trunk "0"
+/// dropped (07700 900123 after +44 is 7700900123), except after +39, where the 0 belongs to the number.
+QString nationalNumber(const QString &text, const QString &dialCode);
+/// A password of a new account and a new password of a reset alike: at least 8 characters of any kind,
+/// untrimmed. One rule for both, so a reset can always set again a password that sign-up accepted.
+std::optional<QString> accountPassword(const QString &text);
+/// The repeated password: non-empty and equal to `password`.
+std::optional<QString> passwordConfirmation(const QString &text, const QString &password);
 
 /// The whole number a code field holds; nullopt when it is not one or does not fit 64 bits.
 std::optional<qint64> codeNumber(const QString &text);

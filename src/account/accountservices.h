@@ -7,11 +7,18 @@
 #include "net/httptransport.h"
 
 #include <memory>
+#include <optional>
 
 namespace tolvane::settings { class SecureStorage; }
 namespace tolvane::net { class SessionService; }
 namespace tolvane::account {
 
+/// A sign-in the server refused for the app's version, kept for the sign-in screen that comes next: the
+/// update-required screen stands between the two and signs out, which builds a new sign-in screen.
+struct SignInRefusal {
+    QString message;
+    QString identifier;
+};
 
 /// What the account screens share: the account transport and its requests, the translation table, the clock,
 /// the waits and the random source of the greetings. Created with the transport at start-up and kept for the
@@ -37,6 +44,11 @@ public:
     void setTranslations(std::shared_ptr<const locale::Translations> translations);
     QString tr(const QString &key, const locale::TranslationParams &params = {}) const;
 
+    /// Keeps the refusal until the next sign-in screen takes it.
+    void keepSignInRefusal(SignInRefusal refusal) { m_refusal = std::move(refusal); }
+    /// The kept refusal, once.
+    std::optional<SignInRefusal> takeSignInRefusal() { return std::exchange(m_refusal, std::nullopt); }
+
 private:
     net::HttpTransport &m_transport;
     std::shared_ptr<const locale::Translations> m_translations;
@@ -44,6 +56,7 @@ private:
     AccountRequests m_requests;
     const engine::Clock &m_clock;
     net::RandomSource m_random;
+    std::optional<SignInRefusal> m_refusal;
 };
 
 } // namespace tolvane::account

@@ -1,5 +1,7 @@
 #include "app/appservices.h"
 
+#include "database/farmdatabase.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QTimer>
@@ -45,6 +47,7 @@ AppServices::AppServices(engine::Channels &channels, AppServicesOptions options,
       m_preferences(channels),
       m_settingsStore(m_preferences, m_session.secureStorage()),
       m_settings(m_settingsStore, m_options.deviceLocale),
+      m_biometrics(channels),
       m_connectivity(channels),
       m_versionWarnings(m_session.secureStorage(), *m_options.clock),
       m_translations(locale::Translations::load(u"en"_s))
@@ -70,6 +73,13 @@ void AppServices::start()
     Q_UNUSED(deleting);
     QCoro::Task<> loading = m_settings.add(settings::LoadSettingsEvent{});
     Q_UNUSED(loading);
+}
+
+LocalDataOwner &AppServices::localData()
+{
+    if (!m_localData)
+        m_localData = std::make_unique<LocalDataOwner>(m_session.secureStorage(), db::FarmDatabase::shared());
+    return *m_localData;
 }
 
 net::AuthController &AppServices::auth()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/apptimings.h"
+#include "app/localdataowner.h"
+#include "settings/biometricauth.h"
 #include "settings/preferencesstore.h"
 #include "app/screentracker.h"
 #include "settings/settingscontroller.h"
@@ -72,8 +74,12 @@ public:
     net::HttpTransport &transport() { return m_transport; }
     account::AccountServices &accounts() { return *m_accounts; }
     settings::SettingsController &settings() { return m_settings; }
+    settings::SettingsStore &settingsStore() { return m_settingsStore; }
+    settings::BiometricAuth &biometrics() { return m_biometrics; }
     /// Created on first use, and then asked to restore the stored session.
     net::AuthController &auth();
+    /// Whose farms the local database holds; made on first use, over the shared database.
+    LocalDataOwner &localData();
     realtime::ConnectivityMonitor &connectivity() { return m_connectivity; }
     realtime::AppLifecycle &lifecycle() { return m_lifecycle; }
     realtime::SessionWatch &sessionWatch() { return *m_watch; }
@@ -110,7 +116,9 @@ private:
     settings::PreferencesStore m_preferences;
     settings::SettingsStore m_settingsStore;
     settings::SettingsController m_settings;
+    settings::BiometricAuth m_biometrics;
     std::unique_ptr<net::AuthController> m_auth;
+    std::unique_ptr<LocalDataOwner> m_localData;
     realtime::ConnectivityMonitor m_connectivity;
     realtime::AppLifecycle m_lifecycle;
     std::unique_ptr<realtime::SessionWatch> m_watch;

@@ -1,13 +1,19 @@
 #include "app/farmdatastoresource.h"
 
 #include "app/appservices.h"
+#include "app/farmentry.h"
 #include "database/farmdatabase.h"
 #include "net/authcontroller.h"
+
+#include <QtCore/QPointer>
+
+#include <algorithm>
 
 namespace tolvane::app {
 
 FarmDataStoreSource::FarmDataStoreSource(AppServices &services, QObject *parent)
     : FarmDataSource(parent),
+      m_services(services),
       m_store(std::make_unique<farm::FarmDataStore>(services.auth(), services.secureStorage(),
                                                     db::FarmDatabase::shared(), services.clock()))
 {
@@ -50,8 +56,8 @@ std::vector<FinanceStaffRow> FarmDataStoreSource::staff() const
 
 void FarmDataStoreSource::initialize()
 {
-    if (phase() == FarmDataPhase::Initial)
-        m_store->add(farm::FarmDataLoadEvent{});
+    if (phase() == FarmDataPhase::Initial && !m_claiming)
+        claimThenLoad();
 }
 
 void FarmDataStoreSource::requestRefresh(const farm::FarmRefresh &request)
@@ -61,6 +67,31 @@ void FarmDataStoreSource::requestRefresh(const farm::FarmRefresh &request)
 
 void FarmDataStoreSource::retry()
 {
+    if (!m_claiming)
+        claimThenLoad();
+}
+
+QCoro::Task<> FarmDataStoreSource::claimThenLoad()
+{
+    m_claiming = true;
+    const QPointer<FarmDataStoreSource> self(this);
+    // Nothing reads the database before it holds only this user's farms.
+    if (const auto *signedIn = std::get_if<net::Authenticated>(&m_services.auth().state())) {
+        std::vector<qint64> farmIds;
+        for (const nlohmann::json &farm : signedIn->userFarms) {
+            if (const std::optional<qint64> id = farmEntryFrom(farm).farmId)
+                farmIds.push_back(*id);
+        }
+        bool selected = false;
+        if (const qint64 id = signedIn->selectedFarmId.value_or(QString()).toLongLong(&selected); selected)
+            farmIds.push_back(id);
+        std::sort(farmIds.begin(), farmIds.end());
+        farmIds.erase(std::unique(farmIds.begin(), farmIds.end()), farmIds.end());
+        co_await m_services.localData().claim(signedIn->userId, std::move(farmIds));
+    }
+    if (!self)
+        co_return;
+    m_claiming = false;
     m_store->add(farm::FarmDataLoadEvent{});
 }
 

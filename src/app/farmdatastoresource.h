@@ -37,7 +37,12 @@ public:
     }
 
 private:
+    /// Makes the local database the signed-in user's (see LocalDataOwner), then loads the farm data.
+    QCoro::Task<> claimThenLoad();
+
+    AppServices &m_services;
     std::unique_ptr<farm::FarmDataStore> m_store;
+    bool m_claiming = false;
 };
 
 } // namespace tolvane::app

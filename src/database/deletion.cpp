@@ -40,6 +40,16 @@ void deleteFarmData(FarmDatabase &db, qint64 farmId)
     db.notifyChanged();
 }
 
+void deleteFarmsOtherThan(FarmDatabase &db, const std::vector<qint64> &keep)
+{
+    db.batch([&](sql::Batch &batch) {
+#define TOLVANE_DELETE_OTHER_FARMS(TableClass, accessor) batch.deleteWhere(db.accessor(), db.accessor().farmId().isNotIn(keep));
+        TOLVANE_ALL_TABLES(TOLVANE_DELETE_OTHER_FARMS)
+#undef TOLVANE_DELETE_OTHER_FARMS
+    });
+    db.notifyChanged();
+}
+
 void deleteWithDependents(FarmDatabase &db, const ActivityMastersTable &table, qint64 activityId, qint64 farmId)
 {
     db.batch([&](sql::Batch &batch) {

@@ -8,6 +8,9 @@ namespace tolvane::db {
 
 /// Every row of every table that belongs to the farm, the farm row itself included.
 void deleteFarmData(FarmDatabase &db, qint64 farmId);
+/// Every row of every table that belongs to a farm other than those of `keep`, in one transaction; rows of
+/// no farm stay. Then notifyChanged.
+void deleteFarmsOtherThan(FarmDatabase &db, const std::vector<qint64> &keep);
 
 /// Deletes one row after the rows that depend on it: an activity master's completions; an account's
 /// transactions and the transfers into it; an animal's direct reports and the activity masters scoped to it;

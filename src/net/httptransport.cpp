@@ -154,6 +154,9 @@ QCoro::Task<Reply> HttpTransport::send(QByteArray body, QString path, Headers he
         case Kind::Tls:
         case Kind::Connection: {
             const bool tls = failure->kind() == Kind::Tls;
+            // Nobody listens at the address: waiting will not bring a server there, so the user hears it now.
+            if (failure->networkError() == QNetworkReply::ConnectionRefusedError)
+                throw ApiError::network(u"connection"_s, ConnectionMessage);
             if (!fastRetried) { // the first failure of this kind is often a stale connection: repeat at once
                 fastRetried = true;
                 count = 0;

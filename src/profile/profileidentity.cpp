@@ -20,7 +20,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcProfile, "tolvane.profile")
 
 const QString TokenKey = u"jwt"_s;
-const QString AvatarKey = u"avatarPath"_s;
 
 void copyTextClaim(const nlohmann::json &payload, const char *claim, QString &field)
 {
@@ -85,7 +84,15 @@ std::optional<QByteArray> ProfileIdentity::qrImageBytes(const QString &qrImage)
     return *decoded;
 }
 
-ProfileIdentityStore::ProfileIdentityStore(settings::SecureStorage &secure) : m_secure(secure) {}
+ProfileIdentityStore::ProfileIdentityStore(settings::SecureStorage &secure, UserId userId)
+    : m_secure(secure), m_userId(std::move(userId))
+{
+}
+
+QString ProfileIdentityStore::avatarKey(const QString &userId)
+{
+    return userId + u"_avatarPath"_s;
+}
 
 QCoro::Task<> ProfileIdentityStore::loadClaims(ProfileIdentity &identity)
 {
@@ -100,8 +107,11 @@ QCoro::Task<> ProfileIdentityStore::loadClaims(ProfileIdentity &identity)
 
 QCoro::Task<> ProfileIdentityStore::loadAvatar(ProfileIdentity &identity)
 {
+    const std::optional<QString> user = m_userId ? m_userId() : std::nullopt;
+    if (!user || user->isEmpty())
+        co_return;
     try {
-        const std::optional<QString> path = co_await m_secure.read(AvatarKey);
+        const std::optional<QString> path = co_await m_secure.read(avatarKey(*user));
         if (path && ProfileIdentity::builtInAvatars().contains(*path))
             identity.avatarPath = *path;
     } catch (const std::exception &e) {
@@ -119,10 +129,11 @@ QCoro::Task<> ProfileIdentityStore::loadAll(ProfileIdentity &identity)
 
 QCoro::Task<bool> ProfileIdentityStore::selectAvatar(QString storedPath)
 {
-    if (!ProfileIdentity::builtInAvatars().contains(storedPath))
+    const std::optional<QString> user = m_userId ? m_userId() : std::nullopt;
+    if (!ProfileIdentity::builtInAvatars().contains(storedPath) || !user || user->isEmpty())
         co_return false;
     try {
-        co_await m_secure.write(AvatarKey, storedPath);
+        co_await m_secure.write(avatarKey(*user), storedPath);
     } catch (const std::exception &e) {
         qCWarning(lcProfile) << "storing the avatar choice failed:" << e.what();
         co_return false;

@@ -6,6 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace tolvane::settings { class SecureStorage; }
@@ -36,24 +37,31 @@ struct ProfileIdentity {
     bool operator==(const ProfileIdentity &) const = default;
 };
 
-/// Reads and keeps the profile identity: the claims of the stored token and the "avatarPath" choice, which
-/// belongs to the installation (no user prefix) and survives sign-out.
+/// Reads and keeps the profile identity: the claims of the stored token and the avatar choice. The choice is
+/// the signed-in user's own, stored under the user id, "_" and "avatarPath", so the next user of the device
+/// never starts with it; it survives sign-out.
 class ProfileIdentityStore {
 public:
-    explicit ProfileIdentityStore(settings::SecureStorage &secure);
+    /// Whose avatar is read and chosen: the signed-in user's id, none while nobody is.
+    using UserId = std::function<std::optional<QString>()>;
+    ProfileIdentityStore(settings::SecureStorage &secure, UserId userId);
+
+    /// The key-store entry of a user's avatar choice.
+    static QString avatarKey(const QString &userId);
 
     /// Copies the claims of the stored "jwt" into `identity`; a missing or unreadable token changes nothing.
     QCoro::Task<> loadClaims(ProfileIdentity &identity);
-    /// Copies the stored avatar into `identity` when it names a built-in avatar.
+    /// Copies the user's stored avatar into `identity` when it names a built-in avatar; nothing without a user.
     QCoro::Task<> loadAvatar(ProfileIdentity &identity);
     /// Both loads, run together; completes when both have.
     QCoro::Task<> loadAll(ProfileIdentity &identity);
-    /// Stores a built-in avatar as the choice. False (and nothing stored) for any other path or when the
-    /// write fails.
+    /// Stores a built-in avatar as the user's choice. False (and nothing stored) for any other path, without a
+    /// signed-in user, or when the write fails.
     QCoro::Task<bool> selectAvatar(QString storedPath);
 
 private:
     settings::SecureStorage &m_secure;
+    UserId m_userId;
 };
 
 } // namespace tolvane::profile

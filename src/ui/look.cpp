@@ -132,6 +132,8 @@ QWidget *scrollContent(QWidget *host)
     auto *scroll = new QScrollArea(host);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Pages scroll up and down only: what is too wide for the window is cut or wrapped, never scrolled to.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background:transparent; }"
            " QScrollBar:vertical { background:transparent; width:6px; margin:2px; }"
            " QScrollBar::handle:vertical { background:#555555; border-radius:3px; min-height:24px; }"

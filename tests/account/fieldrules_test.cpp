@@ -73,37 +73,33 @@ const RuleCase Cases[] = {
      {{u"code"_s, u"99999999999999999999"_s}},
      u"code"_s,
      u"Please enter a valid number"_s},
-    {"new password: empty", Form::NewPassword, {}, u"newPassword"_s, u"Please enter a password"_s},
+    // A reset takes every password that sign-up takes, so a user's own password can always be set again.
+    {"new password: empty", Form::NewPassword, {}, u"newPassword"_s, u"auth.enter_password"_s},
     {"new password: seven characters",
      Form::NewPassword,
      {{u"newPassword"_s, u"abc1234"_s}},
      u"newPassword"_s,
-     u"Password must be at least 8 characters long and can only contain letters and numbers"_s},
-    {"new password: a blank",
+     u"auth.password_min_8"_s},
+    {"new password: a blank and punctuation",
      Form::NewPassword,
-     {{u"newPassword"_s, u"abcd 1234"_s}},
+     {{u"newPassword"_s, u"abc d!?"_s}},
      u"newPassword"_s,
-     u"Password must be at least 8 characters long and can only contain letters and numbers"_s},
-    {"new password: punctuation",
+     u"auth.password_min_8"_s},
+    {"new password: eight characters of any kind",
      Form::NewPassword,
-     {{u"newPassword"_s, u"abcd1234!"_s}},
-     u"newPassword"_s,
-     u"Password must be at least 8 characters long and can only contain letters and numbers"_s},
-    {"new password: eight letters and digits",
-     Form::NewPassword,
-     {{u"newPassword"_s, u"abcd1234"_s}},
+     {{u"newPassword"_s, u"abcd 12!"_s}},
      u"newPassword"_s,
      {}},
     {"new password: empty confirmation",
      Form::NewPassword,
      {{u"newPassword"_s, u"abcd1234"_s}},
      u"confirmPassword"_s,
-     u"Passwords do not match"_s},
+     u"auth.enter_password_again"_s},
     {"new password: other confirmation",
      Form::NewPassword,
      {{u"newPassword"_s, u"abcd 1234"_s}, {u"confirmPassword"_s, u"abcd1234"_s}},
      u"confirmPassword"_s,
-     u"Passwords do not match"_s},
+     u"auth.passwords_not_match"_s},
     {"get started: empty", Form::GetStarted, {}, u"email"_s, u"auth.enter_valid_email"_s},
     {"get started: blanks only", Form::GetStarted, {{u"email"_s, u"   "_s}}, u"email"_s, u"auth.enter_valid_email"_s},
     {"get started: no address", Form::GetStarted, {{u"email"_s, u"farmer"_s}}, u"email"_s, u"auth.enter_valid_email"_s},
@@ -131,9 +127,15 @@ const RuleCase Cases[] = {
      {{u"phone"_s, u"+15551234"_s}},
      u"phone"_s,
      u"auth.enter_valid_phone"_s},
-    {"registration: with a space",
+    {"registration: spaces are left out", Form::Registration, {{u"phone"_s, u"555 1234"_s}}, u"phone"_s, {}},
+    {"registration: four digits among spaces",
      Form::Registration,
-     {{u"phone"_s, u"555 1234"_s}},
+     {{u"phone"_s, u" 12 34 "_s}},
+     u"phone"_s,
+     u"auth.enter_valid_phone"_s},
+    {"registration: a dash",
+     Form::Registration,
+     {{u"phone"_s, u"555-1234"_s}},
      u"phone"_s,
      u"auth.enter_valid_phone"_s},
     {"registration: empty password", Form::Registration, {}, u"password"_s, u"auth.enter_password"_s},
@@ -151,7 +153,7 @@ const RuleCase Cases[] = {
      Form::Registration,
      {{u"password"_s, u"abcdefgh"_s}},
      u"confirmPassword"_s,
-     u"auth.enter_password"_s},
+     u"auth.enter_password_again"_s},
     {"registration: other confirmation",
      Form::Registration,
      {{u"password"_s, u"abcdefgh"_s}, {u"confirmPassword"_s, u"abcdefgX"_s}},
@@ -207,6 +209,26 @@ TEST_P(FieldRulesTest, ShowsTheRuleMessageUnderTheFieldAndSendsNothing)
     const QString expected = c.expected.isEmpty() ? QString() : tr(c.expected);
     EXPECT_EQ(fieldError(c.field), expected);
     EXPECT_EQ(net.http.requests.size(), sentBefore) << "an invalid form was sent";
+}
+
+TEST_F(FieldRulesTest, AMessageGoesAsSoonAsTheFieldIsPutRight)
+{
+    // The registration form: a field of its own rule, and a confirmation that also reads the password.
+    openForm(Form::Registration);
+    type(u"phone"_s, u"12"_s);
+    type(u"password"_s, u"abcdefgh"_s);
+    type(u"confirmPassword"_s, u"abcdefgX"_s);
+    press(tr(u"auth.sign_up"_s));
+    ASSERT_EQ(fieldError(u"phone"_s), tr(u"auth.enter_valid_phone"_s));
+    ASSERT_EQ(fieldError(u"confirmPassword"_s), tr(u"auth.passwords_not_match"_s));
+
+    type(u"phone"_s, u"5551234"_s);
+    EXPECT_EQ(fieldError(u"phone"_s), QString()) << "no submit needed";
+    type(u"password"_s, u"abcdefgX"_s);
+    EXPECT_EQ(fieldError(u"confirmPassword"_s), QString()) << "the password now matches the confirmation";
+    type(u"password"_s, u"abc"_s);
+    EXPECT_EQ(fieldError(u"password"_s), QString()) << "a field without a message gets none while typing";
+    EXPECT_EQ(fieldError(u"confirmPassword"_s), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(AccountForms, FieldRulesTest, ::testing::ValuesIn(Cases),

@@ -24,13 +24,17 @@ class RecoveryTest : public test::ServerScreenTest {};
 TEST_F(RecoveryTest, FromTheIdentifierToANewPasswordAndBackToSignIn)
 {
     open(new account::SignInScreen(services()));
+    type(u"identifier"_s, u"  demo "_s);
     press(tr(u"auth.forgot_password"_s));
-    type(u"identifier"_s, u"demo"_s);
+    ASSERT_TRUE(waitForScreen<account::RecoverPasswordScreen>());
+    EXPECT_EQ(field(u"identifier"_s)->text(), u"demo"_s) << "what was typed for the sign-in comes along";
     press(tr(u"auth.send_recovery_email"_s));
     auto *verify = waitForScreen<account::VerifyResetCodeScreen>();
     ASSERT_TRUE(verify);
     EXPECT_EQ(navigator().depth(), 1) << "no earlier step stays below";
-    EXPECT_TRUE(showsText(u"Please enter the verification code sent to demo.  it will expire in 5 minutes."_s));
+    EXPECT_TRUE(showsText(u"Please enter the verification code sent to "_s + account::style::wrappable(u"demo"_s) +
+                          u". It will expire in 5 minutes."_s));
+    EXPECT_NE(stack.lastMail(DemoEmail).indexOf(u"It expires in 5 minutes."_s), -1) << "the mail says the same";
     const int code = stack.lastMailedCode(DemoEmail);
     ASSERT_GE(code, 100000);
 
@@ -46,9 +50,11 @@ TEST_F(RecoveryTest, FromTheIdentifierToANewPasswordAndBackToSignIn)
     ASSERT_TRUE(reset);
     EXPECT_EQ(reset->email(), DemoEmail);
     EXPECT_EQ(navigator().depth(), 1);
+    EXPECT_TRUE(showsText(tr(u"auth.reset_password_title"_s)));
 
-    type(u"newPassword"_s, u"NewHarvest2026"_s);
-    type(u"confirmPassword"_s, u"NewHarvest2026"_s);
+    // A password with symbols, as sign-up takes them.
+    type(u"newPassword"_s, u"New Harvest#2026"_s);
+    type(u"confirmPassword"_s, u"New Harvest#2026"_s);
     press(u"Reset Password"_s);
     ASSERT_TRUE(test::waitUntil([&] { return reset->statusMessage() == u"Password reset successful"_s; }));
     EXPECT_EQ(reset->statusColour(), account::style::Success);
@@ -57,7 +63,7 @@ TEST_F(RecoveryTest, FromTheIdentifierToANewPasswordAndBackToSignIn)
     EXPECT_EQ(navigator().depth(), 1);
 
     int status = 0;
-    stack.signIn(u"demo"_s, u"NewHarvest2026"_s, &status);
+    stack.signIn(u"demo"_s, u"New Harvest#2026"_s, &status);
     EXPECT_EQ(status, 200) << "the new password signs in";
 }
 
@@ -136,6 +142,18 @@ TEST_F(RecoveryRequestTest, TheCodeTravelsAsANumberWithoutLeadingZeros)
     EXPECT_EQ(screen->statusMessage(), u" No"_s);
 }
 
+TEST_F(RecoveryRequestTest, TheNewPasswordPageLeadsBackToSignIn)
+{
+    answer(u"/user/verifyPasswordReset"_s, test::jsonReply(200, {{"email", "jo@farm.example"}}));
+    auto verified = test::runTask(services().requests().verifyPasswordReset(u"jo"_s, 5));
+    open(new account::ResetPasswordScreen(services(), *verified));
+    EXPECT_TRUE(showsText(tr(u"auth.reset_password_title"_s)));
+    press(tr(u"auth.back_to_signin"_s));
+    ASSERT_TRUE(current<account::SignInScreen>());
+    EXPECT_EQ(navigator().depth(), 1);
+    EXPECT_EQ(net.http.count(u"/user/resetPassword"_s), 0);
+}
+
 TEST_F(RecoveryRequestTest, AResetReplyOfNullIsAFailure)
 {
     answer(u"/user/verifyPasswordReset"_s, test::jsonReply(200, {{"email", "jo@farm.example"}}));
@@ -190,17 +208,10 @@ std::vector<CountdownCase> countdownCases(const locale::Translations &english)
 
 } // namespace
 
-TEST_P(CountdownTest, ASuccessfulResendLocksTheButtonFor61SecondsCountingDown)
+// Runs one countdown on the fake clock: 59 down to 0 on the label, the button locked throughout, and
+// active with its idle text once it ran out.
+void expectCountdown(test::FakeClock &clock, const CountdownCase &c, QWidget *screen)
 {
-    const CountdownCase c = countdownCases(*english).at(static_cast<std::size_t>(GetParam()));
-    answer(c.path, c.accepted);
-    QWidget *screen = open(c.make(services()));
-    EXPECT_EQ(c.label(screen), c.resendText);
-    ASSERT_TRUE(c.enabled(screen)) << "the button works when the screen opens";
-    press(c.resendText);
-    ASSERT_TRUE(test::waitUntil([&] { return !c.enabled(screen); }));
-    test::spin(10ms);
-    EXPECT_EQ(c.label(screen), c.resendText) << "the label keeps its text until the first step";
     for (int second = 1; second <= 60; ++second) {
         clock.advance(1s);
         ASSERT_TRUE(test::waitUntil([&] { return c.label(screen) == c.countingText(60 - second); }))
@@ -212,11 +223,31 @@ TEST_P(CountdownTest, ASuccessfulResendLocksTheButtonFor61SecondsCountingDown)
     EXPECT_EQ(c.label(screen), c.resendText);
 }
 
+TEST_P(CountdownTest, TheFirstCodeAndEachResendLockTheButtonFor61SecondsCountingDown)
+{
+    const CountdownCase c = countdownCases(*english).at(static_cast<std::size_t>(GetParam()));
+    answer(c.path, c.accepted);
+    QWidget *screen = open(c.make(services()));
+    // The screen opens right after a code was sent: the button waits as after a resend.
+    EXPECT_FALSE(c.enabled(screen));
+    EXPECT_EQ(c.label(screen), c.resendText) << "the label keeps its text until the first step";
+    ASSERT_NO_FATAL_FAILURE(expectCountdown(clock, c, screen));
+    EXPECT_EQ(net.http.count(c.path), 0);
+
+    press(c.resendText);
+    ASSERT_TRUE(test::waitUntil([&] { return !c.enabled(screen); }));
+    EXPECT_EQ(net.http.count(c.path), 1);
+    test::spin(10ms);
+    EXPECT_EQ(c.label(screen), c.resendText);
+    ASSERT_NO_FATAL_FAILURE(expectCountdown(clock, c, screen));
+}
+
 TEST_P(CountdownTest, AFailedResendLeavesTheButtonActive)
 {
     const CountdownCase c = countdownCases(*english).at(static_cast<std::size_t>(GetParam()));
     answer(c.path, test::jsonReply(409, {{"errorCode", "DUPLICATE_ENTRY"}, {"message", "Taken"}}));
     QWidget *screen = open(c.make(services()));
+    ASSERT_NO_FATAL_FAILURE(expectCountdown(clock, c, screen));
     press(c.resendText);
     test::waitUntil([&] { return net.http.count(c.path) == 1; });
     test::spin(20ms);

@@ -5,6 +5,7 @@
 #include "account/screens/recoverpasswordscreen.h"
 #include "account/screens/signinscreen.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
@@ -121,18 +122,27 @@ TEST_F(SignInTest, AnExpiredClientVersionKeepsTheTokensAndShowsTheServerMessage)
     EXPECT_TRUE(keyStore().contains(u"jwt"_s));
     EXPECT_TRUE(test::waitUntil([&] { return net::authStateName(auth.state()) == u"VersionExpired"_s; }));
     EXPECT_EQ(sessionStarts, 0);
+
+    // The update-required screen takes over and signs out: the sign-in screen after it says why, once.
+    auto *next = openSignIn();
+    EXPECT_EQ(next->errorMessage(), u"This version of Tolvane is no longer supported. Please update the app."_s);
+    EXPECT_EQ(field(u"identifier"_s)->text(), u"demo"_s);
+    EXPECT_TRUE(field(u"password"_s)->text().isEmpty());
+    EXPECT_TRUE(openSignIn()->errorMessage().isEmpty()) << "told once";
 }
 
 TEST_F(SignInTest, ANetworkFailureIsShownAsTheErrorText)
 {
-    // A transport to a port nobody listens on.
-    net::HttpTransport offline(stack.http, stack.session, QUrl(u"https://127.0.0.1:9"_s),
-                               {.attemptTimeout = 2s, .backoffBase = 1ms, .backoffCap = 2ms, .backoffJitter = 1ms});
+    // A transport with the usual pauses between attempts, to a port nobody listens on.
+    net::HttpTransport offline(stack.http, stack.session, QUrl(u"https://127.0.0.1:9"_s), {.attemptTimeout = 2s});
     account::AccountServices unreachable(offline, english, test::fastAccountTimings());
     auto *screen = open(new account::SignInScreen(unreachable));
+    QElapsedTimer waited;
+    waited.start();
     signIn(u"demo"_s, u"whatever1"_s);
     ASSERT_TRUE(settled(screen));
     EXPECT_EQ(screen->errorMessage(), u"Error: Cannot connect to server. Please check your internet connection."_s);
+    EXPECT_LT(waited.elapsed(), 1500) << "a refused connection is not tried again and again";
 }
 
 TEST_F(SignInTest, TheGreetingAppearsOncePerRun)
@@ -205,6 +215,9 @@ TEST_F(SignInReplyTest, LoginOutcomesByReply)
         {"not JSON", test::rawReply(200, "<html>"), u"Error: Login failed"_s, false},
         {"version expired without tokens", test::jsonReply(403, {{"errorCode", "VERSION_EXPIRED"}}),
          u"auth.login_failed"_s, false},
+        {"version expired without tokens, with a message",
+         test::jsonReply(403, {{"errorCode", "VERSION_EXPIRED"}, {"message", "Update the app"}}), u"Update the app"_s,
+         false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,6 +235,8 @@ TEST_F(SignInReplyTest, LoginOutcomesByReply)
         } else {
             ASSERT_TRUE(test::waitUntil([&] { return !screen->isLoading(); }));
             EXPECT_EQ(screen->errorMessage(), c.error.startsWith(u"auth."_s) ? tr(c.error) : c.error);
+            // The screen said it itself: nothing is kept for a later sign-in screen.
+            EXPECT_FALSE(services().takeSignInRefusal().has_value());
         }
         EXPECT_EQ(net.services.secureStore.contains(u"jwt"_s), c.stored);
     }

@@ -8,6 +8,9 @@
 #include "account/screens/registrationscreen.h"
 #include "account/screens/roleselectionsheet.h"
 #include "account/screens/signinscreen.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
 #include "ui/tapframe.h"
 
 #include <QtGui/QAction>
@@ -73,7 +76,8 @@ TEST_F(SignUpTest, FromGetStartedToSignedIn)
     EXPECT_EQ(confirm->email(), u"new.farmer@example.test"_s);
     EXPECT_TRUE(start->isBusy());
     EXPECT_EQ(start->message(), tr(u"auth.verification_code_sent"_s));
-    EXPECT_TRUE(showsText(tr(u"auth.verify_email_subtitle"_s, {{u"email"_s, u"new.farmer@example.test"_s}})));
+    EXPECT_TRUE(showsText(
+        tr(u"auth.verify_email_subtitle"_s, {{u"email"_s, account::style::wrappable(u"new.farmer@example.test"_s)}})));
 
     const int code = stack.lastMailedCode(u"new.farmer@example.test"_s);
     type(u"code"_s, QString::number(code == 999999 ? 100000 : code + 1));
@@ -231,6 +235,37 @@ TEST_F(RegistrationTest, CanadaSharesPlusOneButNotTheIsoCode)
     EXPECT_FALSE(body.contains("referralCode"));
     // A reply below 400 without tokens is a failure of the request itself.
     EXPECT_EQ(screen->errorText(), tr(u"auth.registration_error"_s));
+}
+
+TEST_F(RegistrationTest, ThePhoneNumberGoesWithoutSpacesAndWithoutTheTrunkZero)
+{
+    answer(u"/user/register"_s, test::jsonReply(400, {{"errorCode", "INVALID_INPUT_FORMAT"}, {"message", "Nope"}}));
+    auto *picker = screen->findChild<ui::CountryDialCodePicker *>();
+    const auto &catalogue = locale::countryCatalogue();
+    const struct {
+        const char *iso;
+        QString typed;
+        const char *sent;
+    } cases[] = {
+        {"GB", u"07700 900123"_s, "+447700900123"},
+        {"GB", u"7700 900 123"_s, "+447700900123"},
+        {"US", u" 613 555 0100 "_s, "+16135550100"},
+        {"IT", u"06 1234 5678"_s, "+390612345678"}, // the Italian 0 belongs to the number
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sent);
+        const auto country = std::find_if(catalogue.begin(), catalogue.end(),
+                                          [&](const auto &entry) { return entry.isoCode == QLatin1StringView(c.iso); });
+        ASSERT_NE(country, catalogue.end());
+        picker->setCurrentIndex(static_cast<int>(country - catalogue.begin()));
+        Q_EMIT picker->activated(picker->currentIndex());
+        fillValidForm();
+        type(u"phone"_s, c.typed);
+        const int before = net.http.count(u"/user/register"_s);
+        press(tr(u"auth.sign_up"_s));
+        ASSERT_TRUE(test::waitUntil([&] { return net.http.count(u"/user/register"_s) == before + 1 && !screen->isBusy(); }));
+        EXPECT_EQ(lastBody(u"/user/register"_s)["phoneNumber"], c.sent);
+    }
 }
 
 TEST_F(RegistrationTest, TheReferralCheckWaitsForTypingToPause)
@@ -442,6 +477,8 @@ TEST_F(ConfirmationTest, AResendRefusalShowsWhatTheReplySays)
         SCOPED_TRACE(c.name);
         answer(u"/user/unverified/create"_s, c.reply);
         auto *screen = open(new account::EmailConfirmationScreen(services(), u"a@farm.example"_s));
+        clock.advance(61s); // the countdown of the first code runs out
+        ASSERT_TRUE(test::waitUntil([&] { return screen->canResend(); }));
         const int before = net.http.count(u"/user/unverified/create"_s);
         press(tr(u"auth.resend"_s));
         ASSERT_TRUE(test::waitUntil([&] { return net.http.count(u"/user/unverified/create"_s) == before + 1; }));
@@ -449,4 +486,18 @@ TEST_F(ConfirmationTest, AResendRefusalShowsWhatTheReplySays)
         EXPECT_EQ(screen->statusMessage(), c.shown);
         EXPECT_TRUE(screen->canResend()) << "only a success starts the countdown";
     }
+}
+
+TEST_F(ConfirmationTest, ALongAddressWrapsInsideTheCard)
+{
+    const QString address = u"averyveryverylongfarmernamethatgoesonandon@a-long-farm-domain.example"_s;
+    auto *screen = open(new account::EmailConfirmationScreen(services(), address));
+    QCoreApplication::processEvents();
+    auto *subtitle = screen->findChild<QLabel *>(u"Subtitle"_s);
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_EQ(subtitle->text().remove(QChar(0x200B)), tr(u"auth.verify_email_subtitle"_s, {{u"email"_s, address}}))
+        << "the whole address is shown";
+    const QRect shown(subtitle->mapTo(window(), QPoint(0, 0)), subtitle->size());
+    EXPECT_TRUE(window()->rect().contains(shown)) << "the page keeps the window's width";
+    EXPECT_LE(screen->scrollArea()->widget()->width(), screen->scrollArea()->viewport()->width());
 }

@@ -4,13 +4,26 @@
 
 #include "access/accesscontroller.h"
 #include "app/farmdatastoresource.h"
+#include "app/widgets/comingsoonscreen.h"
 #include "app/widgets/featurehooks.h"
 #include "app/widgets/homeshell.h"
+#include "app/widgets/hometabs.h"
+#include "profile/screens/profilescreen.h"
+#include "profile/screens/profilewidgets.h"
+#include "settings/screens/generalsettingsscreen.h"
+#include "ui/tapframe.h"
 #include "database/farmdatabase.h"
 #include "devserver/accountscrypto.h"
+#include "engine/widgets/navigator.h"
 #include "devserver/accountsservice.h"
 #include "devserver/accountsstore.h"
+#include "profile/profileidentity.h"
+#include "qr/widgets/qrimage.h"
 #include "sync/sessionsync.h"
+
+#include <QtGui/QImage>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 
 #include <QtCore/QDir>
 
@@ -90,6 +103,83 @@ TEST_F(DemoFarmTest, TheDemoUserSignsInAndTheDemoFarmArrivesThroughTheSync)
         test::spin(300ms);
         EXPECT_TRUE(grab(folder + u"/shell_demo_farm.png"_s));
     }
+
+    // The next user of the device does not find the demo farm in the local database.
+    db::FarmDatabase &local = db::FarmDatabase::shared();
+    const auto demoTransactions = [&local] {
+        return local.select(local.transactions()).where(local.transactions().farmId().eq(qint64(9001))).get().size();
+    };
+    ASSERT_GT(demoTransactions(), 0u);
+    ASSERT_TRUE(test::runTask(services().auth().add(net::SignOutRequested{})));
+    ASSERT_TRUE(waitForKind(app::AppKind::Auth));
+    EXPECT_GT(demoTransactions(), 0u) << "signing out alone removes nothing";
+    stack.createUser(u"next@farm.test"_s, u"password-1"_s);
+    signIn(u"next@farm.test"_s, u"password-1"_s);
+    ASSERT_TRUE(waitForKind(app::AppKind::Owner));
+    ASSERT_TRUE(test::waitUntil([&] { return roleApp()->session().farmData().phase() == app::FarmDataPhase::Loaded; }, 10s));
+    EXPECT_EQ(demoTransactions(), 0u) << "gone before the next user's farm data was read";
+}
+
+TEST_F(DemoFarmTest, TheUserIdCardShowsACodeThatScansBackToTheUserName)
+{
+    int status = 0;
+    stack.signIn(QString::fromUtf16(devserver::accounts::AccountsService::DemoEmail),
+                 QString::fromLatin1(test::ServerStack::DemoPassword), &status);
+    ASSERT_EQ(status, 200);
+    profile::ProfileIdentity identity;
+    identity.applyToken(stack.services.secureStore.value(u"jwt"_s));
+    EXPECT_EQ(identity.username, u"demo"_s);
+    const std::optional<QByteArray> png = profile::ProfileIdentity::qrImageBytes(identity.qrImage);
+    ASSERT_TRUE(png) << "the token carries the image";
+    const QImage image = QImage::fromData(*png, "PNG");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(qr::decodeQrImage(image), std::optional<QString>(u"demo"_s));
+}
+
+TEST_F(DemoFarmTest, TheDiscoverTabsEntriesLeadToTheirScreenOrTheComingSoonSheet)
+{
+    startWithFeatures();
+    ASSERT_TRUE(waitForKind(app::AppKind::Auth));
+    signIn(QString::fromUtf16(devserver::accounts::AccountsService::DemoEmail),
+           QString::fromLatin1(test::ServerStack::DemoPassword));
+    ASSERT_TRUE(waitForKind(app::AppKind::Owner));
+    ASSERT_TRUE(test::waitUntil([&] { return roleApp()->shell().homeRoute().tabs() != nullptr; }, 20s));
+    app::HomeTabs *tabs = roleApp()->shell().homeRoute().tabs();
+    const int discover = static_cast<int>(tabs->tabs().indexOf(app::HomeTab::Discover));
+    tabs->selectTab(discover);
+    auto *profile = qobject_cast<profile::ProfileScreen *>(tabs->tabScreen(discover));
+    ASSERT_NE(profile, nullptr);
+    engine::Navigator &navigator = roleApp()->navigator();
+    const QString t = services().translations()->translate(u"profile.services.marketplace"_s);
+
+    for (auto *tile : profile->findChildren<profile::ProfileServiceTile *>()) {
+        SCOPED_TRACE(tile->label().toStdString());
+        QTest::mouseClick(tile, Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return navigator.sheetCount() == 1; }));
+        auto *sheet = navigator.topSheetContent()->findChild<app::ComingSoonScreen *>();
+        ASSERT_NE(sheet, nullptr) << "every tile opens something";
+        if (tile->label() == t) {
+            EXPECT_EQ(sheet->topic(), u"marketplace"_s);
+            // The header's close button closes the sheet too.
+            auto *close = navigator.topSheetContent()->findChild<QToolButton *>(u"ComingSoonClose"_s);
+            ASSERT_NE(close, nullptr);
+            QTest::mouseClick(close, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(sheet->findChild<QPushButton *>(u"gotIt"_s), Qt::LeftButton);
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return navigator.sheetCount() == 0; }));
+    }
+
+    // The settings entry opens the user's general settings, with their stored values.
+    ASSERT_TRUE(test::runTask(
+        services().settingsStore().setUserSetting(services().auth().userId().value(), u"dateFormat"_s, "yyyy-MM-dd")));
+    auto *settingsEntry = profile->findChildren<ui::TapFrame *>(u"AccountEntry"_s).value(0);
+    ASSERT_NE(settingsEntry, nullptr);
+    QTest::mouseClick(settingsEntry, Qt::LeftButton);
+    auto *general = qobject_cast<settings::GeneralSettingsScreen *>(navigator.currentPage());
+    ASSERT_NE(general, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return !general->isLoading(); }));
+    EXPECT_EQ(general->values().dateFormat, u"yyyy-MM-dd"_s);
 }
 
 TEST_F(DemoFarmTest, TheDemoManagerAndWorkerOpenTheirRoleApplications)

@@ -3,7 +3,14 @@
 #include "app/farmentry.h"
 #include "app/financeaccess.h"
 #include "app/loadinganimation.h"
+#include "app/localdataowner.h"
 #include "app/screentracker.h"
+#include "database/farmdatabase.h"
+#include "settings/securestorage.h"
+#include "support/core/coro.h"
+#include "support/core/fakeservices.h"
+
+#include <QtCore/QTemporaryDir>
 
 #include <QtTest/QSignalSpy>
 
@@ -246,3 +253,70 @@ TEST(LoadingAnimationTest, StatusMessagesTypeOneAfterAnotherForever)
 }
 
 } // namespace
+
+namespace {
+
+/// A local database with rows of three farms, and the key store the owner record lives in.
+class LocalDataOwnerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const qint64 farm : {1, 2, 3}) {
+            database.into(database.farms()).insert(
+                {.farmId = farm, .farmOwner = u"u"_s, .farmName = u"F"_s, .farmType = u"mixed"_s});
+            database.into(database.transactions())
+                .insert({.transactionId = 1, .accountId = 1, .recordType = u"expense"_s, .amount = 5.0, .date = 1,
+                         .farmId = farm});
+        }
+    }
+    std::vector<qint64> farmsLeft()
+    {
+        std::vector<qint64> ids;
+        for (const db::Transaction &row : database.select(database.transactions()).get())
+            ids.push_back(row.farmId);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    bool claim(const QString &user, std::vector<qint64> farms)
+    {
+        return test::runTask(owner.claim(user, std::move(farms))).value_or(false);
+    }
+
+    engine::Channels channels;
+    test::FakeServices services{channels};
+    settings::SecureStorage secure{channels};
+    QTemporaryDir folder;
+    db::FarmDatabase database{{.directory = folder.path()}};
+    LocalDataOwner owner{secure, database};
+};
+
+} // namespace
+
+TEST_F(LocalDataOwnerTest, AnotherUserFindsOnlyTheirOwnFarms)
+{
+    // Nobody is known to have filled the database: the first user keeps only their own farms.
+    ASSERT_TRUE(claim(u"ann"_s, {1, 2}));
+    EXPECT_EQ(farmsLeft(), (std::vector<qint64>{1, 2}));
+    EXPECT_EQ(services.secureStore.value(QString::fromUtf16(LocalDataOwner::OwnerKey)), u"ann"_s);
+
+    // The same user again keeps the copy, even of a farm the list no longer names.
+    LocalDataOwner later{secure, database};
+    ASSERT_TRUE(test::runTask(later.claim(u"ann"_s, {1})).value_or(false));
+    EXPECT_EQ(farmsLeft(), (std::vector<qint64>{1, 2}));
+
+    // Another user of the device: the previous user's farms go; a farm both belong to stays.
+    ASSERT_TRUE(claim(u"bob"_s, {2, 9}));
+    EXPECT_EQ(farmsLeft(), (std::vector<qint64>{2}));
+    EXPECT_TRUE(database.select(database.farms()).where(database.farms().farmId().eq(qint64(1))).get().empty());
+
+    ASSERT_TRUE(claim(u"ann"_s, {}));
+    EXPECT_TRUE(farmsLeft().empty()) << "bob's farm is not ann's";
+}
+
+TEST_F(LocalDataOwnerTest, AKeyStoreThatCannotBeReadCountsAsAnotherUser)
+{
+    services.secureStore.insert(QString::fromUtf16(LocalDataOwner::OwnerKey), u"ann"_s);
+    services.secureStoreFailure = u"locked"_s;
+    ASSERT_TRUE(claim(u"ann"_s, {1}));
+    EXPECT_EQ(farmsLeft(), (std::vector<qint64>{1}));
+}

@@ -1,4 +1,5 @@
 #include "locale/translations.h"
+#include "app/farmentry.h"
 #include "app/widgets/comingsoonscreen.h"
 #include "app/widgets/contactscreen.h"
 #include "app/widgets/farmselectionapp.h"
@@ -7,6 +8,7 @@
 #include "support/core/coro.h"
 #include "support/gui/widgetfixture.h"
 
+#include <QtGui/QTextDocumentFragment>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
@@ -156,6 +158,51 @@ TEST_F(ShellScreenTest, FarmPickerWithoutFarmsStillOffersTheWayOutAndLogoutIsCon
     dialog = navigator->topSheetContent();
     QTest::mouseClick(dialogButton(u"Sign Out"_s), Qt::LeftButton);
     EXPECT_EQ(logouts, 1);
+}
+
+TEST_F(ShellScreenTest, FarmCardsNameTheRoleAndTakeATapAnywhere)
+{
+    std::vector<FarmEntry> farms{
+        farmEntryFrom({{"farmId", 7}, {"farmName", "Hill Farm"}, {"farmType", "Poultry"}, {"role", "FarmOwner"}, {"isOwner", true}}),
+        farmEntryFrom({{"farmId", 8}, {"farmName", "Vale Farm"}, {"farmType", "Crops"}, {"role", "Worker"}}),
+    };
+    auto *picker = new FarmPickerPage(farms, english, {[](qint64) {}, [] {}, [] {}});
+    navigator->setRoot(picker);
+    ASSERT_TRUE(waitUntil([&] { return picker->isVisible(); }));
+    const auto cardLines = [&](int index) {
+        QStringList lines;
+        for (QLabel *label : picker->findChildren<QWidget *>(u"farmCard"_s).at(index)->findChildren<QLabel *>())
+            lines << QTextDocumentFragment::fromHtml(label->text()).toPlainText().simplified();
+        return lines;
+    };
+    // Each detail line is its icon's glyph, then the label and the value.
+    const auto hasLine = [&](int index, const QString &text) {
+        const QStringList lines = cardLines(index);
+        return std::any_of(lines.begin(), lines.end(), [&](const QString &line) { return line.endsWith(text); });
+    };
+    EXPECT_TRUE(hasLine(0, u" Role: Owner"_s)) << cardLines(0).join(u" | "_s).toStdString();
+    EXPECT_TRUE(hasLine(0, u" Type: Poultry"_s));
+    EXPECT_TRUE(hasLine(1, u" Role: Worker"_s));
+
+    auto *badge = picker->findChild<QLabel *>(u"ownerBadge"_s);
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->text(), english->translate(u"profile.role_badge.owner"_s));
+    EXPECT_LE(badge->height(), badge->sizeHint().height()) << "a chip, not a block";
+
+    // A tap on a card's detail line chooses that card.
+    for (int index : {1, 0}) {
+        QWidget *card = picker->findChildren<QWidget *>(u"farmCard"_s).at(index);
+        QLabel *line = nullptr;
+        for (QLabel *label : card->findChildren<QLabel *>()) {
+            if (label->text().contains(u"Type"_s))
+                line = label;
+        }
+        ASSERT_NE(line, nullptr);
+        // Through the window, as a real click: the widget under the pointer gets it.
+        QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {}, line->mapTo(window(), line->rect().center()));
+        EXPECT_EQ(picker->selectedFarmId(), index == 1 ? 8 : 7);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the cards drawn before
+    }
 }
 
 } // namespace

@@ -215,3 +215,31 @@ TEST_F(RowKeys, DeletingFarmDataLeavesNothingOfThatFarm)
     EXPECT_EQ(count(db.produceSales()), 1);
     EXPECT_EQ(count(db.farms()), 1);
 }
+
+TEST_F(RowKeys, DeletingOtherFarmsKeepsOnlyTheNamedOnes)
+{
+    std::vector<qint64> farms;
+    for (const char16_t *name : {u"A", u"B", u"C"})
+        farms.push_back(db.into(db.farms()).insert({.farmOwner = u"u"_s, .farmName = QString::fromUtf16(name), .farmType = u"mixed"_s}));
+    db.batch([&](sql::Batch &b) {
+        for (const qint64 f : farms) {
+            b.insert(db.transactions(), {.transactionId = 1, .accountId = 1, .recordType = u"expense"_s, .amount = 5.0, .date = 1, .farmId = f});
+            b.insert(db.entitySyncs(), {.entityTable = u"transactions"_s, .lastModified = 1, .farmId = f});
+        }
+    });
+    deleteFarmsOtherThan(db, {farms[1]});
+    test::RawFile raw(folder.filePath());
+    for (const std::string &table : raw.tableNames()) {
+        SCOPED_TRACE(table);
+        if (raw.column("SELECT name FROM pragma_table_info('" + table + "') WHERE name = 'farm_id'").empty())
+            continue;
+        EXPECT_EQ(raw.scalar("SELECT count(*) FROM " + table + " WHERE farm_id <> " + std::to_string(farms[1])), "0");
+    }
+    EXPECT_EQ(count(db.farms()), 1);
+    EXPECT_EQ(count(db.transactions()), 1);
+    EXPECT_EQ(count(db.entitySyncs()), 1);
+
+    deleteFarmsOtherThan(db, {});
+    EXPECT_EQ(count(db.farms()), 0) << "a user of no farm keeps none";
+    EXPECT_EQ(count(db.transactions()), 0);
+}

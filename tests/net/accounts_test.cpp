@@ -1,4 +1,5 @@
 // The local farm server's account endpoints, driven by the real client stack over TLS.
+#include "devserver/accountsservice.h"
 #include "devserver/accountstokens.h"
 #include "net/apierror.h"
 #include "net/authcontroller.h"
@@ -85,6 +86,53 @@ TEST_F(AccountsTest, SignUpWithAConfirmedAddress)
     EXPECT_EQ(refusal(u"/user/unverified/create"_s, {{"email", "not an address"}}).statusCode(), 400);
     // The code was used up by the registration.
     EXPECT_EQ(refusal(u"/user/register"_s, registration).errorCode(), ApiErrorCode::DUPLICATE_ENTRY);
+}
+
+TEST_F(AccountsTest, MadeUserNamesAreOnesTheAppSignsInWith)
+{
+    // The app takes user names of 1 to 10 letters and digits at sign-in.
+    const QRegularExpression signInRule(u"^[a-zA-Z0-9]{1,10}$"_s);
+    const auto registerAs = [&](const std::string &email) {
+        stack.post(u"/user/unverified/create"_s, {{"email", email}});
+        const int code = stack.lastMailedCode(QString::fromStdString(email));
+        stack.post(u"/user/unverified/verify"_s, {{"email", email}, {"verificationCode", code}});
+        const json registered = stack.post(u"/user/register"_s, {{"deviceId", "device-1"}, {"email", email},
+                                                                {"password", "longenough1"}, {"role", "FarmOwner"}});
+        return QString::fromStdString(claimsOf(registered)["username"].get<std::string>());
+    };
+    QStringList names;
+    for (const std::string email : {"newfarmertest@example.test", "newfarmertest@other.test", "newfarmertest@third.test",
+                                    "a.b@example.test", "___@example.test"}) {
+        const QString name = registerAs(email);
+        SCOPED_TRACE(email);
+        EXPECT_TRUE(signInRule.match(name).hasMatch()) << name.toStdString();
+        EXPECT_FALSE(names.contains(name)) << "unique";
+        names << name;
+        int status = 0;
+        stack.signIn(name, u"longenough1"_s, &status);
+        EXPECT_EQ(status, 200);
+    }
+    EXPECT_EQ(names.mid(0, 4), (QStringList{u"newfarmert"_s, u"newfarmer1"_s, u"newfarmer2"_s, u"ab"_s}));
+}
+
+TEST_F(AccountsTest, AMinimumVersionHoldsOnlyForTheStartThatWasGivenIt)
+{
+    devserver::accounts::AccountsStore(stack.database()).setSetting(u"min_client_version"_s, u"99.0"_s);
+    int status = 0;
+    stack.signIn(u"demo"_s, QString::fromLatin1(test::ServerStack::DemoPassword), &status);
+    EXPECT_EQ(status, 403);
+
+    // A restart without TOLVANE_MIN_CLIENT_VERSION: the minimum kept in the server's state is gone.
+    ASSERT_FALSE(qEnvironmentVariableIsSet("TOLVANE_MIN_CLIENT_VERSION"));
+    devserver::accounts::AccountsService(stack.database()).setUp();
+    stack.signIn(u"demo"_s, QString::fromLatin1(test::ServerStack::DemoPassword), &status);
+    EXPECT_EQ(status, 200);
+
+    qputenv("TOLVANE_MIN_CLIENT_VERSION", "99.0");
+    devserver::accounts::AccountsService(stack.database()).setUp();
+    qunsetenv("TOLVANE_MIN_CLIENT_VERSION");
+    stack.signIn(u"demo"_s, QString::fromLatin1(test::ServerStack::DemoPassword), &status);
+    EXPECT_EQ(status, 403) << "a start with the variable sets it";
 }
 
 TEST_F(AccountsTest, CodesAllowFewAttempts)

@@ -93,10 +93,13 @@ TEST_F(HttpTransportTest, FailureSchedule)
         int sends;
         ApiErrorCode code;
         QString message;
+        QNetworkReply::NetworkError error = QNetworkReply::UnknownNetworkError;
     };
     const Case cases[] = {
-        {"refused: one repeat at once, then three counted", Kind::Connection, false, 5, ApiErrorCode::NO_INTERNET,
-         u"Cannot connect to server. Please check your internet connection."_s},
+        {"unreachable: one repeat at once, then three counted", Kind::Connection, false, 5, ApiErrorCode::NO_INTERNET,
+         u"Cannot connect to server. Please check your internet connection."_s, QNetworkReply::HostNotFoundError},
+        {"refused: nobody listens, so no repeat", Kind::Connection, false, 1, ApiErrorCode::NO_INTERNET,
+         u"Cannot connect to server. Please check your internet connection."_s, QNetworkReply::ConnectionRefusedError},
         {"TLS handshake", Kind::Tls, false, 5, ApiErrorCode::SSL_ERROR,
          u"Unable to connect to server due to certificate issues. Please check your connection."_s},
         {"no answer before sending", Kind::Deadline, false, 4, ApiErrorCode::CONNECTION_TIMEOUT,
@@ -110,7 +113,9 @@ TEST_F(HttpTransportTest, FailureSchedule)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         stack.http.requests.clear();
-        answerWith([&](const HttpRequest &r) -> Reply { throw test::failureFor(r, c.kind, c.requestSent); });
+        answerWith([&](const HttpRequest &r) -> Reply {
+            throw net::TransportFailure(c.kind, c.requestSent, r.isIdempotent(), u"scripted failure"_s, c.error);
+        });
         const auto error = post();
         EXPECT_EQ(stack.http.requests.size(), c.sends);
         ASSERT_TRUE(error);

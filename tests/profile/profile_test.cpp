@@ -3,10 +3,14 @@
 #include "profile/screens/profilewidgets.h"
 
 #include "support/gui/appscreenfixture.h"
+#include "ui/adaptivelabel.h"
+#include "ui/tapframe.h"
 
 #include <QtCore/QBuffer>
 #include <QtGui/QImage>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 using namespace Qt::StringLiterals;
 using tolvane::profile::ProfileScreen;
@@ -69,8 +73,12 @@ TEST(RoleBadge, KnownRolesShowTheirLabelOthersTheirTextInGrey)
         {u"WORKER"_s, u"Worker"_s, QColor(0x4c, 0xaf, 0x50)},
         {u"Veterinarian"_s, u"Veterinarian"_s, QColor(0xf4, 0x43, 0x36)},
         {u"consultant"_s, u"Consultant"_s, QColor(0xff, 0x98, 0x00)},
-        {u"FarmOwner"_s, u"FARMOWNER"_s, QColor(0x9e, 0x9e, 0x9e)},   // compared exactly, not by part
+        {u"FarmOwner"_s, u"Owner"_s, QColor(0x9c, 0x27, 0xb0)},       // the server's own spelling
+        {u"farm_manager"_s, u"Manager"_s, QColor(0x21, 0x96, 0xf3)},
+        {u"Vet"_s, u"Veterinarian"_s, QColor(0xf4, 0x43, 0x36)},
+        {u"Farm Owner"_s, u"FARM OWNER"_s, QColor(0x9e, 0x9e, 0x9e)}, // compared whole, not by part
         {u" manager"_s, u" MANAGER"_s, QColor(0x9e, 0x9e, 0x9e)},
+        {u"Buyer"_s, u"BUYER"_s, QColor(0x9e, 0x9e, 0x9e)},
     };
     tolvane::profile::RoleBadge badge;
     for (const Case &c : cases) {
@@ -105,7 +113,7 @@ TEST_F(ProfileTest, WithoutATokenTheNameIsEmptyAndTheFirstAvatarShows)
     EXPECT_FALSE(tolvane::profile::avatarPixmap(screen->identity().avatarPath, 60).isNull());
 }
 
-TEST_F(ProfileTest, TheChosenAvatarIsStoredAtOnceAndOutlivesTheUser)
+TEST_F(ProfileTest, TheChosenAvatarIsStoredAtOnceForThatUserOnly)
 {
     signIn(u"u1"_s);
     auto *screen = open();
@@ -117,15 +125,22 @@ TEST_F(ProfileTest, TheChosenAvatarIsStoredAtOnceAndOutlivesTheUser)
         EXPECT_NE(dialog->findChild<QWidget *>(u"AvatarChoice"_s + QString::number(i)), nullptr);
     QTest::mouseClick(dialog->findChild<QWidget *>(u"AvatarChoice4"_s), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return screen->identity().avatarPath == u"assets/avatars/avatar4.png"_s; }));
-    EXPECT_EQ(stack.services.secureStore.value(u"avatarPath"_s), u"assets/avatars/avatar4.png"_s);
+    EXPECT_EQ(stack.services.secureStore.value(u"u1_avatarPath"_s), u"assets/avatars/avatar4.png"_s);
     EXPECT_EQ(topSheet<tolvane::profile::AvatarPicker>(), dialog) << "the picker stays open to try several";
     click(tr(u"common.close"_s));
     ASSERT_TRUE(runTask(std::move(picker)));
 
     ASSERT_TRUE(runTask(auth.add(tolvane::net::SignOutRequested{})));
-    signIn(u"someone-else"_s);
+    signIn(u"someone-else"_s, {{"userAlias", "Bo"}});
     auto *next = open();
-    ASSERT_TRUE(waitUntil([&] { return next->identity().avatarPath == u"assets/avatars/avatar4.png"_s; }));
+    ASSERT_TRUE(waitUntil([&] { return next->identity().alias == u"Bo"_s; }));
+    EXPECT_EQ(next->identity().avatarPath, u"assets/avatars/avatar1.png"_s) << "another user's choice is not shown";
+
+    ASSERT_TRUE(runTask(auth.add(tolvane::net::SignOutRequested{})));
+    signIn(u"u1"_s);
+    auto *again = open();
+    ASSERT_TRUE(waitUntil([&] { return again->identity().avatarPath == u"assets/avatars/avatar4.png"_s; }))
+        << "the choice outlives the sign-out";
 }
 
 TEST_F(ProfileTest, TheQrCardShowsTheClaimsImageOrSaysItIsInvalid)
@@ -175,14 +190,16 @@ TEST_F(ProfileTest, ServiceTilesShowTheirCountsAndRunTheirActions)
     QTest::mouseClick(tile(screen, u"profile.services.marketplace"_s), Qt::LeftButton);
     QTest::mouseClick(tile(screen, u"profile.services.channels"_s), Qt::LeftButton);
     QTest::mouseClick(offline, Qt::LeftButton);
-    QTest::mouseClick(tile(screen, u"profile.services.affiliate"_s), Qt::LeftButton); // not wired: nothing
-    EXPECT_EQ(comingSoon, (QStringList{u"marketplace"_s, u"channels"_s, u"offline reports screen"_s}));
+    // Without a screen of its own a tile announces its feature.
+    QTest::mouseClick(tile(screen, u"profile.services.affiliate"_s), Qt::LeftButton);
+    EXPECT_EQ(comingSoon,
+              (QStringList{u"marketplace"_s, u"channels"_s, u"offline reports screen"_s, u"affiliate"_s}));
 }
 
 TEST_F(ProfileTest, SignOutAsksFirst)
 {
     signIn(u"u1"_s);
-    stack.services.secureStore.insert(u"avatarPath"_s, u"assets/avatars/avatar3.png"_s);
+    stack.services.secureStore.insert(u"u1_avatarPath"_s, u"assets/avatars/avatar3.png"_s);
     stack.services.preferences.insert(u"u1_dateFormat"_s, u"dd/MM/yyyy"_s);
     auto *screen = open();
 
@@ -200,6 +217,37 @@ TEST_F(ProfileTest, SignOutAsksFirst)
     ASSERT_TRUE(runTask(std::move(confirmed)));
     ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<tolvane::net::Unauthenticated>(auth.state()); }));
     EXPECT_FALSE(stack.services.secureStore.contains(u"jwt"_s));
-    EXPECT_EQ(stack.services.secureStore.value(u"avatarPath"_s), u"assets/avatars/avatar3.png"_s);
+    EXPECT_EQ(stack.services.secureStore.value(u"u1_avatarPath"_s), u"assets/avatars/avatar3.png"_s);
     EXPECT_TRUE(stack.services.preferences.contains(u"u1_dateFormat"_s));
+}
+
+TEST_F(ProfileTest, ALongNameIsCutAndThePageNeverScrollsSideways)
+{
+    const QString longName = u"BartholomewFitzwilliamsonSmythe"_s; // no space to wrap at
+    signIn(u"u1"_s, {{"userAlias", longName.toStdString()}, {"username", "abcdefghij"}});
+    auto *screen = open();
+    ASSERT_TRUE(waitUntil([&] { return screen->identity().alias == longName; }));
+    QCoreApplication::processEvents();
+
+    auto *alias = screen->findChild<tolvane::ui::AdaptiveLabel *>(u"ProfileAlias"_s);
+    ASSERT_NE(alias, nullptr);
+    EXPECT_EQ(alias->text(), longName) << "the whole name is kept";
+    EXPECT_TRUE(alias->shownText().endsWith(u"…"_s)) << alias->shownText().toStdString();
+    for (auto *scroll : screen->findChildren<QScrollArea *>()) {
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+    }
+    auto *signOut = screen->findChild<QPushButton *>(u"SignOutButton"_s);
+    const QRect onScreen(signOut->mapTo(window(), QPoint(0, 0)), signOut->size());
+    EXPECT_TRUE(window()->rect().contains(onScreen)) << "Sign Out stays in the window";
+}
+
+TEST_F(ProfileTest, AccountEntriesWithoutTheirScreensAnnounceThem)
+{
+    auto *screen = open();
+    const auto entries = screen->findChildren<tolvane::ui::TapFrame *>(u"AccountEntry"_s);
+    ASSERT_EQ(entries.size(), 2);
+    for (auto *entry : entries)
+        QTest::mouseClick(entry, Qt::LeftButton);
+    EXPECT_EQ(comingSoon, (QStringList{u"settings"_s, u"switch_farm"_s}));
 }

@@ -86,7 +86,8 @@ protected:
     tolvane::engine::Channels channels;
     tolvane::test::FakeServices services{channels};
     tolvane::settings::SecureStorage secure{channels};
-    ProfileIdentityStore store{secure};
+    std::optional<QString> signedIn = u"u1"_s;
+    ProfileIdentityStore store{secure, [this] { return signedIn; }};
 };
 
 TEST_F(ProfileIdentityStoreTest, WithoutATokenTheNameIsEmptyAndTheFirstAvatarShows)
@@ -101,7 +102,7 @@ TEST_F(ProfileIdentityStoreTest, WithoutATokenTheNameIsEmptyAndTheFirstAvatarSho
 TEST_F(ProfileIdentityStoreTest, LoadsClaimsAndAvatarTogether)
 {
     services.secureStore.insert(u"jwt"_s, token(R"({"userAlias":"Ada","username":"ada01"})"));
-    services.secureStore.insert(u"avatarPath"_s, u"assets/avatars/avatar5.png"_s);
+    services.secureStore.insert(u"u1_avatarPath"_s, u"assets/avatars/avatar5.png"_s);
     ProfileIdentity identity;
     ASSERT_TRUE(runTask(store.loadAll(identity)));
     EXPECT_EQ(identity.alias, u"Ada"_s);
@@ -114,20 +115,45 @@ TEST_F(ProfileIdentityStoreTest, OnlyBuiltInAvatarsAreAcceptedFromTheStoreOrAsAC
     const QString foreign[] = {u"assets/avatars/avatar7.png"_s, u"/home/someone/.ssh/id_rsa"_s,
                                u"assets/avatars/../../secret.png"_s, u"ASSETS/AVATARS/AVATAR2.PNG"_s};
     for (const QString &path : foreign) {
-        services.secureStore.insert(u"avatarPath"_s, path);
+        services.secureStore.insert(u"u1_avatarPath"_s, path);
         ProfileIdentity identity;
         ASSERT_TRUE(runTask(store.loadAvatar(identity)));
         EXPECT_EQ(identity.avatarPath, ProfileIdentity::defaultAvatarPath()) << path.toStdString();
         EXPECT_EQ(runTask(store.selectAvatar(path)), false) << path.toStdString();
-        EXPECT_EQ(services.secureStore.value(u"avatarPath"_s), path); // not overwritten
+        EXPECT_EQ(services.secureStore.value(u"u1_avatarPath"_s), path); // not overwritten
     }
     EXPECT_EQ(runTask(store.selectAvatar(u"assets/avatars/avatar4.png"_s)), true);
-    EXPECT_EQ(services.secureStore.value(u"avatarPath"_s), u"assets/avatars/avatar4.png"_s);
+    EXPECT_EQ(services.secureStore.value(u"u1_avatarPath"_s), u"assets/avatars/avatar4.png"_s);
+}
+
+TEST_F(ProfileIdentityStoreTest, EachUserHasAnAvatarOfTheirOwn)
+{
+    ASSERT_EQ(runTask(store.selectAvatar(u"assets/avatars/avatar4.png"_s)), true);
+    EXPECT_FALSE(services.secureStore.contains(u"avatarPath"_s)) << "no choice for the whole device";
+
+    signedIn = u"u2"_s;
+    ProfileIdentity other;
+    ASSERT_TRUE(runTask(store.loadAvatar(other)));
+    EXPECT_EQ(other.avatarPath, ProfileIdentity::defaultAvatarPath()) << "another user starts with the first avatar";
+    services.secureStore.insert(u"avatarPath"_s, u"assets/avatars/avatar6.png"_s); // what older versions kept
+    ASSERT_TRUE(runTask(store.loadAvatar(other)));
+    EXPECT_EQ(other.avatarPath, ProfileIdentity::defaultAvatarPath()) << "nor with the device-wide choice";
+
+    signedIn = u"u1"_s;
+    ProfileIdentity first;
+    ASSERT_TRUE(runTask(store.loadAvatar(first)));
+    EXPECT_EQ(first.avatarPath, u"assets/avatars/avatar4.png"_s);
+
+    signedIn.reset();
+    ProfileIdentity nobody;
+    ASSERT_TRUE(runTask(store.loadAvatar(nobody)));
+    EXPECT_EQ(nobody.avatarPath, ProfileIdentity::defaultAvatarPath());
+    EXPECT_EQ(runTask(store.selectAvatar(u"assets/avatars/avatar2.png"_s)), false) << "nobody to keep it for";
 }
 
 TEST_F(ProfileIdentityStoreTest, AFailingKeyStoreChangesNothing)
 {
-    services.secureStore.insert(u"avatarPath"_s, u"assets/avatars/avatar3.png"_s);
+    services.secureStore.insert(u"u1_avatarPath"_s, u"assets/avatars/avatar3.png"_s);
     services.secureStoreFailure = u"locked"_s;
     ProfileIdentity identity;
     identity.alias = u"Before"_s;

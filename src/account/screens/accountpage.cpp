@@ -73,6 +73,14 @@ QString AccountPage::translate(const QString &key, const locale::TranslationPara
     return m_services.tr(key, params);
 }
 
+std::function<std::optional<QString>(const QString &text)> AccountPage::translatedRule(KeyRule rule) const
+{
+    return [this, rule = std::move(rule)](const QString &text) -> std::optional<QString> {
+        const std::optional<QString> key = rule(text);
+        return key ? std::optional<QString>(translate(*key)) : std::nullopt;
+    };
+}
+
 void AccountPage::addToColumn(QWidget *widget)
 {
     // Centred at most 400 wide: spacers on both sides take what the widget cannot.

@@ -6,6 +6,7 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <optional>
 
 class QFrame;
 class QScrollArea;
@@ -31,6 +32,9 @@ public:
 protected:
     AccountServices &services() const { return m_services; }
     QString translate(const QString &key, const locale::TranslationParams &params = {}) const;
+    /// A field rule (FormField::setRule) made from a rule that answers translation keys.
+    using KeyRule = std::function<std::optional<QString>(const QString &text)>;
+    std::function<std::optional<QString>(const QString &text)> translatedRule(KeyRule rule) const;
 
     /// The column inside the scroll area, above its bottom spacer.
     void addToColumn(QWidget *widget);

@@ -95,6 +95,19 @@ QHBoxLayout *promptRow(const QString &prompt, QPushButton *link, QWidget *parent
     return row;
 }
 
+QString wrappable(const QString &text)
+{
+    // A zero-width space after each character is a place the line may break, and shows nothing.
+    QString out;
+    out.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        out.append(c);
+        if (!c.isHighSurrogate())
+            out.append(QChar(0x200B));
+    }
+    return out;
+}
+
 QString colourRule(const QColor &colour)
 {
     return u"color: %1;"_s.arg(colour.name());

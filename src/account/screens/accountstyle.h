@@ -31,6 +31,9 @@ QLabel *centredLabel(const QString &text, QWidget *parent, const QString &object
 QPushButton *linkButton(const QString &text, QWidget *parent);
 /// A centred line of a prompt and its link ("Already have an account?" "Sign in").
 QHBoxLayout *promptRow(const QString &prompt, QPushButton *link, QWidget *parent);
+/// An address or user name to show inside a sentence: it may wrap after any character, so a long one
+/// breaks over lines instead of widening the card.
+QString wrappable(const QString &text);
 /// "color: #rrggbb" for a label's colour.
 QString colourRule(const QColor &colour);
 

@@ -33,6 +33,8 @@ CodeEntryPage::CodeEntryPage(AccountServices &services, double veil, const QStri
         m_resend->setEnabled(true);
         m_resend->setText(m_resendText);
     });
+    // Each of these pages opens right after a code was sent: a second one waits like after a resend.
+    lockResend();
 }
 
 QString CodeEntryPage::statusMessage() const

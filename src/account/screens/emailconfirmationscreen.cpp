@@ -33,7 +33,7 @@ EmailConfirmationScreen::EmailConfirmationScreen(AccountServices &services, QStr
     addCard(0.75, &form);
     auto *title = style::centredLabel(translate(u"auth.confirm_email_title"_s), this, u"Title"_s);
     auto *subtitle =
-        style::centredLabel(translate(u"auth.verify_email_subtitle"_s, {{u"email"_s, m_email}}), this, u"Subtitle"_s);
+        style::centredLabel(translate(u"auth.verify_email_subtitle"_s, {{u"email"_s, style::wrappable(m_email)}}), this, u"Subtitle"_s);
     auto *confirm = new QPushButton(translate(u"auth.confirm_email"_s));
     confirm->setObjectName(u"Primary"_s);
     resendButton()->setObjectName(u"Secondary"_s);
@@ -53,6 +53,7 @@ EmailConfirmationScreen::EmailConfirmationScreen(AccountServices &services, QStr
     form->addLayout(row);
 
     connect(confirm, &QPushButton::clicked, this, [this] { submit(); });
+    codeField()->setRule(translatedRule(rules::confirmationCode));
     connect(codeField()->lineEdit(), &QLineEdit::returnPressed, this, [this] { submit(); });
     connect(resendButton(), &QPushButton::clicked, this, [this] { resend(); });
     connect(modify, &QPushButton::clicked, this,
@@ -62,8 +63,7 @@ EmailConfirmationScreen::EmailConfirmationScreen(AccountServices &services, QStr
 QCoro::Task<> EmailConfirmationScreen::submit()
 {
     const QString text = codeField()->text();
-    const auto rule = rules::confirmationCode(text);
-    if (!codeField()->setError(rule ? std::optional(translate(*rule)) : std::nullopt))
+    if (!codeField()->validate())
         co_return;
     const qint64 code = *rules::codeNumber(text);
     QPointer<EmailConfirmationScreen> self(this);

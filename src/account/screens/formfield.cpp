@@ -63,6 +63,31 @@ QString FormField::error() const
     return m_error->isHidden() ? QString() : m_error->text();
 }
 
+void FormField::setRule(Rule rule)
+{
+    const bool first = !m_rule;
+    m_rule = std::move(rule);
+    if (first) {
+        connect(m_edit, &QLineEdit::textChanged, this, [this] {
+            if (!m_error->isHidden())
+                validate();
+        });
+    }
+}
+
+bool FormField::validate()
+{
+    return setError(m_rule ? m_rule(text()) : std::nullopt);
+}
+
+void FormField::recheckOnEditsOf(FormField *other)
+{
+    connect(other->lineEdit(), &QLineEdit::textChanged, this, [this] {
+        if (!m_error->isHidden())
+            validate();
+    });
+}
+
 void FormField::setRevealed(bool revealed)
 {
     if (!m_eye)

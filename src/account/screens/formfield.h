@@ -2,6 +2,7 @@
 
 #include <QtWidgets/QWidget>
 
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -28,6 +29,17 @@ public:
     bool setError(const std::optional<QString> &message);
     QString error() const;
 
+    /// The message a text earns under the field's rule (already translated), or nothing when it passes.
+    using Rule = std::function<std::optional<QString>(const QString &text)>;
+    /// The field's rule. While its message shows, every edit checks the text again, so a field the user has
+    /// put right loses its message at once instead of at the next submit.
+    void setRule(Rule rule);
+    /// Checks the text against the rule and shows or clears the message; true when it passes (or has no rule).
+    bool validate();
+    /// A rule that reads `other` too (a confirmation reads its password): edits there check this field again
+    /// while its message shows.
+    void recheckOnEditsOf(FormField *other);
+
     /// Password fields: shows the characters or hides them; the eye shows which.
     void setRevealed(bool revealed);
     /// The eye of any of `fields` shows or hides all of them together.
@@ -41,6 +53,7 @@ private:
     QLineEdit *m_edit;
     QLabel *m_error;
     QAction *m_eye = nullptr;
+    Rule m_rule;
 };
 
 } // namespace tolvane::account

@@ -48,6 +48,7 @@ InitialSignUpScreen::InitialSignUpScreen(AccountServices &services, std::optiona
     form->addWidget(m_confirm);
     form->addLayout(signInRow);
 
+    m_email->setRule(translatedRule(rules::signUpEmail));
     scrollOnFocus(m_email->lineEdit(), 50);
     connect(m_confirm, &QPushButton::clicked, this, [this] { submit(); });
     connect(m_email->lineEdit(), &QLineEdit::returnPressed, this, [this] { submit(); });
@@ -87,8 +88,7 @@ QCoro::Task<> InitialSignUpScreen::submit()
 {
     if (m_confirm->isBusy())
         co_return;
-    const auto rule = rules::signUpEmail(m_email->text());
-    if (!m_email->setError(rule ? std::optional(translate(*rule)) : std::nullopt))
+    if (!m_email->validate())
         co_return;
     const QString email = m_email->text().trimmed();
     QPointer<InitialSignUpScreen> self(this);

@@ -44,6 +44,7 @@ RecoverPasswordScreen::RecoverPasswordScreen(AccountServices &services, std::opt
     form->addWidget(m_send);
     form->addLayout(back);
 
+    m_identifier->setRule(translatedRule(rules::recoveryIdentifier));
     scrollOnFocus(m_identifier->lineEdit(), 100);
     connect(m_send, &QPushButton::clicked, this, [this] { submit(); });
     connect(m_identifier->lineEdit(), &QLineEdit::returnPressed, this, [this] { submit(); });
@@ -62,8 +63,7 @@ QCoro::Task<> RecoverPasswordScreen::submit()
         co_return;
     // The identifier goes as typed: no trimming, no format rule here.
     const QString identifier = m_identifier->text();
-    const auto rule = rules::recoveryIdentifier(identifier);
-    if (!m_identifier->setError(rule ? std::optional(translate(*rule)) : std::nullopt))
+    if (!m_identifier->validate())
         co_return;
     QPointer<RecoverPasswordScreen> self(this);
     AccountServices &services = this->services();

@@ -42,17 +42,13 @@ nlohmann::ordered_json registrationBody(const QString &deviceId, const QString &
     body["deviceId"] = deviceId.toStdString();
     body["email"] = email.toStdString();
     body["password"] = password.toStdString();
-    body["phoneNumber"] = (country ? country->dialCode : QString()).toStdString() + phone.toStdString();
+    const QString dialCode = country ? country->dialCode : QString();
+    body["phoneNumber"] = QString(dialCode + rules::nationalNumber(phone, dialCode)).toStdString();
     body["isoCode"] = country ? country->isoCode.toStdString() : std::string("US");
     body["role"] = role ? role->key.toStdString() : std::string("FarmOwner");
     if (!referralCode.isEmpty())
         body["referralCode"] = referralCode.toStdString();
     return body;
-}
-
-std::optional<QString> translated(const AccountServices &services, const std::optional<QString> &key)
-{
-    return key ? std::optional<QString>(services.tr(*key)) : std::nullopt;
 }
 
 } // namespace
@@ -152,6 +148,11 @@ RegistrationScreen::RegistrationScreen(AccountServices &services, QString email,
     for (FormField *field : {m_phone, m_password, m_confirmation, m_referral})
         scrollOnFocus(field->lineEdit(), 100);
     FormField::revealTogether({m_password, m_confirmation});
+    m_phone->setRule(translatedRule(rules::phoneNumber));
+    m_password->setRule(translatedRule(rules::accountPassword));
+    m_confirmation->setRule(translatedRule(
+        [this](const QString &text) { return rules::passwordConfirmation(text, m_password->text()); }));
+    m_confirmation->recheckOnEditsOf(m_password);
     connect(m_picker, &ui::CountryDialCodePicker::countryChanged, this, [this](const locale::Country &c) { m_country = c; });
     connect(m_roleRow, &ui::TapFrame::tapped, this, [this] { changeRole(); });
     connect(m_hasReferral, &QCheckBox::toggled, this, &RegistrationScreen::onReferralToggled);
@@ -197,13 +198,10 @@ void RegistrationScreen::setBusy(bool busy)
 
 bool RegistrationScreen::validate()
 {
-    const AccountServices &s = services();
-    const QString password = m_password->text();
     // Every field shows its message at once, not only the first that fails.
-    const bool phoneOk = m_phone->setError(translated(s, rules::phoneNumber(m_phone->text())));
-    const bool passwordOk = m_password->setError(translated(s, rules::registrationPassword(password)));
-    const bool confirmationOk =
-        m_confirmation->setError(translated(s, rules::registrationConfirmation(m_confirmation->text(), password)));
+    const bool phoneOk = m_phone->validate();
+    const bool passwordOk = m_password->validate();
+    const bool confirmationOk = m_confirmation->validate();
     return phoneOk && passwordOk && confirmationOk;
 }
 

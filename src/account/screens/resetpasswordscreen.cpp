@@ -24,20 +24,36 @@ ResetPasswordScreen::ResetPasswordScreen(AccountServices &services, VerifiedRese
 {
     QVBoxLayout *form = nullptr;
     addCard(0.75, &form);
+    auto *title = style::centredLabel(translate(u"auth.reset_password_title"_s), this, u"Title"_s);
+    auto *subtitle = style::centredLabel(translate(u"auth.reset_password_subtitle"_s, {{u"email"_s, style::wrappable(email())}}), this,
+                                         u"Subtitle"_s);
     m_status = new FittedLabel(this);
     m_status->setObjectName(u"StatusLine"_s);
     m_password = new FormField(u"Password"_s, u"newPassword"_s, FormField::Kind::Password);
     m_confirmation = new FormField(u"Confirm New Password"_s, u"confirmPassword"_s, FormField::Kind::Password);
     m_reset = new QPushButton(u"Reset Password"_s);
     m_reset->setObjectName(u"Primary"_s);
+    // A user who remembers the password after all goes back without setting a new one.
+    m_backToSignIn = style::linkButton(translate(u"auth.back_to_signin"_s), this);
 
+    form->addWidget(title);
+    form->addWidget(subtitle);
     form->addWidget(m_status);
     form->addWidget(m_password);
     form->addWidget(m_confirmation);
     form->addWidget(m_reset);
+    form->addLayout(style::promptRow(translate(u"auth.remember_password"_s), m_backToSignIn, this));
 
     FormField::revealTogether({m_password, m_confirmation});
+    m_password->setRule(translatedRule(rules::accountPassword));
+    m_confirmation->setRule(translatedRule(
+        [this](const QString &text) { return rules::passwordConfirmation(text, m_password->text()); }));
+    m_confirmation->recheckOnEditsOf(m_password);
     connect(m_reset, &QPushButton::clicked, this, [this] { submit(); });
+    connect(m_backToSignIn, &QPushButton::clicked, this, [this] {
+        if (!m_busy)
+            resetToScreen(this, new SignInScreen(this->services()));
+    });
     connect(m_confirmation->lineEdit(), &QLineEdit::returnPressed, this, [this] { submit(); });
 }
 
@@ -55,6 +71,7 @@ void ResetPasswordScreen::setBusy(bool busy)
 {
     m_busy = busy;
     m_reset->setEnabled(!busy);
+    m_backToSignIn->setEnabled(!busy);
 }
 
 void ResetPasswordScreen::setStatus(const QString &message, const QColor &colour)
@@ -67,9 +84,8 @@ QCoro::Task<> ResetPasswordScreen::submit()
     if (m_busy)
         co_return;
     const QString password = m_password->text();
-    const bool passwordOk = m_password->setError(rules::newPassword(password));
-    const bool confirmationOk =
-        m_confirmation->setError(rules::newPasswordConfirmation(m_confirmation->text(), password));
+    const bool passwordOk = m_password->validate();
+    const bool confirmationOk = m_confirmation->validate();
     if (!passwordOk || !confirmationOk)
         co_return;
     QPointer<ResetPasswordScreen> self(this);

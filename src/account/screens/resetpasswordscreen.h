@@ -12,8 +12,9 @@ namespace tolvane::account {
 class FittedLabel;
 class FormField;
 
-/// The last step of password recovery: the new password, typed twice. It opens only with the proof of a
-/// reset code verified in this run of the flow; on success the sign-in screen replaces the flow.
+/// The last step of password recovery: the new password, typed twice, under the same rule as a sign-up
+/// password. It opens only with the proof of a reset code verified in this run of the flow; on success, or
+/// when the user goes back, the sign-in screen replaces the flow.
 class ResetPasswordScreen final : public AccountPage {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ResetPasswordScreen)
@@ -36,6 +37,7 @@ private:
     FormField *m_password;
     FormField *m_confirmation;
     QPushButton *m_reset;
+    QPushButton *m_backToSignIn;
     bool m_busy = false;
 };
 

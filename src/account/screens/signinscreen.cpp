@@ -67,6 +67,8 @@ SignInScreen::SignInScreen(AccountServices &services, QWidget *parent) : Account
     form->addLayout(actions);
     form->addLayout(signUpRow);
 
+    m_identifier->setRule(translatedRule(rules::signInIdentifier));
+    m_password->setRule(translatedRule(rules::requiredPassword));
     scrollOnFocus(m_identifier->lineEdit(), 50);
     scrollOnFocus(m_password->lineEdit(), 50);
     FormField::revealTogether({m_password});
@@ -78,6 +80,12 @@ SignInScreen::SignInScreen(AccountServices &services, QWidget *parent) : Account
 
     showOncePerRun(QString::fromUtf16(GreetingShownKey), services.timings().signInWelcomeDelay,
                    [this] { showWelcome(); });
+    // A sign-in refused for the app's version ended on another screen: this one says why.
+    const std::optional<SignInRefusal> refusal = services.takeSignInRefusal();
+    if (refusal) {
+        setError(refusal->message);
+        m_identifier->setText(refusal->identifier);
+    }
     loadSavedCredentials();
 }
 
@@ -101,18 +109,18 @@ void SignInScreen::setError(const QString &message)
 
 bool SignInScreen::validate()
 {
-    const auto identifierRule = rules::signInIdentifier(m_identifier->text());
-    const auto passwordRule = rules::requiredPassword(m_password->text());
-    const bool identifierOk =
-        m_identifier->setError(identifierRule ? std::optional(translate(*identifierRule)) : std::nullopt);
-    const bool passwordOk = m_password->setError(passwordRule ? std::optional(translate(*passwordRule)) : std::nullopt);
+    const bool identifierOk = m_identifier->validate();
+    const bool passwordOk = m_password->validate();
     return identifierOk && passwordOk;
 }
 
 void SignInScreen::openRecovery()
 {
-    if (!m_loading)
-        pushScreen(this, new RecoverPasswordScreen(services(), std::nullopt));
+    if (m_loading)
+        return;
+    // What the user already typed saves typing it again.
+    const QString typed = m_identifier->text().trimmed();
+    pushScreen(this, new RecoverPasswordScreen(services(), typed.isEmpty() ? std::nullopt : std::optional(typed)));
 }
 
 void SignInScreen::openSignUp()
@@ -131,7 +139,7 @@ QCoro::Task<> SignInScreen::loadSavedCredentials()
     } catch (const std::exception &) {
         // Nothing remembered can be read: the form stays empty.
     }
-    if (self && identifier && !identifier->isEmpty()) {
+    if (self && identifier && !identifier->isEmpty() && self->m_identifier->text().isEmpty()) {
         self->m_identifier->setText(*identifier);
         self->m_remember->setChecked(true);
     }
@@ -169,8 +177,9 @@ QCoro::Task<> SignInScreen::submit()
     if (m_loading || !validate())
         co_return;
     QPointer<SignInScreen> self(this);
-    AccountRequests &requests = services().requests();
-    settings::SecureStorage &storage = services().secureStorage();
+    AccountServices &accountServices = services();
+    AccountRequests &requests = accountServices.requests();
+    settings::SecureStorage &storage = accountServices.secureStorage();
     const bool remember = m_remember->isChecked();
     const QString identifier = m_identifier->text().trimmed();
     const QString password = m_password->text();
@@ -191,6 +200,10 @@ QCoro::Task<> SignInScreen::submit()
         if (!result.versionExpired && result.statusCode >= 200 && result.statusCode < 300)
             co_return;
         failure = result.text("message").value_or(self->translate(u"auth.login_failed"_s));
+        // With the reply's tokens stored, the update-required screen replaces this one and then signs out:
+        // the sign-in screen after it tells the user why.
+        if (result.versionExpired && result.text("token") && result.text("refreshToken"))
+            accountServices.keepSignInRefusal({failure, identifier});
     } catch (const std::exception &error) {
         failure = u"Error: "_s + describeFailure(error);
     }

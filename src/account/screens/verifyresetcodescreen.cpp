@@ -28,8 +28,8 @@ VerifyResetCodeScreen::VerifyResetCodeScreen(AccountServices &services, QString 
     QVBoxLayout *form = nullptr;
     addCard(0.75, &form);
     // The identifier is the user's own text: shown as plain text.
-    auto *prompt = style::centredLabel(u"Please enter the verification code sent to "_s + m_identifier +
-                                           u".  it will expire in 5 minutes."_s,
+    auto *prompt = style::centredLabel(u"Please enter the verification code sent to "_s + style::wrappable(m_identifier) +
+                                           u". It will expire in 5 minutes."_s,
                                        this, u"Prompt"_s);
     resendButton()->setObjectName(u"Link"_s);
     auto *modify = style::linkButton(u"Modify email"_s, this);
@@ -48,6 +48,7 @@ VerifyResetCodeScreen::VerifyResetCodeScreen(AccountServices &services, QString 
     form->addWidget(verify);
 
     connect(verify, &QPushButton::clicked, this, [this] { submit(); });
+    codeField()->setRule(rules::resetCode);
     connect(codeField()->lineEdit(), &QLineEdit::returnPressed, this, [this] { submit(); });
     connect(resendButton(), &QPushButton::clicked, this, [this] { resend(); });
     connect(modify, &QPushButton::clicked, this,
@@ -57,7 +58,7 @@ VerifyResetCodeScreen::VerifyResetCodeScreen(AccountServices &services, QString 
 QCoro::Task<> VerifyResetCodeScreen::submit()
 {
     const QString text = codeField()->text();
-    if (!codeField()->setError(rules::resetCode(text)))
+    if (!codeField()->validate())
         co_return;
     // Leading zeros do not travel: the code is sent as a number.
     const qint64 code = *rules::codeNumber(text);

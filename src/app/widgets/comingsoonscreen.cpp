@@ -3,6 +3,7 @@
 #include "locale/translations.h"
 #include "app/widgets/shellicons.h"
 #include "engine/widgets/navigator.h"
+#include "ui/appdialogs.h"
 #include "ui/look.h"
 
 #include <QtCore/QSequentialAnimationGroup>
@@ -11,6 +12,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -271,6 +273,41 @@ void ComingSoonScreen::paintEvent(QPaintEvent *)
         const qreal y = slot.fromBottom ? height() - (slot.vertical - m_float) - box.height() : slot.vertical + m_float;
         p.drawText(box.translated(x, y), Qt::AlignCenter, m_content.emoji.at(i));
     }
+}
+
+QCoro::Task<> showComingSoonSheet(QWidget *context, QColor colour, QString feature, QString icon,
+                                  std::shared_ptr<const locale::Translations> translations)
+{
+    const locale::Translations &t = *translations;
+    auto *header = new QWidget;
+    header->setObjectName(u"ComingSoonHeader"_s);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(16, 0, 8, 8);
+    row->setSpacing(12);
+    auto *badge = shellIconLabel(icon, 20, colour, header);
+    QColor tint = colour;
+    tint.setAlphaF(0.10);
+    badge->setFixedSize(36, 36);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(badge->styleSheet() + u" background:%1; border-radius:18px;"_s.arg(tint.name(QColor::HexArgb)));
+    row->addWidget(badge);
+    row->addWidget(themedLabel(translateOrDefault(t, u"comingSoon.header.title"_s, u"Coming Soon"_s),
+                               look::font(14, QFont::DemiBold), header),
+                   1);
+    auto *close = new QToolButton(header);
+    close->setObjectName(u"ComingSoonClose"_s);
+    close->setIcon(look::icon(u"close"_s, 20, look::Muted));
+    close->setIconSize(QSize(20, 20));
+    close->setAutoRaise(true);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setStyleSheet(u"QToolButton { background: rgba(158,158,158,0.18); border-radius: 14px; padding: 4px; }"_s);
+    row->addWidget(close);
+    QObject::connect(close, &QToolButton::clicked, header, [header] { ui::AppDialogs::close(header); });
+
+    ui::AppDialogOptions options;
+    options.header = header;
+    co_await ui::AppDialogs::show<bool>(new ComingSoonScreen(std::move(feature), std::move(icon), colour, t), context, 80,
+                                        std::move(options));
 }
 
 } // namespace tolvane::app

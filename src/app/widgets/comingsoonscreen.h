@@ -6,6 +6,8 @@
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
+#include <qcoro/qcorotask.h>
+
 class QAbstractAnimation;
 
 namespace tolvane::locale { class Translations; }
@@ -61,5 +63,11 @@ private:
     QList<QAbstractAnimation *> m_animations;
     QWidget *m_badge = nullptr;
 };
+
+/// The shared coming-soon sheet over the navigator of `context`: a header with the icon in a circle tinted
+/// with `colour`, "comingSoon.header.title" and a close button, over the ComingSoonScreen of `feature`.
+/// Completes when the sheet closes; nothing happens when `context` has no navigator.
+QCoro::Task<> showComingSoonSheet(QWidget *context, QColor colour, QString feature, QString icon,
+                                  std::shared_ptr<const locale::Translations> translations);
 
 } // namespace tolvane::app

@@ -2,6 +2,7 @@
 
 #include "app/appservices.h"
 #include "app/widgets/shellicons.h"
+#include "access/roles.h"
 #include "engine/widgets/navigator.h"
 #include "ui/dialoghost.h"
 #include "ui/look.h"
@@ -30,6 +31,8 @@ QLabel *detailLine(const QString &icon, const QString &label, const QString &val
                   u"</span>&nbsp; <span style='color:#9e9e9e'>"_s + label.toHtmlEscaped() +
                   u": </span><span style='font-weight:500'>"_s + value.toHtmlEscaped() + u"</span>"_s);
     line->setFont(look::font(10));
+    // A rich-text label takes the mouse for its links: the tap must reach the card.
+    line->setAttribute(Qt::WA_TransparentForMouseEvents);
     return line;
 }
 
@@ -162,16 +165,20 @@ void FarmPickerPage::render()
                               : themedLabel(farm.name, look::font(13, QFont::Bold), card);
         top->addWidget(name, 1);
         if (farm.isOwner) {
-            auto *badge = new QLabel(u"Owner"_s, card);
+            auto *badge = new QLabel(m_t->translate(u"profile.role_badge.owner"_s), card);
+            badge->setObjectName(u"ownerBadge"_s);
             badge->setStyleSheet(u"background:%1; color:white; border-radius:8px; padding:2px 8px;"_s.arg(OwnerGreen.name()));
             badge->setFont(look::font(9, QFont::Medium));
-            top->addWidget(badge);
+            // A chip as high as its text, not as the row.
+            badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            top->addWidget(badge, 0, Qt::AlignVCenter);
         }
         if (chosen)
             top->addWidget(shellIconLabel(u"check_circle"_s, 22, Purple.lighter(160), card));
         layout->addLayout(top);
-        layout->addWidget(detailLine(u"person"_s, u"Role"_s, farm.role, card));
-        layout->addWidget(detailLine(u"agriculture"_s, u"Type"_s, farm.farmType, card));
+        layout->addWidget(detailLine(u"person"_s, m_t->translate(u"farm_selection.role"_s),
+                                     access::roleDisplayName(farm.role, *m_t), card));
+        layout->addWidget(detailLine(u"agriculture"_s, m_t->translate(u"farm.type"_s), farm.farmType, card));
         const std::optional<qint64> id = farm.farmId;
         connect(card, &ui::TapFrame::tapped, this, [this, id] {
             if (id)

@@ -2,10 +2,50 @@
 
 #include "app/appservices.h"
 #include "app/farmdatastoresource.h"
-#include "settings/screens/languagechooserdialog.h"
+#include "app/widgets/comingsoonscreen.h"
+#include "engine/widgets/navigator.h"
 #include "profile/screens/profilescreen.h"
+#include "settings/screens/generalsettingsscreen.h"
+#include "settings/screens/languagechooserdialog.h"
+
+using namespace Qt::StringLiterals;
 
 namespace tolvane::app {
+
+namespace {
+
+/// Pushes the signed-in user's general settings over the application of `context`.
+void openGeneralSettings(AppServices &services, QWidget *context)
+{
+    engine::Navigator *navigator = engine::Navigator::of(context);
+    if (!navigator)
+        return;
+    net::AuthController *auth = &services.auth();
+    settings::GeneralSettingsServices screenServices{[auth] { return auth->userId(); },
+                                                     services.settingsStore(),
+                                                     services.settings(),
+                                                     services.biometrics(),
+                                                     services.translations(),
+                                                     {}};
+    navigator->pushPage(new settings::GeneralSettingsScreen(std::move(screenServices)), u"GeneralSettingsScreen"_s);
+}
+
+/// Where the profile leads today. The screens of the services and of the farm switch come with their
+/// features: until then their entries stay unset, and the profile opens the coming-soon sheet for them.
+profile::ProfileLinks profileLinks(AppServices &services)
+{
+    profile::ProfileLinks links;
+    links.comingSoon = [&services](QWidget *context, const QString &feature, const QString &icon, const QColor &colour) {
+        QCoro::Task<> showing = showComingSoonSheet(context, colour, feature, icon, services.translations());
+        Q_UNUSED(showing);
+    };
+    // The farm menu's settings entry leads to the general settings; until that menu exists the profile's
+    // entry opens them itself.
+    links.farmMenu = [&services](QWidget *context) { openGeneralSettings(services, context); };
+    return links;
+}
+
+} // namespace
 
 ShellHooks featureHooks(AppServices &services)
 {
@@ -21,7 +61,8 @@ ShellHooks featureHooks(AppServices &services)
     hooks.tabScreen = [&services](HomeTab tab, AppSession &) -> QWidget * {
         if (tab != HomeTab::Discover)
             return nullptr;
-        return new profile::ProfileScreen(profile::ProfileServices{services.auth(), services.secureStorage(), services.translations(), {}});
+        return new profile::ProfileScreen(
+            profile::ProfileServices{services.auth(), services.secureStorage(), services.translations(), profileLinks(services)});
     };
     return hooks;
 }

@@ -5,6 +5,7 @@
 #include "locale/translations.h"
 #include "engine/widgets/navigator.h"
 #include "net/authcontroller.h"
+#include "ui/adaptivelabel.h"
 #include "ui/dialoghost.h"
 #include "ui/look.h"
 #include "ui/tapframe.h"
@@ -30,6 +31,18 @@ QFrame *card(QWidget *parent)
     frame->setObjectName(u"ProfileCard"_s);
     frame->setStyleSheet(u"QFrame#ProfileCard { background: %1; border-radius: 16px; }"_s.arg(look::Card.name()));
     return frame;
+}
+
+/// One line of the identity header: a long name or id is cut with an ellipsis instead of widening the page.
+ui::AdaptiveLabel *headerLine(const QFont &font, const QColor &colour, const QString &name, QWidget *parent)
+{
+    auto *label = new ui::AdaptiveLabel(QString(), font, Qt::AlignLeft | Qt::AlignVCenter, 0,
+                                        ui::LabelOverflow::Ellipsis, parent);
+    label->setObjectName(name);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
 }
 
 QPushButton *iconButton(const QString &icon, const QString &name, QWidget *parent)
@@ -81,7 +94,8 @@ private:
 } // namespace
 
 ProfileScreen::ProfileScreen(ProfileServices services, QWidget *parent)
-    : QWidget(parent), m_services(std::move(services)), m_identityStore(m_services.secure)
+    : QWidget(parent), m_services(std::move(services)),
+      m_identityStore(m_services.secure, [auth = &m_services.auth] { return auth->userId(); })
 {
     setObjectName(u"ProfileScreen"_s);
     setAutoFillBackground(true);
@@ -121,13 +135,11 @@ ProfileScreen::ProfileScreen(ProfileServices services, QWidget *parent)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    m_alias = look::textLabel(QString(), look::font(18, QFont::Bold), look::OnSurface, header);
-    m_alias->setObjectName(u"ProfileAlias"_s);
+    m_alias = headerLine(look::font(18, QFont::Bold), look::OnSurface, u"ProfileAlias"_s, header);
     texts->addWidget(m_alias);
     auto *idRow = new QHBoxLayout;
     idRow->setSpacing(6);
-    m_username = look::textLabel(QString(), look::font(13), look::Muted, header);
-    m_username->setObjectName(u"ProfileUsername"_s);
+    m_username = headerLine(look::font(13), look::Muted, u"ProfileUsername"_s, header);
     idRow->addWidget(m_username, 1);
     auto *qrButton = iconButton(u"qr_code"_s, u"QrButton"_s, header);
     qrButton->setFont(look::iconFont(18));
@@ -209,12 +221,11 @@ QWidget *ProfileScreen::servicesCard()
         if (tile.key == u"profile.services.offline_reports"_s)
             m_offlineTile = widget;
         connect(widget, &ProfileServiceTile::tapped, this, [this, tile] {
-            if (!tile.comingSoon.isEmpty()) {
-                if (m_services.links.comingSoon)
-                    m_services.links.comingSoon(this, tile.comingSoon, tile.icon, tile.colour);
-            } else if (tile.open) {
+            if (tile.open)
                 tile.open(this);
-            }
+            else
+                showComingSoon(tile.comingSoon.isEmpty() ? tile.key.section(u'.', -1) : tile.comingSoon, tile.icon,
+                               tile.colour);
         });
         grid->addWidget(widget, index / 4, index % 4, Qt::AlignHCenter | Qt::AlignTop);
         ++index;
@@ -236,6 +247,7 @@ QWidget *ProfileScreen::accountCard()
     const QString icons[] = {u"settings"_s, u"swap_horiz"_s};
     int i = 0;
     for (const auto &[key, open] : entries) {
+        const QString icon = icons[i];
         auto *row = new ui::TapFrame(frame);
         row->setObjectName(u"AccountEntry"_s);
         row->setCursor(Qt::PointingHandCursor);
@@ -245,9 +257,11 @@ QWidget *ProfileScreen::accountCard()
         line->addWidget(look::iconLabel(icons[i++], 22, look::Primary, row));
         line->addWidget(look::textLabel(translate(key), look::font(15), look::OnSurface, row), 1);
         line->addWidget(look::iconLabel(u"chevron_right"_s, 22, look::Muted, row));
-        connect(row, &ui::TapFrame::tapped, this, [this, open] {
+        connect(row, &ui::TapFrame::tapped, this, [this, open, key, icon] {
             if (open)
                 open(this);
+            else
+                showComingSoon(key.section(u'.', -1), icon, look::Primary);
         });
         layout->addWidget(row);
     }
@@ -260,11 +274,20 @@ QWidget *ProfileScreen::accountCard()
     return frame;
 }
 
+void ProfileScreen::showComingSoon(const QString &feature, const QString &icon, const QColor &colour)
+{
+    if (m_services.links.comingSoon)
+        m_services.links.comingSoon(this, feature, icon, colour);
+}
+
 void ProfileScreen::redrawIdentity()
 {
     m_avatar->setPixmap(avatarPixmap(m_identity.avatarPath, 60));
-    m_alias->setText(m_identity.alias);
-    m_username->setText(u"tolvaneId: "_s + m_identity.username);
+    m_alias->setLabelText(m_identity.alias);
+    m_alias->setToolTip(m_identity.alias.toHtmlEscaped());
+    const QString id = u"tolvaneId: "_s + m_identity.username;
+    m_username->setLabelText(id);
+    m_username->setToolTip(id.toHtmlEscaped());
 }
 
 void ProfileScreen::redrawRole()
@@ -327,7 +350,7 @@ QCoro::Task<> ProfileScreen::signOut()
     if (!self || !engine::Navigator::valueAs<bool>(answer).value_or(false))
         co_return;
     // The auth controller deletes the stored tokens; the root then swaps in the sign-in application. The
-    // user's settings, the avatar choice and the offline queue stay.
+    // user's settings, the user's avatar choice and the offline queue stay.
     m_services.auth.add(net::SignOutRequested{});
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QLabel;
+namespace tolvane::ui { class AdaptiveLabel; }
 
 namespace tolvane::settings { class SecureStorage; }
 namespace tolvane::net {
@@ -24,7 +25,8 @@ class ProfileServiceTile;
 class RoleBadge;
 
 /// Where the profile's tiles and account entries lead. The screens behind them belong to other parts of the
-/// application, which the home shell wires in; an entry left unset does nothing.
+/// application, which the home shell wires in; an entry left unset opens the coming-soon sheet of its feature
+/// (the last segment of its label key) with its icon and colour.
 struct ProfileLinks {
     using Open = std::function<void(QWidget *context)>;
     Open diseaseMonitor;
@@ -71,6 +73,7 @@ public:
     static QString roleText(const net::AuthController &auth);
 
 private:
+    void showComingSoon(const QString &feature, const QString &icon, const QColor &colour);
     void redrawIdentity();
     void redrawRole();
     QWidget *servicesCard();
@@ -81,8 +84,8 @@ private:
     ProfileIdentityStore m_identityStore;
     ProfileIdentity m_identity;
     QLabel *m_avatar = nullptr;
-    QLabel *m_alias = nullptr;
-    QLabel *m_username = nullptr;
+    ui::AdaptiveLabel *m_alias = nullptr;
+    ui::AdaptiveLabel *m_username = nullptr;
     RoleBadge *m_badge = nullptr;
     ProfileServiceTile *m_offlineTile = nullptr;
 };

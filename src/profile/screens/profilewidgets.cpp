@@ -1,5 +1,6 @@
 #include "profile/screens/profilewidgets.h"
 
+#include "access/roles.h"
 #include "locale/translations.h"
 #include "ui/look.h"
 
@@ -17,18 +18,17 @@ namespace look = ui::look;
 namespace {
 
 struct RoleLook {
-    const char16_t *role;
-    const char16_t *key;
+    access::RoleKind kind;
     QColor colour;
     const char16_t *icon;
 };
 
 const RoleLook Roles[] = {
-    {u"owner", u"profile.role_badge.owner", QColor(0x9c, 0x27, 0xb0), u"workspace_premium"},
-    {u"manager", u"profile.role_badge.manager", QColor(0x21, 0x96, 0xf3), u"manage_accounts"},
-    {u"worker", u"profile.role_badge.worker", QColor(0x4c, 0xaf, 0x50), u"engineering"},
-    {u"veterinarian", u"profile.role_badge.veterinarian", QColor(0xf4, 0x43, 0x36), u"medical_services"},
-    {u"consultant", u"profile.role_badge.consultant", QColor(0xff, 0x98, 0x00), u"support_agent"},
+    {access::RoleKind::Owner, QColor(0x9c, 0x27, 0xb0), u"workspace_premium"},
+    {access::RoleKind::Manager, QColor(0x21, 0x96, 0xf3), u"manage_accounts"},
+    {access::RoleKind::Worker, QColor(0x4c, 0xaf, 0x50), u"engineering"},
+    {access::RoleKind::Veterinarian, QColor(0xf4, 0x43, 0x36), u"medical_services"},
+    {access::RoleKind::Consultant, QColor(0xff, 0x98, 0x00), u"support_agent"},
 };
 
 QString rgba(const QColor &colour, double opacity)
@@ -60,13 +60,14 @@ RoleBadge::RoleBadge(QWidget *parent) : QFrame(parent)
 
 void RoleBadge::setRole(const QString &role, const locale::Translations &t)
 {
-    const QString lowered = role.toLower();
+    // The server's spellings ("FarmOwner") name the same roles as the short ones ("owner").
+    const access::RoleKind kind = access::readRole(role).kind;
     QString label = role.toUpper();
     QString icon = u"person"_s;
     m_colour = QColor(0x9e, 0x9e, 0x9e);
     for (const RoleLook &known : Roles) {
-        if (lowered == QStringView(known.role)) {
-            label = t.translate(QString::fromUtf16(known.key));
+        if (known.kind == kind) {
+            label = access::roleDisplayName(role, t);
             icon = QString::fromUtf16(known.icon);
             m_colour = known.colour;
             break;

@@ -18,8 +18,8 @@ class RoleBadge final : public QFrame {
 public:
     explicit RoleBadge(QWidget *parent = nullptr);
 
-    /// The five known roles (compared lower-cased) show their translated label; any other text shows itself
-    /// upper-cased, in grey.
+    /// The five known roles, in any of the spellings the server uses ("FarmOwner", "owner"), show their
+    /// translated label; any other text shows itself upper-cased, in grey.
     void setRole(const QString &role, const locale::Translations &t);
     QString label() const;
     QColor colour() const { return m_colour; }

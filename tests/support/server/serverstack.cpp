@@ -75,13 +75,16 @@ nlohmann::json ServerStack::signIn(const QString &login, const QString &password
     return reply;
 }
 
-int ServerStack::lastMailedCode(const QString &email)
+QString ServerStack::lastMail(const QString &email)
 {
     const auto row = database().queryOne("SELECT body FROM account_outbox WHERE email = ? ORDER BY id DESC LIMIT 1",
                                          {email});
-    if (!row)
-        return 0;
-    const auto match = QRegularExpression(u"(\\d{6})"_s).match((*row)[u"body"_s].toText());
+    return row ? (*row)[u"body"_s].toText() : QString();
+}
+
+int ServerStack::lastMailedCode(const QString &email)
+{
+    const auto match = QRegularExpression(u"(\\d{6})"_s).match(lastMail(email));
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 

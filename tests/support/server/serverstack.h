@@ -40,7 +40,9 @@ struct ServerStack {
     nlohmann::json post(const QString &path, const nlohmann::json &body, int *status = nullptr);
     /// Signs in like the sign-in screen does and stores the session; returns the reply.
     nlohmann::json signIn(const QString &login, const QString &password, int *status = nullptr);
-    /// The code in the newest mail to `email` (the local server's outbox).
+    /// The newest mail to `email` (the local server's outbox), empty when none.
+    QString lastMail(const QString &email);
+    /// The code in the newest mail to `email`.
     int lastMailedCode(const QString &email);
 };
 

@@ -1,0 +1,70 @@
+#include "access/roles.h"
+
+#include "locale/translations.h"
+
+#include <QtCore/QHash>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::access {
+
+RoleReading readRole(const QString &role)
+{
+    if (role.isEmpty())
+        return {RoleKind::Other, u"guest"_s};
+    static const QHash<QString, RoleReading> spellings{
+        {u"farmowner"_s, {RoleKind::Owner, u"farmowner"_s}},
+        {u"farm_owner"_s, {RoleKind::Owner, u"farmowner"_s}},
+        {u"owner"_s, {RoleKind::Owner, u"farmowner"_s}},
+        {u"farmmanager"_s, {RoleKind::Manager, u"manager"_s}},
+        {u"farm_manager"_s, {RoleKind::Manager, u"manager"_s}},
+        {u"manager"_s, {RoleKind::Manager, u"manager"_s}},
+        {u"farmadmin"_s, {RoleKind::Manager, u"manager"_s}},
+        {u"farm_admin"_s, {RoleKind::Manager, u"manager"_s}},
+        {u"worker"_s, {RoleKind::Worker, u"staff"_s}},
+        {u"staff"_s, {RoleKind::Worker, u"staff"_s}},
+        {u"farm_staff"_s, {RoleKind::Worker, u"staff"_s}},
+        {u"maintenancepersonnel"_s, {RoleKind::Worker, u"staff"_s}},
+        {u"maintenance_personnel"_s, {RoleKind::Worker, u"staff"_s}},
+        {u"salespersonnel"_s, {RoleKind::Worker, u"staff"_s}},
+        {u"sales_personnel"_s, {RoleKind::Worker, u"staff"_s}},
+        {u"vet"_s, {RoleKind::Veterinarian, u"visitor"_s}},
+        {u"veterinarian"_s, {RoleKind::Veterinarian, u"visitor"_s}},
+        {u"consultant"_s, {RoleKind::Consultant, u"visitor"_s}},
+        {u"visitor"_s, {RoleKind::Other, u"visitor"_s}},
+        {u"qualitycontrolofficer"_s, {RoleKind::Other, u"visitor"_s}},
+        {u"quality_control_officer"_s, {RoleKind::Other, u"visitor"_s}},
+        {u"feedmanufacturer"_s, {RoleKind::Other, u"visitor"_s}},
+        {u"feed_manufacturer"_s, {RoleKind::Other, u"visitor"_s}},
+        {u"buyer"_s, {RoleKind::Other, u"visitor"_s}},
+        {u"distributor"_s, {RoleKind::Other, u"visitor"_s}},
+    };
+    return spellings.value(role.toLower(), RoleReading{RoleKind::Other, u"guest"_s});
+}
+
+std::optional<QString> roleNameKey(RoleKind kind)
+{
+    switch (kind) {
+    case RoleKind::Owner:
+        return u"profile.role_badge.owner"_s;
+    case RoleKind::Manager:
+        return u"profile.role_badge.manager"_s;
+    case RoleKind::Worker:
+        return u"profile.role_badge.worker"_s;
+    case RoleKind::Veterinarian:
+        return u"profile.role_badge.veterinarian"_s;
+    case RoleKind::Consultant:
+        return u"profile.role_badge.consultant"_s;
+    case RoleKind::Other:
+        break;
+    }
+    return std::nullopt;
+}
+
+QString roleDisplayName(const QString &role, const locale::Translations &t)
+{
+    const std::optional<QString> key = roleNameKey(readRole(role).kind);
+    return key ? t.translate(*key) : role;
+}
+
+} // namespace tolvane::access

@@ -1,0 +1,57 @@
+#include "app/localdataowner.h"
+
+#include "database/deletion.h"
+#include "database/farmdatabase.h"
+#include "settings/securestorage.h"
+
+#include <QtCore/QLoggingCategory>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::app {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcLocalData, "tolvane.app.localdata")
+
+} // namespace
+
+LocalDataOwner::LocalDataOwner(settings::SecureStorage &secure, db::FarmDatabase &database)
+    : m_secure(secure), m_database(database)
+{
+}
+
+QCoro::Task<bool> LocalDataOwner::claim(QString userId, std::vector<qint64> farmIds)
+{
+    const engine::AsyncMutex::Guard guard = co_await m_mutex.lock();
+    if (m_claimed == userId)
+        co_return true;
+    const QString key = QString::fromUtf16(OwnerKey);
+    std::optional<QString> owner;
+    try {
+        owner = co_await m_secure.read(key);
+    } catch (const std::exception &e) {
+        qCWarning(lcLocalData) << "reading the local data's owner failed; treating it as another user's:" << e.what();
+    }
+    if (owner != userId) {
+        try {
+            db::deleteFarmsOtherThan(m_database, farmIds);
+        } catch (const std::exception &e) {
+            qCWarning(lcLocalData) << "removing another user's farms from the local database failed:" << e.what();
+            co_return false;
+        }
+        qCInfo(lcLocalData) << "the local database now holds only the signed-in user's" << farmIds.size() << "farms";
+        try {
+            co_await m_secure.write(key, userId);
+        } catch (const std::exception &e) {
+            // The rows are gone already; the next claim removes nothing more of this user's.
+            qCWarning(lcLocalData) << "recording the local data's owner failed:" << e.what();
+        }
+    }
+    m_claimed = userId;
+    co_return true;
+}
+
+} // namespace tolvane::app
