@@ -87,6 +87,8 @@ public:
     ScreenTracker &screenTracker() { return m_screenTracker; }
     /// The table of the language in force (English until the settings are loaded).
     std::shared_ptr<const locale::Translations> translations() const { return m_translations; }
+    /// The code of the language in force ("en", "ar", ...).
+    const QString &languageCode() const { return m_languageCode; }
     /// The parsed ".env" entries; nothing in the program reads them.
     const std::map<QString, QString> &environment() const { return m_environment; }
 

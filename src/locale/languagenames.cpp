@@ -35,4 +35,10 @@ const QStringList &offeredLanguages()
     return codes;
 }
 
+bool isRightToLeft(const QString &code)
+{
+    static const QStringList rightToLeft{u"ar"_s, u"fa"_s, u"he"_s, u"ur"_s};
+    return rightToLeft.contains(code.section(u'_', 0, 0).section(u'-', 0, 0));
+}
+
 } // namespace tolvane::locale

@@ -17,5 +17,7 @@ LanguageName languageName(const QString &code);
 
 /// The languages the chooser lists, in its order.
 const QStringList &offeredLanguages();
+/// Whether the language of `code` ("ar", "he", ...) is written right to left.
+bool isRightToLeft(const QString &code);
 
 } // namespace tolvane::locale

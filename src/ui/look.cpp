@@ -3,6 +3,7 @@
 #include "engine/widgets/navigator.h"
 
 #include <QtCore/QHash>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
@@ -34,7 +35,7 @@ QString iconGlyph(const QString &name)
         {u"language"_s, 0xe894},    {u"close"_s, 0xe5cd},             {u"check"_s, 0xe5ca},
         {u"backspace"_s, 0xe14a},   {u"add"_s, 0xe145},               {u"chat"_s, 0xe0b7},
         {u"auto_awesome"_s, 0xe65f}, {u"swap_horiz"_s, 0xe8d4},       {u"palette"_s, 0xe40a},
-        {u"check_circle"_s, 0xe86c}, {u"arrow_back"_s, 0xe5c4},       {u"expand_more"_s, 0xe5cf},
+        {u"check_circle"_s, 0xe86c}, {u"arrow_back"_s, 0xe5c4}, {u"arrow_forward"_s, 0xe5c8},       {u"expand_more"_s, 0xe5cf},
         {u"search"_s, 0xe8b6},      {u"home"_s, 0xe88a},              {u"settings"_s, 0xe8b8},
         {u"agriculture"_s, 0xea79}, {u"visibility"_s, 0xe8f4},        {u"visibility_off"_s, 0xe8f5},
         {u"delete"_s, 0xe872},      {u"edit"_s, 0xe3c9},              {u"calculate"_s, 0xea5f},
@@ -56,8 +57,32 @@ QString iconGlyph(const QString &name)
         {u"settings_suggest"_s, 0xf05e}, {u"storage"_s, 0xe1db}, {u"storefront"_s, 0xea12},
         {u"support_agent"_s, 0xf0e2}, {u"timer"_s, 0xe425}, {u"workspace_premium"_s, 0xe7af},
     };
-    const auto it = glyphs.constFind(name);
+    const auto it = glyphs.constFind(directedIconName(name));
     return it == glyphs.constEnd() ? QString() : QString(QChar(it.value()));
+}
+
+QString directedIconName(const QString &name)
+{
+    if (QGuiApplication::layoutDirection() != Qt::RightToLeft)
+        return name;
+    static const QHash<QString, QString> mirrored{
+        {u"arrow_back"_s, u"arrow_forward"_s},     {u"arrow_forward"_s, u"arrow_back"_s},
+        {u"chevron_left"_s, u"chevron_right"_s},   {u"chevron_right"_s, u"chevron_left"_s},
+        {u"arrow_back_ios"_s, u"arrow_forward_ios"_s}, {u"arrow_forward_ios"_s, u"arrow_back_ios"_s},
+        {u"navigate_before"_s, u"navigate_next"_s}, {u"navigate_next"_s, u"navigate_before"_s},
+    };
+    return mirrored.value(name, name);
+}
+
+void installScriptFallbacks()
+{
+    static const QStringList families{u"Noto Sans"_s,        u"Noto Sans Arabic"_s, u"Noto Sans Devanagari"_s,
+                                      u"Noto Sans Thai"_s,   u"Noto Sans CJK JP"_s, u"Noto Sans CJK KR"_s,
+                                      u"Noto Sans CJK SC"_s, u"Noto Color Emoji"_s};
+    if (QFont::substitutes(u"Roboto"_s) == families)
+        return;
+    QFont::removeSubstitutions(u"Roboto"_s);
+    QFont::insertSubstitutions(u"Roboto"_s, families);
 }
 
 QString iconNameForCodePoint(char32_t codePoint)

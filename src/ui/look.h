@@ -66,6 +66,12 @@ QFont textFont(TextStyle style);
 /// The glyph of a Material icon named as the icon font names it ("lock", "info_outline", ...), drawn with
 /// `iconFont`. Unknown names give an empty text.
 QString iconGlyph(const QString &name);
+/// The icon that stands for `name` in the application's layout direction: arrows and chevrons that point along
+/// the reading direction swap sides right to left; every other name is itself.
+QString directedIconName(const QString &name);
+/// Makes the Noto families the first fallbacks of the application's fonts, so every script of the offered
+/// languages is drawn (Arabic, Devanagari, Thai, Japanese, Korean, Chinese). Idempotent.
+void installScriptFallbacks();
 /// The name of the icon behind a code point of the icon set the product's designs refer to (0xE33C is
 /// "info"); empty when unknown.
 QString iconNameForCodePoint(char32_t codePoint);

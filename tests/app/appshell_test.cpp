@@ -1,4 +1,8 @@
 #include "shellfixture.h"
+#include "settings/settingscontroller.h"
+#include "ui/look.h"
+
+#include <QtGui/QGuiApplication>
 
 #include "app/widgets/authapp.h"
 #include "app/widgets/farmselectionapp.h"
@@ -303,3 +307,28 @@ TEST_F(AppShellTest, TheAccountApplicationRebuildsOnlyForLanguageOrThemeMode)
 }
 
 } // namespace
+
+TEST_F(AppShellTest, ARightToLeftLanguageMirrorsTheApplicationAndEnglishRestoresIt)
+{
+    startApp();
+    ASSERT_TRUE(waitForKind(AppKind::Auth));
+    const auto chooseLanguage = [&](const QString &code) {
+        test::runTask(services().settings().add(settings::LanguageChangeRequested{code}));
+        return test::waitUntil([&] { return services().languageCode() == code; });
+    };
+    ASSERT_TRUE(chooseLanguage(u"ar"_s));
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(root->layoutDirection(), Qt::RightToLeft);
+    // Arrows along the reading direction turn with it; the others stay.
+    EXPECT_EQ(ui::look::iconGlyph(u"arrow_back"_s), QString(QChar(0xe5c8)));
+    EXPECT_EQ(ui::look::iconGlyph(u"chevron_right"_s), QString(QChar(0xe5cb)));
+    EXPECT_EQ(ui::look::iconGlyph(u"lock"_s), QString(QChar(0xe897)));
+    EXPECT_EQ(textsWithMissingGlyphs(), QStringList{});
+    if (const QString folder = qEnvironmentVariable("TOLVANE_SCREENSHOT_DIR"); !folder.isEmpty())
+        grab(folder + u"/shell_arabic.png"_s);
+
+    ASSERT_TRUE(chooseLanguage(u"en"_s));
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(root->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(ui::look::iconGlyph(u"arrow_back"_s), QString(QChar(0xe5c4)));
+}

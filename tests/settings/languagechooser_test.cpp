@@ -1,6 +1,7 @@
 #include "settings/screens/languagechooserdialog.h"
 
 #include "support/gui/appscreenfixture.h"
+#include "ui/look.h"
 
 #include <QtWidgets/QPushButton>
 
@@ -105,4 +106,16 @@ TEST_F(LanguageChooserTest, FromTheSettingsItCannotBeDismissedAndHasNoSkip)
     EXPECT_GT(button(u"Continue"_s)->width(), window()->width() / 2) << "Continue spans the row alone";
     click(u"Continue"_s);
     EXPECT_EQ(runTask(std::move(result)), std::optional<QString>(u"fr"_s));
+}
+
+TEST_F(LanguageChooserTest, EveryLanguageNameIsDrawnInItsOwnScript)
+{
+    tolvane::ui::look::installScriptFallbacks();
+    loadSettings();
+    auto result = open(u"en"_s, false);
+    ASSERT_NE(dialog(), nullptr);
+    // Arabic, Devanagari, Japanese, Korean, Thai and Chinese among them.
+    for (const QString &name : {u"العربية"_s, u"हिन्दी"_s, u"日本語"_s, u"한국어"_s, u"ไทย"_s, u"中文"_s})
+        EXPECT_TRUE(showsText(name)) << name.toStdString();
+    EXPECT_EQ(textsWithMissingGlyphs(dialog()), QStringList{});
 }

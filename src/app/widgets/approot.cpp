@@ -5,6 +5,10 @@
 #include "access/screens/accessdeniedlisteners.h"
 #include "realtime/widgets/lifecycleadapter.h"
 
+#include "locale/languagenames.h"
+#include "ui/look.h"
+
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -24,6 +28,18 @@ AppRoot::AppRoot(std::unique_ptr<AppServices> services, ShellHooks hooks, QWidge
     m_gate = new AuthGate(*m_environment, this);
     layout->addWidget(m_gate);
     connect(&m_services->lifecycle(), &realtime::AppLifecycle::changed, this, &AppRoot::onLifecycle);
+    ui::look::installScriptFallbacks();
+    applyLanguageDirection();
+    connect(m_services.get(), &AppServices::translationsChanged, this, &AppRoot::applyLanguageDirection);
+}
+
+void AppRoot::applyLanguageDirection()
+{
+    // The whole application turns, so sheets and dialogs outside this widget follow too.
+    const Qt::LayoutDirection direction =
+        locale::isRightToLeft(m_services->languageCode()) ? Qt::RightToLeft : Qt::LeftToRight;
+    if (QGuiApplication::layoutDirection() != direction)
+        QGuiApplication::setLayoutDirection(direction);
 }
 
 AppRoot::~AppRoot()
@@ -31,6 +47,7 @@ AppRoot::~AppRoot()
     // The applications borrow the services: they go first.
     delete m_gate;
     m_denyListeners->remove();
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 void AppRoot::showEvent(QShowEvent *event)

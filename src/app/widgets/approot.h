@@ -32,6 +32,8 @@ protected:
 
 private:
     void onLifecycle(net::AppLifecycleState state);
+    /// Right to left for the languages written so, left to right otherwise.
+    void applyLanguageDirection();
 
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<access::AccessDeniedListeners> m_denyListeners;

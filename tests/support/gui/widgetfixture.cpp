@@ -1,5 +1,8 @@
 #include "support/gui/widgetfixture.h"
 
+#include <QtGui/QGlyphRun>
+#include <QtGui/QTextLayout>
+
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
@@ -41,6 +44,46 @@ bool WidgetFixture::showsText(const QString &text) const
             return true;
     }
     return false;
+}
+
+namespace {
+
+/// Whether laying `text` out in `font` (with its fallbacks) gives a real glyph for every character: the glyph
+/// index 0 is the font's "missing" box.
+bool drawsEveryCharacter(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    while (layout.createLine().isValid()) {
+    }
+    layout.endLayout();
+    for (const QGlyphRun &run : layout.glyphRuns())
+        for (const quint32 glyph : run.glyphIndexes())
+            if (glyph == 0)
+                return false;
+    return true;
+}
+
+} // namespace
+
+QStringList WidgetFixture::textsWithMissingGlyphs(const QWidget *root) const
+{
+    QStringList missing;
+    const QWidget *top = root ? root : m_window.data();
+    if (!top)
+        return missing;
+    const auto check = [&](const QWidget *widget, const QString &text) {
+        QString plain = text;
+        plain.remove(u'&');
+        if (widget->isVisibleTo(top) && !plain.trimmed().isEmpty() && !drawsEveryCharacter(plain, widget->font()))
+            missing.append(plain);
+    };
+    for (const QLabel *label : top->findChildren<QLabel *>())
+        if (label->textFormat() != Qt::RichText)
+            check(label, label->text());
+    for (const QAbstractButton *b : top->findChildren<QAbstractButton *>())
+        check(b, b->text());
+    return missing;
 }
 
 void WidgetFixture::click(const QString &text)

@@ -26,6 +26,9 @@ protected:
     bool showsText(const QString &text) const;
     /// Clicks the visible button with `text`; fails the test when there is none or it is disabled.
     void click(const QString &text);
+    /// The texts of visible labels and buttons under `root` (the window when null) that the fonts cannot draw
+    /// in full: some character would come out as the font's empty box. Fallback fonts count, as on screen.
+    QStringList textsWithMissingGlyphs(const QWidget *root = nullptr) const;
     /// Saves what the window shows to a PNG (for looking at a screen while developing a test).
     bool grab(const QString &pngPath) const;
 
