@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <variant>
 
 namespace tolvane::farm {
 
@@ -53,6 +54,20 @@ QString toString(OutcomeKind kind);
 
 /// The outcome kind of a failure: NetworkFailure for a request that got no answer, Failed otherwise.
 OutcomeKind failureKindOf(const std::exception &error);
+
+/// The request id a controller's state echoes: its `requestId` member, 0 for a state without one (idle).
+template<typename StateVariant>
+RequestId requestIdIn(const StateVariant &state)
+{
+    return std::visit(
+        [](const auto &s) -> RequestId {
+            if constexpr (requires { s.requestId; })
+                return s.requestId;
+            else
+                return 0;
+        },
+        state);
+}
 
 /// The base of every operation controller: a state holder whose handlers report each request's outcome with
 /// `report`, and whose callers wait for their own with `run`. Events are structs with a `requestId` member.
