@@ -58,6 +58,30 @@ std::optional<Account> storedAccount(ops::FarmAccess &access, qint64 accountId)
     return ops::readRow<Account>(access.store, access.farmId, "accounts", std::to_string(accountId));
 }
 
+/// The farm and row a request's path names, with the caller's finance access to that farm.
+struct PathRow {
+    ops::FarmAccess access;
+    qint64 rowId;
+};
+
+PathRow pathRow(DevServer &server, const Request &request, const QString &idName)
+{
+    accounts::Identity caller = ops::authenticate(server, request);
+    const qint64 farmId = ops::pathId(request, u"farmId"_s);
+    const qint64 rowId = ops::pathId(request, idName);
+    return PathRow{financeAccess(server, std::move(caller), farmId), rowId};
+}
+
+/// The stored row the path names; Refusal 404 "<what> not found" when the farm has none.
+template<typename Record>
+Record storedRow(ops::FarmAccess &access, const std::string &tableKey, qint64 id, const QString &what)
+{
+    std::optional<Record> row = ops::readRow<Record>(access.store, access.farmId, tableKey, std::to_string(id));
+    if (!row)
+        throw Refusal(Status::NotFound, what + u" not found"_s);
+    return *row;
+}
+
 // --- accounts ------------------------------------------------------------------------------------------------------
 
 /// Sets the account fields the body holds; `creating` also fills the defaults of a new account.
@@ -126,37 +150,27 @@ Response createAccount(DevServer &server, const Request &request)
 
 Response updateAccount(DevServer &server, const Request &request)
 {
-    accounts::Identity caller = ops::authenticate(server, request);
-    const qint64 farmId = ops::pathId(request, u"farmId"_s);
-    const qint64 accountId = ops::pathId(request, u"accountId"_s);
-    ops::FarmAccess access = financeAccess(server, std::move(caller), farmId);
+    PathRow path = pathRow(server, request, u"accountId"_s);
     const Body body(request);
-    body.requireSameId("farmId", farmId, u"farm"_s);
-    body.requireSameId("accountId", accountId, u"account"_s);
-    std::optional<Account> account = storedAccount(access, accountId);
-    if (!account)
-        throw Refusal(Status::NotFound, u"Account not found"_s);
-    readAccountFields(body, typesOf(access), *account, false);
-    account->set_updated_at(ops::rowStamp());
-    ops::Reply reply(access.store, farmId);
-    reply.write("accounts", {&*account});
+    body.requireSameId("farmId", path.access.farmId, u"farm"_s);
+    body.requireSameId("accountId", path.rowId, u"account"_s);
+    Account account = storedRow<Account>(path.access, "accounts", path.rowId, u"Account"_s);
+    readAccountFields(body, typesOf(path.access), account, false);
+    account.set_updated_at(ops::rowStamp());
+    ops::Reply reply(path.access.store, path.access.farmId);
+    reply.write("accounts", {&account});
     return reply.response(u"Account updated successfully"_s);
 }
 
 Response softDeleteAccount(DevServer &server, const Request &request)
 {
-    accounts::Identity caller = ops::authenticate(server, request);
-    const qint64 farmId = ops::pathId(request, u"farmId"_s);
-    const qint64 accountId = ops::pathId(request, u"accountId"_s);
-    ops::FarmAccess access = financeAccess(server, std::move(caller), farmId);
-    std::optional<Account> account = storedAccount(access, accountId);
-    if (!account)
-        throw Refusal(Status::NotFound, u"Account not found"_s);
+    PathRow path = pathRow(server, request, u"accountId"_s);
+    Account account = storedRow<Account>(path.access, "accounts", path.rowId, u"Account"_s);
     // The row stays for the transactions that name it; it only leaves the lists.
-    account->set_is_active(false);
-    account->set_updated_at(ops::rowStamp());
-    ops::Reply reply(access.store, farmId);
-    reply.write("accounts", {&*account});
+    account.set_is_active(false);
+    account.set_updated_at(ops::rowStamp());
+    ops::Reply reply(path.access.store, path.access.farmId);
+    reply.write("accounts", {&account});
     return reply.response(u"Account deleted successfully"_s);
 }
 
@@ -337,29 +351,19 @@ Response createTransaction(DevServer &server, const Request &request)
     return reply.response(u"Transaction created successfully"_s, Status::Created);
 }
 
-std::optional<Transaction> storedTransaction(ops::FarmAccess &access, qint64 transactionId)
-{
-    return ops::readRow<Transaction>(access.store, access.farmId, "transactions", std::to_string(transactionId));
-}
-
 Response updateTransaction(DevServer &server, const Request &request)
 {
-    accounts::Identity caller = ops::authenticate(server, request);
-    const qint64 farmId = ops::pathId(request, u"farmId"_s);
-    const qint64 transactionId = ops::pathId(request, u"transactionId"_s);
-    ops::FarmAccess access = financeAccess(server, std::move(caller), farmId);
+    PathRow path = pathRow(server, request, u"transactionId"_s);
     const Body body(request);
-    body.requireSameId("farmId", farmId, u"farm"_s);
-    body.requireSameId("transactionId", transactionId, u"transaction"_s);
-    const std::optional<Transaction> stored = storedTransaction(access, transactionId);
-    if (!stored)
-        throw Refusal(Status::NotFound, u"Transaction not found"_s);
-    Transaction transaction = readTransaction(access, body, *stored, false);
+    body.requireSameId("farmId", path.access.farmId, u"farm"_s);
+    body.requireSameId("transactionId", path.rowId, u"transaction"_s);
+    const auto stored = storedRow<Transaction>(path.access, "transactions", path.rowId, u"Transaction"_s);
+    Transaction transaction = readTransaction(path.access, body, stored, false);
     transaction.set_updated_at(ops::rowStamp());
-    Balances balances(access);
-    balances.add(*stored, -1);
+    Balances balances(path.access);
+    balances.add(stored, -1);
     balances.add(transaction, +1);
-    ops::Reply reply(access.store, farmId);
+    ops::Reply reply(path.access.store, path.access.farmId);
     reply.write("transactions", {&transaction});
     balances.writeTo(reply);
     return reply.response(u"Transaction updated successfully"_s);
@@ -367,17 +371,12 @@ Response updateTransaction(DevServer &server, const Request &request)
 
 Response deleteTransaction(DevServer &server, const Request &request)
 {
-    accounts::Identity caller = ops::authenticate(server, request);
-    const qint64 farmId = ops::pathId(request, u"farmId"_s);
-    const qint64 transactionId = ops::pathId(request, u"transactionId"_s);
-    ops::FarmAccess access = financeAccess(server, std::move(caller), farmId);
-    const std::optional<Transaction> stored = storedTransaction(access, transactionId);
-    if (!stored)
-        throw Refusal(Status::NotFound, u"Transaction not found"_s);
-    Balances balances(access);
-    balances.add(*stored, -1);
-    ops::Reply reply(access.store, farmId);
-    reply.remove("transactions", {std::to_string(transactionId)}, json::array({transactionId}));
+    PathRow path = pathRow(server, request, u"transactionId"_s);
+    const auto stored = storedRow<Transaction>(path.access, "transactions", path.rowId, u"Transaction"_s);
+    Balances balances(path.access);
+    balances.add(stored, -1);
+    ops::Reply reply(path.access.store, path.access.farmId);
+    reply.remove("transactions", {std::to_string(path.rowId)}, json::array({path.rowId}));
     balances.writeTo(reply);
     return reply.response(u"Transaction deleted successfully"_s);
 }

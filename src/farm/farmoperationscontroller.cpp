@@ -188,13 +188,7 @@ void FarmOperationsController::registerAbsent(qint64 featureCode, QString title,
 
 bool FarmOperationsController::checkAccess(qint64 featureCode, const QString &title, RequestId id, Emitter &emit)
 {
-    const access::FeatureAccessDecision decision = access::FeatureAccessDecision::evaluate(m_services.access, featureCode);
-    if (decision.allowed)
-        return true;
-    emit(OperationAccessDenied{featureCode, title, decision.requiredRole, id});
-    report(OperationOutcome{id, OutcomeKind::AccessDenied, title,
-                            access::AccessDenial{featureCode, title, decision.requiredRole}, {}, false, false});
-    return false;
+    return accessAllowed<OperationAccessDenied>(m_services.access, featureCode, title, id, emit);
 }
 
 QCoro::Task<sync::OperationReply> FarmOperationsController::send(const Call &call)

@@ -5,6 +5,7 @@
 // of its own event - never the next success or failure of whatever else shares the controller.
 
 #include "access/accessdenial.h"
+#include "access/featureaccessdecision.h"
 #include "engine/stateholder.h"
 #include "sync/syncresult.h"
 
@@ -103,6 +104,21 @@ public:
     static QString closedText() { return QStringLiteral("The operation was stopped before it ended"); }
 
 protected:
+    /// The access check of an operation: true when the feature is allowed; otherwise the state
+    /// `Denied{featureCode, title, required role, id}` is emitted and the denial reported.
+    template<typename Denied>
+    bool accessAllowed(access::AccessController &access, qint64 featureCode, const QString &title, RequestId id,
+                       Emitter &emit)
+    {
+        const access::FeatureAccessDecision decision = access::FeatureAccessDecision::evaluate(access, featureCode);
+        if (decision.allowed)
+            return true;
+        emit(Denied{featureCode, title, decision.requiredRole, id});
+        report(OperationOutcome{id, OutcomeKind::AccessDenied, title,
+                                access::AccessDenial{featureCode, title, decision.requiredRole}, {}, false, false});
+        return false;
+    }
+
     /// Records the outcome of request `outcome.requestId` for its `run`; outcomes nobody waits for are dropped.
     void report(OperationOutcome outcome)
     {

@@ -123,13 +123,7 @@ std::optional<QString> FinanceOperationsController::currentUserId() const
 
 bool FinanceOperationsController::checkAccess(qint64 featureCode, const QString &title, RequestId id, Emitter &emit)
 {
-    const access::FeatureAccessDecision decision = access::FeatureAccessDecision::evaluate(m_services.access, featureCode);
-    if (decision.allowed)
-        return true;
-    emit(FinanceAccessDenied{featureCode, title, decision.requiredRole, id});
-    report(OperationOutcome{id, OutcomeKind::AccessDenied, title,
-                            access::AccessDenial{featureCode, title, decision.requiredRole}, {}, false, false});
-    return false;
+    return accessAllowed<FinanceAccessDenied>(m_services.access, featureCode, title, id, emit);
 }
 
 void FinanceOperationsController::succeed(Emitter &emit, RequestId id, const QString &text,
