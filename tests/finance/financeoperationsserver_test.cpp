@@ -211,6 +211,15 @@ TEST_F(FinanceServerTest, BalancesFollowEveryWriteOnTheServerHereAndInAnotherSes
     edited.erase("status");
     ASSERT_EQ(run(UpdateTransactionRequested{edited}).kind, OutcomeKind::Succeeded);
     expectBalance(cashTill, 85.0, "the expense edited");
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            const auto &t = other->database->transactions();
+            const auto rows = other->database->select(t).where(t.farmId().eq(Farm) && t.transactionId().eq(bought)).get();
+            return rows.size() == 1 && rows.front().amount == -15.0
+                   && rows.front().date == QDate(2020, 1, 1).daysTo(QDate(2026, 3, 14));
+        },
+        10s))
+        << "the other session did not see the edited expense";
     EXPECT_EQ(devserver::ops::readRow<devserver::Transaction>(*store, Farm, "transactions", std::to_string(bought))->status(),
               "Cleared");
 
