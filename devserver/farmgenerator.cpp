@@ -327,8 +327,10 @@ std::vector<GeneratedRow> generateFarm(qint64 farmId, const std::string &ownerUs
         double balance;
     };
     std::vector<AccountMade> accounts;
-    for (const auto &[name, currency, currencyId, colour] :
-         {std::tuple{"Main account", "USD", usd, "#4CAF50"}, std::tuple{"Euro savings", "EUR", eur, "#2196F3"}}) {
+    // Colours as the client reads and writes them: eight hex digits, alpha first.
+    for (const auto &[name, currency, currencyId, colour, accountType] :
+         {std::tuple{"Main account", "USD", usd, "ff4caf50", type("account_type", "Bank")},
+          std::tuple{"Euro savings", "EUR", eur, "ff2196f3", type("account_type", "Cash")}}) {
         auto &account = w.add<Account>("accounts");
         account.set_account_id(w.nextId("accounts"));
         account.set_account_name(name);
@@ -339,13 +341,15 @@ std::vector<GeneratedRow> generateFarm(qint64 farmId, const std::string &ownerUs
         account.set_exclude_from_stats(false);
         account.set_rate_multiplier(1.0);
         account.set_color(colour);
+        account.set_account_type_id(accountType);
         double balance = 0;
         for (int t = 0; t < shape.transactionsPerAccount; ++t) {
             auto &transaction = w.add<Transaction>("transactions");
             transaction.set_transaction_id(w.nextId("transactions"));
             transaction.set_account_id(account.account_id());
             const bool income = t % 3 == 0;
-            const double amount = income ? dice.amount(80, 600) : dice.amount(5, 150);
+            // Expenses are stored negative, as the client sends and reads them; the balance adds the signed amount.
+            const double amount = income ? dice.amount(80, 600) : -dice.amount(5, 150);
             transaction.set_record_type(income ? "I" : "E");
             transaction.set_amount(amount);
             transaction.set_subcategory(income ? salesCategory
@@ -354,7 +358,7 @@ std::vector<GeneratedRow> generateFarm(qint64 farmId, const std::string &ownerUs
             transaction.set_date(firstDay + qint64(t) * std::max<qint64>(shape.reportDays, 1) /
                                                 std::max(shape.transactionsPerAccount, 1));
             transaction.set_description(income ? "Produce sale" : "Farm expense");
-            balance += income ? amount : -amount;
+            balance += amount;
         }
         account.set_balance(std::round(balance * 100) / 100);
         accounts.push_back({account.account_id(), balance});

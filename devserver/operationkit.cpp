@@ -5,6 +5,7 @@
 #include "devserver/farmgenerator.h"
 #include "devserver/proto/entitysync.pb.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QRegularExpression>
 
 #include <algorithm>
@@ -16,12 +17,26 @@ using nlohmann::json;
 
 namespace tolvane::devserver::ops {
 
+qint64 rowStamp()
+{
+    constexpr qint64 StampEpoch = 1577836800;
+    return QDateTime::currentSecsSinceEpoch() - StampEpoch;
+}
+
 Refusal::Refusal(Status status, const QString &message)
     : std::runtime_error(message.toStdString()), m_response(Response::failure(status, message))
 {
 }
 
 Refusal::Refusal(Response response) : std::runtime_error("refused"), m_response(std::move(response)) {}
+
+void addRoutes(DevServer &server, std::initializer_list<RouteEntry> routes)
+{
+    for (const RouteEntry &route : routes) {
+        addRoute(server, QString::fromLatin1(route.method), route.pattern,
+                 [&server, handler = route.handler](const Request &request) { return handler(server, request); });
+    }
+}
 
 void addRoute(DevServer &server, const QString &method, const QString &pattern,
               std::function<Response(const Request &)> handler)
@@ -108,6 +123,12 @@ Body::Body(const Request &request)
 void Body::refuse(const QString &message)
 {
     throw Refusal(Status::BadRequest, message);
+}
+
+void Body::requireSameId(const char *key, qint64 pathId, const QString &what) const
+{
+    if (const std::optional<qint64> named = integer(key); named && *named != pathId)
+        refuse(u"\"%1\" differs from the %2 in the path"_s.arg(QString::fromUtf8(key), what));
 }
 
 void Body::wrongType(const char *key, const char *expected)
@@ -217,6 +238,28 @@ const nlohmann::json *Body::object(const char *key) const
     if (value && !value->is_object())
         wrongType(key, "an object");
     return value;
+}
+
+void requireType(qint64 id, const QString &field, const std::vector<Type> &types, const std::string &category)
+{
+    const bool known = std::any_of(types.begin(), types.end(), [&](const Type &type) {
+        return type.type_id() == id && type.type_type() == category;
+    });
+    if (!known)
+        Body::refuse(u"\"%1\" names no %2 of this farm"_s.arg(field, QString::fromStdString(category)));
+}
+
+std::optional<qint64> typeReference(const Body &body, const char *key, const std::vector<Type> &types,
+                                    const std::string &category)
+{
+    if (!body.has(key))
+        return std::nullopt;
+    if (body.isEmpty(key))
+        return 0;
+    const qint64 id = body.integer(key).value_or(0);
+    if (id != 0)
+        requireType(id, QString::fromUtf8(key), types, category);
+    return id;
 }
 
 // --- Reply ---------------------------------------------------------------------------------------------------------

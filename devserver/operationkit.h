@@ -20,6 +20,7 @@
 
 #include "devserver/accountsservice.h"
 #include "devserver/farmstore.h"
+#include "devserver/proto/type.pb.h"
 #include "devserver/request.h"
 #include "devserver/response.h"
 
@@ -43,6 +44,9 @@ class DevServer;
 
 namespace ops {
 
+/// A row stamp for now: seconds since 2020-01-01 00:00 UTC, as the client's tables and the generated farms count.
+qint64 rowStamp();
+
 /// A request an operation route turns down, with the response that says why.
 class Refusal : public std::runtime_error
 {
@@ -57,6 +61,15 @@ public:
 private:
     Response m_response;
 };
+
+/// One route of a module: method, pattern and a handler that may throw Refusal.
+struct RouteEntry {
+    const char *method;
+    QString pattern;
+    Response (*handler)(DevServer &, const Request &);
+};
+/// Adds each route with addRoute().
+void addRoutes(DevServer &server, std::initializer_list<RouteEntry> routes);
 
 /// Adds a route whose handler may throw Refusal; the refusal's response is the answer. Other exceptions keep the
 /// router's meaning (a JSON access error is a 400, anything else a 500).
@@ -127,6 +140,10 @@ public:
     const nlohmann::json *array(const char *key, std::size_t maxItems) const;
     const nlohmann::json *object(const char *key) const;
 
+    /// Refusal 400 when the field names another row than the path does ("\"farmId\" differs from the farm in the
+    /// path"); a body that leaves it out is fine.
+    void requireSameId(const char *key, qint64 pathId, const QString &what) const;
+
     /// Refusal 400 with `message`: for checks beyond a field's type.
     [[noreturn]] static void refuse(const QString &message);
 
@@ -136,6 +153,14 @@ private:
 
     nlohmann::json m_json;
 };
+
+/// Refusal 400 unless `id` names one of the farm's types of `category`.
+void requireType(qint64 id, const QString &field, const std::vector<Type> &types, const std::string &category);
+
+/// A type id of the body that must name one of the farm's types of `category`; nullopt when the field is absent,
+/// 0 when it is cleared ("", null or 0).
+std::optional<qint64> typeReference(const Body &body, const char *key, const std::vector<Type> &types,
+                                    const std::string &category);
 
 /// The stored rows of a table as their records, in row-key order.
 template<typename Record>

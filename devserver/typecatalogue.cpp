@@ -46,6 +46,10 @@ const std::vector<CatalogueType> &baseTypeCatalogue()
         {"area_unit", "Acre", "ac"},
         {"length_unit", "Metre", "m"},
         {"length_unit", "Foot", "ft"},
+        // The kinds of finance account a farm keeps.
+        {"account_type", "Cash"},
+        {"account_type", "Bank"},
+        {"account_type", "Mobile Money"},
     };
     return catalogue;
 }

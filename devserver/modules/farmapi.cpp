@@ -42,13 +42,6 @@ constexpr int MaxNameLength = 100;
 /// The client's type table takes names of up to 50 characters.
 constexpr int MaxTypeNameLength = 50;
 
-/// Row stamps count seconds since 2020-01-01 00:00 UTC, as the client's tables and the generated farms do.
-qint64 now()
-{
-    constexpr qint64 StampEpoch = 1577836800;
-    return QDateTime::currentSecsSinceEpoch() - StampEpoch;
-}
-
 template<typename Record>
 Rows rowsOf(const std::vector<std::unique_ptr<Record>> &records)
 {
@@ -205,7 +198,7 @@ Record &addRecord(std::vector<std::unique_ptr<Record>> &list, qint64 farmId, qin
 
 FarmRows buildFarm(const FarmPlan &plan, qint64 farmId, const accounts::User &owner)
 {
-    const qint64 at = now();
+    const qint64 at = ops::rowStamp();
     FarmRows rows;
     Farm &farm = rows.farm;
     farm.set_farm_id(farmId);
@@ -329,31 +322,6 @@ Farm storedFarm(ops::FarmAccess &access)
     return *farm;
 }
 
-/// Refusal 400 unless `id` names one of the farm's types of `category`.
-void requireType(qint64 id, const QString &field, const std::vector<Type> &types, const std::string &category)
-{
-    const bool known = std::any_of(types.begin(), types.end(), [&](const Type &type) {
-        return type.type_id() == id && type.type_type() == category;
-    });
-    if (!known)
-        Body::refuse(u"\"%1\" names no %2 of this farm"_s.arg(field, QString::fromStdString(category)));
-}
-
-/// A type id of the body that must name one of the farm's types of `category`; nullopt when the field is absent,
-/// 0 when it is cleared ("", null or 0).
-std::optional<qint64> typeReference(const Body &body, const char *key, const std::vector<Type> &types,
-                                    const std::string &category)
-{
-    if (!body.has(key))
-        return std::nullopt;
-    if (body.isEmpty(key))
-        return 0;
-    const qint64 id = body.integer(key).value_or(0);
-    if (id != 0)
-        requireType(id, QString::fromUtf8(key), types, category);
-    return id;
-}
-
 /// "secondaryProduceIds" as a list of ids, or the text "3,5" the client keeps them in; empty when cleared.
 std::vector<qint64> secondaryProduce(const Body &body, const std::vector<Type> &types)
 {
@@ -375,7 +343,7 @@ std::vector<qint64> secondaryProduce(const Body &body, const std::vector<Type> &
     for (const qint64 id : ids) {
         if (id <= 0)
             refuse();
-        requireType(id, u"secondaryProduceIds"_s, types, "produce_type");
+        ops::requireType(id, u"secondaryProduceIds"_s, types, "produce_type");
     }
     return ids;
 }
@@ -387,8 +355,7 @@ Response updateSettings(DevServer &server, const Request &request)
     ops::FarmAccess access = ops::requireRole(server, std::move(caller), farmId, {FarmRole::Owner, FarmRole::Manager},
                                               u"change the farm settings"_s);
     const Body body(request);
-    if (const std::optional<qint64> named = body.integer("farmId"); named && *named != farmId)
-        Body::refuse(u"\"farmId\" differs from the farm in the path"_s);
+    body.requireSameId("farmId", farmId, u"farm"_s);
     Farm farm = storedFarm(access);
     const std::vector<Type> types = ops::readRows<Type>(access.store, farmId, "types");
 
@@ -408,7 +375,7 @@ Response updateSettings(DevServer &server, const Request &request)
         {"primaryProduceId", "produce_type", &Farm::set_primary_produce_id, &Farm::clear_primary_produce_id},
     };
     for (const auto &reference : references) {
-        if (const std::optional<qint64> id = typeReference(body, reference.key, types, reference.category))
+        if (const std::optional<qint64> id = ops::typeReference(body, reference.key, types, reference.category))
             *id ? (farm.*reference.set)(*id) : (farm.*reference.clear)();
     }
     // The name travels beside the id for servers that create the produce; this one needs the id only.
@@ -437,7 +404,7 @@ Response updateSettings(DevServer &server, const Request &request)
         farm.clear_timezone();
     else if (const std::optional<QString> zone = body.text("timezone", 64))
         farm.set_timezone(zone->toStdString());
-    farm.set_updated_at(now());
+    farm.set_updated_at(ops::rowStamp());
 
     ops::Reply reply(access.store, farmId);
     reply.write("farms", {&farm});
@@ -465,7 +432,7 @@ Response createOrUpdateType(DevServer &server, const Request &request)
         type.set_type_name(body.requiredText("typeName", 1, MaxTypeNameLength).toStdString());
         type.set_is_system(false);
         type.set_farm_id(farmId);
-        type.set_created_at(now());
+        type.set_created_at(ops::rowStamp());
     } else {
         const qint64 id = body.requiredId("typeId");
         const auto it = std::find_if(types.begin(), types.end(), [id](const Type &t) { return t.type_id() == id; });
@@ -493,7 +460,7 @@ Response createOrUpdateType(DevServer &server, const Request &request)
         type.clear_secondary_detail();
     else if (const std::optional<double> value = body.number("secondaryDetail", -1e12, 1e12))
         type.set_secondary_detail(*value);
-    type.set_updated_at(now());
+    type.set_updated_at(ops::rowStamp());
     if (creating)
         type.set_type_id(access.store.nextId(farmId, "types"));
 
@@ -526,21 +493,13 @@ namespace modules {
 
 void farmapi(DevServer &server)
 {
-    const struct {
-        const char *method;
-        QString pattern;
-        Response (*handler)(DevServer &, const Request &);
-    } routes[] = {
-        {"POST", u"/farm/create"_s, &createFarm},
-        {"DELETE", u"/farm/delete/<farmId>"_s, &deleteFarm},
-        {"PUT", u"/farm/update/settings/<farmId>"_s, &updateSettings},
-        {"POST", u"/farm/create/farm/<farmId>/type"_s, &createOrUpdateType},
-        {"GET", u"/farm/get/accessible"_s, &accessibleFarms},
-    };
-    for (const auto &route : routes) {
-        ops::addRoute(server, QString::fromLatin1(route.method), route.pattern,
-                      [&server, handler = route.handler](const Request &request) { return handler(server, request); });
-    }
+    ops::addRoutes(server, {
+                               {"POST", u"/farm/create"_s, &createFarm},
+                               {"DELETE", u"/farm/delete/<farmId>"_s, &deleteFarm},
+                               {"PUT", u"/farm/update/settings/<farmId>"_s, &updateSettings},
+                               {"POST", u"/farm/create/farm/<farmId>/type"_s, &createOrUpdateType},
+                               {"GET", u"/farm/get/accessible"_s, &accessibleFarms},
+                           });
 }
 
 } // namespace modules

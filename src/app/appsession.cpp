@@ -33,13 +33,20 @@ AppSession::AppSession(AppServices &services, std::unique_ptr<FarmDataSource> fa
     m_access = std::make_unique<access::AccessController>(services.auth(), services.secureStorage(), services.clock());
     m_accessMaps = std::make_unique<AccessMapStore>(*m_access);
     QPointer<FarmDataSource> farmDataGuard(m_farmData.get());
+    const std::function<void(farm::FarmRefresh)> refreshFarmData = [farmDataGuard](farm::FarmRefresh request) {
+        if (farmDataGuard)
+            farmDataGuard->requestRefresh(request);
+    };
     m_farmOperations = std::make_unique<farm::FarmOperationsController>(farm::FarmOperationsServices{
         services.auth(), *m_access, services.secureStorage(), services.transport(), db::FarmDatabase::shared().options(),
-        [farmDataGuard](farm::FarmRefresh request) {
-            if (farmDataGuard)
-                farmDataGuard->requestRefresh(request);
-        },
+        refreshFarmData,
         {}});
+    m_financeOperations = std::make_unique<finance::FinanceOperationsController>(finance::FinanceOperationsServices{
+        services.auth(), *m_access, services.transport(), db::FarmDatabase::shared().options(),
+        refreshFarmData,
+        [farmDataGuard]() -> std::optional<qint64> {
+            return farmDataGuard ? farmDataGuard->selectedFarmId() : std::nullopt;
+        }});
     m_preferences = std::make_unique<settings::PreferencesController>(services.secureStorage());
     m_connectionStatus = std::make_unique<realtime::ConnectionStatusController>(services.connectivity());
 }
@@ -56,6 +63,7 @@ void AppSession::close()
     m_closed = true;
     m_connectionStatus->close();
     m_preferences->close();
+    m_financeOperations->close();
     m_farmOperations->close();
     m_access->close();
     m_farmData->blockSignals(true);
@@ -63,7 +71,8 @@ void AppSession::close()
 
 std::vector<access::DenialSource> AppSession::denialSources() const
 {
-    return {access::denialSource<farm::OperationAccessDenied>(*m_farmOperations)};
+    return {access::denialSource<farm::OperationAccessDenied>(*m_farmOperations),
+            access::denialSource<finance::FinanceAccessDenied>(*m_financeOperations)};
 }
 
 net::AuthController &AppSession::auth()

@@ -5,6 +5,7 @@
 #include "access/accesscontroller.h"
 #include "access/accessdenial.h"
 #include "farm/farmoperationscontroller.h"
+#include "finance/financeoperationscontroller.h"
 #include "realtime/accessmapreceiver.h"
 #include "realtime/connectionstatuscontroller.h"
 
@@ -42,6 +43,7 @@ public:
     realtime::FarmDataLink *farmDataLink() const;
     access::AccessController &access() { return *m_access; }
     farm::FarmOperationsController &farmOperations() { return *m_farmOperations; }
+    finance::FinanceOperationsController &financeOperations() { return *m_financeOperations; }
     realtime::AccessMapReceiver &accessMaps() { return *m_accessMaps; }
     settings::PreferencesController &preferences() { return *m_preferences; }
     realtime::ConnectionStatusController &connectionStatus() { return *m_connectionStatus; }
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<access::AccessController> m_access;
     std::unique_ptr<realtime::AccessMapReceiver> m_accessMaps;
     std::unique_ptr<farm::FarmOperationsController> m_farmOperations;
+    std::unique_ptr<finance::FinanceOperationsController> m_financeOperations;
     std::unique_ptr<settings::PreferencesController> m_preferences;
     std::unique_ptr<realtime::ConnectionStatusController> m_connectionStatus;
     bool m_closed = false;

@@ -5,6 +5,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+#include <optional>
 #include <vector>
 
 namespace tolvane::app {
@@ -36,6 +37,8 @@ public:
     virtual void initialize() = 0;
     /// Loads again after a failure.
     virtual void retry() = 0;
+    /// The farm the data is of; none by default and while no farm is selected.
+    virtual std::optional<qint64> selectedFarmId() const { return std::nullopt; }
     /// A reload an operation asks for after its write; nothing to reload by default.
     virtual void requestRefresh(const farm::FarmRefresh &request) { Q_UNUSED(request) }
 

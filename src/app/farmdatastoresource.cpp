@@ -60,6 +60,11 @@ void FarmDataStoreSource::initialize()
         claimThenLoad();
 }
 
+std::optional<qint64> FarmDataStoreSource::selectedFarmId() const
+{
+    return farm::farmData(m_store->state()).selectedFarmId;
+}
+
 void FarmDataStoreSource::requestRefresh(const farm::FarmRefresh &request)
 {
     std::visit([this](const auto &event) { m_store->add(event); }, request);

@@ -26,6 +26,7 @@ public:
     std::vector<FinanceStaffRow> staff() const override;
     void initialize() override;
     void retry() override;
+    std::optional<qint64> selectedFarmId() const override;
     void requestRefresh(const farm::FarmRefresh &request) override;
 
     void initializeFarmData() override { m_store->initializeFarmData(); }

@@ -1,5 +1,7 @@
 #include "database/daynumbers.h"
 
+#include "engine/clock.h"
+
 #include <stdexcept>
 
 namespace tolvane::db {
@@ -23,6 +25,11 @@ QDateTime shiftToTimeZone(const QDateTime &instant, const QString &zoneLabel)
     if (!zone.isValid())
         return utc;
     return utc.addSecs(zone.offsetFromUtc(utc));
+}
+
+QDateTime nowInTimeZone(const QString &zoneLabel, const engine::Clock &clock)
+{
+    return shiftToTimeZone(clock.now(), zoneLabel);
 }
 
 qint64 dayNumberFromDate(const QDateTime &instant, const QTimeZone &zone)

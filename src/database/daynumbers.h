@@ -9,11 +9,16 @@
 
 #include <optional>
 
+namespace tolvane::engine { class Clock; }
 namespace tolvane::db {
 
 /// The instant converted to UTC and then moved forward by the offset from UTC that `zoneLabel` has at that
 /// instant. "UTC" and any label the platform does not know add nothing. Never fails.
 QDateTime shiftToTimeZone(const QDateTime &instant, const QString &zoneLabel);
+
+/// The wall-clock time of the zone `zoneLabel` now, in the form shiftToTimeZone gives: marked UTC, its
+/// calendar fields read as that zone's clock. The day it falls on is its date, never a count of 24-hour steps.
+QDateTime nowInTimeZone(const QString &zoneLabel, const engine::Clock &clock);
 
 /// The calendar day of `instant` in `zone`, counted from 2020-01-01 (day 0); earlier days are negative.
 qint64 dayNumberFromDate(const QDateTime &instant, const QTimeZone &zone = QTimeZone::systemTimeZone());

@@ -68,6 +68,15 @@ void deleteWithDependents(FarmDatabase &db, const AccountsTable &table, qint64 a
     db.notifyChanged();
 }
 
+qint64 softDeleteAccount(FarmDatabase &db, qint64 farmId, qint64 accountId)
+{
+    AccountsCompanion inactive;
+    inactive.isActive = false;
+    const qint64 changed = db.update(db.accounts()).where(rowKeyFilter(db.accounts(), accountId, farmId)).write(inactive);
+    db.notifyChanged();
+    return changed;
+}
+
 void deleteWithDependents(FarmDatabase &db, const AnimalsTable &table, qint64 animalId, qint64 farmId)
 {
     deleteScoped(db, table, rowKeyFilter(table, animalId, farmId), u"Animal"_s, animalId, farmId,

@@ -24,6 +24,11 @@ void deleteWithDependents(FarmDatabase &db, const CoopsTable &table, qint64 coop
 void deleteWithDependents(FarmDatabase &db, const SectionsTable &table, qint64 sectionId, qint64 farmId);
 void deleteWithDependents(FarmDatabase &db, const BuildingsTable &table, qint64 buildingId, qint64 farmId);
 
+/// Marks the account of that farm inactive and changes nothing else, its transactions included: the server
+/// keeps a soft-deleted account for the history that refers to it. Returns the rows changed (0 when the farm has
+/// no such account), then notifyChanged.
+qint64 softDeleteAccount(FarmDatabase &db, qint64 farmId, qint64 accountId);
+
 /// A flock after the server deleted it: the activity masters scoped to it, its animals, then the flock, in
 /// one transaction. The animals' own direct reports and scoped masters stay.
 void deleteFlockWithAnimals(FarmDatabase &db, qint64 flockId, qint64 farmId);

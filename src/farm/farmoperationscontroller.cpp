@@ -6,6 +6,7 @@
 #include "database/rowqueries.h"
 #include "engine/background.h"
 #include "farm/logging.h"
+#include "farm/operationcalls.h"
 #include "farm/owndatabase.h"
 #include "net/apierror.h"
 #include "net/authcontroller.h"
@@ -46,19 +47,6 @@ QString farmPath(const QString &prefix, qint64 farmId)
     return prefix + QString::number(farmId);
 }
 
-QString errorText(const std::exception &error)
-{
-    if (const auto *failed = dynamic_cast<const sync::OperationFailed *>(&error))
-        return failed->message();
-    if (const auto *api = dynamic_cast<const net::ApiError *>(&error))
-        return api->toString();
-    if (const auto *request = dynamic_cast<const net::RequestFailure *>(&error))
-        return request->message();
-    if (const auto *job = dynamic_cast<const DatabaseJobError *>(&error))
-        return job->text();
-    return QString::fromUtf8(error.what());
-}
-
 qint64 countOf(const sync::OperationReply &reply)
 {
     return reply.count.value_or(0);
@@ -84,25 +72,6 @@ std::size_t allDeletedIds(const sync::SyncResult &result)
     return total;
 }
 
-/// An integer member of a change map: json integers, and whole numbers sent as text.
-std::optional<qint64> integerIn(const json &map, const char *key)
-{
-    if (!map.is_object())
-        return std::nullopt;
-    const auto it = map.find(key);
-    if (it == map.end())
-        return std::nullopt;
-    if (it->is_number_integer())
-        return it->get<qint64>();
-    if (it->is_string()) {
-        bool ok = false;
-        const qint64 value = QString::fromStdString(it->get<std::string>()).toLongLong(&ok);
-        if (ok)
-            return value;
-    }
-    return std::nullopt;
-}
-
 QString textIn(const json &map, const char *key, const QString &fallback)
 {
     if (map.is_object())
@@ -118,14 +87,6 @@ std::optional<qint64> firstFarmOf(const sync::SyncResult &result)
     return std::nullopt;
 }
 
-bool anyFailed(const sync::KindResults &kinds)
-{
-    for (const auto &[kind, written] : kinds.entries())
-        if (!written)
-            return true;
-    return false;
-}
-
 } // namespace
 
 QString operationUnavailableText()
@@ -135,14 +96,7 @@ QString operationUnavailableText()
 
 RequestId requestIdOf(const FarmOperationsState &state)
 {
-    return std::visit(
-        [](const auto &s) -> RequestId {
-            if constexpr (requires { s.requestId; })
-                return s.requestId;
-            else
-                return 0;
-        },
-        state);
+    return requestIdIn(state);
 }
 
 QString describe(const FarmOperationsState &state)
@@ -234,49 +188,21 @@ void FarmOperationsController::registerAbsent(qint64 featureCode, QString title,
 
 bool FarmOperationsController::checkAccess(qint64 featureCode, const QString &title, RequestId id, Emitter &emit)
 {
-    const access::FeatureAccessDecision decision = access::FeatureAccessDecision::evaluate(m_services.access, featureCode);
-    if (decision.allowed)
-        return true;
-    emit(OperationAccessDenied{featureCode, title, decision.requiredRole, id});
-    report(OperationOutcome{id, OutcomeKind::AccessDenied, title,
-                            access::AccessDenial{featureCode, title, decision.requiredRole}, {}, false, false});
-    return false;
+    return accessAllowed<OperationAccessDenied>(m_services.access, featureCode, title, id, emit);
 }
 
 QCoro::Task<sync::OperationReply> FarmOperationsController::send(const Call &call)
 {
-    const net::ResponseBody body = co_await m_api.sendWithRetry(m_api.request(call.method, call.path, call.body), call.tag);
-    // The server's refusal reaches the caller as it stands; only a reply of the wrong shape is a parse failure.
-    try {
-        co_return sync::parseOperationReply(body, call.defaultText);
-    } catch (const sync::OperationFailed &) {
-        throw;
-    } catch (const std::exception &e) {
-        throw net::ApiClient::parseFailure(e);
-    }
+    // A named local: GCC 12 loses track of an aggregate temporary built inside a co_await expression.
+    OperationCall request{call.method, call.path, call.body, call.tag, call.defaultText};
+    co_return co_await sendOperation(m_api, std::move(request));
 }
 
 QCoro::Task<FarmOperationsController::Applied>
 FarmOperationsController::apply(std::shared_ptr<const sync::SyncResult> result, std::optional<qint64> deletionsFarmId)
 {
-    if (!result->hasData())
-        co_return Applied{};
-    if (deletionsFarmId && *deletionsFarmId <= 0 && result->hasDeletions())
-        qCWarning(lcFarm) << "a reply's deleted ids name no farm; they are left to the next sync";
-    const bool deletions = deletionsFarmId && *deletionsFarmId > 0 && result->hasDeletions();
-    const qint64 farmId = deletionsFarmId.value_or(0);
-    auto job = [options = m_services.database, result, deletions, farmId]() {
-        try {
-            return withOwnDatabase(options, [&](db::FarmDatabase &db) {
-                return deletions ? sync::SyncResultApplier::apply(db, *result, farmId)
-                                 : sync::SyncResultApplier::applyEntities(db, *result);
-            });
-        } catch (const std::exception &e) {
-            throw DatabaseJobError(QString::fromUtf8(e.what()));
-        }
-    };
     Applied applied;
-    applied.kinds = co_await engine::runInBackground(std::move(job));
+    applied.kinds = co_await applyOperationResult(m_services.database, std::move(result), deletionsFarmId);
     applied.failed = anyFailed(applied.kinds);
     co_return applied;
 }
@@ -371,7 +297,7 @@ FarmOperationsController::serve(RequestId id, Emitter &emit, Call call, Deletion
         co_return served;
     } catch (const std::exception &e) {
         if (emit.isActive())
-            fail(emit, id, call.failurePrefix + errorText(e), serverApplied ? OutcomeKind::Failed : failureKindOf(e),
+            fail(emit, id, call.failurePrefix + operationErrorText(e), serverApplied ? OutcomeKind::Failed : failureKindOf(e),
                  serverApplied);
     }
     co_return std::nullopt;
@@ -387,7 +313,7 @@ QCoro::Task<> FarmOperationsController::deletion(RequestId id, Emitter &emit, Ca
         reply = co_await send(call);
     } catch (const std::exception &e) {
         if (emit.isActive())
-            fail(emit, id, call.failurePrefix + errorText(e), failureKindOf(e), false);
+            fail(emit, id, call.failurePrefix + operationErrorText(e), failureKindOf(e), false);
         co_return;
     }
     if (!emit.isActive())
@@ -422,7 +348,7 @@ QCoro::Task<> FarmOperationsController::deletion(RequestId id, Emitter &emit, Ca
         succeed(emit, id, local.successText, std::move(result), false);
     } catch (const std::exception &e) {
         if (emit.isActive())
-            fail(emit, id, local.failurePrefix + errorText(e), OutcomeKind::Failed, true);
+            fail(emit, id, local.failurePrefix + operationErrorText(e), OutcomeKind::Failed, true);
     }
 }
 
@@ -444,7 +370,7 @@ QCoro::Task<> FarmOperationsController::onCreateFarm(const CreateFarmEvent &even
         }
     } catch (const std::exception &e) {
         if (emit.isActive())
-            fail(emit, id, call.failurePrefix + errorText(e), OutcomeKind::Failed, true);
+            fail(emit, id, call.failurePrefix + operationErrorText(e), OutcomeKind::Failed, true);
         co_return;
     }
     if (!emit.isActive())
@@ -524,7 +450,7 @@ QCoro::Task<> FarmOperationsController::onDeleteAllFarms(const DeleteAllFarmsEve
         succeed(emit, id, u"All farms deleted successfully"_s, {}, false);
     } catch (const std::exception &e) {
         if (emit.isActive())
-            fail(emit, id, u"Failed to delete all farms: "_s + errorText(e), OutcomeKind::Failed, false);
+            fail(emit, id, u"Failed to delete all farms: "_s + operationErrorText(e), OutcomeKind::Failed, false);
     }
 }
 
@@ -545,9 +471,9 @@ QCoro::Task<> FarmOperationsController::onFarmsRequested(const FarmsRequested &e
             refresh(RefreshData{});
         report(OperationOutcome{event.requestId, OutcomeKind::Succeeded, QString(), {}, result, true, applied.failed});
     } catch (const std::exception &e) {
-        qCInfo(lcFarm) << "fetching the accessible farms failed:" << errorText(e);
+        qCInfo(lcFarm) << "fetching the accessible farms failed:" << operationErrorText(e);
         if (emit.isActive())
-            report(OperationOutcome{event.requestId, failureKindOf(e), errorText(e), {}, {}, false, false});
+            report(OperationOutcome{event.requestId, failureKindOf(e), operationErrorText(e), {}, {}, false, false});
     }
 }
 

@@ -5,6 +5,7 @@
 // of its own event - never the next success or failure of whatever else shares the controller.
 
 #include "access/accessdenial.h"
+#include "access/featureaccessdecision.h"
 #include "engine/stateholder.h"
 #include "sync/syncresult.h"
 
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <variant>
 
 namespace tolvane::farm {
 
@@ -54,6 +56,20 @@ QString toString(OutcomeKind kind);
 /// The outcome kind of a failure: NetworkFailure for a request that got no answer, Failed otherwise.
 OutcomeKind failureKindOf(const std::exception &error);
 
+/// The request id a controller's state echoes: its `requestId` member, 0 for a state without one (idle).
+template<typename StateVariant>
+RequestId requestIdIn(const StateVariant &state)
+{
+    return std::visit(
+        [](const auto &s) -> RequestId {
+            if constexpr (requires { s.requestId; })
+                return s.requestId;
+            else
+                return 0;
+        },
+        state);
+}
+
 /// The base of every operation controller: a state holder whose handlers report each request's outcome with
 /// `report`, and whose callers wait for their own with `run`. Events are structs with a `requestId` member.
 template<typename State>
@@ -88,6 +104,21 @@ public:
     static QString closedText() { return QStringLiteral("The operation was stopped before it ended"); }
 
 protected:
+    /// The access check of an operation: true when the feature is allowed; otherwise the state
+    /// `Denied{featureCode, title, required role, id}` is emitted and the denial reported.
+    template<typename Denied>
+    bool accessAllowed(access::AccessController &access, qint64 featureCode, const QString &title, RequestId id,
+                       Emitter &emit)
+    {
+        const access::FeatureAccessDecision decision = access::FeatureAccessDecision::evaluate(access, featureCode);
+        if (decision.allowed)
+            return true;
+        emit(Denied{featureCode, title, decision.requiredRole, id});
+        report(OperationOutcome{id, OutcomeKind::AccessDenied, title,
+                                access::AccessDenial{featureCode, title, decision.requiredRole}, {}, false, false});
+        return false;
+    }
+
     /// Records the outcome of request `outcome.requestId` for its `run`; outcomes nobody waits for are dropped.
     void report(OperationOutcome outcome)
     {

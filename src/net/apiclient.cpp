@@ -68,10 +68,11 @@ QCoro::Task<Reply> sendThrough(HttpTransport &transport, engine::Duration attemp
                                Headers headers, QString method, std::optional<QString> body)
 {
     const QString verb = method.toUpper();
-    if (verb != u"POST"_s && verb != u"GET"_s && verb != u"PUT"_s && verb != u"DELETE"_s)
+    static const QStringList supported{u"GET"_s, u"POST"_s, u"PUT"_s, u"PATCH"_s, u"DELETE"_s};
+    if (!supported.contains(verb))
         throw RequestFailure(RequestFailure::Kind::InvalidRequest, u"Unsupported HTTP method: "_s + method);
     HttpRequest request{verb.toLatin1(), transport.urlFor(path), std::move(headers), std::nullopt, attemptTimeout};
-    if (verb == u"POST"_s || verb == u"PUT"_s)
+    if (verb == u"POST"_s || verb == u"PUT"_s || (verb == u"PATCH"_s && body))
         request.body = body.value_or(QString()).toUtf8();
 
     HttpClient &client = transport.client();

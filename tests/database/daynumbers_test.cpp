@@ -1,6 +1,8 @@
 // Day numbers are calendar days in a named zone; packed times and the zone shift.
 #include "database/daynumbers.h"
 
+#include "engine/clock.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -119,6 +121,40 @@ TEST(ShiftToTimeZone, MovesByTheLabelsOffset)
     EXPECT_EQ(shiftToTimeZone(instant, u"Australia/Sydney"_s), utc(2024, 7, 1, 22));
     EXPECT_EQ(shiftToTimeZone(instant, u"No/Such_Zone"_s), instant);
     EXPECT_EQ(shiftToTimeZone(local(zone("Australia/Sydney"), 2024, 7, 1, 22), u"UTC"_s), instant);
+}
+
+TEST(NowInTimeZone, ReadsTheZonesClockAndItsCalendarDay)
+{
+    struct StoppedClock final : tolvane::engine::Clock {
+        QDateTime at;
+        QDateTime now() const override { return at; }
+    };
+    struct Case {
+        const char *label;
+        QDateTime now;
+        QDateTime wallClock;
+        qint64 day; ///< the day number of the zone's date
+    };
+    const qint64 july1 = QDate(2020, 1, 1).daysTo(QDate(2024, 7, 1));
+    const Case cases[] = {
+        {"UTC", utc(2024, 7, 1, 12), utc(2024, 7, 1, 12), july1},
+        {"UTC+03:00", utc(2024, 7, 1, 12), utc(2024, 7, 1, 15), july1},
+        // Late evening in UTC is already the next day three hours east, and still the day before five west.
+        {"UTC+03:00", utc(2024, 6, 30, 22, 30), utc(2024, 7, 1, 1, 30), july1},
+        {"UTC-05", utc(2024, 7, 2, 3), utc(2024, 7, 1, 22), july1},
+        {"UTC+05:30", utc(2024, 6, 30, 18, 45), utc(2024, 7, 1, 0, 15), july1},
+        // The last day of a leap February is a whole calendar day, whatever its hours.
+        {"UTC+14:00", utc(2024, 2, 28, 10), utc(2024, 2, 29, 0), QDate(2020, 1, 1).daysTo(QDate(2024, 2, 29))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        StoppedClock clock;
+        clock.at = c.now;
+        const QDateTime shifted = nowInTimeZone(QString::fromLatin1(c.label), clock);
+        EXPECT_EQ(shifted, c.wallClock);
+        EXPECT_EQ(shifted.timeSpec(), Qt::UTC);
+        EXPECT_EQ(dayNumberFromDate(shifted, QTimeZone::utc()), c.day);
+    }
 }
 
 TEST(PackedTime, ReadsPointAndMinutes)

@@ -198,10 +198,16 @@ TEST_F(ApiClientTest, ReplyScripts)
              ASSERT_TRUE(o.failure);
              EXPECT_EQ(o.failure->message(), u"Operation failed after 2 attempts: scripted failure"_s);
          }},
-        {"unsupported method", u"PATCH"_s, {}, 0, 0,
+        {"PATCH dropped after its body was sent is not repeated", u"PATCH"_s, {{farm, {fail(Kind::Connection, true)}}},
+         1, 0,
+         [](const Outcome &o) {
+             ASSERT_TRUE(o.apiError);
+             EXPECT_TRUE(o.apiError->message().contains(u"not sent again"_s));
+         }},
+        {"unsupported method", u"TRACE"_s, {}, 0, 0,
          [](const Outcome &o) {
              ASSERT_TRUE(o.failure);
-             EXPECT_EQ(o.failure->message(), u"Operation failed after 2 attempts: Unsupported HTTP method: PATCH"_s);
+             EXPECT_EQ(o.failure->message(), u"Operation failed after 2 attempts: Unsupported HTTP method: TRACE"_s);
          }},
     };
     for (const auto &c : cases) {

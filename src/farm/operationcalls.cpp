@@ -1,0 +1,88 @@
+#include "farm/operationcalls.h"
+
+#include "engine/background.h"
+#include "farm/logging.h"
+#include "farm/owndatabase.h"
+#include "net/apierror.h"
+#include "net/requestfailure.h"
+#include "sync/syncresultapplier.h"
+
+using nlohmann::json;
+
+namespace tolvane::farm {
+
+QCoro::Task<sync::OperationReply> sendOperation(net::ApiClient &api, OperationCall call)
+{
+    const net::ResponseBody body = co_await api.sendWithRetry(api.request(call.method, call.path, call.body), call.tag);
+    try {
+        co_return sync::parseOperationReply(body, call.defaultText);
+    } catch (const sync::OperationFailed &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw net::ApiClient::parseFailure(e);
+    }
+}
+
+QCoro::Task<sync::KindResults> applyOperationResult(db::FarmDatabaseOptions options,
+                                                   std::shared_ptr<const sync::SyncResult> result,
+                                                   std::optional<qint64> deletionsFarmId)
+{
+    if (!result->hasData())
+        co_return sync::KindResults{};
+    if (deletionsFarmId && *deletionsFarmId <= 0 && result->hasDeletions())
+        qCWarning(lcFarm) << "a reply's deleted ids name no farm; they are left to the next sync";
+    const bool deletions = deletionsFarmId && *deletionsFarmId > 0 && result->hasDeletions();
+    const qint64 farmId = deletionsFarmId.value_or(0);
+    auto job = [options = std::move(options), result, deletions, farmId]() {
+        try {
+            return withOwnDatabase(options, [&](db::FarmDatabase &db) {
+                return deletions ? sync::SyncResultApplier::apply(db, *result, farmId)
+                                 : sync::SyncResultApplier::applyEntities(db, *result);
+            });
+        } catch (const std::exception &e) {
+            throw DatabaseJobError(QString::fromUtf8(e.what()));
+        }
+    };
+    co_return co_await engine::runInBackground(std::move(job));
+}
+
+bool anyFailed(const sync::KindResults &kinds)
+{
+    for (const auto &[kind, written] : kinds.entries())
+        if (!written)
+            return true;
+    return false;
+}
+
+QString operationErrorText(const std::exception &error)
+{
+    if (const auto *failed = dynamic_cast<const sync::OperationFailed *>(&error))
+        return failed->message();
+    if (const auto *api = dynamic_cast<const net::ApiError *>(&error))
+        return api->toString();
+    if (const auto *request = dynamic_cast<const net::RequestFailure *>(&error))
+        return request->message();
+    if (const auto *job = dynamic_cast<const DatabaseJobError *>(&error))
+        return job->text();
+    return QString::fromUtf8(error.what());
+}
+
+std::optional<qint64> integerIn(const json &map, const char *key)
+{
+    if (!map.is_object())
+        return std::nullopt;
+    const auto it = map.find(key);
+    if (it == map.end())
+        return std::nullopt;
+    if (it->is_number_integer())
+        return it->get<qint64>();
+    if (it->is_string()) {
+        bool ok = false;
+        const qint64 value = QString::fromStdString(it->get<std::string>()).toLongLong(&ok);
+        if (ok)
+            return value;
+    }
+    return std::nullopt;
+}
+
+} // namespace tolvane::farm

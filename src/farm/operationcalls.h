@@ -1,0 +1,51 @@
+#pragma once
+
+// What every operation controller does with a call of the farm API: send it, read its reply, write the reply
+// into the local database in a background job, and word a failure after the operation's prefix.
+
+#include "database/farmdatabase.h"
+#include "net/apiclient.h"
+#include "sync/syncresultmaps.h"
+#include "sync/syncresultreply.h"
+
+#include <QtCore/QString>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <optional>
+
+namespace tolvane::farm {
+
+/// One request of an operation and the text its reply reader falls back on.
+struct OperationCall {
+    QString method;
+    QString path;
+    std::optional<nlohmann::json> body;
+    QString tag;
+    QString defaultText;
+};
+
+/// Sends the call with the API client's retries and parses its reply. The server's refusal is raised as the
+/// OperationFailed it is, so its message reaches the user without wrapping; only a reply of the wrong shape
+/// becomes a parse failure.
+QCoro::Task<sync::OperationReply> sendOperation(net::ApiClient &api, OperationCall call);
+
+/// Writes the reply's entities, and for `deletionsFarmId` > 0 also its deleted ids within that farm, on a
+/// database object of the job's own. The kinds written; a kind that failed is false.
+QCoro::Task<sync::KindResults> applyOperationResult(db::FarmDatabaseOptions options,
+                                                   std::shared_ptr<const sync::SyncResult> result,
+                                                   std::optional<qint64> deletionsFarmId);
+
+/// Whether any kind of the map failed.
+bool anyFailed(const sync::KindResults &kinds);
+
+/// The text that follows an operation's failure prefix: the server's own message for a refusal, the API
+/// error's text form, or the failure's message.
+QString operationErrorText(const std::exception &error);
+
+/// An integer member of a change map: json integers, and whole numbers sent as text. None for anything else,
+/// so that a value that is no id never reaches a request path.
+std::optional<qint64> integerIn(const nlohmann::json &map, const char *key);
+
+} // namespace tolvane::farm

@@ -1,0 +1,343 @@
+#include "finance/financeoperationscontroller.h"
+
+#include "access/accesscontroller.h"
+#include "access/featureaccessdecision.h"
+#include "database/deletion.h"
+#include "database/entitysyncrows.h"
+#include "engine/background.h"
+#include "farm/farmoperationevents.h"
+#include "farm/owndatabase.h"
+#include "net/authcontroller.h"
+#include "sync/syncresultapplier.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+using nlohmann::json;
+
+namespace tolvane::finance {
+
+using farm::RequestId;
+
+namespace {
+
+bool hasValue(const json &map, const char *key)
+{
+    if (!map.is_object())
+        return false;
+    const auto it = map.find(key);
+    return it != map.end() && !it->is_null();
+}
+
+/// The reason a change map cannot name its row in a request path; empty when both ids are integers.
+QString unnamedIdsText(const std::optional<qint64> &farmId, const char *idKey, const std::optional<qint64> &id)
+{
+    if (farmId && id)
+        return {};
+    return u"the change names no integer "_s + (farmId ? QString::fromUtf8(idKey) : u"farmId"_s);
+}
+
+/// Applies the server's soft deletion to the local copy: the farm's account goes inactive, and the marks of the
+/// accounts table advance (only those: nothing else was written here).
+void softDeleteLocally(const db::FarmDatabaseOptions &options, qint64 farmId, qint64 accountId,
+                       const sync::SyncResult &result)
+{
+    try {
+        farm::withOwnDatabase(options, [&](db::FarmDatabase &db) {
+            db::softDeleteAccount(db, farmId, accountId);
+            std::vector<db::EntitySyncsCompanion> marks;
+            if (result.entitySyncs) {
+                for (const db::EntitySyncsCompanion &mark : *result.entitySyncs) {
+                    const std::optional<QString> &table = mark.entityTable.value();
+                    if (table && sync::SyncResultApplier::kindOfServerTable(*table) == u"accounts"_s)
+                        marks.push_back(mark);
+                }
+            }
+            if (!marks.empty() && db::saveEntitySyncRows(db, marks) == 0)
+                throw std::runtime_error("the change marks of the accounts could not be stored");
+        });
+    } catch (const std::exception &e) {
+        throw farm::DatabaseJobError(QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace
+
+RequestId requestIdOf(const FinanceState &state)
+{
+    return farm::requestIdIn(state);
+}
+
+QString describe(const FinanceState &state)
+{
+    struct Describe {
+        QString operator()(const FinanceIdle &) const { return u"FinanceIdle()"_s; }
+        QString operator()(const FinanceLoading &) const { return u"FinanceLoading()"_s; }
+        QString operator()(const FinanceSuccess &) const { return u"FinanceSuccess()"_s; }
+        QString operator()(const FinanceFailure &s) const { return u"FinanceFailure(message: "_s + s.message + u')'; }
+        QString operator()(const FinanceAccessDenied &s) const
+        {
+            return u"FinanceAccessDenied(featureCode: %1, title: %2, requiredRole: %3)"_s.arg(
+                QString::number(s.featureCode), s.title, s.requiredRole.value_or(u"null"_s));
+        }
+    };
+    return std::visit(Describe{}, state);
+}
+
+json roundedToCents(json map)
+{
+    if (!map.is_object())
+        return map;
+    for (const char *key : {"amount", "balance"}) {
+        const auto it = map.find(key);
+        if (it == map.end() || !it->is_number_float())
+            continue;
+        const double value = it->get<double>();
+        if (std::isfinite(value))
+            *it = std::round(value * 100.0) / 100.0;
+    }
+    return map;
+}
+
+FinanceOperationsController::FinanceOperationsController(FinanceOperationsServices services, QObject *parent)
+    : OperationController(FinanceIdle{}, parent), m_services(std::move(services)),
+      m_api(m_services.transport, m_services.apiTimings)
+{
+    constexpr auto overlap = engine::Concurrency::Overlapping;
+    on(&FinanceOperationsController::onCreateAccount, overlap);
+    on(&FinanceOperationsController::onUpdateAccount, overlap);
+    on(&FinanceOperationsController::onDeleteAccount, overlap);
+    on(&FinanceOperationsController::onCreateTransaction, overlap);
+    on(&FinanceOperationsController::onUpdateTransaction, overlap);
+    on(&FinanceOperationsController::onDeleteTransaction, overlap);
+    on(&FinanceOperationsController::onFetchAccounts, overlap);
+    on(&FinanceOperationsController::onFetchTransactions, overlap);
+}
+
+FinanceOperationsController::~FinanceOperationsController() = default;
+
+std::optional<QString> FinanceOperationsController::currentUserId() const
+{
+    return m_services.auth.userId();
+}
+
+bool FinanceOperationsController::checkAccess(qint64 featureCode, const QString &title, RequestId id, Emitter &emit)
+{
+    return accessAllowed<FinanceAccessDenied>(m_services.access, featureCode, title, id, emit);
+}
+
+void FinanceOperationsController::succeed(Emitter &emit, RequestId id, const QString &text,
+                                          std::shared_ptr<const sync::SyncResult> result, bool localWriteFailed)
+{
+    emit(FinanceSuccess{id});
+    report(OperationOutcome{id, OutcomeKind::Succeeded, text, {}, std::move(result), true, localWriteFailed});
+}
+
+void FinanceOperationsController::fail(Emitter &emit, RequestId id, const QString &text, OutcomeKind kind,
+                                       bool serverApplied)
+{
+    emit(FinanceFailure{text, id});
+    report(OperationOutcome{id, kind, text, {}, {}, serverApplied, serverApplied});
+}
+
+void FinanceOperationsController::refresh(farm::FarmRefresh request)
+{
+    if (m_services.refresh)
+        m_services.refresh(std::move(request));
+}
+
+QCoro::Task<std::optional<FinanceOperationsController::Served>>
+FinanceOperationsController::serve(RequestId id, Emitter &emit, Operation operation, std::optional<qint64> deletionsFarmId)
+{
+    bool serverApplied = false;
+    try {
+        sync::OperationReply reply = co_await farm::sendOperation(m_api, operation.call);
+        if (!emit.isActive())
+            co_return std::nullopt;
+        serverApplied = true;
+        auto result = std::make_shared<const sync::SyncResult>(std::move(reply.parsed));
+        if (!operation.noDataText.isEmpty() && !result->hasData()) {
+            fail(emit, id, operation.noDataText, OutcomeKind::Failed, true);
+            co_return std::nullopt;
+        }
+        const sync::KindResults kinds = co_await farm::applyOperationResult(m_services.database, result, deletionsFarmId);
+        if (!emit.isActive())
+            co_return std::nullopt;
+        co_return Served{std::move(result), farm::anyFailed(kinds)};
+    } catch (const std::exception &e) {
+        if (emit.isActive())
+            fail(emit, id, operation.failurePrefix + farm::operationErrorText(e),
+                 serverApplied ? OutcomeKind::Failed : farm::failureKindOf(e), serverApplied);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> FinanceOperationsController::write(RequestId id, Emitter &emit, Operation operation, QString precheck)
+{
+    if (!checkAccess(operation.featureCode, operation.title, id, emit))
+        co_return;
+    emit(FinanceLoading{id});
+    if (!precheck.isEmpty()) {
+        fail(emit, id, precheck, OutcomeKind::Failed, false);
+        co_return;
+    }
+    const QString successText = operation.successText;
+    const std::optional<Served> served = co_await serve(id, emit, std::move(operation), std::nullopt);
+    if (!served)
+        co_return;
+    refresh(farm::RefreshData{});
+    succeed(emit, id, successText, served->result, served->localWriteFailed);
+}
+
+QCoro::Task<> FinanceOperationsController::unavailable(RequestId id, Emitter &emit, qint64 featureCode, QString title,
+                                                       QString prefix)
+{
+    if (!checkAccess(featureCode, title, id, emit))
+        co_return;
+    emit(FinanceLoading{id});
+    fail(emit, id, prefix + farm::operationUnavailableText(), OutcomeKind::Failed, false);
+}
+
+QCoro::Task<> FinanceOperationsController::onCreateAccount(const CreateAccountRequested &event, Emitter &emit)
+{
+    Operation operation{1200,
+                        u"Account Creation"_s,
+                        {u"POST"_s, u"/farm/create/account"_s, roundedToCents(event.account), u"createAccount"_s,
+                         u"Failed to create account"_s},
+                        u"Failed to create account: "_s,
+                        u"No account data received from server"_s,
+                        u"Account created successfully"_s};
+    const QString precheck = hasValue(event.account, "farmId") ? QString() : u"Farm ID is required"_s;
+    co_await write(event.requestId, emit, std::move(operation), precheck);
+}
+
+QCoro::Task<> FinanceOperationsController::onUpdateAccount(const UpdateAccountRequested &event, Emitter &emit)
+{
+    // Ids enter the path only as integers, so a change map cannot steer the request elsewhere.
+    const std::optional<qint64> farmId = farm::integerIn(event.changes, "farmId");
+    const std::optional<qint64> accountId = farm::integerIn(event.changes, "accountId");
+    const QString unnamed = unnamedIdsText(farmId, "accountId", accountId);
+    Operation operation{1201,
+                        u"Account Update"_s,
+                        {u"PUT"_s, u"/farm/update/account/%1/%2"_s.arg(farmId.value_or(0)).arg(accountId.value_or(0)),
+                         roundedToCents(event.changes), u"updateAccount"_s, u"Failed to update account"_s},
+                        u"Failed to update account: "_s,
+                        u"No updated account data received from server"_s,
+                        u"Account updated successfully"_s};
+    const QString precheck = unnamed.isEmpty() ? QString() : operation.failurePrefix + unnamed;
+    co_await write(event.requestId, emit, std::move(operation), precheck);
+}
+
+QCoro::Task<> FinanceOperationsController::onDeleteAccount(const DeleteAccountRequested &event, Emitter &emit)
+{
+    const RequestId id = event.requestId;
+    const qint64 farmId = event.farmId;
+    const qint64 accountId = event.accountId;
+    if (!checkAccess(1202, u"Account Deletion"_s, id, emit))
+        co_return;
+    emit(FinanceLoading{id});
+    const farm::OperationCall call{u"PATCH"_s, u"/farm/delete/account/soft/%1/%2"_s.arg(farmId).arg(accountId),
+                                   std::nullopt, u"softDeleteAccount"_s, u"Failed to soft delete account"_s};
+    sync::OperationReply reply;
+    try {
+        reply = co_await farm::sendOperation(m_api, call);
+    } catch (const std::exception &e) {
+        if (emit.isActive())
+            fail(emit, id, u"Failed to delete account: "_s + farm::operationErrorText(e), farm::failureKindOf(e), false);
+        co_return;
+    }
+    if (!emit.isActive())
+        co_return;
+    auto result = std::make_shared<const sync::SyncResult>(std::move(reply.parsed));
+    try {
+        auto job = [options = m_services.database, farmId, accountId, result]() {
+            softDeleteLocally(options, farmId, accountId, *result);
+        };
+        co_await engine::runInBackground(std::move(job));
+    } catch (const std::exception &e) {
+        // The server's deletion stands; the next sync brings the local copy in line.
+        if (emit.isActive())
+            fail(emit, id, u"Failed to delete account locally: "_s + farm::operationErrorText(e), OutcomeKind::Failed,
+                 true);
+        co_return;
+    }
+    if (!emit.isActive())
+        co_return;
+    refresh(farm::RefreshData{});
+    succeed(emit, id, u"Account deleted successfully"_s, std::move(result), false);
+}
+
+QCoro::Task<> FinanceOperationsController::onCreateTransaction(const CreateTransactionRequested &event, Emitter &emit)
+{
+    Operation operation{1203,
+                        u"Transaction Recording"_s,
+                        {u"POST"_s, u"/farm/create/transaction"_s, roundedToCents(event.transaction),
+                         u"createTransaction"_s, u"Failed to create transaction"_s},
+                        u"Failed to create transaction: "_s,
+                        u"No transaction data received from server"_s,
+                        u"Transaction recorded successfully"_s};
+    // As for an account: a transaction of no farm is never sent.
+    const QString precheck = hasValue(event.transaction, "farmId") ? QString() : u"Farm ID is required"_s;
+    co_await write(event.requestId, emit, std::move(operation), precheck);
+}
+
+QCoro::Task<> FinanceOperationsController::onUpdateTransaction(const UpdateTransactionRequested &event, Emitter &emit)
+{
+    const std::optional<qint64> farmId = farm::integerIn(event.transaction, "farmId");
+    const std::optional<qint64> transactionId = farm::integerIn(event.transaction, "transactionId");
+    Operation operation{1204,
+                        u"Transaction Update"_s,
+                        {u"PUT"_s,
+                         u"/farm/update/transaction/%1/%2"_s.arg(farmId.value_or(0)).arg(transactionId.value_or(0)),
+                         roundedToCents(event.transaction), u"updateTransaction"_s, u"Failed to update transaction"_s},
+                        u"Failed to update transaction: "_s,
+                        u"No updated transaction data received from server"_s,
+                        u"Transaction updated successfully"_s};
+    QString precheck;
+    if (!hasValue(event.transaction, "transactionId"))
+        precheck = u"Transaction ID is required for updates"_s;
+    else if (const QString unnamed = unnamedIdsText(farmId, "transactionId", transactionId); !unnamed.isEmpty())
+        precheck = operation.failurePrefix + unnamed;
+    co_await write(event.requestId, emit, std::move(operation), precheck);
+}
+
+QCoro::Task<> FinanceOperationsController::onDeleteTransaction(const DeleteTransactionRequested &event, Emitter &emit)
+{
+    const RequestId id = event.requestId;
+    if (!checkAccess(1205, u"Transaction Deletion"_s, id, emit))
+        co_return;
+    emit(FinanceLoading{id});
+    const std::optional<qint64> farmId = m_services.selectedFarmId ? m_services.selectedFarmId() : std::nullopt;
+    if (!farmId) {
+        fail(emit, id, u"Failed to delete transaction: No farm selected"_s, OutcomeKind::Failed, false);
+        co_return;
+    }
+    Operation operation{1205,
+                        u"Transaction Deletion"_s,
+                        {u"DELETE"_s, u"/farm/delete/transaction/%1/%2"_s.arg(*farmId).arg(event.transactionId),
+                         std::nullopt, u"deleteTransaction"_s, u"Failed to delete transaction"_s},
+                        u"Failed to delete transaction: "_s,
+                        QString(),
+                        u"Transaction deleted successfully"_s};
+    const std::optional<Served> served = co_await serve(id, emit, std::move(operation), *farmId);
+    if (!served)
+        co_return;
+    refresh(farm::RefreshDataSelective{{u"transactions"_s, u"accounts"_s}, u"transaction_deletion"_s});
+    succeed(emit, id, u"Transaction deleted successfully"_s, served->result, served->localWriteFailed);
+}
+
+QCoro::Task<> FinanceOperationsController::onFetchAccounts(const FetchAccountsRequested &event, Emitter &emit)
+{
+    QString title = u"Accounts Access"_s;
+    QString prefix = u"Failed to fetch accounts: "_s;
+    co_await unavailable(event.requestId, emit, 1206, std::move(title), std::move(prefix));
+}
+
+QCoro::Task<> FinanceOperationsController::onFetchTransactions(const FetchTransactionsRequested &event, Emitter &emit)
+{
+    QString title = u"Transactions Access"_s;
+    QString prefix = u"Failed to fetch transactions: "_s;
+    co_await unavailable(event.requestId, emit, 1207, std::move(title), std::move(prefix));
+}
+
+} // namespace tolvane::finance

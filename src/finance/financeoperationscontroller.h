@@ -1,0 +1,100 @@
+#pragma once
+
+#include "database/farmdatabase.h"
+#include "farm/farmdataevents.h"
+#include "farm/operationcalls.h"
+#include "farm/operationoutcome.h"
+#include "finance/financeoperationevents.h"
+#include "net/apiclient.h"
+
+#include <functional>
+#include <optional>
+
+namespace tolvane::access { class AccessController; }
+namespace tolvane::net { class AuthController; class HttpTransport; }
+
+namespace tolvane::finance {
+
+using farm::OperationOutcome;
+using farm::OutcomeKind;
+
+/// What the controller works with. The hooks may be empty: nothing is refreshed then, and no farm is selected.
+struct FinanceOperationsServices {
+    net::AuthController &auth;
+    access::AccessController &access;
+    net::HttpTransport &transport;
+    /// The local database file; every write runs in a background job on a database object of its own.
+    db::FarmDatabaseOptions database;
+    std::function<void(farm::FarmRefresh)> refresh;
+    /// The farm data store's selected farm.
+    std::function<std::optional<qint64>()> selectedFarmId;
+    net::ApiClientTimings apiTimings{};
+};
+
+/// The one writer of finance accounts and transactions: each operation checks the user's access to its feature,
+/// calls the farm API, writes the reply's entities into the local database and asks the farm data store to
+/// reload. Handlers overlap; each state echoes the request id of its event, and `run` waits for one event's own
+/// outcome.
+class FinanceOperationsController final : public farm::OperationController<FinanceState> {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FinanceOperationsController)
+public:
+    explicit FinanceOperationsController(FinanceOperationsServices services, QObject *parent = nullptr);
+    ~FinanceOperationsController() override;
+
+    /// The signed-in user's id; none while nobody is signed in.
+    std::optional<QString> currentUserId() const;
+
+private:
+    /// One operation: its feature, the request, and the texts of its failures.
+    struct Operation {
+        qint64 featureCode = 0;
+        QString title;
+        farm::OperationCall call;
+        QString failurePrefix;
+        /// The failure of a successful reply without any entity; empty when such a reply is fine.
+        QString noDataText;
+        /// The outcome's text on success.
+        QString successText;
+    };
+    /// A call the server answered with success, written locally.
+    struct Served {
+        std::shared_ptr<const sync::SyncResult> result;
+        bool localWriteFailed = false;
+    };
+
+    QCoro::Task<> onCreateAccount(const CreateAccountRequested &event, Emitter &emit);
+    QCoro::Task<> onUpdateAccount(const UpdateAccountRequested &event, Emitter &emit);
+    QCoro::Task<> onDeleteAccount(const DeleteAccountRequested &event, Emitter &emit);
+    QCoro::Task<> onCreateTransaction(const CreateTransactionRequested &event, Emitter &emit);
+    QCoro::Task<> onUpdateTransaction(const UpdateTransactionRequested &event, Emitter &emit);
+    QCoro::Task<> onDeleteTransaction(const DeleteTransactionRequested &event, Emitter &emit);
+    QCoro::Task<> onFetchAccounts(const FetchAccountsRequested &event, Emitter &emit);
+    QCoro::Task<> onFetchTransactions(const FetchTransactionsRequested &event, Emitter &emit);
+
+    /// The access check: true when the operation may go on; otherwise the denial is emitted and reported.
+    bool checkAccess(qint64 featureCode, const QString &title, farm::RequestId id, Emitter &emit);
+    /// Sends the call, checks the reply has data where it must and writes it (deleted ids within
+    /// `deletionsFarmId` when given). None when it ended otherwise; the failure is emitted then. The caller has
+    /// run the access check and emitted the loading state.
+    QCoro::Task<std::optional<Served>> serve(farm::RequestId id, Emitter &emit, Operation operation,
+                                             std::optional<qint64> deletionsFarmId);
+    /// The common course of a create or update: access check, loading, `precheck` text (a failure before any
+    /// request when not empty), call, write, refresh, success.
+    QCoro::Task<> write(farm::RequestId id, Emitter &emit, Operation operation, QString precheck);
+    QCoro::Task<> unavailable(farm::RequestId id, Emitter &emit, qint64 featureCode, QString title, QString prefix);
+
+    void succeed(Emitter &emit, farm::RequestId id, const QString &text, std::shared_ptr<const sync::SyncResult> result,
+                 bool localWriteFailed);
+    void fail(Emitter &emit, farm::RequestId id, const QString &text, OutcomeKind kind, bool serverApplied);
+    void refresh(farm::FarmRefresh request);
+
+    FinanceOperationsServices m_services;
+    net::ApiClient m_api;
+};
+
+/// The map with its money members ("amount", "balance") rounded to whole cents, so that what is stored, summed
+/// and compared on either side is the same value.
+nlohmann::json roundedToCents(nlohmann::json map);
+
+} // namespace tolvane::finance
