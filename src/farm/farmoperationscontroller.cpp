@@ -6,6 +6,7 @@
 #include "database/rowqueries.h"
 #include "engine/background.h"
 #include "farm/logging.h"
+#include "farm/operationcall.h"
 #include "farm/owndatabase.h"
 #include "net/apierror.h"
 #include "net/authcontroller.h"
@@ -48,15 +49,7 @@ QString farmPath(const QString &prefix, qint64 farmId)
 
 QString errorText(const std::exception &error)
 {
-    if (const auto *failed = dynamic_cast<const sync::OperationFailed *>(&error))
-        return failed->message();
-    if (const auto *api = dynamic_cast<const net::ApiError *>(&error))
-        return api->toString();
-    if (const auto *request = dynamic_cast<const net::RequestFailure *>(&error))
-        return request->message();
-    if (const auto *job = dynamic_cast<const DatabaseJobError *>(&error))
-        return job->text();
-    return QString::fromUtf8(error.what());
+    return operationErrorText(error);
 }
 
 qint64 countOf(const sync::OperationReply &reply)
@@ -116,14 +109,6 @@ std::optional<qint64> firstFarmOf(const sync::SyncResult &result)
     if (result.farms && !result.farms->empty())
         return result.farms->front().farmId.value();
     return std::nullopt;
-}
-
-bool anyFailed(const sync::KindResults &kinds)
-{
-    for (const auto &[kind, written] : kinds.entries())
-        if (!written)
-            return true;
-    return false;
 }
 
 } // namespace
@@ -245,40 +230,14 @@ bool FarmOperationsController::checkAccess(qint64 featureCode, const QString &ti
 
 QCoro::Task<sync::OperationReply> FarmOperationsController::send(const Call &call)
 {
-    const net::ResponseBody body = co_await m_api.sendWithRetry(m_api.request(call.method, call.path, call.body), call.tag);
-    // The server's refusal reaches the caller as it stands; only a reply of the wrong shape is a parse failure.
-    try {
-        co_return sync::parseOperationReply(body, call.defaultText);
-    } catch (const sync::OperationFailed &) {
-        throw;
-    } catch (const std::exception &e) {
-        throw net::ApiClient::parseFailure(e);
-    }
+    return sendOperation(m_api, call.method, call.path, call.body, call.tag, call.defaultText);
 }
 
 QCoro::Task<FarmOperationsController::Applied>
 FarmOperationsController::apply(std::shared_ptr<const sync::SyncResult> result, std::optional<qint64> deletionsFarmId)
 {
-    if (!result->hasData())
-        co_return Applied{};
-    if (deletionsFarmId && *deletionsFarmId <= 0 && result->hasDeletions())
-        qCWarning(lcFarm) << "a reply's deleted ids name no farm; they are left to the next sync";
-    const bool deletions = deletionsFarmId && *deletionsFarmId > 0 && result->hasDeletions();
-    const qint64 farmId = deletionsFarmId.value_or(0);
-    auto job = [options = m_services.database, result, deletions, farmId]() {
-        try {
-            return withOwnDatabase(options, [&](db::FarmDatabase &db) {
-                return deletions ? sync::SyncResultApplier::apply(db, *result, farmId)
-                                 : sync::SyncResultApplier::applyEntities(db, *result);
-            });
-        } catch (const std::exception &e) {
-            throw DatabaseJobError(QString::fromUtf8(e.what()));
-        }
-    };
-    Applied applied;
-    applied.kinds = co_await engine::runInBackground(std::move(job));
-    applied.failed = anyFailed(applied.kinds);
-    co_return applied;
+    const AppliedReply applied = co_await applyReplyInBackground(m_services.database, std::move(result), deletionsFarmId);
+    co_return Applied{applied.kinds, applied.failed};
 }
 
 void FarmOperationsController::succeed(Emitter &emit, RequestId id, const QString &text,
