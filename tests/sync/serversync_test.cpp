@@ -13,6 +13,7 @@
 #include "support/core/fakeservices.h"
 #include "support/server/localfarmserver.h"
 #include "support/server/servertokens.h"
+#include "support/server/synceddevice.h"
 #include "synctestkit.h"
 
 #include <QtCore/QDateTime>
@@ -31,53 +32,10 @@ namespace {
 
 constexpr qint64 Farm = 7;
 
-/// One device of a user: its native services, session, database file and realtime session with the real sync.
-struct Client {
-    Client(test::LocalFarmServer &server, const QString &user) : userId(user)
-    {
-        // A session the server issued, as after a sign-in: the session socket checks the refresh token.
-        const auto tokens = test::serverTokens(server.server(), user, Farm, std::chrono::seconds(0), u"device-"_s + user);
-        services.secureStore.insert(u"jwt"_s, tokens.access);
-        services.secureStore.insert(u"refreshToken"_s, tokens.refresh);
-        database = std::make_unique<db::FarmDatabase>(db::FarmDatabaseOptions{.directory = folder.path()});
-        context.owner = &owner;
-        context.farmData = &farmData;
-        sync::SyncTimings timings;
-        timings.batchDelay = 50ms;
-        timings.resetSettle = timings.farmsSettle = timings.marksSettle = 0ms;
-        realtime::ConnectionTimings connection;
-        connection.listenDelay = 5ms;
-        manager = std::make_unique<realtime::ConnectionManager>(
-            realtime::ConnectionSetup{.session = session,
-                                 .clock = engine::systemClock(),
-                                 .socketBase = server.socketBase(),
-                                 .tls = server.sslConfiguration(),
-                                 .syncEngines = sync::sessionSyncFactory(*database, nullptr, timings),
-                                 .timings = connection},
-            context);
-    }
-    ~Client()
-    {
-        manager.reset();
-        database->close();
-    }
-    bool connect()
-    {
-        return runTask(manager->connectWithUser(userId, u"device-"_s + userId, Farm))
-               && waitUntil([&] { return manager->isConnected(); });
-    }
+/// One device of a user, with the building ids of its copy of the farm.
+struct Client : test::SyncedDevice {
+    Client(test::LocalFarmServer &server, const QString &user) : SyncedDevice(server, user, Farm) {}
     std::vector<qint64> buildings() { return test::buildingIds(*database, Farm); }
-
-    QString userId;
-    engine::Channels channels;
-    test::FakeServices services{channels};
-    net::SessionService session{channels};
-    QTemporaryDir folder;
-    std::unique_ptr<db::FarmDatabase> database;
-    test::CountingFarmData farmData;
-    QObject owner;
-    realtime::SessionContext context;
-    std::unique_ptr<realtime::ConnectionManager> manager;
 };
 
 class ServerSyncTest : public ::testing::Test {

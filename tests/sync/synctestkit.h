@@ -61,6 +61,7 @@ std::vector<qint64> buildingIds(db::FarmDatabase &db, qint64 farmId = 7);
 } // namespace tolvane::test
 
 #include "realtime/farmdatalink.h"
+#include "support/server/synceddevice.h"
 #include "sync/farmselection.h"
 #include "sync/synclink.h"
 
@@ -69,14 +70,7 @@ std::vector<qint64> buildingIds(db::FarmDatabase &db, qint64 farmId = 7);
 namespace tolvane::test {
 
 /// A farm data store that counts its reloads.
-class CountingFarmData final : public realtime::FarmDataLink {
-public:
-    void initializeFarmData() override { ++initializations; }
-    void refreshFarmData() override { ++refreshes; }
-    QMetaObject::Connection onFullRefresh(QObject *, std::function<void(const QString &)>) override { return {}; }
-    int initializations = 0;
-    int refreshes = 0;
-};
+using CountingFarmData = CountingFarmDataLink;
 
 /// A session that records the sync requests it is asked to send.
 class RecordingLink final : public sync::SyncLink {
