@@ -185,6 +185,23 @@ json idsOf(const std::vector<Animal> &animals)
     return ids;
 }
 
+/// The feed, water and produce of a feed and produce report, on a flock-level or an animal row alike.
+template<typename Row>
+void setQuantities(Row &row, const Report &report, std::optional<qint64> feedType, std::optional<qint64> productType)
+{
+    if (feedType) {
+        auto *feed = row.add_feed_quantities();
+        feed->set_key(*feedType);
+        feed->set_amount(report.quantity("feedQuantity"));
+    }
+    row.set_water_volume(qint64(report.quantity("waterVolume")));
+    if (productType) {
+        auto *produce = row.add_produce_quantities();
+        produce->set_key(*productType);
+        produce->set_amount(report.quantity("produceQuantity"));
+    }
+}
+
 // --- the routes --------------------------------------------------------------------------------------------------
 
 Response feedProduce(DevServer &server, const Request &request)
@@ -200,18 +217,8 @@ Response feedProduce(DevServer &server, const Request &request)
         AnimalFeedProduceWeightDirect row;
         row.set_animal_id(report.scopeId());
         row.set_report_date(report.day);
-        if (feedType) {
-            auto *feed = row.add_feed_quantities();
-            feed->set_key(*feedType);
-            feed->set_amount(report.quantity("feedQuantity"));
-        }
+        setQuantities(row, report, feedType, productType);
         row.set_weight(report.quantity("avgWeight"));
-        if (productType) {
-            auto *produce = row.add_produce_quantities();
-            produce->set_key(*productType);
-            produce->set_amount(report.quantity("produceQuantity"));
-        }
-        row.set_water_volume(qint64(report.quantity("waterVolume")));
         row.set_farm_id(report.farmId());
         row.set_created_at(stamp());
         row.set_updated_at(stamp());
@@ -224,17 +231,7 @@ Response feedProduce(DevServer &server, const Request &request)
     row.set_report_date(report.day);
     row.set_scope_type_id(report.scopeTypeId());
     row.set_scope_id(report.scopeId());
-    if (feedType) {
-        auto *feed = row.add_feed_quantities();
-        feed->set_key(*feedType);
-        feed->set_amount(report.quantity("feedQuantity"));
-    }
-    row.set_water_volume(qint64(report.quantity("waterVolume")));
-    if (productType) {
-        auto *produce = row.add_produce_quantities();
-        produce->set_key(*productType);
-        produce->set_amount(report.quantity("produceQuantity"));
-    }
+    setQuantities(row, report, feedType, productType);
     row.set_avg_weight(qint64(report.quantity("avgWeight")));
     row.set_report_time(report.time);
     row.set_reported_by(report.reportedBy);

@@ -188,9 +188,11 @@ TEST_F(DataReportServerTest, EveryReportReachesThisCopyAndASecondDevice)
     test::SyncedDevice second(stack.server, owner.publicId, Farm);
     ASSERT_TRUE(second.connect());
     db::FarmDatabase &other = *second.database;
+    // Each table arrives in its own sync reply.
     EXPECT_TRUE(test::waitUntil([&] { return count(other, other.dataReports()) == std::size(cases); }, 15s));
-    EXPECT_EQ(count(other, other.farmVisits()), 1u);
-    EXPECT_EQ(count(other, other.mortalityReports()), 1u);
+    EXPECT_TRUE(test::waitUntil([&] { return count(other, other.farmVisits()) == 1; }, 15s));
+    EXPECT_TRUE(test::waitUntil([&] { return count(other, other.mortalityReports()) == 1; }, 15s));
+    EXPECT_TRUE(test::waitUntil([&] { return count(other, other.inventories()) == 1; }, 15s));
 
     // Deleting the visit's report removes it and the visit, here and there.
     ASSERT_TRUE(visit.result && visit.result->dataReports);
