@@ -23,6 +23,41 @@ private:
     QPointer<access::AccessController> m_access;
 };
 
+/// The farm data source as the offline queue watches it.
+class FarmDataWatch final : public sync::OfflineFarmDataWatch {
+public:
+    explicit FarmDataWatch(FarmDataSource &source) : m_source(&source)
+    {
+        QObject::connect(&source, &FarmDataSource::changed, this, [this] {
+            const sync::FarmDataPhase now = phase();
+            if (now != m_last) {
+                m_last = now;
+                Q_EMIT phaseChanged(now);
+            }
+        });
+        m_last = phase();
+    }
+    sync::FarmDataPhase phase() const override
+    {
+        if (!m_source)
+            return sync::FarmDataPhase::notLoaded;
+        switch (m_source->phase()) {
+        case FarmDataPhase::Loading:
+            return sync::FarmDataPhase::loading;
+        case FarmDataPhase::Loaded:
+            return sync::FarmDataPhase::loaded;
+        case FarmDataPhase::Initial:
+        case FarmDataPhase::Error:
+            break;
+        }
+        return sync::FarmDataPhase::notLoaded;
+    }
+
+private:
+    QPointer<FarmDataSource> m_source;
+    sync::FarmDataPhase m_last = sync::FarmDataPhase::notLoaded;
+};
+
 } // namespace
 
 AppSession::AppSession(AppServices &services, std::unique_ptr<FarmDataSource> farmData, QObject *parent)
@@ -41,6 +76,10 @@ AppSession::AppSession(AppServices &services, std::unique_ptr<FarmDataSource> fa
         services.auth(), *m_access, services.secureStorage(), services.transport(), db::FarmDatabase::shared().options(),
         refreshFarmData,
         {}});
+    m_dataReports = std::make_unique<reports::DataReportOperationsController>(reports::DataReportServices{
+        services.auth(), *m_access, services.transport(), db::FarmDatabase::shared().options(),
+        refreshFarmData,
+        {}, {}});
     m_financeOperations = std::make_unique<finance::FinanceOperationsController>(finance::FinanceOperationsServices{
         services.auth(), *m_access, services.transport(), db::FarmDatabase::shared().options(),
         refreshFarmData,
@@ -49,6 +88,11 @@ AppSession::AppSession(AppServices &services, std::unique_ptr<FarmDataSource> fa
         }});
     m_preferences = std::make_unique<settings::PreferencesController>(services.secureStorage());
     m_connectionStatus = std::make_unique<realtime::ConnectionStatusController>(services.connectivity());
+    m_farmDataWatch = std::make_unique<FarmDataWatch>(*m_farmData);
+    m_offlineReports = std::make_unique<sync::OfflineReportQueue>(
+        services.secureStorage(), *m_connectionStatus, *m_farmDataWatch, *m_dataReports,
+        sync::offlineSessionOf(services.auth()), services.clock());
+    QCoro::connect(m_offlineReports->add(sync::LoadQueuedReports{}), m_offlineReports.get(), [] {});
 }
 
 AppSession::~AppSession()
@@ -61,9 +105,11 @@ void AppSession::close()
     if (m_closed)
         return;
     m_closed = true;
+    m_offlineReports->close();
     m_connectionStatus->close();
     m_preferences->close();
     m_financeOperations->close();
+    m_dataReports->close();
     m_farmOperations->close();
     m_access->close();
     m_farmData->blockSignals(true);
@@ -72,6 +118,7 @@ void AppSession::close()
 std::vector<access::DenialSource> AppSession::denialSources() const
 {
     return {access::denialSource<farm::OperationAccessDenied>(*m_farmOperations),
+            access::denialSource<reports::DataReportAccessDenied>(*m_dataReports),
             access::denialSource<finance::FinanceAccessDenied>(*m_financeOperations)};
 }
 

@@ -8,6 +8,8 @@
 #include "finance/financeoperationscontroller.h"
 #include "realtime/accessmapreceiver.h"
 #include "realtime/connectionstatuscontroller.h"
+#include "reports/datareportoperationscontroller.h"
+#include "sync/offlinereportqueue.h"
 
 #include <QtCore/QObject>
 
@@ -43,12 +45,15 @@ public:
     realtime::FarmDataLink *farmDataLink() const;
     access::AccessController &access() { return *m_access; }
     farm::FarmOperationsController &farmOperations() { return *m_farmOperations; }
+    reports::DataReportOperationsController &dataReports() { return *m_dataReports; }
     finance::FinanceOperationsController &financeOperations() { return *m_financeOperations; }
     realtime::AccessMapReceiver &accessMaps() { return *m_accessMaps; }
     settings::PreferencesController &preferences() { return *m_preferences; }
     realtime::ConnectionStatusController &connectionStatus() { return *m_connectionStatus; }
+    /// The reports kept while the network failed, replayed through the data-report controller.
+    sync::OfflineReportQueue &offlineReports() { return *m_offlineReports; }
     /// The operation controllers the global access-denied listeners watch, in their order (farm, data-report,
-    /// activity, finance); empty until those controllers exist.
+    /// activity when it exists, finance).
     std::vector<access::DenialSource> denialSources() const;
 
     /// Closes every owned holder, last first. Runs once; the destructor calls it.
@@ -61,9 +66,12 @@ private:
     std::unique_ptr<access::AccessController> m_access;
     std::unique_ptr<realtime::AccessMapReceiver> m_accessMaps;
     std::unique_ptr<farm::FarmOperationsController> m_farmOperations;
+    std::unique_ptr<reports::DataReportOperationsController> m_dataReports;
     std::unique_ptr<finance::FinanceOperationsController> m_financeOperations;
     std::unique_ptr<settings::PreferencesController> m_preferences;
     std::unique_ptr<realtime::ConnectionStatusController> m_connectionStatus;
+    std::unique_ptr<sync::OfflineFarmDataWatch> m_farmDataWatch;
+    std::unique_ptr<sync::OfflineReportQueue> m_offlineReports;
     bool m_closed = false;
 };
 

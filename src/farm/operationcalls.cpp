@@ -25,19 +25,25 @@ QCoro::Task<sync::OperationReply> sendOperation(net::ApiClient &api, OperationCa
 
 QCoro::Task<sync::KindResults> applyOperationResult(db::FarmDatabaseOptions options,
                                                    std::shared_ptr<const sync::SyncResult> result,
-                                                   std::optional<qint64> deletionsFarmId)
+                                                   std::optional<qint64> deletionsFarmId,
+                                                   std::function<void(db::FarmDatabase &)> afterwards)
 {
-    if (!result->hasData())
+    if (!result->hasData() && !afterwards)
         co_return sync::KindResults{};
     if (deletionsFarmId && *deletionsFarmId <= 0 && result->hasDeletions())
         qCWarning(lcFarm) << "a reply's deleted ids name no farm; they are left to the next sync";
     const bool deletions = deletionsFarmId && *deletionsFarmId > 0 && result->hasDeletions();
     const qint64 farmId = deletionsFarmId.value_or(0);
-    auto job = [options = std::move(options), result, deletions, farmId]() {
+    auto job = [options = std::move(options), result, deletions, farmId, afterwards = std::move(afterwards)]() {
         try {
             return withOwnDatabase(options, [&](db::FarmDatabase &db) {
-                return deletions ? sync::SyncResultApplier::apply(db, *result, farmId)
-                                 : sync::SyncResultApplier::applyEntities(db, *result);
+                sync::KindResults kinds;
+                if (result->hasData())
+                    kinds = deletions ? sync::SyncResultApplier::apply(db, *result, farmId)
+                                      : sync::SyncResultApplier::applyEntities(db, *result);
+                if (afterwards)
+                    afterwards(db);
+                return kinds;
             });
         } catch (const std::exception &e) {
             throw DatabaseJobError(QString::fromUtf8(e.what()));

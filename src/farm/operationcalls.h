@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,10 +33,12 @@ struct OperationCall {
 QCoro::Task<sync::OperationReply> sendOperation(net::ApiClient &api, OperationCall call);
 
 /// Writes the reply's entities, and for `deletionsFarmId` > 0 also its deleted ids within that farm, on a
-/// database object of the job's own. The kinds written; a kind that failed is false.
+/// database object of the job's own, then runs `afterwards` (when set) on that object in the same job. The
+/// kinds written; a kind that failed is false.
 QCoro::Task<sync::KindResults> applyOperationResult(db::FarmDatabaseOptions options,
                                                    std::shared_ptr<const sync::SyncResult> result,
-                                                   std::optional<qint64> deletionsFarmId);
+                                                   std::optional<qint64> deletionsFarmId,
+                                                   std::function<void(db::FarmDatabase &)> afterwards = {});
 
 /// Whether any kind of the map failed.
 bool anyFailed(const sync::KindResults &kinds);

@@ -56,7 +56,7 @@ QCoro::Task<> writeLatest(std::shared_ptr<OfflineReportQueue::StoreLine> line, s
 
 OfflineReportQueue::OfflineReportQueue(settings::SecureStorage &storage, realtime::ConnectionStatusController &connection,
                                        OfflineFarmDataWatch &farmData, OfflineReportReplayer &replayer,
-                                       OfflineSessionSource session, engine::Clock &clock,
+                                       OfflineSessionSource session, const engine::Clock &clock,
                                        OfflineReportQueueTimings timings, QObject *parent)
     : StateHolder(OfflineReportsInitial{}, parent), m_storage(storage), m_connection(connection), m_farmData(farmData),
       m_replayer(replayer), m_session(std::move(session)), m_clock(clock), m_timings(timings),

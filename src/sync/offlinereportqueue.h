@@ -55,7 +55,7 @@ public:
 
     OfflineReportQueue(settings::SecureStorage &storage, realtime::ConnectionStatusController &connection,
                        OfflineFarmDataWatch &farmData, OfflineReportReplayer &replayer, OfflineSessionSource session,
-                       engine::Clock &clock = engine::systemClock(), OfflineReportQueueTimings timings = {},
+                       const engine::Clock &clock = engine::systemClock(), OfflineReportQueueTimings timings = {},
                        QObject *parent = nullptr);
     ~OfflineReportQueue() override;
 
@@ -103,7 +103,7 @@ private:
     OfflineFarmDataWatch &m_farmData;
     OfflineReportReplayer &m_replayer;
     OfflineSessionSource m_session;
-    engine::Clock &m_clock;
+    const engine::Clock &m_clock;
     OfflineReportQueueTimings m_timings;
 
     QString m_owner;                    // the user the shown list belongs to

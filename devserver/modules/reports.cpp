@@ -1,0 +1,592 @@
+// The data-report API: feed, produce and weight reports, health and sanitation statuses, illness and mortality
+// reports, medication applications, inventory updates, item movements and farm visits, and deleting a report.
+// Each report is kept as a data_reports row holding the map as it came, beside the rows of its kind; tables with
+// one row per day merge the day's reports. Every write goes through the farm store, so the farm's other sessions
+// hear of it.
+#include "devserver/devserver.h"
+#include "devserver/operationkit.h"
+#include "devserver/proto/animal.pb.h"
+#include "devserver/proto/animalfeedproduceweightdirect.pb.h"
+#include "devserver/proto/dailyhealthstatus.pb.h"
+#include "devserver/proto/dailysanitationstatus.pb.h"
+#include "devserver/proto/datareport.pb.h"
+#include "devserver/proto/farmvisit.pb.h"
+#include "devserver/proto/feedproduceweightreport.pb.h"
+#include "devserver/proto/flock.pb.h"
+#include "devserver/proto/inventory.pb.h"
+#include "devserver/proto/itemmovement.pb.h"
+#include "devserver/proto/medicationapplication.pb.h"
+#include "devserver/proto/mortalityreport.pb.h"
+#include "devserver/proto/type.pb.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QDateTime>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+using namespace Qt::StringLiterals;
+using nlohmann::json;
+
+namespace tolvane::devserver {
+
+namespace {
+
+using ops::Body;
+using ops::Refusal;
+
+constexpr int MaxText = 500;
+constexpr std::size_t MaxAnimals = 10000;
+constexpr double MaxQuantity = 9e15;
+
+/// Row stamps count seconds since 2020-01-01 00:00 UTC, as the client's tables do.
+qint64 stamp()
+{
+    return QDateTime::currentSecsSinceEpoch() - 1577836800;
+}
+
+/// One report being stored: who sent it, its checked body, and the rows it created (for its deletion).
+struct Report {
+    ops::FarmAccess access;
+    Body body;
+    std::vector<Type> types;
+    qint64 day = 0;
+    qint64 time = 0;
+    qint64 reportedBy = 0;
+    json created = json::object();
+
+    qint64 farmId() const { return access.farmId; }
+    FarmStore &store() const { return access.store; }
+    qint64 nextId(const char *table) const { return access.store.nextId(access.farmId, table); }
+    void createdRow(const char *table, qint64 id) { created[table].push_back(id); }
+
+    /// A type id of the body: none when absent or 0; Refusal 400 unless it names a type of this farm.
+    std::optional<qint64> typeId(const char *key) const
+    {
+        const qint64 id = body.integer(key).value_or(0);
+        if (id == 0)
+            return std::nullopt;
+        const bool known = std::any_of(types.begin(), types.end(), [id](const Type &t) { return t.type_id() == id; });
+        if (!known)
+            Body::refuse(u"\"%1\" names no type of this farm"_s.arg(QString::fromUtf8(key)));
+        return id;
+    }
+    /// The id of the scope type named by "scopeType" ("Coop"), 0 when none is.
+    qint64 scopeTypeId() const
+    {
+        const QString name = body.text("scopeType", 50).value_or(QString());
+        for (const Type &t : types)
+            if (t.type_type() == "scope_type" && QString::fromStdString(t.type_name()) == name)
+                return t.type_id();
+        return 0;
+    }
+    QString scopeType() const { return body.text("scopeType", 50).value_or(QString()); }
+    qint64 scopeId() const { return body.integer("scopeId").value_or(0); }
+    /// The animals of "affectedAnimalIds" as stored; Refusal 400 for an id that is no animal of this farm.
+    std::vector<Animal> animals(const char *key) const
+    {
+        std::vector<Animal> found;
+        const json *ids = body.array(key, MaxAnimals);
+        if (!ids)
+            return found;
+        std::set<qint64> seen;
+        for (const json &id : *ids) {
+            if (!id.is_number_integer())
+                Body::refuse(u"\"%1\" holds an id that is no whole number"_s.arg(QString::fromUtf8(key)));
+            if (!seen.insert(id.get<qint64>()).second)
+                continue;
+            std::optional<Animal> animal = ops::readRow<Animal>(store(), farmId(), "animals", std::to_string(id.get<qint64>()));
+            if (!animal)
+                Body::refuse(u"Animal %1 is no animal of this farm"_s.arg(id.get<qint64>()));
+            found.push_back(std::move(*animal));
+        }
+        return found;
+    }
+    double quantity(const char *key) const { return body.number(key, 0, MaxQuantity).value_or(0); }
+};
+
+Report openReport(DevServer &server, const Request &request)
+{
+    accounts::Identity caller = ops::authenticate(server, request);
+    Body body(request);
+    const qint64 farmId = body.requiredId("farmId");
+    ops::FarmAccess access = ops::requireMember(server, std::move(caller), farmId);
+    Report report{std::move(access), std::move(body)};
+    report.types = ops::readRows<Type>(report.store(), farmId, "types");
+    const qint64 today = QDate(2020, 1, 1).daysTo(QDate::currentDate());
+    report.day = report.body.integer("reportDate").value_or(today);
+    if (report.day < 0 || report.day > 100 * 366)
+        Body::refuse(u"\"reportDate\" is out of range"_s);
+    report.time = std::clamp<qint64>(report.body.integer("reportTime").value_or(0), 0, 86399);
+    report.reportedBy = report.body.integer("reportedBy").value_or(1);
+    return report;
+}
+
+/// Adds the report's data_reports row and answers with everything written.
+Response finish(Report &report, ops::Reply &reply, const QString &message)
+{
+    DataReport row;
+    row.set_report_id(report.nextId("data_reports"));
+    row.set_report_type_id(0);
+    row.set_reported_by_staff_id(report.reportedBy);
+    row.set_raw_data_json(report.body.json().dump());
+    row.set_affected_rows_json(report.created.dump());
+    row.set_report_date(report.day);
+    row.set_report_time(report.time);
+    row.set_farm_id(report.farmId());
+    row.set_created_at(stamp());
+    row.set_updated_at(stamp());
+    reply.write("data_reports", {&row});
+    return reply.response(message);
+}
+
+void addUnique(google::protobuf::RepeatedField<int64_t> &ids, qint64 id)
+{
+    if (std::find(ids.begin(), ids.end(), id) == ids.end())
+        ids.Add(id);
+}
+
+/// A JSON object text with `amount` added under `key`.
+std::string addedTo(const std::string &text, const std::string &key, qint64 amount)
+{
+    json counts = json::parse(text.empty() ? "{}" : text, nullptr, false);
+    if (!counts.is_object())
+        counts = json::object();
+    counts[key] = counts.value(key, qint64(0)) + amount;
+    return counts.dump();
+}
+
+// Animal status: bit 0 alive, bits 1-2 health (1 healthy, 2 ill).
+void markIll(Animal &animal)
+{
+    animal.set_status((animal.status() & ~qint64(6)) | (qint64(2) << 1));
+    animal.set_updated_at(stamp());
+}
+void markDead(Animal &animal)
+{
+    animal.set_status(animal.status() & ~qint64(1));
+    animal.set_updated_at(stamp());
+}
+
+std::vector<const google::protobuf::Message *> pointers(const std::vector<Animal> &animals)
+{
+    std::vector<const google::protobuf::Message *> rows;
+    for (const Animal &a : animals)
+        rows.push_back(&a);
+    return rows;
+}
+
+json idsOf(const std::vector<Animal> &animals)
+{
+    json ids = json::array();
+    for (const Animal &a : animals)
+        ids.push_back(a.animal_id());
+    return ids;
+}
+
+/// The feed, water and produce of a feed and produce report, on a flock-level or an animal row alike.
+template<typename Row>
+void setQuantities(Row &row, const Report &report, std::optional<qint64> feedType, std::optional<qint64> productType)
+{
+    if (feedType) {
+        auto *feed = row.add_feed_quantities();
+        feed->set_key(*feedType);
+        feed->set_amount(report.quantity("feedQuantity"));
+    }
+    row.set_water_volume(qint64(report.quantity("waterVolume")));
+    if (productType) {
+        auto *produce = row.add_produce_quantities();
+        produce->set_key(*productType);
+        produce->set_amount(report.quantity("produceQuantity"));
+    }
+}
+
+// --- the routes --------------------------------------------------------------------------------------------------
+
+Response feedProduce(DevServer &server, const Request &request)
+{
+    Report report = openReport(server, request);
+    ops::Reply reply(report.store(), report.farmId());
+    const std::optional<qint64> feedType = report.typeId("feedTypeId");
+    const std::optional<qint64> productType = report.typeId("productTypeId");
+    if (report.scopeType() == u"Animal"_s) {
+        // A report on one animal is that animal's row of the day: a second one that day replaces it.
+        if (!ops::readRow<Animal>(report.store(), report.farmId(), "animals", std::to_string(report.scopeId())))
+            Body::refuse(u"Animal %1 is no animal of this farm"_s.arg(report.scopeId()));
+        AnimalFeedProduceWeightDirect row;
+        row.set_animal_id(report.scopeId());
+        row.set_report_date(report.day);
+        setQuantities(row, report, feedType, productType);
+        row.set_weight(report.quantity("avgWeight"));
+        row.set_farm_id(report.farmId());
+        row.set_created_at(stamp());
+        row.set_updated_at(stamp());
+        reply.write("animal_feed_and_produce_weight_direct", {&row});
+        return finish(report, reply, u"Direct report created"_s);
+    }
+    FeedProduceWeightReport row;
+    const qint64 id = report.nextId("feed_and_produce_weight_reports");
+    row.set_report_id(id);
+    row.set_report_date(report.day);
+    row.set_scope_type_id(report.scopeTypeId());
+    row.set_scope_id(report.scopeId());
+    setQuantities(row, report, feedType, productType);
+    row.set_avg_weight(qint64(report.quantity("avgWeight")));
+    row.set_report_time(report.time);
+    row.set_reported_by(report.reportedBy);
+    row.set_farm_id(report.farmId());
+    row.set_created_at(stamp());
+    row.set_updated_at(stamp());
+    reply.write("feed_and_produce_weight_reports", {&row});
+    report.createdRow("feed_and_produce_weight_reports", id);
+    return finish(report, reply, u"Feed/produce report created"_s);
+}
+
+/// A cleaning report ("sanitationTypeId") or, without one, a daily health status; both merge into the day.
+Response sanitation(DevServer &server, const Request &request)
+{
+    Report report = openReport(server, request);
+    ops::Reply reply(report.store(), report.farmId());
+    if (!report.body.has("sanitationTypeId")) {
+        const std::vector<Animal> animals = report.animals("affectedAnimalIds");
+        DailyHealthStatus day = ops::readRow<DailyHealthStatus>(report.store(), report.farmId(), "daily_health_status",
+                                                                 std::to_string(report.day))
+                                    .value_or(DailyHealthStatus{});
+        day.set_report_date(report.day);
+        for (const Animal &a : animals)
+            addUnique(*day.mutable_affected_animals_ids(), a.animal_id());
+        day.set_farm_id(report.farmId());
+        day.set_updated_at(stamp());
+        if (!day.has_created_at())
+            day.set_created_at(stamp());
+        reply.write("daily_health_status", {&day});
+        return finish(report, reply, u"Health status created"_s);
+    }
+    report.typeId("sanitationTypeId");
+    const qint64 scopeTypeId = report.scopeTypeId();
+    DailySanitationStatus day =
+        ops::readRow<DailySanitationStatus>(report.store(), report.farmId(), "daily_sanitation_status",
+                                            std::to_string(report.day) + "|" + std::to_string(scopeTypeId))
+            .value_or(DailySanitationStatus{});
+    day.set_sanitation_date(report.day);
+    day.set_scope_type_id(scopeTypeId);
+    const QString scope = report.scopeType();
+    const qint64 scopeId = report.scopeId();
+    if (scopeId > 0) {
+        if (scope == u"Building"_s)
+            addUnique(*day.mutable_cleaned_buildings_ids(), scopeId);
+        else if (scope == u"Section"_s)
+            addUnique(*day.mutable_cleaned_sections_ids(), scopeId);
+        else if (scope == u"Coop"_s)
+            addUnique(*day.mutable_cleaned_coops_ids(), scopeId);
+        else if (scope == u"Animal"_s)
+            addUnique(*day.mutable_cleaned_animals_ids(), scopeId);
+    }
+    day.set_cleaned_by(report.reportedBy);
+    day.set_farm_id(report.farmId());
+    day.set_updated_at(stamp());
+    if (!day.has_created_at())
+        day.set_created_at(stamp());
+    reply.write("daily_sanitation_status", {&day});
+    return finish(report, reply, u"Sanitation status created"_s);
+}
+
+Response illness(DevServer &server, const Request &request)
+{
+    Report report = openReport(server, request);
+    ops::Reply reply(report.store(), report.farmId());
+    const std::optional<qint64> illnessType = report.typeId("illnessTypeId");
+    std::vector<Animal> animals = report.animals("affectedAnimalIds");
+    const qint64 count = std::max<qint64>(report.body.integer("illnessCount").value_or(0), qint64(animals.size()));
+    if (count < 0 || count > qint64(MaxAnimals) * 100)
+        Body::refuse(u"\"illnessCount\" is out of range"_s);
+    DailyHealthStatus day = ops::readRow<DailyHealthStatus>(report.store(), report.farmId(), "daily_health_status",
+                                                             std::to_string(report.day))
+                                .value_or(DailyHealthStatus{});
+    day.set_report_date(report.day);
+    day.set_ill_animal_count(day.ill_animal_count() + count);
+    for (const Animal &a : animals)
+        addUnique(*day.mutable_affected_animals_ids(), a.animal_id());
+    if (illnessType)
+        day.set_illness_type_counts_json(addedTo(day.illness_type_counts_json(), std::to_string(*illnessType), count));
+    if (const std::optional<QString> symptoms = report.body.text("symptoms", MaxText); symptoms && !symptoms->isEmpty()) {
+        json notes = json::parse(day.symptoms_notes_json().empty() ? "[]" : day.symptoms_notes_json(), nullptr, false);
+        if (!notes.is_array())
+            notes = json::array();
+        notes.push_back(symptoms->toStdString());
+        day.set_symptoms_notes_json(notes.dump());
+    }
+    day.set_farm_id(report.farmId());
+    day.set_updated_at(stamp());
+    if (!day.has_created_at())
+        day.set_created_at(stamp());
+    reply.write("daily_health_status", {&day});
+    for (Animal &a : animals)
+        markIll(a);
+    if (!animals.empty())
+        reply.write("animals", pointers(animals));
+    reply.set("affectedAnimalIds", idsOf(animals));
+    return finish(report, reply, u"Illness report created"_s);
+}
+
+Response medication(DevServer &server, const Request &request)
+{
+    Report report = openReport(server, request);
+    ops::Reply reply(report.store(), report.farmId());
+    const std::optional<qint64> medicine = report.typeId("medicationId");
+    MedicationApplication row;
+    const qint64 id = report.nextId("medication_applications");
+    row.set_application_id(id);
+    row.set_application_date(report.day);
+    row.set_medication_id(medicine.value_or(0));
+    row.set_dosage(qint64(report.quantity("dosage")));
+    const QString scope = report.scopeType();
+    const qint64 scopeId = report.scopeId();
+    if (scopeId > 0) {
+        if (scope == u"Building"_s)
+            row.add_building_ids(scopeId);
+        else if (scope == u"Section"_s)
+            row.add_section_ids(scopeId);
+        else if (scope == u"Coop"_s)
+            row.add_coop_ids(scopeId);
+        else if (scope == u"Animal"_s)
+            row.add_treated_animals_ids(scopeId);
+    }
+    row.set_administered_by(report.reportedBy);
+    row.set_farm_id(report.farmId());
+    row.set_created_at(stamp());
+    row.set_updated_at(stamp());
+    reply.write("medication_applications", {&row});
+    report.createdRow("medication_applications", id);
+    return finish(report, reply, u"Medication application created"_s);
+}
+
+Response mortality(DevServer &server, const Request &request)
+{
+    Report report = openReport(server, request);
+    ops::Reply reply(report.store(), report.farmId());
+    const std::optional<qint64> cause = report.typeId("mortalityCauseId");
+    std::vector<Animal> animals = report.animals("affectedAnimalIds");
+    const qint64 count = std::max<qint64>(report.body.integer("mortalityCount").value_or(0), qint64(animals.size()));
+    if (count < 0 || count > qint64(MaxAnimals) * 100)
+        Body::refuse(u"\"mortalityCount\" is out of range"_s);
+    MortalityReport day = ops::readRow<MortalityReport>(report.store(), report.farmId(), "mortality_reports",
+                                                         std::to_string(report.day))
+                              .value_or(MortalityReport{});
+    day.set_mortality_date(report.day);
+    day.set_total_mortality_count(day.total_mortality_count() + count);
+    if (cause)
+        day.set_mortality_cause_counts_json(addedTo(day.mortality_cause_counts_json(), std::to_string(*cause), count));
+    for (const Animal &a : animals)
+        addUnique(*day.mutable_affected_animals_ids(), a.animal_id());
+    day.set_reported_by(report.reportedBy);
+    day.set_farm_id(report.farmId());
+    day.set_updated_at(stamp());
+    if (!day.has_created_at())
+        day.set_created_at(stamp());
+    reply.write("mortality_reports", {&day});
+
+    // The dead leave their flocks' counts; a flock reported on as a whole loses the count itself.
+    std::map<qint64, qint64> lost;
+    for (Animal &a : animals) {
+        if (a.status() & 1)
+            ++lost[a.flock_id()];
+        markDead(a);
+    }
+    if (animals.empty() && report.scopeType() == u"Flock"_s)
+        lost[report.scopeId()] += count;
+    std::vector<Flock> flocks;
+    for (const auto &[flockId, dead] : lost) {
+        std::optional<Flock> flock = ops::readRow<Flock>(report.store(), report.farmId(), "flocks", std::to_string(flockId));
+        if (!flock)
+            continue;
+        flock->set_current_animal_count(std::max<qint64>(0, flock->current_animal_count() - dead));
+        flock->set_updated_at(stamp());
+        flocks.push_back(std::move(*flock));
+    }
+    if (!animals.empty())
+        reply.write("animals", pointers(animals));
+    if (!flocks.empty()) {
+        std::vector<const google::protobuf::Message *> rows;
+        for (const Flock &f : flocks)
+            rows.push_back(&f);
+        reply.write("flocks", rows);
+    }
+    reply.set("affectedAnimalIds", idsOf(animals));
+    return finish(report, reply, u"Mortality report created"_s);
+}
+
+ItemMovement movementOf(Report &report, qint64 itemTypeId, double quantity, const QString &notes)
+{
+    ItemMovement movement;
+    const qint64 id = report.nextId("item_movements");
+    movement.set_movement_id(id);
+    movement.set_movement_date(report.day);
+    movement.set_item_type_id(itemTypeId);
+    movement.set_quantity(quantity);
+    movement.set_from_scope_type_id(0);
+    movement.set_to_scope_type_id(0);
+    movement.set_external_destination_name(report.body.text("toLocation", MaxText).value_or(QString()).toStdString());
+    movement.set_status_id(0);
+    movement.set_moved_by(report.reportedBy);
+    movement.set_created_by(report.reportedBy);
+    movement.set_notes(notes.toStdString());
+    movement.set_farm_id(report.farmId());
+    movement.set_created_at(stamp());
+    movement.set_updated_at(stamp());
+    report.createdRow("item_movements", id);
+    return movement;
+}
+
+Response itemMovement(DevServer &server, const Request &request)
+{
+    Report report = openReport(server, request);
+    ops::Reply reply(report.store(), report.farmId());
+    const qint64 itemType = report.typeId("itemTypeId").value_or(0);
+    const ItemMovement movement = movementOf(report, itemType, report.quantity("quantity"),
+                                             report.body.text("notes", MaxText).value_or(QString()));
+    reply.write("item_movements", {&movement});
+    return finish(report, reply, u"Item movement created"_s);
+}
+
+Response inventory(DevServer &server, const Request &request)
+{
+    Report report = openReport(server, request);
+    ops::Reply reply(report.store(), report.farmId());
+    const qint64 itemType = report.typeId("itemTypeId").value_or(0);
+    const QString action = report.body.text("action", 50).value_or(u"add"_s);
+    const std::string name = report.body.requiredText("itemName", 1, 100).toStdString();
+    const double quantity = report.quantity("quantity");
+    std::optional<Inventory> item;
+    for (Inventory &stored : ops::readRows<Inventory>(report.store(), report.farmId(), "inventory"))
+        if (stored.item_name() == name && stored.item_type_id() == itemType)
+            item = std::move(stored);
+    if (action == u"add"_s) {
+        if (!item) {
+            item.emplace();
+            const qint64 id = report.nextId("inventory");
+            item->set_inventory_id(id);
+            item->set_item_type_id(itemType);
+            item->set_item_name(name);
+            item->set_quantity(0);
+            item->set_location(report.body.text("toLocation", MaxText).value_or(QString()).toStdString());
+            item->set_farm_id(report.farmId());
+            item->set_created_at(stamp());
+            report.createdRow("inventory", id);
+        }
+        item->set_quantity(item->quantity() + qint64(quantity));
+    } else if (action == u"remove"_s) {
+        if (!item)
+            Body::refuse(u"No stock of \"%1\" on this farm"_s.arg(QString::fromStdString(name)));
+        if (qint64(quantity) > item->quantity())
+            Body::refuse(u"Only %1 of \"%2\" in stock"_s.arg(item->quantity()).arg(QString::fromStdString(name)));
+        item->set_quantity(item->quantity() - qint64(quantity));
+    } else if (action == u"transfer"_s || action == u"update_transfer_status"_s) {
+        if (!item)
+            Body::refuse(u"No stock of \"%1\" on this farm"_s.arg(QString::fromStdString(name)));
+    } else {
+        Body::refuse(u"\"action\" is none of add, remove, transfer and update_transfer_status"_s);
+    }
+    item->set_updated_at(stamp());
+    reply.write("inventory", {&*item});
+    const ItemMovement movement = movementOf(report, itemType, quantity, action);
+    reply.write("item_movements", {&movement});
+    return finish(report, reply, u"Inventory updated"_s);
+}
+
+Response visit(DevServer &server, const Request &request)
+{
+    Report report = openReport(server, request);
+    ops::Reply reply(report.store(), report.farmId());
+    const QString mode = report.body.text("visitorMode", 50).value_or(QString());
+    if (mode == u"signout_admitted"_s) {
+        const qint64 visitId = report.body.requiredId("visitId");
+        std::optional<FarmVisit> visit =
+            ops::readRow<FarmVisit>(report.store(), report.farmId(), "farm_visits", std::to_string(visitId));
+        if (!visit)
+            Body::refuse(u"Visit %1 is no visit of this farm"_s.arg(visitId));
+        visit->set_departure_time(report.time);
+        visit->set_updated_at(stamp());
+        reply.write("farm_visits", {&*visit});
+        return finish(report, reply, u"Visitor signed out"_s);
+    }
+    FarmVisit visit;
+    const qint64 id = report.nextId("farm_visits");
+    visit.set_visit_id(id);
+    visit.set_visit_date(report.day);
+    visit.set_visitor_type_id(report.typeId("visitorTypeId").value_or(0));
+    visit.set_visitor_name(report.body.requiredText("visitorName", 1, 100).toStdString());
+    visit.set_purpose(report.body.text("visitPurpose", MaxText).value_or(QString()).toStdString());
+    visit.set_scope_type_id(report.scopeTypeId());
+    if (report.scopeId() > 0)
+        visit.add_scope_ids(report.scopeId());
+    visit.set_arrival_time(report.time);
+    visit.set_authorized_by(report.reportedBy);
+    visit.set_farm_id(report.farmId());
+    visit.set_created_at(stamp());
+    visit.set_updated_at(stamp());
+    reply.write("farm_visits", {&visit});
+    report.createdRow("farm_visits", id);
+    return finish(report, reply, u"Farm visit created"_s);
+}
+
+/// Removes the report and the rows it created; the rows of a day it merged into stay, with the other reports'.
+Response deleteReport(DevServer &server, const Request &request)
+{
+    accounts::Identity caller = ops::authenticate(server, request);
+    const qint64 farmId = ops::pathId(request, u"farmId"_s);
+    const qint64 reportId = ops::pathId(request, u"reportId"_s);
+    ops::FarmAccess access = ops::requireMember(server, std::move(caller), farmId);
+    const std::optional<DataReport> report =
+        ops::readRow<DataReport>(access.store, farmId, "data_reports", std::to_string(reportId));
+    if (!report)
+        throw Refusal(Status::NotFound, u"Report not found"_s);
+    ops::Reply reply(access.store, farmId);
+    const json created = json::parse(report->affected_rows_json().empty() ? "{}" : report->affected_rows_json(),
+                                     nullptr, false);
+    if (created.is_object()) {
+        for (const auto &[table, ids] : created.items()) {
+            if (!ids.is_array() || ids.empty())
+                continue;
+            std::vector<std::string> keys;
+            for (const json &id : ids)
+                if (id.is_number_integer())
+                    keys.push_back(std::to_string(id.get<qint64>()));
+            reply.remove(table, keys, ids);
+        }
+    }
+    reply.remove("data_reports", {std::to_string(reportId)}, json::array({reportId}));
+    return reply.response(u"Report deleted"_s);
+}
+
+} // namespace
+
+namespace modules {
+
+void reports(DevServer &server)
+{
+    const struct {
+        const char *method;
+        QString pattern;
+        Response (*handler)(DevServer &, const Request &);
+    } routes[] = {
+        {"POST", u"/farm/create/report/feed-produce"_s, &feedProduce},
+        {"POST", u"/farm/create/report/sanitation"_s, &sanitation},
+        {"POST", u"/farm/create/report/illness"_s, &illness},
+        {"POST", u"/farm/create/report/medication"_s, &medication},
+        {"POST", u"/farm/create/report/mortality"_s, &mortality},
+        {"POST", u"/farm/create/report/inventory"_s, &inventory},
+        {"POST", u"/farm/create/visit"_s, &visit},
+        {"POST", u"/farm/create/movement/item"_s, &itemMovement},
+        {"DELETE", u"/farm/create/report/<farmId>/<reportId>"_s, &deleteReport},
+    };
+    for (const auto &route : routes) {
+        ops::addRoute(server, QString::fromLatin1(route.method), route.pattern,
+                      [&server, handler = route.handler](const Request &request) { return handler(server, request); });
+    }
+}
+
+} // namespace modules
+
+} // namespace tolvane::devserver

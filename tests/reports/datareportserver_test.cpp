@@ -1,0 +1,220 @@
+// The data-report operations against the local farm server: the real client over TLS sends every kind of
+// report and a deletion, finds the rows in its own database, and a second signed-in device of the farm finds
+// them through its sync.
+#include "reports/datareportoperationscontroller.h"
+
+#include "access/accesscontroller.h"
+#include "database/farmdatabase.h"
+#include "devserver/farmstore.h"
+#include "devserver/proto/animal.pb.h"
+#include "devserver/proto/farm.pb.h"
+#include "devserver/proto/flock.pb.h"
+#include "devserver/proto/type.pb.h"
+#include "devserver/sessionendpoint.h"
+#include "net/authcontroller.h"
+#include "support/core/accesstestkit.h"
+#include "support/core/coro.h"
+#include "support/core/nettestkit.h"
+#include "support/server/serverstack.h"
+#include "support/server/synceddevice.h"
+
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using namespace tolvane;
+using namespace tolvane::reports;
+using farm::OperationOutcome;
+using farm::OutcomeKind;
+using nlohmann::json;
+
+namespace {
+
+constexpr qint64 Farm = 41;
+constexpr qint64 OtherFarm = 42;
+constexpr qint64 Flock = 5;
+constexpr qint64 VisitorType = 301;
+constexpr qint64 FeedType = 302;
+constexpr qint64 ForeignType = 399;
+
+template<typename Table>
+std::size_t count(db::FarmDatabase &database, const Table &table)
+{
+    return database.select(table).get().size();
+}
+
+class DataReportServerTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(stack.started) << stack.server.error().toStdString();
+        new devserver::SessionEndpoint(stack.server.server());
+        owner = stack.createUser(u"reports@example.com"_s, QString::fromLatin1(test::ServerStack::DemoPassword),
+                                 {{Farm, u"Report Farm"_s, u"Poultry"_s, u"FarmOwner"_s}});
+        stack.signIn(u"reports@example.com"_s, QString::fromLatin1(test::ServerStack::DemoPassword));
+        ASSERT_TRUE(test::runTask(auth.add(net::CheckAuthStatus{})));
+        ASSERT_TRUE(std::holds_alternative<net::Authenticated>(auth.state()));
+        seedFarm();
+        test::storeAccessMap(stack.services, {{"farmowner", {307, 1100, 1101, 1102, 1103, 1104, 1105, 1106, 1107, 1108}}});
+        access = std::make_unique<access::AccessController>(auth, stack.session.secureStorage());
+        ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<access::AccessMapsLoaded>(access->state()); }));
+        controller = std::make_unique<DataReportOperationsController>(DataReportServices{
+            auth, *access, stack.transport, db::FarmDatabaseOptions{dir.path()}, {}, {}, [] { return std::optional(Farm); },
+            {}, test::fastApiTimings()});
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        database.close();
+    }
+
+    void seedFarm()
+    {
+        devserver::FarmStore &store = *devserver::FarmStore::of(stack.server.server());
+        devserver::Farm farm;
+        farm.set_farm_id(Farm);
+        farm.set_farm_owner(owner.publicId.toStdString());
+        farm.set_farm_name("Report Farm");
+        farm.set_farm_type("Poultry");
+        store.putRow(Farm, "farms", farm);
+        const auto type = [&](qint64 farmId, qint64 id, const char *category, const char *name) {
+            devserver::Type row;
+            row.set_type_id(id);
+            row.set_type_name(name);
+            row.set_type_type(category);
+            row.set_farm_id(farmId);
+            store.putRow(farmId, "types", row);
+        };
+        type(Farm, VisitorType, "visitor_type", "Veterinarian");
+        type(Farm, FeedType, "feed_type", "Layer Mash");
+        type(Farm, 303, "scope_type", "Coop");
+        type(OtherFarm, ForeignType, "illness_type", "Coccidiosis");
+        devserver::Flock flock;
+        flock.set_flock_id(Flock);
+        flock.set_flock_name("Layers");
+        flock.set_current_animal_count(3);
+        flock.set_initial_animal_count(3);
+        flock.set_farm_id(Farm);
+        store.putRow(Farm, "flocks", flock);
+        for (const qint64 id : {1, 2, 3}) {
+            devserver::Animal animal;
+            animal.set_animal_id(id);
+            animal.set_flock_id(Flock);
+            animal.set_status(1 | (1 << 1)); // alive and healthy
+            animal.set_farm_id(Farm);
+            store.putRow(Farm, "animals", animal);
+        }
+        devserver::Animal stranger;
+        stranger.set_animal_id(99);
+        stranger.set_status(3);
+        stranger.set_farm_id(OtherFarm);
+        store.putRow(OtherFarm, "animals", stranger);
+    }
+
+    template<typename Event>
+    OperationOutcome run(json keys)
+    {
+        json report{{"farmId", Farm}, {"reportDate", 2500}, {"reportTime", 36000}, {"reportedBy", 1}};
+        report.update(keys);
+        return test::runTask(controller->run(Event{report}), 20s).value_or(OperationOutcome{});
+    }
+
+    QTemporaryDir dir;
+    test::ServerStack stack;
+    devserver::accounts::User owner;
+    net::AuthController auth{stack.transport, stack.session};
+    std::unique_ptr<access::AccessController> access;
+    std::unique_ptr<DataReportOperationsController> controller;
+    db::FarmDatabase database{db::FarmDatabaseOptions{dir.path()}};
+};
+
+TEST_F(DataReportServerTest, EveryReportReachesThisCopyAndASecondDevice)
+{
+    struct Case {
+        const char *name;
+        std::function<OperationOutcome(DataReportServerTest &)> send;
+        QString text;
+    };
+    const Case cases[] = {
+        {"feed", [](auto &t) { return t.template run<CreateFeedProduceWeightReport>({{"reportType", "Feed"}, {"scopeType", "Coop"}, {"scopeId", 2}, {"feedTypeId", FeedType}, {"feedQuantity", 2500}}); },
+         u"Feed/produce report created with 1 reports, 0 direct reports, and 0 activity completions"_s},
+        {"animal direct", [](auto &t) { return t.template run<CreateAnimalFeedProduceWeightDirect>({{"scopeType", "Animal"}, {"scopeId", 1}, {"avgWeight", 1800}}); },
+         u"Direct report created with 1 reports and 0 activity completions"_s},
+        {"daily health", [](auto &t) { return t.template run<CreateDailyHealthStatus>(json::object()); },
+         u"Health status created with 1 statuses and 0 activity completions"_s},
+        {"illness", [](auto &t) { return t.template run<CreateIllnessReport>({{"affectedAnimalIds", {1}}, {"illnessCount", 1}, {"symptoms", "Coughing"}}); },
+         u"Illness report created with 1 health statuses and 0 activity completions"_s},
+        {"medication", [](auto &t) { return t.template run<CreateMedicationApplication>({{"scopeType", "Coop"}, {"scopeId", 2}, {"dosage", 50}}); },
+         u"Medication application created with 1 applications and 0 activity completions"_s},
+        {"sanitation", [](auto &t) { return t.template run<CreateDailySanitationStatus>({{"scopeType", "Coop"}, {"scopeId", 2}, {"sanitationTypeId", nullptr}}); },
+         u"Sanitation status created successfully"_s},
+        {"item movement", [](auto &t) { return t.template run<CreateItemMovement>({{"quantity", 4}, {"toLocation", "Store"}}); },
+         u"Item movement created with 1 movements and 0 activity completions"_s},
+        {"visit", [](auto &t) { return t.template run<CreateFarmVisit>({{"visitorMode", "new"}, {"visitorTypeId", VisitorType}, {"visitorName", "Dr. Njeri"}, {"visitPurpose", "Vaccination"}}); },
+         u"Farm visit created successfully"_s},
+        {"mortality", [](auto &t) { return t.template run<CreateMortalityReport>({{"affectedAnimalIds", {2}}, {"mortalityCount", 1}}); },
+         u"Mortality report created with 1 reports, 0 activity completions, and 1 animal updates"_s},
+        {"inventory", [](auto &t) { return t.template run<CreateInventoryUpdate>({{"action", "add"}, {"itemName", "Layer Mash"}, {"itemTypeId", FeedType}, {"quantity", 20000}}); },
+         u"Inventory updated successfully with 1 movement(s)"_s},
+    };
+    OperationOutcome visit;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const OperationOutcome outcome = c.send(*this);
+        EXPECT_EQ(outcome.kind, OutcomeKind::Succeeded) << outcome.message.toStdString();
+        EXPECT_EQ(outcome.message.toStdString(), c.text.toStdString());
+        EXPECT_FALSE(outcome.localWriteFailed);
+        if (std::string_view(c.name) == "visit")
+            visit = outcome;
+    }
+    EXPECT_EQ(count(database, database.dataReports()), std::size(cases));
+    EXPECT_EQ(count(database, database.farmVisits()), 1u);
+    EXPECT_EQ(count(database, database.itemMovements()), 2u);
+    EXPECT_EQ(count(database, database.inventories()), 1u);
+    const auto animal = [&](qint64 id) {
+        return database.select(database.animals()).where(database.animals().animalId().eq(id)).getSingle();
+    };
+    EXPECT_EQ(animal(1).isHealthy, false);
+    EXPECT_EQ(animal(2).isAlive, false);
+    EXPECT_EQ(database.select(database.flocks()).getSingle().currentAnimalCount, 2);
+    const auto health = database.select(database.dailyHealthStatuses()).get();
+    ASSERT_EQ(health.size(), 1u); // the illness report merged into the day's status
+    EXPECT_EQ(health.front().illAnimalCount, 1);
+
+    // A second device of the farm gets every row through its sync.
+    test::SyncedDevice second(stack.server, owner.publicId, Farm);
+    ASSERT_TRUE(second.connect());
+    db::FarmDatabase &other = *second.database;
+    // Each table arrives in its own sync reply.
+    EXPECT_TRUE(test::waitUntil([&] { return count(other, other.dataReports()) == std::size(cases); }, 15s));
+    EXPECT_TRUE(test::waitUntil([&] { return count(other, other.farmVisits()) == 1; }, 15s));
+    EXPECT_TRUE(test::waitUntil([&] { return count(other, other.mortalityReports()) == 1; }, 15s));
+    EXPECT_TRUE(test::waitUntil([&] { return count(other, other.inventories()) == 1; }, 15s));
+
+    // Deleting the visit's report removes it and the visit, here and there.
+    ASSERT_TRUE(visit.result && visit.result->dataReports);
+    const qint64 reportId = visit.result->dataReports->front().reportId.value().value_or(0);
+    const OperationOutcome deleted =
+        test::runTask(controller->run(DataReportDeleteRequested{reportId, Farm}), 20s).value_or(OperationOutcome{});
+    EXPECT_EQ(deleted.message.toStdString(), "Report deleted: 2 entities updated, 2 entities removed");
+    EXPECT_EQ(count(database, database.farmVisits()), 0u);
+    EXPECT_EQ(count(database, database.dataReports()), std::size(cases) - 1);
+    EXPECT_TRUE(test::waitUntil([&] { return count(other, other.farmVisits()) == 0; }, 15s));
+}
+
+TEST_F(DataReportServerTest, TypesAndAnimalsOfAnotherFarmAreRefused)
+{
+    const OperationOutcome animal = run<CreateIllnessReport>({{"affectedAnimalIds", {1, 99}}});
+    EXPECT_EQ(animal.kind, OutcomeKind::Failed);
+    EXPECT_EQ(animal.message.toStdString(), "Failed to create illness report: Animal 99 is no animal of this farm");
+    const OperationOutcome type = run<CreateIllnessReport>({{"illnessTypeId", ForeignType}});
+    EXPECT_EQ(type.message.toStdString(), "Failed to create illness report: \"illnessTypeId\" names no type of this farm");
+    // Nothing of either reached the server or this copy.
+    EXPECT_EQ(count(database, database.dataReports()), 0u);
+    EXPECT_TRUE(database.select(database.animals()).get().empty());
+}
+
+} // namespace
