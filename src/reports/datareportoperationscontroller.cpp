@@ -344,13 +344,7 @@ void DataReportOperationsController::registerAbsent(qint64 featureCode, QString 
 
 bool DataReportOperationsController::checkAccess(qint64 featureCode, const QString &title, RequestId id, Emitter &emit)
 {
-    const access::FeatureAccessDecision decision = access::FeatureAccessDecision::evaluate(m_services.access, featureCode);
-    if (decision.allowed)
-        return true;
-    emit(DataReportAccessDenied{featureCode, title, decision.requiredRole, id});
-    report(farm::OperationOutcome{id, farm::OutcomeKind::AccessDenied, title,
-                                  access::AccessDenial{featureCode, title, decision.requiredRole}, {}, false, false});
-    return false;
+    return accessAllowed<DataReportAccessDenied>(m_services.access, featureCode, title, id, emit);
 }
 
 QCoro::Task<ReportReply> DataReportOperationsController::send(QString method, QString path, std::optional<json> body,
