@@ -7,6 +7,7 @@
 #include "devserver/farmgenerator.h"
 #include "engine/channels.h"
 #include "farm/farmdatastore.h"
+#include "locale/translations.h"
 #include "overview/screens/overviewpanel.h"
 #include "overview/visualgroups.h"
 #include "settings/securestorage.h"
@@ -130,7 +131,7 @@ BENCHMARK(BM_Groups)->Unit(benchmark::kMillisecond);
 void BM_ScopeChange(benchmark::State &state)
 {
     Farm &f = benchFarm();
-    overview::OverviewServices services{ui::SelectorServices{*f.store, nullptr, nullptr, nullptr, nullptr},
+    overview::OverviewServices services{ui::SelectorServices{*f.store, locale::Translations::load(u"en"_s), nullptr, nullptr, nullptr},
                                         [&f](qint64 id) { return f.store->findAnimalRow(id); },
                                         [] { return u"FarmOwner"_s; }};
     overview::OverviewPanel panel(services);

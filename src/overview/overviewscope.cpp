@@ -118,6 +118,18 @@ bool OverviewPanelModel::pickUpAssignedScope(const farm::FarmDataState &state)
     return true;
 }
 
+bool OverviewPanelModel::refreshName(const farm::FarmDataState &state)
+{
+    const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(state);
+    if (!loaded || !m_scope.id || m_scope.type == u"AllAssigned"_s)
+        return false;
+    std::optional<QString> name = qr::scopeEntityName(*loaded, m_scope.type, m_scope.id);
+    if (!name || name == m_scope.name)
+        return false;
+    m_scope.name = std::move(name);
+    return true;
+}
+
 bool OverviewPanelModel::setDateRange(const QDateTime &start, const QDateTime &end)
 {
     if (start == m_rangeStart && end == m_rangeEnd)

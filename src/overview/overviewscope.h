@@ -47,6 +47,9 @@ public:
     bool initialiseFrom(const farm::FarmDataState &state);
     /// Takes the signed-in user's staff scope of loaded data (none for owners). Whether it changed.
     bool pickUpAssignedScope(const farm::FarmDataState &state);
+    /// Takes the current name of the scope's entity from new data (a renamed place, or the farm row that
+    /// arrived after the first load). "AllAssigned" keeps its name. Whether the name changed.
+    bool refreshName(const farm::FarmDataState &state);
     /// Whether the range changed.
     bool setDateRange(const QDateTime &start, const QDateTime &end);
 

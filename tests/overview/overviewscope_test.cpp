@@ -102,6 +102,20 @@ TEST(ShowOverviewScope, TakesTheNameFromTheDataAndFollowsARename)
     EXPECT_EQ(model.scope().name, u"Old Barn"_s);
 }
 
+TEST(RefreshName, TakesTheFarmRowThatArrivedLater)
+{
+    farm::FarmDataLoadedState early = test::overviewFarm();
+    early.farm.reset();
+    OverviewPanelModel model(kNow);
+    model.initialiseFrom(early);
+    EXPECT_EQ(model.scope().name, std::nullopt);
+    EXPECT_TRUE(model.refreshName(test::overviewFarm()));
+    EXPECT_EQ(model.scope().name, u"Hillside"_s);
+    EXPECT_FALSE(model.refreshName(test::overviewFarm()));
+    model.navigateToScope(early, u"AllAssigned"_s, -1, std::nullopt, u"All Assigned"_s);
+    EXPECT_FALSE(model.refreshName(test::overviewFarm())) << "the assignment keeps its own name";
+}
+
 TEST(PanelStart, StartsAtTheFarmForTheLastSevenDaysAndInitialisesOnce)
 {
     OverviewPanelModel model(kNow);

@@ -20,6 +20,21 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane::overview {
 
+namespace {
+
+/// The scanner icon: qr_code_scanner where the installed icon font has it, else qr_code, else the camera.
+QString scanGlyph()
+{
+    const QFontMetrics metrics(ui::look::iconFont(22));
+    for (const char32_t codePoint : {U'\U0000E4F7', U'\U0000EF6B', U'\U0000E412'}) {
+        if (metrics.inFontUcs4(uint(codePoint)))
+            return QString::fromUcs4(&codePoint, 1);
+    }
+    return u"QR"_s;
+}
+
+} // namespace
+
 OverviewPanel::OverviewPanel(OverviewServices services, QWidget *parent)
     : QWidget(parent), m_services(std::move(services)), m_model(m_services.clock.now()),
       m_layout(new QVBoxLayout(this)), m_header(new QHBoxLayout)
@@ -33,7 +48,7 @@ OverviewPanel::OverviewPanel(OverviewServices services, QWidget *parent)
     headerBox->setLayout(m_header);
     m_header->setContentsMargins(4, 0, 4, 0);
     m_header->setSpacing(6);
-    m_scan = new QPushButton(ui::look::iconGlyph(u"qr_code_scanner"_s), headerBox);
+    m_scan = new QPushButton(scanGlyph(), headerBox);
     m_scan->setObjectName(u"overviewScanButton"_s);
     m_scan->setFont(ui::look::iconFont(22));
     m_scan->setFixedSize(40, 40);
@@ -92,6 +107,7 @@ void OverviewPanel::follow()
             m_model.navigateToScope(state, u"Farm"_s, std::nullopt, std::nullopt, translated(u"entitySelector.allAssigned"_s));
         else if (scope.type == u"Farm"_s && scope.id != loaded->selectedFarmId)
             m_model.navigateToScope(state, u"Farm"_s, std::nullopt, std::nullopt, QString());
+        m_model.refreshName(state);
     }
     rebuildChip();
     rebuildCard();
