@@ -3,6 +3,7 @@
 #include "overview/screens/overviewpanel.h"
 #include "overview/screens/visualpage.h"
 #include "overview/screens/visualtiles.h"
+#include "ui/pickers/datepicker.h"
 #include "ui/selectors/entityselectorchip.h"
 
 #include "overviewfarm.h"
@@ -241,6 +242,33 @@ TEST_F(OverviewPanelTest, AnEmptyFarmWaitsThenGivesUpUntilAnEntityArrives)
     QApplication::processEvents();
     EXPECT_EQ(panel->visualPage()->view(), VisualView::Groups);
     EXPECT_FALSE(panel->visualPage()->gaveUp());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OverviewPanelTest, TheDateChipTakesAPickedRangeAndTheScopeChipOpensTheSelector)
+{
+    farmData.set(test::overviewFarm());
+    makePanel();
+    panel->dateChip()->click();
+    QApplication::processEvents();
+    auto *picker = topDialog<ui::DatePickerSheet>();
+    if (!picker)
+        picker = navigator->topSheetContent() ? navigator->topSheetContent()->findChild<ui::DatePickerSheet *>() : nullptr;
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->options().last, QDate(2026, 3, 10));
+    picker->selectDay(QDate(2026, 3, 5));
+    picker->selectDay(QDate(2026, 3, 8));
+    picker->confirm();
+    QApplication::processEvents();
+    EXPECT_EQ(panel->dateChip()->text(), u"Mar 5 - Mar 8"_s);
+    EXPECT_EQ(navigator->sheetCount(), 0);
+
+    panel->scopeChip()->click();
+    QApplication::processEvents();
+    EXPECT_EQ(navigator->sheetCount(), 1) << "the full selector";
 }
 
 } // namespace

@@ -22,15 +22,12 @@ namespace tolvane::overview {
 
 namespace {
 
-/// The scanner icon: qr_code_scanner where the installed icon font has it, else qr_code, else the camera.
+/// The scanner icon of the design's code point, drawn by name from the installed icon font; qr_code where the
+/// font lacks the scanner.
 QString scanGlyph()
 {
-    const QFontMetrics metrics(ui::look::iconFont(22));
-    for (const char32_t codePoint : {U'\U0000E4F7', U'\U0000EF6B', U'\U0000E412'}) {
-        if (metrics.inFontUcs4(uint(codePoint)))
-            return QString::fromUcs4(&codePoint, 1);
-    }
-    return u"QR"_s;
+    const QString glyph = ui::look::iconGlyph(ui::look::iconNameForCodePoint(0xE4F7));
+    return glyph.isEmpty() ? ui::look::iconGlyph(u"qr_code"_s) : glyph;
 }
 
 } // namespace
@@ -143,7 +140,7 @@ void OverviewPanel::rebuildChip()
     if (m_model.scope().id)
         initial << QVariant::fromValue(*m_model.scope().id);
     m_chip = new ui::EntitySelectorChip(m_services.selectors, std::move(options), initial, this);
-    m_chip->setMaximumWidth(170);
+    m_chip->setMaximumWidth(130);
     m_header->insertWidget(0, m_chip);
     scopeMoved();
 }
