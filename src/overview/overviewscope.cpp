@@ -1,6 +1,7 @@
 #include "overview/overviewscope.h"
 
 #include "net/authstates.h"
+#include "overview/visualgroups.h"
 #include "qr/scopeentityname.h"
 
 #include <algorithm>
@@ -74,6 +75,9 @@ bool OverviewPanelModel::navigateToScope(const farm::FarmDataState &state, const
             return false;
         if (loaded && !scopeEntityLoaded(*loaded, type, *id))
             return false;
+        // A limited worker's card never shows a place outside the assignment, whatever asked for it.
+        if (!assignmentCovers(m_assigned, type, *id))
+            return false;
     }
     if (next == m_scope)
         return false;
@@ -85,7 +89,7 @@ bool OverviewPanelModel::showOverviewScope(const farm::FarmDataState &state, con
                                            std::optional<qint64> id)
 {
     const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(state);
-    if (loaded && id && !scopeEntityLoaded(*loaded, type, *id))
+    if (id && ((loaded && !scopeEntityLoaded(*loaded, type, *id)) || !assignmentCovers(m_assigned, type, *id)))
         return false;
     std::optional<QString> name;
     if (loaded)

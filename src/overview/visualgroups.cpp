@@ -70,6 +70,16 @@ QString visualKindScopeType(VisualKind kind)
     return {};
 }
 
+bool assignmentCovers(const std::optional<farm::StaffScope> &assigned, const QString &scopeType, qint64 id)
+{
+    for (const VisualKind kind :
+         {VisualKind::Building, VisualKind::Section, VisualKind::Coop, VisualKind::Animal, VisualKind::Flock}) {
+        if (visualKindScopeType(kind) == scopeType)
+            return covers(assigned, kind, id);
+    }
+    return true;
+}
+
 bool farmHasNoEntity(const farm::FarmDataFields &data)
 {
     return data.buildings->empty() && data.sections->empty() && data.coops->empty() && data.animals->empty() &&

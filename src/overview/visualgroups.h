@@ -38,6 +38,10 @@ struct VisualGroup {
 std::vector<VisualGroup> visualGroups(const farm::FarmDataLoadedState &data, const QString &scopeType,
                                       qint64 scopeId, const std::optional<farm::StaffScope> &assigned);
 
+/// Whether the assignment lets the viewer see the entity: always without an assignment or for a whole-farm one,
+/// else when the id is among the assigned ids of its kind. Types other than the five kinds are not limited.
+bool assignmentCovers(const std::optional<farm::StaffScope> &assigned, const QString &scopeType, qint64 id);
+
 /// Whether the farm holds no building, section, coop, animal or flock.
 bool farmHasNoEntity(const farm::FarmDataFields &data);
 

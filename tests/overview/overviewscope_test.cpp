@@ -86,6 +86,18 @@ TEST(NavigateToScopeFarm, TheSameMoveTwiceChangesOnce)
     EXPECT_FALSE(model.navigateToScope(state, u"Coop"_s, 101, u"Coop One"_s, {}));
 }
 
+TEST(NavigateToScopeFarm, ALimitedWorkerIsNotMovedOutsideTheAssignment)
+{
+    const farm::FarmDataState state = test::overviewFarm(test::SelectorFarm::partialScope());
+    OverviewPanelModel model(kNow);
+    model.initialiseFrom(state);
+    model.pickUpAssignedScope(state);
+    EXPECT_FALSE(model.navigateToScope(state, u"Building"_s, 2, u"Barn B"_s, {}));
+    EXPECT_FALSE(model.navigateToScope(state, u"Animal"_s, 1002, std::nullopt, {}));
+    EXPECT_TRUE(model.navigateToScope(state, u"Coop"_s, 101, u"Coop One"_s, {}));
+    EXPECT_TRUE(model.navigateToScope(state, u"AllAssigned"_s, std::nullopt, std::nullopt, u"All Assigned"_s));
+}
+
 TEST(ShowOverviewScope, TakesTheNameFromTheDataAndFollowsARename)
 {
     farm::FarmDataLoadedState data = test::overviewFarm();
