@@ -272,3 +272,55 @@ TEST_F(OverviewPanelTest, TheDateChipTakesAPickedRangeAndTheScopeChipOpensTheSel
 }
 
 } // namespace
+
+#include "engine/channels.h"
+#include "qr/widgets/qrscannerservice.h"
+#include "support/core/coro.h"
+
+namespace {
+
+/// The scanner channel answers every scan with one text.
+class OverviewScanTest : public OverviewPanelTest {
+protected:
+    void answerWith(const QString &text)
+    {
+        channels.registerChannel(QString::fromUtf16(qr::kScannerChannel),
+                                 [text](const QString &, const QCborValue &) -> QCoro::Task<QCborValue> {
+                                     co_return QCborValue(text);
+                                 });
+    }
+    OverviewPanel *makeScanningPanel()
+    {
+        overview::OverviewServices s = services();
+        s.selectors.scanner = &scanner;
+        panel = new OverviewPanel(std::move(s));
+        navigator->pushPage(panel, u"OverviewPanel"_s);
+        QApplication::processEvents();
+        return panel;
+    }
+    engine::Channels channels;
+    qr::QrScannerService scanner{channels};
+};
+
+TEST_F(OverviewScanTest, AScannedCodeMovesTheCardOnlyToALoadedAssignedEntity)
+{
+    farmData.set(test::overviewFarm(test::SelectorFarm::partialScope()));
+    makeScanningPanel();
+
+    answerWith(test::SelectorFarm::codeText(7, u"Coop"_s, 101, u"Name from the code"_s));
+    test::runTask(panel->scanQr());
+    EXPECT_EQ(panel->model().scope(), (overview::OverviewScope{u"Coop"_s, 101, u"Coop One"_s}))
+        << "the loaded entity's own name, not the code's";
+
+    const overview::OverviewScope before = panel->model().scope();
+    for (const QString &code : {test::SelectorFarm::codeText(7, u"Building"_s, 2),
+                                test::SelectorFarm::codeText(7, u"Animal"_s, 9999),
+                                test::SelectorFarm::codeText(8, u"Building"_s, 1)}) {
+        answerWith(code);
+        test::runTask(panel->scanQr());
+        EXPECT_EQ(panel->model().scope(), before) << code.toStdString();
+        EXPECT_FALSE(navigator->snackBarText().isEmpty()) << "the refusal is said";
+    }
+}
+
+} // namespace
