@@ -128,7 +128,8 @@ void BM_Groups(benchmark::State &state)
 }
 BENCHMARK(BM_Groups)->Unit(benchmark::kMillisecond);
 
-void BM_ScopeChange(benchmark::State &state)
+/// One scope change after another; `paint` adds painting the whole panel (what the next frame costs).
+void scopeChanges(benchmark::State &state, bool paint)
 {
     Farm &f = benchFarm();
     overview::OverviewServices services{ui::SelectorServices{*f.store, locale::Translations::load(u"en"_s), nullptr, nullptr, nullptr},
@@ -143,12 +144,18 @@ void BM_ScopeChange(benchmark::State &state)
     for (auto _ : state) {
         const auto &[type, id] = s.list[i++ % s.list.size()];
         panel.navigateToScope(type, id, std::nullopt);
-        // The layout and paint of the new card are UI-thread time too.
+        // Showing and laying out the new card happen in the event loop: UI-thread time too.
         QApplication::processEvents();
-        panel.grab();
+        if (paint)
+            panel.grab();
     }
 }
+
+void BM_ScopeChange(benchmark::State &state) { scopeChanges(state, false); }
 BENCHMARK(BM_ScopeChange)->Unit(benchmark::kMillisecond);
+
+void BM_ScopeChangeAndPaint(benchmark::State &state) { scopeChanges(state, true); }
+BENCHMARK(BM_ScopeChangeAndPaint)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
