@@ -101,6 +101,19 @@ std::optional<db::Staff> FarmDataStore::findStaffRow(qint64 staffId)
     }
 }
 
+std::optional<db::Animal> FarmDataStore::findAnimalRow(qint64 animalId)
+{
+    const FarmDataLoadedState *loaded = loadedFarmData(state());
+    if (!loaded || !loaded->selectedFarmId)
+        return std::nullopt;
+    try {
+        return selectAnimalRow(m_database, *loaded->selectedFarmId, animalId);
+    } catch (const std::exception &e) {
+        qCWarning(lcFarm) << "reading an animal row failed:" << e.what();
+        return std::nullopt;
+    }
+}
+
 FarmDataErrorState FarmDataStore::errorState(const QString &message) const
 {
     FarmDataErrorState error;

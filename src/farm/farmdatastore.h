@@ -40,6 +40,10 @@ public:
     /// or when the read fails.
     std::optional<db::Staff> findStaffRow(qint64 staffId);
 
+    /// The full animals row of the selected farm with this id (a lookup by key); none without a selected
+    /// farm, when there is no such animal or when the read fails.
+    std::optional<db::Animal> findAnimalRow(qint64 animalId);
+
     /// Closes the change stream, then the store.
     void close() override;
 

@@ -263,4 +263,13 @@ std::optional<db::Staff> selectStaffRow(db::FarmDatabase &db, qint64 farmId, qin
     return std::move(rows.front());
 }
 
+std::optional<db::Animal> selectAnimalRow(db::FarmDatabase &db, qint64 farmId, qint64 animalId)
+{
+    const auto &a = db.animals();
+    auto rows = db.select(a).where(a.animalId().eq(animalId) && a.farmId().eq(farmId)).limit(1).get();
+    if (rows.empty())
+        return std::nullopt;
+    return std::move(rows.front());
+}
+
 } // namespace tolvane::farm

@@ -46,5 +46,7 @@ struct FarmDataLoaders {
 
 /// The first staffs row of the farm with this staff id, or none.
 std::optional<db::Staff> selectStaffRow(db::FarmDatabase &db, qint64 farmId, qint64 staffId);
+/// The animals row of a farm with this id, none when there is none.
+std::optional<db::Animal> selectAnimalRow(db::FarmDatabase &db, qint64 farmId, qint64 animalId);
 
 } // namespace tolvane::farm

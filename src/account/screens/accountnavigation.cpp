@@ -1,6 +1,7 @@
 #include "account/screens/accountnavigation.h"
 
 #include "engine/widgets/navigator.h"
+#include "ui/screenpush.h"
 
 #include <QtWidgets/QWidget>
 
@@ -8,20 +9,12 @@ namespace tolvane::account {
 
 QString screenRouteName(const QWidget *screen)
 {
-    const QString name = QString::fromLatin1(screen->metaObject()->className());
-    return name.section(u':', -1);
+    return ui::screenRouteName(screen);
 }
 
 std::shared_ptr<engine::Completion> pushScreen(QWidget *from, QWidget *screen)
 {
-    engine::Navigator *navigator = engine::Navigator::of(from);
-    if (!navigator) {
-        delete screen;
-        auto done = std::make_shared<engine::Completion>();
-        done->finish();
-        return done;
-    }
-    return navigator->pushPage(screen, screenRouteName(screen));
+    return ui::pushScreenPage(from, screen);
 }
 
 void resetToScreen(QWidget *from, QWidget *screen)

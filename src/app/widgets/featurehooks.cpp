@@ -1,4 +1,5 @@
 #include "app/widgets/featurehooks.h"
+#include "app/widgets/farmtab.h"
 
 #include "app/appservices.h"
 #include "app/farmdatastoresource.h"
@@ -58,7 +59,9 @@ ShellHooks featureHooks(AppServices &services)
         QCoro::Task<std::optional<QString>> choosing = settings::showLanguageChooser(shell, services.settings(), languageCode);
         Q_UNUSED(choosing);
     };
-    hooks.tabScreen = [&services](HomeTab tab, AppSession &) -> QWidget * {
+    hooks.tabScreen = [&services](HomeTab tab, AppSession &session) -> QWidget * {
+        if (tab == HomeTab::Farm)
+            return makeFarmTab(services, session);
         if (tab != HomeTab::Discover)
             return nullptr;
         return new profile::ProfileScreen(

@@ -119,6 +119,17 @@ void EntitySelectorChip::updateLabel()
     setMinimumSize(layout()->sizeHint().expandedTo(QSize(0, 40)));
 }
 
+void EntitySelectorChip::showCurrent(std::optional<QString> preselectedType, const QString &type, qint64 id,
+                                     const QString &name)
+{
+    m_options.preselectedType = std::move(preselectedType);
+    m_initialSelection.clear();
+    m_pickedType = type;
+    m_pickedId = id;
+    m_pickedName = name;
+    updateLabel();
+}
+
 QCoro::Task<> EntitySelectorChip::openFullSelector()
 {
     QPointer<EntitySelectorChip> self(this);

@@ -29,6 +29,10 @@ public:
     const std::optional<qint64> &pickedId() const { return m_pickedId; }
     const std::optional<QString> &pickedName() const { return m_pickedName; }
 
+    /// Shows a place chosen elsewhere (the overview card moved by a tile or a swipe) without building the
+    /// entries again: the label, the icon's type and the selection the full selector opens with.
+    void showCurrent(std::optional<QString> preselectedType, const QString &type, qint64 id, const QString &name);
+
     /// The tap: the full selector titled "select location"; a pick is stored and reported.
     QCoro::Task<> openFullSelector();
 

@@ -24,6 +24,14 @@ EntitySelectorOptions EntitySelectorOptions::compactLocation(std::optional<QStri
     return options;
 }
 
+EntitySelectorOptions EntitySelectorOptions::scopeFilter(std::optional<QString> currentType, Picked onPicked,
+                                                         std::optional<farm::StaffScope> staffScope)
+{
+    EntitySelectorOptions options = compactLocation(std::move(currentType), std::move(onPicked), std::move(staffScope));
+    options.swipeNavigation = true;
+    return options;
+}
+
 EntitySelectorOptions EntitySelectorOptions::forActivities(const QString &activityType,
                                                            std::optional<farm::StaffScope> staffScope)
 {

@@ -66,6 +66,10 @@ struct EntitySelectorOptions {
     /// Picking the place of an activity; a pick opens the activity's follow-up.
     static EntitySelectorOptions forActivities(const QString &activityType,
                                                std::optional<farm::StaffScope> staffScope = std::nullopt);
+    /// The scope picker of the overview card and the scope filter bars: the compact location chip whose
+    /// entries the card frame may also step through by swipes.
+    static EntitySelectorOptions scopeFilter(std::optional<QString> currentType, Picked onPicked,
+                                             std::optional<farm::StaffScope> staffScope = std::nullopt);
     /// The full selector a chip opens: a copy without the chip, the structure filter button and its callback.
     EntitySelectorOptions forFullView() const;
 };

@@ -1,0 +1,14 @@
+#pragma once
+
+class QWidget;
+
+namespace tolvane::app {
+
+class AppServices;
+class AppSession;
+
+/// The Farm tab's content: the farm overview panel over the session's farm data store, with the scanner and
+/// the coming-soon sheet behind the screens that are not built yet. Null when the session has no store.
+QWidget *makeFarmTab(AppServices &services, AppSession &session);
+
+} // namespace tolvane::app

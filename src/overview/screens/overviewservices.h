@@ -1,0 +1,49 @@
+#pragma once
+
+#include "database/rows/tables.h"
+#include "engine/clock.h"
+#include "engine/timings.h"
+#include "ui/selectors/selectorservices.h"
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace tolvane::overview {
+
+struct OverviewTimings {
+    /// How long an empty farm waits for its first entity before it shows the no-structures view.
+    engine::Duration entityWait{std::chrono::seconds(20)};
+    /// The options icon runs through its six colours in this long.
+    engine::Duration colourCycle{std::chrono::seconds(3)};
+    /// The icon's tilt when the button is first built.
+    engine::Duration tilt{std::chrono::milliseconds(1500)};
+    /// The glow rises from 0 to 1 in this long,
+    engine::Duration pulse{std::chrono::milliseconds(800)};
+    /// 5 s after the card starts and 5 s after each glow ends.
+    engine::Duration pulseGap{std::chrono::seconds(5)};
+};
+
+/// The screens the overview opens that other features own; an empty link does nothing.
+struct OverviewLinks {
+    using Open = std::function<void(QWidget *context)>;
+    /// The options menu of the current scope (type, id, name).
+    std::function<void(QWidget *context, const QString &type, std::optional<qint64> id, const QString &name)> optionsMenu;
+    Open createFarm;
+    Open findEmployment;
+    Open switchFarm;
+};
+
+struct OverviewServices {
+    ui::SelectorServices selectors;
+    /// The full row of an animal of the selected farm, none when there is none or the read fails.
+    std::function<std::optional<db::Animal>(qint64 animalId)> fetchAnimal;
+    /// The viewer's role ("FarmOwner", "Worker", ..., "guest").
+    std::function<QString()> viewerRole;
+    const engine::Clock &clock = engine::systemClock();
+    OverviewLinks links{};
+    OverviewTimings timings{};
+};
+
+} // namespace tolvane::overview

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "locale/translations.h"
+#include "overview/overviewpaging.h"
+#include "overview/screens/overviewservices.h"
+#include "overview/visualgroups.h"
+
+#include <QtWidgets/QWidget>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class QTimer;
+class QVBoxLayout;
+
+namespace tolvane::overview {
+
+/// What the page shows: the groups, one animal's card, or a view without groups.
+enum class VisualView { Groups, AnimalCard, EmptyScope, Waiting, NoStructures, NoFarm, Blank };
+
+/// A picture of what the card's scope holds: its buildings, sections, coops, animals and flocks as tiles in
+/// grids paged by 20, or one animal's card. A tile moves the card one level down through `onSelectScope`.
+/// Only the tiles of the shown windows are built.
+class VisualPage final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(VisualPage)
+public:
+    using SelectScope = std::function<void(const QString &type, qint64 id)>;
+
+    /// `services` outlives the page. `assigned` filters the groups (none: nothing is filtered).
+    VisualPage(const OverviewServices &services, QString scopeType, qint64 scopeId,
+               std::optional<farm::StaffScope> assigned, SelectScope onSelectScope, QWidget *parent = nullptr);
+
+    VisualView view() const { return m_view; }
+    const std::vector<VisualGroup> &groups() const { return m_groups; }
+    const PagingBook &paging() const { return m_paging; }
+    bool waiting() const { return m_waiting; }
+    bool gaveUp() const { return m_gaveUp; }
+
+    /// Steps a group's window, as its buttons do, and rebuilds.
+    void nextPage(const QString &pagingKey);
+    void previousPage(const QString &pagingKey);
+
+private:
+    void follow();
+    void rebuild();
+    void clearContent();
+    void startWaiting();
+    QWidget *groupsView();
+    QWidget *groupView(const VisualGroup &group);
+    QWidget *animalCardView();
+    QWidget *messageView(const QString &icon, const QColor &colour, const QString &titleKey,
+                         const QString &descriptionKey, bool busy);
+    QWidget *emptyScopeView();
+    QWidget *noFarmView();
+    QString typeNameOf(std::optional<qint64> typeId, const QString &fallback) const;
+    QString translated(const QString &key, const locale::TranslationParams &params = {}) const;
+
+    const OverviewServices &m_services;
+    QString m_scopeType;
+    qint64 m_scopeId;
+    std::optional<farm::StaffScope> m_assigned;
+    SelectScope m_onSelectScope;
+    VisualView m_view = VisualView::Blank;
+    std::vector<VisualGroup> m_groups;
+    PagingBook m_paging;
+    bool m_waiting = false;
+    bool m_gaveUp = false;
+    QTimer *m_waitTimer;
+    QVBoxLayout *m_layout;
+    QWidget *m_content = nullptr;
+    // What the page's last build saw: it rebuilds only when the farm or a count changes.
+    bool m_sawLoaded = false;
+    std::optional<qint64> m_farmId;
+    std::array<std::size_t, 5> m_counts{};
+};
+
+} // namespace tolvane::overview

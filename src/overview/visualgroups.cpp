@@ -1,0 +1,189 @@
+#include "overview/visualgroups.h"
+
+#include <QtCore/QSet>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::overview {
+
+namespace {
+
+bool covers(const std::optional<farm::StaffScope> &assigned, VisualKind kind, qint64 id)
+{
+    if (!assigned || assigned->isWholeFarmAssigned)
+        return true;
+    switch (kind) {
+    case VisualKind::Building: return assigned->buildingIds.contains(id);
+    case VisualKind::Section: return assigned->sectionIds.contains(id);
+    case VisualKind::Coop: return assigned->coopIds.contains(id);
+    case VisualKind::Animal: return assigned->animalIds.contains(id);
+    case VisualKind::Flock: return assigned->flockIds.contains(id);
+    }
+    return false;
+}
+
+/// The path of an item, or none when it has no path id or the id names no loaded path (then it counts as
+/// placed nowhere).
+const db::Path *pathOf(const farm::FarmDataFields &data, const std::optional<qint64> &pathId)
+{
+    return pathId ? data.pathById(*pathId) : nullptr;
+}
+
+struct GroupBuilder {
+    const std::optional<farm::StaffScope> &assigned;
+    std::vector<VisualGroup> groups;
+
+    VisualGroup &start(VisualKind kind, QString headingKey, QString pagingKey)
+    {
+        groups.push_back(VisualGroup{kind, std::move(headingKey), std::move(pagingKey), {}});
+        return groups.back();
+    }
+    template<typename Place, typename Keep>
+    void places(VisualKind kind, QString headingKey, QString pagingKey, const std::vector<Place> &list, Keep keep)
+    {
+        VisualGroup &group = start(kind, std::move(headingKey), std::move(pagingKey));
+        for (const Place &place : list) {
+            if (keep(place) && covers(assigned, kind, place.id))
+                group.items.push_back({place.id, place.name, std::nullopt});
+        }
+    }
+    void animal(VisualGroup &group, const farm::AnimalSummary &a)
+    {
+        if (covers(assigned, VisualKind::Animal, a.id))
+            group.items.push_back({a.id, QString(), a.typeId});
+    }
+};
+
+} // namespace
+
+QString visualKindScopeType(VisualKind kind)
+{
+    switch (kind) {
+    case VisualKind::Building: return u"Building"_s;
+    case VisualKind::Section: return u"Section"_s;
+    case VisualKind::Coop: return u"Coop"_s;
+    case VisualKind::Animal: return u"Animal"_s;
+    case VisualKind::Flock: return u"Flock"_s;
+    }
+    return {};
+}
+
+bool assignmentCovers(const std::optional<farm::StaffScope> &assigned, const QString &scopeType, qint64 id)
+{
+    for (const VisualKind kind :
+         {VisualKind::Building, VisualKind::Section, VisualKind::Coop, VisualKind::Animal, VisualKind::Flock}) {
+        if (visualKindScopeType(kind) == scopeType)
+            return covers(assigned, kind, id);
+    }
+    return true;
+}
+
+bool farmHasNoEntity(const farm::FarmDataFields &data)
+{
+    return data.buildings->empty() && data.sections->empty() && data.coops->empty() && data.animals->empty() &&
+           data.flocks->empty();
+}
+
+std::vector<VisualGroup> visualGroups(const farm::FarmDataLoadedState &data, const QString &scopeType,
+                                      qint64 scopeId, const std::optional<farm::StaffScope> &assigned)
+{
+    GroupBuilder b{assigned, {}};
+    const QString lower = scopeType.toLower();
+    const bool atFarm = scopeType == u"Farm"_s;
+    const bool atBuilding = scopeType == u"Building"_s;
+    const bool atSection = scopeType == u"Section"_s;
+    const bool atCoop = scopeType == u"Coop"_s;
+    const bool atFlock = scopeType == u"Flock"_s;
+
+    if (atFarm)
+        b.places(VisualKind::Building, u"overview.visual.buildings"_s, u"buildings"_s, *data.buildings,
+                 [](const auto &) { return true; });
+
+    // Sections: independent ones at the farm, those of the building at a building.
+    if (atFarm) {
+        b.places(VisualKind::Section, u"overview.visual.independentSections"_s, u"sections_"_s + lower,
+                 *data.sections, [&](const farm::SectionSummary &s) {
+                     const db::Path *p = pathOf(data, s.pathId);
+                     return !p || !p->buildingId;
+                 });
+    } else if (atBuilding) {
+        QSet<qint64> sectionIds;
+        for (const db::Path &p : *data.paths) {
+            if (p.buildingId == scopeId && p.sectionId)
+                sectionIds.insert(*p.sectionId);
+        }
+        b.places(VisualKind::Section, u"overview.visual.sections"_s, u"sections_"_s + lower, *data.sections,
+                 [&](const farm::SectionSummary &s) { return sectionIds.contains(s.id); });
+    }
+
+    // Coops: independent ones at the farm, those of the building or section below.
+    if (atFarm) {
+        b.places(VisualKind::Coop, u"overview.visual.independentCoops"_s, u"coops_"_s + lower, *data.coops,
+                 [&](const farm::CoopSummary &c) {
+                     const db::Path *p = pathOf(data, c.pathId);
+                     return !p || (!p->buildingId && !p->sectionId);
+                 });
+    } else if (atBuilding || atSection) {
+        QSet<qint64> pathIds;
+        for (const db::Path &p : *data.paths) {
+            if ((atBuilding ? p.buildingId : p.sectionId) == scopeId)
+                pathIds.insert(p.pathId);
+        }
+        b.places(VisualKind::Coop, u"overview.visual.coops"_s, u"coops_"_s + lower, *data.coops,
+                 [&](const farm::CoopSummary &c) { return c.pathId && pathIds.contains(*c.pathId); });
+    }
+
+    // Animals.
+    if (atFarm || atBuilding || atSection || atCoop || atFlock) {
+        VisualGroup &group = b.start(VisualKind::Animal,
+                                     atFarm ? u"overview.visual.independentAnimals"_s : u"overview.visual.animals"_s,
+                                     u"animals_"_s + lower);
+        if (atFarm) {
+            for (const farm::AnimalSummary &a : *data.animals) {
+                const db::Path *p = pathOf(data, a.pathId);
+                if (!p || (!p->buildingId && !p->sectionId && !p->coopId))
+                    b.animal(group, a);
+            }
+        } else if (atFlock) {
+            for (const farm::AnimalSummary *a : data.animalsOfFlock(scopeId))
+                b.animal(group, *a);
+        } else {
+            // The positions of the place's paths, sorted back into the store's order: only these animals are
+            // visited, however large the farm.
+            std::vector<qsizetype> positions;
+            for (const db::Path &p : *data.paths) {
+                const std::optional<qint64> &level = atBuilding ? p.buildingId : atSection ? p.sectionId : p.coopId;
+                if (level != scopeId)
+                    continue;
+                const auto it = data.animalsByPath->constFind(p.pathId);
+                if (it != data.animalsByPath->cend())
+                    positions.insert(positions.end(), it->begin(), it->end());
+            }
+            std::sort(positions.begin(), positions.end());
+            for (const qsizetype position : positions)
+                b.animal(group, (*data.animals)[std::size_t(position)]);
+        }
+    }
+
+    if (atFarm) {
+        VisualGroup &group = b.start(VisualKind::Flock, u"entityTypes.flocks"_s, u"flocks"_s);
+        for (const farm::FlockSummary &f : *data.flocks) {
+            if (covers(assigned, VisualKind::Flock, f.id)) {
+                const bool named = f.name && !f.name->isEmpty();
+                group.items.push_back({f.id, named ? *f.name : u"Unnamed Flock"_s, f.typeId});
+            }
+        }
+    }
+
+    std::vector<VisualGroup> shown;
+    for (VisualGroup &group : b.groups) {
+        const bool keepEmpty = group.kind == VisualKind::Flock && !data.flocks->empty();
+        if (!group.items.empty() || keepEmpty)
+            shown.push_back(std::move(group));
+    }
+    return shown;
+}
+
+} // namespace tolvane::overview

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "farm/farmdatastates.h"
+
+#include <QtCore/QString>
+
+#include <optional>
+#include <vector>
+
+namespace tolvane::overview {
+
+enum class VisualKind { Building, Section, Coop, Animal, Flock };
+
+/// "Building", "Section", "Coop", "Animal" or "Flock": the scope type a tile of the kind moves the card to.
+QString visualKindScopeType(VisualKind kind);
+
+/// One tile: a place or flock (its name) or an animal (its type id). Flocks without a name show "Unnamed Flock".
+struct VisualItem {
+    qint64 id = 0;
+    QString name{};
+    std::optional<qint64> typeId{};
+    bool operator==(const VisualItem &) const = default;
+};
+
+struct VisualGroup {
+    VisualKind kind = VisualKind::Building;
+    QString headingKey{};
+    /// Names the group's paging record.
+    QString pagingKey{};
+    std::vector<VisualItem> items{};
+};
+
+/// The groups the Visual page shows for a scope, in their fixed order (buildings, sections, coops, animals,
+/// flocks), with the assignment filter applied. Groups that are empty after the filter are left out, except the
+/// flocks group, which stays whenever the farm has a flock. No group for "Animal", "AllAssigned" or an unknown
+/// type. Animals are found through the store's path and flock indexes, so a building of a large farm costs
+/// only its own animals.
+std::vector<VisualGroup> visualGroups(const farm::FarmDataLoadedState &data, const QString &scopeType,
+                                      qint64 scopeId, const std::optional<farm::StaffScope> &assigned);
+
+/// Whether the assignment lets the viewer see the entity: always without an assignment or for a whole-farm one,
+/// else when the id is among the assigned ids of its kind. Types other than the five kinds are not limited.
+bool assignmentCovers(const std::optional<farm::StaffScope> &assigned, const QString &scopeType, qint64 id);
+
+/// Whether the farm holds no building, section, coop, animal or flock.
+bool farmHasNoEntity(const farm::FarmDataFields &data);
+
+} // namespace tolvane::overview

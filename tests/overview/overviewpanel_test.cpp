@@ -1,0 +1,326 @@
+// The overview panel and its Visual page on screen: tiles move the card down, the worker sees the assigned
+// part, the card is rebuilt only for a new key, and the views without groups.
+#include "overview/screens/overviewpanel.h"
+#include "overview/screens/visualpage.h"
+#include "overview/screens/visualtiles.h"
+#include "ui/pickers/datepicker.h"
+#include "ui/selectors/entityselectorchip.h"
+
+#include "overviewfarm.h"
+#include "support/core/fakeclock.h"
+#include "support/gui/uifixture.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
+
+using namespace Qt::StringLiterals;
+using namespace tolvane;
+using overview::OverviewPanel;
+using overview::VisualPage;
+using overview::VisualTile;
+using overview::VisualView;
+
+namespace {
+
+class OverviewPanelTest : public test::UiFixture {
+protected:
+    overview::OverviewServices services()
+    {
+        overview::OverviewServices s{ui::SelectorServices{farmData, t, nullptr, nullptr, nullptr},
+                                     [this](qint64 id) -> std::optional<db::Animal> {
+                                         fetched.push_back(id);
+                                         if (id != 1001)
+                                             return std::nullopt;
+                                         db::Animal a;
+                                         a.animalId = 1001;
+                                         a.animalTypeId = 30;
+                                         a.isHealthy = false;
+                                         return a;
+                                     },
+                                     [this] { return role; }, clock, {}, {}};
+        s.links.createFarm = [this](QWidget *) { opened << u"createFarm"_s; };
+        s.links.findEmployment = [this](QWidget *) { opened << u"findEmployment"_s; };
+        s.links.switchFarm = [this](QWidget *) { opened << u"switchFarm"_s; };
+        s.timings.entityWait = std::chrono::milliseconds(30);
+        return s;
+    }
+    OverviewPanel *makePanel()
+    {
+        panel = new OverviewPanel(services());
+        navigator->pushPage(panel, u"OverviewPanel"_s);
+        QApplication::processEvents();
+        return panel;
+    }
+    std::vector<VisualTile *> tiles() const
+    {
+        std::vector<VisualTile *> out;
+        if (panel->visualPage())
+            for (VisualTile *tile : panel->visualPage()->findChildren<VisualTile *>())
+                out.push_back(tile);
+        return out;
+    }
+    VisualTile *tile(const QString &type, qint64 id) const
+    {
+        for (VisualTile *tile : tiles())
+            if (tile->scopeType() == type && tile->id() == id)
+                return tile;
+        return nullptr;
+    }
+    void tapTile(const QString &type, qint64 id)
+    {
+        VisualTile *target = tile(type, id);
+        ASSERT_NE(target, nullptr) << type.toStdString() << ' ' << id;
+        tap(target, target->rect().center());
+        QApplication::processEvents();
+    }
+
+    test::FixedFarmData farmData;
+    test::FakeClock clock{QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC)};
+    QString role = u"FarmOwner"_s;
+    QStringList opened;
+    std::vector<qint64> fetched;
+    OverviewPanel *panel = nullptr;
+};
+
+TEST_F(OverviewPanelTest, TheOwnerSeesTheFarmAndGoesDownByTiles)
+{
+    farmData.set(test::overviewFarm());
+    makePanel();
+    EXPECT_EQ(panel->model().scope().name, u"Hillside"_s);
+    EXPECT_EQ(panel->scopeChip()->label(), u"Hillside"_s);
+    EXPECT_EQ(panel->dateChip()->text(), u"Mar 3 - Mar 10"_s);
+    EXPECT_TRUE(shows(panel, t->translate(u"overview.visual.buildings"_s)));
+    EXPECT_NE(tile(u"Building"_s, 1), nullptr);
+    EXPECT_NE(tile(u"Flock"_s, 2), nullptr);
+
+    tapTile(u"Building"_s, 1);
+    EXPECT_EQ(panel->model().scope(), (overview::OverviewScope{u"Building"_s, 1, u"Barn A"_s}));
+    EXPECT_EQ(panel->scopeChip()->label(), u"Barn A"_s);
+    EXPECT_NE(tile(u"Section"_s, 11), nullptr);
+    EXPECT_EQ(tile(u"Building"_s, 1), nullptr);
+
+    tapTile(u"Section"_s, 11);
+    tapTile(u"Coop"_s, 101);
+    tapTile(u"Animal"_s, 1001);
+    ASSERT_NE(panel->visualPage(), nullptr);
+    EXPECT_EQ(panel->visualPage()->view(), VisualView::AnimalCard);
+    auto *card = panel->visualPage()->findChild<overview::AnimalCard *>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->typeName(), u"Goat"_s);
+    EXPECT_FALSE(card->healthy());
+    EXPECT_TRUE(card->alive()) << "not recorded counts as alive";
+}
+
+TEST_F(OverviewPanelTest, AnAnimalWithoutARowShowsTheEmptyScope)
+{
+    farmData.set(test::overviewFarm());
+    makePanel();
+    panel->navigateToScope(u"Animal"_s, 1002, std::nullopt);
+    QApplication::processEvents();
+    EXPECT_EQ(panel->visualPage()->view(), VisualView::EmptyScope);
+    EXPECT_TRUE(shows(panel, t->translate(u"overview.visual.emptyStates.default"_s)));
+}
+
+TEST_F(OverviewPanelTest, AWorkerSeesOnlyTheAssignedPart)
+{
+    farmData.set(test::overviewFarm(test::SelectorFarm::partialScope()));
+    makePanel();
+    EXPECT_NE(tile(u"Building"_s, 1), nullptr);
+    EXPECT_EQ(tile(u"Building"_s, 2), nullptr);
+    EXPECT_EQ(tile(u"Flock"_s, 2), nullptr);
+    EXPECT_NE(tile(u"Flock"_s, 1), nullptr);
+}
+
+TEST_F(OverviewPanelTest, TheCardIsRebuiltOnlyForANewKey)
+{
+    farmData.set(test::overviewFarm());
+    makePanel();
+    const int builds = panel->cardBuilds();
+    const QString key = panel->cardKey();
+
+    farm::FarmDataLoadedState same = test::overviewFarm();
+    same.lastUpdated = clock.now();
+    farmData.set(same);
+    QApplication::processEvents();
+    EXPECT_EQ(panel->cardBuilds(), builds) << "the same generation keeps the card";
+
+    panel->navigateToScope(u"Building"_s, 1, u"Barn A"_s);
+    panel->navigateToScope(u"Building"_s, 1, u"Barn A"_s);
+    EXPECT_EQ(panel->cardBuilds(), builds + 1);
+
+    farm::FarmDataLoadedState next = test::overviewFarm();
+    next.generation = 2;
+    farmData.set(next);
+    QApplication::processEvents();
+    EXPECT_EQ(panel->cardBuilds(), builds + 2);
+    EXPECT_EQ(panel->cardKey(), u"overview_card_Building_1_2"_s);
+    EXPECT_NE(panel->cardKey(), key);
+}
+
+TEST_F(OverviewPanelTest, AScopeThatAReloadNoLongerHoldsFallsBackToTheFarm)
+{
+    farmData.set(test::overviewFarm());
+    makePanel();
+    panel->navigateToScope(u"Building"_s, 2, u"Barn B"_s);
+    farm::FarmDataLoadedState reloaded = test::overviewFarm();
+    reloaded.buildings = farm::Immutable(std::vector<farm::BuildingSummary>{(*reloaded.buildings)[0]});
+    reloaded.generation = 2;
+    farmData.set(reloaded);
+    QApplication::processEvents();
+    EXPECT_EQ(panel->model().scope(), (overview::OverviewScope{u"Farm"_s, 7, u"Hillside"_s}));
+}
+
+TEST_F(OverviewPanelTest, PagingButtonsStepTheWindowOfTheGroup)
+{
+    farm::FarmDataLoadedState data = test::overviewFarm();
+    std::vector<farm::CoopSummary> coops;
+    for (qint64 id = 1; id <= 45; ++id)
+        coops.push_back({{500 + id, u"Pen "_s + QString::number(id), std::nullopt}});
+    data.coops = farm::Immutable(std::move(coops));
+    farmData.set(data);
+    makePanel();
+    auto coopTiles = [this] {
+        int n = 0;
+        for (VisualTile *tile : tiles())
+            n += tile->scopeType() == u"Coop"_s;
+        return n;
+    };
+    EXPECT_EQ(coopTiles(), 20) << "only the shown window is built";
+    EXPECT_TRUE(showsText(u"Page 1 of 3"_s));
+    QPushButton *next = panel->visualPage()->findChild<QPushButton *>(u"visualNext"_s);
+    ASSERT_NE(next, nullptr);
+    next->click();
+    QApplication::processEvents();
+    next = panel->visualPage()->findChild<QPushButton *>(u"visualNext"_s);
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->text().contains(u"5"_s));
+    next->click();
+    QApplication::processEvents();
+    EXPECT_EQ(panel->visualPage()->paging().find(u"coops_farm"_s)->offset, 25);
+    EXPECT_TRUE(showsText(u"Page 3 of 3"_s));
+    EXPECT_EQ(coopTiles(), 20);
+    EXPECT_EQ(panel->visualPage()->findChild<QPushButton *>(u"visualNext"_s), nullptr);
+}
+
+TEST_F(OverviewPanelTest, WithoutAFarmTheRoleDecidesTheButtons)
+{
+    farm::FarmDataLoadedState none = test::overviewFarm();
+    none.selectedFarmId.reset();
+    farmData.set(none);
+    makePanel();
+    ASSERT_EQ(panel->visualPage()->view(), VisualView::NoFarm);
+    click(t->translate(u"overview.visual.noFarm.createFarm"_s));
+    EXPECT_EQ(opened, QStringList{u"createFarm"_s});
+
+    role = u"Worker"_s;
+    farm::FarmDataLoadedState again = none;
+    again.generation = 2;
+    farmData.set(again);
+    QApplication::processEvents();
+    EXPECT_EQ(button(t->translate(u"overview.visual.noFarm.createFarm"_s)), nullptr);
+    click(t->translate(u"overview.visual.noFarmAssociation.findEmployment"_s));
+    click(t->translate(u"overview.visual.noFarmAssociation.switchFarm"_s));
+    EXPECT_EQ(opened, (QStringList{u"createFarm"_s, u"findEmployment"_s, u"switchFarm"_s}));
+}
+
+TEST_F(OverviewPanelTest, AnEmptyFarmWaitsThenGivesUpUntilAnEntityArrives)
+{
+    farm::FarmDataLoadedState empty;
+    empty.selectedFarmId = 7;
+    empty.generation = 1;
+    farmData.set(empty);
+    makePanel();
+    VisualPage *page = panel->visualPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->view(), VisualView::Waiting) << "after the first frame";
+    EXPECT_TRUE(QTest::qWaitFor([page] { return page->view() == VisualView::NoStructures; }, 2000));
+
+    // The first entity: the page of the same card brings the groups back.
+    farm::FarmDataLoadedState one = test::overviewFarm();
+    one.generation = 1;
+    farmData.set(one);
+    QApplication::processEvents();
+    EXPECT_EQ(panel->visualPage()->view(), VisualView::Groups);
+    EXPECT_FALSE(panel->visualPage()->gaveUp());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OverviewPanelTest, TheDateChipTakesAPickedRangeAndTheScopeChipOpensTheSelector)
+{
+    farmData.set(test::overviewFarm());
+    makePanel();
+    panel->dateChip()->click();
+    QApplication::processEvents();
+    auto *picker = topDialog<ui::DatePickerSheet>();
+    if (!picker)
+        picker = navigator->topSheetContent() ? navigator->topSheetContent()->findChild<ui::DatePickerSheet *>() : nullptr;
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->options().last, QDate(2026, 3, 10));
+    picker->selectDay(QDate(2026, 3, 5));
+    picker->selectDay(QDate(2026, 3, 8));
+    picker->confirm();
+    QApplication::processEvents();
+    EXPECT_EQ(panel->dateChip()->text(), u"Mar 5 - Mar 8"_s);
+    EXPECT_EQ(navigator->sheetCount(), 0);
+
+    panel->scopeChip()->click();
+    QApplication::processEvents();
+    EXPECT_EQ(navigator->sheetCount(), 1) << "the full selector";
+}
+
+} // namespace
+
+#include "engine/channels.h"
+#include "qr/widgets/qrscannerservice.h"
+#include "support/core/coro.h"
+
+namespace {
+
+/// The scanner channel answers every scan with one text.
+class OverviewScanTest : public OverviewPanelTest {
+protected:
+    void answerWith(const QString &text)
+    {
+        channels.registerChannel(QString::fromUtf16(qr::kScannerChannel),
+                                 [text](const QString &, const QCborValue &) -> QCoro::Task<QCborValue> {
+                                     co_return QCborValue(text);
+                                 });
+    }
+    OverviewPanel *makeScanningPanel()
+    {
+        overview::OverviewServices s = services();
+        s.selectors.scanner = &scanner;
+        panel = new OverviewPanel(std::move(s));
+        navigator->pushPage(panel, u"OverviewPanel"_s);
+        QApplication::processEvents();
+        return panel;
+    }
+    engine::Channels channels;
+    qr::QrScannerService scanner{channels};
+};
+
+TEST_F(OverviewScanTest, AScannedCodeMovesTheCardOnlyToALoadedAssignedEntity)
+{
+    farmData.set(test::overviewFarm(test::SelectorFarm::partialScope()));
+    makeScanningPanel();
+
+    answerWith(test::SelectorFarm::codeText(7, u"Coop"_s, 101, u"Name from the code"_s));
+    test::runTask(panel->scanQr());
+    EXPECT_EQ(panel->model().scope(), (overview::OverviewScope{u"Coop"_s, 101, u"Coop One"_s}))
+        << "the loaded entity's own name, not the code's";
+
+    const overview::OverviewScope before = panel->model().scope();
+    for (const QString &code : {test::SelectorFarm::codeText(7, u"Building"_s, 2),
+                                test::SelectorFarm::codeText(7, u"Animal"_s, 9999),
+                                test::SelectorFarm::codeText(8, u"Building"_s, 1)}) {
+        answerWith(code);
+        test::runTask(panel->scanQr());
+        EXPECT_EQ(panel->model().scope(), before) << code.toStdString();
+        EXPECT_FALSE(navigator->snackBarText().isEmpty()) << "the refusal is said";
+    }
+}
+
+} // namespace
