@@ -4,6 +4,7 @@
 //
 // After the benchmark table, prints both times and their ratio (store / bare) from alternating rounds.
 
+#include "signedinowner.h"
 #include "database/farmdatabase.h"
 #include "devserver/farmgenerator.h"
 #include "engine/channels.h"
@@ -36,23 +37,9 @@ using namespace tolvane;
 
 namespace {
 
-constexpr qint64 kFarm = 1;
-const std::string kOwner = "77";
-
-class SignedInOwner final : public engine::StateHolder<net::AuthState> {
-public:
-    SignedInOwner() : StateHolder(signedIn()) {}
-
-private:
-    static net::AuthState signedIn()
-    {
-        net::Authenticated state;
-        state.userId = QString::fromStdString(kOwner);
-        state.selectedFarmId = QString::number(kFarm);
-        state.farmRole = u"FarmOwner"_s;
-        return state;
-    }
-};
+using bench::kFarm;
+using bench::kOwner;
+using bench::SignedInOwner;
 
 /// The generated farm in a database file, made once.
 struct Farm {

@@ -3,6 +3,7 @@
 // groups alone (`visualGroups`, the display-free part) in the same run. Each scope change must stay within a
 // frame (16 ms).
 
+#include "signedinowner.h"
 #include "database/farmdatabase.h"
 #include "devserver/farmgenerator.h"
 #include "engine/channels.h"
@@ -28,23 +29,9 @@ using namespace tolvane;
 
 namespace {
 
-constexpr qint64 kFarm = 1;
-const std::string kOwner = "77";
-
-class SignedInOwner final : public engine::StateHolder<net::AuthState> {
-public:
-    SignedInOwner() : StateHolder(signedIn()) {}
-
-private:
-    static net::AuthState signedIn()
-    {
-        net::Authenticated state;
-        state.userId = QString::fromStdString(kOwner);
-        state.selectedFarmId = QString::number(kFarm);
-        state.farmRole = u"FarmOwner"_s;
-        return state;
-    }
-};
+using bench::kFarm;
+using bench::kOwner;
+using bench::SignedInOwner;
 
 /// The generated farm loaded through the store, made once.
 struct Farm {
