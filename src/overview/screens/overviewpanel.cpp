@@ -124,7 +124,7 @@ void OverviewPanel::rebuildChip()
     if (m_chip) {
         m_header->removeWidget(m_chip);
         m_chip->hide();
-        m_chip->setParent(nullptr);
+        // It stays the panel's child until it goes: an orphan could outlive the session whose data it reads.
         m_chip->deleteLater();
         m_chip = nullptr;
     }

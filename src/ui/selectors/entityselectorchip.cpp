@@ -40,8 +40,8 @@ std::optional<qint64> bareId(const QVariant &value)
 
 EntitySelectorChip::EntitySelectorChip(SelectorServices services, EntitySelectorOptions options,
                                        QVariantList initialSelection, QWidget *parent)
-    : QPushButton(parent), m_services(std::move(services)), m_options(std::move(options)),
-      m_initialSelection(std::move(initialSelection))
+    : QPushButton(parent), m_services(std::move(services)), m_farmData(&m_services.farmData),
+      m_options(std::move(options)), m_initialSelection(std::move(initialSelection))
 {
     setObjectName(u"entitySelectorChip"_s);
     setCursor(Qt::PointingHandCursor);
@@ -70,6 +70,8 @@ EntitySelectorChip::EntitySelectorChip(SelectorServices services, EntitySelector
 
 void EntitySelectorChip::loadEntries()
 {
+    if (!m_farmData)
+        return; // the session that owned the farm data has ended
     const farm::FarmDataLoadedState *state = farm::loadedFarmData(m_services.farmData.state());
     if (!state)
         return;
@@ -132,6 +134,8 @@ void EntitySelectorChip::showCurrent(std::optional<QString> preselectedType, con
 
 QCoro::Task<> EntitySelectorChip::openFullSelector()
 {
+    if (!m_farmData)
+        co_return;
     QPointer<EntitySelectorChip> self(this);
     QVariantList initial;
     if (m_pickedId)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/QPointer>
+
 #include "ui/selectors/entityquickpick.h"
 #include "ui/selectors/selectableentity.h"
 #include "ui/selectors/selectorservices.h"
@@ -43,6 +45,8 @@ private:
     SelectableEntity placeholderEntry(qint64 id) const;
 
     SelectorServices m_services;
+    /// The farm data the services name; null once its holder is gone.
+    QPointer<const QObject> m_farmData;
     EntitySelectorOptions m_options;
     QVariantList m_initialSelection;
     QList<SelectableEntity> m_allEntries;
