@@ -79,7 +79,11 @@ OverviewPanel::OverviewPanel(OverviewServices services, QWidget *parent)
     follow();
 }
 
-OverviewPanel::~OverviewPanel() = default;
+OverviewPanel::~OverviewPanel()
+{
+    for (const QPointer<QWidget> &retired : m_retired)
+        delete retired.data();
+}
 
 QString OverviewPanel::translated(const QString &key) const
 {
@@ -180,6 +184,7 @@ void OverviewPanel::rebuildCard()
         m_card->hide();
         m_card->setParent(nullptr);
         m_card->deleteLater();
+        m_retired.emplace_back(m_card);
         m_card = nullptr;
         m_page = nullptr;
     }

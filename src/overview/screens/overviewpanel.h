@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QtCore/QPointer>
+
+#include <vector>
+
 #include "overview/overviewscope.h"
 #include "overview/screens/overviewservices.h"
 
@@ -49,6 +53,9 @@ public:
     QCoro::Task<> pickDate();
 
 private:
+    /// Widgets taken out of the tree and waiting for their deferred deletion: they go with the panel at the
+    /// latest, never after the session whose data they read.
+    std::vector<QPointer<QWidget>> m_retired;
     void follow();
     void rebuildCard();
     void rebuildChip();

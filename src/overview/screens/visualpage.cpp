@@ -59,6 +59,12 @@ VisualPage::VisualPage(const OverviewServices &services, QString scopeType, qint
     rebuild();
 }
 
+VisualPage::~VisualPage()
+{
+    for (const QPointer<QWidget> &retired : m_retired)
+        delete retired.data();
+}
+
 QString VisualPage::translated(const QString &key, const locale::TranslationParams &params) const
 {
     return m_services.selectors.translations ? m_services.selectors.translations->translate(key, params) : key;
@@ -92,6 +98,7 @@ void VisualPage::clearContent()
         m_content->hide();
         m_content->setParent(nullptr);
         m_content->deleteLater();
+        m_retired.emplace_back(m_content);
         m_content = nullptr;
     }
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QtCore/QPointer>
+
+#include <vector>
+
 #include "locale/translations.h"
 #include "overview/overviewpaging.h"
 #include "overview/screens/overviewservices.h"
@@ -29,6 +33,7 @@ public:
     using SelectScope = std::function<void(const QString &type, qint64 id)>;
 
     /// `services` outlives the page. `assigned` filters the groups (none: nothing is filtered).
+    ~VisualPage() override;
     VisualPage(const OverviewServices &services, QString scopeType, qint64 scopeId,
                std::optional<farm::StaffScope> assigned, SelectScope onSelectScope, QWidget *parent = nullptr);
 
@@ -43,6 +48,8 @@ public:
     void previousPage(const QString &pagingKey);
 
 private:
+    /// Content taken out of the tree and waiting for its deferred deletion: it goes with the page at the latest.
+    std::vector<QPointer<QWidget>> m_retired;
     void follow();
     void rebuild();
     void clearContent();
