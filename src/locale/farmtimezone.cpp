@@ -1,22 +1,8 @@
 #include "locale/farmtimezone.h"
 
-#include "settings/securestorage.h"
-
 using namespace Qt::StringLiterals;
 
 namespace tolvane::locale {
-
-QCoro::Task<QString> readFarmTimezone(settings::SecureStorage &secure)
-{
-    try {
-        const std::optional<QString> label = co_await secure.read(u"farmTimezone"_s);
-        if (label)
-            co_return *label;
-    } catch (const std::exception &) {
-        // An unreadable key store reads as UTC.
-    }
-    co_return u"UTC"_s;
-}
 
 std::chrono::minutes parseUtcOffset(const QString &label)
 {

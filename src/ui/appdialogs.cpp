@@ -1,9 +1,9 @@
 #include "ui/appdialogs.h"
 
 #include "locale/translations.h"
-#include "ui/dialoghost.h"
+#include "engine/widgets/dialoghost.h"
 #include "ui/discardchangesdialog.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include <QtGui/QLinearGradient>
 #include <QtGui/QMouseEvent>
@@ -96,7 +96,7 @@ AppDialogFrame::AppDialogFrame(QWidget *content, double topOffset, AppDialogOpti
     setObjectName(u"AppDialogFrame"_s);
     setAttribute(Qt::WA_NoSystemBackground);
     m_options.header = nullptr; // owned through the widget tree from here on
-    m_sheet = new SheetSurface(this, m_options.backgroundColor.value_or(look::Surface), m_options.cornerRadius);
+    m_sheet = new SheetSurface(this, m_options.backgroundColor.value_or(engine::look::Surface), m_options.cornerRadius);
     auto *layout = new QVBoxLayout(m_sheet);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -158,7 +158,7 @@ void AppDialogFrame::mousePressEvent(QMouseEvent *event)
 std::shared_ptr<engine::Completion> AppDialogs::open(QWidget *content, QWidget *context, double topOffset,
                                                      AppDialogOptions options)
 {
-    engine::Navigator *navigator = context ? navigatorFor(context) : nullptr;
+    engine::Navigator *navigator = context ? engine::navigatorFor(context) : nullptr;
     if (!navigator) {
         delete options.header;
         delete content;
@@ -181,10 +181,10 @@ std::shared_ptr<engine::Completion> AppDialogs::open(QWidget *content, QWidget *
         };
     }
     sheet.transition.duration = duration;
-    sheet.transition.in = look::cubic(0.215, 0.61, 0.355, 1.0);
-    sheet.transition.out = look::cubic(0.55, 0.055, 0.675, 0.19);
+    sheet.transition.in = engine::look::cubic(0.215, 0.61, 0.355, 1.0);
+    sheet.transition.out = engine::look::cubic(0.55, 0.055, 0.675, 0.19);
     sheet.transition.fade = true;
-    sheet.transition.fadeCurve = look::cubic(0.0, 0.0, 0.58, 1.0);
+    sheet.transition.fadeCurve = engine::look::cubic(0.0, 0.0, 0.58, 1.0);
     return navigator->openSheet(frame, std::move(sheet));
 }
 
@@ -197,7 +197,7 @@ void AppDialogs::close(const QWidget *widget, std::any value)
 std::shared_ptr<engine::Completion> pushModalRoute(QWidget *context, QWidget *page, engine::SheetTransition transition,
                                                    const QColor &barrier)
 {
-    engine::Navigator *navigator = context ? navigatorFor(context) : nullptr;
+    engine::Navigator *navigator = context ? engine::navigatorFor(context) : nullptr;
     if (!navigator) {
         delete page;
         return nullptr;
@@ -218,16 +218,16 @@ QCoro::Task<> showSwitchFarmDialog(QWidget *context, QWidget *switchTile, const 
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(16, 0, 8, 8);
     row->setSpacing(12);
-    row->addWidget(look::iconLabel(u"swap_horiz"_s, 28, look::Primary, header));
-    auto *title = look::textLabel(translations.translate(u"farm.switch_farm"_s), look::font(18, QFont::Bold),
-                                  look::OnSurface, header);
+    row->addWidget(engine::look::iconLabel(u"swap_horiz"_s, 28, engine::look::Primary, header));
+    auto *title = engine::look::textLabel(translations.translate(u"farm.switch_farm"_s), engine::look::font(18, QFont::Bold),
+                                  engine::look::OnSurface, header);
     QFont titleFont = title->font();
     titleFont.setPixelSize(24);
     title->setFont(titleFont);
     row->addWidget(title, 1);
     auto *close = new QToolButton(header);
     close->setObjectName(u"SwitchFarmClose"_s);
-    close->setIcon(look::icon(u"close"_s, 24, look::Muted));
+    close->setIcon(engine::look::icon(u"close"_s, 24, engine::look::Muted));
     close->setIconSize(QSize(24, 24));
     close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);
@@ -251,7 +251,7 @@ QCoro::Task<std::any> showCreateAccountScreen(QWidget *context, QWidget *createA
           " QFrame#Dialog { background: #1e1e1e; border-radius: 16px; }"_s);
     engine::SheetTransition transition;
     transition.duration = timings.pageTransition;
-    transition.in = look::cubic(0.0, 0.0, 0.58, 1.0);
+    transition.in = engine::look::cubic(0.0, 0.0, 0.58, 1.0);
     transition.out = transition.in;
     transition.fade = false;
     std::shared_ptr<engine::Completion> completion =
@@ -263,7 +263,7 @@ QCoro::Task<std::any> showCreateAccountScreen(QWidget *context, QWidget *createA
 
 QCoro::Task<std::optional<bool>> showRecordTransactionScreen(QWidget *context, QWidget *recordTransactionScreen)
 {
-    engine::Navigator *navigator = context ? navigatorFor(context) : nullptr;
+    engine::Navigator *navigator = context ? engine::navigatorFor(context) : nullptr;
     if (!navigator) {
         delete recordTransactionScreen;
         co_return std::nullopt;

@@ -1,6 +1,6 @@
 #include "ui/askassistantbutton.h"
 
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QVariantAnimation>
@@ -30,8 +30,8 @@ QIcon avatarWithChat(int size)
     if (!avatar.isNull())
         painter.drawPixmap(QRect(0, 0, size * 3 / 4, size * 3 / 4), avatar);
     else
-        look::icon(u"smart_toy"_s, size * 3 / 4, Qt::white).paint(&painter, QRect(0, 0, size * 3 / 4, size * 3 / 4));
-    look::icon(u"chat"_s, size / 2, Qt::white).paint(&painter, QRect(size / 2, size / 2, size / 2, size / 2));
+        engine::look::icon(u"smart_toy"_s, size * 3 / 4, Qt::white).paint(&painter, QRect(0, 0, size * 3 / 4, size * 3 / 4));
+    engine::look::icon(u"chat"_s, size / 2, Qt::white).paint(&painter, QRect(size / 2, size / 2, size / 2, size / 2));
     painter.end();
     return QIcon(pixmap);
 }
@@ -61,10 +61,10 @@ AskAssistantButton::AskAssistantButton(QString cardKey, const QString &hintLabel
     m_icon = new QLabel(this);
     m_icon->setFixedSize(24, 24);
     m_icon->setAlignment(Qt::AlignCenter);
-    m_icon->setFont(look::iconFont(16));
+    m_icon->setFont(engine::look::iconFont(16));
     m_icon->setStyleSheet(u"background:#ffffff; border-radius:6px;"_s);
     row->addWidget(m_icon);
-    auto *hint = look::textLabel(hintLabel, look::textFont(look::TextStyle::Caption), look::OnSurface, this);
+    auto *hint = engine::look::textLabel(hintLabel, engine::look::textFont(engine::look::TextStyle::Caption), engine::look::OnSurface, this);
     hint->setObjectName(u"AskAssistantHint"_s);
     row->addWidget(hint, 1);
     m_button = new QToolButton(this);
@@ -86,9 +86,9 @@ AskAssistantButton::AskAssistantButton(QString cardKey, const QString &hintLabel
 void AskAssistantButton::applyIcons()
 {
     const QColor colour = colourFor(m_insight);
-    m_icon->setText(look::iconGlyph(m_insight ? u"lightbulb"_s : u"auto_awesome"_s));
+    m_icon->setText(engine::look::iconGlyph(m_insight ? u"lightbulb"_s : u"auto_awesome"_s));
     m_icon->setStyleSheet(u"background:#ffffff; border-radius:6px; color:%1;"_s.arg(colour.name()));
-    m_button->setIcon(m_insight ? look::icon(u"lightbulb"_s, 18, Qt::white) : avatarWithChat(20));
+    m_button->setIcon(m_insight ? engine::look::icon(u"lightbulb"_s, 18, Qt::white) : avatarWithChat(20));
 }
 
 void AskAssistantButton::applyColour(const QColor &colour)

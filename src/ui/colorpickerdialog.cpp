@@ -1,6 +1,6 @@
 #include "ui/colorpickerdialog.h"
 
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractButton>
@@ -55,7 +55,7 @@ ColorPickerDialog::ColorPickerDialog(QColor current, std::function<void(const QC
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(16);
-    layout->addWidget(look::textLabel(u"Select Color"_s, look::textFont(look::TextStyle::Title), look::OnSurface, this));
+    layout->addWidget(engine::look::textLabel(u"Select Color"_s, engine::look::textFont(engine::look::TextStyle::Title), engine::look::OnSurface, this));
     auto *grid = new QGridLayout;
     grid->setSpacing(8);
     for (int i = 0; i < palette.size(); ++i) {

@@ -2,8 +2,8 @@
 
 #include "engine/widgets/navigator.h"
 #include "ui/appdialogs.h"
-#include "ui/dialoghost.h"
-#include "ui/look.h"
+#include "engine/widgets/dialoghost.h"
+#include "engine/widgets/look.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
@@ -21,19 +21,19 @@ DiscardChangesDialog::DiscardChangesDialog(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 16);
     layout->setSpacing(16);
-    auto *title = look::textLabel(QString::fromUtf16(AppDialogFrame::DiscardTitle), look::textFont(look::TextStyle::Title),
-                                  look::OnSurface, this);
+    auto *title = engine::look::textLabel(QString::fromUtf16(AppDialogFrame::DiscardTitle), engine::look::textFont(engine::look::TextStyle::Title),
+                                  engine::look::OnSurface, this);
     title->setObjectName(u"DiscardTitle"_s);
     layout->addWidget(title);
-    layout->addWidget(look::textLabel(QString::fromUtf16(AppDialogFrame::DiscardMessage),
-                                      look::textFont(look::TextStyle::Body), look::Muted, this));
+    layout->addWidget(engine::look::textLabel(QString::fromUtf16(AppDialogFrame::DiscardMessage),
+                                      engine::look::textFont(engine::look::TextStyle::Body), engine::look::Muted, this));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *cancel = new QPushButton(QString::fromUtf16(AppDialogFrame::CancelLabel), this);
-    cancel->setStyleSheet(look::textButtonStyle(look::Primary));
+    cancel->setStyleSheet(engine::look::textButtonStyle(engine::look::Primary));
     auto *discard = new QPushButton(QString::fromUtf16(AppDialogFrame::DiscardLabel), this);
     discard->setObjectName(u"DiscardButton"_s);
-    discard->setStyleSheet(look::filledButtonStyle(look::Error, look::OnError));
+    discard->setStyleSheet(engine::look::filledButtonStyle(engine::look::Error, engine::look::OnError));
     buttons->addWidget(cancel);
     buttons->addWidget(discard);
     layout->addLayout(buttons);
@@ -47,7 +47,7 @@ DiscardChangesDialog::DiscardChangesDialog(QWidget *parent) : QWidget(parent)
 
 QCoro::Task<bool> DiscardChangesDialog::ask(QWidget *context)
 {
-    std::shared_ptr<engine::Completion> completion = showCentredDialog(context, new DiscardChangesDialog, true, 0.85);
+    std::shared_ptr<engine::Completion> completion = engine::showCentredDialog(context, new DiscardChangesDialog, true, 0.85);
     if (!completion)
         co_return false;
     const std::any value = co_await engine::Completion::wait(completion);

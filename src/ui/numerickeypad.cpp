@@ -1,6 +1,6 @@
 #include "ui/numerickeypad.h"
 
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 #include "ui/screenstarts.h"
 
 #include <QtCore/QLocale>
@@ -51,10 +51,10 @@ QPushButton *valueBox(const QString &caption, const QString &unit, bool twoValue
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(2);
-    layout->addWidget(plainLabel(caption, twoValue ? 12 : 14, true, look::OnSurface, box), 0, Qt::AlignHCenter);
-    *value = plainLabel(QString(), twoValue ? 24 : 32, true, look::OnSurface, box);
+    layout->addWidget(plainLabel(caption, twoValue ? 12 : 14, true, engine::look::OnSurface, box), 0, Qt::AlignHCenter);
+    *value = plainLabel(QString(), twoValue ? 24 : 32, true, engine::look::OnSurface, box);
     layout->addWidget(*value, 0, Qt::AlignHCenter);
-    layout->addWidget(plainLabel(unit, twoValue ? 12 : 16, false, look::Grey, box), 0, Qt::AlignHCenter);
+    layout->addWidget(plainLabel(unit, twoValue ? 12 : 16, false, engine::look::Grey, box), 0, Qt::AlignHCenter);
     box->setMinimumHeight(layout->sizeHint().height());
     return box;
 }
@@ -94,17 +94,17 @@ NumericKeypad::NumericKeypad(NumericKeypadFields fields, QWidget *parent)
     auto *headerRow = new QHBoxLayout;
     headerRow->setSpacing(10);
     headerRow->addStretch(1);
-    QLabel *badge = look::iconLabel(m_fields.icon, 20, m_fields.iconColor, m_body);
+    QLabel *badge = engine::look::iconLabel(m_fields.icon, 20, m_fields.iconColor, m_body);
     badge->setFixedSize(36, 36);
     badge->setStyleSheet(u"color:%1; background:%2; border-radius:18px;"_s.arg(
         m_fields.iconColor.name(QColor::HexArgb), m_fields.iconBackgroundColor.name(QColor::HexArgb)));
     headerRow->addWidget(badge);
-    QLabel *title = plainLabel(m_fields.title, 18, true, look::OnSurface, m_body);
+    QLabel *title = plainLabel(m_fields.title, 18, true, engine::look::OnSurface, m_body);
     title->setObjectName(u"KeypadTitle"_s);
     headerRow->addWidget(title);
     headerRow->addStretch(1);
     column->addLayout(headerRow);
-    QLabel *subtitle = plainLabel(m_fields.subtitle, 14, false, look::Muted, m_body);
+    QLabel *subtitle = plainLabel(m_fields.subtitle, 14, false, engine::look::Muted, m_body);
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);
     column->addWidget(subtitle);
@@ -123,7 +123,7 @@ NumericKeypad::NumericKeypad(NumericKeypadFields fields, QWidget *parent)
         connect(m_secondBox, &QPushButton::clicked, this, [this] { setEditingSecond(true); });
     }
     column->addLayout(values);
-    m_noticeLabel = plainLabel(QString(), 12, false, look::Orange, m_body);
+    m_noticeLabel = plainLabel(QString(), 12, false, engine::look::Orange, m_body);
     m_noticeLabel->setObjectName(u"KeypadNotice"_s);
     m_noticeLabel->setAlignment(Qt::AlignCenter);
     m_noticeLabel->setWordWrap(true);
@@ -159,7 +159,7 @@ NumericKeypad::NumericKeypad(NumericKeypadFields fields, QWidget *parent)
     backspace->setObjectName(u"Key_backspace"_s);
     backspace->setFocusPolicy(Qt::NoFocus);
     backspace->setFixedHeight(40);
-    backspace->setIcon(look::icon(u"backspace"_s, 22, Qt::white));
+    backspace->setIcon(engine::look::icon(u"backspace"_s, 22, Qt::white));
     backspace->setIconSize(QSize(22, 22));
     backspace->setStyleSheet(u"QPushButton { background:#ff9800; border:none; border-radius:10px;"
                              " border-bottom:2px solid #c66900; } QPushButton:pressed { background:#f57c00; }"_s);
@@ -174,7 +174,7 @@ NumericKeypad::NumericKeypad(NumericKeypadFields fields, QWidget *parent)
     actions->setSpacing(10);
     m_clear = new QPushButton(u"Clear"_s, m_body);
     m_clear->setFocusPolicy(Qt::NoFocus);
-    m_clear->setStyleSheet(look::outlinedButtonStyle(look::Red) + u" QPushButton { padding:10px 8px; }"_s);
+    m_clear->setStyleSheet(engine::look::outlinedButtonStyle(engine::look::Red) + u" QPushButton { padding:10px 8px; }"_s);
     m_confirm = new QPushButton(m_body);
     m_confirm->setObjectName(u"KeypadConfirm"_s);
     m_confirm->setFocusPolicy(Qt::NoFocus);
@@ -358,7 +358,7 @@ void NumericKeypad::refresh()
     const auto showValue = [](QLabel *label, const QString &text) {
         label->setText(text.isEmpty() ? u"0"_s : text);
         label->setStyleSheet(labelStyle(label->property("pixelSize").toInt(), true,
-                                        text.isEmpty() ? look::Grey : look::OnSurface));
+                                        text.isEmpty() ? engine::look::Grey : engine::look::OnSurface));
     };
     showValue(m_firstValue, m_firstText);
     if (isTwoValue()) {
@@ -378,7 +378,7 @@ void NumericKeypad::refresh()
     m_clear->setEnabled(!active.isEmpty());
     const bool canConfirm = isTwoValue() ? !m_firstText.isEmpty() && !m_secondText.isEmpty() : !m_firstText.isEmpty();
     m_confirm->setEnabled(canConfirm);
-    m_confirm->setStyleSheet(look::filledButtonStyle(canConfirm ? look::Primary : look::Grey, look::OnSecondary)
+    m_confirm->setStyleSheet(engine::look::filledButtonStyle(canConfirm ? engine::look::Primary : engine::look::Grey, engine::look::OnSecondary)
                              + u" QPushButton { font-weight:700; padding:10px 12px; }"
                                " QPushButton:disabled { background:#9e9e9e; color:#000000; }"_s);
     // The confirm button takes two thirds of the row, less its padding.

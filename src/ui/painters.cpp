@@ -1,6 +1,6 @@
 #include "ui/painters.h"
 
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include <QtGui/QConicalGradient>
 #include <QtGui/QLinearGradient>
@@ -146,19 +146,19 @@ void FarmBuildingPainter::paint(QPainter &painter, QSizeF size) const
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
 
-    painter.fillRect(box(0.2, 0.4, 0.8, 0.95), look::Red700);
+    painter.fillRect(box(0.2, 0.4, 0.8, 0.95), engine::look::Red700);
     painter.setBrush(QColor(155, 98, 85));
     const QPointF roof[] = {at(0.1, 0.4), at(0.5, 0.1), at(0.9, 0.4)};
     painter.drawPolygon(roof, 3);
-    painter.fillRect(box(0.4, 0.65, 0.6, 0.95), look::Brown900);
-    painter.setBrush(look::Amber);
+    painter.fillRect(box(0.4, 0.65, 0.6, 0.95), engine::look::Brown900);
+    painter.setBrush(engine::look::Amber);
     painter.drawEllipse(at(0.55, 0.8), 0.02 * w, 0.02 * w);
     const QRectF windows[] = {box(0.25, 0.5, 0.37, 0.62), box(0.65, 0.5, 0.77, 0.62)};
     for (const QRectF &window : windows)
-        painter.fillRect(window, look::LightBlue200);
+        painter.fillRect(window, engine::look::LightBlue200);
 
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(look::Brown900, 2));
+    painter.setPen(QPen(engine::look::Brown900, 2));
     for (const QRectF &window : windows)
         painter.drawRect(window);
     painter.drawLine(at(0.25, 0.56), at(0.37, 0.56));
@@ -166,7 +166,7 @@ void FarmBuildingPainter::paint(QPainter &painter, QSizeF size) const
     painter.drawLine(at(0.65, 0.56), at(0.77, 0.56));
     painter.drawLine(at(0.71, 0.5), at(0.71, 0.62));
 
-    painter.setPen(QPen(look::Brown900, 1));
+    painter.setPen(QPen(engine::look::Brown900, 1));
     for (int i = 0;; ++i) {
         const double x = 0.25 + 0.05 * i; // counted, so rounding never adds or drops a plank
         if (x >= 0.8 - 1e-9)
@@ -174,9 +174,9 @@ void FarmBuildingPainter::paint(QPainter &painter, QSizeF size) const
         painter.drawLine(at(x, 0.4), at(x, 0.95));
     }
 
-    painter.fillRect(box(0, 0.95, 1, 1), look::Green600);
+    painter.fillRect(box(0, 0.95, 1, 1), engine::look::Green600);
 
-    painter.setPen(QPen(look::Brown300, 3));
+    painter.setPen(QPen(engine::look::Brown300, 3));
     painter.drawLine(at(0.05, 0.8), at(0.95, 0.8));
     painter.drawLine(at(0.05, 0.9), at(0.95, 0.9));
     for (int i = 0;; ++i) {
@@ -194,12 +194,12 @@ void OfflineMapPainter::paint(QPainter &painter, QSizeF size) const
     const double h = size.height();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(withOpacity(look::Grey, 0.3), 1));
+    painter.setPen(QPen(withOpacity(engine::look::Grey, 0.3), 1));
     for (int i = 0; i <= 8; ++i) {
         painter.drawLine(QPointF(i * w / 8, 0), QPointF(i * w / 8, h));
         painter.drawLine(QPointF(0, i * h / 8), QPointF(w, i * h / 8));
     }
-    painter.setPen(QPen(withOpacity(look::Grey, 0.5), 2));
+    painter.setPen(QPen(withOpacity(engine::look::Grey, 0.5), 2));
     painter.setBrush(Qt::NoBrush);
     const std::initializer_list<std::initializer_list<QPointF>> shapes{
         {{0.15, 0.2}, {0.25, 0.15}, {0.35, 0.25}, {0.3, 0.4}, {0.2, 0.45}},

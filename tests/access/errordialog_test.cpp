@@ -3,7 +3,7 @@
 #include "support/core/accesstestkit.h"
 #include "net/apierror.h"
 #include "net/authcontroller.h"
-#include "ui/errornoticedialog.h"
+#include "access/screens/errornoticedialog.h"
 #include "support/core/nettestkit.h"
 #include "support/gui/screenfixture.h"
 #include "support/core/coro.h"
@@ -14,7 +14,6 @@ using namespace Qt::StringLiterals;
 using namespace tolvane;
 using namespace tolvane::net;
 using namespace tolvane::access;
-using namespace tolvane::ui;
 
 namespace {
 
@@ -27,7 +26,7 @@ TEST_F(ErrorDialogTest, ALoginNoticeOffersTheSignIn)
     int signIns = 0;
     showApiErrorDialog(home, std::make_exception_ptr(ApiError(401, ApiErrorCode::INVALID_CREDENTIALS, u"secret detail"_s)), t,
                        [&] { ++signIns; });
-    auto *dialog = topDialog<ErrorNoticeDialog>();
+    auto *dialog = topDialog<access::ErrorNoticeDialog>();
     ASSERT_TRUE(dialog) << "shown at once, without waiting";
     EXPECT_TRUE(shows(dialog, t->translate(u"error.authentication.failed.title"_s)));
     EXPECT_FALSE(shows(dialog, u"secret detail"_s));
@@ -40,7 +39,7 @@ TEST_F(ErrorDialogTest, ALoginNoticeOffersTheSignIn)
 TEST_F(ErrorDialogTest, ALabelWithoutActionShowsOnlyCloseAndServerTextStaysPlain)
 {
     showApiErrorDialog(home, std::make_exception_ptr(ApiError(404, ApiErrorCode::TRANSACTION_NOT_FOUND, u"<b>gone</b>"_s)), t);
-    auto *dialog = topDialog<ErrorNoticeDialog>();
+    auto *dialog = topDialog<access::ErrorNoticeDialog>();
     ASSERT_TRUE(dialog);
     auto *message = dialog->findChild<QLabel *>(u"ErrorNoticeMessage"_s);
     ASSERT_TRUE(message);
@@ -51,7 +50,7 @@ TEST_F(ErrorDialogTest, ALabelWithoutActionShowsOnlyCloseAndServerTextStaysPlain
     EXPECT_EQ(navigator->sheetCount(), 0);
 
     showApiErrorDialog(home, std::make_exception_ptr(ApiError(502, ApiErrorCode::FLOCK_CREATION_FAILED, {})), t);
-    ASSERT_TRUE(topDialog<ErrorNoticeDialog>());
+    ASSERT_TRUE(topDialog<access::ErrorNoticeDialog>());
     EXPECT_TRUE(button(u"Close"_s));
     EXPECT_FALSE(button(t->translate(u"error.server.retry_action"_s))) << "a retry label without an action";
     EXPECT_TRUE(test::runTask(navigator->requestDismissTopSheet()).value_or(false)) << "a tap outside closes it";

@@ -11,7 +11,7 @@
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
-#include "ui/tapframe.h"
+#include "engine/widgets/tapframe.h"
 
 #include <QtGui/QAction>
 #include <QtWidgets/QCheckBox>
@@ -28,11 +28,11 @@ class SignUpTest : public test::ServerScreenTest {
 protected:
     void chooseRole(const QString &roleKey)
     {
-        QTest::mouseClick(current<account::RegistrationScreen>()->findChild<ui::TapFrame *>(u"RoleRow"_s), Qt::LeftButton);
+        QTest::mouseClick(current<account::RegistrationScreen>()->findChild<engine::TapFrame *>(u"RoleRow"_s), Qt::LeftButton);
         ASSERT_TRUE(test::waitUntil([this] { return navigator().sheetCount() == 1; }));
         auto *sheet = qobject_cast<account::RoleSelectionSheet *>(navigator().topSheetContent());
         ASSERT_TRUE(sheet);
-        QTest::mouseClick(sheet->findChild<ui::TapFrame *>(u"RoleCard_"_s + roleKey), Qt::LeftButton);
+        QTest::mouseClick(sheet->findChild<engine::TapFrame *>(u"RoleCard_"_s + roleKey), Qt::LeftButton);
         QTest::mouseClick(findButton(sheet, tr(u"roles.select_role_button"_s)), Qt::LeftButton);
         ASSERT_TRUE(test::waitUntil([this] { return navigator().sheetCount() == 0; }));
     }
@@ -373,11 +373,11 @@ TEST_F(RoleSheetTest, OnlyAvailableRolesCanBeChosenAndCancelKeepsTheRole)
     ASSERT_TRUE(confirm);
     EXPECT_FALSE(confirm->isEnabled()) << "nothing is selected when the sheet opens";
     for (const account::RoleOption &role : account::comingSoonRoles())
-        QTest::mouseClick(sheet->findChild<ui::TapFrame *>(u"RoleCard_"_s + role.key), Qt::LeftButton);
+        QTest::mouseClick(sheet->findChild<engine::TapFrame *>(u"RoleCard_"_s + role.key), Qt::LeftButton);
     EXPECT_FALSE(sheet->selected().has_value());
     EXPECT_FALSE(confirm->isEnabled());
-    QTest::mouseClick(sheet->findChild<ui::TapFrame *>(u"RoleCard_FarmManager"_s), Qt::LeftButton);
-    QTest::mouseClick(sheet->findChild<ui::TapFrame *>(u"RoleCard_Worker"_s), Qt::LeftButton);
+    QTest::mouseClick(sheet->findChild<engine::TapFrame *>(u"RoleCard_FarmManager"_s), Qt::LeftButton);
+    QTest::mouseClick(sheet->findChild<engine::TapFrame *>(u"RoleCard_Worker"_s), Qt::LeftButton);
     EXPECT_EQ(sheet->selected()->key, u"Worker"_s);
     EXPECT_TRUE(confirm->isEnabled());
     navigator().finish(sheet); // cancel and the dim layer close it the same way

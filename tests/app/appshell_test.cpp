@@ -1,6 +1,6 @@
 #include "shellfixture.h"
 #include "settings/settingscontroller.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include <QtGui/QGuiApplication>
 
@@ -320,9 +320,9 @@ TEST_F(AppShellTest, ARightToLeftLanguageMirrorsTheApplicationAndEnglishRestores
     EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(root->layoutDirection(), Qt::RightToLeft);
     // Arrows along the reading direction turn with it; the others stay.
-    EXPECT_EQ(ui::look::iconGlyph(u"arrow_back"_s), QString(QChar(0xe5c8)));
-    EXPECT_EQ(ui::look::iconGlyph(u"chevron_right"_s), QString(QChar(0xe5cb)));
-    EXPECT_EQ(ui::look::iconGlyph(u"lock"_s), QString(QChar(0xe897)));
+    EXPECT_EQ(engine::look::iconGlyph(u"arrow_back"_s), QString(QChar(0xe5c8)));
+    EXPECT_EQ(engine::look::iconGlyph(u"chevron_right"_s), QString(QChar(0xe5cb)));
+    EXPECT_EQ(engine::look::iconGlyph(u"lock"_s), QString(QChar(0xe897)));
     EXPECT_EQ(textsWithMissingGlyphs(), QStringList{});
     if (const QString folder = qEnvironmentVariable("TOLVANE_SCREENSHOT_DIR"); !folder.isEmpty())
         grab(folder + u"/shell_arabic.png"_s);
@@ -330,5 +330,5 @@ TEST_F(AppShellTest, ARightToLeftLanguageMirrorsTheApplicationAndEnglishRestores
     ASSERT_TRUE(chooseLanguage(u"en"_s));
     EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(root->layoutDirection(), Qt::LeftToRight);
-    EXPECT_EQ(ui::look::iconGlyph(u"arrow_back"_s), QString(QChar(0xe5c4)));
+    EXPECT_EQ(engine::look::iconGlyph(u"arrow_back"_s), QString(QChar(0xe5c4)));
 }

@@ -11,7 +11,7 @@
 #include "profile/screens/profilescreen.h"
 #include "profile/screens/profilewidgets.h"
 #include "settings/screens/generalsettingsscreen.h"
-#include "ui/tapframe.h"
+#include "engine/widgets/tapframe.h"
 #include "database/farmdatabase.h"
 #include "devserver/accountscrypto.h"
 #include "engine/widgets/navigator.h"
@@ -173,7 +173,7 @@ TEST_F(DemoFarmTest, TheDiscoverTabsEntriesLeadToTheirScreenOrTheComingSoonSheet
     // The settings entry opens the user's general settings, with their stored values.
     ASSERT_TRUE(test::runTask(
         services().settingsStore().setUserSetting(services().auth().userId().value(), u"dateFormat"_s, "yyyy-MM-dd")));
-    auto *settingsEntry = profile->findChildren<ui::TapFrame *>(u"AccountEntry"_s).value(0);
+    auto *settingsEntry = profile->findChildren<engine::TapFrame *>(u"AccountEntry"_s).value(0);
     ASSERT_NE(settingsEntry, nullptr);
     QTest::mouseClick(settingsEntry, Qt::LeftButton);
     auto *general = qobject_cast<settings::GeneralSettingsScreen *>(navigator.currentPage());

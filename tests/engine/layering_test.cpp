@@ -44,7 +44,8 @@ int layerOf(const QString &folder)
     static const std::map<QString, int> layers = [] {
         const QList<QStringList> table = {
             {u"engine"_s, u"database"_s, u"wire"_s},
-            {u"locale"_s, u"settings"_s},
+            {u"locale"_s},
+            {u"settings"_s},
             {u"net"_s},
             {u"realtime"_s},
             {u"sync"_s},
@@ -85,9 +86,6 @@ TEST(Layering, IncludesPointDownTheLayers)
             unknownFolders.append(folder);
             continue;
         }
-        // Screens and widgets of any folder stand on the widget kit's base (ui/*.h), though not on its
-        // selectors and pickers, which read the farm data.
-        const bool widgets = path.contains(u"/screens/"_s) || path.contains(u"/widgets/"_s);
         QFile file(srcRoot + path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
         auto matches = include.globalMatch(QString::fromUtf8(file.readAll()));
@@ -95,8 +93,6 @@ TEST(Layering, IncludesPointDownTheLayers)
             const QString target = matches.next().captured(1);
             const int targetLayer = layerOf(target.section(u'/', 0, 0));
             if (targetLayer <= layer)
-                continue;
-            if (widgets && target.startsWith(u"ui/"_s) && target.count(u'/') == 1)
                 continue;
             offenders.append(path + u" -> "_s + target);
         }

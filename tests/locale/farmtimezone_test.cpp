@@ -1,8 +1,4 @@
 #include "locale/farmtimezone.h"
-#include "settings/securestorage.h"
-
-#include "support/core/coro.h"
-#include "support/core/fakeservices.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +17,4 @@ TEST(FarmTimezone, UtcOffsetLabels)
     };
     for (const Case &c : cases)
         EXPECT_EQ(parseUtcOffset(c.label).count(), c.minutes) << c.label.toStdString();
-}
-
-TEST(FarmTimezone, StoredLabelOrUtc)
-{
-    tolvane::engine::Channels channels;
-    tolvane::test::FakeServices services(channels);
-    tolvane::settings::SecureStorage secure(channels);
-    EXPECT_EQ(tolvane::test::runTask(tolvane::locale::readFarmTimezone(secure)).value(), u"UTC"_s);
-    services.secureStore.insert(u"farmTimezone"_s, u"UTC+03:00"_s);
-    EXPECT_EQ(tolvane::test::runTask(tolvane::locale::readFarmTimezone(secure)).value(), u"UTC+03:00"_s);
-    services.secureStoreFailure = u"locked"_s;
-    EXPECT_EQ(tolvane::test::runTask(tolvane::locale::readFarmTimezone(secure)).value(), u"UTC"_s);
 }

@@ -4,7 +4,7 @@
 
 #include "support/gui/appscreenfixture.h"
 #include "ui/adaptivelabel.h"
-#include "ui/tapframe.h"
+#include "engine/widgets/tapframe.h"
 
 #include <QtCore/QBuffer>
 #include <QtGui/QImage>
@@ -245,7 +245,7 @@ TEST_F(ProfileTest, ALongNameIsCutAndThePageNeverScrollsSideways)
 TEST_F(ProfileTest, AccountEntriesWithoutTheirScreensAnnounceThem)
 {
     auto *screen = open();
-    const auto entries = screen->findChildren<tolvane::ui::TapFrame *>(u"AccountEntry"_s);
+    const auto entries = screen->findChildren<tolvane::engine::TapFrame *>(u"AccountEntry"_s);
     ASSERT_EQ(entries.size(), 2);
     for (auto *entry : entries)
         QTest::mouseClick(entry, Qt::LeftButton);

@@ -6,7 +6,7 @@
 #include "support/gui/screenfixture.h"
 #include "support/core/coro.h"
 #include "ui/appdialogs.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QPushButton>
@@ -84,8 +84,8 @@ protected:
     void SetUp() override
     {
         test::ScreenFixture::SetUp();
-        window()->setStyleSheet(ui::look::applicationStyleSheet());
-        window()->setPalette(ui::look::darkPalette());
+        window()->setStyleSheet(engine::look::applicationStyleSheet());
+        window()->setPalette(engine::look::darkPalette());
         registerDesktopQrScanner(channels, [this]() -> QWidget * { return contextAvailable ? home : nullptr; },
                                  cameras, [this] { return t; });
     }

@@ -8,7 +8,7 @@
 #include <QtCore/QDir>
 #include <QtWidgets/QPushButton>
 
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -23,8 +23,8 @@ protected:
     void SetUp() override
     {
         test::ScreenFixture::SetUp();
-        window()->setStyleSheet(ui::look::applicationStyleSheet());
-        window()->setPalette(ui::look::darkPalette());
+        window()->setStyleSheet(engine::look::applicationStyleSheet());
+        window()->setPalette(engine::look::darkPalette());
     }
 
     /// The scanner answers every call with `reply`.

@@ -2,7 +2,7 @@
 #include "settings/screens/languagechooserdialog.h"
 #include "settings/screens/settingsrows.h"
 #include "engine/servicechannels.h"
-#include "ui/tapframe.h"
+#include "engine/widgets/tapframe.h"
 
 #include "support/gui/appscreenfixture.h"
 
@@ -53,7 +53,7 @@ protected:
     }
     void tapRow(QWidget *screen, const QString &title)
     {
-        for (auto *row : screen->findChildren<tolvane::ui::TapFrame *>(u"SettingsRow"_s)) {
+        for (auto *row : screen->findChildren<tolvane::engine::TapFrame *>(u"SettingsRow"_s)) {
             if (row->findChild<QLabel *>(u"RowTitle"_s)->text() == title) {
                 QTest::mouseClick(row, Qt::LeftButton);
                 return;

@@ -1,7 +1,7 @@
 #include "settings/screens/languagechooserdialog.h"
 
 #include "support/gui/appscreenfixture.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include <QtWidgets/QPushButton>
 
@@ -110,7 +110,7 @@ TEST_F(LanguageChooserTest, FromTheSettingsItCannotBeDismissedAndHasNoSkip)
 
 TEST_F(LanguageChooserTest, EveryLanguageNameIsDrawnInItsOwnScript)
 {
-    tolvane::ui::look::installScriptFallbacks();
+    tolvane::engine::look::installScriptFallbacks();
     loadSettings();
     auto result = open(u"en"_s, false);
     ASSERT_NE(dialog(), nullptr);

@@ -5,7 +5,7 @@
 #include "ui/askassistantbutton.h"
 #include "ui/colorpickerdialog.h"
 #include "ui/discardchangesdialog.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 #include "ui/numerickeypad.h"
 #include "ui/painters.h"
 
@@ -36,8 +36,8 @@ protected:
             GTEST_SKIP() << "set TOLVANE_SCREENSHOT_DIR to render the gallery";
         QDir().mkpath(folder);
         test::UiFixture::SetUp();
-        window()->setStyleSheet(look::applicationStyleSheet());
-        window()->setPalette(look::darkPalette());
+        window()->setStyleSheet(engine::look::applicationStyleSheet());
+        window()->setPalette(engine::look::darkPalette());
         home->setStyleSheet(u"background:#121212; color:#ffffff;"_s);
         home->setAlignment(Qt::AlignCenter);
     }
@@ -140,6 +140,6 @@ TEST_F(GalleryTest, PaintersLabelsAndHints)
     grid->addLayout(chips, row++, 0, 1, 2);
     grid->setRowStretch(row, 1);
     navigator->setRoot(page);
-    look::showSnack(page, u"Failed to save the report: no connection"_s, look::SnackKind::Error);
+    engine::look::showSnack(page, u"Failed to save the report: no connection"_s, engine::look::SnackKind::Error);
     save(u"painters_labels"_s);
 }

@@ -1,6 +1,6 @@
 #include "ui/painters.h"
 
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -116,15 +116,15 @@ TEST(FarmBuildingPainterTest, PartsInTheirColours)
         const char *part;
     };
     const Probe probes[] = {
-        {0.32, 0.45, look::Red700, "wall"},
+        {0.32, 0.45, engine::look::Red700, "wall"},
         {0.5, 0.3, QColor(155, 98, 85), "roof"},
-        {0.47, 0.72, look::Brown900, "door"},
-        {0.56, 0.787, look::Amber, "door knob, beside the post and above the rail that cross it"},
-        {0.55, 0.8, look::Brown300, "the fence is drawn last, over the door"},
-        {0.34, 0.59, look::LightBlue200, "window"},
-        {0.5, 0.98, look::Green600, "ground"},
-        {0.12, 0.8, look::Brown300, "fence rail"},
-        {0.05, 0.77, look::Brown300, "fence post"},
+        {0.47, 0.72, engine::look::Brown900, "door"},
+        {0.56, 0.787, engine::look::Amber, "door knob, beside the post and above the rail that cross it"},
+        {0.55, 0.8, engine::look::Brown300, "the fence is drawn last, over the door"},
+        {0.34, 0.59, engine::look::LightBlue200, "window"},
+        {0.5, 0.98, engine::look::Green600, "ground"},
+        {0.12, 0.8, engine::look::Brown300, "fence rail"},
+        {0.05, 0.77, engine::look::Brown300, "fence post"},
         {0.5, 0.05, QColor(0, 0, 0, 0), "sky"},
     };
     for (const Probe &p : probes)

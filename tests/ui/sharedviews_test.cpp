@@ -2,8 +2,8 @@
 #include "ui/cardrowbox.h"
 #include "ui/colorpickerdialog.h"
 #include "ui/countrydialcodepicker.h"
-#include "ui/errornoticedialog.h"
-#include "ui/look.h"
+#include "access/screens/errornoticedialog.h"
+#include "engine/widgets/look.h"
 #include "ui/screenstarts.h"
 #include "ui/translateordefault.h"
 
@@ -32,7 +32,7 @@ QImage glyphImage(const QString &text)
     QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    painter.setFont(look::iconFont(40));
+    painter.setFont(engine::look::iconFont(40));
     painter.setPen(Qt::white);
     painter.drawText(image.rect(), Qt::AlignCenter, text);
     return image;
@@ -97,9 +97,9 @@ TEST_F(SharedViewsTest, ErrorNoticeKindsHaveTheirIconAndColour)
         notice.message = u"Message"_s;
         notice.kind = c.kind;
         notice.action = [] {};
-        ErrorNoticeDialog dialog(notice);
+        access::ErrorNoticeDialog dialog(notice);
         EXPECT_TRUE(dialog.findChild<QLabel *>(u"icon_"_s + QString::fromUtf16(c.icon)));
-        EXPECT_EQ(ErrorNoticeDialog::colourOf(c.kind), c.colour);
+        EXPECT_EQ(access::ErrorNoticeDialog::colourOf(c.kind), c.colour);
         EXPECT_TRUE(dialog.findChild<QLabel *>(u"ErrorNoticeTitle"_s)->styleSheet().contains(c.colour.name(QColor::HexArgb)));
         EXPECT_EQ(dialog.findChildren<QPushButton *>().size(), 1) << "an action without a label shows only Close";
     }
@@ -170,19 +170,19 @@ TEST_F(SharedViewsTest, IconNamesMapToTheGlyphsTheFontDrawsForThem)
                                  u"check_circle", u"search", u"home", u"settings", u"agriculture", u"visibility",
                                  u"delete", u"edit", u"calculate", u"lightbulb", u"insights", u"smart_toy"}) {
         const QString n = QString::fromUtf16(name);
-        ASSERT_FALSE(look::iconGlyph(n).isEmpty()) << n.toStdString();
-        EXPECT_EQ(glyphImage(look::iconGlyph(n)), glyphImage(n)) << n.toStdString();
+        ASSERT_FALSE(engine::look::iconGlyph(n).isEmpty()) << n.toStdString();
+        EXPECT_EQ(glyphImage(engine::look::iconGlyph(n)), glyphImage(n)) << n.toStdString();
     }
-    EXPECT_TRUE(look::iconGlyph(u"no_such_icon"_s).isEmpty());
+    EXPECT_TRUE(engine::look::iconGlyph(u"no_such_icon"_s).isEmpty());
 }
 
 TEST_F(SharedViewsTest, SnackBarsOfErrorsStayFourSeconds)
 {
-    look::showSnack(home, u"Failed to save: offline"_s, look::SnackKind::Error);
+    engine::look::showSnack(home, u"Failed to save: offline"_s, engine::look::SnackKind::Error);
     EXPECT_EQ(navigator->snackBarText(), u"Failed to save: offline"_s);
-    EXPECT_EQ(navigator->snackBarColor(), look::Red);
-    EXPECT_EQ(look::snackDuration(look::SnackKind::Error), std::chrono::seconds(4));
-    EXPECT_EQ(look::snackDuration(look::SnackKind::Success), std::chrono::seconds(2));
+    EXPECT_EQ(navigator->snackBarColor(), engine::look::Red);
+    EXPECT_EQ(engine::look::snackDuration(engine::look::SnackKind::Error), std::chrono::seconds(4));
+    EXPECT_EQ(engine::look::snackDuration(engine::look::SnackKind::Success), std::chrono::seconds(2));
 }
 
 TEST_F(SharedViewsTest, TheLanguageChooserOffersOnlyLanguagesThatHaveTranslations)

@@ -4,7 +4,7 @@
 #include "engine/widgets/navigator.h"
 #include "access/accesscontroller.h"
 #include "access/featureaccessdecision.h"
-#include "ui/dialoghost.h"
+#include "engine/widgets/dialoghost.h"
 #include "access/screens/noaccesspanel.h"
 
 #include <QtCore/QTimer>
@@ -65,7 +65,7 @@ void AccessDeniedListeners::openDialog(const QPointer<QWidget> &context, const Q
                                        const std::shared_ptr<const locale::Translations> &translations,
                                        const AccessDenial &denial)
 {
-    engine::Navigator *navigator = context ? ui::navigatorFor(context) : nullptr;
+    engine::Navigator *navigator = context ? engine::navigatorFor(context) : nullptr;
     if (!navigator || !access) {
         m_dialogShowing = false;
         return;
@@ -76,7 +76,7 @@ void AccessDeniedListeners::openDialog(const QPointer<QWidget> &context, const Q
     panel->setStyleSheet(u"#NoAccessPanel { background:transparent; }"_s);
     const QPointer<NoAccessPanel> guardedPanel(panel);
     const QPointer<engine::Navigator> guardedNavigator(navigator);
-    const std::shared_ptr<engine::Completion> closed = ui::showCentredDialog(navigator, panel, false);
+    const std::shared_ptr<engine::Completion> closed = engine::showCentredDialog(navigator, panel, false);
     if (!closed) {
         m_dialogShowing = false;
         return;

@@ -4,8 +4,8 @@
 #include "engine/widgets/navigator.h"
 #include "net/authcontroller.h"
 #include "access/errornotice.h"
-#include "ui/dialoghost.h"
-#include "ui/errornoticedialog.h"
+#include "engine/widgets/dialoghost.h"
+#include "access/screens/errornoticedialog.h"
 
 #include <QtCore/QPointer>
 
@@ -17,8 +17,8 @@ void showApiErrorDialog(QWidget *context, const std::exception_ptr &error,
                         std::shared_ptr<const locale::Translations> translations, std::function<void()> openSignIn)
 {
     const std::shared_ptr<const locale::Translations> t = translations ? std::move(translations) : locale::Translations::identity();
-    auto *dialog = new ui::ErrorNoticeDialog(buildErrorNotice(error, *t, std::move(openSignIn)));
-    ui::showCentredDialog(context, dialog, true, 0.85);
+    auto *dialog = new access::ErrorNoticeDialog(buildErrorNotice(error, *t, std::move(openSignIn)));
+    engine::showCentredDialog(context, dialog, true, 0.85);
 }
 
 std::function<void()> signInAction(QWidget *context, net::AuthController *auth)
@@ -26,7 +26,7 @@ std::function<void()> signInAction(QWidget *context, net::AuthController *auth)
     const QPointer<QWidget> guardedContext(context);
     const QPointer<net::AuthController> guardedAuth(auth);
     return [guardedContext, guardedAuth] {
-        engine::Navigator *navigator = guardedContext ? ui::navigatorFor(guardedContext) : nullptr;
+        engine::Navigator *navigator = guardedContext ? engine::navigatorFor(guardedContext) : nullptr;
         if (navigator && navigator->resetTo(u"/signin"_s))
             return;
         if (guardedAuth)

@@ -1,7 +1,7 @@
-#include "ui/errornoticedialog.h"
+#include "access/screens/errornoticedialog.h"
 
 #include "engine/widgets/navigator.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QLabel>
@@ -10,7 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::ui {
+namespace tolvane::access {
 
 QColor ErrorNoticeDialog::colourOf(ErrorType kind)
 {
@@ -55,25 +55,25 @@ ErrorNoticeDialog::ErrorNoticeDialog(ErrorNotice notice, QWidget *parent) : QWid
 
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(12);
-    titleRow->addWidget(look::iconLabel(iconOf(m_notice.kind), 28, colour, this), 0, Qt::AlignTop);
-    auto *title = look::textLabel(m_notice.title, look::font(18, QFont::DemiBold), colour, this);
+    titleRow->addWidget(engine::look::iconLabel(iconOf(m_notice.kind), 28, colour, this), 0, Qt::AlignTop);
+    auto *title = engine::look::textLabel(m_notice.title, engine::look::font(18, QFont::DemiBold), colour, this);
     title->setObjectName(u"ErrorNoticeTitle"_s);
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);
 
-    auto *message = look::textLabel(m_notice.message, look::font(14), look::OnSurface, this);
+    auto *message = engine::look::textLabel(m_notice.message, engine::look::font(14), engine::look::OnSurface, this);
     message->setObjectName(u"ErrorNoticeMessage"_s);
     layout->addWidget(message);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *closeButton = new QPushButton(u"Close"_s, this);
-    closeButton->setStyleSheet(look::textButtonStyle(look::Muted));
+    closeButton->setStyleSheet(engine::look::textButtonStyle(engine::look::Muted));
     buttons->addWidget(closeButton);
     connect(closeButton, &QPushButton::clicked, this, [this] { close(false); });
     if (m_notice.action && m_notice.actionLabel) {
         auto *actionButton = new QPushButton(*m_notice.actionLabel, this);
-        actionButton->setStyleSheet(look::filledButtonStyle(colour));
+        actionButton->setStyleSheet(engine::look::filledButtonStyle(colour));
         buttons->addWidget(actionButton);
         connect(actionButton, &QPushButton::clicked, this, [this] { close(true); });
     }
@@ -90,4 +90,4 @@ void ErrorNoticeDialog::close(bool runAction)
         action();
 }
 
-} // namespace tolvane::ui
+} // namespace tolvane::access

@@ -5,10 +5,7 @@
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
-namespace tolvane::ui {
-
-using access::ErrorNotice;
-using access::ErrorType;
+namespace tolvane::access {
 
 
 /// The shared dialog for one error notice: the kind's icon and colour, the title, the message (plain text),
@@ -30,4 +27,4 @@ private:
     ErrorNotice m_notice;
 };
 
-} // namespace tolvane::ui
+} // namespace tolvane::access

@@ -4,7 +4,7 @@
 #include "engine/widgets/navigator.h"
 #include "access/accesscontroller.h"
 #include "access/featureaccessdecision.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include <QtCore/QEasingCurve>
 #include <QtCore/QVariantAnimation>
@@ -41,14 +41,14 @@ protected:
         painter.translate(width() / 2.0, height() / 2.0);
         painter.scale(m_scale, m_scale);
         const qreal radius = 40;
-        QColor fill = ui::look::Error;
+        QColor fill = engine::look::Error;
         fill.setAlphaF(0.15);
-        painter.setPen(QPen(ui::look::Error, 2));
+        painter.setPen(QPen(engine::look::Error, 2));
         painter.setBrush(fill);
         painter.drawEllipse(QPointF(0, 0), radius, radius);
-        painter.setFont(ui::look::iconFont(40));
-        painter.setPen(ui::look::Error);
-        painter.drawText(QRectF(-radius, -radius, 2 * radius, 2 * radius), Qt::AlignCenter, ui::look::iconGlyph(u"lock"_s));
+        painter.setFont(engine::look::iconFont(40));
+        painter.setPen(engine::look::Error);
+        painter.drawText(QRectF(-radius, -radius, 2 * radius, 2 * radius), Qt::AlignCenter, engine::look::iconGlyph(u"lock"_s));
     }
 
 private:
@@ -62,7 +62,7 @@ QFrame *card(QWidget *parent)
     auto *frame = new QFrame(parent);
     frame->setObjectName(u"NoAccessCard"_s);
     frame->setStyleSheet(u"#NoAccessCard { background:%1; border:1px solid %2; border-radius:12px; }"_s.arg(
-        ui::look::Card.name(), ui::look::Outline.name()));
+        engine::look::Card.name(), engine::look::Outline.name()));
     return frame;
 }
 
@@ -76,10 +76,10 @@ NoAccessPanel::NoAccessPanel(AccessController &access, std::shared_ptr<const loc
 {
     setObjectName(u"NoAccessPanel"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"#NoAccessPanel { background:%1; }"_s.arg(ui::look::Surface.name()));
+    setStyleSheet(u"#NoAccessPanel { background:%1; }"_s.arg(engine::look::Surface.name()));
     const locale::Translations &t = *m_t;
 
-    QWidget *content = ui::look::scrollContent(this);
+    QWidget *content = engine::look::scrollContent(this);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
@@ -87,11 +87,11 @@ NoAccessPanel::NoAccessPanel(AccessController &access, std::shared_ptr<const loc
     // Header.
     m_tile = new PulseTile(content);
     column->addWidget(m_tile, 0, Qt::AlignHCenter);
-    auto *titleLabel = ui::look::textLabel(title, ui::look::font(20, QFont::Bold), ui::look::OnSurface, content);
+    auto *titleLabel = engine::look::textLabel(title, engine::look::font(20, QFont::Bold), engine::look::OnSurface, content);
     titleLabel->setObjectName(u"NoAccessTitle"_s);
     titleLabel->setAlignment(Qt::AlignCenter);
     column->addWidget(titleLabel);
-    auto *subtitle = ui::look::textLabel(t.translate(u"noAccessWidget.subtitle"_s), ui::look::font(13), ui::look::Muted, content);
+    auto *subtitle = engine::look::textLabel(t.translate(u"noAccessWidget.subtitle"_s), engine::look::font(13), engine::look::Muted, content);
     subtitle->setAlignment(Qt::AlignCenter);
     column->addWidget(subtitle);
 
@@ -99,9 +99,9 @@ NoAccessPanel::NoAccessPanel(AccessController &access, std::shared_ptr<const loc
     QFrame *messageCard = card(content);
     auto *messageLayout = new QVBoxLayout(messageCard);
     messageLayout->setContentsMargins(16, 16, 16, 16);
-    messageLayout->addWidget(ui::look::iconLabel(u"info_outline"_s, 28, ui::look::Error, messageCard), 0, Qt::AlignHCenter);
-    auto *messageLabel = ui::look::textLabel(message.value_or(t.translate(u"noAccessWidget.defaultMessage"_s)),
-                                         ui::look::font(14), ui::look::OnSurface, messageCard);
+    messageLayout->addWidget(engine::look::iconLabel(u"info_outline"_s, 28, engine::look::Error, messageCard), 0, Qt::AlignHCenter);
+    auto *messageLabel = engine::look::textLabel(message.value_or(t.translate(u"noAccessWidget.defaultMessage"_s)),
+                                         engine::look::font(14), engine::look::OnSurface, messageCard);
     messageLabel->setObjectName(u"NoAccessMessage"_s);
     messageLabel->setAlignment(Qt::AlignCenter);
     messageLayout->addWidget(messageLabel);
@@ -112,32 +112,32 @@ NoAccessPanel::NoAccessPanel(AccessController &access, std::shared_ptr<const loc
     auto *requirementsLayout = new QVBoxLayout(requirements);
     requirementsLayout->setContentsMargins(16, 16, 16, 16);
     requirementsLayout->setSpacing(12);
-    requirementsLayout->addWidget(ui::look::textLabel(t.translate(u"noAccessWidget.requirementsTitle"_s),
-                                                  ui::look::font(15, QFont::DemiBold), ui::look::OnSurface, requirements));
+    requirementsLayout->addWidget(engine::look::textLabel(t.translate(u"noAccessWidget.requirementsTitle"_s),
+                                                  engine::look::font(15, QFont::DemiBold), engine::look::OnSurface, requirements));
     m_roleRow = new QWidget(requirements);
     m_roleRow->setObjectName(u"NoAccessRoleRow"_s);
     auto *row = new QHBoxLayout(m_roleRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    auto *roleIcon = ui::look::iconLabel(u"person_outline"_s, 22, ui::look::Error, m_roleRow);
+    auto *roleIcon = engine::look::iconLabel(u"person_outline"_s, 22, engine::look::Error, m_roleRow);
     roleIcon->setFixedSize(40, 40);
     roleIcon->setStyleSheet(roleIcon->styleSheet() + u" background:rgba(207,102,121,0.15); border-radius:10px;"_s);
     row->addWidget(roleIcon);
     auto *roleText = new QVBoxLayout;
     roleText->setSpacing(2);
-    roleText->addWidget(ui::look::textLabel(t.translate(u"noAccessWidget.farmRoleLabel"_s), ui::look::font(12), ui::look::Muted, m_roleRow));
-    m_roleValue = ui::look::textLabel(QString(), ui::look::font(15, QFont::DemiBold), ui::look::OnSurface, m_roleRow);
+    roleText->addWidget(engine::look::textLabel(t.translate(u"noAccessWidget.farmRoleLabel"_s), engine::look::font(12), engine::look::Muted, m_roleRow));
+    m_roleValue = engine::look::textLabel(QString(), engine::look::font(15, QFont::DemiBold), engine::look::OnSurface, m_roleRow);
     m_roleValue->setObjectName(u"NoAccessRoleValue"_s);
     roleText->addWidget(m_roleValue);
     row->addLayout(roleText, 1);
-    row->addWidget(ui::look::iconLabel(u"chevron_right"_s, 22, ui::look::Muted, m_roleRow));
+    row->addWidget(engine::look::iconLabel(u"chevron_right"_s, 22, engine::look::Muted, m_roleRow));
     requirementsLayout->addWidget(m_roleRow);
     column->addWidget(requirements);
 
     column->addStretch(1);
     auto *back = new QPushButton(t.translate(u"noAccessWidget.goBack"_s), content);
     back->setObjectName(u"NoAccessGoBack"_s);
-    back->setStyleSheet(ui::look::outlinedButtonStyle(ui::look::OnSurface));
+    back->setStyleSheet(engine::look::outlinedButtonStyle(engine::look::OnSurface));
     back->setCursor(Qt::PointingHandCursor);
     column->addWidget(back);
     connect(back, &QPushButton::clicked, this, &NoAccessPanel::goBack);

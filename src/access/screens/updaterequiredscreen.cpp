@@ -3,7 +3,7 @@
 #include "locale/translations.h"
 #include "engine/widgets/navigator.h"
 #include "net/authcontroller.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 #include "net/sessionservice.h"
 
 #include <QtCore/QPointer>
@@ -44,9 +44,9 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(gradient);
         painter.drawEllipse(rect().adjusted(2, 2, -2, -2));
-        painter.setFont(ui::look::iconFont(56));
+        painter.setFont(engine::look::iconFont(56));
         painter.setPen(Qt::white);
-        painter.drawText(rect(), Qt::AlignCenter, ui::look::iconGlyph(ui::look::iconNameForCodePoint(0xe637)));
+        painter.drawText(rect(), Qt::AlignCenter, engine::look::iconGlyph(engine::look::iconNameForCodePoint(0xe637)));
     }
 };
 
@@ -85,11 +85,11 @@ UpdateRequiredScreen::UpdateRequiredScreen(QString clientVersion, net::AuthContr
 {
     setObjectName(u"UpdateRequiredScreen"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"#UpdateRequiredScreen { background:%1; }"_s.arg(ui::look::Background.name()));
+    setStyleSheet(u"#UpdateRequiredScreen { background:%1; }"_s.arg(engine::look::Background.name()));
     setFocusPolicy(Qt::StrongFocus);
     const locale::Translations &t = *m_t;
 
-    QWidget *content = ui::look::scrollContent(this);
+    QWidget *content = engine::look::scrollContent(this);
     auto *centring = new QVBoxLayout(content);
     centring->setContentsMargins(24, 32, 24, 32);
     centring->addStretch(1);
@@ -99,11 +99,11 @@ UpdateRequiredScreen::UpdateRequiredScreen(QString clientVersion, net::AuthContr
     centring->addStretch(1);
 
     column->addWidget(new Badge(content), 0, Qt::AlignHCenter);
-    auto *headline = ui::look::textLabel(t.translate(u"version.versionExpiredTitle"_s), ui::look::font(22, QFont::Bold),
-                                     ui::look::OnSurface, content);
+    auto *headline = engine::look::textLabel(t.translate(u"version.versionExpiredTitle"_s), engine::look::font(22, QFont::Bold),
+                                     engine::look::OnSurface, content);
     headline->setAlignment(Qt::AlignCenter);
     column->addWidget(headline);
-    auto *message = ui::look::textLabel(t.translate(u"version.versionExpiredMessage"_s), ui::look::font(14), ui::look::Muted, content);
+    auto *message = engine::look::textLabel(t.translate(u"version.versionExpiredMessage"_s), engine::look::font(14), engine::look::Muted, content);
     message->setAlignment(Qt::AlignCenter);
     column->addWidget(message);
 
@@ -111,41 +111,41 @@ UpdateRequiredScreen::UpdateRequiredScreen(QString clientVersion, net::AuthContr
     QFrame *versionBox = box(u"VersionBox"_s, u"background:rgba(229,57,53,0.14); border-radius:10px;"_s, content);
     auto *versionRow = new QHBoxLayout(versionBox);
     versionRow->setContentsMargins(14, 10, 14, 10);
-    versionRow->addWidget(ui::look::iconLabel(ui::look::iconNameForCodePoint(0xe33d), 20, Accent, versionBox));
-    auto *versionLine = ui::look::textLabel(t.translate(u"version.currentVersion"_s) + u": "_s + clientVersion,
-                                        ui::look::font(14, QFont::Medium), ui::look::OnSurface, versionBox);
+    versionRow->addWidget(engine::look::iconLabel(engine::look::iconNameForCodePoint(0xe33d), 20, Accent, versionBox));
+    auto *versionLine = engine::look::textLabel(t.translate(u"version.currentVersion"_s) + u": "_s + clientVersion,
+                                        engine::look::font(14, QFont::Medium), engine::look::OnSurface, versionBox);
     versionLine->setObjectName(u"CurrentVersion"_s);
     versionRow->addWidget(versionLine, 1);
     column->addWidget(versionBox);
 
     // Why.
     QFrame *reasons = box(u"ReasonsCard"_s, u"background:%1; border:1px solid %2; border-radius:12px;"_s.arg(
-                                                ui::look::Card.name(), ui::look::Outline.name()),
+                                                engine::look::Card.name(), engine::look::Outline.name()),
                           content);
     auto *reasonsLayout = new QVBoxLayout(reasons);
     reasonsLayout->setContentsMargins(16, 14, 16, 14);
     reasonsLayout->setSpacing(8);
     auto *heading = new QHBoxLayout;
-    heading->addWidget(ui::look::iconLabel(ui::look::iconNameForCodePoint(0xe37c), 22, QColor(0xff, 0xb3, 0x00), reasons));
-    heading->addWidget(ui::look::textLabel(t.translate(u"version.whyUpdateRequired"_s), ui::look::font(15, QFont::Bold),
-                                       ui::look::OnSurface, reasons),
+    heading->addWidget(engine::look::iconLabel(engine::look::iconNameForCodePoint(0xe37c), 22, QColor(0xff, 0xb3, 0x00), reasons));
+    heading->addWidget(engine::look::textLabel(t.translate(u"version.whyUpdateRequired"_s), engine::look::font(15, QFont::Bold),
+                                       engine::look::OnSurface, reasons),
                        1);
     reasonsLayout->addLayout(heading);
     for (const QString &key : {u"version.updateReason1"_s, u"version.updateReason2"_s, u"version.updateReason3"_s,
                                u"version.updateReason4"_s}) {
         auto *line = new QHBoxLayout;
         line->setSpacing(10);
-        auto *dot = ui::look::textLabel(u"\u2022"_s, ui::look::font(14, QFont::Bold), Accent, reasons);
+        auto *dot = engine::look::textLabel(u"\u2022"_s, engine::look::font(14, QFont::Bold), Accent, reasons);
         dot->setWordWrap(false);
         line->addWidget(dot, 0, Qt::AlignTop);
-        line->addWidget(ui::look::textLabel(t.translate(key), ui::look::font(13), ui::look::Muted, reasons), 1);
+        line->addWidget(engine::look::textLabel(t.translate(key), engine::look::font(13), engine::look::Muted, reasons), 1);
         reasonsLayout->addLayout(line);
     }
     column->addWidget(reasons);
 
     m_websiteButton = new QPushButton(content);
     m_websiteButton->setObjectName(u"VisitWebsite"_s);
-    m_websiteButton->setStyleSheet(ui::look::filledButtonStyle(Accent));
+    m_websiteButton->setStyleSheet(engine::look::filledButtonStyle(Accent));
     m_websiteButton->setMinimumHeight(44);
     column->addWidget(m_websiteButton);
     connect(m_websiteButton, &QPushButton::clicked, this, [this] { onVisitWebsite(); });
@@ -154,30 +154,30 @@ UpdateRequiredScreen::UpdateRequiredScreen(QString clientVersion, net::AuthContr
     auto line = [content] {
         auto *rule = new QFrame(content);
         rule->setFixedHeight(1);
-        rule->setStyleSheet(u"background:%1;"_s.arg(ui::look::Outline.name()));
+        rule->setStyleSheet(u"background:%1;"_s.arg(engine::look::Outline.name()));
         return rule;
     };
     separator->addWidget(line(), 1);
-    separator->addWidget(ui::look::textLabel(t.translate(u"version.or"_s), ui::look::font(12), ui::look::Muted, content));
+    separator->addWidget(engine::look::textLabel(t.translate(u"version.or"_s), engine::look::font(12), engine::look::Muted, content));
     separator->addWidget(line(), 1);
     column->addLayout(separator);
 
-    QFrame *checkBox = box(u"CheckBox"_s, u"background:%1; border-radius:12px;"_s.arg(ui::look::Surface.name()), content);
+    QFrame *checkBox = box(u"CheckBox"_s, u"background:%1; border-radius:12px;"_s.arg(engine::look::Surface.name()), content);
     auto *checkLayout = new QVBoxLayout(checkBox);
     checkLayout->setContentsMargins(16, 14, 16, 14);
     checkLayout->setSpacing(12);
-    auto *already = ui::look::textLabel(t.translate(u"version.alreadyUpdated"_s), ui::look::font(14), ui::look::OnSurface, checkBox);
+    auto *already = engine::look::textLabel(t.translate(u"version.alreadyUpdated"_s), engine::look::font(14), engine::look::OnSurface, checkBox);
     already->setAlignment(Qt::AlignCenter);
     checkLayout->addWidget(already);
     m_checkButton = new QPushButton(checkBox);
     m_checkButton->setObjectName(u"CheckAgain"_s);
-    m_checkButton->setStyleSheet(ui::look::outlinedButtonStyle(ui::look::OnSurface));
+    m_checkButton->setStyleSheet(engine::look::outlinedButtonStyle(engine::look::OnSurface));
     m_checkButton->setMinimumHeight(44);
     checkLayout->addWidget(m_checkButton);
     connect(m_checkButton, &QPushButton::clicked, this, [this] { checkVersionAgain(true); });
     column->addWidget(checkBox);
 
-    auto *thanks = ui::look::textLabel(t.translate(u"version.thankYou"_s), ui::look::font(13, QFont::Normal, true),
+    auto *thanks = engine::look::textLabel(t.translate(u"version.thankYou"_s), engine::look::font(13, QFont::Normal, true),
                                    QColor(255, 255, 255, 130), content);
     thanks->setAlignment(Qt::AlignCenter);
     column->addWidget(thanks);
@@ -203,11 +203,11 @@ void UpdateRequiredScreen::render()
     m_websiteButton->setEnabled(!m_downloading);
     m_websiteButton->setText(t.translate(m_downloading ? u"version.downloading"_s : u"version.visitWebsite"_s));
     m_websiteButton->setIcon(m_downloading ? spinnerIcon(m_spinnerAngle, Qt::white)
-                                           : ui::look::icon(ui::look::iconNameForCodePoint(0xe366), 20, Qt::white));
+                                           : engine::look::icon(engine::look::iconNameForCodePoint(0xe366), 20, Qt::white));
     m_checkButton->setEnabled(!m_checking);
     m_checkButton->setText(t.translate(m_checking ? u"version.checking"_s : u"version.checkAgain"_s));
-    m_checkButton->setIcon(m_checking ? spinnerIcon(m_spinnerAngle, ui::look::OnSurface)
-                                      : ui::look::icon(ui::look::iconNameForCodePoint(0xf00e9), 20, ui::look::OnSurface));
+    m_checkButton->setIcon(m_checking ? spinnerIcon(m_spinnerAngle, engine::look::OnSurface)
+                                      : engine::look::icon(engine::look::iconNameForCodePoint(0xf00e9), 20, engine::look::OnSurface));
     const bool busy = m_downloading || m_checking;
     if (busy && !m_spinner->isActive())
         m_spinner->start();

@@ -2,8 +2,8 @@
 
 #include "locale/translations.h"
 #include "engine/widgets/navigator.h"
-#include "ui/dialoghost.h"
-#include "ui/look.h"
+#include "engine/widgets/dialoghost.h"
+#include "engine/widgets/look.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QFrame>
@@ -44,14 +44,14 @@ VersionWarningDialog::VersionWarningDialog(const VersionStatus &status, VersionW
 
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(12);
-    titleRow->addWidget(ui::look::iconLabel(ui::look::iconNameForCodePoint(urgent ? 0xe6cb : 0xe33c), 28, colour, this), 0,
+    titleRow->addWidget(engine::look::iconLabel(engine::look::iconNameForCodePoint(urgent ? 0xe6cb : 0xe33c), 28, colour, this), 0,
                         Qt::AlignTop);
-    auto *title = ui::look::textLabel(text.title, ui::look::font(18, QFont::Bold), ui::look::OnSurface, this);
+    auto *title = engine::look::textLabel(text.title, engine::look::font(18, QFont::Bold), engine::look::OnSurface, this);
     title->setObjectName(u"VersionWarningTitle"_s);
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);
 
-    auto *message = ui::look::textLabel(text.message, ui::look::font(14), ui::look::OnSurface, this);
+    auto *message = engine::look::textLabel(text.message, engine::look::font(14), engine::look::OnSurface, this);
     message->setObjectName(u"VersionWarningMessage"_s);
     layout->addWidget(message);
 
@@ -61,7 +61,7 @@ VersionWarningDialog::VersionWarningDialog(const VersionStatus &status, VersionW
         box->setStyleSheet(u"#VersionCriticalBox { background:#FFEBEE; border:1px solid #EF9A9A; border-radius:8px; }"_s);
         auto *boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(12, 12, 12, 12);
-        boxLayout->addWidget(ui::look::textLabel(t.translate(u"version.criticalUpdateMessage"_s), ui::look::font(13, QFont::Medium),
+        boxLayout->addWidget(engine::look::textLabel(t.translate(u"version.criticalUpdateMessage"_s), engine::look::font(13, QFont::Medium),
                                              QColor(0xd3, 0x2f, 0x2f), box));
         layout->addWidget(box);
     }
@@ -70,12 +70,12 @@ VersionWarningDialog::VersionWarningDialog(const VersionStatus &status, VersionW
     buttons->addStretch(1);
     if (!urgent) {
         auto *later = new QPushButton(t.translate(u"version.remindLater"_s), this);
-        later->setStyleSheet(ui::look::textButtonStyle(ui::look::Muted));
+        later->setStyleSheet(engine::look::textButtonStyle(engine::look::Muted));
         buttons->addWidget(later);
         connect(later, &QPushButton::clicked, this, [this] { finish(false); });
     }
     auto *update = new QPushButton(t.translate(u"version.updateNow"_s), this);
-    update->setStyleSheet(ui::look::filledButtonStyle(colour));
+    update->setStyleSheet(engine::look::filledButtonStyle(colour));
     buttons->addWidget(update);
     connect(update, &QPushButton::clicked, this, [this] { finish(true); });
     layout->addLayout(buttons);
@@ -94,7 +94,7 @@ void showVersionWarningDialog(QWidget *context, const VersionStatus &status, Ver
                               const locale::Translations &t, std::function<void()> openDownloadPage)
 {
     auto *dialog = new VersionWarningDialog(status, level, t, std::move(openDownloadPage));
-    ui::showCentredDialog(context, dialog, level != VersionWarningLevel::urgent, 0.85);
+    engine::showCentredDialog(context, dialog, level != VersionWarningLevel::urgent, 0.85);
 }
 
 VersionWarnings::Target versionWarningTarget(QWidget *shell, std::shared_ptr<const locale::Translations> translations,

@@ -1,6 +1,6 @@
 #include "account/screens/accountstyle.h"
 
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -53,7 +53,7 @@ QString pageStyleSheet()
 
 QIcon materialIcon(const QString &name, const QColor &colour, int size)
 {
-    return ui::look::icon(name, size, colour);
+    return engine::look::icon(name, size, colour);
 }
 
 QLabel *textLabel(const QString &text, QWidget *parent, const QString &objectName)

@@ -12,7 +12,7 @@
 #include "account/screens/formfield.h"
 #include "account/screens/roleselectionsheet.h"
 #include "account/screens/signinscreen.h"
-#include "ui/tapframe.h"
+#include "engine/widgets/tapframe.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -89,7 +89,7 @@ RegistrationScreen::RegistrationScreen(AccountServices &services, QString email,
     passwordRow->addWidget(m_password, 1, Qt::AlignTop);
     passwordRow->addWidget(m_confirmation, 1, Qt::AlignTop);
 
-    m_roleRow = new ui::TapFrame(this);
+    m_roleRow = new engine::TapFrame(this);
     m_roleRow->setObjectName(u"RoleRow"_s);
     m_roleRow->setStyleSheet(u"QFrame#RoleRow { background: rgba(255,255,255,0.05); border: 1px solid #424242;"
                              " border-radius: 10px; }"_s);
@@ -154,7 +154,7 @@ RegistrationScreen::RegistrationScreen(AccountServices &services, QString email,
         [this](const QString &text) { return rules::passwordConfirmation(text, m_password->text()); }));
     m_confirmation->recheckOnEditsOf(m_password);
     connect(m_picker, &ui::CountryDialCodePicker::countryChanged, this, [this](const locale::Country &c) { m_country = c; });
-    connect(m_roleRow, &ui::TapFrame::tapped, this, [this] { changeRole(); });
+    connect(m_roleRow, &engine::TapFrame::tapped, this, [this] { changeRole(); });
     connect(m_hasReferral, &QCheckBox::toggled, this, &RegistrationScreen::onReferralToggled);
     connect(m_referral->lineEdit(), &QLineEdit::textChanged, this, &RegistrationScreen::onReferralChanged);
     connect(m_signUp, &QPushButton::clicked, this, [this] { submit(); });

@@ -16,7 +16,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 
-namespace tolvane::ui { class TapFrame; }
+namespace tolvane::engine { class TapFrame; }
 namespace tolvane::account {
 
 class AssistantBubble;
@@ -71,7 +71,7 @@ private:
     FormField *m_phone;
     FormField *m_password;
     FormField *m_confirmation;
-    ui::TapFrame *m_roleRow;
+    engine::TapFrame *m_roleRow;
     QLabel *m_roleIcon;
     QLabel *m_roleText;
     QCheckBox *m_hasReferral;

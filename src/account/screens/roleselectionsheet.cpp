@@ -3,7 +3,7 @@
 #include "engine/widgets/navigator.h"
 #include "account/accountservices.h"
 #include "account/screens/accountstyle.h"
-#include "ui/tapframe.h"
+#include "engine/widgets/tapframe.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
@@ -102,8 +102,8 @@ RoleSelectionSheet::RoleSelectionSheet(AccountServices &services, std::optional<
 
 QWidget *RoleSelectionSheet::roleCard(const RoleOption &role)
 {
-    auto *card = new ui::TapFrame(this);
-    connect(card, &ui::TapFrame::tapped, this, [this, role] { select(role); });
+    auto *card = new engine::TapFrame(this);
+    connect(card, &engine::TapFrame::tapped, this, [this, role] { select(role); });
     card->setObjectName(u"RoleCard_"_s + role.key);
     card->setCursor(role.isAvailable ? Qt::PointingHandCursor : Qt::ArrowCursor);
 

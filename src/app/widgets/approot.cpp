@@ -6,7 +6,7 @@
 #include "realtime/widgets/lifecycleadapter.h"
 
 #include "locale/languagenames.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QVBoxLayout>
@@ -28,7 +28,7 @@ AppRoot::AppRoot(std::unique_ptr<AppServices> services, ShellHooks hooks, QWidge
     m_gate = new AuthGate(*m_environment, this);
     layout->addWidget(m_gate);
     connect(&m_services->lifecycle(), &realtime::AppLifecycle::changed, this, &AppRoot::onLifecycle);
-    ui::look::installScriptFallbacks();
+    engine::look::installScriptFallbacks();
     applyLanguageDirection();
     connect(m_services.get(), &AppServices::translationsChanged, this, &AppRoot::applyLanguageDirection);
 }

@@ -6,7 +6,7 @@
 #include "engine/widgets/navigator.h"
 #include "account/screens/accountroutes.h"
 #include "account/screens/signinscreen.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include <QtWidgets/QStackedLayout>
 
@@ -29,9 +29,9 @@ void AuthApp::reportSignOut()
     const auto *signedOut = std::get_if<net::Unauthenticated>(&m_services.auth().state());
     if (!signedOut || !signedOut->tokensLeftInKeyStore)
         return;
-    using ui::look::SnackKind;
+    using engine::look::SnackKind;
     navigator().showSnackBar(m_services.translations()->translate(u"auth.signed_out_keyring_not_cleared"_s),
-                             ui::look::snackDuration(SnackKind::Error), ui::look::snackColour(SnackKind::Error));
+                             engine::look::snackDuration(SnackKind::Error), engine::look::snackColour(SnackKind::Error));
 }
 
 QString AuthApp::identity() const

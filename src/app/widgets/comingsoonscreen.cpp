@@ -4,7 +4,7 @@
 #include "app/widgets/shellicons.h"
 #include "engine/widgets/navigator.h"
 #include "ui/appdialogs.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include <QtCore/QSequentialAnimationGroup>
 #include <QtCore/QVariantAnimation>
@@ -16,7 +16,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-namespace look = tolvane::ui::look;
+namespace look = tolvane::engine::look;
 
 namespace tolvane::app {
 
@@ -58,7 +58,7 @@ protected:
         p.setBrush(fill);
         p.drawEllipse(QPointF(0, 0), 35, 35);
         p.setPen(m_accent);
-        p.setFont(look::iconFont(32));
+        p.setFont(engine::look::iconFont(32));
         p.drawText(QRectF(-20, -20, 40, 40), Qt::AlignCenter, iconText(m_icon));
     }
 
@@ -154,32 +154,32 @@ ComingSoonScreen::ComingSoonScreen(QString topic, QString icon, QColor accentCol
     };
     const QColor grey(0x9e, 0x9e, 0x9e);
 
-    QWidget *content = look::scrollContent(this);
+    QWidget *content = engine::look::scrollContent(this);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(24, 16, 24, 24);
     column->setSpacing(12);
 
     m_badge = new Badge(icon, m_accent, m_pulse, content);
     column->addWidget(m_badge, 0, Qt::AlignHCenter);
-    auto *title = themedLabel(tr(u"comingSoon."_s + s + u".title"_s, d.title), look::font(15, QFont::DemiBold), content);
+    auto *title = themedLabel(tr(u"comingSoon."_s + s + u".title"_s, d.title), engine::look::font(15, QFont::DemiBold), content);
     title->setObjectName(u"comingSoonTitle"_s);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto *subtitle = look::textLabel(tr(u"comingSoon.subtitle"_s, u"Exciting features in development"),
-                                     look::font(10.5), grey, content);
+    auto *subtitle = engine::look::textLabel(tr(u"comingSoon.subtitle"_s, u"Exciting features in development"),
+                                     engine::look::font(10.5), grey, content);
     subtitle->setAlignment(Qt::AlignCenter);
     column->addWidget(subtitle);
 
     QWidget *descriptionCard = tintedCard(m_accent, content);
     auto *descriptionLayout = new QVBoxLayout(descriptionCard);
     descriptionLayout->setContentsMargins(16, 14, 16, 14);
-    auto *description = themedLabel(tr(u"comingSoon."_s + s + u".description"_s, d.description), look::font(10.5),
+    auto *description = themedLabel(tr(u"comingSoon."_s + s + u".description"_s, d.description), engine::look::font(10.5),
                                     descriptionCard);
     description->setAlignment(Qt::AlignCenter);
     descriptionLayout->addWidget(description);
     column->addWidget(descriptionCard);
 
-    column->addWidget(themedLabel(tr(u"comingSoon.featuresTitle"_s, u"What's Coming"), look::font(12, QFont::DemiBold),
+    column->addWidget(themedLabel(tr(u"comingSoon.featuresTitle"_s, u"What's Coming"), engine::look::font(12, QFont::DemiBold),
                                   content));
     // Three features are shown; a topic's fourth is kept for later.
     for (int i = 0; i < 3; ++i) {
@@ -189,8 +189,8 @@ ComingSoonScreen::ComingSoonScreen(QString topic, QString icon, QColor accentCol
         dot->setFixedSize(6, 6);
         dot->setStyleSheet(u"background:%1; border-radius:3px;"_s.arg(m_accent.name()));
         row->addWidget(dot, 0, Qt::AlignVCenter);
-        auto *feature = look::textLabel(tr(u"comingSoon."_s + s + u".feature"_s + QString::number(i + 1), d.features[i]),
-                                        look::font(10), grey, content);
+        auto *feature = engine::look::textLabel(tr(u"comingSoon."_s + s + u".feature"_s + QString::number(i + 1), d.features[i]),
+                                        engine::look::font(10), grey, content);
         feature->setObjectName(u"feature"_s);
         row->addWidget(feature, 1);
         column->addLayout(row);
@@ -202,17 +202,17 @@ ComingSoonScreen::ComingSoonScreen(QString topic, QString icon, QColor accentCol
     statusLayout->addWidget(shellIconLabel(u"schedule"_s, 20, m_accent, statusCard));
     auto *statusText = new QVBoxLayout;
     statusText->setSpacing(2);
-    statusText->addWidget(look::textLabel(tr(u"comingSoon.developmentStatus"_s, u"In Development"),
-                                          look::font(10, QFont::DemiBold), m_accent, statusCard));
-    statusText->addWidget(look::textLabel(tr(u"comingSoon.releaseMessage"_s, u"Coming in the next few weeks"),
-                                          look::font(8.5), grey, statusCard));
+    statusText->addWidget(engine::look::textLabel(tr(u"comingSoon.developmentStatus"_s, u"In Development"),
+                                          engine::look::font(10, QFont::DemiBold), m_accent, statusCard));
+    statusText->addWidget(engine::look::textLabel(tr(u"comingSoon.releaseMessage"_s, u"Coming in the next few weeks"),
+                                          engine::look::font(8.5), grey, statusCard));
     statusLayout->addLayout(statusText, 1);
     column->addWidget(statusCard);
 
     auto *gotIt = new QPushButton(tr(u"comingSoon.button.gotIt"_s, u"Got It"), content);
     gotIt->setObjectName(u"gotIt"_s);
     gotIt->setMinimumHeight(46);
-    gotIt->setStyleSheet(look::filledButtonStyle(m_accent));
+    gotIt->setStyleSheet(engine::look::filledButtonStyle(m_accent));
     connect(gotIt, &QPushButton::clicked, this, [this] {
         if (auto *navigator = engine::Navigator::of(this))
             navigator->finish(this);
@@ -292,11 +292,11 @@ QCoro::Task<> showComingSoonSheet(QWidget *context, QColor colour, QString featu
     badge->setStyleSheet(badge->styleSheet() + u" background:%1; border-radius:18px;"_s.arg(tint.name(QColor::HexArgb)));
     row->addWidget(badge);
     row->addWidget(themedLabel(translateOrDefault(t, u"comingSoon.header.title"_s, u"Coming Soon"_s),
-                               look::font(14, QFont::DemiBold), header),
+                               engine::look::font(14, QFont::DemiBold), header),
                    1);
     auto *close = new QToolButton(header);
     close->setObjectName(u"ComingSoonClose"_s);
-    close->setIcon(look::icon(u"close"_s, 20, look::Muted));
+    close->setIcon(engine::look::icon(u"close"_s, 20, engine::look::Muted));
     close->setIconSize(QSize(20, 20));
     close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);

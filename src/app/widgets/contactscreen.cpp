@@ -3,7 +3,7 @@
 #include "locale/translations.h"
 #include "app/widgets/shellicons.h"
 #include "engine/widgets/navigator.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
@@ -12,7 +12,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-namespace look = tolvane::ui::look;
+namespace look = tolvane::engine::look;
 
 namespace tolvane::app {
 
@@ -28,7 +28,7 @@ ContactScreen::ContactScreen(const locale::Translations &t, QWidget *parent) : Q
     const auto barButton = [&](const QString &icon, const QString &name) {
         auto *button = new QToolButton(this);
         button->setObjectName(name);
-        button->setIcon(shellIcon(icon, 24, look::Muted));
+        button->setIcon(shellIcon(icon, 24, engine::look::Muted));
         button->setIconSize(QSize(24, 24));
         button->setAutoRaise(true);
         button->setCursor(Qt::PointingHandCursor);
@@ -40,7 +40,7 @@ ContactScreen::ContactScreen(const locale::Translations &t, QWidget *parent) : Q
             navigator->finish(this);
     });
     bar->addWidget(back);
-    auto *title = themedLabel(t.translate(u"contact.title"_s), look::font(15, QFont::Medium), this);
+    auto *title = themedLabel(t.translate(u"contact.title"_s), engine::look::font(15, QFont::Medium), this);
     title->setWordWrap(false);
     bar->addWidget(title, 1);
     // Adding a contact comes with the contact source.
@@ -50,10 +50,10 @@ ContactScreen::ContactScreen(const locale::Translations &t, QWidget *parent) : Q
     m_search = new QLineEdit(this);
     m_search->setObjectName(u"contactSearch"_s);
     m_search->setPlaceholderText(t.translate(u"contact.search"_s));
-    m_search->addAction(shellIcon(u"search"_s, 20, look::Muted), QLineEdit::LeadingPosition);
+    m_search->addAction(shellIcon(u"search"_s, 20, engine::look::Muted), QLineEdit::LeadingPosition);
     m_search->setMinimumHeight(44);
     m_search->setStyleSheet(u"QLineEdit { border:1px solid %1; border-radius:8px; padding:0 8px; background:transparent; "
-                            "color:palette(window-text); }"_s.arg(look::Outline.name()));
+                            "color:palette(window-text); }"_s.arg(engine::look::Outline.name()));
     auto *searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(16, 4, 16, 8);
     searchRow->addWidget(m_search);
@@ -64,7 +64,7 @@ ContactScreen::ContactScreen(const locale::Translations &t, QWidget *parent) : Q
     m_entries->setFrameShape(QFrame::NoFrame);
     m_entries->setStyleSheet(
         u"QListWidget { background:transparent; color:palette(window-text); } QListWidget::item { padding:14px 16px; }"_s);
-    m_entries->setFont(look::font(12));
+    m_entries->setFont(engine::look::font(12));
     m_entries->addItem(t.translate(u"contact.noContact"_s));
     connect(m_entries, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const QString chosen = item->text();

@@ -4,9 +4,9 @@
 #include "app/widgets/shellicons.h"
 #include "access/roles.h"
 #include "engine/widgets/navigator.h"
-#include "ui/dialoghost.h"
-#include "ui/look.h"
-#include "ui/tapframe.h"
+#include "engine/widgets/dialoghost.h"
+#include "engine/widgets/look.h"
+#include "engine/widgets/tapframe.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -14,7 +14,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-namespace look = tolvane::ui::look;
+namespace look = tolvane::engine::look;
 
 namespace tolvane::app {
 
@@ -30,7 +30,7 @@ QLabel *detailLine(const QString &icon, const QString &label, const QString &val
     line->setText(u"<span style='font-family:\"Material Icons\"; font-size:14px; color:#9e9e9e'>"_s + iconText(icon) +
                   u"</span>&nbsp; <span style='color:#9e9e9e'>"_s + label.toHtmlEscaped() +
                   u": </span><span style='font-weight:500'>"_s + value.toHtmlEscaped() + u"</span>"_s);
-    line->setFont(look::font(10));
+    line->setFont(engine::look::font(10));
     // A rich-text label takes the mouse for its links: the tap must reach the card.
     line->setAttribute(Qt::WA_TransparentForMouseEvents);
     return line;
@@ -77,7 +77,7 @@ FarmPickerPage::FarmPickerPage(std::vector<FarmEntry> farms, std::shared_ptr<con
     bar->setStyleSheet(u"background:%1;"_s.arg(Purple.name()));
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(16, 12, 8, 12);
-    barLayout->addWidget(look::textLabel(t.translate(u"farm_selection.title"_s), look::font(15, QFont::Medium),
+    barLayout->addWidget(engine::look::textLabel(t.translate(u"farm_selection.title"_s), engine::look::font(15, QFont::Medium),
                                          Qt::white, bar),
                          1);
     auto *barLogout = new QPushButton(bar);
@@ -92,11 +92,11 @@ FarmPickerPage::FarmPickerPage(std::vector<FarmEntry> farms, std::shared_ptr<con
 
     auto *host = new QWidget(this);
     outer->addWidget(host, 1);
-    QWidget *content = look::scrollContent(host);
+    QWidget *content = engine::look::scrollContent(host);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 20, 16, 20);
     column->setSpacing(12);
-    auto *description = themedLabel(t.translate(u"farm_selection.description"_s), look::font(11), content);
+    auto *description = themedLabel(t.translate(u"farm_selection.description"_s), engine::look::font(11), content);
     description->setAlignment(Qt::AlignCenter);
     column->addWidget(description);
     m_cards = new QVBoxLayout;
@@ -107,7 +107,7 @@ FarmPickerPage::FarmPickerPage(std::vector<FarmEntry> farms, std::shared_ptr<con
     m_continue = new QPushButton(t.translate(u"farm_selection.continue_with_farm"_s), content);
     m_continue->setObjectName(u"continueWithFarm"_s);
     m_continue->setMinimumHeight(46);
-    m_continue->setStyleSheet(look::filledButtonStyle(Purple));
+    m_continue->setStyleSheet(engine::look::filledButtonStyle(Purple));
     connect(m_continue, &QPushButton::clicked, this, [this] {
         if (!m_selected || m_loading)
             return;
@@ -118,15 +118,15 @@ FarmPickerPage::FarmPickerPage(std::vector<FarmEntry> farms, std::shared_ptr<con
     });
     column->addWidget(m_continue);
     m_withoutFarm = new QPushButton(t.translate(u"farm_selection.continue_without_farm"_s), content);
-    m_withoutFarm->setStyleSheet(look::textButtonStyle(Purple.lighter(150)));
+    m_withoutFarm->setStyleSheet(engine::look::textButtonStyle(Purple.lighter(150)));
     connect(m_withoutFarm, &QPushButton::clicked, this, [this] {
         if (m_actions.continueWithoutFarm)
             m_actions.continueWithoutFarm();
     });
     column->addWidget(m_withoutFarm);
-    m_logout = new QPushButton(shellIcon(u"logout"_s, 18, look::Error), t.translate(u"generalSettings.logout"_s),
+    m_logout = new QPushButton(shellIcon(u"logout"_s, 18, engine::look::Error), t.translate(u"generalSettings.logout"_s),
                                content);
-    m_logout->setStyleSheet(look::textButtonStyle(look::Error));
+    m_logout->setStyleSheet(engine::look::textButtonStyle(engine::look::Error));
     connect(m_logout, &QPushButton::clicked, this, &FarmPickerPage::confirmLogout);
     column->addWidget(m_logout);
     column->addStretch();
@@ -153,7 +153,7 @@ void FarmPickerPage::render()
     }
     for (const FarmEntry &farm : m_farms) {
         const bool chosen = farm.farmId && farm.farmId == m_selected;
-        auto *card = new ui::TapFrame;
+        auto *card = new engine::TapFrame;
         card->setObjectName(u"farmCard"_s);
         card->setStyleSheet(chosen ? u"#farmCard { border:2px solid %1; border-radius:12px; background:rgba(103,58,183,40); }"_s.arg(Purple.name())
                                    : u"#farmCard { border:1px solid #555; border-radius:12px; }"_s);
@@ -161,14 +161,14 @@ void FarmPickerPage::render()
         layout->setContentsMargins(14, 12, 14, 12);
         layout->setSpacing(6);
         auto *top = new QHBoxLayout;
-        QLabel *name = chosen ? look::textLabel(farm.name, look::font(13, QFont::Bold), Purple.lighter(160), card)
-                              : themedLabel(farm.name, look::font(13, QFont::Bold), card);
+        QLabel *name = chosen ? engine::look::textLabel(farm.name, engine::look::font(13, QFont::Bold), Purple.lighter(160), card)
+                              : themedLabel(farm.name, engine::look::font(13, QFont::Bold), card);
         top->addWidget(name, 1);
         if (farm.isOwner) {
             auto *badge = new QLabel(m_t->translate(u"profile.role_badge.owner"_s), card);
             badge->setObjectName(u"ownerBadge"_s);
             badge->setStyleSheet(u"background:%1; color:white; border-radius:8px; padding:2px 8px;"_s.arg(OwnerGreen.name()));
-            badge->setFont(look::font(9, QFont::Medium));
+            badge->setFont(engine::look::font(9, QFont::Medium));
             // A chip as high as its text, not as the row.
             badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             top->addWidget(badge, 0, Qt::AlignVCenter);
@@ -180,7 +180,7 @@ void FarmPickerPage::render()
                                      access::roleDisplayName(farm.role, *m_t), card));
         layout->addWidget(detailLine(u"agriculture"_s, m_t->translate(u"farm.type"_s), farm.farmType, card));
         const std::optional<qint64> id = farm.farmId;
-        connect(card, &ui::TapFrame::tapped, this, [this, id] {
+        connect(card, &engine::TapFrame::tapped, this, [this, id] {
             if (id)
                 choose(id);
         });
@@ -200,30 +200,30 @@ void FarmPickerPage::confirmLogout()
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(20, 20, 20, 16);
     layout->setSpacing(12);
-    layout->addWidget(look::textLabel(m_t->translate(u"generalSettings.logout_confirm_title"_s),
-                                      look::font(14, QFont::Bold), look::OnSurface, dialog));
-    layout->addWidget(look::textLabel(m_t->translate(u"generalSettings.logout_confirm_message"_s), look::font(11),
-                                      look::Muted, dialog));
+    layout->addWidget(engine::look::textLabel(m_t->translate(u"generalSettings.logout_confirm_title"_s),
+                                      engine::look::font(14, QFont::Bold), engine::look::OnSurface, dialog));
+    layout->addWidget(engine::look::textLabel(m_t->translate(u"generalSettings.logout_confirm_message"_s), engine::look::font(11),
+                                      engine::look::Muted, dialog));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto *cancel = new QPushButton(m_t->translate(u"common.cancel"_s), dialog);
-    cancel->setStyleSheet(look::textButtonStyle(look::OnSurface));
+    cancel->setStyleSheet(engine::look::textButtonStyle(engine::look::OnSurface));
     auto *logout = new QPushButton(m_t->translate(u"generalSettings.logout"_s), dialog);
-    logout->setStyleSheet(look::textButtonStyle(look::Error));
+    logout->setStyleSheet(engine::look::textButtonStyle(engine::look::Error));
     buttons->addWidget(cancel);
     buttons->addWidget(logout);
     layout->addLayout(buttons);
-    const std::shared_ptr<engine::Completion> shown = ui::showCentredDialog(this, dialog, true);
+    const std::shared_ptr<engine::Completion> shown = engine::showCentredDialog(this, dialog, true);
     if (!shown)
         return;
     QPointer<QWidget> content(dialog);
     QPointer<FarmPickerPage> self(this);
     connect(cancel, &QPushButton::clicked, dialog, [content] {
-        if (auto *navigator = ui::navigatorFor(content))
+        if (auto *navigator = engine::navigatorFor(content))
             navigator->finish(content);
     });
     connect(logout, &QPushButton::clicked, dialog, [content, self] {
-        if (auto *navigator = ui::navigatorFor(content))
+        if (auto *navigator = engine::navigatorFor(content))
             navigator->finish(content);
         if (self && self->m_actions.logout)
             self->m_actions.logout();

@@ -7,7 +7,7 @@
 #include "overview/screens/overviewpanel.h"
 #include "qr/widgets/qrscannerservice.h"
 #include "ui/appdialogs.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,7 +18,7 @@ namespace {
 /// The sheet of a screen that a later version brings.
 void showComingSoon(AppServices &services, QWidget *context, const QString &topic)
 {
-    auto *screen = new ComingSoonScreen(topic, u"auto_awesome"_s, ui::look::Green, *services.translations());
+    auto *screen = new ComingSoonScreen(topic, u"auto_awesome"_s, engine::look::Green, *services.translations());
     ui::AppDialogs::open(screen, context, 120);
 }
 

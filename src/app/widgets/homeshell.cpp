@@ -7,7 +7,7 @@
 #include "app/widgets/themes.h"
 #include "access/downloadpage.h"
 #include "access/screens/accessdeniedlisteners.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 #include "access/screens/versionwarningdialog.h"
 
 #include <QtCore/QTimer>
@@ -17,7 +17,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-namespace look = tolvane::ui::look;
+namespace look = tolvane::engine::look;
 
 namespace tolvane::app {
 
@@ -49,11 +49,11 @@ HomeRoute::HomeRoute(AppEnvironment &environment, AppSession &session, AppKind r
     failedLayout->setContentsMargins(32, 32, 32, 32);
     failedLayout->setSpacing(14);
     failedLayout->addStretch();
-    failedLayout->addWidget(shellIconLabel(u"cloud_off"_s, 56, look::Error, m_failed));
-    auto *title = themedLabel(t.translate(u"home.loadFailed.title"_s), look::font(16, QFont::Bold), m_failed);
+    failedLayout->addWidget(shellIconLabel(u"cloud_off"_s, 56, engine::look::Error, m_failed));
+    auto *title = themedLabel(t.translate(u"home.loadFailed.title"_s), engine::look::font(16, QFont::Bold), m_failed);
     title->setAlignment(Qt::AlignCenter);
     failedLayout->addWidget(title);
-    m_failure = look::textLabel(QString(), look::font(11), look::Muted, m_failed);
+    m_failure = engine::look::textLabel(QString(), engine::look::font(11), engine::look::Muted, m_failed);
     m_failure->setObjectName(u"failureMessage"_s);
     m_failure->setAlignment(Qt::AlignCenter);
     failedLayout->addWidget(m_failure);
@@ -61,7 +61,7 @@ HomeRoute::HomeRoute(AppEnvironment &environment, AppSession &session, AppKind r
                                   m_failed);
     retry->setObjectName(u"retryButton"_s);
     retry->setMinimumHeight(44);
-    retry->setStyleSheet(look::filledButtonStyle(theme::Primary));
+    retry->setStyleSheet(engine::look::filledButtonStyle(theme::Primary));
     connect(retry, &QPushButton::clicked, this, [this] { m_session.farmData().retry(); });
     failedLayout->addWidget(retry, 0, Qt::AlignHCenter);
     failedLayout->addStretch();

@@ -4,7 +4,7 @@
 #include "app/financeaccess.h"
 #include "app/widgets/shellicons.h"
 #include "app/widgets/themes.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QButtonGroup>
@@ -15,7 +15,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-namespace look = tolvane::ui::look;
+namespace look = tolvane::engine::look;
 
 namespace tolvane::app {
 
@@ -71,7 +71,7 @@ PlaceholderPage::PlaceholderPage(const QString &icon, const QString &title, QWid
     auto *layout = new QVBoxLayout(this);
     layout->addStretch();
     layout->addWidget(shellIconLabel(icon, 56, theme::Primary, this));
-    auto *label = themedLabel(title, look::font(16, QFont::Medium), this);
+    auto *label = themedLabel(title, engine::look::font(16, QFont::Medium), this);
     label->setObjectName(u"placeholderTitle"_s);
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
@@ -143,7 +143,7 @@ void HomeTabs::setTabs(QList<HomeTab> tabs)
         button->setIconSize(QSize(24, 24));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         button->setCursor(Qt::PointingHandCursor);
-        button->setFont(look::font(9, QFont::Medium));
+        button->setFont(engine::look::font(9, QFont::Medium));
         m_buttons->addButton(button, i);
         m_barLayout->addWidget(button);
     }

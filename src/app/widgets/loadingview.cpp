@@ -1,6 +1,6 @@
 #include "app/widgets/loadingview.h"
 
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
@@ -27,7 +27,7 @@ qint64 toUs(engine::Duration d)
 
 QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal, bool italic = false)
 {
-    QFont f = ui::look::font(12, weight, italic);
+    QFont f = engine::look::font(12, weight, italic);
     f.setPixelSize(pixels);
     return f;
 }

@@ -1,6 +1,6 @@
 #include "app/widgets/shellicons.h"
 
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
@@ -12,7 +12,7 @@ namespace tolvane::app {
 
 QString iconText(const QString &name)
 {
-    const QString glyph = ui::look::iconGlyph(name);
+    const QString glyph = engine::look::iconGlyph(name);
     return glyph.isEmpty() ? name : glyph;
 }
 
@@ -23,7 +23,7 @@ QIcon shellIcon(const QString &name, int pixelSize, const QColor &colour)
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(ui::look::iconFont(pixelSize));
+    painter.setFont(engine::look::iconFont(pixelSize));
     painter.setPen(colour);
     painter.drawText(QRect(0, 0, pixelSize, pixelSize), Qt::AlignCenter, iconText(name));
     painter.end();
@@ -35,7 +35,7 @@ QLabel *shellIconLabel(const QString &name, int pixelSize, const QColor &colour,
     auto *label = new QLabel(iconText(name), parent);
     label->setObjectName(u"icon_"_s + name);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(ui::look::iconFont(pixelSize));
+    label->setFont(engine::look::iconFont(pixelSize));
     label->setStyleSheet(u"color:%1; background:transparent;"_s.arg(colour.name(QColor::HexArgb)));
     label->setAlignment(Qt::AlignCenter);
     return label;

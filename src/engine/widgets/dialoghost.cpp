@@ -1,8 +1,8 @@
-#include "ui/dialoghost.h"
+#include "engine/widgets/dialoghost.h"
 
 #include "engine/widgets/navigator.h"
 
-namespace tolvane::ui {
+namespace tolvane::engine {
 
 engine::Navigator *navigatorFor(QWidget *context)
 {
@@ -27,4 +27,4 @@ std::shared_ptr<engine::Completion> showCentredDialog(QWidget *context, QWidget 
     return navigator->openSheet(content, std::move(options));
 }
 
-} // namespace tolvane::ui
+} // namespace tolvane::engine

@@ -1,4 +1,4 @@
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include "engine/widgets/navigator.h"
 
@@ -13,7 +13,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::ui::look {
+namespace tolvane::engine::look {
 
 QFont font(qreal pointSize, QFont::Weight weight, bool italic)
 {
@@ -354,4 +354,4 @@ QEasingCurve cubic(qreal x1, qreal y1, qreal x2, qreal y2)
     return curve;
 }
 
-} // namespace tolvane::ui::look
+} // namespace tolvane::engine::look

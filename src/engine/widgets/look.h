@@ -15,7 +15,7 @@ class QWidget;
 
 // The dark, Material-like look every screen shares: colours, the palette and application style sheet,
 // Roboto type sizes, card, chip, button and snack-bar styles, and icons drawn from the Material Icons font.
-namespace tolvane::ui::look {
+namespace tolvane::engine::look {
 
 inline const QColor Background{0x12, 0x12, 0x12};
 inline const QColor Surface{0x1e, 0x1e, 0x1e};
@@ -111,4 +111,4 @@ void showSnack(QWidget *context, const QString &text, SnackKind kind, const Snac
 /// The cubic Bézier easing through the control points (x1, y1) and (x2, y2), as CSS writes it.
 QEasingCurve cubic(qreal x1, qreal y1, qreal x2, qreal y2);
 
-} // namespace tolvane::ui::look
+} // namespace tolvane::engine::look

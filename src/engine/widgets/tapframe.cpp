@@ -1,8 +1,8 @@
-#include "ui/tapframe.h"
+#include "engine/widgets/tapframe.h"
 
 #include <QtGui/QMouseEvent>
 
-namespace tolvane::ui {
+namespace tolvane::engine {
 
 TapFrame::TapFrame(QWidget *parent) : QFrame(parent)
 {
@@ -22,4 +22,4 @@ void TapFrame::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
 }
 
-} // namespace tolvane::ui
+} // namespace tolvane::engine

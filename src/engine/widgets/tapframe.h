@@ -2,7 +2,7 @@
 
 #include <QtWidgets/QFrame>
 
-namespace tolvane::ui {
+namespace tolvane::engine {
 
 /// A frame that is one tap target as a whole (a role card, the role row of the registration form).
 class TapFrame final : public QFrame {
@@ -19,4 +19,4 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 };
 
-} // namespace tolvane::ui
+} // namespace tolvane::engine

@@ -1,6 +1,6 @@
 #include "overview/screens/overviewoptionsbutton.h"
 
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
@@ -62,7 +62,7 @@ OverviewOptionsButton::OverviewOptionsButton(QString label, OverviewTimings timi
     m_pulseAnimation->setStartValue(0.0);
     m_pulseAnimation->setEndValue(1.0);
     m_pulseAnimation->setDuration(int(ms(m_timings.pulse).count()));
-    m_pulseAnimation->setEasingCurve(ui::look::cubic(0.42, 0, 0.58, 1));
+    m_pulseAnimation->setEasingCurve(engine::look::cubic(0.42, 0, 0.58, 1));
     connect(m_pulseAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         m_pulse = v.toDouble();
         update();
@@ -82,7 +82,7 @@ QColor OverviewOptionsButton::iconColour() const
 
 QSize OverviewOptionsButton::sizeHint() const
 {
-    const QFontMetrics metrics(ui::look::font(10, QFont::Medium));
+    const QFontMetrics metrics(engine::look::font(10, QFont::Medium));
     return QSize(metrics.horizontalAdvance(text()) + 44, 36);
 }
 
@@ -102,11 +102,11 @@ void OverviewOptionsButton::paintEvent(QPaintEvent *)
     const QPointF centre(r.left() + 18, r.center().y());
     p.translate(centre);
     p.rotate(m_tilt * 180.0 / std::numbers::pi);
-    p.setFont(ui::look::iconFont(18));
+    p.setFont(engine::look::iconFont(18));
     p.setPen(colour);
-    p.drawText(QRectF(-10, -10, 20, 20), Qt::AlignCenter, ui::look::iconGlyph(u"auto_awesome"_s));
+    p.drawText(QRectF(-10, -10, 20, 20), Qt::AlignCenter, engine::look::iconGlyph(u"auto_awesome"_s));
     p.restore();
-    p.setFont(ui::look::font(10, QFont::Medium));
+    p.setFont(engine::look::font(10, QFont::Medium));
     p.setPen(Qt::white);
     p.drawText(r.adjusted(32, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
 }

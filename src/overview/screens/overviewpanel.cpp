@@ -5,7 +5,7 @@
 #include "overview/screens/overviewoptionsbutton.h"
 #include "overview/screens/visualpage.h"
 #include "qr/widgets/qrscannerservice.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 #include "ui/pickers/datepicker.h"
 #include "ui/selectors/entityselectorchip.h"
 #include "ui/selectors/scopescancheck.h"
@@ -26,8 +26,8 @@ namespace {
 /// font lacks the scanner.
 QString scanGlyph()
 {
-    const QString glyph = ui::look::iconGlyph(ui::look::iconNameForCodePoint(0xE4F7));
-    return glyph.isEmpty() ? ui::look::iconGlyph(u"qr_code"_s) : glyph;
+    const QString glyph = engine::look::iconGlyph(engine::look::iconNameForCodePoint(0xE4F7));
+    return glyph.isEmpty() ? engine::look::iconGlyph(u"qr_code"_s) : glyph;
 }
 
 } // namespace
@@ -47,7 +47,7 @@ OverviewPanel::OverviewPanel(OverviewServices services, QWidget *parent)
     m_header->setSpacing(6);
     m_scan = new QPushButton(scanGlyph(), headerBox);
     m_scan->setObjectName(u"overviewScanButton"_s);
-    m_scan->setFont(ui::look::iconFont(22));
+    m_scan->setFont(engine::look::iconFont(22));
     m_scan->setFixedSize(40, 40);
     m_scan->setToolTip(translated(u"flockOverview.scanQR"_s).toHtmlEscaped());
     m_scan->setStyleSheet(u"QPushButton { color:#ffffff; background:transparent; border:none; border-radius:20px; }"
@@ -62,8 +62,8 @@ OverviewPanel::OverviewPanel(OverviewServices services, QWidget *parent)
     m_date = new QPushButton(headerBox);
     m_date->setObjectName(u"overviewDateChip"_s);
     m_date->setCursor(Qt::PointingHandCursor);
-    m_date->setIcon(ui::look::icon(u"schedule"_s, 16, ui::look::OnSurface));
-    m_date->setFont(ui::look::font(9.5, QFont::Medium));
+    m_date->setIcon(engine::look::icon(u"schedule"_s, 16, engine::look::OnSurface));
+    m_date->setFont(engine::look::font(9.5, QFont::Medium));
     m_date->setMinimumHeight(36);
     m_date->setStyleSheet(u"QPushButton { color:#ffffff; background: rgba(255,255,255,12); border:1px solid rgba(255,255,255,70);"
                           " border-radius:18px; padding: 0 10px; }"_s);
@@ -92,7 +92,7 @@ QString OverviewPanel::translated(const QString &key) const
 
 void OverviewPanel::showSnack(const QString &text)
 {
-    ui::look::showSnack(this, text, ui::look::SnackKind::Warning);
+    engine::look::showSnack(this, text, engine::look::SnackKind::Warning);
 }
 
 void OverviewPanel::follow()

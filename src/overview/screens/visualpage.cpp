@@ -4,7 +4,7 @@
 #include "locale/translations.h"
 #include "locale/typenames.h"
 #include "overview/screens/visualtiles.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QTimer>
@@ -137,11 +137,11 @@ void VisualPage::rebuild()
             startWaiting();
         } else if (m_waiting) {
             m_view = VisualView::Waiting;
-            m_content = messageView(QString(), ui::look::Blue, u"overview.visual.loadingStructures.title"_s,
+            m_content = messageView(QString(), engine::look::Blue, u"overview.visual.loadingStructures.title"_s,
                                     u"overview.visual.loadingStructures.description"_s, true);
         } else {
             m_view = VisualView::NoStructures;
-            m_content = messageView(u"warning"_s, ui::look::Orange, u"overview.visual.noStructures.title"_s,
+            m_content = messageView(u"warning"_s, engine::look::Orange, u"overview.visual.noStructures.title"_s,
                                     u"overview.visual.noStructures.description"_s, false);
         }
     } else {
@@ -186,7 +186,7 @@ void VisualPage::previousPage(const QString &pagingKey)
 QWidget *VisualPage::groupsView()
 {
     auto *host = new QWidget(this);
-    QWidget *inner = ui::look::scrollContent(host);
+    QWidget *inner = engine::look::scrollContent(host);
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(12, 8, 12, 12);
     column->setSpacing(14);
@@ -218,7 +218,7 @@ QWidget *VisualPage::groupView(const VisualGroup &group)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     const QString kind = visualKindScopeType(group.kind);
-    auto *heading = ui::look::textLabel(translated(group.headingKey), ui::look::font(12, QFont::DemiBold), ui::look::OnSurface, box);
+    auto *heading = engine::look::textLabel(translated(group.headingKey), engine::look::font(12, QFont::DemiBold), engine::look::OnSurface, box);
     heading->setObjectName(u"visualGroupHeading"_s);
     column->addWidget(heading);
 
@@ -226,15 +226,15 @@ QWidget *VisualPage::groupView(const VisualGroup &group)
     OverviewPaging &window = m_paging.window(group.pagingKey, count);
     if (window.pages() > 1) {
         auto *line = new QHBoxLayout;
-        auto *page = ui::look::textLabel(
+        auto *page = engine::look::textLabel(
             translated(u"visualQuadrant.pagination.pageInfo"_s,
                {{u"current"_s, QString::number(window.currentPage())}, {u"total"_s, QString::number(window.pages())}}),
-            ui::look::font(9.5), ui::look::Muted, box);
+            engine::look::font(9.5), engine::look::Muted, box);
         page->setObjectName(u"visualPageInfo"_s);
         const QString totalKey = group.kind == VisualKind::Animal ? u"visualQuadrant.pagination.animalCount"_s
                                                                    : u"visualQuadrant.pagination.totalItems"_s;
-        auto *total = ui::look::textLabel(translated(totalKey, {{u"count"_s, QString::number(count)}}), ui::look::font(9.5),
-                                          ui::look::Muted, box);
+        auto *total = engine::look::textLabel(translated(totalKey, {{u"count"_s, QString::number(count)}}), engine::look::font(9.5),
+                                          engine::look::Muted, box);
         total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         line->addWidget(page, 1);
         line->addWidget(total, 1);
@@ -249,7 +249,7 @@ QWidget *VisualPage::groupView(const VisualGroup &group)
                     translated(u"visualQuadrant.navigation.previous"_s, {{u"count"_s, QString::number(OverviewPaging::kPageSize)}}),
                 box);
             previous->setObjectName(u"visualPrevious"_s);
-            previous->setStyleSheet(ui::look::filledButtonStyle(ui::look::Green));
+            previous->setStyleSheet(engine::look::filledButtonStyle(engine::look::Green));
             connect(previous, &QPushButton::clicked, this, [this, key] { previousPage(key); });
             buttons->addWidget(previous, 1);
         }
@@ -258,7 +258,7 @@ QWidget *VisualPage::groupView(const VisualGroup &group)
                 translated(u"visualQuadrant.navigation.next"_s, {{u"count"_s, QString::number(window.nextCount())}}) + u" \u203a"_s,
                 box);
             next->setObjectName(u"visualNext"_s);
-            next->setStyleSheet(ui::look::filledButtonStyle(ui::look::Blue));
+            next->setStyleSheet(engine::look::filledButtonStyle(engine::look::Blue));
             connect(next, &QPushButton::clicked, this, [this, key] { nextPage(key); });
             buttons->addWidget(next, 1);
         }
@@ -317,7 +317,7 @@ QWidget *VisualPage::messageView(const QString &icon, const QColor &colour, cons
     if (busy) {
         column->addWidget(spinner(host), 0, Qt::AlignHCenter);
     } else if (!icon.isEmpty()) {
-        auto *badge = ui::look::iconLabel(icon, 28, colour, host);
+        auto *badge = engine::look::iconLabel(icon, 28, colour, host);
         badge->setFixedSize(56, 56);
         badge->setAlignment(Qt::AlignCenter);
         QColor tint = colour;
@@ -325,12 +325,12 @@ QWidget *VisualPage::messageView(const QString &icon, const QColor &colour, cons
         badge->setStyleSheet(u"background:%1; border-radius:28px;"_s.arg(tint.name(QColor::HexArgb)));
         column->addWidget(badge, 0, Qt::AlignHCenter);
     }
-    auto *title = ui::look::textLabel(translated(titleKey), ui::look::font(13, QFont::DemiBold), ui::look::OnSurface, host);
+    auto *title = engine::look::textLabel(translated(titleKey), engine::look::font(13, QFont::DemiBold), engine::look::OnSurface, host);
     title->setObjectName(u"visualMessageTitle"_s);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     if (!descriptionKey.isEmpty()) {
-        auto *text = ui::look::textLabel(translated(descriptionKey), ui::look::font(10), ui::look::Muted, host);
+        auto *text = engine::look::textLabel(translated(descriptionKey), engine::look::font(10), engine::look::Muted, host);
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text);
     }
@@ -346,14 +346,14 @@ QWidget *VisualPage::emptyScopeView()
         {u"Section"_s, u"overview.visual.emptyStates.section"_s},
         {u"Coop"_s, u"overview.visual.emptyStates.coop"_s},
     };
-    return messageView(u"info_outline"_s, ui::look::Grey,
+    return messageView(u"info_outline"_s, engine::look::Grey,
                        keys.value(m_scopeType, u"overview.visual.emptyStates.default"_s), QString(), false);
 }
 
 QWidget *VisualPage::noFarmView()
 {
     const bool owner = m_services.viewerRole && m_services.viewerRole() == u"FarmOwner"_s;
-    QWidget *host = messageView(u"agriculture"_s, ui::look::Green,
+    QWidget *host = messageView(u"agriculture"_s, engine::look::Green,
                                 owner ? u"overview.visual.noFarm.title"_s : u"overview.visual.noFarmAssociation.title"_s,
                                 owner ? u"overview.visual.noFarm.description"_s
                                       : u"overview.visual.noFarmAssociation.description"_s,
@@ -374,13 +374,13 @@ QWidget *VisualPage::noFarmView()
         row->addWidget(b, 1);
     };
     if (owner) {
-        button(u"createFarmButton"_s, u"overview.visual.noFarm.createFarm"_s, ui::look::filledButtonStyle(ui::look::Green),
+        button(u"createFarmButton"_s, u"overview.visual.noFarm.createFarm"_s, engine::look::filledButtonStyle(engine::look::Green),
                m_services.links.createFarm);
     } else {
         button(u"findEmploymentButton"_s, u"overview.visual.noFarmAssociation.findEmployment"_s,
-               ui::look::filledButtonStyle(ui::look::Blue), m_services.links.findEmployment);
+               engine::look::filledButtonStyle(engine::look::Blue), m_services.links.findEmployment);
         button(u"switchFarmButton"_s, u"overview.visual.noFarmAssociation.switchFarm"_s,
-               ui::look::outlinedButtonStyle(ui::look::Blue), m_services.links.switchFarm);
+               engine::look::outlinedButtonStyle(engine::look::Blue), m_services.links.switchFarm);
     }
     column->insertLayout(column->count() - 1, row);
     return host;

@@ -1,6 +1,6 @@
 #include "overview/screens/visualtiles.h"
 
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 #include "ui/selectors/entityentries.h"
 #include "ui/selectors/entityicons.h"
 
@@ -118,7 +118,7 @@ void VisualTile::paintEvent(QPaintEvent *)
     const int titleSize = std::max(10, height() / 9);
     if (isAnimal(m_scopeType)) {
         const QColor accent(m_look.accent);
-        p.fillPath(shape, ui::look::Card);
+        p.fillPath(shape, engine::look::Card);
         p.setClipPath(shape);
         const int side = int(std::min(r.width(), r.height()) * 0.8);
         p.drawPixmap(QPointF(r.center().x() - side / 2.0, r.top() + r.height() * 0.08),
@@ -133,7 +133,7 @@ void VisualTile::paintEvent(QPaintEvent *)
         p.fillRect(r, fade);
         p.setClipping(false);
         // Type name, then the id badge.
-        QFont font = ui::look::font(10);
+        QFont font = engine::look::font(10);
         font.setPixelSize(titleSize);
         font.setWeight(QFont::DemiBold);
         p.setFont(font);
@@ -156,18 +156,18 @@ void VisualTile::paintEvent(QPaintEvent *)
         const QColor accent = kindAccent(m_scopeType);
         QColor tint = accent;
         tint.setAlphaF(0.16);
-        p.fillPath(shape, ui::look::Card);
+        p.fillPath(shape, engine::look::Card);
         p.fillPath(shape, tint);
         QColor edge = accent;
         edge.setAlphaF(0.45);
         p.setPen(QPen(edge, 1));
         p.drawPath(shape);
         const int iconSize = int(std::min(r.width(), r.height()) * 0.38);
-        p.setFont(ui::look::iconFont(iconSize));
+        p.setFont(engine::look::iconFont(iconSize));
         p.setPen(accent);
         const QRectF iconBox(r.left(), r.top() + r.height() * 0.14, r.width(), iconSize * 1.2);
         p.drawText(iconBox, Qt::AlignCenter, kindGlyph(m_scopeType));
-        QFont font = ui::look::font(10);
+        QFont font = engine::look::font(10);
         font.setPixelSize(titleSize);
         font.setWeight(QFont::Medium);
         p.setFont(font);
@@ -195,7 +195,7 @@ void AnimalCard::paintEvent(QPaintEvent *)
     shape.addRoundedRect(r, 16, 16);
     const AnimalLook look = animalLook(m_typeName);
     const QColor state = m_alive ? QColor(0x4CAF50) : QColor(0xF44336);
-    p.fillPath(shape, ui::look::Card);
+    p.fillPath(shape, engine::look::Card);
     p.setClipPath(shape);
     const int side = int(std::min(r.width(), r.height()) * 0.7);
     // The picture is darkened: the silhouette at 70 % of its accent's brightness.
@@ -213,7 +213,7 @@ void AnimalCard::paintEvent(QPaintEvent *)
     p.drawPath(shape);
 
     // The two indicators at the top: healthy (green) then alive (blue).
-    QFont label = ui::look::font(10);
+    QFont label = engine::look::font(10);
     label.setPixelSize(12);
     label.setWeight(QFont::Medium);
     qreal x = r.left() + 12;
@@ -228,7 +228,7 @@ void AnimalCard::paintEvent(QPaintEvent *)
         p.drawRoundedRect(box, 13, 13);
         const QColor ink = active ? colour : QColor(0xbdbdbd);
         p.setPen(ink);
-        p.setFont(ui::look::iconFont(16));
+        p.setFont(engine::look::iconFont(16));
         p.drawText(QRectF(box.left() + 6, box.top(), 18, box.height()), Qt::AlignCenter, QString(QChar(icon)));
         p.setFont(label);
         p.setPen(active ? ink : QColor(0xe0e0e0));
@@ -239,7 +239,7 @@ void AnimalCard::paintEvent(QPaintEvent *)
     indicator(m_alive, QColor(0x2196F3), kFavoriteIcon, m_aliveLabel);
 
     // The type name in a white pill at the bottom.
-    QFont name = ui::look::font(10);
+    QFont name = engine::look::font(10);
     name.setPixelSize(16);
     name.setWeight(QFont::DemiBold);
     p.setFont(name);

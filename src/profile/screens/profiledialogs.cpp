@@ -2,8 +2,8 @@
 
 #include "locale/translations.h"
 #include "engine/widgets/navigator.h"
-#include "ui/look.h"
-#include "ui/tapframe.h"
+#include "engine/widgets/look.h"
+#include "engine/widgets/tapframe.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane::profile {
 
-namespace look = ui::look;
+namespace look = engine::look;
 
 QPixmap avatarPixmap(const QString &storedPath, int size)
 {
@@ -46,7 +46,7 @@ AvatarPicker::AvatarPicker(const locale::Translations &t, QWidget *parent) : QWi
     const QStringList &avatars = ProfileIdentity::builtInAvatars();
     for (int i = 0; i < avatars.size(); ++i) {
         const QString path = avatars.at(i);
-        auto *tile = new ui::TapFrame(this);
+        auto *tile = new engine::TapFrame(this);
         tile->setObjectName(u"AvatarChoice"_s + QString::number(i + 1));
         tile->setCursor(Qt::PointingHandCursor);
         auto *image = new QLabel(tile);
@@ -55,12 +55,12 @@ AvatarPicker::AvatarPicker(const locale::Translations &t, QWidget *parent) : QWi
         auto *box = new QVBoxLayout(tile);
         box->setContentsMargins(0, 0, 0, 0);
         box->addWidget(image);
-        connect(tile, &ui::TapFrame::tapped, this, [this, path] { Q_EMIT picked(path); });
+        connect(tile, &engine::TapFrame::tapped, this, [this, path] { Q_EMIT picked(path); });
         grid->addWidget(tile, i / 3, i % 3, Qt::AlignCenter);
     }
     layout->addLayout(grid);
     auto *close = new QPushButton(t.translate(u"common.close"_s), this);
-    close->setStyleSheet(look::textButtonStyle(look::Primary));
+    close->setStyleSheet(engine::look::textButtonStyle(engine::look::Primary));
     connect(close, &QPushButton::clicked, this, [this] {
         if (auto *navigator = engine::Navigator::of(this))
             navigator->finish(this);
@@ -80,7 +80,7 @@ UserIdQrCard::UserIdQrCard(const ProfileIdentity &identity, QWidget *parent) : Q
     frame->setAlignment(Qt::AlignCenter);
     frame->setMinimumSize(220, 220);
     frame->setStyleSheet(u"background: white; border: 2px solid %1; border-radius: 12px; padding: 8px;"
-                         " color: #c62828;"_s.arg(look::Outline.name()));
+                         " color: #c62828;"_s.arg(engine::look::Outline.name()));
     QImage image;
     if (const std::optional<QByteArray> bytes = ProfileIdentity::qrImageBytes(identity.qrImage))
         image.loadFromData(*bytes);
@@ -93,7 +93,7 @@ UserIdQrCard::UserIdQrCard(const ProfileIdentity &identity, QWidget *parent) : Q
         frame->setText(u"QR code URL is invalid"_s);
     }
     layout->addWidget(frame, 0, Qt::AlignHCenter);
-    auto *alias = look::textLabel(identity.alias, look::font(18, QFont::Bold), look::OnSurface, this);
+    auto *alias = engine::look::textLabel(identity.alias, engine::look::font(18, QFont::Bold), engine::look::OnSurface, this);
     alias->setObjectName(u"QrAlias"_s);
     alias->setAlignment(Qt::AlignCenter);
     layout->addWidget(alias);

@@ -6,9 +6,9 @@
 #include "engine/widgets/navigator.h"
 #include "net/authcontroller.h"
 #include "ui/adaptivelabel.h"
-#include "ui/dialoghost.h"
-#include "ui/look.h"
-#include "ui/tapframe.h"
+#include "engine/widgets/dialoghost.h"
+#include "engine/widgets/look.h"
+#include "engine/widgets/tapframe.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QGridLayout>
@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane::profile {
 
-namespace look = ui::look;
+namespace look = engine::look;
 
 namespace {
 
@@ -29,7 +29,7 @@ QFrame *card(QWidget *parent)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(u"ProfileCard"_s);
-    frame->setStyleSheet(u"QFrame#ProfileCard { background: %1; border-radius: 16px; }"_s.arg(look::Card.name()));
+    frame->setStyleSheet(u"QFrame#ProfileCard { background: %1; border-radius: 16px; }"_s.arg(engine::look::Card.name()));
     return frame;
 }
 
@@ -47,12 +47,12 @@ ui::AdaptiveLabel *headerLine(const QFont &font, const QColor &colour, const QSt
 
 QPushButton *iconButton(const QString &icon, const QString &name, QWidget *parent)
 {
-    auto *button = new QPushButton(look::iconGlyph(icon), parent);
+    auto *button = new QPushButton(engine::look::iconGlyph(icon), parent);
     button->setObjectName(name);
-    button->setFont(look::iconFont(22));
+    button->setFont(engine::look::iconFont(22));
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(look::textButtonStyle(look::OnSurface));
+    button->setStyleSheet(engine::look::textButtonStyle(engine::look::OnSurface));
     return button;
 }
 
@@ -65,17 +65,17 @@ public:
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(24, 24, 24, 16);
         layout->setSpacing(12);
-        layout->addWidget(look::textLabel(t.translate(u"generalSettings.logout_confirm_title"_s),
-                                          look::font(18, QFont::Bold), look::OnSurface, this));
-        layout->addWidget(look::textLabel(t.translate(u"generalSettings.logout_confirm_message"_s), look::font(14),
-                                          look::Muted, this));
+        layout->addWidget(engine::look::textLabel(t.translate(u"generalSettings.logout_confirm_title"_s),
+                                          engine::look::font(18, QFont::Bold), engine::look::OnSurface, this));
+        layout->addWidget(engine::look::textLabel(t.translate(u"generalSettings.logout_confirm_message"_s), engine::look::font(14),
+                                          engine::look::Muted, this));
         auto *buttons = new QHBoxLayout;
         buttons->addStretch(1);
         auto *cancel = new QPushButton(t.translate(u"common.cancel"_s), this);
-        cancel->setStyleSheet(look::textButtonStyle(look::Muted));
+        cancel->setStyleSheet(engine::look::textButtonStyle(engine::look::Muted));
         auto *confirm = new QPushButton(t.translate(u"generalSettings.logout"_s), this);
         confirm->setObjectName(u"ConfirmSignOut"_s);
-        confirm->setStyleSheet(look::filledButtonStyle(look::Error));
+        confirm->setStyleSheet(engine::look::filledButtonStyle(engine::look::Error));
         buttons->addWidget(cancel);
         buttons->addWidget(confirm);
         layout->addLayout(buttons);
@@ -100,7 +100,7 @@ ProfileScreen::ProfileScreen(ProfileServices services, QWidget *parent)
     setObjectName(u"ProfileScreen"_s);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, look::Background);
+    palette.setColor(QPalette::Window, engine::look::Background);
     setPalette(palette);
 
     // An app bar without title; on the desktop the refresh button stands in for pulling the list down.
@@ -112,7 +112,7 @@ ProfileScreen::ProfileScreen(ProfileServices services, QWidget *parent)
     appBar->addWidget(refreshButton);
 
     auto *content = new QWidget(this);
-    QWidget *column = look::scrollContent(content);
+    QWidget *column = engine::look::scrollContent(content);
     auto *list = new QVBoxLayout(column);
     list->setContentsMargins(16, 8, 16, 60);
     list->setSpacing(20);
@@ -122,7 +122,7 @@ ProfileScreen::ProfileScreen(ProfileServices services, QWidget *parent)
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 16, 16, 16);
     headerRow->setSpacing(14);
-    auto *avatarTap = new ui::TapFrame(header);
+    auto *avatarTap = new engine::TapFrame(header);
     avatarTap->setObjectName(u"AvatarButton"_s);
     avatarTap->setCursor(Qt::PointingHandCursor);
     m_avatar = new QLabel(avatarTap);
@@ -130,21 +130,21 @@ ProfileScreen::ProfileScreen(ProfileServices services, QWidget *parent)
     auto *avatarBox = new QVBoxLayout(avatarTap);
     avatarBox->setContentsMargins(0, 0, 0, 0);
     avatarBox->addWidget(m_avatar);
-    connect(avatarTap, &ui::TapFrame::tapped, this, [this] { openAvatarPicker(); });
+    connect(avatarTap, &engine::TapFrame::tapped, this, [this] { openAvatarPicker(); });
     headerRow->addWidget(avatarTap, 0, Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    m_alias = headerLine(look::font(18, QFont::Bold), look::OnSurface, u"ProfileAlias"_s, header);
+    m_alias = headerLine(engine::look::font(18, QFont::Bold), engine::look::OnSurface, u"ProfileAlias"_s, header);
     texts->addWidget(m_alias);
     auto *idRow = new QHBoxLayout;
     idRow->setSpacing(6);
-    m_username = headerLine(look::font(13), look::Muted, u"ProfileUsername"_s, header);
+    m_username = headerLine(engine::look::font(13), engine::look::Muted, u"ProfileUsername"_s, header);
     idRow->addWidget(m_username, 1);
     auto *qrButton = iconButton(u"qr_code"_s, u"QrButton"_s, header);
-    qrButton->setFont(look::iconFont(18));
+    qrButton->setFont(engine::look::iconFont(18));
     qrButton->setStyleSheet(u"QPushButton { color: %1; border: 1px solid %2; border-radius: 6px; padding: 2px; }"_s.arg(
-        look::OnSurface.name(), look::Outline.name()));
+        engine::look::OnSurface.name(), engine::look::Outline.name()));
     connect(qrButton, &QPushButton::clicked, this, [this] { openQrCard(); });
     idRow->addWidget(qrButton);
     texts->addLayout(idRow);
@@ -190,7 +190,7 @@ QWidget *ProfileScreen::servicesCard()
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(14);
-    layout->addWidget(look::textLabel(translate(u"profile.service"_s), look::font(16, QFont::Bold), look::OnSurface, frame));
+    layout->addWidget(engine::look::textLabel(translate(u"profile.service"_s), engine::look::font(16, QFont::Bold), engine::look::OnSurface, frame));
 
     const ProfileLinks &links = m_services.links;
     struct Tile {
@@ -248,26 +248,26 @@ QWidget *ProfileScreen::accountCard()
     int i = 0;
     for (const auto &[key, open] : entries) {
         const QString icon = icons[i];
-        auto *row = new ui::TapFrame(frame);
+        auto *row = new engine::TapFrame(frame);
         row->setObjectName(u"AccountEntry"_s);
         row->setCursor(Qt::PointingHandCursor);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(12, 12, 12, 12);
         line->setSpacing(12);
-        line->addWidget(look::iconLabel(icons[i++], 22, look::Primary, row));
-        line->addWidget(look::textLabel(translate(key), look::font(15), look::OnSurface, row), 1);
-        line->addWidget(look::iconLabel(u"chevron_right"_s, 22, look::Muted, row));
-        connect(row, &ui::TapFrame::tapped, this, [this, open, key, icon] {
+        line->addWidget(engine::look::iconLabel(icons[i++], 22, engine::look::Primary, row));
+        line->addWidget(engine::look::textLabel(translate(key), engine::look::font(15), engine::look::OnSurface, row), 1);
+        line->addWidget(engine::look::iconLabel(u"chevron_right"_s, 22, engine::look::Muted, row));
+        connect(row, &engine::TapFrame::tapped, this, [this, open, key, icon] {
             if (open)
                 open(this);
             else
-                showComingSoon(key.section(u'.', -1), icon, look::Primary);
+                showComingSoon(key.section(u'.', -1), icon, engine::look::Primary);
         });
         layout->addWidget(row);
     }
-    auto *signOutButton = new QPushButton(look::icon(u"logout"_s, 18, look::Error), translate(u"generalSettings.logout"_s), frame);
+    auto *signOutButton = new QPushButton(engine::look::icon(u"logout"_s, 18, engine::look::Error), translate(u"generalSettings.logout"_s), frame);
     signOutButton->setObjectName(u"SignOutButton"_s);
-    signOutButton->setStyleSheet(look::outlinedButtonStyle(look::Error));
+    signOutButton->setStyleSheet(engine::look::outlinedButtonStyle(engine::look::Error));
     connect(signOutButton, &QPushButton::clicked, this, [this] { signOut(); });
     layout->addSpacing(8);
     layout->addWidget(signOutButton, 0, Qt::AlignHCenter);
@@ -327,14 +327,14 @@ QCoro::Task<> ProfileScreen::openAvatarPicker()
             self->redrawIdentity();
         }(QPointer<ProfileScreen>(this), m_identityStore, path);
     });
-    const auto completion = ui::showCentredDialog(this, picker, /*dismissible=*/true, 0.8);
+    const auto completion = engine::showCentredDialog(this, picker, /*dismissible=*/true, 0.8);
     if (completion)
         co_await engine::Completion::wait(completion);
 }
 
 QCoro::Task<> ProfileScreen::openQrCard()
 {
-    const auto completion = ui::showCentredDialog(this, new UserIdQrCard(m_identity), /*dismissible=*/true, 0.8);
+    const auto completion = engine::showCentredDialog(this, new UserIdQrCard(m_identity), /*dismissible=*/true, 0.8);
     if (completion)
         co_await engine::Completion::wait(completion);
 }
@@ -343,7 +343,7 @@ QCoro::Task<> ProfileScreen::signOut()
 {
     QPointer<ProfileScreen> self(this);
     const auto completion =
-        ui::showCentredDialog(this, new SignOutConfirmation(*m_services.translations, nullptr), /*dismissible=*/true, 0.85);
+        engine::showCentredDialog(this, new SignOutConfirmation(*m_services.translations, nullptr), /*dismissible=*/true, 0.85);
     if (!completion)
         co_return;
     const std::any answer = co_await engine::Completion::wait(completion);

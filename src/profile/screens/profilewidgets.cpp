@@ -2,7 +2,7 @@
 
 #include "access/roles.h"
 #include "locale/translations.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QHBoxLayout>
@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane::profile {
 
-namespace look = ui::look;
+namespace look = engine::look;
 
 namespace {
 
@@ -42,12 +42,12 @@ RoleBadge::RoleBadge(QWidget *parent) : QFrame(parent)
 {
     setObjectName(u"RoleBadge"_s);
     m_icon = new QLabel(this);
-    m_icon->setFont(look::iconFont(14));
+    m_icon->setFont(engine::look::iconFont(14));
     m_icon->setStyleSheet(u"color: white; background: transparent;"_s);
     m_label = new QLabel(this);
     m_label->setObjectName(u"RoleBadgeLabel"_s);
     m_label->setTextFormat(Qt::PlainText);
-    m_label->setFont(look::font(12, QFont::Bold));
+    m_label->setFont(engine::look::font(12, QFont::Bold));
     m_label->setStyleSheet(u"color: white; background: transparent;"_s);
     m_label->setMaximumWidth(220);
     auto *row = new QHBoxLayout(this);
@@ -73,7 +73,7 @@ void RoleBadge::setRole(const QString &role, const locale::Translations &t)
             break;
         }
     }
-    m_icon->setText(look::iconGlyph(icon));
+    m_icon->setText(engine::look::iconGlyph(icon));
     m_label->setText(m_label->fontMetrics().elidedText(label, Qt::ElideRight, m_label->maximumWidth()));
     m_label->setToolTip(label);
     setStyleSheet(u"QFrame#RoleBadge { border-radius: 12px; background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
@@ -91,19 +91,19 @@ ProfileServiceTile::ProfileServiceTile(const QColor &colour, const QString &icon
     setObjectName(u"ProfileServiceTile"_s);
     setFixedWidth(70);
     setCursor(Qt::PointingHandCursor);
-    auto *box = new QLabel(look::iconGlyph(icon), this);
+    auto *box = new QLabel(engine::look::iconGlyph(icon), this);
     box->setObjectName(u"TileIcon"_s);
-    box->setFont(look::iconFont(26));
+    box->setFont(engine::look::iconFont(26));
     box->setAlignment(Qt::AlignCenter);
     box->setFixedSize(50, 50);
     box->setStyleSheet(u"color: %1; background: %2; border-radius: 12px;"_s.arg(colour.name(), rgba(colour, 0.15)));
     m_label = new QLabel(this);
     m_label->setObjectName(u"TileLabel"_s);
     m_label->setTextFormat(Qt::PlainText);
-    QFont labelFont = look::font(12);
+    QFont labelFont = engine::look::font(12);
     labelFont.setPixelSize(12);
     m_label->setFont(labelFont);
-    m_label->setStyleSheet(u"color: %1;"_s.arg(look::OnSurface.name()));
+    m_label->setStyleSheet(u"color: %1;"_s.arg(engine::look::OnSurface.name()));
     m_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_label->setWordWrap(true);
     m_label->setToolTip(label);
@@ -114,7 +114,7 @@ ProfileServiceTile::ProfileServiceTile(const QColor &colour, const QString &icon
 
     m_count = new QLabel(this);
     m_count->setObjectName(u"TileCount"_s);
-    m_count->setFont(look::font(10, QFont::Bold));
+    m_count->setFont(engine::look::font(10, QFont::Bold));
     m_count->setAlignment(Qt::AlignCenter);
     m_count->setStyleSheet(u"color: white; background: #e53935; border-radius: 9px; padding: 0 5px;"_s);
     m_count->setMinimumSize(18, 18);

@@ -1,7 +1,7 @@
 #include "qr/widgets/camerapermissiondialog.h"
 
 #include "engine/widgets/navigator.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -19,7 +19,7 @@ constexpr char16_t kCameraGlyph = 0xe3b0;
 
 CameraPermissionDialog::CameraPermissionDialog(QWidget *parent) : QWidget(parent)
 {
-    namespace look = ui::look;
+    namespace look = engine::look;
     setObjectName(u"CameraPermissionDialog"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 16);
@@ -29,16 +29,16 @@ CameraPermissionDialog::CameraPermissionDialog(QWidget *parent) : QWidget(parent
     titleRow->setSpacing(8);
     auto *icon = new QLabel(QString(QChar(kCameraGlyph)), this);
     icon->setObjectName(u"CameraPermissionIcon"_s);
-    icon->setFont(look::iconFont(24));
-    icon->setStyleSheet(u"color:%1; background:transparent;"_s.arg(look::Orange.name()));
+    icon->setFont(engine::look::iconFont(24));
+    icon->setStyleSheet(u"color:%1; background:transparent;"_s.arg(engine::look::Orange.name()));
     titleRow->addWidget(icon);
-    auto *title = look::textLabel(QString::fromUtf16(Title), look::textFont(look::TextStyle::Title), look::OnSurface,
+    auto *title = engine::look::textLabel(QString::fromUtf16(Title), engine::look::textFont(engine::look::TextStyle::Title), engine::look::OnSurface,
                                   this);
     title->setObjectName(u"CameraPermissionTitle"_s);
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);
 
-    auto *message = look::textLabel(QString::fromUtf16(Message), look::textFont(look::TextStyle::Body), look::Muted,
+    auto *message = engine::look::textLabel(QString::fromUtf16(Message), engine::look::textFont(engine::look::TextStyle::Body), engine::look::Muted,
                                     this);
     message->setObjectName(u"CameraPermissionMessage"_s);
     layout->addWidget(message);
@@ -47,10 +47,10 @@ CameraPermissionDialog::CameraPermissionDialog(QWidget *parent) : QWidget(parent
     buttons->addStretch(1);
     auto *cancel = new QPushButton(QString::fromUtf16(CancelLabel), this);
     cancel->setObjectName(u"CameraPermissionCancel"_s);
-    cancel->setStyleSheet(look::textButtonStyle(look::Primary));
+    cancel->setStyleSheet(engine::look::textButtonStyle(engine::look::Primary));
     auto *settings = new QPushButton(QString::fromUtf16(OpenSettingsLabel), this);
     settings->setObjectName(u"CameraPermissionOpenSettings"_s);
-    settings->setStyleSheet(look::filledButtonStyle(look::Primary));
+    settings->setStyleSheet(engine::look::filledButtonStyle(engine::look::Primary));
     buttons->addWidget(cancel);
     buttons->addWidget(settings);
     layout->addLayout(buttons);

@@ -4,7 +4,7 @@
 #include "qr/widgets/qrcamera.h"
 #include "qr/widgets/qrscannerservice.h"
 #include "ui/appdialogs.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 #include "ui/translateordefault.h"
 
 #include <QtCore/QCborValue>
@@ -23,7 +23,7 @@ namespace tolvane::qr {
 
 namespace {
 
-namespace look = ui::look;
+namespace look = engine::look;
 
 constexpr int kViewportHeight = 400;
 constexpr int kAimSide = 200;
@@ -52,7 +52,7 @@ protected:
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(aimRect()).adjusted(1, 1, -1, -1), 12, 12);
 
-        painter.setFont(look::textFont(look::TextStyle::Body));
+        painter.setFont(engine::look::textFont(engine::look::TextStyle::Body));
         const QFontMetrics metrics = painter.fontMetrics();
         const int textWidth = std::min(metrics.horizontalAdvance(m_hint) + 2, width() - 64);
         const QRect plate((width() - textWidth) / 2 - 16, height() - 24 - metrics.height() - 16, textWidth + 32,
@@ -84,8 +84,8 @@ QrScannerSheet::QrScannerSheet(const locale::Translations *translations, QWidget
     layout->setContentsMargins(16, 0, 16, 16);
     layout->setSpacing(16);
 
-    auto *title = look::textLabel(text(translations, u"desktopScanner.title", u"Scan QR code"),
-                                  look::textFont(look::TextStyle::Title), look::OnSurface, this);
+    auto *title = engine::look::textLabel(text(translations, u"desktopScanner.title", u"Scan QR code"),
+                                  engine::look::textFont(engine::look::TextStyle::Title), engine::look::OnSurface, this);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
 
@@ -101,7 +101,7 @@ QrScannerSheet::QrScannerSheet(const locale::Translations *translations, QWidget
     m_status->setTextFormat(Qt::PlainText);
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setWordWrap(true);
-    m_status->setFont(look::textFont(look::TextStyle::Body));
+    m_status->setFont(engine::look::textFont(engine::look::TextStyle::Body));
     m_status->setStyleSheet(u"color:white; background:transparent;"_s);
     auto *overlay = new AimingOverlay(text(translations, u"desktopScanner.positionQrCode",
                                            u"Position the QR code within the frame"),
@@ -112,7 +112,7 @@ QrScannerSheet::QrScannerSheet(const locale::Translations *translations, QWidget
 
     auto *cancel = new QPushButton(text(translations, u"desktopScanner.cancel", u"Cancel"), this);
     cancel->setObjectName(u"ScannerCancel"_s);
-    cancel->setStyleSheet(look::outlinedButtonStyle(look::Primary));
+    cancel->setStyleSheet(engine::look::outlinedButtonStyle(engine::look::Primary));
     cancel->setMinimumHeight(44);
     layout->addWidget(cancel);
     layout->addStretch(1);

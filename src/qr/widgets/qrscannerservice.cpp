@@ -3,7 +3,7 @@
 #include "engine/channels.h"
 #include "engine/widgets/navigator.h"
 #include "qr/widgets/camerapermissiondialog.h"
-#include "ui/dialoghost.h"
+#include "engine/widgets/dialoghost.h"
 
 #include <QtCore/QCborValue>
 
@@ -77,7 +77,7 @@ QCoro::Task<std::optional<bool>> showCameraPermissionDialog(QPointer<QWidget> co
     if (!context)
         co_return std::nullopt;
     std::shared_ptr<engine::Completion> completion =
-        ui::showCentredDialog(context, new CameraPermissionDialog, true, 0.85);
+        engine::showCentredDialog(context, new CameraPermissionDialog, true, 0.85);
     if (!completion)
         co_return std::nullopt;
     const std::any value = co_await engine::Completion::wait(completion);

@@ -8,9 +8,9 @@
 #include "locale/translations.h"
 #include "engine/channels.h"
 #include "engine/widgets/navigator.h"
-#include "ui/dialoghost.h"
-#include "ui/look.h"
-#include "ui/tapframe.h"
+#include "engine/widgets/dialoghost.h"
+#include "engine/widgets/look.h"
+#include "engine/widgets/tapframe.h"
 
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QPointer>
@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 
 namespace tolvane::settings {
 
-namespace look = ui::look;
+namespace look = engine::look;
 
 namespace {
 
@@ -47,26 +47,26 @@ public:
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(16, 20, 16, 16);
         layout->setSpacing(6);
-        auto *title = look::textLabel(t.translate(u"generalSettings.theme.select"_s), look::font(18, QFont::Bold),
-                                      look::OnSurface, this);
+        auto *title = engine::look::textLabel(t.translate(u"generalSettings.theme.select"_s), engine::look::font(18, QFont::Bold),
+                                      engine::look::OnSurface, this);
         layout->addWidget(title);
         const std::pair<QString, QString> themes[] = {
             {u"light"_s, u"light_mode"_s}, {u"dark"_s, u"dark_mode"_s}, {u"system"_s, u"settings_suggest"_s}};
         for (const auto &[theme, icon] : themes) {
-            auto *row = new ui::TapFrame(this);
+            auto *row = new engine::TapFrame(this);
             row->setObjectName(u"ThemeRow_"_s + theme);
             row->setCursor(Qt::PointingHandCursor);
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(8, 10, 8, 10);
             line->setSpacing(12);
-            line->addWidget(look::iconLabel(icon, 22, look::Primary, row));
-            line->addWidget(look::textLabel(t.translate(themeNameKey(theme)), look::font(15), look::OnSurface, row), 1);
+            line->addWidget(engine::look::iconLabel(icon, 22, engine::look::Primary, row));
+            line->addWidget(engine::look::textLabel(t.translate(themeNameKey(theme)), engine::look::font(15), engine::look::OnSurface, row), 1);
             if (theme == current) {
-                auto *check = look::iconLabel(u"check"_s, 22, look::Primary, row);
+                auto *check = engine::look::iconLabel(u"check"_s, 22, engine::look::Primary, row);
                 check->setObjectName(u"ThemeCheck"_s);
                 line->addWidget(check);
             }
-            connect(row, &ui::TapFrame::tapped, this, [this, theme] {
+            connect(row, &engine::TapFrame::tapped, this, [this, theme] {
                 if (auto *navigator = engine::Navigator::of(this))
                     navigator->finish(this, theme);
             });
@@ -83,31 +83,31 @@ GeneralSettingsScreen::GeneralSettingsScreen(GeneralSettingsServices services, Q
     setObjectName(u"GeneralSettingsScreen"_s);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, look::Background);
+    palette.setColor(QPalette::Window, engine::look::Background);
     setPalette(palette);
 
     auto *appBar = new QWidget(this);
     auto *bar = new QHBoxLayout(appBar);
     bar->setContentsMargins(8, 8, 8, 8);
-    auto *back = new QPushButton(look::iconGlyph(u"arrow_back"_s), appBar);
+    auto *back = new QPushButton(engine::look::iconGlyph(u"arrow_back"_s), appBar);
     back->setObjectName(u"BackButton"_s);
-    back->setFont(look::iconFont(24));
+    back->setFont(engine::look::iconFont(24));
     back->setFlat(true);
-    back->setStyleSheet(look::textButtonStyle(look::OnSurface));
+    back->setStyleSheet(engine::look::textButtonStyle(engine::look::OnSurface));
     connect(back, &QPushButton::clicked, this, [this] {
         if (auto *navigator = engine::Navigator::of(this))
             navigator->finish(this);
     });
     bar->addWidget(back);
-    auto *title = look::textLabel(translate(u"generalSettings.title"_s), look::font(20, QFont::Bold), look::OnSurface, appBar);
+    auto *title = engine::look::textLabel(translate(u"generalSettings.title"_s), engine::look::font(20, QFont::Bold), engine::look::OnSurface, appBar);
     title->setObjectName(u"ScreenTitle"_s);
     bar->addWidget(title, 1);
     if (m_services.openAssistant) {
-        auto *assistant = new QPushButton(look::iconGlyph(u"support_agent"_s), appBar);
+        auto *assistant = new QPushButton(engine::look::iconGlyph(u"support_agent"_s), appBar);
         assistant->setObjectName(u"AssistantButton"_s);
-        assistant->setFont(look::iconFont(24));
+        assistant->setFont(engine::look::iconFont(24));
         assistant->setFlat(true);
-        assistant->setStyleSheet(look::textButtonStyle(look::OnSurface));
+        assistant->setStyleSheet(engine::look::textButtonStyle(engine::look::OnSurface));
         assistant->setVisible(false); // shown once loaded: the title stands alone while loading
         connect(assistant, &QPushButton::clicked, this, [this] { m_services.openAssistant(this); });
         bar->addWidget(assistant);
@@ -160,7 +160,7 @@ QCoro::Task<> GeneralSettingsScreen::load()
 void GeneralSettingsScreen::buildSections()
 {
     auto *page = new QWidget(m_body);
-    QWidget *column = look::scrollContent(page);
+    QWidget *column = engine::look::scrollContent(page);
     auto *sections = new QVBoxLayout(column);
     sections->setContentsMargins(16, 8, 16, 24);
     sections->setSpacing(16);
@@ -169,11 +169,11 @@ void GeneralSettingsScreen::buildSections()
     auto *appearance = new SettingsSection(u"palette"_s, translate(u"generalSettings.appearance.title"_s), column);
     auto *themeRow = appearance->addTapRow(u"dark_mode"_s, translate(u"generalSettings.appearance.theme"_s), u""_s);
     m_themeSubtitle = themeRow->findChild<QLabel *>(u"RowSubtitle"_s);
-    connect(themeRow, &ui::TapFrame::tapped, this, [this] { chooseTheme(); });
+    connect(themeRow, &engine::TapFrame::tapped, this, [this] { chooseTheme(); });
     auto *languageRow =
         appearance->addTapRow(u"language"_s, translate(u"generalSettings.appearance.language"_s), u""_s);
     m_languageSubtitle = languageRow->findChild<QLabel *>(u"RowSubtitle"_s);
-    connect(languageRow, &ui::TapFrame::tapped, this, [this] { chooseLanguage(); });
+    connect(languageRow, &engine::TapFrame::tapped, this, [this] { chooseLanguage(); });
     sections->addWidget(appearance);
 
     // Display formats.
@@ -242,11 +242,11 @@ void GeneralSettingsScreen::buildSections()
     auto *data = new SettingsSection(u"storage"_s, translate(u"generalSettings.data.title"_s), column);
     auto *exportRow = data->addTapRow(u"file_download"_s, translate(u"generalSettings.data.export"_s),
                                       translate(u"generalSettings.data.export_desc"_s));
-    connect(exportRow, &ui::TapFrame::tapped, this,
+    connect(exportRow, &engine::TapFrame::tapped, this,
             [this] { snack(translate(u"generalSettings.data.export_coming_soon"_s)); });
     auto *clearRow = data->addTapRow(u"delete_sweep"_s, translate(u"generalSettings.data.clear_cache"_s),
                                      translate(u"generalSettings.data.clear_cache_desc"_s));
-    connect(clearRow, &ui::TapFrame::tapped, this, [this] { clearCache(); });
+    connect(clearRow, &engine::TapFrame::tapped, this, [this] { clearCache(); });
     sections->addWidget(data);
 
     // Support.
@@ -254,7 +254,7 @@ void GeneralSettingsScreen::buildSections()
     support->addTapRow(u"help_outline"_s, translate(u"generalSettings.support.help_center"_s),
                        translate(u"generalSettings.support.help_center_desc"_s));
     auto *versionRow = support->addTapRow(u"info"_s, translate(u"generalSettings.support.app_version"_s), AppVersion);
-    connect(versionRow, &ui::TapFrame::tapped, this,
+    connect(versionRow, &engine::TapFrame::tapped, this,
             [this] { snack(translate(u"generalSettings.support.latest_version"_s)); });
     sections->addWidget(support);
     sections->addStretch(1);

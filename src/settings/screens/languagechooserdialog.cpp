@@ -3,9 +3,9 @@
 #include "locale/languagenames.h"
 #include "settings/settingscontroller.h"
 #include "engine/widgets/navigator.h"
-#include "ui/dialoghost.h"
-#include "ui/look.h"
-#include "ui/tapframe.h"
+#include "engine/widgets/dialoghost.h"
+#include "engine/widgets/look.h"
+#include "engine/widgets/tapframe.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane::settings {
 
-namespace look = ui::look;
+namespace look = engine::look;
 
 LanguageChooserDialog::LanguageChooserDialog(SettingsController &settings, const QString &currentLanguage,
                                              bool isFirstRun, QWidget *parent)
@@ -26,11 +26,11 @@ LanguageChooserDialog::LanguageChooserDialog(SettingsController &settings, const
 {
     setObjectName(u"LanguageChooserDialog"_s);
 
-    auto *icon = look::iconLabel(u"language"_s, 40, look::Primary, this);
+    auto *icon = engine::look::iconLabel(u"language"_s, 40, engine::look::Primary, this);
     icon->setAlignment(Qt::AlignCenter);
-    auto *title = look::textLabel(u"Choose Your Language"_s, look::font(20, QFont::Bold), look::OnSurface, this);
+    auto *title = engine::look::textLabel(u"Choose Your Language"_s, engine::look::font(20, QFont::Bold), engine::look::OnSurface, this);
     title->setAlignment(Qt::AlignCenter);
-    auto *subtitle = look::textLabel(u"Select your preferred language for the app"_s, look::font(14), look::Muted, this);
+    auto *subtitle = engine::look::textLabel(u"Select your preferred language for the app"_s, engine::look::font(14), engine::look::Muted, this);
     subtitle->setAlignment(Qt::AlignCenter);
 
     // The list takes at most 60 % of the window's height.
@@ -39,14 +39,14 @@ LanguageChooserDialog::LanguageChooserDialog(SettingsController &settings, const
     const int windowHeight = parent && parent->window() ? parent->window()->height() : 900;
     listHost->setMaximumHeight(std::max(200, windowHeight * 6 / 10));
     listHost->setMinimumHeight(std::min(360, windowHeight * 6 / 10));
-    QWidget *list = look::scrollContent(listHost);
+    QWidget *list = engine::look::scrollContent(listHost);
     list->setObjectName(u"LanguageList"_s);
     auto *rows = new QVBoxLayout(list);
     rows->setContentsMargins(16, 4, 16, 4);
     rows->setSpacing(8);
     for (const QString &code : locale::offeredLanguages()) {
         const locale::LanguageName name = locale::languageName(code);
-        auto *row = new ui::TapFrame(list);
+        auto *row = new engine::TapFrame(list);
         row->setObjectName(u"LanguageRow_"_s + code);
         row->setCursor(Qt::PointingHandCursor);
         auto *flag = new QLabel(name.flag, row);
@@ -69,7 +69,7 @@ LanguageChooserDialog::LanguageChooserDialog(SettingsController &settings, const
         line->addWidget(flag);
         line->addWidget(label, 1);
         line->addWidget(mark);
-        connect(row, &ui::TapFrame::tapped, this, [this, code] { select(code); });
+        connect(row, &engine::TapFrame::tapped, this, [this, code] { select(code); });
         rows->addWidget(row);
         m_rows.append({code, row});
     }
@@ -83,19 +83,19 @@ LanguageChooserDialog::LanguageChooserDialog(SettingsController &settings, const
 
     m_continue = new QPushButton(u"Continue"_s, this);
     m_continue->setObjectName(u"LanguageContinue"_s);
-    m_continue->setStyleSheet(look::filledButtonStyle(look::Primary));
+    m_continue->setStyleSheet(engine::look::filledButtonStyle(engine::look::Primary));
     connect(m_continue, &QPushButton::clicked, this, &LanguageChooserDialog::confirm);
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(16, 8, 16, 0);
     buttons->setSpacing(12);
     if (isFirstRun) {
-        auto *note = look::textLabel(u"You can change this later in Settings"_s, look::font(12, QFont::Normal, true),
-                                     look::Muted, this);
+        auto *note = engine::look::textLabel(u"You can change this later in Settings"_s, engine::look::font(12, QFont::Normal, true),
+                                     engine::look::Muted, this);
         note->setAlignment(Qt::AlignCenter);
         layout->addWidget(note);
         auto *skipButton = new QPushButton(u"Skip for now"_s, this);
         skipButton->setObjectName(u"LanguageSkip"_s);
-        skipButton->setStyleSheet(look::outlinedButtonStyle(look::Muted));
+        skipButton->setStyleSheet(engine::look::outlinedButtonStyle(engine::look::Muted));
         connect(skipButton, &QPushButton::clicked, this, &LanguageChooserDialog::skip);
         buttons->addWidget(skipButton, 2);
         buttons->addWidget(m_continue, 3);
@@ -117,16 +117,16 @@ void LanguageChooserDialog::refreshRows()
     for (const auto &[code, row] : std::as_const(m_rows)) {
         const bool chosen = m_selected == code;
         row->setStyleSheet(chosen ? u"QFrame#%1 { border: 2px solid %2; border-radius: 12px;"
-                                    " background: rgba(33,150,243,0.14); }"_s.arg(row->objectName(), look::Primary.name())
+                                    " background: rgba(33,150,243,0.14); }"_s.arg(row->objectName(), engine::look::Primary.name())
                                   : u"QFrame#%1 { border: 1px solid %2; border-radius: 12px;"
-                                    " background: rgba(255,255,255,0.03); }"_s.arg(row->objectName(), look::Outline.name()));
+                                    " background: rgba(255,255,255,0.03); }"_s.arg(row->objectName(), engine::look::Outline.name()));
         auto *name = row->findChild<QLabel *>(u"LanguageName"_s);
-        name->setFont(look::font(15, chosen ? QFont::Bold : QFont::Normal));
-        name->setStyleSheet(u"color: %1;"_s.arg(chosen ? look::Primary.name() : look::OnSurface.name()));
+        name->setFont(engine::look::font(15, chosen ? QFont::Bold : QFont::Normal));
+        name->setStyleSheet(u"color: %1;"_s.arg(chosen ? engine::look::Primary.name() : engine::look::OnSurface.name()));
         auto *mark = row->findChild<QLabel *>(u"SelectionMark"_s);
-        mark->setStyleSheet(chosen ? u"background: %1; border-radius: 11px;"_s.arg(look::Primary.name())
-                                   : u"border: 2px solid %1; border-radius: 11px;"_s.arg(look::Muted.name()));
-        mark->setPixmap(chosen ? look::icon(u"check"_s, 16, Qt::white).pixmap(16, 16) : QPixmap());
+        mark->setStyleSheet(chosen ? u"background: %1; border-radius: 11px;"_s.arg(engine::look::Primary.name())
+                                   : u"border: 2px solid %1; border-radius: 11px;"_s.arg(engine::look::Muted.name()));
+        mark->setPixmap(chosen ? engine::look::icon(u"check"_s, 16, Qt::white).pixmap(16, 16) : QPixmap());
         mark->setProperty("checked", chosen);
     }
     m_continue->setEnabled(m_selected.has_value());
@@ -152,7 +152,7 @@ void LanguageChooserDialog::skip()
 QCoro::Task<std::optional<QString>> showLanguageChooser(QWidget *context, SettingsController &settings,
                                                         QString currentLanguage, bool isFirstRun)
 {
-    engine::Navigator *navigator = context ? ui::navigatorFor(context) : nullptr;
+    engine::Navigator *navigator = context ? engine::navigatorFor(context) : nullptr;
     if (!navigator)
         co_return std::nullopt;
     auto *dialog = new LanguageChooserDialog(settings, currentLanguage, isFirstRun, navigator);

@@ -10,7 +10,7 @@
 
 class QPushButton;
 
-namespace tolvane::ui { class TapFrame; }
+namespace tolvane::engine { class TapFrame; }
 namespace tolvane::settings {
 
 class SettingsController;
@@ -38,7 +38,7 @@ private:
 
     SettingsController &m_settings;
     std::optional<QString> m_selected;
-    QList<std::pair<QString, ui::TapFrame *>> m_rows;
+    QList<std::pair<QString, engine::TapFrame *>> m_rows;
     QPushButton *m_continue = nullptr;
 };
 

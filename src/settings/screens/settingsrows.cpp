@@ -1,7 +1,7 @@
 #include "settings/screens/settingsrows.h"
 
-#include "ui/look.h"
-#include "ui/tapframe.h"
+#include "engine/widgets/look.h"
+#include "engine/widgets/tapframe.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane::settings {
 
-namespace look = ui::look;
+namespace look = engine::look;
 
 namespace {
 
@@ -22,8 +22,8 @@ QString switchStyle()
     return u"QCheckBox::indicator { width: 40px; height: 22px; border-radius: 11px; background: %1; }"
            " QCheckBox::indicator:checked { background: %2; }"
            " QCheckBox::indicator:disabled { background: #333333; }"
-           " QCheckBox::indicator:checked:disabled { background: #1f4e73; }"_s.arg(look::Outline.name(),
-                                                                                 look::Primary.name());
+           " QCheckBox::indicator:checked:disabled { background: #1f4e73; }"_s.arg(engine::look::Outline.name(),
+                                                                                 engine::look::Primary.name());
 }
 
 } // namespace
@@ -31,21 +31,21 @@ QString switchStyle()
 SettingsSection::SettingsSection(const QString &icon, const QString &title, QWidget *parent) : QFrame(parent)
 {
     setObjectName(u"SettingsSection"_s);
-    setStyleSheet(u"QFrame#SettingsSection { background: %1; border-radius: 14px; }"_s.arg(look::Card.name()));
+    setStyleSheet(u"QFrame#SettingsSection { background: %1; border-radius: 14px; }"_s.arg(engine::look::Card.name()));
 
-    m_header = new ui::TapFrame(this);
+    m_header = new engine::TapFrame(this);
     m_header->setObjectName(u"SectionHeader"_s);
     m_header->setCursor(Qt::PointingHandCursor);
     auto *headerRow = new QHBoxLayout(m_header);
     headerRow->setContentsMargins(16, 14, 16, 14);
     headerRow->setSpacing(12);
-    headerRow->addWidget(look::iconLabel(icon, 22, look::Primary, m_header));
-    auto *titleLabel = look::textLabel(title, look::font(16, QFont::Bold), look::OnSurface, m_header);
+    headerRow->addWidget(engine::look::iconLabel(icon, 22, engine::look::Primary, m_header));
+    auto *titleLabel = engine::look::textLabel(title, engine::look::font(16, QFont::Bold), engine::look::OnSurface, m_header);
     titleLabel->setObjectName(u"SectionTitle"_s);
     headerRow->addWidget(titleLabel, 1);
-    m_chevron = look::iconLabel(u"expand_more"_s, 24, look::Muted, m_header);
+    m_chevron = engine::look::iconLabel(u"expand_more"_s, 24, engine::look::Muted, m_header);
     headerRow->addWidget(m_chevron);
-    connect(m_header, &ui::TapFrame::tapped, this, &SettingsSection::toggle);
+    connect(m_header, &engine::TapFrame::tapped, this, &SettingsSection::toggle);
 
     m_rows = new QWidget(this);
     m_rowsLayout = new QVBoxLayout(m_rows);
@@ -64,7 +64,7 @@ void SettingsSection::setExpanded(bool expanded)
 {
     m_expanded = expanded;
     m_rows->setVisible(expanded);
-    m_chevron->setText(look::iconGlyph(expanded ? u"expand_less"_s : u"expand_more"_s));
+    m_chevron->setText(engine::look::iconGlyph(expanded ? u"expand_less"_s : u"expand_more"_s));
 }
 
 QWidget *SettingsSection::rowFrame(const QString &icon, const QString &title, const QString &subtitle,
@@ -74,14 +74,14 @@ QWidget *SettingsSection::rowFrame(const QString &icon, const QString &title, co
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(8, 8, 8, 8);
     line->setSpacing(12);
-    line->addWidget(look::iconLabel(icon, 20, look::Muted, row), 0, Qt::AlignTop);
+    line->addWidget(engine::look::iconLabel(icon, 20, engine::look::Muted, row), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *titleLabel = look::textLabel(title, look::font(14, QFont::Medium), look::OnSurface, row);
+    auto *titleLabel = engine::look::textLabel(title, engine::look::font(14, QFont::Medium), engine::look::OnSurface, row);
     titleLabel->setObjectName(u"RowTitle"_s);
     texts->addWidget(titleLabel);
     if (!subtitle.isNull()) {
-        auto *subtitleLabel = look::textLabel(subtitle, look::font(12), look::Muted, row);
+        auto *subtitleLabel = engine::look::textLabel(subtitle, engine::look::font(12), engine::look::Muted, row);
         subtitleLabel->setObjectName(u"RowSubtitle"_s);
         texts->addWidget(subtitleLabel);
     }
@@ -94,12 +94,12 @@ QWidget *SettingsSection::rowFrame(const QString &icon, const QString &title, co
     return row;
 }
 
-ui::TapFrame *SettingsSection::addTapRow(const QString &icon, const QString &title, const QString &subtitle)
+engine::TapFrame *SettingsSection::addTapRow(const QString &icon, const QString &title, const QString &subtitle)
 {
-    auto *row = new ui::TapFrame;
+    auto *row = new engine::TapFrame;
     row->setObjectName(u"SettingsRow"_s);
     row->setCursor(Qt::PointingHandCursor);
-    rowFrame(icon, title, subtitle, look::iconLabel(u"chevron_right"_s, 22, look::Muted), row);
+    rowFrame(icon, title, subtitle, engine::look::iconLabel(u"chevron_right"_s, 22, engine::look::Muted), row);
     return row;
 }
 

@@ -8,7 +8,7 @@ class QComboBox;
 class QLabel;
 class QVBoxLayout;
 
-namespace tolvane::ui { class TapFrame; }
+namespace tolvane::engine { class TapFrame; }
 namespace tolvane::settings {
 
 /// A card with a header (icon, title, chevron) that shows or hides its rows when tapped; collapsed at first.
@@ -21,10 +21,10 @@ public:
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
     void toggle() { setExpanded(!m_expanded); }
-    ui::TapFrame *header() const { return m_header; }
+    engine::TapFrame *header() const { return m_header; }
 
     /// A row of title and subtitle with a trailing chevron, the whole row one tap target.
-    ui::TapFrame *addTapRow(const QString &icon, const QString &title, const QString &subtitle);
+    engine::TapFrame *addTapRow(const QString &icon, const QString &title, const QString &subtitle);
     /// A row with a switch in place of the chevron.
     QCheckBox *addSwitchRow(const QString &icon, const QString &title, const QString &subtitle);
     /// A row with a drop-down; returns the row (to hide it) through `row` when asked.
@@ -34,7 +34,7 @@ private:
     QWidget *rowFrame(const QString &icon, const QString &title, const QString &subtitle, QWidget *trailing,
                       QWidget *row);
 
-    ui::TapFrame *m_header;
+    engine::TapFrame *m_header;
     QLabel *m_chevron;
     QWidget *m_rows;
     QVBoxLayout *m_rowsLayout;

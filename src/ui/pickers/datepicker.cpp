@@ -2,7 +2,7 @@
 
 #include "locale/translations.h"
 #include "ui/appdialogs.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QPointer>
@@ -35,7 +35,7 @@ QPushButton *arrowButton(const QString &icon, const QString &name)
 {
     auto *button = new QPushButton;
     button->setObjectName(name);
-    button->setIcon(look::icon(icon, 24, look::OnSurface));
+    button->setIcon(engine::look::icon(icon, 24, engine::look::OnSurface));
     button->setIconSize(QSize(24, 24));
     button->setFixedSize(40, 40);
     button->setCursor(Qt::PointingHandCursor);
@@ -62,14 +62,14 @@ DatePickerSheet::DatePickerSheet(const locale::Translations &translations, DateP
     layout->setContentsMargins(20, 4, 20, 16);
     layout->setSpacing(10);
     const QString titleKey = m_options.range ? u"datePicker.selectRange"_s : u"datePicker.selectDate"_s;
-    layout->addWidget(look::textLabel(m_translations.translate(titleKey), look::textFont(look::TextStyle::Label),
-                                      look::Muted));
-    m_headline = look::textLabel({}, look::textFont(look::TextStyle::Headline), look::OnSurface);
+    layout->addWidget(engine::look::textLabel(m_translations.translate(titleKey), engine::look::textFont(engine::look::TextStyle::Label),
+                                      engine::look::Muted));
+    m_headline = engine::look::textLabel({}, engine::look::textFont(engine::look::TextStyle::Headline), engine::look::OnSurface);
     m_headline->setObjectName(u"dateHeadline"_s);
     layout->addWidget(m_headline);
 
     auto *monthRow = new QHBoxLayout;
-    m_monthLabel = look::textLabel({}, look::textFont(look::TextStyle::Subtitle), look::OnSurface);
+    m_monthLabel = engine::look::textLabel({}, engine::look::textFont(engine::look::TextStyle::Subtitle), engine::look::OnSurface);
     m_monthLabel->setObjectName(u"monthLabel"_s);
     m_previous = arrowButton(u"chevron_left"_s, u"previousMonth"_s);
     m_next = arrowButton(u"chevron_right"_s, u"nextMonth"_s);
@@ -86,8 +86,8 @@ DatePickerSheet::DatePickerSheet(const locale::Translations &translations, DateP
     const int firstWeekday = int(locale.firstDayOfWeek());
     for (int column = 0; column < 7; ++column) {
         const int weekday = (firstWeekday - 1 + column) % 7 + 1;
-        QLabel *name = look::textLabel(locale.dayName(weekday, QLocale::NarrowFormat),
-                                       look::textFont(look::TextStyle::Caption), look::Muted);
+        QLabel *name = engine::look::textLabel(locale.dayName(weekday, QLocale::NarrowFormat),
+                                       engine::look::textFont(engine::look::TextStyle::Caption), engine::look::Muted);
         name->setAlignment(Qt::AlignCenter);
         m_grid->addWidget(name, 0, column);
     }
@@ -95,7 +95,7 @@ DatePickerSheet::DatePickerSheet(const locale::Translations &translations, DateP
         auto *day = new QPushButton;
         day->setObjectName(u"day"_s);
         day->setFixedSize(DayButtonSize, DayButtonSize);
-        day->setFont(look::textFont(look::TextStyle::Body));
+        day->setFont(engine::look::textFont(engine::look::TextStyle::Body));
         connect(day, &QPushButton::clicked, this, [this, day] { selectDay(day->property("date").toDate()); });
         m_grid->addWidget(day, 1 + cell / 7, cell % 7, Qt::AlignCenter);
         m_days.push_back(day);
@@ -107,10 +107,10 @@ DatePickerSheet::DatePickerSheet(const locale::Translations &translations, DateP
     actions->addStretch(1);
     m_cancel = new QPushButton(m_translations.translate(u"common.cancel"_s));
     m_cancel->setObjectName(u"Text"_s);
-    m_cancel->setStyleSheet(look::textButtonStyle(look::Primary));
+    m_cancel->setStyleSheet(engine::look::textButtonStyle(engine::look::Primary));
     m_confirm = new QPushButton(m_translations.translate(u"datePicker.confirm"_s));
     m_confirm->setObjectName(u"Filled"_s);
-    m_confirm->setStyleSheet(look::filledButtonStyle(look::Primary));
+    m_confirm->setStyleSheet(engine::look::filledButtonStyle(engine::look::Primary));
     connect(m_cancel, &QPushButton::clicked, this, &DatePickerSheet::cancel);
     connect(m_confirm, &QPushButton::clicked, this, &DatePickerSheet::confirm);
     actions->addWidget(m_cancel);
@@ -198,13 +198,13 @@ void DatePickerSheet::rebuild()
         const bool isEnd = (m_start && date == *m_start) || (m_end && date == *m_end);
         const bool inside = m_start && m_end && date > *m_start && date < *m_end;
         QString style = u"QPushButton { border-radius: %1px; color: %2; background: %3; border: %4; }"_s;
-        QColor tint = look::Primary;
+        QColor tint = engine::look::Primary;
         tint.setAlphaF(0.25);
-        QColor disabled = look::OnSurface;
+        QColor disabled = engine::look::OnSurface;
         disabled.setAlphaF(0.3);
-        const QString colour = !enabled ? disabled.name(QColor::HexArgb) : look::OnSurface.name();
-        const QString background = isEnd ? look::Primary.name() : inside ? tint.name(QColor::HexArgb) : u"transparent"_s;
-        const QString border = date == today && !isEnd ? u"1px solid %1"_s.arg(look::Primary.name()) : u"none"_s;
+        const QString colour = !enabled ? disabled.name(QColor::HexArgb) : engine::look::OnSurface.name();
+        const QString background = isEnd ? engine::look::Primary.name() : inside ? tint.name(QColor::HexArgb) : u"transparent"_s;
+        const QString border = date == today && !isEnd ? u"1px solid %1"_s.arg(engine::look::Primary.name()) : u"none"_s;
         day->setStyleSheet(style.arg(QString::number(DayButtonSize / 2), colour, background, border)
                            + u"QPushButton:hover:!checked { border: 1px solid #66ffffff; }"_s);
     }

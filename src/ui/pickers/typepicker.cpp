@@ -3,7 +3,7 @@
 #include "locale/translations.h"
 #include "locale/typenames.h"
 #include "engine/stateholder.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 #include "ui/pickers/frequenttypes.h"
 
 #include <QtCore/QPointer>
@@ -31,7 +31,7 @@ QLabel *badge(const QString &text, const QColor &colour)
 {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(look::textFont(look::TextStyle::Caption));
+    label->setFont(engine::look::textFont(engine::look::TextStyle::Caption));
     QColor tint = colour;
     tint.setAlphaF(0.2);
     label->setStyleSheet(u"QLabel { color: %1; background: %2; border-radius: 6px; padding: 1px 6px; }"_s.arg(
@@ -58,13 +58,13 @@ TypePicker::TypePicker(const SelectorServices &services, TypePickerOptions optio
     m_search = new QLineEdit;
     m_search->setObjectName(u"typeSearch"_s);
     m_search->setPlaceholderText(t.translate(u"search.searchTypes"_s));
-    m_search->addAction(look::icon(u"search"_s, 20, look::Muted), QLineEdit::LeadingPosition);
+    m_search->addAction(engine::look::icon(u"search"_s, 20, engine::look::Muted), QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumHeight(40);
     connect(m_search, &QLineEdit::textChanged, this, &TypePicker::setSearchText);
     listLayout->addWidget(m_search);
     auto *scrollHost = new QWidget;
-    QWidget *content = look::scrollContent(scrollHost);
+    QWidget *content = engine::look::scrollContent(scrollHost);
     m_rows = new QVBoxLayout(content);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(6);
@@ -81,7 +81,7 @@ TypePicker::TypePicker(const SelectorServices &services, TypePickerOptions optio
         m_tabs->addTab(t.translate(u"tabs.createCustom"_s));
         m_tabs->setStyleSheet(u"QTabBar::tab { padding: 10px; color: %1; border-bottom: 2px solid transparent; }"
                               u"QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }"_s.arg(
-                                  look::Muted.name(), look::Primary.name()));
+                                  engine::look::Muted.name(), engine::look::Primary.name()));
         layout->addWidget(m_tabs);
 
         auto *createPage = new QWidget;
@@ -89,10 +89,10 @@ TypePicker::TypePicker(const SelectorServices &services, TypePickerOptions optio
         auto *createLayout = new QVBoxLayout(createPage);
         createLayout->setContentsMargins(0, 8, 0, 0);
         const QString categoryName = t.translate(u"typeCategories."_s + m_options.category);
-        createLayout->addWidget(look::textLabel(t.translate(u"customTypes.createNew"_s, {{u"typeCategory"_s, categoryName}}),
-                                                look::textFont(look::TextStyle::Title), look::OnSurface));
-        createLayout->addWidget(look::textLabel(t.translate(u"customTypes.notAvailableHere"_s),
-                                                look::textFont(look::TextStyle::Body), look::Muted));
+        createLayout->addWidget(engine::look::textLabel(t.translate(u"customTypes.createNew"_s, {{u"typeCategory"_s, categoryName}}),
+                                                engine::look::textFont(engine::look::TextStyle::Title), engine::look::OnSurface));
+        createLayout->addWidget(engine::look::textLabel(t.translate(u"customTypes.notAvailableHere"_s),
+                                                engine::look::textFont(engine::look::TextStyle::Body), engine::look::Muted));
         createLayout->addStretch(1);
 
         m_pages = new QStackedWidget;
@@ -194,11 +194,11 @@ void TypePicker::rebuildList()
         auto *empty = new QWidget;
         auto *emptyLayout = new QVBoxLayout(empty);
         emptyLayout->setContentsMargins(0, 48, 0, 0);
-        QLabel *icon = look::iconLabel(u"search_off"_s, 48, look::Muted);
+        QLabel *icon = engine::look::iconLabel(u"search_off"_s, 48, engine::look::Muted);
         icon->setAlignment(Qt::AlignCenter);
         emptyLayout->addWidget(icon);
         const QString key = m_searchText.isEmpty() ? u"search.noTypes"_s : u"search.noResults"_s;
-        QLabel *text = look::textLabel(t.translate(key), look::textFont(look::TextStyle::Body), look::Muted);
+        QLabel *text = engine::look::textLabel(t.translate(key), engine::look::textFont(engine::look::TextStyle::Body), engine::look::Muted);
         text->setAlignment(Qt::AlignCenter);
         emptyLayout->addWidget(text);
         m_rows->addWidget(empty);
@@ -217,45 +217,45 @@ QWidget *TypePicker::buildRow(const db::TypeRow &type)
     button->setObjectName(u"typeRow"_s);
     button->setProperty("typeId", type.typeId);
     button->setCursor(Qt::PointingHandCursor);
-    QColor tint = look::Primary;
+    QColor tint = engine::look::Primary;
     tint.setAlphaF(0.12);
     button->setStyleSheet(u"QPushButton#typeRow { background: %1; border: %2px solid %3; border-radius: 12px; "
-                          u"text-align: left; }"_s.arg(selected ? tint.name(QColor::HexArgb) : look::Card.name(),
+                          u"text-align: left; }"_s.arg(selected ? tint.name(QColor::HexArgb) : engine::look::Card.name(),
                                                        QString::number(selected ? 2 : 1),
-                                                       selected ? look::Primary.name() : look::Outline.name()));
+                                                       selected ? engine::look::Primary.name() : engine::look::Outline.name()));
     auto *rowLayout = new QHBoxLayout(button);
     rowLayout->setContentsMargins(14, 10, 14, 10);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     auto *titleLine = new QHBoxLayout;
-    QFont nameFont = look::textFont(look::TextStyle::Body);
+    QFont nameFont = engine::look::textFont(engine::look::TextStyle::Body);
     nameFont.setBold(selected);
-    QLabel *name = look::textLabel(locale::localizedTypeName(type, t), nameFont, look::OnSurface);
+    QLabel *name = engine::look::textLabel(locale::localizedTypeName(type, t), nameFont, engine::look::OnSurface);
     name->setWordWrap(false);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titleLine->addWidget(name, 1);
-    titleLine->addWidget(type.isSystem ? badge(t.translate(u"typeLabels.system"_s), look::Blue)
-                                       : badge(t.translate(u"typeLabels.custom"_s), look::Green));
+    titleLine->addWidget(type.isSystem ? badge(t.translate(u"typeLabels.system"_s), engine::look::Blue)
+                                       : badge(t.translate(u"typeLabels.custom"_s), engine::look::Green));
     texts->addLayout(titleLine);
 
     const bool hasDetail = type.detail && !type.detail->isEmpty();
     if (hasDetail || m_options.showStock) {
         auto *second = new QHBoxLayout;
         second->setSpacing(6);
-        const QFont small = look::textFont(look::TextStyle::Caption);
+        const QFont small = engine::look::textFont(engine::look::TextStyle::Caption);
         if (hasDetail) {
-            QLabel *detail = look::textLabel(*type.detail, small, look::Muted);
+            QLabel *detail = engine::look::textLabel(*type.detail, small, engine::look::Muted);
             detail->setWordWrap(false);
             detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             second->addWidget(detail, 1);
         }
         if (hasDetail && m_options.showStock)
-            second->addWidget(look::textLabel(u"•"_s, small, look::Muted));
+            second->addWidget(engine::look::textLabel(u"•"_s, small, engine::look::Muted));
         if (m_options.showStock) {
             const double quantity = m_stock.value(type.typeId, 0);
-            const QColor colour = quantity > 0 ? look::Green : look::Red;
-            second->addWidget(look::iconLabel(u"inventory"_s, 14, colour));
-            QLabel *stock = look::textLabel(QString::number(quantity, 'f', 1), small, colour);
+            const QColor colour = quantity > 0 ? engine::look::Green : engine::look::Red;
+            second->addWidget(engine::look::iconLabel(u"inventory"_s, 14, colour));
+            QLabel *stock = engine::look::textLabel(QString::number(quantity, 'f', 1), small, colour);
             stock->setObjectName(u"stockQuantity"_s);
             stock->setWordWrap(false);
             second->addWidget(stock);
@@ -265,8 +265,8 @@ QWidget *TypePicker::buildRow(const db::TypeRow &type)
         texts->addLayout(second);
     }
     rowLayout->addLayout(texts, 1);
-    rowLayout->addWidget(selected ? look::iconLabel(u"check_circle"_s, 22, look::Primary)
-                                  : look::iconLabel(u"radio_button_unchecked"_s, 22, look::Muted));
+    rowLayout->addWidget(selected ? engine::look::iconLabel(u"check_circle"_s, 22, engine::look::Primary)
+                                  : engine::look::iconLabel(u"radio_button_unchecked"_s, 22, engine::look::Muted));
     // A push button sizes itself by its own text; this one's contents are in its layout.
     button->setMinimumHeight(rowLayout->sizeHint().height());
     for (QLabel *label : button->findChildren<QLabel *>())

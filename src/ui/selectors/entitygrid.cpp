@@ -1,7 +1,7 @@
 #include "ui/selectors/entitygrid.h"
 
 #include "locale/translations.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 #include "ui/selectors/entityicons.h"
 
 #include <QtGui/QFontMetrics>
@@ -23,7 +23,7 @@ constexpr char32_t kCheckIcon = 0xE156;
 QFont fittingFont(const QString &text, const QRect &box, QString *shown)
 {
     for (int px : {12, 11, 10, 9}) {
-        QFont font = look::font(9, QFont::Bold);
+        QFont font = engine::look::font(9, QFont::Bold);
         font.setPixelSize(px);
         const QFontMetrics metrics(font);
         const QRect needed = metrics.boundingRect(box, Qt::AlignHCenter | Qt::TextWordWrap, text);
@@ -32,7 +32,7 @@ QFont fittingFont(const QString &text, const QRect &box, QString *shown)
             return font;
         }
     }
-    QFont font = look::font(9, QFont::Bold);
+    QFont font = engine::look::font(9, QFont::Bold);
     font.setPixelSize(9);
     const QFontMetrics metrics(font);
     *shown = metrics.elidedText(text, Qt::ElideRight, box.width() * 2 - metrics.averageCharWidth() * 2);
@@ -112,7 +112,7 @@ void EntityCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const SelectableEntity &e = model->entry(index.row());
     const bool selected = index.data(EntityGridModel::SelectedRole).toBool();
     const bool disabled = index.data(EntityGridModel::DisabledRole).toBool();
-    const QColor colour = disabled ? look::Grey : e.colour;
+    const QColor colour = disabled ? engine::look::Grey : e.colour;
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -120,7 +120,7 @@ void EntityCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         painter->setOpacity(0.45);
 
     const QRectF card = QRectF(option.rect).adjusted(3, 3, -3, -3);
-    QColor fill = look::Card;
+    QColor fill = engine::look::Card;
     if (selected) {
         // The raised look: a soft shadow under a tinted card.
         painter->setPen(Qt::NoPen);
@@ -128,12 +128,12 @@ void EntityCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         painter->drawRoundedRect(card.translated(0, 2), 10, 10);
         QColor tint = e.colour;
         tint.setAlphaF(0.10);
-        painter->setBrush(look::Card);
+        painter->setBrush(engine::look::Card);
         painter->drawRoundedRect(card, 10, 10);
         fill = tint;
     }
     painter->setBrush(fill);
-    painter->setPen(selected ? QPen(e.colour, 2) : QPen(look::Outline, 1));
+    painter->setPen(selected ? QPen(e.colour, 2) : QPen(engine::look::Outline, 1));
     painter->drawRoundedRect(card, 10, 10);
 
     // Badge.
@@ -144,14 +144,14 @@ void EntityCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->setPen(Qt::NoPen);
     painter->setBrush(ring);
     painter->drawEllipse(badgeRect);
-    painter->setFont(look::iconFont(18));
+    painter->setFont(engine::look::iconFont(18));
     painter->setPen(selected ? QColor(Qt::white) : colour);
     painter->drawText(badgeRect, Qt::AlignCenter, entityGlyph(e.icon));
     if (selected) {
         const QRectF mark(badgeRect.right() - 10, badgeRect.top() - 3, 14, 14);
         painter->setBrush(Qt::white);
         painter->drawEllipse(mark);
-        painter->setFont(look::iconFont(12));
+        painter->setFont(engine::look::iconFont(12));
         painter->setPen(e.colour);
         painter->drawText(mark, Qt::AlignCenter, entityGlyph(kCheckIcon));
     }
@@ -160,12 +160,12 @@ void EntityCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QRect nameBox = QRectF(card.left() + 4, badgeRect.bottom() + 3, card.width() - 8, 28).toRect();
     QString shown;
     painter->setFont(fittingFont(e.name, nameBox, &shown));
-    painter->setPen(look::OnSurface);
+    painter->setPen(engine::look::OnSurface);
     painter->drawText(nameBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, shown);
 
     // Type tag.
     const QString tag = m_translations ? m_translations->translate(u"entityTypes."_s + e.type.toLower()) : e.type;
-    QFont tagFont = look::font(7);
+    QFont tagFont = engine::look::font(7);
     tagFont.setPixelSize(9);
     const QFontMetrics tagMetrics(tagFont);
     const QString tagText = tagMetrics.elidedText(tag, Qt::ElideRight, int(card.width()) - 14);

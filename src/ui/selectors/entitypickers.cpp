@@ -4,7 +4,7 @@
 #include "locale/typenames.h"
 #include "engine/stateholder.h"
 #include "ui/appdialogs.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 #include "ui/selectors/entityselector.h"
 
 #include <QtCore/QPointer>
@@ -27,7 +27,7 @@ QWidget *titledSelector(const QString &title, EntitySelector *selector)
     auto *column = new QVBoxLayout(sheet);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *heading = look::textLabel(title, look::textFont(look::TextStyle::Title), look::OnSurface, sheet);
+    auto *heading = engine::look::textLabel(title, engine::look::textFont(engine::look::TextStyle::Title), engine::look::OnSurface, sheet);
     heading->setObjectName(u"entitySelectorTitle"_s);
     heading->setContentsMargins(16, 0, 16, 4);
     column->addWidget(heading);

@@ -4,7 +4,7 @@
 #include "engine/stateholder.h"
 #include "engine/widgets/navigator.h"
 #include "qr/widgets/qrscannerservice.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 #include "ui/selectors/entitygrid.h"
 #include "ui/selectors/entityicons.h"
 #include "ui/selectors/entitypickers.h"
@@ -43,7 +43,7 @@ QPushButton *smallButton(const QString &objectName, char32_t icon, QWidget *pare
 {
     auto *button = new QPushButton(parent);
     button->setObjectName(objectName);
-    button->setIcon(entityIcon(icon, 16, look::OnSurface));
+    button->setIcon(entityIcon(icon, 16, engine::look::OnSurface));
     button->setIconSize(QSize(16, 16));
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(
@@ -207,7 +207,7 @@ void EntitySelector::toggle(const SelectableEntity &entry)
     ToggleResult result = toggleEntry(m_selected, entry, m_options.maxItems);
     if (result.refusedAtMaximum)
         showNotice(tr(u"entitySelector.maximumItemsSelected"_s, {{u"max"_s, QString::number(*m_options.maxItems)}}),
-                   4s, look::Orange);
+                   4s, engine::look::Orange);
     setSelected(std::move(result.selected), true);
 }
 
@@ -274,12 +274,12 @@ QCoro::Task<> EntitySelector::scanToPick()
         co_return;
     if (selectionFull(m_selected, m_options.maxItems)) {
         showNotice(tr(u"entitySelector.maximumItemsSelected"_s, {{u"max"_s, QString::number(*m_options.maxItems)}}),
-                   4s, look::Orange);
+                   4s, engine::look::Orange);
         co_return;
     }
     setSelected(m_selected + QList<SelectableEntity>{entry}, true);
     if (self)
-        showNotice(u"Added: "_s + entry.name, 2s, look::Primary);
+        showNotice(u"Added: "_s + entry.name, 2s, engine::look::Primary);
 }
 
 QCoro::Task<> EntitySelector::pickStructureFilter()
@@ -316,13 +316,13 @@ void EntitySelector::buildView()
     m_search = new QLineEdit(this);
     m_search->setObjectName(u"entitySearch"_s);
     m_search->setPlaceholderText(tr(u"entitySelector.searchHint"_s));
-    m_search->addAction(entityIcon(kSearchIcon, 18, look::Muted), QLineEdit::LeadingPosition);
+    m_search->addAction(entityIcon(kSearchIcon, 18, engine::look::Muted), QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, &EntitySelector::setSearchText);
     searchRow->addWidget(m_search, 1);
     m_qrButton = new QToolButton(this);
     m_qrButton->setObjectName(u"entityQrButton"_s);
-    m_qrButton->setIcon(entityIcon(kQrIcon, 22, look::OnSurface));
+    m_qrButton->setIcon(entityIcon(kQrIcon, 22, engine::look::OnSurface));
     m_qrButton->setIconSize(QSize(22, 22));
     m_qrButton->setAutoRaise(true);
     m_qrButton->setEnabled(m_services.scanner != nullptr);
@@ -330,7 +330,7 @@ void EntitySelector::buildView()
     searchRow->addWidget(m_qrButton);
     m_counter = new QLabel(this);
     m_counter->setObjectName(u"entityCounter"_s);
-    m_counter->setFont(look::font(11, QFont::Bold));
+    m_counter->setFont(engine::look::font(11, QFont::Bold));
     searchRow->addWidget(m_counter);
     column->addLayout(searchRow);
 
@@ -348,8 +348,8 @@ void EntitySelector::buildView()
     // Structure filter of the Animal tab.
     m_structureButton = new QPushButton(this);
     m_structureButton->setObjectName(u"entityStructureFilter"_s);
-    m_structureButton->setIcon(entityIcon(kStructureIcon, 18, look::Primary));
-    m_structureButton->setStyleSheet(look::outlinedButtonStyle(look::Primary));
+    m_structureButton->setIcon(entityIcon(kStructureIcon, 18, engine::look::Primary));
+    m_structureButton->setStyleSheet(engine::look::outlinedButtonStyle(engine::look::Primary));
     connect(m_structureButton, &QPushButton::clicked, this, [this] { pickStructureFilter(); });
     column->addWidget(m_structureButton);
 
@@ -359,10 +359,10 @@ void EntitySelector::buildView()
     m_scopeSwitch->setStyleSheet(u"#entityScopeSwitch { background:#262626; border-radius:10px; }"_s);
     auto *switchRow = new QHBoxLayout(m_scopeSwitch);
     switchRow->setContentsMargins(3, 3, 3, 3);
-    m_assignedPart = new QPushButton(entityIcon(kAssignedIcon, 16, look::OnSurface),
+    m_assignedPart = new QPushButton(entityIcon(kAssignedIcon, 16, engine::look::OnSurface),
                                      tr(u"entitySelector.assignedScope"_s), m_scopeSwitch);
     m_assignedPart->setObjectName(u"entityAssignedScope"_s);
-    m_allFarmPart = new QPushButton(entityIcon(kAllFarmIcon, 16, look::OnSurface), tr(u"entitySelector.allFarm"_s),
+    m_allFarmPart = new QPushButton(entityIcon(kAllFarmIcon, 16, engine::look::OnSurface), tr(u"entitySelector.allFarm"_s),
                                     m_scopeSwitch);
     m_allFarmPart->setObjectName(u"entityAllFarm"_s);
     connect(m_assignedPart, &QPushButton::clicked, this, [this] { setShowAssignedOnly(true); });
@@ -427,13 +427,13 @@ void EntitySelector::buildView()
     empty->setObjectName(u"entityEmpty"_s);
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
-    emptyColumn->addWidget(entityGlyphLabel(kEmptyIcon, 64, look::Muted, empty));
-    auto *emptyTitle = look::textLabel(tr(u"entitySelector.noEntitiesFound"_s), look::font(13, QFont::Bold),
-                                       look::OnSurface, empty);
+    emptyColumn->addWidget(entityGlyphLabel(kEmptyIcon, 64, engine::look::Muted, empty));
+    auto *emptyTitle = engine::look::textLabel(tr(u"entitySelector.noEntitiesFound"_s), engine::look::font(13, QFont::Bold),
+                                       engine::look::OnSurface, empty);
     emptyTitle->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyTitle);
     auto *emptyHint =
-        look::textLabel(tr(u"entitySelector.tryChangingFilter"_s), look::font(11), look::Muted, empty);
+        engine::look::textLabel(tr(u"entitySelector.tryChangingFilter"_s), engine::look::font(11), engine::look::Muted, empty);
     emptyHint->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyHint);
     emptyColumn->addStretch(2);
@@ -450,12 +450,12 @@ void EntitySelector::buildView()
     footer->addWidget(m_footerCount, 1);
     auto *cancel = new QPushButton(tr(u"entitySelector.cancel"_s), m_footer);
     cancel->setObjectName(u"entityCancel"_s);
-    cancel->setStyleSheet(look::textButtonStyle(look::Primary));
+    cancel->setStyleSheet(engine::look::textButtonStyle(engine::look::Primary));
     connect(cancel, &QPushButton::clicked, this, [this] { closeRoute(std::nullopt); });
     footer->addWidget(cancel);
     m_confirm = new QPushButton(tr(u"entitySelector.confirm"_s), m_footer);
     m_confirm->setObjectName(u"entityConfirm"_s);
-    m_confirm->setStyleSheet(look::filledButtonStyle(look::Primary));
+    m_confirm->setStyleSheet(engine::look::filledButtonStyle(engine::look::Primary));
     connect(m_confirm, &QPushButton::clicked, this, [this] { closeRoute(m_selected); });
     footer->addWidget(m_confirm);
     column->addWidget(m_footer);

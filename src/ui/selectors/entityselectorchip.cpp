@@ -2,7 +2,7 @@
 
 #include "locale/translations.h"
 #include "engine/stateholder.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 #include "ui/selectors/entityentries.h"
 #include "ui/selectors/entityicons.h"
 #include "ui/selectors/entitypickers.h"
@@ -51,16 +51,16 @@ EntitySelectorChip::EntitySelectorChip(SelectorServices services, EntitySelector
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 5, 6, 5);
     row->setSpacing(4);
-    m_icon = entityGlyphLabel(kUnknownEntityIcon, 12, look::OnSurface, this);
+    m_icon = entityGlyphLabel(kUnknownEntityIcon, 12, engine::look::OnSurface, this);
     m_label = new QLabel(this);
     m_label->setObjectName(u"entityChipLabel"_s);
     m_label->setTextFormat(Qt::PlainText);
     m_label->setMaximumWidth(240);
-    m_label->setFont(look::font(10, QFont::Medium));
+    m_label->setFont(engine::look::font(10, QFont::Medium));
     m_label->setStyleSheet(u"color:#ffffff; background:transparent;"_s);
     row->addWidget(m_icon);
     row->addWidget(m_label, 1);
-    row->addWidget(entityGlyphLabel(kDropDownIcon, 16, look::OnSurface, this));
+    row->addWidget(entityGlyphLabel(kDropDownIcon, 16, engine::look::OnSurface, this));
     for (QLabel *part : findChildren<QLabel *>())
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
     updateLabel();
@@ -84,7 +84,7 @@ void EntitySelectorChip::loadEntries()
 SelectableEntity EntitySelectorChip::placeholderEntry(qint64 id) const
 {
     const QString name = m_options.preselectedType.value_or(u"Select"_s);
-    return SelectableEntity{id, name, name, kUnknownEntityIcon, look::Grey,
+    return SelectableEntity{id, name, name, kUnknownEntityIcon, engine::look::Grey,
                             m_options.preselectedType.value_or(u"Farm"_s), {}};
 }
 

@@ -2,7 +2,7 @@
 
 #include "locale/translations.h"
 #include "engine/stateholder.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 #include "ui/screenstarts.h"
 #include "ui/selectors/locationtile.h"
 
@@ -41,8 +41,8 @@ bool sameLists(const farm::FarmDataLoadedState &a, const farm::FarmDataLoadedSta
 QToolButton *iconButton(char32_t codePoint, int size, const QColor &colour, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
-    button->setFont(look::iconFont(size));
-    button->setText(look::iconNameForCodePoint(codePoint));
+    button->setFont(engine::look::iconFont(size));
+    button->setText(engine::look::iconNameForCodePoint(codePoint));
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoRaise(true);
     button->setStyleSheet(u"QToolButton { color:%1; background:transparent; border:none; padding:2px; }"
@@ -70,11 +70,11 @@ LocationListView::LocationListView(const SelectorServices &services, LocationLis
     auto *box = new QFrame(m_searchRow);
     box->setObjectName(u"SearchBox"_s);
     box->setStyleSheet(u"#SearchBox { background:%1; border:1px solid %2; border-radius:8px; }"_s.arg(
-        look::Card.name(), look::Outline.name()));
+        engine::look::Card.name(), engine::look::Outline.name()));
     auto *boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(8, 2, 4, 2);
     boxRow->setSpacing(4);
-    boxRow->addWidget(selectorIcon(0xe567, 20, look::Muted, box));
+    boxRow->addWidget(selectorIcon(0xe567, 20, engine::look::Muted, box));
     m_search = new QLineEdit(box);
     m_search->setObjectName(u"SearchField"_s);
     m_search->setPlaceholderText(m_texts.searchHint);
@@ -82,7 +82,7 @@ LocationListView::LocationListView(const SelectorServices &services, LocationLis
     m_search->setStyleSheet(u"QLineEdit { background:transparent; border:none; color:#ffffff; padding:6px 0; }"_s);
     m_search->setText(m_state.searchText);
     boxRow->addWidget(m_search, 1);
-    m_clear = iconButton(0xe168, 18, look::Muted, box);
+    m_clear = iconButton(0xe168, 18, engine::look::Muted, box);
     m_clear->setObjectName(u"ClearSearch"_s);
     m_clear->setVisible(!m_state.searchText.isEmpty());
     boxRow->addWidget(m_clear);
@@ -154,7 +154,7 @@ QWidget *LocationListView::buildBody(const farm::FarmDataLoadedState *data)
         auto *holder = new QWidget(this);
         auto *column = new QVBoxLayout(holder);
         column->addStretch(1);
-        column->addWidget(busyIndicator(look::Primary, holder), 0, Qt::AlignCenter);
+        column->addWidget(busyIndicator(engine::look::Primary, holder), 0, Qt::AlignCenter);
         column->addStretch(1);
         return holder;
     }
@@ -169,11 +169,11 @@ QWidget *LocationListView::addEmptyState(QWidget *holder, char32_t icon, const Q
     auto *column = new QVBoxLayout(empty);
     column->setSpacing(8);
     column->addStretch(1);
-    column->addWidget(selectorIcon(icon, 48, look::Grey, empty), 0, Qt::AlignHCenter);
-    auto *titleLabel = look::textLabel(title, look::textFont(look::TextStyle::Subtitle), look::OnSurface, empty);
+    column->addWidget(selectorIcon(icon, 48, engine::look::Grey, empty), 0, Qt::AlignHCenter);
+    auto *titleLabel = engine::look::textLabel(title, engine::look::textFont(engine::look::TextStyle::Subtitle), engine::look::OnSurface, empty);
     titleLabel->setAlignment(Qt::AlignCenter);
     column->addWidget(titleLabel);
-    auto *hintLabel = look::textLabel(hint, look::textFont(look::TextStyle::Caption), look::Muted, empty);
+    auto *hintLabel = engine::look::textLabel(hint, engine::look::textFont(engine::look::TextStyle::Caption), engine::look::Muted, empty);
     hintLabel->setAlignment(Qt::AlignCenter);
     column->addWidget(hintLabel);
     column->addStretch(1);
@@ -198,8 +198,8 @@ QWidget *LocationListView::buildResults()
     auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto *heading = look::textLabel(m_texts.resultsHeading(static_cast<int>(m_results.size())),
-                                    look::textFont(look::TextStyle::Label), look::Muted, holder);
+    auto *heading = engine::look::textLabel(m_texts.resultsHeading(static_cast<int>(m_results.size())),
+                                    engine::look::textFont(engine::look::TextStyle::Label), engine::look::Muted, holder);
     heading->setObjectName(u"ResultsHeading"_s);
     column->addWidget(heading);
     const int boxHeight = static_cast<int>(0.4 * m_screenHeight);
@@ -209,7 +209,7 @@ QWidget *LocationListView::buildResults()
     auto *box = new QWidget(holder);
     box->setObjectName(u"SearchResults"_s);
     box->setFixedHeight(boxHeight);
-    QWidget *grid = look::scrollContent(box);
+    QWidget *grid = engine::look::scrollContent(box);
     m_resultsScroll = box->findChild<QScrollArea *>();
     m_resultsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The rows keep the tiles' own height; what the box has left stays below them.
@@ -265,7 +265,7 @@ QWidget *LocationListView::buildLevelView()
         auto *arrowRow = new QHBoxLayout(m_levelBox);
         arrowRow->setContentsMargins(0, 0, 6, 0);
         arrowRow->addStretch(1);
-        QLabel *arrow = selectorIcon(0xe098, 24, look::Muted, m_levelBox);
+        QLabel *arrow = selectorIcon(0xe098, 24, engine::look::Muted, m_levelBox);
         arrow->setObjectName(u"LevelArrow"_s);
         arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
         arrowRow->addWidget(arrow);
@@ -298,11 +298,11 @@ QWidget *LocationListView::buildLevelView()
     pagesColumn->addWidget(m_pageCells);
 
     auto *bar = new QHBoxLayout;
-    m_previous = iconButton(0xe5cb, 24, look::OnSurface, pages);
+    m_previous = iconButton(0xe5cb, 24, engine::look::OnSurface, pages);
     m_previous->setObjectName(u"PreviousPage"_s);
-    m_next = iconButton(0xe5cc, 24, look::OnSurface, pages);
+    m_next = iconButton(0xe5cc, 24, engine::look::OnSurface, pages);
     m_next->setObjectName(u"NextPage"_s);
-    m_pageLabel = look::textLabel(QString(), look::textFont(look::TextStyle::Caption), look::Muted, pages);
+    m_pageLabel = engine::look::textLabel(QString(), engine::look::textFont(engine::look::TextStyle::Caption), engine::look::Muted, pages);
     m_pageLabel->setObjectName(u"PageLabel"_s);
     m_pageLabel->setWordWrap(false);
     bar->addStretch(1);

@@ -2,7 +2,7 @@
 
 #include "locale/translations.h"
 #include "ui/appdialogs.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 #include "ui/screenstarts.h"
 #include "ui/selectors/locationlistview.h"
 #include "ui/selectors/locationtile.h"
@@ -22,8 +22,8 @@ QToolButton *headerButton(char32_t codePoint, const QString &objectName, QWidget
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(objectName);
-    button->setFont(look::iconFont(24));
-    button->setText(look::iconNameForCodePoint(codePoint));
+    button->setFont(engine::look::iconFont(24));
+    button->setText(engine::look::iconNameForCodePoint(codePoint));
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoRaise(true);
     button->setStyleSheet(u"QToolButton { color:#ffffff; background:transparent; border:none; padding:4px; }"_s);
@@ -43,9 +43,9 @@ QWidget *selectorHeader(const QString &title, bool withBack, std::function<void(
         QObject::connect(back, &QToolButton::clicked, header, [onClose] { onClose(); });
         row->addWidget(back);
     }
-    QFont titleFont = look::font(12, QFont::Bold);
+    QFont titleFont = engine::look::font(12, QFont::Bold);
     titleFont.setPixelSize(18);
-    auto *titleLabel = look::textLabel(title, titleFont, look::OnSurface, header);
+    auto *titleLabel = engine::look::textLabel(title, titleFont, engine::look::OnSurface, header);
     titleLabel->setObjectName(u"HeaderTitle"_s);
     titleLabel->setWordWrap(false);
     row->addWidget(titleLabel, 1);
@@ -67,7 +67,7 @@ QCoro::Task<std::optional<QVariantMap>> LocationSelectorDialog::show(QWidget *co
     AppDialogOptions options;
     options.minTopOffset = 80;
     options.cornerRadius = 16;
-    options.backgroundColor = look::Surface;
+    options.backgroundColor = engine::look::Surface;
     options.header = dialog->createHeader();
     const double topOffset = 0.3 * screenHeight;
     co_return co_await AppDialogs::show<QVariantMap>(dialog, context, topOffset, std::move(options));

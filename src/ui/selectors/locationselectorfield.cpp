@@ -1,6 +1,6 @@
 #include "ui/selectors/locationselectorfield.h"
 
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 #include "ui/selectors/locationselectordialog.h"
 #include "ui/selectors/locationtile.h"
 
@@ -19,11 +19,11 @@ LocationSelectorField::LocationSelectorField(const SelectorServices &services, S
 {
     setObjectName(u"LocationSelectorField"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(look::cardStyle(objectName()));
+    setStyleSheet(engine::look::cardStyle(objectName()));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(8);
-    auto *title = look::textLabel(u"Select Location"_s, look::textFont(look::TextStyle::Subtitle), look::OnSurface, this);
+    auto *title = engine::look::textLabel(u"Select Location"_s, engine::look::textFont(engine::look::TextStyle::Subtitle), engine::look::OnSurface, this);
     column->addWidget(title);
 
     m_row = new QWidget(this);
@@ -33,12 +33,12 @@ LocationSelectorField::LocationSelectorField(const SelectorServices &services, S
     auto *row = new QHBoxLayout(m_row);
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(8);
-    row->addWidget(selectorIcon(0xe3ab, 20, look::Primary, m_row));
-    m_label = look::textLabel(label(), look::textFont(look::TextStyle::Body), look::OnSurface, m_row);
+    row->addWidget(selectorIcon(0xe3ab, 20, engine::look::Primary, m_row));
+    m_label = engine::look::textLabel(label(), engine::look::textFont(engine::look::TextStyle::Body), engine::look::OnSurface, m_row);
     m_label->setObjectName(u"FieldLabel"_s);
     m_label->setWordWrap(false);
     row->addWidget(m_label, 1);
-    row->addWidget(selectorIcon(0xe098, 24, look::Muted, m_row));
+    row->addWidget(selectorIcon(0xe098, 24, engine::look::Muted, m_row));
     column->addWidget(m_row);
 }
 

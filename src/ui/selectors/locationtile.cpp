@@ -1,6 +1,6 @@
 #include "ui/selectors/locationtile.h"
 
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QHBoxLayout>
@@ -15,11 +15,11 @@ namespace tolvane::ui {
 QLabel *selectorIcon(char32_t codePoint, int pixelSize, const QColor &colour, QWidget *parent)
 {
     // The icon font draws the icon from its name (a ligature).
-    const QString name = look::iconNameForCodePoint(codePoint);
+    const QString name = engine::look::iconNameForCodePoint(codePoint);
     auto *label = new QLabel(name, parent);
     label->setObjectName(u"icon_"_s + name);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(look::iconFont(pixelSize));
+    label->setFont(engine::look::iconFont(pixelSize));
     label->setStyleSheet(u"color:%1; background:transparent; border:none;"_s.arg(colour.name(QColor::HexArgb)));
     label->setAlignment(Qt::AlignCenter);
     return label;
@@ -45,8 +45,8 @@ LocationTile::LocationTile(const LocationOption &option, bool highlighted, QWidg
     setAttribute(Qt::WA_StyledBackground);
     // Raised tiles read lighter on the dark theme, as Material draws elevation there; no shadow effects, which
     // repaint every tile of a page through an offscreen buffer.
-    const QString border = highlighted ? u"2px solid %1"_s.arg(look::Primary.name()) : u"1px solid #616161"_s;
-    const QColor fill = highlighted ? look::Card.lighter(125) : look::Card;
+    const QString border = highlighted ? u"2px solid %1"_s.arg(engine::look::Primary.name()) : u"1px solid #616161"_s;
+    const QColor fill = highlighted ? engine::look::Card.lighter(125) : engine::look::Card;
     setStyleSheet(u"#LocationTile { background:%1; border:%2; border-radius:8px; }"_s.arg(fill.name(), border));
 
     auto *column = new QVBoxLayout(this);
@@ -68,7 +68,7 @@ LocationTile::LocationTile(const LocationOption &option, bool highlighted, QWidg
     m_name->setTextFormat(Qt::PlainText);
     m_name->setWordWrap(true);
     m_name->setAlignment(Qt::AlignCenter);
-    QFont nameFont = look::font(8, highlighted ? QFont::Bold : QFont::Medium);
+    QFont nameFont = engine::look::font(8, highlighted ? QFont::Bold : QFont::Medium);
     nameFont.setPixelSize(11);
     m_name->setFont(nameFont);
     // Two lines at most.
@@ -76,7 +76,7 @@ LocationTile::LocationTile(const LocationOption &option, bool highlighted, QWidg
     m_name->setStyleSheet(u"color:#ffffff; background:transparent; border:none;"_s);
     nameRow->addWidget(m_name, 1);
     if (highlighted)
-        nameRow->addWidget(selectorIcon(0xe159, 14, look::Primary, this), 0, Qt::AlignVCenter);
+        nameRow->addWidget(selectorIcon(0xe159, 14, engine::look::Primary, this), 0, Qt::AlignVCenter);
     column->addLayout(nameRow);
     column->addStretch(1);
 }

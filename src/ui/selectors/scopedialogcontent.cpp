@@ -2,7 +2,7 @@
 
 #include "locale/translations.h"
 #include "engine/stateholder.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 #include "ui/selectors/locationlistview.h"
 #include "ui/selectors/scopescannerview.h"
 #include "ui/selectors/scopeselector.h"
@@ -90,13 +90,13 @@ void ScopeDialogContent::rebuild()
     clearLayout();
     auto *scan = new QToolButton;
     scan->setObjectName(u"QrScanButton"_s);
-    scan->setFont(look::iconFont(24));
-    scan->setText(look::iconNameForCodePoint(0xe4f7));
+    scan->setFont(engine::look::iconFont(24));
+    scan->setText(engine::look::iconNameForCodePoint(0xe4f7));
     scan->setCursor(Qt::PointingHandCursor);
     scan->setFixedSize(44, 44);
     scan->setEnabled(m_selector.services().cameras != nullptr);
     scan->setStyleSheet(u"QToolButton { color:%1; background:transparent; border:1px solid %2; border-radius:8px; }"
-                        "QToolButton:disabled { color:#616161; }"_s.arg(look::Primary.name(), look::Outline.name()));
+                        "QToolButton:disabled { color:#616161; }"_s.arg(engine::look::Primary.name(), engine::look::Outline.name()));
     connect(scan, &QToolButton::clicked, &m_selector, [selector = &m_selector] { selector->startScopeQrScan(); });
     m_scanButton = scan;
 

@@ -2,7 +2,7 @@
 
 #include "locale/translations.h"
 #include "qr/widgets/qrcamera.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 #include "ui/selectors/locationoptions.h"
 #include "ui/selectors/locationtile.h"
 
@@ -32,11 +32,11 @@ ScopeScannerView::ScopeScannerView(const locale::Translations &translations, boo
     if (cameraStarting) {
         auto *holder = new QWidget(this);
         auto *column = new QVBoxLayout(holder);
-        column->addWidget(busyIndicator(look::OnSurface, holder), 0, Qt::AlignCenter);
+        column->addWidget(busyIndicator(engine::look::OnSurface, holder), 0, Qt::AlignCenter);
         m_centre = holder;
     } else if (!camera || !camera->isInitialised()) {
-        auto *notice = look::textLabel(translations.translate(u"scopeSelector.qrScanner.cameraNotAvailable"_s),
-                                       look::textFont(look::TextStyle::Body), look::OnSurface, this);
+        auto *notice = engine::look::textLabel(translations.translate(u"scopeSelector.qrScanner.cameraNotAvailable"_s),
+                                       engine::look::textFont(engine::look::TextStyle::Body), engine::look::OnSurface, this);
         notice->setObjectName(u"CameraNotAvailable"_s);
         notice->setAlignment(Qt::AlignCenter);
         m_centre = notice;
@@ -54,15 +54,15 @@ ScopeScannerView::ScopeScannerView(const locale::Translations &translations, boo
 
     m_back = new QToolButton(this);
     m_back->setObjectName(u"ScannerBack"_s);
-    m_back->setFont(look::iconFont(24));
-    m_back->setText(look::iconNameForCodePoint(0xe092));
+    m_back->setFont(engine::look::iconFont(24));
+    m_back->setText(engine::look::iconNameForCodePoint(0xe092));
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->setFixedSize(40, 40);
     m_back->setStyleSheet(u"QToolButton { color:#ffffff; background:rgba(0,0,0,128); border:none; border-radius:20px; }"_s);
     connect(m_back, &QToolButton::clicked, this, &ScopeScannerView::backPressed);
 
-    m_hint = look::textLabel(translations.translate(u"scopeSelector.qrScanner.positionQrCode"_s),
-                             look::textFont(look::TextStyle::Body), look::OnSurface, this);
+    m_hint = engine::look::textLabel(translations.translate(u"scopeSelector.qrScanner.positionQrCode"_s),
+                             engine::look::textFont(engine::look::TextStyle::Body), engine::look::OnSurface, this);
     m_hint->setObjectName(u"ScannerHint"_s);
     m_hint->setAlignment(Qt::AlignCenter);
     m_hint->setStyleSheet(u"color:#ffffff; background:rgba(0,0,0,153); border-radius:20px; padding:8px 16px;"_s);

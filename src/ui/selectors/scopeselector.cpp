@@ -6,7 +6,7 @@
 #include "engine/widgets/navigator.h"
 #include "qr/widgets/qrcamera.h"
 #include "ui/appdialogs.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 #include "ui/screenstarts.h"
 #include "ui/selectors/locationselectordialog.h"
 #include "ui/selectors/locationtile.h"
@@ -52,18 +52,18 @@ ScopeSelector::ScopeSelector(const SelectorServices &services, std::optional<QSt
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(0);
-    row->addWidget(selectorIcon(0xe3ab, 14, look::Primary, this));
+    row->addWidget(selectorIcon(0xe3ab, 14, engine::look::Primary, this));
     row->addSpacing(4);
     m_label = new QLabel(this);
     m_label->setObjectName(u"ScopeLabel"_s);
     m_label->setTextFormat(Qt::PlainText);
-    QFont labelFont = look::font(9);
+    QFont labelFont = engine::look::font(9);
     labelFont.setPixelSize(12);
     m_label->setFont(labelFont);
     m_label->setStyleSheet(u"color:#ffffff; background:transparent; border:none;"_s);
     row->addWidget(m_label, 1);
     row->addSpacing(2);
-    row->addWidget(selectorIcon(0xe098, 14, look::OnSurface, this));
+    row->addWidget(selectorIcon(0xe098, 14, engine::look::OnSurface, this));
     const starts::ScopeSelectorStart start;
     m_list.level = start.level;
     m_scanning = start.scanning;
@@ -150,7 +150,7 @@ void ScopeSelector::openDialog()
     AppDialogOptions options;
     options.minTopOffset = 80;
     options.cornerRadius = 16;
-    options.backgroundColor = look::Surface;
+    options.backgroundColor = engine::look::Surface;
     options.header = selectorHeader(translated(u"scopeSelector.selectReportTarget"_s), false, [self] {
         if (self)
             self->closeDialog();

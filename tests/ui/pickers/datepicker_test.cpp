@@ -3,7 +3,7 @@
 #include "maps/diseasefilter.h"
 
 #include "ui/appdialogs.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include "support/core/coro.h"
 #include "support/core/fakeclock.h"
@@ -34,8 +34,8 @@ protected:
     void SetUp() override
     {
         test::UiFixture::SetUp();
-        window()->setStyleSheet(ui::look::applicationStyleSheet());
-        window()->setPalette(ui::look::darkPalette());
+        window()->setStyleSheet(engine::look::applicationStyleSheet());
+        window()->setPalette(engine::look::darkPalette());
     }
     /// The date picker in the sheet on top, once it shows.
     DatePickerSheet *openSheet()

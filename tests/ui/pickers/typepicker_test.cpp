@@ -1,7 +1,7 @@
 #include "ui/pickers/typepicker.h"
 
 #include "settings/securestorage.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include "support/core/pickerfarm.h"
 #include "support/core/selectorfarm.h"
@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         test::UiFixture::SetUp();
-        window()->setStyleSheet(ui::look::applicationStyleSheet());
+        window()->setStyleSheet(engine::look::applicationStyleSheet());
         ASSERT_TRUE(folder.isValid());
         farmData.set(farm().loaded());
     }
@@ -201,7 +201,7 @@ TEST_F(TypePickerTest, Screenshot)
     QDir().mkpath(shots);
     stockInventory();
     fakes.secureStore.insert(u"frequent_types_feed_type_7"_s, u"[34]"_s);
-    window()->setPalette(ui::look::darkPalette());
+    window()->setPalette(engine::look::darkPalette());
     ui::TypePicker *picker = open({.category = u"feed_type"_s, .allowCustomCreation = true, .showStock = true,
                                    .selectedType = typeRow(31, u"Layer Feed"_s, u"feed_type"_s, true),
                                    .database = database()});

@@ -7,7 +7,7 @@
 
 #include "engine/channels.h"
 #include "qr/widgets/qrscannerservice.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include "support/core/selectorfarm.h"
 #include "support/core/coro.h"
@@ -457,7 +457,7 @@ TEST_F(EntitySelectorTest, ScannedCodesInAMultipleChoice)
         if (c.snack == u"red"_s) {
             // The scanner's own refusal, in the failure colour.
             EXPECT_FALSE(navigator->snackBarText().isEmpty());
-            EXPECT_EQ(navigator->snackBarColor(), look::Red);
+            EXPECT_EQ(navigator->snackBarColor(), engine::look::Red);
         } else {
             EXPECT_EQ(navigator->snackBarText(), c.snack);
         }
@@ -675,8 +675,8 @@ TEST_F(EntitySelectorTest, Screenshots)
     if (folder.isEmpty())
         GTEST_SKIP() << "set TOLVANE_SCREENSHOT_DIR to render the selector";
     QDir().mkpath(folder);
-    window()->setStyleSheet(look::applicationStyleSheet());
-    window()->setPalette(look::darkPalette());
+    window()->setStyleSheet(engine::look::applicationStyleSheet());
+    window()->setPalette(engine::look::darkPalette());
     home->setStyleSheet(u"background:#121212; color:#ffffff;"_s);
 
     farmData.set(test::SelectorFarm::loaded(test::SelectorFarm::partialScope()));

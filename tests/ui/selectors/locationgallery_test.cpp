@@ -1,6 +1,6 @@
 // Renders the location and scope selectors to PNG files, for looking at them. Runs only when
 // TOLVANE_SCREENSHOT_DIR names a folder.
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 #include "ui/selectors/locationselectordialog.h"
 #include "ui/selectors/locationselectorfield.h"
 #include "ui/selectors/scopedialogcontent.h"
@@ -30,8 +30,8 @@ protected:
             GTEST_SKIP() << "set TOLVANE_SCREENSHOT_DIR to render the selectors";
         QDir().mkpath(folder);
         test::LocationScreen::SetUp();
-        window()->setStyleSheet(look::applicationStyleSheet());
-        window()->setPalette(look::darkPalette());
+        window()->setStyleSheet(engine::look::applicationStyleSheet());
+        window()->setPalette(engine::look::darkPalette());
     }
     void save(const QString &name)
     {
