@@ -50,6 +50,8 @@ const std::vector<CatalogueType> &baseTypeCatalogue()
         {"account_type", "Cash"},
         {"account_type", "Bank"},
         {"account_type", "Mobile Money"},
+        // The shilling of the demo farms' home market, beside the two currencies their accounts hold.
+        {"currency_type", "KES"},
     };
     return catalogue;
 }
