@@ -111,7 +111,7 @@ protected:
     std::unique_ptr<finance::FinanceOperationsController> controller;
     FixedFarmData farmData;
     std::shared_ptr<const locale::Translations> t = locale::Translations::load(QStringLiteral("en"));
-    finance::LabelStore *labels = nullptr;
+    std::shared_ptr<finance::LabelStore> labels;
     std::function<void(QWidget *)> openContacts;
     finance::FinanceScreenTimings timings{};
     engine::Navigator *navigator = nullptr;

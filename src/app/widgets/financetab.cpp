@@ -4,6 +4,7 @@
 #include "app/appsession.h"
 #include "app/farmdatastoresource.h"
 #include "app/widgets/contactscreen.h"
+#include "finance/labelstore.h"
 #include "finance/screens/financesettingsmenuscreen.h"
 #include "ui/screenpush.h"
 
@@ -28,7 +29,7 @@ QWidget *makeFinanceTab(AppServices &services, AppSession &session)
         session.financeOperations(),
         translations,
         ui::SelectorServices{store, translations, nullptr, nullptr, &services.secureStorage()},
-        nullptr,
+        std::make_shared<finance::LabelStore>(services.preferences()),
         std::move(openContacts),
         {}});
     return new finance::FinanceSettingsMenuScreen(std::move(financeServices), false);

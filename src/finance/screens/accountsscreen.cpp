@@ -177,26 +177,12 @@ AccountsScreen::AccountsScreen(FinanceServicesPtr services, QWidget *parent)
     m_rows->setSpacing(8);
     m_body->addWidget(listHost);
 
-    auto *empty = new QWidget(m_body);
-    empty->setObjectName(u"EmptyState"_s);
-    auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->setContentsMargins(32, 16, 32, 16);
-    emptyColumn->setSpacing(12);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(icons::label(u"account_balance_wallet"_s, 80, look::Grey, empty), 0, Qt::AlignCenter);
-    auto *heading = look::textLabel(u"No Accounts Available"_s, look::font(18, QFont::Bold), look::OnSurface, empty);
-    heading->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(heading);
-    auto *hint = look::textLabel(u"Create an account to start tracking your farm finances"_s, look::font(14),
-                                 look::Muted, empty);
-    hint->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(hint);
-    m_emptyAdd = widgets::filledButton(u"Add Account"_s, look::Primary, empty);
+    m_emptyAdd = widgets::filledButton(u"Add Account"_s, look::Primary, nullptr);
     m_emptyAdd->setObjectName(u"EmptyAddButton"_s);
     m_emptyAdd->setIcon(icons::icon(u"add"_s, 20, Qt::white));
     connect(m_emptyAdd, &QPushButton::clicked, this, [this] { openCreateAccount(); });
-    emptyColumn->addWidget(m_emptyAdd, 0, Qt::AlignCenter);
-    emptyColumn->addStretch(2);
+    QWidget *empty = widgets::emptyState(m_body, u"account_balance_wallet"_s, look::Grey, u"No Accounts Available"_s,
+                                         u"Create an account to start tracking your farm finances"_s, m_emptyAdd);
     m_body->addWidget(empty);
 
     connect(&m_services->farmData, &engine::StateHolderBase::stateChanged, this, &AccountsScreen::rebuild);

@@ -40,7 +40,7 @@ struct FinanceScreenServices {
     /// The type pickers' services (over the same farm data).
     ui::SelectorServices selectors;
     /// The device's labels; null leaves the labels entries out.
-    LabelStore *labels = nullptr;
+    std::shared_ptr<LabelStore> labels;
     /// Opens the contacts page over `context`; empty leaves the contacts entries out.
     std::function<void(QWidget *context)> openContacts;
     FinanceScreenTimings timings{};

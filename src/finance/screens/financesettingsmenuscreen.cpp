@@ -3,6 +3,8 @@
 #include "engine/widgets/navigator.h"
 #include "finance/screens/accountsscreen.h"
 #include "finance/screens/financewidgets.h"
+#include "finance/screens/labelsscreen.h"
+#include "finance/screens/transactioncategoriesscreen.h"
 #include "locale/translations.h"
 #include "ui/look.h"
 #include "ui/screenpush.h"
@@ -52,14 +54,23 @@ FinanceSettingsMenuScreen::FinanceSettingsMenuScreen(FinanceServicesPtr services
     column->setSpacing(12);
 
     const FinanceServicesPtr shared = m_services;
-    const std::vector<std::vector<MenuEntry>> cards{
+    std::vector<std::vector<MenuEntry>> cards{
         {{u"finance_settings.menu_items.accounts", u"account_balance",
           [shared](QWidget *context) { pushPage(context, new AccountsScreen(shared)); }}},
         {{u"finance_settings.menu_items.finance_page_widgets", u"dashboard_customize", {}}},
-        m_services->openContacts
-            ? std::vector<MenuEntry>{{u"finance_settings.menu_items.contacts", u"contacts", m_services->openContacts}}
-            : std::vector<MenuEntry>{},
+        {{u"finance_settings.menu_items.categories", u"category",
+          [shared](QWidget *context) { pushPage(context, new TransactionCategoriesScreen(shared)); }}},
+        {},
     };
+    // The last card: labels, contacts and templates, each where this build has its screen.
+    std::vector<MenuEntry> &last = cards.back();
+    if (m_services->labels)
+        last.push_back({u"finance_settings.menu_items.labels", u"label",
+                        [shared](QWidget *context) { pushPage(context, new LabelsScreen(shared)); }});
+    if (m_services->openContacts)
+        last.push_back({u"finance_settings.menu_items.contacts", u"contacts", m_services->openContacts});
+    last.push_back({u"finance_settings.menu_items.template", u"list_alt",
+                    [shared](QWidget *context) { pushPage(context, new TransactionCategoriesScreen(shared)); }});
     for (const std::vector<MenuEntry> &entries : cards) {
         if (entries.empty())
             continue;

@@ -121,6 +121,43 @@ void Tile::mouseReleaseEvent(QMouseEvent *event)
         Q_EMIT tapped();
 }
 
+TapRow::TapRow(std::function<void()> onTap, QWidget *parent) : QWidget(parent), m_onTap(std::move(onTap))
+{
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_StyledBackground, true);
+}
+
+void TapRow::mouseReleaseEvent(QMouseEvent *event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
+        m_onTap();
+}
+
+QWidget *emptyState(QWidget *parent, const QString &icon, const QColor &iconColour, const QString &heading,
+                    const QString &hint, QPushButton *button)
+{
+    auto *page = new QWidget(parent);
+    page->setObjectName(u"EmptyState"_s);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(32, 16, 32, 16);
+    column->setSpacing(12);
+    column->addStretch(1);
+    column->addWidget(icons::label(icon, 72, iconColour, page), 0, Qt::AlignCenter);
+    auto *title = look::textLabel(heading, look::font(18, QFont::Bold), look::OnSurface, page);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    auto *text = look::textLabel(hint, look::font(14), look::Grey, page);
+    text->setAlignment(Qt::AlignCenter);
+    column->addWidget(text);
+    if (button) {
+        button->setParent(page);
+        column->addWidget(button, 0, Qt::AlignCenter);
+    }
+    column->addStretch(2);
+    return page;
+}
+
 QLabel *roundBadge(const QColor &colour, int diameter, const QString &icon, const QColor &iconColour, QWidget *parent)
 {
     const qreal ratio = parent ? parent->devicePixelRatioF() : 1.0;

@@ -11,6 +11,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
 class QLabel;
 class QHBoxLayout;
 class QPushButton;
@@ -65,6 +67,25 @@ private:
     QLabel *m_title;
     QLabel *m_subtitle;
 };
+
+/// A row that is one tap target as a whole.
+class TapRow final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TapRow)
+public:
+    TapRow(std::function<void()> onTap, QWidget *parent = nullptr);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    std::function<void()> m_onTap;
+};
+
+/// What a screen shows when it has nothing to list: a large icon, a bold heading, a hint and, when given, a
+/// button, centred.
+QWidget *emptyState(QWidget *parent, const QString &icon, const QColor &iconColour, const QString &heading,
+                    const QString &hint, QPushButton *button = nullptr);
 
 /// A circle of `diameter` in `colour`, holding `icon` in `iconColour` when given.
 QLabel *roundBadge(const QColor &colour, int diameter, const QString &icon = {}, const QColor &iconColour = Qt::white,
