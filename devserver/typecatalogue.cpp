@@ -27,10 +27,11 @@ const std::vector<CatalogueType> &baseTypeCatalogue()
         {"currency_type", "EUR"},
         {"payment_method_type", "Cash"},
         {"payment_method_type", "Bank Transfer"},
-        {"transaction_category", "Feed"},
-        {"transaction_category", "Veterinary"},
-        {"transaction_category", "Labour"},
-        {"transaction_category", "Sales"},
+        // Main transaction categories carry their own name as their group and their record type.
+        {"transaction_category", "Feed", "Feed", 0},
+        {"transaction_category", "Veterinary", "Veterinary", 0},
+        {"transaction_category", "Labour", "Labour", 0},
+        {"transaction_category", "Sales", "Sales", 1},
         {"feed_type", "Layer Mash"},
         {"mortality_cause_type", "Disease"},
         {"activity_type", "Feeding"},
@@ -50,6 +51,33 @@ const std::vector<CatalogueType> &baseTypeCatalogue()
         {"account_type", "Cash"},
         {"account_type", "Bank"},
         {"account_type", "Mobile Money"},
+        // The shilling of the demo farms' home market, beside the two currencies their accounts hold.
+        {"currency_type", "KES"},
+        // Subcategories name their main category's group; "Produce Sales" is refined by a produce type.
+        {"transaction_category", "Layer Feed", "Feed", 0},
+        {"transaction_category", "Broiler Feed", "Feed", 0},
+        {"transaction_category", "Feed Supplements", "Feed", 0},
+        {"transaction_category", "Vaccines", "Veterinary", 0},
+        {"transaction_category", "Vet Visits", "Veterinary", 0},
+        {"transaction_category", "Casual Labour", "Labour", 0},
+        {"transaction_category", "Salaries", "Labour", 0},
+        {"transaction_category", "Egg Sales", "Sales", 1},
+        {"transaction_category", "Milk Sales", "Sales", 1},
+        {"transaction_category", "Produce Sales", "produce_type", 1},
+        {"transaction_category", "Equipment Rent", nullptr, 0},
+        {"transaction_category", "Grants", nullptr, 1},
+        {"payment_method_type", "Mobile Money"},
+        {"payment_method_type", "Card"},
+        // The farm's transaction labels, by which a label chosen on a device is sent.
+        {"record_label", "Business"},
+        {"record_label", "Personal"},
+        {"record_label", "Feed"},
+        {"record_label", "Equipment"},
+        {"record_label", "Utilities"},
+        {"record_label", "Medical"},
+        {"record_label", "Transport"},
+        {"record_label", "Supplies"},
+        {"record_label", "Diesel"},
     };
     return catalogue;
 }
@@ -61,6 +89,8 @@ void fillBaseType(Type &row, const CatalogueType &entry, qint64 typeId)
     row.set_type_type(entry.category);
     if (entry.detail)
         row.set_detail(entry.detail);
+    if (entry.secondaryDetail)
+        row.set_secondary_detail(*entry.secondaryDetail);
     row.set_is_system(true);
 }
 

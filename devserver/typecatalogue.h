@@ -18,7 +18,9 @@ namespace tolvane::devserver {
 struct CatalogueType {
     const char *category; ///< the row's type_type: "scope_type", "flock_type", "weight_unit", ...
     const char *name;
-    const char *detail = nullptr; ///< a unit's symbol, a produce's unit category
+    const char *detail = nullptr; ///< a unit's symbol, a produce's unit category, a category's group
+    /// A transaction category's record type: 0 expense, 1 income, 2 transfer.
+    std::optional<double> secondaryDetail{};
 };
 
 /// The base catalogue in id order: entry i gets type id i + 1 in a new farm. New entries go at the end, so the

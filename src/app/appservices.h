@@ -75,6 +75,8 @@ public:
     account::AccountServices &accounts() { return *m_accounts; }
     settings::SettingsController &settings() { return m_settings; }
     settings::SettingsStore &settingsStore() { return m_settingsStore; }
+    /// The platform preferences store (device settings, the finance labels).
+    settings::PreferencesStore &preferences() { return m_preferences; }
     settings::BiometricAuth &biometrics() { return m_biometrics; }
     /// Created on first use, and then asked to restore the stored session.
     net::AuthController &auth();

@@ -1,5 +1,6 @@
 #include "app/widgets/featurehooks.h"
 #include "app/widgets/farmtab.h"
+#include "app/widgets/financetab.h"
 
 #include "app/appservices.h"
 #include "app/farmdatastoresource.h"
@@ -62,6 +63,8 @@ ShellHooks featureHooks(AppServices &services)
     hooks.tabScreen = [&services](HomeTab tab, AppSession &session) -> QWidget * {
         if (tab == HomeTab::Farm)
             return makeFarmTab(services, session);
+        if (tab == HomeTab::Finance)
+            return makeFinanceTab(services, session);
         if (tab != HomeTab::Discover)
             return nullptr;
         return new profile::ProfileScreen(

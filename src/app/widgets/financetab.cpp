@@ -1,0 +1,38 @@
+#include "app/widgets/financetab.h"
+
+#include "app/appservices.h"
+#include "app/appsession.h"
+#include "app/farmdatastoresource.h"
+#include "app/widgets/contactscreen.h"
+#include "finance/labelstore.h"
+#include "finance/screens/financesettingsmenuscreen.h"
+#include "ui/screenpush.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::app {
+
+QWidget *makeFinanceTab(AppServices &services, AppSession &session)
+{
+    auto *source = dynamic_cast<FarmDataStoreSource *>(&session.farmData());
+    if (!source)
+        return nullptr;
+    farm::FarmDataStore &store = source->store();
+    const std::shared_ptr<const locale::Translations> translations = services.translations();
+    auto openContacts = [translations](QWidget *context) {
+        QCoro::Task<std::any> pushed = ui::pushScreenDynamic(context, new ContactScreen(*translations));
+        Q_UNUSED(pushed);
+    };
+    auto financeServices = std::make_shared<const finance::FinanceScreenServices>(finance::FinanceScreenServices{
+        store,
+        session.access(),
+        session.financeOperations(),
+        translations,
+        ui::SelectorServices{store, translations, nullptr, nullptr, &services.secureStorage()},
+        std::make_shared<finance::LabelStore>(services.preferences()),
+        std::move(openContacts),
+        {}});
+    return new finance::FinanceSettingsMenuScreen(std::move(financeServices), false);
+}
+
+} // namespace tolvane::app

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/stateholder.h"
+#include "engine/timings.h"
+#include "farm/farmdatastates.h"
+#include "ui/selectors/selectorservices.h"
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace tolvane::access { class AccessController; }
+namespace tolvane::locale { class Translations; }
+namespace tolvane::finance {
+
+class FinanceOperationsController;
+class LabelStore;
+
+struct FinanceScreenTimings {
+    /// How long a screen waits for its request's outcome before it says so (its button stays disabled).
+    engine::Duration outcomeNotice{std::chrono::seconds(120)};
+    /// A counted backdrop tap of the create-account screen is forgotten after this.
+    engine::Duration backdropTapReset{std::chrono::seconds(3)};
+    /// How long the pull-to-refresh indicator turns.
+    engine::Duration refreshHold{std::chrono::seconds(1)};
+    /// After an account was created from the record-transaction screen, the default account is chosen again
+    /// this much later (the farm data reloads meanwhile).
+    engine::Duration reselectAccount{std::chrono::milliseconds(500)};
+    /// Messages at the bottom of the finance screens.
+    engine::Duration snack{std::chrono::seconds(4)};
+};
+
+/// What the finance screens work with, shared by every screen and sheet they open (they keep it alive).
+struct FinanceScreenServices {
+    engine::StateHolder<farm::FarmDataState> &farmData;
+    access::AccessController &access;
+    FinanceOperationsController &operations;
+    std::shared_ptr<const locale::Translations> translations;
+    /// The type pickers' services (over the same farm data).
+    ui::SelectorServices selectors;
+    /// The device's labels; null leaves the labels entries out.
+    std::shared_ptr<LabelStore> labels;
+    /// Opens the contacts page over `context`; empty leaves the contacts entries out.
+    std::function<void(QWidget *context)> openContacts;
+    FinanceScreenTimings timings{};
+};
+
+using FinanceServicesPtr = std::shared_ptr<const FinanceScreenServices>;
+
+} // namespace tolvane::finance

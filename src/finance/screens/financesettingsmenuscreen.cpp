@@ -1,0 +1,96 @@
+#include "finance/screens/financesettingsmenuscreen.h"
+
+#include "engine/widgets/navigator.h"
+#include "finance/screens/accountsscreen.h"
+#include "finance/screens/financewidgets.h"
+#include "finance/screens/labelsscreen.h"
+#include "finance/screens/transactioncategoriesscreen.h"
+#include "locale/translations.h"
+#include "ui/look.h"
+#include "ui/screenpush.h"
+
+#include <QtWidgets/QVBoxLayout>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::finance {
+
+namespace look = ui::look;
+
+namespace {
+
+/// One entry: its text key, icon and the page it pushes (none: the entry does nothing).
+struct MenuEntry {
+    const char16_t *key;
+    const char16_t *icon;
+    std::function<void(QWidget *context)> open;
+};
+
+void pushPage(QWidget *context, QWidget *page)
+{
+    QCoro::Task<std::any> pushed = ui::pushScreenDynamic(context, page);
+    Q_UNUSED(pushed);
+}
+
+} // namespace
+
+FinanceSettingsMenuScreen::FinanceSettingsMenuScreen(FinanceServicesPtr services, bool asPage, QWidget *parent)
+    : QWidget(parent), m_services(std::move(services))
+{
+    setObjectName(u"FinanceSettingsMenuScreen"_s);
+    widgets::paintBackground(this, look::Background);
+    const locale::Translations &t = *m_services->translations;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(widgets::topBar(this, t.translate(u"finance_settings.screen_title"_s), nullptr, 18, asPage));
+    auto *host = new QWidget(this);
+    QWidget *content = look::scrollContent(host);
+    layout->addWidget(host, 1);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(12, 8, 12, 16);
+    column->setSpacing(12);
+
+    const FinanceServicesPtr shared = m_services;
+    std::vector<std::vector<MenuEntry>> cards{
+        {{u"finance_settings.menu_items.accounts", u"account_balance",
+          [shared](QWidget *context) { pushPage(context, new AccountsScreen(shared)); }}},
+        {{u"finance_settings.menu_items.finance_page_widgets", u"dashboard_customize", {}}},
+        {{u"finance_settings.menu_items.categories", u"category",
+          [shared](QWidget *context) { pushPage(context, new TransactionCategoriesScreen(shared)); }}},
+        {},
+    };
+    // The last card: labels, contacts and templates, each where this build has its screen.
+    std::vector<MenuEntry> &last = cards.back();
+    if (m_services->labels)
+        last.push_back({u"finance_settings.menu_items.labels", u"label",
+                        [shared](QWidget *context) { pushPage(context, new LabelsScreen(shared)); }});
+    if (m_services->openContacts)
+        last.push_back({u"finance_settings.menu_items.contacts", u"contacts", m_services->openContacts});
+    last.push_back({u"finance_settings.menu_items.template", u"list_alt",
+                    [shared](QWidget *context) { pushPage(context, new TransactionCategoriesScreen(shared)); }});
+    for (const std::vector<MenuEntry> &entries : cards) {
+        if (entries.empty())
+            continue;
+        auto *card = new widgets::Card(content);
+        for (const MenuEntry &entry : entries) {
+            const QString key = QString::fromUtf16(entry.key);
+            auto *tile = new widgets::Tile(QString::fromUtf16(entry.icon), t.translate(key), card);
+            tile->setObjectName(key);
+            if (entry.open)
+                connect(tile, &widgets::Tile::tapped, this, [this, open = entry.open] { open(this); });
+            card->addRow(tile);
+        }
+        column->addWidget(card);
+    }
+    column->addStretch(1);
+}
+
+widgets::Tile *FinanceSettingsMenuScreen::entry(const QString &key) const
+{
+    return findChild<widgets::Tile *>(key);
+}
+
+} // namespace tolvane::finance

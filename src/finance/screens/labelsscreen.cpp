@@ -1,0 +1,336 @@
+#include "finance/screens/labelsscreen.h"
+
+#include "engine/widgets/navigator.h"
+#include "finance/labelstore.h"
+#include "finance/screens/financeicons.h"
+#include "finance/screens/financewidgets.h"
+#include "locale/translations.h"
+#include "ui/look.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::finance {
+
+namespace look = ui::look;
+
+namespace {
+
+/// A rounded square tinted with `colour` holding `text` (or an icon glyph in the icon font).
+QLabel *avatar(const QString &text, const QColor &colour, bool icon, QWidget *parent)
+{
+    auto *square = new QLabel(text, parent);
+    square->setFixedSize(32, 32);
+    square->setAlignment(Qt::AlignCenter);
+    square->setFont(icon ? look::iconFont(20) : look::font(14, QFont::Bold));
+    square->setStyleSheet(u"background: rgba(%1,%2,%3,0.2); color: %4; border-radius: 8px;"_s.arg(colour.red())
+                              .arg(colour.green())
+                              .arg(colour.blue())
+                              .arg(colour.name()));
+    return square;
+}
+
+QPushButton *chip(const QString &icon, const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(icons::icon(icon, 18, look::OnSurface), text, parent);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setCheckable(false);
+    return button;
+}
+
+} // namespace
+
+LabelsScreen::LabelsScreen(FinanceServicesPtr services, std::optional<QString> currentLabel, LabelSelected onSelected,
+                           QWidget *parent)
+    : QWidget(parent), m_services(std::move(services)), m_current(std::move(currentLabel)),
+      m_onSelected(std::move(onSelected))
+{
+    setObjectName(u"LabelsScreen"_s);
+    widgets::paintBackground(this, look::Background);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(widgets::topBar(this, tr(u"label.title"_s)));
+
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(16, 0, 16, 0);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(u"LabelSearch"_s);
+    m_search->setPlaceholderText(u"Search or create new label..."_s);
+    m_search->setMinimumHeight(44);
+    m_search->setClearButtonEnabled(true);
+    m_search->addAction(icons::icon(u"search"_s, 20, look::Muted), QLineEdit::LeadingPosition);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { search(text); });
+    searchRow->addWidget(m_search);
+    layout->addLayout(searchRow);
+
+    auto *chips = new QHBoxLayout;
+    chips->setContentsMargins(16, 0, 16, 0);
+    chips->setSpacing(8);
+    m_noLabel = chip(u"clear"_s, u"No Label"_s, this);
+    m_noLabel->setObjectName(u"NoLabelChip"_s);
+    m_noLabel->setStyleSheet(look::chipStyle(look::Primary, !m_current));
+    connect(m_noLabel, &QPushButton::clicked, this, [this] { selectLabel(std::nullopt); });
+    chips->addWidget(m_noLabel);
+    m_addNew = chip(u"add"_s, u"Add New"_s, this);
+    m_addNew->setObjectName(u"AddNewChip"_s);
+    m_addNew->setStyleSheet(look::chipStyle(look::Green, false));
+    m_addNew->setEnabled(false);
+    connect(m_addNew, &QPushButton::clicked, this, [this] { createLabel(m_searchText.trimmed()); });
+    chips->addWidget(m_addNew);
+    chips->addStretch(1);
+    layout->addLayout(chips);
+
+    auto *host = new QWidget(this);
+    m_content = look::scrollContent(host);
+    m_rows = new QVBoxLayout(m_content);
+    m_rows->setContentsMargins(12, 4, 12, 16);
+    m_rows->setSpacing(4);
+    layout->addWidget(host, 1);
+    rebuild();
+    load();
+}
+
+QString LabelsScreen::tr(const QString &key) const
+{
+    return m_services->translations->translate(key);
+}
+
+QWidget *LabelsScreen::row(const QString &text) const
+{
+    return m_content->findChild<QWidget *>(u"LabelRow:"_s + text);
+}
+
+QCoro::Task<> LabelsScreen::load()
+{
+    if (!m_services->labels)
+        co_return;
+    QPointer<LabelsScreen> self(this);
+    const quint64 read = ++m_reads;
+    m_loading = true;
+    rebuild();
+    LabelStore &labels = *m_services->labels;
+    const QStringList all = co_await labels.userLabels();
+    const QStringList suggestions = co_await labels.suggestions(QString());
+    if (!self || read != m_reads)
+        co_return;
+    m_all = all;
+    m_shown = all;
+    m_suggestions = suggestions;
+    m_loading = false;
+    rebuild();
+}
+
+QCoro::Task<> LabelsScreen::search(QString text)
+{
+    m_searchText = text;
+    m_addNew->setEnabled(LabelStore::isValidLabelName(text.trimmed()));
+    if (!m_services->labels)
+        co_return;
+    QPointer<LabelsScreen> self(this);
+    const quint64 read = ++m_reads;
+    LabelStore &labels = *m_services->labels;
+    QStringList shown;
+    QStringList suggestions;
+    if (text.trimmed().isEmpty()) {
+        shown = co_await labels.userLabels();
+        suggestions = co_await labels.suggestions(QString());
+    } else {
+        shown = co_await labels.searchUserLabels(text);
+        suggestions = co_await labels.suggestions(text);
+    }
+    if (!self || read != m_reads)
+        co_return;
+    m_shown = shown;
+    m_suggestions = suggestions;
+    m_loading = false;
+    rebuild();
+}
+
+QCoro::Task<> LabelsScreen::selectLabel(std::optional<QString> label)
+{
+    QPointer<LabelsScreen> self(this);
+    if (label && !label->isEmpty() && m_services->labels)
+        co_await m_services->labels->addRecentLabel(*label);
+    if (!self)
+        co_return;
+    if (m_onSelected)
+        m_onSelected(label);
+    if (auto *navigator = engine::Navigator::of(this)) {
+        if (label)
+            navigator->finish(this, *label);
+        else
+            navigator->finish(this);
+    }
+}
+
+QCoro::Task<> LabelsScreen::createLabel(QString name)
+{
+    if (!m_services->labels)
+        co_return;
+    QPointer<LabelsScreen> self(this);
+    const bool added = co_await m_services->labels->addUserLabel(name);
+    if (!self)
+        co_return;
+    if (!added) {
+        widgets::showMessage(this, *m_services, u"Label already exists or is invalid"_s);
+        co_return;
+    }
+    QCoro::Task<> reloading = load();
+    Q_UNUSED(reloading);
+    co_await selectLabel(name.trimmed());
+}
+
+QCoro::Task<> LabelsScreen::confirmDelete(QString label)
+{
+    engine::Navigator *navigator = engine::Navigator::of(this);
+    if (!navigator || !m_services->labels)
+        co_return;
+    QPointer<LabelsScreen> self(this);
+    auto *dialog = new QWidget;
+    dialog->setObjectName(u"DeleteLabelDialog"_s);
+    dialog->setStyleSheet(u"background: #1e1e1e;"_s);
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(20, 20, 20, 12);
+    column->setSpacing(12);
+    column->addWidget(look::textLabel(u"Delete Label"_s, look::font(18, QFont::Bold), look::OnSurface, dialog));
+    column->addWidget(look::textLabel(u"Are you sure you want to delete \""_s + label + u"\"?"_s, look::font(14),
+                                      look::OnSurface, dialog));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(u"Cancel"_s, dialog);
+    cancel->setObjectName(u"CancelButton"_s);
+    cancel->setFlat(true);
+    cancel->setStyleSheet(look::textButtonStyle(look::Primary));
+    auto *remove = new QPushButton(u"Delete"_s, dialog);
+    remove->setObjectName(u"DeleteButton"_s);
+    remove->setFlat(true);
+    remove->setStyleSheet(look::textButtonStyle(look::Red));
+    buttons->addWidget(cancel);
+    buttons->addWidget(remove);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, dialog, [dialog] {
+        if (auto *owner = engine::Navigator::of(dialog))
+            owner->finish(dialog, false);
+    });
+    connect(remove, &QPushButton::clicked, dialog, [dialog] {
+        if (auto *owner = engine::Navigator::of(dialog))
+            owner->finish(dialog, true);
+    });
+    engine::SheetOptions options;
+    options.placement = engine::SheetPlacement::Centre;
+    const std::optional<bool> confirmed = co_await navigator->showSheet<bool>(dialog, std::move(options));
+    if (!self || !confirmed || !*confirmed)
+        co_return;
+    co_await m_services->labels->deleteUserLabel(label);
+    if (!self)
+        co_return;
+    co_await load();
+}
+
+QWidget *LabelsScreen::labelRow(const QString &label, bool suggestion, QWidget *parent)
+{
+    const std::optional<QString> created = suggestion ? LabelStore::nameOfCreateEntry(label) : std::nullopt;
+    auto *row = new widgets::TapRow(
+        [this, label, created] {
+            if (created)
+                createLabel(*created);
+            else
+                selectLabel(label);
+        },
+        parent);
+    row->setObjectName(u"LabelRow:"_s + label);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(8, 8, 4, 8);
+    line->setSpacing(12);
+    const bool current = m_current && *m_current == label;
+    if (created) {
+        line->addWidget(avatar(icons::glyph(u"add"_s), look::Green, true, row));
+        auto *texts = new QVBoxLayout;
+        texts->addWidget(look::textLabel(label, look::font(14, QFont::Medium), look::OnSurface, row));
+        texts->addWidget(look::textLabel(u"Create new label"_s, look::font(12), look::Muted, row));
+        line->addLayout(texts, 1);
+        return row;
+    }
+    const QColor colour = QColor::fromRgba(LabelStore::labelColorFor(label));
+    line->addWidget(avatar(label.left(1).toUpper(), colour, false, row));
+    line->addWidget(look::textLabel(label, look::font(14, current ? QFont::Bold : QFont::Normal), look::OnSurface, row), 1);
+    if (current)
+        line->addWidget(icons::label(u"check"_s, 20, look::Green, row));
+    if (!suggestion) {
+        auto *more = new QToolButton(row);
+        more->setObjectName(u"LabelMenu"_s);
+        more->setText(icons::glyph(u"more_vert"_s));
+        more->setFont(look::iconFont(20));
+        more->setAutoRaise(true);
+        more->setPopupMode(QToolButton::InstantPopup);
+        auto *menu = new QMenu(more);
+        QAction *remove = menu->addAction(icons::icon(u"delete"_s, 18, look::Red), u"Delete"_s);
+        connect(remove, &QAction::triggered, this, [this, label] { confirmDelete(label); });
+        more->setMenu(menu);
+        line->addWidget(more);
+    }
+    return row;
+}
+
+void LabelsScreen::rebuild()
+{
+    while (QLayoutItem *item = m_rows->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    m_rowsShown.clear();
+    m_showingSuggestions = false;
+    if (m_loading) {
+        auto *progress = new QProgressBar(m_content);
+        progress->setRange(0, 0);
+        progress->setTextVisible(false);
+        progress->setMaximumWidth(120);
+        m_rows->addWidget(progress, 0, Qt::AlignHCenter);
+        m_rows->addStretch(1);
+        Q_EMIT shown();
+        return;
+    }
+    const QString trimmed = m_searchText.trimmed();
+    if (m_searchText.isEmpty() && !m_suggestions.isEmpty()) {
+        m_showingSuggestions = true;
+        m_rows->addWidget(look::textLabel(u"Suggestions"_s, look::font(15, QFont::Bold), look::OnSurface, m_content));
+        for (const QString &suggestion : std::as_const(m_suggestions)) {
+            m_rows->addWidget(labelRow(suggestion, true, m_content));
+            m_rowsShown.append(suggestion);
+        }
+    } else if (m_shown.isEmpty()) {
+        m_rows->addSpacing(24);
+        m_rows->addWidget(icons::label(u"label"_s, 64, look::Grey, m_content), 0, Qt::AlignHCenter);
+        auto *none = look::textLabel(u"No labels found"_s, look::font(15), look::Grey, m_content);
+        none->setAlignment(Qt::AlignCenter);
+        m_rows->addWidget(none);
+        if (LabelStore::isValidLabelName(trimmed)) {
+            auto *create = widgets::filledButton(u"Create \""_s + trimmed + u'"', look::Green, m_content);
+            create->setObjectName(u"CreateLabelButton"_s);
+            create->setIcon(icons::icon(u"add"_s, 18, Qt::white));
+            connect(create, &QPushButton::clicked, this, [this, trimmed] { createLabel(trimmed); });
+            m_rows->addWidget(create, 0, Qt::AlignHCenter);
+        }
+    } else {
+        for (const QString &label : std::as_const(m_shown)) {
+            m_rows->addWidget(labelRow(label, false, m_content));
+            m_rowsShown.append(label);
+        }
+    }
+    m_rows->addStretch(1);
+    Q_EMIT shown();
+}
+
+} // namespace tolvane::finance
