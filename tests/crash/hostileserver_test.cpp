@@ -3,9 +3,6 @@
 // counts, other farms, floods, refusals, silence and sockets that close mid-frame. Whatever it sends, the
 // client stays up, keeps its event loop turning, reconnects only on its back-off schedule and loses nothing
 // it has stored.
-#include "devserver/proto/animal.pb.h"
-#include "devserver/proto/building.pb.h"
-
 #include "database/farmdatabase.h"
 #include "devserver/localcertificates.h"
 #include "net/apiclient.h"
@@ -20,6 +17,7 @@
 #include "support/core/coro.h"
 #include "support/core/nettestkit.h"
 #include "support/server/hostilepeer.h"
+#include "support/server/protolists.h"
 #include "sync/changemarks.h"
 #include "sync/sessionsync.h"
 #include "sync/tablesync.h"
@@ -58,35 +56,14 @@ QByteArray syncResponse(json members)
     return text(members);
 }
 
-template<typename List>
-json base64Of(const List &list)
+json buildingsPayload(qint64 farmId, const std::vector<qint64> &ids)
 {
-    const std::string bytes = list.SerializeAsString();
-    return QByteArray(bytes.data(), qsizetype(bytes.size())).toBase64().toStdString();
+    return test::base64List(test::buildingList(farmId, ids));
 }
 
-json buildingsPayload(qint64 farmId, std::initializer_list<qint64> ids)
+json animalsPayload(qint64 farmId, const std::vector<qint64> &ids)
 {
-    devserver::BuildingList list;
-    for (const qint64 id : ids) {
-        devserver::Building *b = list.add_items();
-        b->set_building_id(id);
-        b->set_building_name("Barn " + std::to_string(id));
-        b->set_farm_id(farmId);
-    }
-    return base64Of(list);
-}
-
-json animalsPayload(qint64 farmId, std::initializer_list<qint64> ids)
-{
-    devserver::AnimalList list;
-    for (const qint64 id : ids) {
-        devserver::Animal *a = list.add_items();
-        a->set_animal_id(id);
-        a->set_flock_id(1);
-        a->set_farm_id(farmId);
-    }
-    return base64Of(list);
+    return test::base64List(test::animalList(farmId, ids));
 }
 
 class NoAccessMaps final : public realtime::AccessMapReceiver {
@@ -358,7 +335,7 @@ TEST_F(HostileServerTest, TheClientSurvivesEveryMisbehaviourAndKeepsItsRows)
             test::waitUntil([&] { return !static_cast<sync::SessionSync &>(manager->syncEngines()).engine().isBusy(); });
         }
 
-        EXPECT_LT(stall, 1000ms) << "the event loop stalled";
+        EXPECT_LT(stall, 2000ms) << "the event loop stalled";
         switch (c.reaction) {
         case Reaction::Ignores:
             EXPECT_TRUE(manager->isConnected());

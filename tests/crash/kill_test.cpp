@@ -16,6 +16,7 @@
 #include "settings/securestorage.h"
 #include "support/core/coro.h"
 #include "support/core/fakeservices.h"
+#include "support/server/protolists.h"
 #include "sync/changemarks.h"
 #include "sync/offlinereportqueue.h"
 #include "sync/syncjob.h"
@@ -52,13 +53,6 @@ struct ReplyTable {
 };
 constexpr std::array<ReplyTable, 3> kTables{{{"animals", 20000}, {"buildings", 500}, {"data_reports", 8000}}};
 
-template<typename List>
-json base64Of(const List &list)
-{
-    const std::string bytes = list.SerializeAsString();
-    return QByteArray(bytes.data(), qsizetype(bytes.size())).toBase64().toStdString();
-}
-
 // The rows of round `round`: the same keys every round, each row's "updated_at" the round.
 json tablePayload(const ReplyTable &table, qint64 round)
 {
@@ -73,7 +67,7 @@ json tablePayload(const ReplyTable &table, qint64 round)
             a->set_farm_id(kFarm);
             a->set_updated_at(round);
         }
-        return base64Of(list);
+        return test::base64List(list);
     }
     if (key == "buildings") {
         devserver::BuildingList list;
@@ -84,7 +78,7 @@ json tablePayload(const ReplyTable &table, qint64 round)
             b->set_farm_id(kFarm);
             b->set_updated_at(round);
         }
-        return base64Of(list);
+        return test::base64List(list);
     }
     devserver::DataReportList list;
     for (int id = 1; id <= table.rows; ++id) {
@@ -96,7 +90,7 @@ json tablePayload(const ReplyTable &table, qint64 round)
         r->set_farm_id(kFarm);
         r->set_updated_at(round);
     }
-    return base64Of(list);
+    return test::base64List(list);
 }
 
 json marksOf(qint64 round)
