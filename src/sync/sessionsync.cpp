@@ -75,10 +75,11 @@ QCoro::Task<> SessionSync::onFarmChangeResponse(json message)
         const json *success = member(message, "success");
         const json *code = member(message, "code");
         if (!success || !success->is_boolean() || !success->get<bool>() || !code || !code->is_number_integer()
-            || code->get<int>() != 200)
+            || code->get<qint64>() != 200)
             co_return;
+        // Only a whole number names a farm: a boolean or a real would convert into some other farm's id.
         const json *farm = member(message, "selectedFarmId");
-        if (!farm)
+        if (!farm || !farm->is_number_integer())
             co_return;
         const qint64 farmId = farm->get<qint64>();
         m_link->setSelectedFarmId(farmId);

@@ -188,7 +188,13 @@ json verifyTableRows(const QString &tableKey, const json &activeKeys, qint64 far
         const json rows = rowsMember.is_null() ? json::array() : rowsMember;
         if (!rows.is_array())
             throw std::invalid_argument("\"rows\" is not a list");
+        // A count that is no whole number of rows would turn the comparison below into a licence to delete:
+        // a negative one makes every local row one too many, and a real beyond 64 bits does not convert.
+        if (!countMember.is_null() && !countMember.is_number_integer())
+            throw std::invalid_argument("\"count\" is not an integer");
         const qint64 count = countMember.is_null() ? 0 : countMember.get<qint64>();
+        if (count < 0)
+            throw std::invalid_argument("\"count\" is negative");
         const bool composite = compositeMember.is_null() ? false : compositeMember.get<bool>();
 
         const json local = localTableKeys(tableKey, farmId, db);
@@ -200,7 +206,9 @@ json verifyTableRows(const QString &tableKey, const json &activeKeys, qint64 far
             return result;
         }
         const bool equal = sameKeys(local, rows, composite);
-        if (equal || localCount <= count)
+        // Without the server's keys beside its count there is nothing to tell the surplus rows by: the cleanup
+        // would take every local row for one the server lacks.
+        if (equal || localCount <= count || rows.empty())
             return json{{"verified", equal}, {"localCount", localCount}, {"serverCount", count}};
 
         cleanupTableRows(tableKey, farmId, db, local, rows);

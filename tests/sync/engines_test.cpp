@@ -331,8 +331,15 @@ TEST_F(EnginesTest, AFullSyncChoosesTheFarmOrLetsTheUserPickOne)
 TEST_F(EnginesTest, AnAcceptedFarmChangeSelectsTheFarmWithoutRemovingOthers)
 {
     seed(u"farms"_s, test::farms({{7, u"owner-1"_s}, {8, u"owner-1"_s}}));
+    // Refused, or naming no farm: a boolean, a real or a real beyond 64 bits is no farm id, and a code beyond
+    // 32 bits is not 200.
     for (const json &refused : {json{{"success", false}, {"code", 200}, {"selectedFarmId", 8}},
-                                json{{"success", true}, {"selectedFarmId", 8}}}) {
+                                json{{"success", true}, {"selectedFarmId", 8}},
+                                json{{"success", true}, {"code", 200}, {"selectedFarmId", true}},
+                                json{{"success", true}, {"code", 200}, {"selectedFarmId", 8.5}},
+                                json{{"success", true}, {"code", 200}, {"selectedFarmId", 1e30}},
+                                json{{"success", true}, {"code", 4294967496LL}, {"selectedFarmId", 8}}}) {
+        SCOPED_TRACE(refused.dump());
         ASSERT_TRUE(runTask(session->onFarmChangeResponse(refused)));
         EXPECT_EQ(link->farm, Farm);
     }

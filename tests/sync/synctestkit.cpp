@@ -10,6 +10,7 @@
 #include "devserver/proto/farm.pb.h"
 #include "devserver/proto/farmwidgetinsight.pb.h"
 #include "devserver/proto/type.pb.h"
+#include "support/server/protolists.h"
 #include "sync/tablesync.h"
 
 #include <algorithm>
@@ -23,8 +24,7 @@ namespace {
 
 json encoded(const google::protobuf::Message &list)
 {
-    const std::string bytes = list.SerializeAsString();
-    return devserver::bufferJson(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return bufferList(list);
 }
 
 } // namespace
@@ -69,14 +69,7 @@ json encodedList(const google::protobuf::Message &list)
 
 json animals(qint64 farmId, const std::vector<qint64> &ids)
 {
-    devserver::AnimalList list;
-    for (const qint64 id : ids) {
-        devserver::Animal *a = list.add_items();
-        a->set_animal_id(id);
-        a->set_flock_id(1);
-        a->set_farm_id(farmId);
-    }
-    return encoded(list);
+    return bufferList(animalList(farmId, ids));
 }
 
 json types(qint64 farmId, const std::vector<std::pair<qint64, std::string>> &idsAndNames)
@@ -94,14 +87,7 @@ json types(qint64 farmId, const std::vector<std::pair<qint64, std::string>> &ids
 
 json buildings(qint64 farmId, const std::vector<qint64> &ids)
 {
-    devserver::BuildingList list;
-    for (const qint64 id : ids) {
-        devserver::Building *b = list.add_items();
-        b->set_building_id(id);
-        b->set_building_name("Barn " + std::to_string(id));
-        b->set_farm_id(farmId);
-    }
-    return encoded(list);
+    return bufferList(buildingList(farmId, ids));
 }
 
 json farms(const std::vector<std::pair<qint64, QString>> &idsAndOwners)

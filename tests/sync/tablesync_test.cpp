@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <limits>
+#include <string_view>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -78,7 +79,7 @@ struct VerifyCase {
     qint64 count;
     bool verified;
     std::vector<qint64> remaining;
-    const char *flag; ///< "needsCleanup", "cleanupAttempted" or nullptr
+    const char *flag; ///< "needsCleanup", "cleanupAttempted", "error" or nullptr
 };
 
 TEST_F(TableSyncTest, VerificationComparesKeysAndRemovesExactlyTheRowsTheServerNoLongerHas)
@@ -91,6 +92,10 @@ TEST_F(TableSyncTest, VerificationComparesKeysAndRemovesExactlyTheRowsTheServerN
         {"surplus high keys removed", {3, 4, 5, 6}, {1, 2, 3}, 3, false, {3}, "cleanupAttempted"},
         {"compared as texts", {10, 9}, {"9", "10"}, 2, true, {9, 10}, nullptr},
         {"fewer local rows: nothing deleted", {1, 2}, {1, 2, 3}, 3, false, {1, 2}, nullptr},
+        // A malformed record deletes nothing: every local row would count as surplus.
+        {"negative count", {1, 2, 3}, json::array(), -1, false, {1, 2, 3}, "error"},
+        {"negative count beside keys", {1, 2, 3}, {1}, -5, false, {1, 2, 3}, "error"},
+        {"a count without its keys", {1, 2, 3}, json::array(), 2, false, {1, 2, 3}, nullptr},
     };
     for (const VerifyCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,10 +109,22 @@ TEST_F(TableSyncTest, VerificationComparesKeysAndRemovesExactlyTheRowsTheServerN
         EXPECT_EQ(result["verified"], c.verified) << result.dump();
         EXPECT_EQ(test::buildingIds(db()), c.remaining);
         EXPECT_EQ(test::buildingIds(db(), 8), (std::vector<qint64>{1, 2, 3, 4, 5, 6}));
+        if (c.flag && std::string_view(c.flag) == "error") {
+            EXPECT_TRUE(result.contains("error")) << result.dump();
+            continue;
+        }
         if (c.flag) {
             EXPECT_EQ(result.value(c.flag, false), true) << result.dump();
         }
         EXPECT_EQ(result["localCount"], c.remaining.size());
+    }
+
+    // Counts that are no integer (a real beyond 64 bits, a text) fail the verification the same way.
+    for (const json &count : {json(1e30), json(2.5), json("3")}) {
+        SCOPED_TRACE(count.dump());
+        const json result = verifyTableRows(u"buildings"_s, {{"rows", json::array()}, {"count", count}}, Farm, db());
+        EXPECT_FALSE(result["verified"].get<bool>());
+        EXPECT_EQ(test::buildingIds(db()), (std::vector<qint64>{1, 2, 3}));
     }
 }
 
