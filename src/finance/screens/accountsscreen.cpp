@@ -9,7 +9,7 @@
 #include "finance/screens/financewidgets.h"
 #include "locale/translations.h"
 #include "ui/appdialogs.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -27,7 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane::finance {
 
-namespace look = ui::look;
+namespace look = engine::look;
 
 namespace {
 
@@ -35,10 +35,10 @@ QPushButton *barAction(const QString &icon, const QString &name, QWidget *parent
 {
     auto *button = new QPushButton(icons::glyph(icon), parent);
     button->setObjectName(name);
-    button->setFont(look::iconFont(24));
+    button->setFont(engine::look::iconFont(24));
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(look::textButtonStyle(look::OnSurface));
+    button->setStyleSheet(engine::look::textButtonStyle(engine::look::OnSurface));
     return button;
 }
 
@@ -49,7 +49,7 @@ QWidget *formRow(const QString &label, QWidget *value, QWidget *parent)
     auto *column = new QVBoxLayout(row);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(look::textLabel(label, look::font(13, QFont::Medium), look::Muted, row));
+    column->addWidget(engine::look::textLabel(label, engine::look::font(13, QFont::Medium), engine::look::Muted, row));
     value->setParent(row);
     column->addWidget(value);
     return row;
@@ -71,16 +71,16 @@ AccountListTile::AccountListTile(const FinanceScreenServices &services, db::Acco
     row->addWidget(circle);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *name = look::textLabel(m_account.accountName, look::font(15, QFont::Medium), look::OnSurface, this);
+    auto *name = engine::look::textLabel(m_account.accountName, engine::look::font(15, QFont::Medium), engine::look::OnSurface, this);
     name->setObjectName(u"AccountName"_s);
     texts->addWidget(name);
-    m_subtitle = look::textLabel(m_account.currency + u" - "_s
+    m_subtitle = engine::look::textLabel(m_account.currency + u" - "_s
                                      + accountTypeName(m_account, services.farmData.state(), *services.translations),
-                                 look::font(12), look::Muted, this);
+                                 engine::look::font(12), engine::look::Muted, this);
     m_subtitle->setObjectName(u"AccountSubtitle"_s);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
-    row->addWidget(icons::label(look::directedIconName(u"chevron_right"_s), 22, look::Muted, this));
+    row->addWidget(icons::label(engine::look::directedIconName(u"chevron_right"_s), 22, engine::look::Muted, this));
 }
 
 QString AccountListTile::subtitle() const
@@ -104,7 +104,7 @@ AccountFormScreen::AccountFormScreen(FinanceServicesPtr services, db::Account ac
     : QWidget(parent), m_services(std::move(services)), m_account(std::move(account))
 {
     setObjectName(u"AccountFormScreen"_s);
-    widgets::paintBackground(this, look::Background);
+    widgets::paintBackground(this, engine::look::Background);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(widgets::topBar(this, m_account.accountName));
@@ -116,7 +116,7 @@ AccountFormScreen::AccountFormScreen(FinanceServicesPtr services, db::Account ac
     m_name->setObjectName(u"AccountNameField"_s);
     m_name->setReadOnly(true);
     column->addWidget(formRow(u"Account Name"_s, m_name, body));
-    auto *currency = look::textLabel(m_account.currency, look::font(15), look::OnSurface);
+    auto *currency = engine::look::textLabel(m_account.currency, engine::look::font(15), engine::look::OnSurface);
     currency->setObjectName(u"AccountCurrency"_s);
     column->addWidget(formRow(u"Currency"_s, currency, body));
     auto *colourRow = new QWidget;
@@ -135,9 +135,9 @@ AccountFormScreen::AccountFormScreen(FinanceServicesPtr services, db::Account ac
     };
     for (const auto &flag : flags) {
         auto *line = new QHBoxLayout;
-        line->addWidget(look::textLabel(flag.label, look::font(14), look::OnSurface, body), 1);
+        line->addWidget(engine::look::textLabel(flag.label, engine::look::font(14), engine::look::OnSurface, body), 1);
         line->addWidget(icons::label(flag.on ? u"check_circle"_s : u"radio_button_unchecked"_s, 20,
-                                        flag.on ? look::Green : look::Grey, body));
+                                        flag.on ? engine::look::Green : engine::look::Grey, body));
         column->addLayout(line);
     }
     column->addStretch(1);
@@ -153,7 +153,7 @@ AccountsScreen::AccountsScreen(FinanceServicesPtr services, QWidget *parent)
     : QWidget(parent), m_services(std::move(services)), m_body(new QStackedWidget(this))
 {
     setObjectName(u"AccountsScreen"_s);
-    widgets::paintBackground(this, look::Background);
+    widgets::paintBackground(this, engine::look::Background);
     auto *actions = new QWidget;
     auto *actionRow = new QHBoxLayout(actions);
     actionRow->setContentsMargins(0, 0, 0, 0);
@@ -171,17 +171,17 @@ AccountsScreen::AccountsScreen(FinanceServicesPtr services, QWidget *parent)
     layout->addWidget(m_body, 1);
 
     auto *listHost = new QWidget(m_body);
-    m_list = look::scrollContent(listHost);
+    m_list = engine::look::scrollContent(listHost);
     m_rows = new QVBoxLayout(m_list);
     m_rows->setContentsMargins(12, 8, 12, 16);
     m_rows->setSpacing(8);
     m_body->addWidget(listHost);
 
-    m_emptyAdd = widgets::filledButton(u"Add Account"_s, look::Primary, nullptr);
+    m_emptyAdd = widgets::filledButton(u"Add Account"_s, engine::look::Primary, nullptr);
     m_emptyAdd->setObjectName(u"EmptyAddButton"_s);
     m_emptyAdd->setIcon(icons::icon(u"add"_s, 20, Qt::white));
     connect(m_emptyAdd, &QPushButton::clicked, this, [this] { openCreateAccount(); });
-    QWidget *empty = widgets::emptyState(m_body, u"account_balance_wallet"_s, look::Grey, u"No Accounts Available"_s,
+    QWidget *empty = widgets::emptyState(m_body, u"account_balance_wallet"_s, engine::look::Grey, u"No Accounts Available"_s,
                                          u"Create an account to start tracking your farm finances"_s, m_emptyAdd);
     m_body->addWidget(empty);
 

@@ -10,7 +10,7 @@
 #include "locale/translations.h"
 #include "locale/typenames.h"
 #include "ui/appdialogs.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 #include "ui/screenstarts.h"
 
 #include <QtCore/QPointer>
@@ -31,7 +31,7 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane::finance {
 
-namespace look = ui::look;
+namespace look = engine::look;
 using widgets::Tile;
 
 namespace {
@@ -52,13 +52,13 @@ protected:
 
 QLabel *fieldLabel(const QString &text, QWidget *parent)
 {
-    auto *label = look::textLabel(text, look::font(13, QFont::Medium), look::Muted, parent);
+    auto *label = engine::look::textLabel(text, engine::look::font(13, QFont::Medium), engine::look::Muted, parent);
     return label;
 }
 
 QLabel *errorLabel(QWidget *parent)
 {
-    auto *label = look::textLabel(QString(), look::font(12), look::Error, parent);
+    auto *label = engine::look::textLabel(QString(), engine::look::font(12), engine::look::Error, parent);
     label->setObjectName(u"FieldError"_s);
     label->hide();
     return label;
@@ -76,7 +76,7 @@ CreateAccountScreen::CreateAccountScreen(FinanceServicesPtr services, QWidget *p
     : QWidget(parent), m_services(std::move(services)), m_tapReset(new QTimer(this))
 {
     setObjectName(u"CreateAccountScreen"_s);
-    widgets::paintBackground(this, look::Background);
+    widgets::paintBackground(this, engine::look::Background);
     const ui::starts::CreateAccountStart start;
     m_draft.currencyCode = start.currency;
     m_draft.exchangeRate = start.exchangeRate;
@@ -130,13 +130,13 @@ QWidget *CreateAccountScreen::buildForm()
     m_cancel->setObjectName(u"CancelButton"_s);
     m_cancel->setFlat(true);
     m_cancel->setCursor(Qt::PointingHandCursor);
-    m_cancel->setStyleSheet(look::textButtonStyle(look::Primary));
+    m_cancel->setStyleSheet(engine::look::textButtonStyle(engine::look::Primary));
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (auto *navigator = engine::Navigator::of(this))
             navigator->finish(this);
     });
     headerRow->addWidget(m_cancel, 1, Qt::AlignLeft);
-    auto *title = look::textLabel(tr(u"createAccount.title"_s), look::font(18, QFont::Bold), look::OnSurface, header);
+    auto *title = engine::look::textLabel(tr(u"createAccount.title"_s), engine::look::font(18, QFont::Bold), engine::look::OnSurface, header);
     title->setObjectName(u"ScreenTitle"_s);
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(false);
@@ -145,7 +145,7 @@ QWidget *CreateAccountScreen::buildForm()
     outer->addWidget(header);
 
     auto *scroll = new QWidget(m_form);
-    QWidget *content = look::scrollContent(scroll);
+    QWidget *content = engine::look::scrollContent(scroll);
     outer->addWidget(scroll, 1);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 12, 0, 12);
@@ -196,7 +196,7 @@ QWidget *CreateAccountScreen::buildForm()
     column->addWidget(m_exclude);
     column->addStretch(1);
 
-    m_save = widgets::filledButton(tr(u"createAccount.save"_s), look::Primary, m_form);
+    m_save = widgets::filledButton(tr(u"createAccount.save"_s), engine::look::Primary, m_form);
     m_save->setObjectName(u"SaveButton"_s);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     outer->addWidget(m_save);
@@ -224,19 +224,19 @@ QWidget *CreateAccountScreen::buildRateSection(QWidget *parent)
     line->addWidget(m_rate, 1);
     auto *help = new QPushButton(icons::glyph(u"info_outline"_s), section);
     help->setObjectName(u"ExchangeRateHelp"_s);
-    help->setFont(look::iconFont(22));
+    help->setFont(engine::look::iconFont(22));
     help->setFlat(true);
     help->setCursor(Qt::PointingHandCursor);
-    help->setStyleSheet(look::textButtonStyle(look::Primary));
+    help->setStyleSheet(engine::look::textButtonStyle(engine::look::Primary));
     connect(help, &QPushButton::clicked, this, [this] { showRateHelp(); });
     line->addWidget(help);
     column->addLayout(line);
     m_rateError = errorLabel(section);
     column->addWidget(m_rateError);
-    m_rateHelper = look::textLabel(QString(), look::font(12), look::Muted, section);
+    m_rateHelper = engine::look::textLabel(QString(), engine::look::font(12), engine::look::Muted, section);
     m_rateHelper->setObjectName(u"ExchangeRateHelper"_s);
     column->addWidget(m_rateHelper);
-    auto *box = widgets::noticeBox(look::Blue, QString(), nullptr, section);
+    auto *box = widgets::noticeBox(engine::look::Blue, QString(), nullptr, section);
     m_rateInfo = box->findChild<QLabel *>(u"NoticeText"_s);
     column->addWidget(box);
     return section;
@@ -327,20 +327,20 @@ QCoro::Task<> CreateAccountScreen::showRateHelp()
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(20, 20, 20, 16);
     column->setSpacing(10);
-    column->addWidget(look::textLabel(tr(u"createAccount.exchangeRate.helpTitle"_s), look::font(18, QFont::Bold),
-                                      look::OnSurface, dialog));
-    column->addWidget(look::textLabel(withCurrencies(u"createAccount.exchangeRate.helpDescription"_s, u"USD"_s),
-                                      look::font(14, QFont::Bold), look::OnSurface, dialog));
-    column->addWidget(look::textLabel(tr(u"createAccount.exchangeRate.helpExamples"_s), look::font(14), look::OnSurface,
+    column->addWidget(engine::look::textLabel(tr(u"createAccount.exchangeRate.helpTitle"_s), engine::look::font(18, QFont::Bold),
+                                      engine::look::OnSurface, dialog));
+    column->addWidget(engine::look::textLabel(withCurrencies(u"createAccount.exchangeRate.helpDescription"_s, u"USD"_s),
+                                      engine::look::font(14, QFont::Bold), engine::look::OnSurface, dialog));
+    column->addWidget(engine::look::textLabel(tr(u"createAccount.exchangeRate.helpExamples"_s), engine::look::font(14), engine::look::OnSurface,
                                       dialog));
     for (const QString &key : {u"helpExample1"_s, u"helpExample2"_s, u"helpExample3"_s})
-        column->addWidget(look::textLabel(tr(u"createAccount.exchangeRate."_s + key), look::font(13), look::Muted, dialog));
-    column->addWidget(look::textLabel(withCurrencies(u"createAccount.exchangeRate.helpFormula"_s, u"USD"_s),
-                                      look::font(13, QFont::Normal, true), look::OnSurface, dialog));
+        column->addWidget(engine::look::textLabel(tr(u"createAccount.exchangeRate."_s + key), engine::look::font(13), engine::look::Muted, dialog));
+    column->addWidget(engine::look::textLabel(withCurrencies(u"createAccount.exchangeRate.helpFormula"_s, u"USD"_s),
+                                      engine::look::font(13, QFont::Normal, true), engine::look::OnSurface, dialog));
     auto *gotIt = new QPushButton(tr(u"createAccount.exchangeRate.gotIt"_s), dialog);
     gotIt->setObjectName(u"GotItButton"_s);
     gotIt->setFlat(true);
-    gotIt->setStyleSheet(look::textButtonStyle(look::Primary));
+    gotIt->setStyleSheet(engine::look::textButtonStyle(engine::look::Primary));
     connect(gotIt, &QPushButton::clicked, dialog, [dialog] {
         if (auto *owner = engine::Navigator::of(dialog))
             owner->finish(dialog);
@@ -395,7 +395,7 @@ QCoro::Task<> CreateAccountScreen::save()
     setSaving(false);
     switch (outcome.kind) {
     case farm::OutcomeKind::Succeeded:
-        widgets::showMessage(this, *m_services, u"Account created successfully!"_s, look::Green);
+        widgets::showMessage(this, *m_services, u"Account created successfully!"_s, engine::look::Green);
         if (auto *navigator = engine::Navigator::of(this))
             navigator->finish(this, true);
         break;
@@ -403,7 +403,7 @@ QCoro::Task<> CreateAccountScreen::save()
         break; // the shared deny dialog says why
     case farm::OutcomeKind::Failed:
     case farm::OutcomeKind::NetworkFailure:
-        widgets::showMessage(this, *m_services, u"Error: "_s + outcome.message, look::Red);
+        widgets::showMessage(this, *m_services, u"Error: "_s + outcome.message, engine::look::Red);
         break;
     }
 }

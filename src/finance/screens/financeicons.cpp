@@ -1,6 +1,6 @@
 #include "finance/screens/financeicons.h"
 
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include <QtCore/QHash>
 #include <QtGui/QPainter>
@@ -13,7 +13,7 @@ namespace tolvane::finance::icons {
 
 QString glyph(const QString &name)
 {
-    const QString directed = ui::look::directedIconName(name);
+    const QString directed = engine::look::directedIconName(name);
     // Code points of the Material Icons font Debian ships.
     static const QHash<QString, char16_t> glyphs{
         {u"payments"_s, 0xef63}, {u"account_balance"_s, 0xe84f}, {u"account_balance_wallet"_s, 0xe850},
@@ -34,13 +34,13 @@ QString glyph(const QString &name)
         {u"shopping_bag"_s, 0xf1cc}, {u"info"_s, 0xe88e}, {u"check"_s, 0xe5ca},
     };
     const auto it = glyphs.constFind(directed);
-    return it == glyphs.constEnd() ? ui::look::iconGlyph(name) : QString(QChar(it.value()));
+    return it == glyphs.constEnd() ? engine::look::iconGlyph(name) : QString(QChar(it.value()));
 }
 
 QLabel *label(const QString &name, int pixelSize, const QColor &colour, QWidget *parent)
 {
     auto *shown = new QLabel(glyph(name), parent);
-    shown->setFont(ui::look::iconFont(pixelSize));
+    shown->setFont(engine::look::iconFont(pixelSize));
     shown->setStyleSheet(u"color: %1; background: transparent;"_s.arg(colour.name(QColor::HexArgb)));
     shown->setAlignment(Qt::AlignCenter);
     return shown;
@@ -54,7 +54,7 @@ QIcon icon(const QString &name, int pixelSize, const QColor &colour)
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setPen(colour);
-    painter.setFont(ui::look::iconFont(pixelSize));
+    painter.setFont(engine::look::iconFont(pixelSize));
     painter.drawText(QRectF(0, 0, pixelSize, pixelSize), Qt::AlignCenter, glyph(name));
     painter.end();
     return QIcon(pixmap);

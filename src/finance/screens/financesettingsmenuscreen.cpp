@@ -6,7 +6,7 @@
 #include "finance/screens/labelsscreen.h"
 #include "finance/screens/transactioncategoriesscreen.h"
 #include "locale/translations.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 #include "ui/screenpush.h"
 
 #include <QtWidgets/QVBoxLayout>
@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane::finance {
 
-namespace look = ui::look;
+namespace look = engine::look;
 
 namespace {
 
@@ -40,14 +40,14 @@ FinanceSettingsMenuScreen::FinanceSettingsMenuScreen(FinanceServicesPtr services
     : QWidget(parent), m_services(std::move(services))
 {
     setObjectName(u"FinanceSettingsMenuScreen"_s);
-    widgets::paintBackground(this, look::Background);
+    widgets::paintBackground(this, engine::look::Background);
     const locale::Translations &t = *m_services->translations;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(widgets::topBar(this, t.translate(u"finance_settings.screen_title"_s), nullptr, 18, asPage));
     auto *host = new QWidget(this);
-    QWidget *content = look::scrollContent(host);
+    QWidget *content = engine::look::scrollContent(host);
     layout->addWidget(host, 1);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(12, 8, 12, 16);

@@ -2,7 +2,7 @@
 
 #include "ui/appdialogs.h"
 #include "ui/colorpickerdialog.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 #include "ui/pickers/typepicker.h"
 
 #include <QtCore/QPointer>
@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane::finance {
 
-namespace look = ui::look;
+namespace look = engine::look;
 
 TypePickerSheet::TypePickerSheet(FinanceServicesPtr services, QString category, const QString &title,
                                  const QString &description, std::optional<db::TypeRow> selected, QWidget *parent)
@@ -23,11 +23,11 @@ TypePickerSheet::TypePickerSheet(FinanceServicesPtr services, QString category, 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 4, 16, 8);
     layout->setSpacing(6);
-    auto *heading = look::textLabel(title, look::font(18, QFont::Bold), look::OnSurface, this);
+    auto *heading = engine::look::textLabel(title, engine::look::font(18, QFont::Bold), engine::look::OnSurface, this);
     heading->setObjectName(u"SheetTitle"_s);
     layout->addWidget(heading);
     if (!description.isEmpty())
-        layout->addWidget(look::textLabel(description, look::font(13), look::Muted, this));
+        layout->addWidget(engine::look::textLabel(description, engine::look::font(13), engine::look::Muted, this));
     ui::TypePickerOptions options;
     options.category = std::move(category);
     options.selectedType = std::move(selected);

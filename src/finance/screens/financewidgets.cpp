@@ -2,7 +2,7 @@
 #include "finance/screens/financewidgets.h"
 
 #include "engine/widgets/navigator.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane::finance::widgets {
 
-namespace look = ui::look;
+namespace look = engine::look;
 
 void paintBackground(QWidget *page, const QColor &colour)
 {
@@ -33,12 +33,12 @@ QWidget *topBar(QWidget *page, const QString &title, QWidget *trailing, int titl
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 8, 8, 8);
     if (back) {
-        auto *button = new QPushButton(icons::glyph(look::directedIconName(u"arrow_back"_s)), bar);
+        auto *button = new QPushButton(icons::glyph(engine::look::directedIconName(u"arrow_back"_s)), bar);
         button->setObjectName(u"BackButton"_s);
-        button->setFont(look::iconFont(24));
+        button->setFont(engine::look::iconFont(24));
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(look::textButtonStyle(look::OnSurface));
+        button->setStyleSheet(engine::look::textButtonStyle(engine::look::OnSurface));
         QObject::connect(button, &QPushButton::clicked, page, [page] {
             if (auto *navigator = engine::Navigator::of(page))
                 navigator->finish(page);
@@ -47,7 +47,7 @@ QWidget *topBar(QWidget *page, const QString &title, QWidget *trailing, int titl
     } else {
         row->setContentsMargins(16, 12, 8, 12);
     }
-    auto *label = look::textLabel(title, look::font(titleSize, QFont::Bold), look::OnSurface, bar);
+    auto *label = engine::look::textLabel(title, engine::look::font(titleSize, QFont::Bold), engine::look::OnSurface, bar);
     label->setObjectName(u"ScreenTitle"_s);
     label->setWordWrap(false);
     row->addWidget(label, 1);
@@ -62,7 +62,7 @@ Card::Card(QWidget *parent, bool divided) : QWidget(parent), m_layout(new QVBoxL
 {
     setObjectName(u"Card"_s);
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(look::cardStyle(u"Card"_s, 12));
+    setStyleSheet(engine::look::cardStyle(u"Card"_s, 12));
     m_layout->setContentsMargins(0, 4, 0, 4);
     m_layout->setSpacing(0);
 }
@@ -73,7 +73,7 @@ void Card::addRow(QWidget *row)
         auto *divider = new QFrame(this);
         divider->setObjectName(u"Divider"_s);
         divider->setFixedHeight(1);
-        divider->setStyleSheet(u"background: %1;"_s.arg(look::Outline.name()));
+        divider->setStyleSheet(u"background: %1;"_s.arg(engine::look::Outline.name()));
         m_layout->addWidget(divider);
     }
     m_layout->addWidget(row);
@@ -87,25 +87,25 @@ Tile::Tile(const QString &icon, const QString &title, QWidget *parent, bool chev
     m_row->setContentsMargins(16, 10, 12, 10);
     m_row->setSpacing(14);
     if (!icon.isEmpty())
-        m_row->addWidget(icons::label(icon, 22, look::Muted, this));
+        m_row->addWidget(icons::label(icon, 22, engine::look::Muted, this));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = look::textLabel(title, look::font(14, QFont::Medium), look::OnSurface, this);
+    m_title = engine::look::textLabel(title, engine::look::font(14, QFont::Medium), engine::look::OnSurface, this);
     m_title->setObjectName(u"TileTitle"_s);
-    m_subtitle = look::textLabel(QString(), look::font(12), look::Muted, this);
+    m_subtitle = engine::look::textLabel(QString(), engine::look::font(12), engine::look::Muted, this);
     m_subtitle->setObjectName(u"TileSubtitle"_s);
     m_subtitle->hide();
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     m_row->addLayout(texts, 1);
     if (chevron)
-        m_row->addWidget(icons::label(look::directedIconName(u"chevron_right"_s), 22, look::Muted, this));
+        m_row->addWidget(icons::label(engine::look::directedIconName(u"chevron_right"_s), 22, engine::look::Muted, this));
 }
 
 void Tile::setSubtitle(const QString &text, bool placeholder)
 {
     m_subtitle->setText(text);
-    m_subtitle->setStyleSheet(u"color: %1;"_s.arg((placeholder ? look::Grey : look::Muted).name()));
+    m_subtitle->setStyleSheet(u"color: %1;"_s.arg((placeholder ? engine::look::Grey : engine::look::Muted).name()));
     m_subtitle->setVisible(!text.isEmpty());
 }
 
@@ -144,10 +144,10 @@ QWidget *emptyState(QWidget *parent, const QString &icon, const QColor &iconColo
     column->setSpacing(12);
     column->addStretch(1);
     column->addWidget(icons::label(icon, 72, iconColour, page), 0, Qt::AlignCenter);
-    auto *title = look::textLabel(heading, look::font(18, QFont::Bold), look::OnSurface, page);
+    auto *title = engine::look::textLabel(heading, engine::look::font(18, QFont::Bold), engine::look::OnSurface, page);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto *text = look::textLabel(hint, look::font(14), look::Grey, page);
+    auto *text = engine::look::textLabel(hint, engine::look::font(14), engine::look::Grey, page);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
     if (button) {
@@ -171,7 +171,7 @@ QLabel *roundBadge(const QColor &colour, int diameter, const QString &icon, cons
     painter.drawEllipse(QRectF(0, 0, diameter, diameter));
     if (!icon.isEmpty()) {
         painter.setPen(iconColour);
-        painter.setFont(look::iconFont(diameter * 11 / 20));
+        painter.setFont(engine::look::iconFont(diameter * 11 / 20));
         painter.drawText(QRectF(0, 0, diameter, diameter), Qt::AlignCenter, icons::glyph(icon));
     }
     painter.end();
@@ -193,8 +193,8 @@ QPushButton *filledButton(const QString &text, const QColor &colour, QWidget *pa
     button->setObjectName(u"Filled"_s);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(44);
-    button->setFont(look::font(15, QFont::Bold));
-    button->setStyleSheet(look::filledButtonStyle(colour));
+    button->setFont(engine::look::font(15, QFont::Bold));
+    button->setStyleSheet(engine::look::filledButtonStyle(colour));
     return button;
 }
 
@@ -210,7 +210,7 @@ QWidget *noticeBox(const QColor &colour, const QString &text, QPushButton *butto
     auto *line = new QHBoxLayout;
     line->setSpacing(10);
     line->addWidget(icons::label(u"info_outline"_s, 20, colour, box), 0, Qt::AlignTop);
-    auto *label = look::textLabel(text, look::font(13), look::OnSurface, box);
+    auto *label = engine::look::textLabel(text, engine::look::font(13), engine::look::OnSurface, box);
     label->setObjectName(u"NoticeText"_s);
     line->addWidget(label, 1);
     column->addLayout(line);

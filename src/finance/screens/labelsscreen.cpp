@@ -5,7 +5,7 @@
 #include "finance/screens/financeicons.h"
 #include "finance/screens/financewidgets.h"
 #include "locale/translations.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>
@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane::finance {
 
-namespace look = ui::look;
+namespace look = engine::look;
 
 namespace {
 
@@ -32,7 +32,7 @@ QLabel *avatar(const QString &text, const QColor &colour, bool icon, QWidget *pa
     auto *square = new QLabel(text, parent);
     square->setFixedSize(32, 32);
     square->setAlignment(Qt::AlignCenter);
-    square->setFont(icon ? look::iconFont(20) : look::font(14, QFont::Bold));
+    square->setFont(icon ? engine::look::iconFont(20) : engine::look::font(14, QFont::Bold));
     square->setStyleSheet(u"background: rgba(%1,%2,%3,0.2); color: %4; border-radius: 8px;"_s.arg(colour.red())
                               .arg(colour.green())
                               .arg(colour.blue())
@@ -42,7 +42,7 @@ QLabel *avatar(const QString &text, const QColor &colour, bool icon, QWidget *pa
 
 QPushButton *chip(const QString &icon, const QString &text, QWidget *parent)
 {
-    auto *button = new QPushButton(icons::icon(icon, 18, look::OnSurface), text, parent);
+    auto *button = new QPushButton(icons::icon(icon, 18, engine::look::OnSurface), text, parent);
     button->setCursor(Qt::PointingHandCursor);
     button->setCheckable(false);
     return button;
@@ -56,7 +56,7 @@ LabelsScreen::LabelsScreen(FinanceServicesPtr services, std::optional<QString> c
       m_onSelected(std::move(onSelected))
 {
     setObjectName(u"LabelsScreen"_s);
-    widgets::paintBackground(this, look::Background);
+    widgets::paintBackground(this, engine::look::Background);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
@@ -69,7 +69,7 @@ LabelsScreen::LabelsScreen(FinanceServicesPtr services, std::optional<QString> c
     m_search->setPlaceholderText(u"Search or create new label..."_s);
     m_search->setMinimumHeight(44);
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(icons::icon(u"search"_s, 20, look::Muted), QLineEdit::LeadingPosition);
+    m_search->addAction(icons::icon(u"search"_s, 20, engine::look::Muted), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { search(text); });
     searchRow->addWidget(m_search);
     layout->addLayout(searchRow);
@@ -79,12 +79,12 @@ LabelsScreen::LabelsScreen(FinanceServicesPtr services, std::optional<QString> c
     chips->setSpacing(8);
     m_noLabel = chip(u"clear"_s, u"No Label"_s, this);
     m_noLabel->setObjectName(u"NoLabelChip"_s);
-    m_noLabel->setStyleSheet(look::chipStyle(look::Primary, !m_current));
+    m_noLabel->setStyleSheet(engine::look::chipStyle(engine::look::Primary, !m_current));
     connect(m_noLabel, &QPushButton::clicked, this, [this] { selectLabel(std::nullopt); });
     chips->addWidget(m_noLabel);
     m_addNew = chip(u"add"_s, u"Add New"_s, this);
     m_addNew->setObjectName(u"AddNewChip"_s);
-    m_addNew->setStyleSheet(look::chipStyle(look::Green, false));
+    m_addNew->setStyleSheet(engine::look::chipStyle(engine::look::Green, false));
     m_addNew->setEnabled(false);
     connect(m_addNew, &QPushButton::clicked, this, [this] { createLabel(m_searchText.trimmed()); });
     chips->addWidget(m_addNew);
@@ -92,7 +92,7 @@ LabelsScreen::LabelsScreen(FinanceServicesPtr services, std::optional<QString> c
     layout->addLayout(chips);
 
     auto *host = new QWidget(this);
-    m_content = look::scrollContent(host);
+    m_content = engine::look::scrollContent(host);
     m_rows = new QVBoxLayout(m_content);
     m_rows->setContentsMargins(12, 4, 12, 16);
     m_rows->setSpacing(4);
@@ -203,19 +203,19 @@ QCoro::Task<> LabelsScreen::confirmDelete(QString label)
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(20, 20, 20, 12);
     column->setSpacing(12);
-    column->addWidget(look::textLabel(u"Delete Label"_s, look::font(18, QFont::Bold), look::OnSurface, dialog));
-    column->addWidget(look::textLabel(u"Are you sure you want to delete \""_s + label + u"\"?"_s, look::font(14),
-                                      look::OnSurface, dialog));
+    column->addWidget(engine::look::textLabel(u"Delete Label"_s, engine::look::font(18, QFont::Bold), engine::look::OnSurface, dialog));
+    column->addWidget(engine::look::textLabel(u"Are you sure you want to delete \""_s + label + u"\"?"_s, engine::look::font(14),
+                                      engine::look::OnSurface, dialog));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *cancel = new QPushButton(u"Cancel"_s, dialog);
     cancel->setObjectName(u"CancelButton"_s);
     cancel->setFlat(true);
-    cancel->setStyleSheet(look::textButtonStyle(look::Primary));
+    cancel->setStyleSheet(engine::look::textButtonStyle(engine::look::Primary));
     auto *remove = new QPushButton(u"Delete"_s, dialog);
     remove->setObjectName(u"DeleteButton"_s);
     remove->setFlat(true);
-    remove->setStyleSheet(look::textButtonStyle(look::Red));
+    remove->setStyleSheet(engine::look::textButtonStyle(engine::look::Red));
     buttons->addWidget(cancel);
     buttons->addWidget(remove);
     column->addLayout(buttons);
@@ -255,27 +255,27 @@ QWidget *LabelsScreen::labelRow(const QString &label, bool suggestion, QWidget *
     line->setSpacing(12);
     const bool current = m_current && *m_current == label;
     if (created) {
-        line->addWidget(avatar(icons::glyph(u"add"_s), look::Green, true, row));
+        line->addWidget(avatar(icons::glyph(u"add"_s), engine::look::Green, true, row));
         auto *texts = new QVBoxLayout;
-        texts->addWidget(look::textLabel(label, look::font(14, QFont::Medium), look::OnSurface, row));
-        texts->addWidget(look::textLabel(u"Create new label"_s, look::font(12), look::Muted, row));
+        texts->addWidget(engine::look::textLabel(label, engine::look::font(14, QFont::Medium), engine::look::OnSurface, row));
+        texts->addWidget(engine::look::textLabel(u"Create new label"_s, engine::look::font(12), engine::look::Muted, row));
         line->addLayout(texts, 1);
         return row;
     }
     const QColor colour = QColor::fromRgba(LabelStore::labelColorFor(label));
     line->addWidget(avatar(label.left(1).toUpper(), colour, false, row));
-    line->addWidget(look::textLabel(label, look::font(14, current ? QFont::Bold : QFont::Normal), look::OnSurface, row), 1);
+    line->addWidget(engine::look::textLabel(label, engine::look::font(14, current ? QFont::Bold : QFont::Normal), engine::look::OnSurface, row), 1);
     if (current)
-        line->addWidget(icons::label(u"check"_s, 20, look::Green, row));
+        line->addWidget(icons::label(u"check"_s, 20, engine::look::Green, row));
     if (!suggestion) {
         auto *more = new QToolButton(row);
         more->setObjectName(u"LabelMenu"_s);
         more->setText(icons::glyph(u"more_vert"_s));
-        more->setFont(look::iconFont(20));
+        more->setFont(engine::look::iconFont(20));
         more->setAutoRaise(true);
         more->setPopupMode(QToolButton::InstantPopup);
         auto *menu = new QMenu(more);
-        QAction *remove = menu->addAction(icons::icon(u"delete"_s, 18, look::Red), u"Delete"_s);
+        QAction *remove = menu->addAction(icons::icon(u"delete"_s, 18, engine::look::Red), u"Delete"_s);
         connect(remove, &QAction::triggered, this, [this, label] { confirmDelete(label); });
         more->setMenu(menu);
         line->addWidget(more);
@@ -305,19 +305,19 @@ void LabelsScreen::rebuild()
     const QString trimmed = m_searchText.trimmed();
     if (m_searchText.isEmpty() && !m_suggestions.isEmpty()) {
         m_showingSuggestions = true;
-        m_rows->addWidget(look::textLabel(u"Suggestions"_s, look::font(15, QFont::Bold), look::OnSurface, m_content));
+        m_rows->addWidget(engine::look::textLabel(u"Suggestions"_s, engine::look::font(15, QFont::Bold), engine::look::OnSurface, m_content));
         for (const QString &suggestion : std::as_const(m_suggestions)) {
             m_rows->addWidget(labelRow(suggestion, true, m_content));
             m_rowsShown.append(suggestion);
         }
     } else if (m_shown.isEmpty()) {
         m_rows->addSpacing(24);
-        m_rows->addWidget(icons::label(u"label"_s, 64, look::Grey, m_content), 0, Qt::AlignHCenter);
-        auto *none = look::textLabel(u"No labels found"_s, look::font(15), look::Grey, m_content);
+        m_rows->addWidget(icons::label(u"label"_s, 64, engine::look::Grey, m_content), 0, Qt::AlignHCenter);
+        auto *none = engine::look::textLabel(u"No labels found"_s, engine::look::font(15), engine::look::Grey, m_content);
         none->setAlignment(Qt::AlignCenter);
         m_rows->addWidget(none);
         if (LabelStore::isValidLabelName(trimmed)) {
-            auto *create = widgets::filledButton(u"Create \""_s + trimmed + u'"', look::Green, m_content);
+            auto *create = widgets::filledButton(u"Create \""_s + trimmed + u'"', engine::look::Green, m_content);
             create->setObjectName(u"CreateLabelButton"_s);
             create->setIcon(icons::icon(u"add"_s, 18, Qt::white));
             connect(create, &QPushButton::clicked, this, [this, trimmed] { createLabel(trimmed); });

@@ -5,7 +5,7 @@
 #include "finance/screens/financewidgets.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
-#include "ui/look.h"
+#include "engine/widgets/look.h"
 #include "ui/pickers/transactioncategories.h"
 #include "ui/pickers/typepicker.h"
 
@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane::finance {
 
-namespace look = ui::look;
+namespace look = engine::look;
 
 namespace {
 
@@ -43,10 +43,10 @@ QLabel *tintedBadge(const QString &icon, const QColor &colour, double iconAlpha,
 QPushButton *barButton(const QString &icon, QWidget *parent)
 {
     auto *button = new QPushButton(icons::glyph(icon), parent);
-    button->setFont(look::iconFont(24));
+    button->setFont(engine::look::iconFont(24));
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(look::textButtonStyle(look::OnSurface));
+    button->setStyleSheet(engine::look::textButtonStyle(engine::look::OnSurface));
     return button;
 }
 
@@ -59,7 +59,7 @@ TransactionCategoriesScreen::TransactionCategoriesScreen(FinanceServicesPtr serv
       m_onSelected(std::move(onSelected)), m_body(new QStackedWidget(this))
 {
     setObjectName(u"TransactionCategoriesScreen"_s);
-    widgets::paintBackground(this, look::Background);
+    widgets::paintBackground(this, engine::look::Background);
     auto *bar = new QWidget(this);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 8, 8, 8);
@@ -72,13 +72,13 @@ TransactionCategoriesScreen::TransactionCategoriesScreen(FinanceServicesPtr serv
             navigator->finish(this);
     });
     row->addWidget(m_leading);
-    m_title = look::textLabel(QString(), look::font(18, QFont::Bold), look::OnSurface, bar);
+    m_title = engine::look::textLabel(QString(), engine::look::font(18, QFont::Bold), engine::look::OnSurface, bar);
     m_title->setObjectName(u"ScreenTitle"_s);
     row->addWidget(m_title, 1);
     m_done = new QPushButton(m_services->translations->translate(u"categoryScreen.done"_s), bar);
     m_done->setObjectName(u"DoneButton"_s);
     m_done->setFlat(true);
-    m_done->setStyleSheet(look::textButtonStyle(look::Blue));
+    m_done->setStyleSheet(engine::look::textButtonStyle(engine::look::Blue));
     m_done->hide();
     connect(m_done, &QPushButton::clicked, this, &TransactionCategoriesScreen::finishSelection);
     row->addWidget(m_done);
@@ -161,17 +161,17 @@ QWidget *TransactionCategoriesScreen::categoryTile(const db::TypeRow &row, const
         parent);
     tile->setObjectName(u"CategoryTile_%1"_s.arg(row.typeId));
     tile->setStyleSheet(u"QWidget#%1 { background: %2; border: %3px solid %4; border-radius: 12px; }"_s.arg(
-        tile->objectName(), look::Card.name(), chosen ? u"2"_s : u"1"_s, rgba(colour, chosen ? 1.0 : 0.35)));
+        tile->objectName(), engine::look::Card.name(), chosen ? u"2"_s : u"1"_s, rgba(colour, chosen ? 1.0 : 0.35)));
     auto *line = new QHBoxLayout(tile);
     line->setContentsMargins(12, 10, 12, 10);
     line->setSpacing(12);
     line->addWidget(tintedBadge(ui::categoryIconFor(row), colour, subcategory && !chosen ? 0.6 : 1.0, tile));
-    auto *name = look::textLabel(displayName(row), look::font(15, chosen ? QFont::Bold : QFont::Medium),
-                                 chosen ? colour : look::OnSurface, tile);
+    auto *name = engine::look::textLabel(displayName(row), engine::look::font(15, chosen ? QFont::Bold : QFont::Medium),
+                                 chosen ? colour : engine::look::OnSurface, tile);
     line->addWidget(name, 1);
     if (subcategory)
         line->addWidget(icons::label(chosen ? u"check_circle"_s : u"radio_button_unchecked"_s, 22,
-                                     chosen ? colour : look::Grey, tile));
+                                     chosen ? colour : engine::look::Grey, tile));
     else
         line->addWidget(icons::label(u"chevron_right"_s, 22, colour, tile));
     return tile;
@@ -205,7 +205,7 @@ void TransactionCategoriesScreen::rebuild()
         return;
     }
     if (m_types.empty()) {
-        m_retry = widgets::filledButton(u"Retry"_s, look::Primary, nullptr);
+        m_retry = widgets::filledButton(u"Retry"_s, engine::look::Primary, nullptr);
         m_retry->setObjectName(u"RetryButton"_s);
         connect(m_retry, &QPushButton::clicked, this, [this] {
             m_loading = true;
@@ -214,19 +214,19 @@ void TransactionCategoriesScreen::rebuild()
         });
         auto *column = new QVBoxLayout(page);
         column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(widgets::emptyState(page, u"error_outline"_s, look::Red, u"No categories found"_s,
+        column->addWidget(widgets::emptyState(page, u"error_outline"_s, engine::look::Red, u"No categories found"_s,
                                               u"Please check your data connection"_s, m_retry));
         return;
     }
-    m_content = look::scrollContent(page);
+    m_content = engine::look::scrollContent(page);
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(12, 8, 12, 16);
     column->setSpacing(8);
     if (!m_open) {
         if (m_mains.empty()) {
             column->addStretch(1);
-            column->addWidget(icons::label(u"category"_s, 64, look::Grey, m_content), 0, Qt::AlignCenter);
-            auto *none = look::textLabel(t.translate(u"categoryScreen.noCategories"_s), look::font(15), look::Grey, m_content);
+            column->addWidget(icons::label(u"category"_s, 64, engine::look::Grey, m_content), 0, Qt::AlignCenter);
+            auto *none = engine::look::textLabel(t.translate(u"categoryScreen.noCategories"_s), engine::look::font(15), engine::look::Grey, m_content);
             none->setAlignment(Qt::AlignCenter);
             column->addWidget(none);
             column->addStretch(2);
@@ -240,8 +240,8 @@ void TransactionCategoriesScreen::rebuild()
     const db::TypeRow &main = *m_open;
     const QColor colour = ui::categoryColorFor(main);
     if (main.detail && ui::isTypeCategoryKey(*main.detail)) {
-        column->addWidget(look::textLabel(u"Select a specific "_s + QString(*main.detail).replace(u'_', u' '),
-                                          look::font(14), look::Muted, m_content));
+        column->addWidget(engine::look::textLabel(u"Select a specific "_s + QString(*main.detail).replace(u'_', u' '),
+                                          engine::look::font(14), engine::look::Muted, m_content));
         ui::TypePickerOptions options;
         options.category = *main.detail;
         options.selectedType = m_choice;
@@ -260,20 +260,20 @@ void TransactionCategoriesScreen::rebuild()
     header->setSpacing(12);
     header->addWidget(tintedBadge(ui::categoryIconFor(main), colour, 1.0, m_useMain));
     auto *texts = new QVBoxLayout;
-    texts->addWidget(look::textLabel(displayName(main), look::font(16, QFont::Bold), colour, m_useMain));
-    texts->addWidget(look::textLabel(u"Use main category"_s, look::font(13), look::Muted, m_useMain));
+    texts->addWidget(engine::look::textLabel(displayName(main), engine::look::font(16, QFont::Bold), colour, m_useMain));
+    texts->addWidget(engine::look::textLabel(u"Use main category"_s, engine::look::font(13), engine::look::Muted, m_useMain));
     header->addLayout(texts, 1);
     header->addWidget(icons::label(u"check_circle_outline"_s, 24, colour, m_useMain));
     column->addWidget(m_useMain);
     const std::vector<db::TypeRow> subcategories = ui::subcategoriesOf(main, m_types);
     if (subcategories.empty()) {
-        auto *none = look::textLabel(u"No subcategories available"_s, look::font(14), look::Grey, m_content);
+        auto *none = engine::look::textLabel(u"No subcategories available"_s, engine::look::font(14), engine::look::Grey, m_content);
         none->setAlignment(Qt::AlignCenter);
         column->addSpacing(16);
         column->addWidget(none);
     } else {
         column->addSpacing(8);
-        column->addWidget(look::textLabel(u"Or select a subcategory:"_s, look::font(14, QFont::Medium), look::Muted, m_content));
+        column->addWidget(engine::look::textLabel(u"Or select a subcategory:"_s, engine::look::font(14, QFont::Medium), engine::look::Muted, m_content));
         for (const db::TypeRow &sub : subcategories)
             column->addWidget(categoryTile(sub, colour, true, m_content));
     }
