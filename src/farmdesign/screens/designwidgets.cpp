@@ -23,6 +23,25 @@ QColor fromArgb(quint32 argb)
     return QColor::fromRgba(argb);
 }
 
+QString elideToLines(const QString &text, const QFont &font, int width, int lines)
+{
+    const QFontMetrics metrics(font);
+    const auto fits = [&](const QString &candidate) {
+        return metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, candidate).height()
+               <= metrics.lineSpacing() * lines + 1;
+    };
+    if (fits(text))
+        return text;
+    QString cut = text;
+    while (!cut.isEmpty()) {
+        const int space = cut.lastIndexOf(u' ');
+        cut = space > 0 ? cut.left(space) : cut.left(cut.size() - 1);
+        if (fits(cut + u"\u2026"_s))
+            return cut + u"\u2026"_s;
+    }
+    return {};
+}
+
 QLabel *designIcon(const QString &name, int pixelSize, const QColor &colour, QWidget *parent)
 {
     QLabel *label = look::iconLabel(name, pixelSize, colour, parent);

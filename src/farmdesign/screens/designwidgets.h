@@ -26,6 +26,9 @@ inline const QColor CoopColour{0x9c, 0x27, 0xb0};
 
 QColor fromArgb(quint32 argb);
 
+/// `text` cut at a word with an ellipsis so that it fits `lines` lines of `width` pixels in `font`.
+QString elideToLines(const QString &text, const QFont &font, int width, int lines);
+
 /// A label drawing the Material icon `name` (by its code point where the shared table knows it, else by the
 /// font's ligature of the name).
 QLabel *designIcon(const QString &name, int pixelSize, const QColor &colour, QWidget *parent = nullptr);

@@ -91,14 +91,17 @@ void paintTile(QPainter &painter, const QRect &cell, const QString &title, const
     painter.drawText(circle, Qt::AlignCenter, glyph.isEmpty() ? icon : glyph);
     const QRectF textBox(box.left() + 4, circle.bottom() + 4, box.width() - 8, box.bottom() - circle.bottom() - 6);
     painter.setPen(look::OnSurface);
+    QFont font = look::font(11);
     for (qreal size = 11; size >= 8; size -= 0.5) {
-        QFont font = look::font(size);
-        painter.setFont(font);
-        const QRectF needed = painter.boundingRect(textBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, title);
-        if (needed.height() <= textBox.height() + 0.5 || size <= 8)
+        font = look::font(size);
+        const QFontMetricsF metrics(font);
+        const QRectF needed = metrics.boundingRect(textBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, title);
+        if (needed.height() <= std::min(textBox.height(), 2 * metrics.lineSpacing()) + 0.5)
             break;
     }
-    painter.drawText(textBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, title);
+    painter.setFont(font);
+    painter.drawText(textBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                     elideToLines(title, font, int(textBox.width()), 2));
     painter.restore();
 }
 

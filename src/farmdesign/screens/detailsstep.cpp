@@ -97,7 +97,8 @@ QWidget *FarmDetailsStep::buildForm()
         name->setText(name->fontMetrics().elidedText(t.translate(type.nameKey), Qt::ElideRight, 110));
         name->setStyleSheet(u"background: transparent; color: white;"_s);
         cardLayout->addWidget(name);
-        QLabel *description = look::textLabel(t.translate(type.descriptionKey), look::textFont(look::TextStyle::Caption),
+        const QFont captionFont = look::textFont(look::TextStyle::Caption);
+        QLabel *description = look::textLabel(elideToLines(t.translate(type.descriptionKey), captionFont, 104, 2), captionFont,
                                               look::Muted, card);
         description->setAlignment(Qt::AlignCenter);
         description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);

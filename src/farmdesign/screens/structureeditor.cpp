@@ -50,7 +50,10 @@ QWidget *emptyState(const locale::Translations &t)
     column->addWidget(text);
     auto *chip = new QFrame(view);
     chip->setObjectName(u"GetStartedChip"_s);
-    chip->setStyleSheet(look::chipStyle(look::Primary, true));
+    QColor chipTint = look::Primary;
+    chipTint.setAlphaF(0.15);
+    chip->setStyleSheet(u"#GetStartedChip { background: %1; border: 1px solid %2; border-radius: 14px; }"_s.arg(
+        chipTint.name(QColor::HexArgb), look::Primary.name()));
     auto *chipLayout = new QHBoxLayout(chip);
     chipLayout->setContentsMargins(10, 4, 10, 4);
     chipLayout->addWidget(designIcon(u"arrow_upward"_s, 14, look::Primary, chip));
