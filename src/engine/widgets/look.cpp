@@ -56,6 +56,13 @@ QString iconGlyph(const QString &name)
         {u"qr_code"_s, 0xef6b}, {u"schedule"_s, 0xe8b5}, {u"security"_s, 0xe32a},
         {u"settings_suggest"_s, 0xf05e}, {u"storage"_s, 0xe1db}, {u"storefront"_s, 0xea12},
         {u"support_agent"_s, 0xf0e2}, {u"timer"_s, 0xe425}, {u"workspace_premium"_s, 0xe7af},
+        // The reporting hub and the report wizard.
+        {u"restaurant"_s, 0xe56c}, {u"shopping_basket"_s, 0xe8cb}, {u"fitness_center"_s, 0xeb43},
+        {u"healing"_s, 0xe3f3}, {u"cleaning_services"_s, 0xf0ff}, {u"inventory_2"_s, 0xe1a1},
+        {u"people"_s, 0xe7fb}, {u"more_horiz"_s, 0xe5d3}, {u"receipt_long"_s, 0xef6e},
+        {u"point_of_sale"_s, 0xf17e}, {u"bolt"_s, 0xea0b}, {u"history"_s, 0xe889},
+        {u"hourglass_top"_s, 0xea5b}, {u"keyboard_arrow_up"_s, 0xe316}, {u"keyboard_arrow_down"_s, 0xe313},
+        {u"error_outline"_s, 0xe001}, {u"assignment"_s, 0xe85d},
     };
     const auto it = glyphs.constFind(directedIconName(name));
     return it == glyphs.constEnd() ? QString() : QString(QChar(it.value()));
