@@ -5,6 +5,8 @@
 // hear of it.
 #include "devserver/devserver.h"
 #include "devserver/operationkit.h"
+#include "devserver/proto/activitycompletion.pb.h"
+#include "devserver/proto/activitymaster.pb.h"
 #include "devserver/proto/animal.pb.h"
 #include "devserver/proto/animalfeedproduceweightdirect.pb.h"
 #include "devserver/proto/dailyhealthstatus.pb.h"
@@ -23,6 +25,7 @@
 #include <QtCore/QDateTime>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -450,6 +453,9 @@ Response itemMovement(DevServer &server, const Request &request)
     return finish(report, reply, u"Item movement created"_s);
 }
 
+/// Stock is kept per item and place: adding to a place that has none of the item starts a row of its own. A
+/// removal names the row it takes from ("inventoryId"), or else the item's first row of that name and type.
+/// Quantities are whole base units (grams, millilitres, counts).
 Response inventory(DevServer &server, const Request &request)
 {
     Report report = openReport(server, request);
@@ -457,12 +463,22 @@ Response inventory(DevServer &server, const Request &request)
     const qint64 itemType = report.typeId("itemTypeId").value_or(0);
     const QString action = report.body.text("action", 50).value_or(u"add"_s);
     const std::string name = report.body.requiredText("itemName", 1, 100).toStdString();
-    const double quantity = report.quantity("quantity");
+    const qint64 quantity = std::llround(report.quantity("quantity"));
+    const std::string place = report.body.text("toLocation", MaxText).value_or(QString()).trimmed().toStdString();
+    const std::optional<qint64> inventoryId = report.body.integer("inventoryId");
     std::optional<Inventory> item;
-    for (Inventory &stored : ops::readRows<Inventory>(report.store(), report.farmId(), "inventory"))
-        if (stored.item_name() == name && stored.item_type_id() == itemType)
+    for (Inventory &stored : ops::readRows<Inventory>(report.store(), report.farmId(), "inventory")) {
+        const bool same = stored.item_name() == name && stored.item_type_id() == itemType;
+        const bool chosen = inventoryId ? stored.inventory_id() == *inventoryId
+                                        : same && (action != u"add"_s || stored.location() == place);
+        if (chosen && !item)
             item = std::move(stored);
+    }
+    if (inventoryId && !item)
+        Body::refuse(u"Stock item %1 is no stock of this farm"_s.arg(*inventoryId));
     if (action == u"add"_s) {
+        if (quantity <= 0)
+            Body::refuse(u"\"quantity\" must be above 0"_s);
         if (!item) {
             item.emplace();
             const qint64 id = report.nextId("inventory");
@@ -470,18 +486,20 @@ Response inventory(DevServer &server, const Request &request)
             item->set_item_type_id(itemType);
             item->set_item_name(name);
             item->set_quantity(0);
-            item->set_location(report.body.text("toLocation", MaxText).value_or(QString()).toStdString());
+            item->set_location(place);
             item->set_farm_id(report.farmId());
             item->set_created_at(stamp());
             report.createdRow("inventory", id);
         }
-        item->set_quantity(item->quantity() + qint64(quantity));
+        item->set_quantity(item->quantity() + quantity);
     } else if (action == u"remove"_s) {
         if (!item)
             Body::refuse(u"No stock of \"%1\" on this farm"_s.arg(QString::fromStdString(name)));
-        if (qint64(quantity) > item->quantity())
+        if (quantity <= 0)
+            Body::refuse(u"\"quantity\" must be above 0"_s);
+        if (quantity > item->quantity())
             Body::refuse(u"Only %1 of \"%2\" in stock"_s.arg(item->quantity()).arg(QString::fromStdString(name)));
-        item->set_quantity(item->quantity() - qint64(quantity));
+        item->set_quantity(item->quantity() - quantity);
     } else if (action == u"transfer"_s || action == u"update_transfer_status"_s) {
         if (!item)
             Body::refuse(u"No stock of \"%1\" on this farm"_s.arg(QString::fromStdString(name)));
@@ -490,26 +508,55 @@ Response inventory(DevServer &server, const Request &request)
     }
     item->set_updated_at(stamp());
     reply.write("inventory", {&*item});
-    const ItemMovement movement = movementOf(report, itemType, quantity, action);
+    const ItemMovement movement = movementOf(report, itemType, double(quantity), action);
     reply.write("item_movements", {&movement});
     return finish(report, reply, u"Inventory updated"_s);
 }
 
+/// A visit's arrival and departure are moments (seconds since 1970), taken when the server hears of them.
 Response visit(DevServer &server, const Request &request)
 {
     Report report = openReport(server, request);
     ops::Reply reply(report.store(), report.farmId());
     const QString mode = report.body.text("visitorMode", 50).value_or(QString());
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
     if (mode == u"signout_admitted"_s) {
         const qint64 visitId = report.body.requiredId("visitId");
         std::optional<FarmVisit> visit =
             ops::readRow<FarmVisit>(report.store(), report.farmId(), "farm_visits", std::to_string(visitId));
         if (!visit)
             Body::refuse(u"Visit %1 is no visit of this farm"_s.arg(visitId));
-        visit->set_departure_time(report.time);
+        if (visit->departure_time() != 0)
+            Body::refuse(u"The visitor of visit %1 has already left"_s.arg(visitId));
+        visit->set_departure_time(now);
         visit->set_updated_at(stamp());
         reply.write("farm_visits", {&*visit});
         return finish(report, reply, u"Visitor signed out"_s);
+    }
+    // Admitting a scheduled visitor completes that visit's schedule.
+    std::optional<ActivityCompletion> completion;
+    if (mode == u"admit_scheduled"_s) {
+        const qint64 activityId = report.body.requiredId("activityId");
+        const std::optional<ActivityMaster> master = ops::readRow<ActivityMaster>(
+            report.store(), report.farmId(), "activities_master", std::to_string(activityId));
+        const bool isVisit = master && std::any_of(report.types.begin(), report.types.end(), [&](const Type &t) {
+            return t.type_id() == master->activity_type_id() && t.type_type() == "activity_type"
+                   && t.type_name() == "Visitation";
+        });
+        if (!isVisit)
+            Body::refuse(u"Activity %1 is no scheduled visit of this farm"_s.arg(activityId));
+        completion.emplace();
+        const qint64 completionId = report.nextId("activity_completions");
+        completion->set_completion_id(completionId);
+        completion->set_parent_activity_id(activityId);
+        completion->set_completion_date(report.day);
+        completion->set_completion_time(report.time);
+        completion->set_reported_by(report.reportedBy);
+        completion->set_completion_percentage(100);
+        completion->set_farm_id(report.farmId());
+        completion->set_created_at(stamp());
+        completion->set_updated_at(stamp());
+        report.createdRow("activity_completions", completionId);
     }
     FarmVisit visit;
     const qint64 id = report.nextId("farm_visits");
@@ -517,18 +564,22 @@ Response visit(DevServer &server, const Request &request)
     visit.set_visit_date(report.day);
     visit.set_visitor_type_id(report.typeId("visitorTypeId").value_or(0));
     visit.set_visitor_name(report.body.requiredText("visitorName", 1, 100).toStdString());
+    visit.set_visitor_contact(report.body.text("visitorContact", 100).value_or(QString()).toStdString());
     visit.set_purpose(report.body.text("visitPurpose", MaxText).value_or(QString()).toStdString());
     visit.set_scope_type_id(report.scopeTypeId());
     if (report.scopeId() > 0)
         visit.add_scope_ids(report.scopeId());
-    visit.set_arrival_time(report.time);
+    visit.set_arrival_time(now);
+    visit.set_departure_time(0);
     visit.set_authorized_by(report.reportedBy);
     visit.set_farm_id(report.farmId());
     visit.set_created_at(stamp());
     visit.set_updated_at(stamp());
     reply.write("farm_visits", {&visit});
     report.createdRow("farm_visits", id);
-    return finish(report, reply, u"Farm visit created"_s);
+    if (completion)
+        reply.write("activity_completions", {&*completion});
+    return finish(report, reply, mode == u"admit_scheduled"_s ? u"Scheduled visitor admitted"_s : u"Farm visit created"_s);
 }
 
 /// Removes the report and the rows it created; the rows of a day it merged into stay, with the other reports'.

@@ -48,6 +48,13 @@ const InventoryCategoryRule &inventoryCategoryRule(const QString &category)
     return rows().back().rule;
 }
 
+QString stockItemCategory(const QString &typeName, const QString &typeCategory)
+{
+    if (&inventoryCategoryRule(typeName) != &rows().back().rule || typeCategory.isEmpty())
+        return typeName;
+    return typeCategory;
+}
+
 QString unitForInventoryCategory(const QString &category, const InventoryUnits &units)
 {
     const QString &kind = inventoryCategoryRule(category).unitKind;

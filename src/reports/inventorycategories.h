@@ -31,6 +31,10 @@ struct InventoryCategoryRule {
 /// produce: the add flow's drop-down names the category "Product", and its quantities are weights.
 const InventoryCategoryRule &inventoryCategoryRule(const QString &category);
 
+/// The category text of a stock item: its type's name when a rule knows it ("Feed"), else the category key
+/// of its type ("feed_type" for an item typed "Layer Mash"), so a named feed still counts as feed.
+QString stockItemCategory(const QString &typeName, const QString &typeCategory);
+
 /// The unit quantities of `category` are entered and shown in: the weight unit ("kg" when not loaded) for
 /// feed and produce, the volume unit ("mL" when not loaded) for medicine, else "units" or "animals".
 QString unitForInventoryCategory(const QString &category, const InventoryUnits &units);

@@ -33,6 +33,22 @@ std::optional<QString> nameOf(const QHash<qint64, QString> &names, std::optional
     return it == names.constEnd() ? std::nullopt : std::optional<QString>(*it);
 }
 
+/// The visitor a schedule names: its "Visitor: " line when the notes have one (the scheduling wizard writes
+/// the name there, above the purpose), else the notes, else "Unknown".
+QString scheduledVisitorName(const std::optional<QString> &notes)
+{
+    if (!notes || notes->trimmed().isEmpty())
+        return u"Unknown"_s;
+    for (const QString &line : notes->split(u'\n')) {
+        if (line.startsWith(u"Visitor:"_s)) {
+            const QString name = line.mid(8).trimmed();
+            if (!name.isEmpty())
+                return name;
+        }
+    }
+    return *notes;
+}
+
 } // namespace
 
 std::vector<AdmittedVisit> farmVisitOptions(db::FarmDatabase &database, qint64 farmId)
@@ -89,7 +105,7 @@ std::vector<ScheduledVisit> activityMasterOptions(db::FarmDatabase &database, qi
             ScheduledVisit visit{row.activityId,
                                  date,
                                  row.expectedExecutionTime,
-                                 row.notes.value_or(u"Unknown"_s),
+                                 scheduledVisitorName(row.notes),
                                  row.notes,
                                  row.valueType,
                                  nameOf(names, row.valueType),

@@ -54,6 +54,10 @@ TEST(InventoryCategories, UnitsFollowTheWholeLowerCasedWord)
 
 TEST(InventoryCategories, StockAndEntriesConvertThroughTheShownUnit)
 {
+    // A stock item typed by its own name ("Layer Mash" of the feed types) is still feed, weighed in the farm unit.
+    EXPECT_EQ(unitForInventoryCategory(stockItemCategory(u"Layer Mash"_s, u"feed_type"_s), {u"kg"_s, u"L"_s}), u"kg"_s);
+    EXPECT_EQ(stockItemCategory(u"Feed"_s, u"item_type"_s), u"Feed"_s);
+    EXPECT_EQ(stockItemCategory(u"Unknown"_s, u""_s), u"Unknown"_s);
     // 2500 g of feed read as 2.5 kg, and 2.5 kg goes back as 2500 g: the comparison with the stock is in one unit.
     EXPECT_DOUBLE_EQ(stockInUnit(2500, u"kg"_s), 2.5);
     EXPECT_NEAR(stockInUnit(4536, u"lb"_s), 10.0, 0.001);

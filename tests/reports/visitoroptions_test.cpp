@@ -82,16 +82,20 @@ TEST_F(VisitorOptionsTest, ScheduledVisitsOfTheWeekOncePerVisitorNearestToday)
     scheduled(5, Today - 8, u"Old"_s, Vet);          // older than a week
     scheduled(6, Today + 1, u"Tomorrow"_s, Vet);     // not yet
     scheduled(7, Today, u"Feeding round"_s, Vet, 51); // no visitation
+    scheduled(8, Today - 1, u"Visitor: Joseph Mutua\nFeed delivery"_s, Supplier);
     const std::vector<ScheduledVisit> visits = activityMasterOptions(database, Farm, Today);
-    ASSERT_EQ(visits.size(), 3u);
+    ASSERT_EQ(visits.size(), 4u);
     EXPECT_EQ(visits[0].activityId, 2);
     EXPECT_EQ(visits[0].dayRank, 0);
     EXPECT_EQ(visits[1].activityId, 3);
     EXPECT_EQ(visits[1].visitorTypeName, u"Supplier"_s);
-    EXPECT_EQ(visits[2].activityId, 4);
-    EXPECT_EQ(visits[2].visitorName, u"Unknown"_s);
-    EXPECT_EQ(visits[2].notes, std::nullopt);
-    EXPECT_EQ(visits[2].dayRank, 2);
+    // The scheduling wizard names the visitor on a line of the notes, above the purpose.
+    EXPECT_EQ(visits[2].activityId, 8);
+    EXPECT_EQ(visits[2].visitorName, u"Joseph Mutua"_s);
+    EXPECT_EQ(visits[3].activityId, 4);
+    EXPECT_EQ(visits[3].visitorName, u"Unknown"_s);
+    EXPECT_EQ(visits[3].notes, std::nullopt);
+    EXPECT_EQ(visits[3].dayRank, 2);
 }
 
 TEST_F(VisitorOptionsTest, WithoutAVisitationTypeNothingIsScheduled)
