@@ -1,6 +1,6 @@
-// The demo farm's visits and stock: visitors who came and went in the last weeks and one still on the farm, and
-// stock of feed, medicine, equipment and waste at two places, with the item categories the inventory pages
-// choose from. Runs after the demo farms are seeded (this file sorts after demofarm.cpp) and adds what the
+// The demo farm's visits, stock and transfers: visitors who came and went in the last weeks and one still on the
+// farm, stock of feed, medicine, equipment and waste at two places with the item categories the inventory pages
+// choose from, and two transfers on their way (one to be confirmed with a delivery code). Runs after the demo farms are seeded (this file sorts after demofarm.cpp) and adds what the
 // farm lacks once per version of this set.
 #include "devserver/accountsstore.h"
 #include "devserver/devserver.h"
@@ -9,12 +9,14 @@
 #include "devserver/operationkit.h"
 #include "devserver/proto/farmvisit.pb.h"
 #include "devserver/proto/inventory.pb.h"
+#include "devserver/proto/itemmovement.pb.h"
 #include "devserver/proto/type.pb.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 
 #include <map>
+#include <span>
 
 using namespace Qt::StringLiterals;
 
@@ -23,7 +25,7 @@ namespace tolvane::devserver::modules {
 namespace {
 
 constexpr qint64 DemoFarmId = 9001;
-constexpr int VisitStockDemoVersion = 1;
+constexpr int VisitStockDemoVersion = 2;
 const QString VisitStockDemoVersionKey = u"visit_stock_demo_version"_s;
 
 struct TypeEntry {
@@ -50,6 +52,12 @@ const std::vector<TypeEntry> &demoTypes()
         {"visitor_type", "Veterinarian"},
         {"visitor_type", "Supplier"},
         {"visitor_type", "Inspector"},
+        // A transfer's state; the detail says what it means.
+        {"movement_status", "pending", "Waiting to leave"},
+        {"movement_status", "in_transit", "On the way"},
+        {"movement_status", "delivered", "Arrived and confirmed"},
+        {"movement_status", "lost", "Reported lost"},
+        {"movement_status", "cancelled", "Called off"},
     };
     return entries;
 }
@@ -129,7 +137,8 @@ void seedVisitsAndStock(DevServer &server)
         {"equipment_type", "Water Trough", 4, "Main barn"},
         {"waste_type", "Manure", 15, "Main barn"},
     };
-    for (const DemoStock &entry : stock) {
+    const bool hasStock = store->rowCount(DemoFarmId, "inventory") > 0;
+    for (const DemoStock &entry : hasStock ? std::span<const DemoStock>() : std::span<const DemoStock>(stock)) {
         Inventory row;
         row.set_inventory_id(store->nextId(DemoFarmId, "inventory"));
         row.set_item_type_id(typeId(entry.category, entry.item));
@@ -149,7 +158,8 @@ void seedVisitsAndStock(DevServer &server)
         {"Supplier", "Peter Kiprop", "+254 700 555 010", "Delivering feeders and troughs", 0, 8, 0},
     };
     const QDate today = QDate::currentDate();
-    for (const DemoVisit &entry : visits) {
+    const bool hasVisits = store->rowCount(DemoFarmId, "farm_visits") > 0;
+    for (const DemoVisit &entry : hasVisits ? std::span<const DemoVisit>() : std::span<const DemoVisit>(visits)) {
         const QDate day = today.addDays(-entry.daysAgo);
         const qint64 arrival = QDateTime(day, QTime(entry.arrivalHour, 0)).toSecsSinceEpoch();
         FarmVisit row;
@@ -166,6 +176,49 @@ void seedVisitsAndStock(DevServer &server)
         row.set_created_at(stamp());
         row.set_updated_at(stamp());
         store->putRow(DemoFarmId, "farm_visits", row);
+    }
+    // Two transfers on their way: feed to the poultry house, to be confirmed with code 4821, and equipment to a
+    // neighbour's farm.
+    if (store->rowCount(DemoFarmId, "item_movements") == 0) {
+        const qint64 coop = typeId("scope_type", "Coop");
+        const qint64 building = typeId("scope_type", "Building");
+        struct DemoTransfer {
+            const char *category;
+            const char *item;
+            double quantity;
+            qint64 fromType, fromId, toType, toId;
+            const char *destination, *receiver, *contact;
+            qint64 code;
+            const char *status;
+            int daysAgo;
+        } transfers[] = {
+            {"feed_type", "Layer Mash", 20000, building, 1, coop, 2, "", "", "", 4821, "in_transit", 0},
+            {"equipment_type", "Water Trough", 2, building, 1, 0, 0, "Kamau Farm, Nakuru", "James Kamau",
+             "+254 711 000 333", 0, "pending", 1},
+        };
+        for (const DemoTransfer &entry : transfers) {
+            ItemMovement row;
+            row.set_movement_id(store->nextId(DemoFarmId, "item_movements"));
+            row.set_movement_date(QDate(2020, 1, 1).daysTo(today.addDays(-entry.daysAgo)));
+            row.set_item_type_id(typeId(entry.category, entry.item));
+            row.set_quantity(entry.quantity);
+            row.set_from_scope_type_id(entry.fromType);
+            row.set_from_scope_id(entry.fromId);
+            row.set_to_scope_type_id(entry.toType);
+            row.set_to_scope_id(entry.toId);
+            row.set_external_destination_name(entry.destination);
+            row.set_external_receiver_name(entry.receiver);
+            row.set_external_receiver_contact(entry.contact);
+            row.set_delivery_verification_code(entry.code);
+            row.set_status_id(typeId("movement_status", entry.status));
+            row.set_moved_by(1);
+            row.set_created_by(1);
+            row.set_notes("Handler: self");
+            row.set_farm_id(DemoFarmId);
+            row.set_created_at(stamp());
+            row.set_updated_at(stamp());
+            store->putRow(DemoFarmId, "item_movements", row);
+        }
     }
     accounts.setSetting(VisitStockDemoVersionKey, QString::number(VisitStockDemoVersion));
     qCInfo(lcDevServer) << "demo visits and stock seeded, version" << VisitStockDemoVersion;

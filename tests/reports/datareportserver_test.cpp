@@ -308,4 +308,82 @@ TEST_F(DataReportServerTest, StockGrowsAndShrinksPerPlaceAndNeverBelowZero)
     EXPECT_EQ(stock(u"Feed Store"_s)->quantity, 2500);
 }
 
+TEST_F(DataReportServerTest, ATransferLowersTheStockAndOnlyTheRightCodeDeliversIt)
+{
+    devserver::FarmStore &store = *devserver::FarmStore::of(stack.server.server());
+    const auto type = [&](qint64 id, const char *name, const char *category) {
+        devserver::Type row;
+        row.set_type_id(id);
+        row.set_type_name(name);
+        row.set_type_type(category);
+        row.set_farm_id(Farm);
+        store.putRow(Farm, "types", row);
+    };
+    type(310, "in_transit", "movement_status");
+    type(311, "delivered", "movement_status");
+    type(312, "lost", "movement_status");
+    type(313, "Building", "scope_type");
+    ASSERT_EQ(run<CreateInventoryUpdate>({{"action", "add"}, {"itemName", "Layer Mash"}, {"itemTypeId", FeedType},
+                                          {"quantity", 25000}, {"toLocation", "Feed Store"}})
+                  .kind,
+              OutcomeKind::Succeeded);
+    const qint64 stockId = database.select(database.inventories()).getSingle().inventoryId;
+
+    // 10 kg to coop 2, to be confirmed with a code.
+    const json transfer{{"action", "transfer"},         {"itemName", "Layer Mash"},      {"itemTypeId", FeedType},
+                        {"inventoryId", stockId},       {"quantity", 10000},             {"fromLocation", "Building:1"},
+                        {"toLocation", "Coop:2"},       {"handlerKind", "self"},         {"handlerName", "Demo Farmer"},
+                        {"requireDeliveryConfirmation", true}, {"generatedDeliveryCode", 4821}, {"initialStatus", "in_transit"}};
+    const OperationOutcome sent = run<CreateInventoryUpdate>(transfer);
+    ASSERT_EQ(sent.kind, OutcomeKind::Succeeded) << sent.message.toStdString();
+    EXPECT_EQ(database.select(database.inventories()).getSingle().quantity, 15000);
+    std::optional<db::ItemMovement> moving;
+    for (const db::ItemMovement &m : database.select(database.itemMovements()).get())
+        if (m.statusId == 310)
+            moving = m;
+    ASSERT_TRUE(moving);
+    EXPECT_EQ(moving->deliveryVerificationCode, 4821);
+    EXPECT_EQ(moving->toScopeTypeId, 303);
+    EXPECT_EQ(moving->toScopeId, 2);
+    EXPECT_EQ(moving->fromScopeTypeId, 313);
+
+    const auto update = [&](json keys) {
+        keys.update({{"action", "update_transfer_status"}, {"movementId", moving->movementId}});
+        return run<CreateInventoryUpdate>(keys);
+    };
+    const OperationOutcome wrong = update({{"transferAction", "mark_delivered"}, {"deliveryCode", 1234}});
+    EXPECT_EQ(wrong.message.toStdString(), "Failed to create inventory update: The delivery code does not match");
+    const OperationOutcome right = update({{"transferAction", "mark_delivered"}, {"deliveryCode", 4821}});
+    ASSERT_EQ(right.kind, OutcomeKind::Succeeded) << right.message.toStdString();
+    const auto statusOf = [&] {
+        return database.select(database.itemMovements())
+            .where(database.itemMovements().movementId().eq(moving->movementId))
+            .getSingle()
+            .statusId;
+    };
+    EXPECT_EQ(statusOf(), 311);
+    // The delivered feed is in the coop's stock now.
+    std::optional<db::Inventory> arrived;
+    for (const db::Inventory &row : database.select(database.inventories()).get())
+        if (row.inventoryId != stockId)
+            arrived = row;
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(arrived->quantity, 10000);
+    EXPECT_EQ(arrived->itemName, u"Layer Mash"_s);
+    // Delivered is closed: nothing more to update.
+    const OperationOutcome closed = update({{"transferAction", "report_lost"}});
+    EXPECT_EQ(closed.kind, OutcomeKind::Failed);
+    EXPECT_EQ(statusOf(), 311);
+
+    // No transfer beyond the stock, nor to the place it comes from.
+    json tooMuch = transfer;
+    tooMuch["quantity"] = 20000;
+    EXPECT_EQ(run<CreateInventoryUpdate>(tooMuch).message.toStdString(),
+              "Failed to create inventory update: Only 15000 of \"Layer Mash\" in stock");
+    json samePlace = transfer;
+    samePlace["toLocation"] = "Building:1";
+    EXPECT_EQ(run<CreateInventoryUpdate>(samePlace).message.toStdString(),
+              "Failed to create inventory update: A transfer cannot go to the place it comes from");
+}
+
 } // namespace
