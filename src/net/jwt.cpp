@@ -1,6 +1,7 @@
 #include "net/jwt.h"
 
 #include <QtCore/QStringDecoder>
+#include <QtCore/QStringList>
 
 #include <cmath>
 
