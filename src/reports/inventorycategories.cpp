@@ -87,12 +87,12 @@ bool allowsDecimalInventoryQuantity(const QString &unit)
 
 double stockInUnit(double baseQuantity, const QString &unit)
 {
-    return baseQuantity / locale::UnitConversion::factor(unit);
+    return baseQuantity / locale::UnitConversion::factor(unit, 1.0);
 }
 
 std::optional<qint64> inventoryQuantityToBase(double quantity, const QString &unit)
 {
-    const double base = std::round(quantity * locale::UnitConversion::factor(unit));
+    const double base = std::round(quantity * locale::UnitConversion::factor(unit, 1.0));
     if (!std::isfinite(base) || base <= 0 || base > kLargestExact)
         return std::nullopt;
     return static_cast<qint64>(base);
