@@ -233,9 +233,9 @@ TEST_F(FarmApi, RefusesWhatTheCallerMayNotDoAndWritesNothing)
          json{{"typeId", 1}, {"typeType", "feed_type"}}.dump(), 400, "keeps its category"},
         {"flock body without a farm", "POST", u"/farm/create/flock"_s, Who::Owner, json{{"flockName", "A"}}.dump(), 400,
          "farmId"},
+        {"flock without a name", "POST", u"/farm/create/flock"_s, Who::Owner, json{{"farmId", farm}}.dump(), 400,
+         "flockName"},
         // Members asking for what this server does not do yet.
-        {"create a flock", "POST", u"/farm/create/flock"_s, Who::Owner, json{{"farmId", farm}}.dump(), 501,
-         "not available on this server yet"},
         {"remove animals", "PUT", u"/farm/update/flock/remove-animals/"_s + f + u"/3"_s, Who::Manager,
          json{{"animalIds", {1}}}.dump(), 501, "not available"},
         {"delete staff", "DELETE", u"/farm/update/staff/"_s + f + u"/2"_s, Who::Owner, {}, 501, "not available"},
