@@ -42,8 +42,11 @@ QWidget *flockEntryRow(AppServices &services, flocks::FlockServicesPtr flockServ
         auto *button = new QPushButton(engine::look::icon(icon, 18, engine::look::Primary), t.translate(key), row);
         button->setObjectName(name);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(engine::look::outlinedButtonStyle(engine::look::Outline));
-        button->setMinimumHeight(36);
+        button->setStyleSheet(u"QPushButton { background:transparent; color:%1; border:1px solid %2; border-radius:16px;"
+                              " padding:6px 8px; font-family:Roboto; font-size:12px; font-weight:500; }"
+                              " QPushButton:pressed { background:rgba(255,255,255,0.08); }"_s.arg(
+                                  engine::look::OnSurface.name(), engine::look::Outline.name()));
+        button->setMinimumHeight(34);
         layout->addWidget(button, 1);
         return button;
     };

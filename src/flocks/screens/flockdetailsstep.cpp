@@ -3,6 +3,7 @@
 #include "engine/clock.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/tapframe.h"
+#include "flocks/screens/flocktypepresentation.h"
 #include "flocks/screens/flockwidgets.h"
 #include "locale/translations.h"
 #include "ui/pickers/datepicker.h"
@@ -56,7 +57,7 @@ void FlockDetailsStep::build()
     auto *nameRow = new QWidget(content);
     auto *nameLine = new QHBoxLayout(nameRow);
     nameLine->setContentsMargins(0, 0, 0, 0);
-    nameLine->addWidget(look::iconLabel(look::iconNameForCodePoint(0xE4A1), 22, look::Primary, nameRow));
+    nameLine->addWidget(iconLabel(u"pets"_s, 22, look::Primary, nameRow));
     m_name = new QLineEdit(m_record->flockName, nameRow);
     m_name->setObjectName(u"FlockNameField"_s);
     m_name->setPlaceholderText(tr(u"flock.flock_name_hint"_s));
@@ -76,7 +77,7 @@ void FlockDetailsStep::build()
 
     auto *mode = new widgets::Card(content);
     auto *modeRow = new QHBoxLayout();
-    modeRow->addWidget(look::iconLabel(look::iconNameForCodePoint(0xE122), 22, look::Primary, mode));
+    modeRow->addWidget(iconLabel(u"calendar_today"_s, 22, look::Primary, mode));
     auto *modeTexts = new QVBoxLayout();
     modeTexts->addWidget(look::textLabel(tr(u"flock.use_individual_dates"_s), look::font(14, QFont::Medium),
                                          look::OnSurface, mode));
@@ -107,16 +108,16 @@ void FlockDetailsStep::build()
     dateCard->setCursor(Qt::PointingHandCursor);
     auto *dateRow = new QHBoxLayout(dateCard);
     dateRow->setContentsMargins(16, 14, 16, 14);
-    dateRow->addWidget(look::iconLabel(look::iconNameForCodePoint(0xE122), 20, look::Primary, dateCard));
+    dateRow->addWidget(iconLabel(u"calendar_today"_s, 20, look::Primary, dateCard));
     m_dateText = look::textLabel(QString(), look::font(14), look::OnSurface, dateCard);
     m_dateText->setObjectName(u"GeneralDateText"_s);
     dateRow->addWidget(m_dateText, 1);
-    dateRow->addWidget(look::iconLabel(look::iconNameForCodePoint(0xE098), 20, look::Muted, dateCard));
+    dateRow->addWidget(iconLabel(u"arrow_drop_down"_s, 20, look::Muted, dateCard));
     dateColumn->addWidget(dateCard);
     column->addWidget(m_generalDate);
     connect(dateCard, &engine::TapFrame::tapped, this, [this] { pickDateOfBirth(); });
 
-    m_laterNote = widgets::tintedBox(look::iconNameForCodePoint(0xE33D), tr(u"flock.assign_dates_later"_s),
+    m_laterNote = widgets::tintedBox(u"info_outline"_s, tr(u"flock.assign_dates_later"_s),
                                      look::Blue, content);
     m_laterNote->setObjectName(u"AssignDatesLaterNote"_s);
     column->addWidget(m_laterNote);

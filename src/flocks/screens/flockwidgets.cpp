@@ -3,6 +3,7 @@
 #include "access/accesscontroller.h"
 #include "access/screens/noaccesspanel.h"
 #include "engine/widgets/look.h"
+#include "flocks/screens/flocktypepresentation.h"
 #include "locale/translations.h"
 
 #include <QtCore/QLocale>
@@ -41,7 +42,10 @@ QPushButton *filledButton(const QString &text, const QColor &colour, QWidget *pa
 
 QPushButton *outlinedButton(const QString &text, QWidget *parent, const QString &icon)
 {
-    return button(text, look::outlinedButtonStyle(look::Outline), look::OnSurface, parent, icon);
+    // The outline in the outline colour, the text in the text colour.
+    const QString style = look::outlinedButtonStyle(look::Outline)
+                              .replace(u"color:%1;"_s.arg(look::Outline.name()), u"color:%1;"_s.arg(look::OnSurface.name()));
+    return button(text, style, look::OnSurface, parent, icon);
 }
 
 QPushButton *textButton(const QString &text, const QColor &colour, QWidget *parent, const QString &icon)
@@ -130,7 +134,7 @@ QFrame *tintedBox(const QString &icon, const QString &text, const QColor &colour
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);
-    row->addWidget(look::iconLabel(icon, 18, colour, box), 0, Qt::AlignTop);
+    row->addWidget(iconLabel(icon, 18, colour, box), 0, Qt::AlignTop);
     auto *label = look::textLabel(text, look::font(13), colour, box);
     label->setObjectName(u"TintedBoxText"_s);
     row->addWidget(label, 1);

@@ -4,6 +4,8 @@
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "engine/widgets/tapframe.h"
+#include "flocks/screens/flocktypedialogs.h"
+#include "flocks/screens/flocktypepresentation.h"
 #include "flocks/screens/flockwidgets.h"
 #include "locale/translations.h"
 #include "ui/appdialogs.h"
@@ -31,9 +33,6 @@ namespace look = engine::look;
 
 namespace {
 
-/// The sheets open this far below the top of the window.
-constexpr double DialogTop = 120;
-
 /// The day-of-birth dialog of one batch: closes with the picked day, or without a value.
 class DateOfBirthDialog final : public QWidget {
 public:
@@ -56,7 +55,7 @@ public:
         box->setCursor(Qt::PointingHandCursor);
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(14, 12, 14, 12);
-        row->addWidget(look::iconLabel(u"calendar_today"_s, 20, look::Primary, box));
+        row->addWidget(iconLabel(u"calendar_today"_s, 20, look::Primary, box));
         m_text = look::textLabel(QString(), look::font(14), look::Muted, box);
         m_text->setObjectName(u"DateBoxText"_s);
         row->addWidget(m_text, 1);
@@ -167,7 +166,7 @@ void StructureAssignmentStep::build()
 
     auto *totals = new widgets::Card(m_content);
     auto *totalsRow = new QHBoxLayout();
-    totalsRow->addWidget(look::iconLabel(u"pets"_s, 28, look::Primary, totals));
+    totalsRow->addWidget(iconLabel(u"pets"_s, 28, look::Primary, totals));
     auto *totalsTexts = new QVBoxLayout();
     totalsTexts->addWidget(look::textLabel(tr(u"flockCreation.assignment.totalAnimals"_s), look::font(13), look::Muted,
                                            totals));
@@ -238,7 +237,7 @@ QWidget *StructureAssignmentStep::buildEmptyState(QWidget *parent)
     box->setObjectName(u"AssignmentEmptyState"_s);
     auto *column = new QVBoxLayout(box);
     column->setSpacing(10);
-    column->addWidget(look::iconLabel(u"location_off"_s, 48, look::Primary, box), 0, Qt::AlignHCenter);
+    column->addWidget(iconLabel(u"location_off"_s, 48, look::Primary, box), 0, Qt::AlignHCenter);
     auto *title = look::textLabel(tr(u"flockCreation.assignment.noAnimalsAddedYet"_s), look::font(16, QFont::Bold),
                                   look::OnSurface, box);
     title->setAlignment(Qt::AlignCenter);
@@ -265,7 +264,7 @@ QWidget *StructureAssignmentStep::buildTable(QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     auto *header = new QHBoxLayout();
-    header->addWidget(look::iconLabel(u"table_chart"_s, 18, look::Primary, table));
+    header->addWidget(iconLabel(u"table_chart"_s, 18, look::Primary, table));
     auto *title = look::textLabel(tr(u"flockCreation.assignment.animalDistribution"_s,
                                      {{u"count"_s, QString::number(m_assignment.entries.size())}}),
                                   look::font(14, QFont::Bold), look::OnSurface, table);
@@ -372,7 +371,8 @@ QCoro::Task<> StructureAssignmentStep::askCount(qint64 pathId, QString locationN
     auto *keypad = new ui::NumericKeypad(std::move(fields), keypadHolder);
     keypad->setObjectName(u"CountKeypad"_s);
     holderColumn->addWidget(keypad);
-    const std::optional<qint64> count = co_await ui::AppDialogs::show<qint64>(keypadHolder, this, DialogTop);
+    const double top = sheetTopFor(this, keypadHolder);
+    const std::optional<qint64> count = co_await ui::AppDialogs::show<qint64>(keypadHolder, this, top);
     if (!self || !count)
         co_return;
     if (m_record->useIndividualDates)
@@ -385,7 +385,8 @@ QCoro::Task<> StructureAssignmentStep::askDateOfBirth(qint64 count, qint64 pathI
 {
     QPointer<StructureAssignmentStep> self(this);
     auto *dialog = new DateOfBirthDialog(m_services->translations, m_services->clock.today(), count, locationName);
-    const std::optional<QDate> day = co_await ui::AppDialogs::show<QDate>(dialog, this, DialogTop);
+    const double top = sheetTopFor(this, dialog);
+    const std::optional<QDate> day = co_await ui::AppDialogs::show<QDate>(dialog, this, top);
     if (!self || !day)
         co_return;
     addBatch(count, pathId, locationName, *day);
