@@ -171,6 +171,7 @@ CustomTypeForm::CustomTypeForm(const SelectorServices &services, QString categor
         m_choice = new QComboBox(this);
         m_choice->setObjectName(u"customTypeDetailChoice"_s);
         m_choice->setMinimumHeight(44);
+        m_choice->setPlaceholderText(t.translate(m_fields.detailLabel));
         if (m_fields.detail == CustomTypeFields::Detail::UnitKindChoice) {
             for (const QString &kind : UnitKinds)
                 m_choice->addItem(t.translate(u"unitTypes."_s + kind), kind);
