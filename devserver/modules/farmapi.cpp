@@ -458,7 +458,7 @@ Response createOrUpdateType(DevServer &server, const Request &request)
         type.set_detail(detail->toStdString());
     if (body.isEmpty("secondaryDetail"))
         type.clear_secondary_detail();
-    else if (const std::optional<double> value = body.number("secondaryDetail", -1e12, 1e12))
+    else if (const std::optional<double> value = body.number("secondaryDetail", 0, 1e12))
         type.set_secondary_detail(*value);
     type.set_updated_at(ops::rowStamp());
     if (creating)

@@ -121,4 +121,15 @@ QString localizedFlockTypeName(const QString &name, const Translations &t)
     return translateRecognised(name, typenames::kFlockType, t);
 }
 
+QString translateTypeName(const QString &name, const Translations &t)
+{
+    for (QString (*translator)(const QString &, const Translations &) :
+         {&localizedAnimalTypeName, &localizedActivityTypeName, &localizedFeedTypeName, &localizedProduceTypeName}) {
+        QString translated = translator(name, t);
+        if (translated != name)
+            return translated;
+    }
+    return name;
+}
+
 } // namespace tolvane::locale

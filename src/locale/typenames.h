@@ -24,4 +24,8 @@ QString localizedFeedTypeName(const QString &name, const Translations &t);
 QString localizedAnimalTypeName(const QString &name, const Translations &t);
 QString localizedFlockTypeName(const QString &name, const Translations &t);
 
+/// The display name of a bare type name of unknown category: the first of the animal, activity, feed and
+/// produce translators that knows it, else the name.
+QString translateTypeName(const QString &name, const Translations &t);
+
 } // namespace tolvane::locale

@@ -5,10 +5,17 @@
 #include "app/farmdatastoresource.h"
 #include "app/widgets/comingsoonscreen.h"
 #include "farmdesign/screens/createfarmservices.h"
+#include "flocks/screens/addflockscreen.h"
+#include "flocks/screens/flockscreenservices.h"
 #include "overview/screens/overviewpanel.h"
 #include "qr/widgets/qrscannerservice.h"
 #include "ui/appdialogs.h"
+#include "ui/screenpush.h"
 #include "engine/widgets/look.h"
+
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +28,41 @@ void showComingSoon(AppServices &services, QWidget *context, const QString &topi
 {
     auto *screen = new ComingSoonScreen(topic, u"auto_awesome"_s, engine::look::Green, *services.translations());
     ui::AppDialogs::open(screen, context, 120);
+}
+
+/// The flock screens' entry row, until the overview's options menu opens them.
+QWidget *flockEntryRow(AppServices &services, flocks::FlockServicesPtr flockServices, QWidget *parent)
+{
+    const locale::Translations &t = *services.translations();
+    auto *row = new QWidget(parent);
+    row->setObjectName(u"FlockEntryRow"_s);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 8, 12, 0);
+    layout->setSpacing(8);
+    const auto entry = [&](const QString &icon, const QString &key, const QString &name) {
+        auto *button = new QPushButton(engine::look::icon(icon, 18, engine::look::Primary), t.translate(key), row);
+        button->setObjectName(name);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(u"QPushButton { background:transparent; color:%1; border:1px solid %2; border-radius:16px;"
+                              " padding:6px 8px; font-family:Roboto; font-size:12px; font-weight:500; }"
+                              " QPushButton:pressed { background:rgba(255,255,255,0.08); }"_s.arg(
+                                  engine::look::OnSurface.name(), engine::look::Outline.name()));
+        button->setMinimumHeight(34);
+        layout->addWidget(button, 1);
+        return button;
+    };
+    QPushButton *addFlock = entry(u"add"_s, u"farmTab.addFlock"_s, u"AddFlockEntry"_s);
+    QObject::connect(addFlock, &QPushButton::clicked, row, [row, flockServices] {
+        QCoro::Task<std::any> pushed = ui::pushScreenDynamic(row, new flocks::AddFlockScreen(flockServices));
+        Q_UNUSED(pushed);
+    });
+    QPushButton *management = entry(u"pets"_s, u"farmTab.flockManagement"_s, u"FlockManagementEntry"_s);
+    QObject::connect(management, &QPushButton::clicked, row,
+                     [&services, row] { showComingSoon(services, row, u"default"_s); });
+    QPushButton *settings = entry(u"settings"_s, u"farmTab.farmSettings"_s, u"FarmSettingsEntry"_s);
+    QObject::connect(settings, &QPushButton::clicked, row,
+                     [&services, row] { showComingSoon(services, row, u"default"_s); });
+    return row;
 }
 
 } // namespace
@@ -55,10 +97,21 @@ QWidget *makeFarmTab(AppServices &services, AppSession &session)
             [&services, &session](QWidget *context) { showCreateFarm(services, session, context); }, comingSoon,
             comingSoon},
         {}};
-    auto *panel = new overview::OverviewPanel(std::move(overviewServices));
+    auto flockServices = std::make_shared<const flocks::FlockScreenServices>(flocks::FlockScreenServices{
+        store, session.access(), session.farmOperations(), services.translations(),
+        ui::SelectorServices{store, services.translations(), scanner.get(), nullptr, &services.secureStorage()},
+        services.clock(), {}, {}});
+    auto *tab = new QWidget();
+    tab->setObjectName(u"FarmTab"_s);
+    auto *column = new QVBoxLayout(tab);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(flockEntryRow(services, std::move(flockServices), tab));
+    auto *panel = new overview::OverviewPanel(std::move(overviewServices), tab);
+    column->addWidget(panel, 1);
     // The scanner lives as long as the panel that points at it.
     QObject::connect(panel, &QObject::destroyed, panel, [scanner] { Q_UNUSED(scanner) });
-    return panel;
+    return tab;
 }
 
 } // namespace tolvane::app

@@ -7,6 +7,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
@@ -123,7 +124,7 @@ bool contains(const QWidget *outer, const QWidget *widget)
 
 Navigator::Navigator(QWidget *parent, NavigatorTimings timings)
     : QWidget(parent), m_timings(timings), m_stack(new QStackedLayout(this)), m_snackBar(new QLabel(this)),
-      m_snackTimer(new QTimer(this))
+      m_snackAction(new QPushButton(m_snackBar)), m_snackTimer(new QTimer(this))
 {
     setObjectName(u"Navigator"_s);
     m_stack->setContentsMargins(0, 0, 0, 0);
@@ -131,6 +132,19 @@ Navigator::Navigator(QWidget *parent, NavigatorTimings timings)
     m_snackBar->setTextFormat(Qt::PlainText);
     m_snackBar->setWordWrap(true);
     m_snackBar->hide();
+    m_snackAction->setObjectName(u"SnackBarAction"_s);
+    m_snackAction->setFlat(true);
+    m_snackAction->setCursor(Qt::PointingHandCursor);
+    m_snackAction->setStyleSheet(u"QPushButton { color:#ffffff; font-weight:bold; border:none; padding:4px 8px; }"_s);
+    m_snackAction->hide();
+    connect(m_snackAction, &QPushButton::clicked, this, [this] {
+        std::function<void()> pressed = std::move(m_snackActionPressed);
+        m_snackActionPressed = nullptr;
+        m_snackBar->hide();
+        m_snackTimer->stop();
+        if (pressed)
+            pressed();
+    });
     m_snackTimer->setSingleShot(true);
     connect(m_snackTimer, &QTimer::timeout, m_snackBar, &QWidget::hide);
 }
@@ -424,16 +438,30 @@ bool Navigator::isCurrent(const QWidget *widget) const
     return !m_pages.empty() && contains(m_pages.back().widget, widget);
 }
 
-void Navigator::showSnackBar(const QString &text, std::optional<Duration> duration, std::optional<QColor> background)
+void Navigator::showSnackBar(const QString &text, std::optional<Duration> duration, std::optional<QColor> background,
+                             std::optional<SnackAction> action)
 {
     m_snackBackground = background.value_or(QColor(0x32, 0x32, 0x32));
-    m_snackBar->setStyleSheet(u"#SnackBar { background:%1; color:#ffffff; border-radius:8px; padding:12px 16px; }"_s.arg(
-        m_snackBackground.name()));
+    // The action sits at the end of the bar, over padding kept free for it.
+    m_snackActionPressed = action ? action->onPressed : nullptr;
+    m_snackAction->setText(action ? action->label : QString());
+    m_snackAction->setVisible(action.has_value());
+    const int endPadding = action ? m_snackAction->sizeHint().width() + 16 : 16;
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    m_snackBar->setStyleSheet(
+        u"#SnackBar { background:%1; color:#ffffff; border-radius:8px; padding:12px %2px 12px %3px; }"_s.arg(
+            m_snackBackground.name(), QString::number(rightToLeft ? 16 : endPadding),
+            QString::number(rightToLeft ? endPadding : 16)));
     m_snackBar->setText(text);
     m_snackBar->show();
     m_snackBar->raise();
     layoutOverlays();
     m_snackTimer->start(toTimerMs(duration.value_or(m_timings.snackBar)));
+}
+
+QPushButton *Navigator::snackBarAction() const
+{
+    return m_snackBar->isVisibleTo(this) && m_snackAction->isVisibleTo(m_snackBar) ? m_snackAction : nullptr;
 }
 
 QString Navigator::snackBarText() const
@@ -456,6 +484,11 @@ void Navigator::layoutOverlays()
         const int w = width() - 2 * margin;
         const int h = m_snackBar->heightForWidth(w) > 0 ? m_snackBar->heightForWidth(w) : m_snackBar->sizeHint().height();
         m_snackBar->setGeometry(margin, height() - h - margin, w, h);
+        if (!m_snackAction->isHidden()) {
+            const QSize size = m_snackAction->sizeHint();
+            const int x = layoutDirection() == Qt::RightToLeft ? 8 : w - size.width() - 8;
+            m_snackAction->setGeometry(x, (h - size.height()) / 2, size.width(), size.height());
+        }
     }
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 class QLabel;
+class QPushButton;
 class QStackedLayout;
 class QTimer;
 
@@ -126,9 +127,17 @@ public:
     bool isCurrent(const QWidget *widget) const;
 
     // Snack bars ---------------------------------------------------------------------------------------
-    /// Shows `text` in the snack bar, on `background` when given (the dark default otherwise).
+    /// A button at the end of a snack bar; pressing it hides the bar, then runs `onPressed`.
+    struct SnackAction {
+        QString label;
+        std::function<void()> onPressed;
+    };
+    /// Shows `text` in the snack bar, on `background` when given (the dark default otherwise), with `action`
+    /// when given.
     void showSnackBar(const QString &text, std::optional<Duration> duration = std::nullopt,
-                      std::optional<QColor> background = std::nullopt);
+                      std::optional<QColor> background = std::nullopt, std::optional<SnackAction> action = std::nullopt);
+    /// The action button of the snack bar on show, null when it has none.
+    QPushButton *snackBarAction() const;
     /// The text of the snack bar on show, empty when none.
     QString snackBarText() const;
     /// The background of the last snack bar shown.
@@ -179,6 +188,8 @@ private:
     std::vector<Sheet> m_sheets;
     std::map<QString, RouteFactory> m_routes;
     QLabel *m_snackBar;
+    QPushButton *m_snackAction;
+    std::function<void()> m_snackActionPressed;
     QTimer *m_snackTimer;
     QColor m_snackBackground{0x32, 0x32, 0x32};
 };

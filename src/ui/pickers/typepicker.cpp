@@ -4,6 +4,7 @@
 #include "locale/typenames.h"
 #include "engine/stateholder.h"
 #include "engine/widgets/look.h"
+#include "ui/pickers/customtypeform.h"
 #include "ui/pickers/frequenttypes.h"
 
 #include <QtCore/QPointer>
@@ -50,6 +51,15 @@ TypePicker::TypePicker(const SelectorServices &services, TypePickerOptions optio
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 8, 16, 8);
     layout->setSpacing(12);
+    if (!m_options.title.isEmpty()) {
+        QLabel *title = engine::look::textLabel(m_options.title, engine::look::textFont(engine::look::TextStyle::Title),
+                                                engine::look::OnSurface);
+        title->setObjectName(u"typePickerTitle"_s);
+        layout->addWidget(title);
+    }
+    if (!m_options.subtitle.isEmpty())
+        layout->addWidget(engine::look::textLabel(m_options.subtitle, engine::look::textFont(engine::look::TextStyle::Body),
+                                                  engine::look::Muted));
 
     auto *listPage = new QWidget;
     auto *listLayout = new QVBoxLayout(listPage);
@@ -84,16 +94,12 @@ TypePicker::TypePicker(const SelectorServices &services, TypePickerOptions optio
                                   engine::look::Muted.name(), engine::look::Primary.name()));
         layout->addWidget(m_tabs);
 
-        auto *createPage = new QWidget;
-        createPage->setObjectName(u"createCustomForm"_s);
-        auto *createLayout = new QVBoxLayout(createPage);
-        createLayout->setContentsMargins(0, 8, 0, 0);
-        const QString categoryName = t.translate(u"typeCategories."_s + m_options.category);
-        createLayout->addWidget(engine::look::textLabel(t.translate(u"customTypes.createNew"_s, {{u"typeCategory"_s, categoryName}}),
-                                                engine::look::textFont(engine::look::TextStyle::Title), engine::look::OnSurface));
-        createLayout->addWidget(engine::look::textLabel(t.translate(u"customTypes.notAvailableHere"_s),
-                                                engine::look::textFont(engine::look::TextStyle::Body), engine::look::Muted));
-        createLayout->addStretch(1);
+        // A defined type reaches the form with id 0; the form creates it where it stores its choice.
+        m_createForm = new CustomTypeForm(m_services, m_options.category, [this](const db::TypeRow &type) {
+            if (m_onTypeSelected)
+                m_onTypeSelected(type);
+        });
+        QWidget *createPage = m_createForm;
 
         m_pages = new QStackedWidget;
         m_pages->addWidget(listPage);

@@ -14,12 +14,15 @@
 #include <vector>
 
 class QAbstractButton;
+class QLabel;
 class QLineEdit;
 class QStackedWidget;
 class QTabBar;
 class QVBoxLayout;
 
 namespace tolvane::ui {
+
+class CustomTypeForm;
 
 struct TypePickerOptions {
     /// The category key listed ("produce_type", "feed_type", "visitor_type", ...).
@@ -30,6 +33,9 @@ struct TypePickerOptions {
     bool showStock = false;
     /// Only types with a quantity in stock above 0 are listed.
     bool inStockOnly = false;
+    /// The heading and the line under it, already translated; none when empty.
+    QString title{};
+    QString subtitle{};
     /// The form's current choice, highlighted.
     std::optional<db::TypeRow> selectedType{};
     /// Where the stock quantities are read from (the application's database by default).
@@ -58,6 +64,8 @@ public:
     const StockByType &stockByType() const { return m_stock; }
     /// The stock quantities load has ended (it may end before the constructor returns).
     bool stockLoadEnded() const { return m_stockLoadEnded; }
+    /// The creation tab's form, null without custom creation.
+    CustomTypeForm *createForm() const { return m_createForm; }
     /// The row of the type with `typeId`, or nullptr.
     QAbstractButton *row(qint64 typeId) const;
 
@@ -83,6 +91,7 @@ private:
     std::function<void(const db::TypeRow &)> m_onTypeSelected;
     int m_tabCount = 1;
     QTabBar *m_tabs = nullptr;
+    CustomTypeForm *m_createForm = nullptr;
     QStackedWidget *m_pages = nullptr;
     QLineEdit *m_search = nullptr;
     QVBoxLayout *m_rows = nullptr;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "database/rows/typerow.h"
+
+#include <QtCore/QString>
+
+#include <nlohmann/json.hpp>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace tolvane::farm { class FarmOperationsController; }
+namespace tolvane::flocks {
+
+/// A price typed in currency units as stored: hundredths, rounded half away from zero on the decimal value
+/// (2.675 gives 268), so binary fractions do not lose a cent.
+qint64 priceInHundredths(double price);
+
+/// The body that creates `draft` on the farm: "typeName", "typeType", "detail" and, when present,
+/// "secondaryDetail" (a price of a produce or feed type in hundredths, other numbers as they are).
+nlohmann::json customTypeBody(const db::TypeRow &draft);
+
+/// The stored row of a creation reply: the first type of the category whose name is `draft`'s (any case).
+std::optional<db::TypeRow> storedTypeIn(const std::vector<db::TypeRow> &replyTypes, const db::TypeRow &draft);
+
+struct CreatedType {
+    /// The stored row, none when creating failed.
+    std::optional<db::TypeRow> row;
+    /// Why it failed, as the controller says it.
+    QString error;
+};
+
+/// Creates a type defined in a type picker (id 0) on the server through the farm operations controller and
+/// waits for this request's own outcome.
+QCoro::Task<CreatedType> createCustomType(farm::FarmOperationsController &controller, qint64 farmId,
+                                          db::TypeRow draft);
+
+} // namespace tolvane::flocks
