@@ -244,6 +244,14 @@ QWidget *RecordTransactionScreen::buildHeader(QWidget *parent)
     return m_header;
 }
 
+QWidget *RecordTransactionScreen::createAccountNotice(const QColor &colour, const QString &keys, const QString &buttonKey,
+                                                      QWidget *parent)
+{
+    auto *create = widgets::filledButton(tr(keys + u'.' + buttonKey), colour, nullptr);
+    connect(create, &QPushButton::clicked, this, [this] { openCreateAccount(false); });
+    return widgets::noticeBox(colour, tr(keys + u".message"_s), create, parent);
+}
+
 QWidget *RecordTransactionScreen::buildGeneral(QWidget *parent)
 {
     // Rows come and go with the record type and the farm's accounts: each carries its own divider, so a hidden
@@ -254,10 +262,7 @@ QWidget *RecordTransactionScreen::buildGeneral(QWidget *parent)
     m_fromTile->setObjectName(u"FromAccountTile"_s);
     connect(m_fromTile, &Tile::tapped, this, [this] { openAccountPicker(false); });
     card->addRow(m_fromTile);
-    auto *create = widgets::filledButton(tr(u"createAccount.noAccounts.createAccount"_s), look::Blue, nullptr);
-    create->setObjectName(u"CreateFirstAccount"_s);
-    connect(create, &QPushButton::clicked, this, [this] { openCreateAccount(false); });
-    m_noAccounts = widgets::noticeBox(look::Blue, tr(u"createAccount.noAccounts.message"_s), create, card);
+    m_noAccounts = createAccountNotice(look::Blue, u"createAccount.noAccounts"_s, u"createAccount"_s, card);
     m_noAccounts->setObjectName(u"NoAccountsNotice"_s);
     card->addRow(m_noAccounts);
     m_toSlot = new QWidget(card);
@@ -279,10 +284,8 @@ QWidget *RecordTransactionScreen::buildGeneral(QWidget *parent)
     m_toTile->rowLayout()->addWidget(icons::label(look::directedIconName(u"chevron_right"_s), 22, look::Muted, m_toTile));
     connect(m_toTile, &Tile::tapped, this, [this] { openAccountPicker(true); });
     toColumn->addWidget(m_toTile);
-    auto *second = widgets::filledButton(tr(u"createAccount.transferNeeds.createSecondAccount"_s), look::Orange, nullptr);
-    second->setObjectName(u"CreateSecondAccount"_s);
-    connect(second, &QPushButton::clicked, this, [this] { openCreateAccount(false); });
-    m_transferNeeds = widgets::noticeBox(look::Orange, tr(u"createAccount.transferNeeds.message"_s), second, m_toSlot);
+    m_transferNeeds =
+        createAccountNotice(look::Orange, u"createAccount.transferNeeds"_s, u"createSecondAccount"_s, m_toSlot);
     m_transferNeeds->setObjectName(u"TransferNeedsNotice"_s);
     toColumn->addWidget(m_transferNeeds);
     card->addRow(m_toSlot);

@@ -88,6 +88,9 @@ private:
     QWidget *buildForm();
     QWidget *buildHeader(QWidget *parent);
     QWidget *buildGeneral(QWidget *parent);
+    /// A notice that the farm lacks an account, in `colour`: the text "<keys>.message" over a button that
+    /// opens the create-account screen.
+    QWidget *createAccountNotice(const QColor &colour, const QString &keys, const QString &buttonKey, QWidget *parent);
     QWidget *buildMore(QWidget *parent);
     void refreshGate();
     void refresh();
