@@ -2,8 +2,12 @@
 // touches in step (an income or expense adds its signed amount, a transfer moves it from its account to another,
 // a change first takes back what the old transaction did), and goes through the farm store, so the farm's other
 // sessions hear of it.
+#include "devserver/accountsstore.h"
 #include "devserver/devserver.h"
+#include "devserver/farmstore.h"
+#include "devserver/logging.h"
 #include "devserver/operationkit.h"
+#include "devserver/typecatalogue.h"
 #include "devserver/proto/account.pb.h"
 #include "devserver/proto/transaction.pb.h"
 #include "devserver/proto/type.pb.h"
@@ -381,12 +385,138 @@ Response deleteTransaction(DevServer &server, const Request &request)
     return reply.response(u"Transaction deleted successfully"_s);
 }
 
+// --- demo books ----------------------------------------------------------------------------------------------------
+
+/// Raise it whenever the demo books below change: a data folder seeded with an older set gets them once more.
+constexpr int DemoBooksVersion = 1;
+const QString DemoBooksVersionKey = u"finance_demo_books_version"_s;
+constexpr qint64 DemoFarmId = 9001;
+
+/// One booking of the demo books: days before today, record type, amount as stored (expenses negative), the
+/// category, label and payment method by name, the account by its place in the books, and a note.
+struct DemoBooking {
+    int daysAgo;
+    const char *recordType;
+    double amount;
+    const char *category;
+    const char *label;
+    const char *paymentMethod;
+    int account;
+    int toAccount;
+    const char *description;
+};
+
+/// The shilling accounts of the demo farm's day-to-day running, with the bookings a small Kenyan farm makes in
+/// a month: feed and vet bills, casual labour, egg and milk sales, fuel, and cash moved between the two.
+void seedDemoBooks(DevServer &server)
+{
+    FarmStore *store = FarmStore::of(server);
+    if (!store)
+        return;
+    accounts::AccountsStore settings(server.database());
+    if (settings.setting(DemoBooksVersionKey) == QString::number(DemoBooksVersion))
+        return;
+    // The demo farm comes first; without it there is nothing to keep books for.
+    if (!store->rowPayload(DemoFarmId, "farms", std::to_string(DemoFarmId)))
+        return;
+    const auto type = [](const char *category, const char *name) -> std::optional<qint64> {
+        if (!name)
+            return std::nullopt;
+        return baseTypeId(category, name);
+    };
+    const qint64 stamp = ops::rowStamp();
+    const struct {
+        const char *name;
+        const char *accountType;
+        const char *colour;
+    } wallets[] = {{"M-Pesa wallet", "Mobile Money", "ff4caf50"}, {"Cash box", "Cash", "ffff9800"}};
+    std::vector<Account> accounts;
+    for (const auto &wallet : wallets) {
+        Account account;
+        account.set_account_id(store->nextId(DemoFarmId, "accounts"));
+        account.set_account_name(wallet.name);
+        account.set_currency("KES");
+        if (const std::optional<qint64> kes = type("currency_type", "KES"))
+            account.set_currency_id(*kes);
+        if (const std::optional<qint64> kind = type("account_type", wallet.accountType))
+            account.set_account_type_id(*kind);
+        account.set_balance(0);
+        account.set_rate_multiplier(0.0077);
+        account.set_color(wallet.colour);
+        account.set_exclude_from_stats(false);
+        account.set_is_active(true);
+        account.set_is_default(false);
+        account.set_farm_id(DemoFarmId);
+        account.set_created_at(stamp);
+        account.set_updated_at(stamp);
+        accounts.push_back(account);
+    }
+    const DemoBooking bookings[] = {
+        {27, "I", 15000, "Egg Sales", "Business", "Mobile Money", 0, -1, "Eggs to Naivas, 50 trays"},
+        {25, "E", -4800, "Layer Feed", "Feed", "Mobile Money", 0, -1, "Layer mash, 2 bags"},
+        {22, "T", 3000, "Sales", nullptr, "Cash", 0, 1, "Float for the cash box"},
+        {21, "E", -1200, "Casual Labour", "Business", "Cash", 1, -1, "Cleaning the pens"},
+        {18, "E", -2500, "Vet Visits", "Medical", "Mobile Money", 0, -1, "Dr. Mwangi, routine check"},
+        {15, "I", 4200, "Milk Sales", "Business", "Cash", 1, -1, "Milk to the cooperative"},
+        {13, "E", -650, "Equipment Rent", "Diesel", "Cash", 1, -1, "Diesel for the water pump"},
+        {11, "E", -1850, "Vaccines", "Medical", "Mobile Money", 0, -1, "Newcastle vaccine"},
+        {8, "I", 12600, "Egg Sales", "Business", "Mobile Money", 0, -1, "Eggs to Naivas, 42 trays"},
+        {6, "E", -5100, "Layer Feed", "Feed", "Mobile Money", 0, -1, "Layer mash, 2 bags"},
+        {4, "E", -300, "Feed Supplements", "Supplies", "Cash", 1, -1, "Oyster shell grit"},
+        {2, "E", -700, "Equipment Rent", "Transport", "Cash", 1, -1, "Boda-boda to the market"},
+        {1, "I", 2800, "Milk Sales", "Business", "Cash", 1, -1, "Milk sold at the gate"},
+    };
+    const qint64 today = QDate(2020, 1, 1).daysTo(QDate::currentDate());
+    std::vector<Transaction> transactions;
+    for (const DemoBooking &booking : bookings) {
+        Transaction transaction;
+        transaction.set_transaction_id(store->nextId(DemoFarmId, "transactions"));
+        Account &from = accounts[std::size_t(booking.account)];
+        transaction.set_account_id(from.account_id());
+        transaction.set_record_type(booking.recordType);
+        transaction.set_amount(booking.amount);
+        if (const std::optional<qint64> category = type("transaction_category", booking.category))
+            transaction.set_subcategory(*category);
+        if (const std::optional<qint64> label = type("record_label", booking.label))
+            transaction.set_label_id(*label);
+        if (const std::optional<qint64> method = type("payment_method_type", booking.paymentMethod))
+            transaction.set_payment_method_id(*method);
+        transaction.set_date(today - booking.daysAgo);
+        transaction.set_description(booking.description);
+        transaction.set_farm_id(DemoFarmId);
+        transaction.set_created_at(stamp);
+        transaction.set_updated_at(stamp);
+        // The balances are what the bookings made of them, as the API keeps them.
+        if (booking.toAccount >= 0) {
+            Account &to = accounts[std::size_t(booking.toAccount)];
+            transaction.set_to_account_id(to.account_id());
+            from.set_balance(cents(from.balance() - booking.amount));
+            to.set_balance(cents(to.balance() + booking.amount));
+        } else {
+            from.set_balance(cents(from.balance() + booking.amount));
+        }
+        transactions.push_back(transaction);
+    }
+    std::vector<const google::protobuf::Message *> accountRows;
+    for (const Account &account : accounts)
+        accountRows.push_back(&account);
+    std::vector<const google::protobuf::Message *> transactionRows;
+    for (const Transaction &transaction : transactions)
+        transactionRows.push_back(&transaction);
+    store->putRows(DemoFarmId, "accounts", accountRows);
+    store->putRows(DemoFarmId, "transactions", transactionRows);
+    settings.setSetting(DemoBooksVersionKey, QString::number(DemoBooksVersion));
+    qCInfo(lcDevServer) << "demo books seeded, version" << DemoBooksVersion;
+}
+
 } // namespace
 
 namespace modules {
 
 void finance(DevServer &server)
 {
+    // After the demo farms: module set-ups run in the order the modules are named.
+    server.setUpDatabase([&server](StateDatabase &) { seedDemoBooks(server); });
     ops::addRoutes(server, {
                                {"POST", u"/farm/create/account"_s, &createAccount},
                                {"PUT", u"/farm/update/account/<farmId>/<accountId>"_s, &updateAccount},

@@ -164,11 +164,6 @@ TEST(AccountDraft, AnAccountTypeNameComesFromItsOwnCategory)
               u"Unknown Type"_s);
 }
 
-QCoro::Task<> keepResult(QCoro::Task<std::optional<bool>> task, std::optional<std::optional<bool>> *out)
-{
-    *out = co_await std::move(task);
-}
-
 class CreateAccountScreenTest : public test::FinanceScreenFixture {
 protected:
     void SetUp() override
@@ -180,7 +175,7 @@ protected:
     /// Opens the screen as the accounts list does.
     CreateAccountScreen *open()
     {
-        opening = keepResult(openCreateAccountScreen(navigator, services()), &result);
+        opening = test::keepResult(openCreateAccountScreen(navigator, services()), &result);
         QCoreApplication::processEvents();
         return window()->findChild<CreateAccountScreen *>();
     }
@@ -352,15 +347,16 @@ class FinanceMenuTest : public test::FinanceScreenFixture {};
 
 TEST_F(FinanceMenuTest, OffersTheBuiltScreensOnly)
 {
+    // A contacts page is at hand, yet the entries of screens this build lacks stay out all the same.
+    openContacts = [](QWidget *) {};
     auto *menu = push(new FinanceSettingsMenuScreen(services()));
     EXPECT_NE(menu->entry(u"finance_settings.menu_items.accounts"_s), nullptr);
-    EXPECT_EQ(menu->entry(u"finance_settings.menu_items.transactions"_s), nullptr);
-    EXPECT_EQ(menu->entry(u"finance_settings.menu_items.contacts"_s), nullptr); // no contacts page given
-    const int depth = navigator->depth();
-    QTest::mouseClick(menu->entry(u"finance_settings.menu_items.finance_page_widgets"_s), Qt::LeftButton);
-    test::spin(20ms);
-    EXPECT_EQ(navigator->depth(), depth);
-    EXPECT_TRUE(navigator->snackBarText().isEmpty());
+    for (const QString &key : {u"finance_settings.menu_items.transactions"_s,
+                               u"finance_settings.menu_items.finance_page_widgets"_s,
+                               u"finance_settings.menu_items.contacts"_s, u"finance_settings.menu_items.template"_s}) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(menu->entry(key), nullptr);
+    }
     QTest::mouseClick(menu->entry(u"finance_settings.menu_items.accounts"_s), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([this] { return qobject_cast<AccountsScreen *>(navigator->currentPage()) != nullptr; }));
 }

@@ -333,12 +333,10 @@ TEST_F(LabelsScreenTest, NoLabelClosesWithoutATextAndLeavesTheRecentListAlone)
 TEST_F(LabelsScreenTest, TheMenuOpensBothScreens)
 {
     auto *menu = push(new FinanceSettingsMenuScreen(services()));
-    for (const QString &key : {u"finance_settings.menu_items.categories"_s, u"finance_settings.menu_items.template"_s}) {
-        QTest::mouseClick(menu->entry(key), Qt::LeftButton);
-        ASSERT_TRUE(test::waitUntil(
-            [this] { return qobject_cast<TransactionCategoriesScreen *>(navigator->currentPage()) != nullptr; }));
-        navigator->pop();
-    }
+    QTest::mouseClick(menu->entry(u"finance_settings.menu_items.categories"_s), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil(
+        [this] { return qobject_cast<TransactionCategoriesScreen *>(navigator->currentPage()) != nullptr; }));
+    navigator->pop();
     QTest::mouseClick(menu->entry(u"finance_settings.menu_items.labels"_s), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([this] { return qobject_cast<LabelsScreen *>(navigator->currentPage()) != nullptr; }));
 }

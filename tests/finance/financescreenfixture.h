@@ -34,6 +34,12 @@ struct SentRequest {
     nlohmann::json body;
 };
 
+/// Keeps what a screen closed with.
+inline QCoro::Task<> keepResult(QCoro::Task<std::optional<bool>> task, std::optional<std::optional<bool>> *out)
+{
+    *out = co_await std::move(task);
+}
+
 class FinanceScreenFixture : public WidgetFixture {
 protected:
     void SetUp() override
@@ -78,7 +84,8 @@ protected:
     {
         if (!m_services)
             m_services = std::make_shared<const finance::FinanceScreenServices>(finance::FinanceScreenServices{
-                farmData, *access, *controller, t, ui::SelectorServices{farmData, t}, labels, openContacts, timings});
+                farmData, *access, *controller, t, ui::SelectorServices{farmData, t}, labels, openContacts, timings,
+                db::FarmDatabaseOptions{dir.path()}});
         return m_services;
     }
     /// Pushes `page` and lets it lay out.

@@ -5,6 +5,7 @@
 
 #include "database/rows/financetables.h"
 #include "devserver/proto/account.pb.h"
+#include "devserver/proto/transaction.pb.h"
 #include "farm/farmdatastates.h"
 #include "support/core/pickerfarm.h"
 #include "support/core/selectorfarm.h"
@@ -62,6 +63,20 @@ inline nlohmann::json accountListOf(qint64 accountId, const char *name, double b
     account->set_exclude_from_stats(false);
     account->set_is_active(true);
     account->set_farm_id(SelectorFarm::kFarm);
+    return base64Of(list);
+}
+
+/// A reply's "transactions" list with one transaction of account `accountId`.
+inline nlohmann::json transactionListOf(qint64 transactionId, qint64 accountId, double amount)
+{
+    devserver::TransactionList list;
+    auto *transaction = list.add_items();
+    transaction->set_transaction_id(transactionId);
+    transaction->set_account_id(accountId);
+    transaction->set_record_type(amount < 0 ? "E" : "I");
+    transaction->set_amount(amount);
+    transaction->set_date(2200);
+    transaction->set_farm_id(SelectorFarm::kFarm);
     return base64Of(list);
 }
 

@@ -4,15 +4,16 @@
 #include "app/appsession.h"
 #include "app/farmdatastoresource.h"
 #include "app/widgets/contactscreen.h"
+#include "database/farmdatabase.h"
 #include "finance/labelstore.h"
-#include "finance/screens/financesettingsmenuscreen.h"
+#include "finance/screens/financehomepage.h"
 #include "ui/screenpush.h"
 
 using namespace Qt::StringLiterals;
 
 namespace tolvane::app {
 
-QWidget *makeFinanceTab(AppServices &services, AppSession &session)
+finance::FinanceServicesPtr financeScreenServices(AppServices &services, AppSession &session)
 {
     auto *source = dynamic_cast<FarmDataStoreSource *>(&session.farmData());
     if (!source)
@@ -23,7 +24,7 @@ QWidget *makeFinanceTab(AppServices &services, AppSession &session)
         QCoro::Task<std::any> pushed = ui::pushScreenDynamic(context, new ContactScreen(*translations));
         Q_UNUSED(pushed);
     };
-    auto financeServices = std::make_shared<const finance::FinanceScreenServices>(finance::FinanceScreenServices{
+    return std::make_shared<const finance::FinanceScreenServices>(finance::FinanceScreenServices{
         store,
         session.access(),
         session.financeOperations(),
@@ -31,8 +32,16 @@ QWidget *makeFinanceTab(AppServices &services, AppSession &session)
         ui::SelectorServices{store, translations, nullptr, nullptr, &services.secureStorage()},
         std::make_shared<finance::LabelStore>(services.preferences()),
         std::move(openContacts),
-        {}});
-    return new finance::FinanceSettingsMenuScreen(std::move(financeServices), false);
+        {},
+        db::FarmDatabase::shared().options()});
+}
+
+QWidget *makeFinanceTab(AppServices &services, AppSession &session)
+{
+    finance::FinanceServicesPtr financeServices = financeScreenServices(services, session);
+    if (!financeServices)
+        return nullptr;
+    return new finance::FinanceHomePage(std::move(financeServices));
 }
 
 } // namespace tolvane::app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "finance/screens/financescreenservices.h"
+
 class QWidget;
 
 namespace tolvane::app {
@@ -7,8 +9,13 @@ namespace tolvane::app {
 class AppServices;
 class AppSession;
 
-/// The Finance tab's content: the finance settings menu over the session's farm data store and finance
-/// controller, until the finance dashboard exists. Null when the session has no store.
+/// What the finance screens share, over the session's farm data store and finance controller; null when the
+/// session has no store. Any screen of the session that opens a finance screen (the record-transaction screen
+/// from the reporting hub, say) passes these.
+finance::FinanceServicesPtr financeScreenServices(AppServices &services, AppSession &session);
+
+/// The Finance tab's content: the finance page (balances, recording, the latest transactions and the finance
+/// settings), until the finance dashboard exists. Null when the session has no store.
 QWidget *makeFinanceTab(AppServices &services, AppSession &session);
 
 } // namespace tolvane::app

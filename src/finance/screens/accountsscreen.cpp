@@ -5,6 +5,7 @@
 #include "finance/accountcolours.h"
 #include "finance/accountdraft.h"
 #include "finance/screens/createaccountscreen.h"
+#include "finance/screens/financehomepage.h"
 #include "finance/screens/financeicons.h"
 #include "finance/screens/financewidgets.h"
 #include "locale/translations.h"
@@ -33,12 +34,8 @@ namespace {
 
 QPushButton *barAction(const QString &icon, const QString &name, QWidget *parent)
 {
-    auto *button = new QPushButton(icons::glyph(icon), parent);
+    QPushButton *button = widgets::iconButton(icon, engine::look::OnSurface, 24, parent);
     button->setObjectName(name);
-    button->setFont(engine::look::iconFont(24));
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(engine::look::textButtonStyle(engine::look::OnSurface));
     return button;
 }
 
@@ -105,26 +102,59 @@ AccountFormScreen::AccountFormScreen(FinanceServicesPtr services, db::Account ac
 {
     setObjectName(u"AccountFormScreen"_s);
     widgets::paintBackground(this, engine::look::Background);
+    namespace look = engine::look;
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(0, 0, 0, 16);
     layout->addWidget(widgets::topBar(this, m_account.accountName));
-    auto *body = new QWidget(this);
+    auto *host = new QWidget(this);
+    QWidget *body = look::scrollContent(host);
+    layout->addWidget(host, 1);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(16, 8, 16, 16);
     column->setSpacing(14);
+
+    // The account at a glance: its colour, name and type, and what it holds.
+    auto *summary = new widgets::Card(body, false);
+    auto *summaryRow = new QWidget(summary);
+    auto *line = new QHBoxLayout(summaryRow);
+    line->setContentsMargins(16, 16, 16, 16);
+    line->setSpacing(14);
+    line->addWidget(widgets::roundBadge(colour(), 48, u"account_balance"_s, Qt::white, summaryRow));
+    auto *names = new QVBoxLayout;
+    names->setSpacing(2);
+    names->addWidget(look::textLabel(m_account.accountName, look::font(17, QFont::Bold), look::OnSurface, summaryRow));
+    names->addWidget(look::textLabel(accountTypeName(m_account, m_services->farmData.state(), *m_services->translations),
+                                     look::font(13), look::Muted, summaryRow));
+    line->addLayout(names, 1);
+    auto *balance = look::textLabel(moneyText(m_account.balance.value_or(0.0), m_account.currency),
+                                    look::font(18, QFont::Bold), look::OnSurface, summaryRow);
+    balance->setObjectName(u"AccountBalance"_s);
+    balance->setWordWrap(false);
+    line->addWidget(balance);
+    summary->addRow(summaryRow);
+    column->addWidget(summary);
+
     m_name = new QLineEdit(m_account.accountName);
     m_name->setObjectName(u"AccountNameField"_s);
     m_name->setReadOnly(true);
+    widgets::styleField(m_name);
     column->addWidget(formRow(u"Account Name"_s, m_name, body));
-    auto *currency = engine::look::textLabel(m_account.currency, engine::look::font(15), engine::look::OnSurface);
+
+    auto *details = new widgets::Card(body);
+    const auto detailRow = [details](const QString &label, QWidget *value) {
+        auto *row = new QWidget(details);
+        auto *rowLine = new QHBoxLayout(row);
+        rowLine->setContentsMargins(16, 12, 16, 12);
+        rowLine->addWidget(look::textLabel(label, look::font(14), look::OnSurface, row), 1);
+        value->setParent(row);
+        rowLine->addWidget(value);
+        details->addRow(row);
+    };
+    auto *currency = look::textLabel(m_account.currency, look::font(14, QFont::Bold), look::OnSurface);
     currency->setObjectName(u"AccountCurrency"_s);
-    column->addWidget(formRow(u"Currency"_s, currency, body));
-    auto *colourRow = new QWidget;
-    auto *colourLine = new QHBoxLayout(colourRow);
-    colourLine->setContentsMargins(0, 0, 0, 0);
-    colourLine->addWidget(widgets::roundBadge(colour(), 24, {}, Qt::white, colourRow));
-    colourLine->addStretch(1);
-    column->addWidget(formRow(u"Color"_s, colourRow, body));
+    currency->setWordWrap(false);
+    detailRow(u"Currency"_s, currency);
+    detailRow(u"Color"_s, widgets::roundBadge(colour(), 22, {}, Qt::white, nullptr));
     const struct {
         QString label;
         bool on;
@@ -133,15 +163,24 @@ AccountFormScreen::AccountFormScreen(FinanceServicesPtr services, db::Account ac
         {u"Excluded from statistics"_s, m_account.excludeFromStats},
         {u"Active"_s, m_account.isActive.value_or(true)},
     };
-    for (const auto &flag : flags) {
-        auto *line = new QHBoxLayout;
-        line->addWidget(engine::look::textLabel(flag.label, engine::look::font(14), engine::look::OnSurface, body), 1);
-        line->addWidget(icons::label(flag.on ? u"check_circle"_s : u"radio_button_unchecked"_s, 20,
-                                        flag.on ? engine::look::Green : engine::look::Grey, body));
-        column->addLayout(line);
-    }
+    for (const auto &flag : flags)
+        detailRow(flag.label, icons::label(flag.on ? u"check_circle"_s : u"radio_button_unchecked"_s, 22,
+                                           flag.on ? look::Green : look::Grey, nullptr));
+    column->addWidget(details);
     column->addStretch(1);
-    layout->addWidget(body, 1);
+
+    auto *done = widgets::filledButton(u"Done"_s, look::Primary, this);
+    done->setObjectName(u"DoneButton"_s);
+    done->setMinimumHeight(50);
+    connect(done, &QPushButton::clicked, this, [this] {
+        if (auto *navigator = engine::Navigator::of(this))
+            navigator->finish(this);
+    });
+    auto *bottom = new QHBoxLayout;
+    bottom->setContentsMargins(16, 0, 16, 0);
+    bottom->addWidget(done);
+    layout->addLayout(bottom);
+    widgets::keepReadableWidth(this);
 }
 
 QColor AccountFormScreen::colour() const
@@ -187,6 +226,7 @@ AccountsScreen::AccountsScreen(FinanceServicesPtr services, QWidget *parent)
 
     connect(&m_services->farmData, &engine::StateHolderBase::stateChanged, this, &AccountsScreen::rebuild);
     rebuild();
+    widgets::keepReadableWidth(this);
 }
 
 QList<AccountListTile *> AccountsScreen::tiles() const

@@ -36,20 +36,6 @@ using widgets::Tile;
 
 namespace {
 
-/// The form's own area: taps on it are not taps beside it, and they take the focus from the text fields.
-class FormArea final : public QWidget {
-public:
-    explicit FormArea(QWidget *parent) : QWidget(parent) {}
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
-            focused->clearFocus();
-        event->accept();
-    }
-};
-
 QLabel *fieldLabel(const QString &text, QWidget *parent)
 {
     auto *label = engine::look::textLabel(text, engine::look::font(13, QFont::Medium), engine::look::Muted, parent);
@@ -99,6 +85,7 @@ CreateAccountScreen::CreateAccountScreen(FinanceServicesPtr services, QWidget *p
     }
     layout->setContentsMargins(16, 8, 16, 16);
     layout->addWidget(buildForm(), 1);
+    widgets::keepReadableWidth(this);
     refreshSelectors();
     refreshRateSection();
 }
@@ -118,7 +105,8 @@ QString CreateAccountScreen::withCurrencies(const QString &key, const QString &f
 
 QWidget *CreateAccountScreen::buildForm()
 {
-    m_form = new FormArea(this);
+    // Taps on the form are not taps beside it.
+    m_form = new widgets::FocusDropArea(this);
     m_form->setObjectName(u"CreateAccountForm"_s);
     auto *outer = new QVBoxLayout(m_form);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -155,7 +143,8 @@ QWidget *CreateAccountScreen::buildForm()
     m_name = new QLineEdit(content);
     m_name->setObjectName(u"AccountNameField"_s);
     m_name->setMaxLength(100);
-    m_name->setMinimumHeight(44);
+    m_name->setPlaceholderText(u"e.g. Feed store"_s);
+    widgets::styleField(m_name);
     m_name->installEventFilter(this);
     connect(m_name, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_draft.name = text;
@@ -189,15 +178,23 @@ QWidget *CreateAccountScreen::buildForm()
     more->addRow(m_colourTile);
     column->addWidget(more);
 
-    m_exclude = new QCheckBox(tr(u"createAccount.excludeFromStats"_s), content);
+    auto *statistics = new widgets::Card(content);
+    m_exclude = new QCheckBox(tr(u"createAccount.excludeFromStats"_s), statistics);
     m_exclude->setObjectName(u"ExcludeFromStats"_s);
     m_exclude->setCursor(Qt::PointingHandCursor);
+    m_exclude->setFont(engine::look::font(14, QFont::Medium));
+    m_exclude->setStyleSheet(u"QCheckBox { padding: 12px 16px; spacing: 14px; }"
+                             " QCheckBox::indicator { width: 20px; height: 20px; }"_s);
     connect(m_exclude, &QCheckBox::toggled, this, [this](bool on) { m_draft.excludeFromStats = on; });
-    column->addWidget(m_exclude);
+    statistics->addRow(m_exclude);
+    column->addWidget(statistics);
     column->addStretch(1);
 
     m_save = widgets::filledButton(tr(u"createAccount.save"_s), engine::look::Primary, m_form);
     m_save->setObjectName(u"SaveButton"_s);
+    m_save->setMinimumHeight(50);
+    m_save->setStyleSheet(engine::look::filledButtonStyle(engine::look::Primary)
+                          + u" QPushButton { font-size: 16px; font-weight: 700; border-radius: 20px; }"_s);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     outer->addWidget(m_save);
     return m_form;
@@ -214,7 +211,7 @@ QWidget *CreateAccountScreen::buildRateSection(QWidget *parent)
     auto *line = new QHBoxLayout;
     m_rate = new QLineEdit(m_draft.exchangeRateText, section);
     m_rate->setObjectName(u"ExchangeRateField"_s);
-    m_rate->setMinimumHeight(44);
+    widgets::styleField(m_rate);
     m_rate->setValidator(new QRegularExpressionValidator(QRegularExpression(u"^[0-9]*\\.?[0-9]*$"_s), m_rate));
     m_rate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(m_rate, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -222,12 +219,8 @@ QWidget *CreateAccountScreen::buildRateSection(QWidget *parent)
         showError(m_rateError, QString());
     });
     line->addWidget(m_rate, 1);
-    auto *help = new QPushButton(icons::glyph(u"info_outline"_s), section);
+    QPushButton *help = widgets::iconButton(u"info_outline"_s, engine::look::Primary, 22, section);
     help->setObjectName(u"ExchangeRateHelp"_s);
-    help->setFont(engine::look::iconFont(22));
-    help->setFlat(true);
-    help->setCursor(Qt::PointingHandCursor);
-    help->setStyleSheet(engine::look::textButtonStyle(engine::look::Primary));
     connect(help, &QPushButton::clicked, this, [this] { showRateHelp(); });
     line->addWidget(help);
     column->addLayout(line);
@@ -349,6 +342,7 @@ QCoro::Task<> CreateAccountScreen::showRateHelp()
     dialog->setStyleSheet(u"background: #1e1e1e;"_s);
     engine::SheetOptions options;
     options.placement = engine::SheetPlacement::Centre;
+    options.widthShare = widgets::dialogWidthShare(navigator, 520);
     co_await navigator->showSheet<bool>(dialog, std::move(options));
 }
 

@@ -32,6 +32,8 @@ QString glyph(const QString &name)
         {u"list_alt"_s, 0xe0ee}, {u"assignment"_s, 0xe85d}, {u"account_circle"_s, 0xe853},
         {u"more_vert"_s, 0xe5d4}, {u"chevron_left"_s, 0xe5cb}, {u"contact_phone"_s, 0xe0cf},
         {u"shopping_bag"_s, 0xf1cc}, {u"info"_s, 0xe88e}, {u"check"_s, 0xe5ca},
+        {u"receipt_long"_s, 0xef6e}, {u"schedule"_s, 0xe8b5}, {u"payment"_s, 0xe8a1}, {u"settings"_s, 0xe8b8},
+        {u"edit"_s, 0xe3c9}, {u"tune"_s, 0xe429},
     };
     const auto it = glyphs.constFind(directed);
     return it == glyphs.constEnd() ? engine::look::iconGlyph(name) : QString(QChar(it.value()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/farmdatabase.h"
 #include "engine/stateholder.h"
 #include "engine/timings.h"
 #include "farm/farmdatastates.h"
@@ -44,6 +45,8 @@ struct FinanceScreenServices {
     /// Opens the contacts page over `context`; empty leaves the contacts entries out.
     std::function<void(QWidget *context)> openContacts;
     FinanceScreenTimings timings{};
+    /// The local database the screens read transactions from (the application's by default).
+    db::FarmDatabaseOptions database{};
 };
 
 using FinanceServicesPtr = std::shared_ptr<const FinanceScreenServices>;

@@ -54,23 +54,18 @@ FinanceSettingsMenuScreen::FinanceSettingsMenuScreen(FinanceServicesPtr services
     column->setSpacing(12);
 
     const FinanceServicesPtr shared = m_services;
+    // Only entries whose screens this build has: the transactions list, the page widgets, the contacts and the
+    // templates come with their screens.
     std::vector<std::vector<MenuEntry>> cards{
         {{u"finance_settings.menu_items.accounts", u"account_balance",
           [shared](QWidget *context) { pushPage(context, new AccountsScreen(shared)); }}},
-        {{u"finance_settings.menu_items.finance_page_widgets", u"dashboard_customize", {}}},
         {{u"finance_settings.menu_items.categories", u"category",
           [shared](QWidget *context) { pushPage(context, new TransactionCategoriesScreen(shared)); }}},
         {},
     };
-    // The last card: labels, contacts and templates, each where this build has its screen.
-    std::vector<MenuEntry> &last = cards.back();
     if (m_services->labels)
-        last.push_back({u"finance_settings.menu_items.labels", u"label",
-                        [shared](QWidget *context) { pushPage(context, new LabelsScreen(shared)); }});
-    if (m_services->openContacts)
-        last.push_back({u"finance_settings.menu_items.contacts", u"contacts", m_services->openContacts});
-    last.push_back({u"finance_settings.menu_items.template", u"list_alt",
-                    [shared](QWidget *context) { pushPage(context, new TransactionCategoriesScreen(shared)); }});
+        cards.back().push_back({u"finance_settings.menu_items.labels", u"label",
+                                [shared](QWidget *context) { pushPage(context, new LabelsScreen(shared)); }});
     for (const std::vector<MenuEntry> &entries : cards) {
         if (entries.empty())
             continue;
@@ -86,6 +81,7 @@ FinanceSettingsMenuScreen::FinanceSettingsMenuScreen(FinanceServicesPtr services
         column->addWidget(card);
     }
     column->addStretch(1);
+    widgets::keepReadableWidth(this);
 }
 
 widgets::Tile *FinanceSettingsMenuScreen::entry(const QString &key) const

@@ -9,7 +9,7 @@ namespace tolvane::finance {
 namespace widgets { class Tile; }
 
 /// The entries that lead to the finance management screens. An entry whose screen this build lacks is left
-/// out; "finance page widgets" is shown and does nothing.
+/// out rather than shown doing nothing.
 class FinanceSettingsMenuScreen final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FinanceSettingsMenuScreen)

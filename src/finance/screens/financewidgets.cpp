@@ -5,18 +5,94 @@
 #include "engine/widgets/look.h"
 
 #include <QtGui/QMouseEvent>
+#include <QtCore/QEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace tolvane::finance::widgets {
 
 namespace look = engine::look;
+
+namespace {
+
+/// Widens the side margins of its page's layout so that the content keeps its readable width.
+class ReadableWidth final : public QObject {
+public:
+    ReadableWidth(QWidget *page, int maxWidth) : QObject(page), m_maxWidth(maxWidth)
+    {
+        if (QLayout *layout = page->layout())
+            m_margins = layout->contentsMargins();
+        page->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            auto *page = static_cast<QWidget *>(watched);
+            if (QLayout *layout = page->layout()) {
+                const int spare = (page->width() - m_maxWidth) / 2;
+                layout->setContentsMargins(std::max(m_margins.left(), spare), m_margins.top(),
+                                           std::max(m_margins.right(), spare), m_margins.bottom());
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int m_maxWidth;
+    QMargins m_margins;
+};
+
+} // namespace
+
+void keepReadableWidth(QWidget *page, int maxWidth)
+{
+    new ReadableWidth(page, maxWidth);
+}
+
+QWidget *centred(QWidget *inner, QWidget *parent, int maxWidth)
+{
+    auto *row = new QWidget(parent);
+    auto *line = new QVBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(0);
+    inner->setParent(row);
+    line->addWidget(inner);
+    keepReadableWidth(row, maxWidth);
+    return row;
+}
+
+void styleField(QLineEdit *field)
+{
+    field->setMinimumHeight(48);
+    field->setFont(engine::look::font(15));
+    field->setStyleSheet(u"QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
+                         " padding: 0 12px; font-size: 15px; }"
+                         " QLineEdit:focus { border: 2px solid %4; }"
+                         " QLineEdit:read-only { border: 1px solid transparent; }"_s.arg(
+                             engine::look::Card.name(), engine::look::OnSurface.name(), engine::look::Outline.name(),
+                             engine::look::Primary.name()));
+}
+
+QWidget *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setObjectName(u"Divider"_s);
+    line->setFixedHeight(1);
+    line->setStyleSheet(u"background: %1;"_s.arg(engine::look::Outline.name()));
+    return line;
+}
 
 void paintBackground(QWidget *page, const QColor &colour)
 {
@@ -33,12 +109,8 @@ QWidget *topBar(QWidget *page, const QString &title, QWidget *trailing, int titl
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 8, 8, 8);
     if (back) {
-        auto *button = new QPushButton(icons::glyph(engine::look::directedIconName(u"arrow_back"_s)), bar);
+        auto *button = iconButton(engine::look::directedIconName(u"arrow_back"_s), engine::look::OnSurface, 24, bar);
         button->setObjectName(u"BackButton"_s);
-        button->setFont(engine::look::iconFont(24));
-        button->setFlat(true);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(engine::look::textButtonStyle(engine::look::OnSurface));
         QObject::connect(button, &QPushButton::clicked, page, [page] {
             if (auto *navigator = engine::Navigator::of(page))
                 navigator->finish(page);
@@ -58,6 +130,13 @@ QWidget *topBar(QWidget *page, const QString &title, QWidget *trailing, int titl
     return bar;
 }
 
+QLabel *sectionHeading(const QString &text, QWidget *parent)
+{
+    auto *label = look::textLabel(text, look::font(15, QFont::Bold), look::OnSurface, parent);
+    label->setContentsMargins(4, 8, 4, 0);
+    return label;
+}
+
 Card::Card(QWidget *parent, bool divided) : QWidget(parent), m_layout(new QVBoxLayout(this)), m_divided(divided)
 {
     setObjectName(u"Card"_s);
@@ -69,13 +148,8 @@ Card::Card(QWidget *parent, bool divided) : QWidget(parent), m_layout(new QVBoxL
 
 void Card::addRow(QWidget *row)
 {
-    if (m_divided && m_rows > 0) {
-        auto *divider = new QFrame(this);
-        divider->setObjectName(u"Divider"_s);
-        divider->setFixedHeight(1);
-        divider->setStyleSheet(u"background: %1;"_s.arg(engine::look::Outline.name()));
-        m_layout->addWidget(divider);
-    }
+    if (m_divided && m_rows > 0)
+        m_layout->addWidget(divider(this));
     m_layout->addWidget(row);
     ++m_rows;
 }
@@ -119,6 +193,13 @@ void Tile::mouseReleaseEvent(QMouseEvent *event)
     QWidget::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Q_EMIT tapped();
+}
+
+void FocusDropArea::mousePressEvent(QMouseEvent *event)
+{
+    if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+    event->accept();
 }
 
 TapRow::TapRow(std::function<void()> onTap, QWidget *parent) : QWidget(parent), m_onTap(std::move(onTap))
@@ -187,6 +268,17 @@ void showMessage(QWidget *context, const FinanceScreenServices &services, const 
         navigator->showSnackBar(text, services.timings.snack, colour);
 }
 
+QPushButton *iconButton(const QString &icon, const QColor &colour, int size, QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    button->setIcon(icons::icon(icon, size, colour));
+    button->setIconSize(QSize(size, size));
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(engine::look::textButtonStyle(colour) + u" QPushButton { padding: 8px; }"_s);
+    return button;
+}
+
 QPushButton *filledButton(const QString &text, const QColor &colour, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
@@ -219,6 +311,57 @@ QWidget *noticeBox(const QColor &colour, const QString &text, QPushButton *butto
         column->addWidget(button);
     }
     return box;
+}
+
+double dialogWidthShare(const QWidget *navigator, int maxWidth)
+{
+    if (!navigator || navigator->width() <= 0)
+        return 0.9;
+    return std::min(0.9, double(maxWidth) / navigator->width());
+}
+
+QCoro::Task<bool> confirm(QWidget *context, QString name, QString title, QString message, QString cancelText,
+                          QString confirmText)
+{
+    engine::Navigator *navigator = context ? engine::Navigator::of(context) : nullptr;
+    if (!navigator)
+        co_return false;
+    auto *dialog = new QWidget;
+    dialog->setObjectName(name);
+    dialog->setStyleSheet(u"background: #1e1e1e;"_s);
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(20, 20, 20, 12);
+    column->setSpacing(12);
+    column->addWidget(look::textLabel(title, look::font(18, QFont::Bold), look::OnSurface, dialog));
+    column->addWidget(look::textLabel(message, look::font(14), look::OnSurface, dialog));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    const auto answer = [dialog](QPushButton *button, bool value) {
+        QObject::connect(button, &QPushButton::clicked, dialog, [dialog, value] {
+            if (auto *owner = engine::Navigator::of(dialog))
+                owner->finish(dialog, value);
+        });
+    };
+    auto *cancel = new QPushButton(cancelText, dialog);
+    cancel->setObjectName(u"CancelButton"_s);
+    cancel->setFlat(true);
+    cancel->setCursor(Qt::PointingHandCursor);
+    cancel->setStyleSheet(look::textButtonStyle(look::Primary));
+    answer(cancel, false);
+    auto *yes = new QPushButton(confirmText, dialog);
+    yes->setObjectName(u"ConfirmButton"_s);
+    yes->setFlat(true);
+    yes->setCursor(Qt::PointingHandCursor);
+    yes->setStyleSheet(look::textButtonStyle(look::Red));
+    answer(yes, true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(yes);
+    column->addLayout(buttons);
+    engine::SheetOptions options;
+    options.placement = engine::SheetPlacement::Centre;
+    options.widthShare = dialogWidthShare(navigator);
+    const std::optional<bool> confirmed = co_await navigator->showSheet<bool>(dialog, std::move(options));
+    co_return confirmed.value_or(false);
 }
 
 } // namespace tolvane::finance::widgets

@@ -14,6 +14,7 @@
 #include <functional>
 
 class QLabel;
+class QLineEdit;
 class QHBoxLayout;
 class QPushButton;
 class QVBoxLayout;
@@ -22,12 +23,29 @@ class QVBoxLayout;
 // badges and the messages at the bottom.
 namespace tolvane::finance::widgets {
 
+/// How wide the finance pages' content grows in a wide window.
+inline constexpr int MaxContentWidth = 720;
+
+/// Keeps what `page`'s layout holds at most `maxWidth` wide, in the middle of a wider page: its side margins
+/// grow with the page's width beyond that. In a narrow window nothing changes.
+void keepReadableWidth(QWidget *page, int maxWidth = MaxContentWidth);
+/// `inner` in a row of `parent` that keeps it at most `maxWidth` wide and in the middle.
+QWidget *centred(QWidget *inner, QWidget *parent, int maxWidth = MaxContentWidth);
+/// Gives a text field the finance forms' look: rounded, padded, of a comfortable height.
+void styleField(QLineEdit *field);
+
+/// A thin line between rows of a card.
+QWidget *divider(QWidget *parent);
+
 /// Paints `page` on the window background.
 void paintBackground(QWidget *page, const QColor &colour);
 
 /// A top bar: a back arrow that closes `page` (unless `back` is off), the title and, when given, `trailing`
 /// at its end.
 QWidget *topBar(QWidget *page, const QString &title, QWidget *trailing = nullptr, int titleSize = 18, bool back = true);
+
+/// A bold heading above a card.
+QLabel *sectionHeading(const QString &text, QWidget *parent);
 
 /// A card: a rounded frame whose rows are separated by thin dividers when `divided`.
 class Card final : public QWidget {
@@ -68,6 +86,17 @@ private:
     QLabel *m_subtitle;
 };
 
+/// A form's own area: a press on it that is not on a field takes the keyboard focus away, and goes no further.
+class FocusDropArea final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FocusDropArea)
+public:
+    explicit FocusDropArea(QWidget *parent = nullptr) : QWidget(parent) {}
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+};
+
 /// A row that is one tap target as a whole.
 class TapRow final : public QWidget {
     Q_OBJECT
@@ -95,11 +124,22 @@ QLabel *roundBadge(const QColor &colour, int diameter, const QString &icon = {},
 void showMessage(QWidget *context, const FinanceScreenServices &services, const QString &text,
                  std::optional<QColor> colour = std::nullopt);
 
+/// A flat button showing one icon, `size` pixels, in `colour`.
+QPushButton *iconButton(const QString &icon, const QColor &colour, int size = 24, QWidget *parent = nullptr);
+
 /// A filled full-width button.
 QPushButton *filledButton(const QString &text, const QColor &colour, QWidget *parent);
 
 /// A notice box: tinted with `colour`, an info icon, the text and, when given, a full-width button under it.
 QWidget *noticeBox(const QColor &colour, const QString &text, QPushButton *button, QWidget *parent);
+
+/// The share of the navigator's width a centred dialog takes: nine tenths, but no more than `maxWidth`.
+double dialogWidthShare(const QWidget *navigator, int maxWidth = 460);
+
+/// A centred question with a cancel button and a red confirm button: true for confirm; cancel, a tap
+/// outside it or no navigator give false. `name` is the dialog's object name.
+QCoro::Task<bool> confirm(QWidget *context, QString name, QString title, QString message, QString cancelText,
+                          QString confirmText);
 
 /// Runs `event` and waits for its own outcome. When it takes longer than the services' notice time,
 /// `lateText` is shown once (the caller keeps its button disabled until the outcome arrives).

@@ -67,7 +67,7 @@ LabelsScreen::LabelsScreen(FinanceServicesPtr services, std::optional<QString> c
     m_search = new QLineEdit(this);
     m_search->setObjectName(u"LabelSearch"_s);
     m_search->setPlaceholderText(u"Search or create new label..."_s);
-    m_search->setMinimumHeight(44);
+    widgets::styleField(m_search);
     m_search->setClearButtonEnabled(true);
     m_search->addAction(icons::icon(u"search"_s, 20, engine::look::Muted), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { search(text); });
@@ -97,6 +97,7 @@ LabelsScreen::LabelsScreen(FinanceServicesPtr services, std::optional<QString> c
     m_rows->setContentsMargins(12, 4, 12, 16);
     m_rows->setSpacing(4);
     layout->addWidget(host, 1);
+    widgets::keepReadableWidth(this);
     rebuild();
     load();
 }
@@ -197,40 +198,11 @@ QCoro::Task<> LabelsScreen::confirmDelete(QString label)
     if (!navigator || !m_services->labels)
         co_return;
     QPointer<LabelsScreen> self(this);
-    auto *dialog = new QWidget;
-    dialog->setObjectName(u"DeleteLabelDialog"_s);
-    dialog->setStyleSheet(u"background: #1e1e1e;"_s);
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(20, 20, 20, 12);
-    column->setSpacing(12);
-    column->addWidget(engine::look::textLabel(u"Delete Label"_s, engine::look::font(18, QFont::Bold), engine::look::OnSurface, dialog));
-    column->addWidget(engine::look::textLabel(u"Are you sure you want to delete \""_s + label + u"\"?"_s, engine::look::font(14),
-                                      engine::look::OnSurface, dialog));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(u"Cancel"_s, dialog);
-    cancel->setObjectName(u"CancelButton"_s);
-    cancel->setFlat(true);
-    cancel->setStyleSheet(engine::look::textButtonStyle(engine::look::Primary));
-    auto *remove = new QPushButton(u"Delete"_s, dialog);
-    remove->setObjectName(u"DeleteButton"_s);
-    remove->setFlat(true);
-    remove->setStyleSheet(engine::look::textButtonStyle(engine::look::Red));
-    buttons->addWidget(cancel);
-    buttons->addWidget(remove);
-    column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, dialog, [dialog] {
-        if (auto *owner = engine::Navigator::of(dialog))
-            owner->finish(dialog, false);
-    });
-    connect(remove, &QPushButton::clicked, dialog, [dialog] {
-        if (auto *owner = engine::Navigator::of(dialog))
-            owner->finish(dialog, true);
-    });
-    engine::SheetOptions options;
-    options.placement = engine::SheetPlacement::Centre;
-    const std::optional<bool> confirmed = co_await navigator->showSheet<bool>(dialog, std::move(options));
-    if (!self || !confirmed || !*confirmed)
+    QCoro::Task<bool> asking = widgets::confirm(this, u"DeleteLabelDialog"_s, u"Delete Label"_s,
+                                                u"Are you sure you want to delete \""_s + label + u"\"?"_s,
+                                                u"Cancel"_s, u"Delete"_s);
+    const bool confirmed = co_await std::move(asking);
+    if (!self || !confirmed)
         co_return;
     co_await m_services->labels->deleteUserLabel(label);
     if (!self)

@@ -42,12 +42,7 @@ QLabel *tintedBadge(const QString &icon, const QColor &colour, double iconAlpha,
 
 QPushButton *barButton(const QString &icon, QWidget *parent)
 {
-    auto *button = new QPushButton(icons::glyph(icon), parent);
-    button->setFont(engine::look::iconFont(24));
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(engine::look::textButtonStyle(engine::look::OnSurface));
-    return button;
+    return widgets::iconButton(icon, engine::look::OnSurface, 24, parent);
 }
 
 } // namespace
@@ -87,6 +82,7 @@ TransactionCategoriesScreen::TransactionCategoriesScreen(FinanceServicesPtr serv
     layout->setSpacing(0);
     layout->addWidget(bar);
     layout->addWidget(m_body, 1);
+    widgets::keepReadableWidth(this);
     rebuild();
     // The first frame shows the progress indicator; the farm data is read right after it.
     QTimer::singleShot(0, this, &TransactionCategoriesScreen::load);
@@ -180,7 +176,8 @@ QWidget *TransactionCategoriesScreen::categoryTile(const db::TypeRow &row, const
 void TransactionCategoriesScreen::rebuild()
 {
     const locale::Translations &t = *m_services->translations;
-    m_leading->setText(icons::glyph(m_open ? u"arrow_back"_s : u"close"_s));
+    m_leading->setIcon(icons::icon(m_open ? engine::look::directedIconName(u"arrow_back"_s) : u"close"_s, 24,
+                                   engine::look::OnSurface));
     m_title->setText(m_open ? displayName(*m_open) : t.translate(u"categoryScreen.title"_s));
     m_done->setVisible(m_open && m_choice);
     while (m_body->count() > 0) {
