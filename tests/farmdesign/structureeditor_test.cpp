@@ -3,6 +3,7 @@
 #include "wizardfixture.h"
 
 #include "farmdesign/screens/buildingpanel.h"
+#include "farmdesign/screens/designcards.h"
 #include "farmdesign/screens/designstepframe.h"
 #include "farmdesign/screens/destinationpicker.h"
 #include "farmdesign/screens/reviewstep.h"
@@ -193,6 +194,40 @@ TEST_F(StructureEditorTest, ALargeDesignBuildsOnlyAPageOfCardsAndAPaintedPlaceLi
     panel->setWindow(BuildingDesignPanel::DirectCoops, nextWindow(panel->window(BuildingDesignPanel::DirectCoops), 20));
     QCoreApplication::processEvents();
     EXPECT_EQ(panel->shownNames(BuildingDesignPanel::DirectCoops).front(), u"Building 1 Coop 9"_s);
+}
+
+TEST_F(StructureEditorTest, InManagementModeCardsSplitExistingFromNewAndALongPressAsksForActions)
+{
+    openDesign();
+    FarmDesign stored;
+    BuildingEntry barn;
+    barn.name = u"Barn"_s;
+    barn.id = 4;
+    barn.isExisting = true;
+    for (int i = 0; i < 3; ++i) {
+        SectionEntry section;
+        section.name = u"Bay %1"_s.arg(i + 1);
+        section.isExisting = i < 2;
+        barn.sections.push_back(section);
+    }
+    barn.directCoops = std::vector<CoopEntry>{}; // every coop sits in a section
+    stored.buildings.set(u"Barn"_s, barn);
+    QStringList actions;
+    StructureEditorOptions options;
+    options.managementMode = true;
+    options.onItemAction = [&actions](const QString &kind, const DesignPlace &place, int, const QString &) {
+        actions.append(kind + u' ' + place.buildingKey);
+    };
+    CreateFarmServices services{*access, *operations, auth, stack.session.secureStorage(), t, timings};
+    StructureEditor managed(services, stored, std::move(options));
+    const QList<QLabel *> splits = managed.findChildren<QLabel *>(u"splitCounts"_s);
+    ASSERT_EQ(splits.size(), 1) << "the coops chip shows no split when every coop sits in a section";
+    EXPECT_TRUE(splits.front()->text().contains(u">2 E<"_s)) << splits.front()->text().toStdString();
+    EXPECT_TRUE(splits.front()->text().contains(u">1 N<"_s));
+    auto *card = managed.findChild<PressCard *>(u"DesignCard"_s);
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(card, Qt::RightButton);
+    EXPECT_EQ(actions, QStringList{u"Building Barn"_s});
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "app/appsession.h"
 #include "app/farmdatastoresource.h"
 #include "app/widgets/comingsoonscreen.h"
-#include "farmdesign/screens/createfarmservices.h"
 #include "overview/screens/overviewpanel.h"
 #include "qr/widgets/qrscannerservice.h"
 #include "ui/appdialogs.h"
@@ -25,11 +24,15 @@ void showComingSoon(AppServices &services, QWidget *context, const QString &topi
 
 } // namespace
 
+farmdesign::CreateFarmServices createFarmServices(AppServices &services, AppSession &session)
+{
+    return farmdesign::CreateFarmServices{session.access(), session.farmOperations(), services.auth(),
+                                          services.secureStorage(), services.translations()};
+}
+
 void showCreateFarm(AppServices &services, AppSession &session, QWidget *context)
 {
-    farmdesign::showCreateFarmScreen(context, farmdesign::CreateFarmServices{session.access(), session.farmOperations(),
-                                                                             services.auth(), services.secureStorage(),
-                                                                             services.translations()});
+    farmdesign::showCreateFarmScreen(context, createFarmServices(services, session));
 }
 
 QWidget *makeFarmTab(AppServices &services, AppSession &session)

@@ -1,6 +1,7 @@
 #include "app/widgets/roleapp.h"
 
 #include "app/appservices.h"
+#include "app/widgets/farmtab.h"
 #include "app/widgets/homeshell.h"
 #include "engine/widgets/navigator.h"
 #include "realtime/screens/navigatorsessionprompt.h"
@@ -53,6 +54,10 @@ RoleApp::RoleApp(AppEnvironment &environment, AppKind role, QString userId, QWid
 
     m_shell = new HomeShell(environment, *m_session, role, m_context);
     navigator().setRoot(m_shell, u"/"_s);
+    // Screens that ask for the farm creation wizard by its route name (the assistant, the flock wizard).
+    const farmdesign::CreateFarmServices createFarm = createFarmServices(environment.services, *m_session);
+    navigator().registerRoute(u"/create-farm"_s,
+                              [createFarm](const QVariant &) { return farmdesign::newCreateFarmScreen(createFarm); });
     m_lifecycleSubscription =
         connect(&environment.services.lifecycle(), &realtime::AppLifecycle::changed, this, &RoleApp::onLifecycle);
 }
