@@ -27,7 +27,7 @@ protected:
     /// Opens the wizard on its design step.
     void openDesign()
     {
-        timings.hint = 120ms;
+        timings.hint = hintTime;
         timings.banner = 0ms;
         open();
         wizard->design().farmName = u"Sunrise Farm"_s;
@@ -67,6 +67,7 @@ protected:
         pad->pressConfirm();
     }
 
+    std::chrono::milliseconds hintTime = 3s;
     FarmDesignStepFrame *frame = nullptr;
     StructureEditor *editor = nullptr;
 };
@@ -133,6 +134,7 @@ TEST_F(StructureEditorTest, AQuantityOutsideOneToOneThousandKeepsThePadOpen)
 
 TEST_F(StructureEditorTest, GroupsPageByTwelveAndCollapseAndEachHintKeepsItsOwnTime)
 {
+    hintTime = 1s;
     openDesign();
     for (int i = 0; i < 13; ++i)
         editor->addBuildingNow();
@@ -147,16 +149,16 @@ TEST_F(StructureEditorTest, GroupsPageByTwelveAndCollapseAndEachHintKeepsItsOwnT
     EXPECT_TRUE(editor->shownNames(StructureEditor::Buildings).isEmpty());
     editor->toggleGroup(StructureEditor::Buildings);
 
-    // A hint shown 80 ms after another stays its full 120 ms.
+    // A hint shown 600 ms after another stays its full second.
     editor->addSectionsNow(1, DesignPlace{});
-    test::spin(80ms);
+    test::spin(600ms);
     editor->addSectionsNow(2, DesignPlace{});
     EXPECT_EQ(frame->hintText(), u"2 sections added"_s);
-    test::spin(60ms);
+    test::spin(600ms);
     EXPECT_TRUE(frame->hintVisible()) << "the first hint's timer does not hide the second";
     EXPECT_EQ(frame->bannerHeight(), 40);
-    EXPECT_TRUE(test::waitUntil([this] { return !frame->hintVisible(); }, 1s));
-    EXPECT_TRUE(test::waitUntil([this] { return frame->bannerHeight() == 0; }, 1s));
+    EXPECT_TRUE(test::waitUntil([this] { return !frame->hintVisible(); }, 3s));
+    EXPECT_TRUE(test::waitUntil([this] { return frame->bannerHeight() == 0; }, 3s));
 }
 
 TEST_F(StructureEditorTest, ALargeDesignBuildsOnlyAPageOfCardsAndAPaintedPlaceList)
