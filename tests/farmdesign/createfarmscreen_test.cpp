@@ -174,6 +174,7 @@ TEST_F(CreateFarmScreenTest, ReviewShowsTheDesignAndCreateSendsItOnceThenLeadsIn
 
 TEST_F(CreateFarmScreenTest, AfterTheNoticeRetryWaitsForTheSameRequestAndALateSuccessStillFinishes)
 {
+    timings.submission.notice = 80ms;
     open();
     walkToReview();
     hold = true;

@@ -3,6 +3,7 @@
 #include "wizardfixture.h"
 
 #include "farmdesign/screens/buildingpanel.h"
+#include "farmdesign/screens/designcards.h"
 #include "farmdesign/screens/designstepframe.h"
 #include "farmdesign/screens/destinationpicker.h"
 #include "farmdesign/screens/reviewstep.h"
@@ -26,7 +27,7 @@ protected:
     /// Opens the wizard on its design step.
     void openDesign()
     {
-        timings.hint = 120ms;
+        timings.hint = hintTime;
         timings.banner = 0ms;
         open();
         wizard->design().farmName = u"Sunrise Farm"_s;
@@ -66,6 +67,7 @@ protected:
         pad->pressConfirm();
     }
 
+    std::chrono::milliseconds hintTime = 3s;
     FarmDesignStepFrame *frame = nullptr;
     StructureEditor *editor = nullptr;
 };
@@ -132,6 +134,7 @@ TEST_F(StructureEditorTest, AQuantityOutsideOneToOneThousandKeepsThePadOpen)
 
 TEST_F(StructureEditorTest, GroupsPageByTwelveAndCollapseAndEachHintKeepsItsOwnTime)
 {
+    hintTime = 1s;
     openDesign();
     for (int i = 0; i < 13; ++i)
         editor->addBuildingNow();
@@ -146,16 +149,16 @@ TEST_F(StructureEditorTest, GroupsPageByTwelveAndCollapseAndEachHintKeepsItsOwnT
     EXPECT_TRUE(editor->shownNames(StructureEditor::Buildings).isEmpty());
     editor->toggleGroup(StructureEditor::Buildings);
 
-    // A hint shown 80 ms after another stays its full 120 ms.
+    // A hint shown 600 ms after another stays its full second.
     editor->addSectionsNow(1, DesignPlace{});
-    test::spin(80ms);
+    test::spin(600ms);
     editor->addSectionsNow(2, DesignPlace{});
     EXPECT_EQ(frame->hintText(), u"2 sections added"_s);
-    test::spin(60ms);
+    test::spin(600ms);
     EXPECT_TRUE(frame->hintVisible()) << "the first hint's timer does not hide the second";
     EXPECT_EQ(frame->bannerHeight(), 40);
-    EXPECT_TRUE(test::waitUntil([this] { return !frame->hintVisible(); }, 1s));
-    EXPECT_TRUE(test::waitUntil([this] { return frame->bannerHeight() == 0; }, 1s));
+    EXPECT_TRUE(test::waitUntil([this] { return !frame->hintVisible(); }, 3s));
+    EXPECT_TRUE(test::waitUntil([this] { return frame->bannerHeight() == 0; }, 3s));
 }
 
 TEST_F(StructureEditorTest, ALargeDesignBuildsOnlyAPageOfCardsAndAPaintedPlaceList)
@@ -193,6 +196,40 @@ TEST_F(StructureEditorTest, ALargeDesignBuildsOnlyAPageOfCardsAndAPaintedPlaceLi
     panel->setWindow(BuildingDesignPanel::DirectCoops, nextWindow(panel->window(BuildingDesignPanel::DirectCoops), 20));
     QCoreApplication::processEvents();
     EXPECT_EQ(panel->shownNames(BuildingDesignPanel::DirectCoops).front(), u"Building 1 Coop 9"_s);
+}
+
+TEST_F(StructureEditorTest, InManagementModeCardsSplitExistingFromNewAndALongPressAsksForActions)
+{
+    openDesign();
+    FarmDesign stored;
+    BuildingEntry barn;
+    barn.name = u"Barn"_s;
+    barn.id = 4;
+    barn.isExisting = true;
+    for (int i = 0; i < 3; ++i) {
+        SectionEntry section;
+        section.name = u"Bay %1"_s.arg(i + 1);
+        section.isExisting = i < 2;
+        barn.sections.push_back(section);
+    }
+    barn.directCoops = std::vector<CoopEntry>{}; // every coop sits in a section
+    stored.buildings.set(u"Barn"_s, barn);
+    QStringList actions;
+    StructureEditorOptions options;
+    options.managementMode = true;
+    options.onItemAction = [&actions](const QString &kind, const DesignPlace &place, int, const QString &) {
+        actions.append(kind + u' ' + place.buildingKey);
+    };
+    CreateFarmServices services{*access, *operations, auth, stack.session.secureStorage(), t, timings};
+    StructureEditor managed(services, stored, std::move(options));
+    const QList<QLabel *> splits = managed.findChildren<QLabel *>(u"splitCounts"_s);
+    ASSERT_EQ(splits.size(), 1) << "the coops chip shows no split when every coop sits in a section";
+    EXPECT_TRUE(splits.front()->text().contains(u">2 E<"_s)) << splits.front()->text().toStdString();
+    EXPECT_TRUE(splits.front()->text().contains(u">1 N<"_s));
+    auto *card = managed.findChild<PressCard *>(u"DesignCard"_s);
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(card, Qt::RightButton);
+    EXPECT_EQ(actions, QStringList{u"Building Barn"_s});
 }
 
 } // namespace

@@ -104,7 +104,8 @@ protected:
         navigator->setRoot(new QLabel(u"home"_s), u"/"_s);
         show(navigator);
         timings.pageSlide = 0ms;
-        timings.submission.notice = 80ms;
+        if (timings.submission.notice == CreateFarmTimings{}.submission.notice)
+            timings.submission.notice = 5s; // a notice test sets its own
         timings.selectWait = 1ms;
         showCreateFarmScreen(navigator, CreateFarmServices{*access, *operations, auth, stack.session.secureStorage(), t, timings});
         QCoreApplication::processEvents();

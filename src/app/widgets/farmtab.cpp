@@ -67,11 +67,15 @@ QWidget *flockEntryRow(AppServices &services, flocks::FlockServicesPtr flockServ
 
 } // namespace
 
+farmdesign::CreateFarmServices createFarmServices(AppServices &services, AppSession &session)
+{
+    return farmdesign::CreateFarmServices{session.access(), session.farmOperations(), services.auth(),
+                                          services.secureStorage(), services.translations()};
+}
+
 void showCreateFarm(AppServices &services, AppSession &session, QWidget *context)
 {
-    farmdesign::showCreateFarmScreen(context, farmdesign::CreateFarmServices{session.access(), session.farmOperations(),
-                                                                             services.auth(), services.secureStorage(),
-                                                                             services.translations()});
+    farmdesign::showCreateFarmScreen(context, createFarmServices(services, session));
 }
 
 QWidget *makeFarmTab(AppServices &services, AppSession &session)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "farmdesign/screens/createfarmservices.h"
+
 class QWidget;
 
 namespace tolvane::app {
@@ -7,6 +9,8 @@ namespace tolvane::app {
 class AppServices;
 class AppSession;
 
+/// What the farm creation wizard of the signed-in session works with.
+farmdesign::CreateFarmServices createFarmServices(AppServices &services, AppSession &session);
 /// Opens the farm creation wizard of the signed-in session over the navigator of `context`.
 void showCreateFarm(AppServices &services, AppSession &session, QWidget *context);
 

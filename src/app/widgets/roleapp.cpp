@@ -1,6 +1,7 @@
 #include "app/widgets/roleapp.h"
 
 #include "app/appservices.h"
+#include "app/widgets/farmtab.h"
 #include "app/widgets/homeshell.h"
 #include "engine/widgets/navigator.h"
 #include "realtime/screens/navigatorsessionprompt.h"
@@ -58,6 +59,10 @@ RoleApp::RoleApp(AppEnvironment &environment, AppKind role, QString userId, QWid
         reports::ReportSubmissionServices{m_session->dataReports(), m_session->offlineReports(), m_session->access(),
                                           m_session->networkFailureAnswers(), environment.services.translations()},
         navigator());
+    // Screens that ask for the farm creation wizard by its route name (the assistant, the flock wizard).
+    const farmdesign::CreateFarmServices createFarm = createFarmServices(environment.services, *m_session);
+    navigator().registerRoute(u"/create-farm"_s,
+                              [createFarm](const QVariant &) { return farmdesign::newCreateFarmScreen(createFarm); });
     m_lifecycleSubscription =
         connect(&environment.services.lifecycle(), &realtime::AppLifecycle::changed, this, &RoleApp::onLifecycle);
 }

@@ -18,6 +18,7 @@
 #include "settings/securestorage.h"
 #include "ui/appdialogs.h"
 
+#include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -222,8 +223,11 @@ void CreateFarmScreen::goTo(int step, bool forward)
 {
     m_step = step;
     m_slide->stop();
-    if (m_leaving)
-        delete m_leaving;
+    // Pages go with deleteLater: the button that asked for the move may belong to one of them.
+    if (m_leaving) {
+        m_leaving->hide();
+        m_leaving->deleteLater();
+    }
     m_leaving = m_page;
     m_page = buildStepPage(step);
     m_page->setParent(m_pager);
@@ -234,8 +238,10 @@ void CreateFarmScreen::goTo(int step, bool forward)
     refreshChrome();
     const int duration = engine::toTimerMs(m_services.timings.pageSlide);
     if (duration <= 0 || !isVisible()) {
-        if (m_leaving)
-            delete m_leaving;
+        if (m_leaving) {
+            m_leaving->hide();
+            m_leaving->deleteLater();
+        }
         m_leaving = nullptr;
         m_page->move(0, 0);
         return;
@@ -385,8 +391,12 @@ QCoro::Task<> CreateFarmScreen::finish()
     if (!self)
         co_return;
     if (engine::Navigator *navigator = engine::Navigator::of(this)) {
-        while (navigator->canPop())
-            navigator->pop();
+        // Back to the home screen, after the tap that asked for it has ended.
+        QPointer<engine::Navigator> home(navigator);
+        QTimer::singleShot(0, navigator, [home] {
+            while (home && home->canPop())
+                home->pop();
+        });
     }
 }
 
@@ -503,6 +513,11 @@ bool CreateFarmScreen::eventFilter(QObject *watched, QEvent *event)
             m_page->move(0, 0);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QWidget *newCreateFarmScreen(const CreateFarmServices &services)
+{
+    return new CreateFarmScreen(services);
 }
 
 void showCreateFarmScreen(QWidget *context, const CreateFarmServices &services)

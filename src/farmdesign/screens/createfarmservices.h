@@ -41,6 +41,9 @@ struct CreateFarmServices {
     CreateFarmTimings timings{};
 };
 
+/// A new farm creation wizard, for a navigator's route "/create-farm".
+QWidget *newCreateFarmScreen(const CreateFarmServices &services);
+
 /// Opens the farm creation wizard over the navigator of `context` (route "/create-farm"). Does nothing
 /// without a navigator.
 void showCreateFarmScreen(QWidget *context, const CreateFarmServices &services);

@@ -75,6 +75,31 @@ QLabel *countChip(const QString &text, const QColor &colour, QWidget *parent)
     return chip;
 }
 
+QWidget *splitCountChip(const QString &text, const QColor &colour, int existing, int fresh, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    box->setObjectName(u"SplitCountChip"_s);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+    column->addWidget(countChip(text, colour, box), 0, Qt::AlignLeft);
+    if (existing > 0 || fresh > 0) {
+        QStringList parts;
+        if (existing > 0)
+            parts.append(u"<span style='color:%1'>%2 E</span>"_s.arg(look::Blue.name()).arg(existing));
+        if (fresh > 0)
+            parts.append(u"<span style='color:%1'>%2 N</span>"_s.arg(look::Green.name()).arg(fresh));
+        // Only our own digits and colours go into this rich text.
+        auto *split = new QLabel(parts.join(u"<span style='color:%1'> | </span>"_s.arg(look::Grey.name())), box);
+        split->setObjectName(u"splitCounts"_s);
+        split->setTextFormat(Qt::RichText);
+        split->setFont(look::font(6));
+        split->setStyleSheet(u"background: transparent;"_s);
+        column->addWidget(split);
+    }
+    return box;
+}
+
 QLabel *existingBadge(bool isExisting, const QString &existingText, const QString &newText, QWidget *parent)
 {
     const QColor colour = isExisting ? look::Blue : look::Green;

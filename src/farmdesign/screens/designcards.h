@@ -54,6 +54,8 @@ struct CardLook {
 PressCard *designItemCard(const CardLook &look, const locale::Translations &t, QVBoxLayout **chips, QWidget *parent);
 /// A rounded chip: `text` in `colour` on a 10 % tint with a 30 % border.
 QLabel *countChip(const QString &text, const QColor &colour, QWidget *parent);
+/// A count chip with, under it when either number is above 0, "<existing> E | <new> N" in blue and green.
+QWidget *splitCountChip(const QString &text, const QColor &colour, int existing, int fresh, QWidget *parent);
 /// "Existing" / "New" (or the given texts) in blue or green.
 QLabel *existingBadge(bool isExisting, const QString &existingText, const QString &newText, QWidget *parent);
 

@@ -14,6 +14,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -142,7 +143,11 @@ void StructureEditor::hint(const QString &key, const QColor &colour, int count)
 
 void StructureEditor::rebuild()
 {
+    // The list keeps its scroll position across changes of the design.
+    int scrolled = 0;
     if (m_content) {
+        if (const auto *area = m_content->findChild<QScrollArea *>())
+            scrolled = area->verticalScrollBar()->value();
         m_content->hide();
         m_content->deleteLater();
     }
@@ -150,6 +155,14 @@ void StructureEditor::rebuild()
     m_content->setParent(this);
     m_body->addWidget(m_content);
     m_content->show();
+    if (auto *area = m_content->findChild<QScrollArea *>()) {
+        QPointer<QScrollArea> guard(area);
+        // After the new list has its height.
+        QTimer::singleShot(0, area, [guard, scrolled] {
+            if (guard)
+                guard->verticalScrollBar()->setValue(scrolled);
+        });
+    }
 }
 
 bool StructureEditor::showsEmptyState() const
@@ -223,15 +236,24 @@ QWidget *StructureEditor::buildGroup(Group group, QWidget *parent)
             auto *row = new QHBoxLayout;
             row->setSpacing(4);
             if (management) {
-                row->addWidget(existingBadge(building.isExisting, t.translate(u"structural_management.existingItem"_s),
-                                             t.translate(u"structural_management.newItem"_s), card));
                 int existingSections = 0;
                 for (const SectionEntry &s : building.sections)
                     existingSections += s.isExisting ? 1 : 0;
-                row->addWidget(countChip(t.translate(u"farmCreation.design.sections"_s) + u": "_s
-                                             + QString::number(building.sections.size()),
-                                         SectionColour, card));
-                Q_UNUSED(existingSections);
+                int existingCoops = 0;
+                const int directCoops = building.directCoops ? int(building.directCoops->size()) : 0;
+                if (building.directCoops)
+                    for (const CoopEntry &c : *building.directCoops)
+                        existingCoops += c.isExisting ? 1 : 0;
+                row->addWidget(splitCountChip(t.translate(u"farmCreation.design.sections"_s) + u": "_s
+                                                  + QString::number(building.sections.size()),
+                                              SectionColour, existingSections, int(building.sections.size()) - existingSections,
+                                              card));
+                // Only the direct coops are split: the coops inside the sections are not.
+                row->addWidget(splitCountChip(t.translate(u"farmCreation.design.coops"_s) + u": "_s
+                                                  + QString::number(countBuildingCoops(building)),
+                                              CoopColour, existingCoops, directCoops - existingCoops, card));
+                chips->addWidget(existingBadge(building.isExisting, t.translate(u"structural_management.existingItem"_s),
+                                               t.translate(u"structural_management.newItem"_s), card));
             } else {
                 row->addWidget(countChip(QString::number(building.sections.size()) + u' '
                                              + t.translate(u"farmCreation.design.sections"_s),
