@@ -4,10 +4,13 @@
 #include "app/appsession.h"
 #include "app/farmdatastoresource.h"
 #include "app/widgets/comingsoonscreen.h"
+#include "app/widgets/flockmanagemententry.h"
 #include "overview/screens/overviewpanel.h"
 #include "qr/widgets/qrscannerservice.h"
 #include "ui/appdialogs.h"
 #include "engine/widgets/look.h"
+
+#include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -49,7 +52,15 @@ QWidget *makeFarmTab(AppServices &services, AppSession &session)
     auto *panel = new overview::OverviewPanel(std::move(overviewServices));
     // The scanner lives as long as the panel that points at it.
     QObject::connect(panel, &QObject::destroyed, panel, [scanner] { Q_UNUSED(scanner) });
-    return panel;
+    // Until the overview's menu opens the flock screens, a row above it does.
+    auto *tab = new QWidget;
+    tab->setObjectName(u"FarmTab"_s);
+    auto *column = new QVBoxLayout(tab);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeFlockEntryRow(flockManagementServices(services, session, store, comingSoon), tab));
+    column->addWidget(panel, 1);
+    return tab;
 }
 
 } // namespace tolvane::app
