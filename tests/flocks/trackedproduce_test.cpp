@@ -221,7 +221,7 @@ protected:
         type(3, u"Milk"_s, u"produce_type"_s, u"L"_s, 85),
         type(5, u"Honey"_s, u"produce_type"_s, u"kg"_s, std::nullopt, false),
         type(7, u"Eggs"_s, u"produce_type"_s, u"trays"_s, 400),
-        type(8, u"Wool"_s, u"produce_type"_s, u"kg"_s),
+        type(8, u"Wool"_s, u"produce_type"_s, u"weight_unit"_s),
         type(20, u"Layer Feed"_s, u"feed_type"_s, u"kg"_s),
         type(30, u"Kilogram"_s, u"weight_unit"_s, u"kg"_s),
         type(31, u"Pound"_s, u"weight_unit"_s, u"lb"_s),
@@ -257,8 +257,12 @@ TEST_F(CatalogueScreenTest, TrackedProduceMovesOnlyAfterTheServerTookTheChange)
     EXPECT_EQ(navigator->snackBarColor(), engine::look::Green);
     EXPECT_EQ(changes, 1);
     // The farm data brings the new set.
-    farmData.set(farmWith(farmRow(7, u"3,5,8"_s)));
+    db::Farm tracked = farmRow(7, u"3,5,8"_s);
+    tracked.weightUnit = 31;
+    farmData.set(farmWith(tracked));
     ASSERT_TRUE(test::waitUntil([&] { return screen->card(8) != nullptr; }));
+    // A produce counted by a kind of unit shows the farm's unit of that kind.
+    EXPECT_EQ(screen->card(8)->findChild<QLabel *>(u"ProduceUnit"_s)->text(), u"lb"_s);
 }
 
 TEST_F(CatalogueScreenTest, ARefusedChangeIsToldInRedAndNothingMoves)

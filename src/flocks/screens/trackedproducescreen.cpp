@@ -8,6 +8,7 @@
 #include "flocks/screens/trackedproduceedit.h"
 #include "flocks/typeprices.h"
 #include "locale/translations.h"
+#include "locale/unitdisplay.h"
 #include "ui/appdialogs.h"
 #include "ui/pickers/typepicker.h"
 #include "ui/screenstarts.h"
@@ -195,6 +196,22 @@ void TrackedProduceScreen::rebuild()
     Q_EMIT rebuilt();
 }
 
+QString TrackedProduceScreen::shownUnit(const QString &unit) const
+{
+    // Catalogue produce name the kind of unit they are counted in; the farm's unit of that kind is what a person
+    // reads.
+    const FarmAndTypes data = farmAndTypes(m_services->farmData.state());
+    if (!data.farm)
+        return unit;
+    if (unit == u"weight_unit"_s)
+        return locale::preferredWeightUnit(data.farm->weightUnit, *data.types);
+    if (unit == u"volume_unit"_s)
+        return locale::preferredVolumeUnit(data.farm->volumeUnit, *data.types);
+    if (unit == u"count_unit"_s)
+        return u"units"_s;
+    return unit;
+}
+
 QWidget *TrackedProduceScreen::buildCard(const ProduceOption &option, QWidget *parent)
 {
     QWidget *card = widgets::card(parent, u"ProduceCard_%1"_s.arg(option.typeId));
@@ -235,9 +252,10 @@ QWidget *TrackedProduceScreen::buildCard(const ProduceOption &option, QWidget *p
     column->addLayout(top);
     auto *facts = new QHBoxLayout;
     facts->setSpacing(16);
-    facts->addWidget(captionValue(tr(u"overviewOptions.produceManagement.unit"_s), option.unit, u"ProduceUnit"_s, card), 1);
+    const QString unit = shownUnit(option.unit);
+    facts->addWidget(captionValue(tr(u"overviewOptions.produceManagement.unit"_s), unit, u"ProduceUnit"_s, card), 1);
     facts->addWidget(captionValue(tr(u"overviewOptions.produceManagement.price"_s),
-                                  widgets::dollars(option.priceCents) + u'/' + option.unit, u"ProducePrice"_s, card),
+                                  widgets::dollars(option.priceCents) + u'/' + unit, u"ProducePrice"_s, card),
                      1);
     facts->addWidget(captionValue(tr(u"overviewOptions.produceManagement.type"_s),
                                   tr(option.isSystem ? u"overviewOptions.produceManagement.system"_s

@@ -56,6 +56,8 @@ private:
     void followFarmData();
     void rebuild();
     QWidget *buildCard(const ProduceOption &option, QWidget *parent);
+    /// The unit a card shows: the farm's own unit for a unit kind ("weight_unit" -> "kg").
+    QString shownUnit(const QString &unit) const;
     /// Sends a change of the secondary list (none: nothing to change) and says `doneKey` once it was taken.
     QCoro::Task<> changeSecondary(std::optional<nlohmann::json> settings, QString doneKey);
     /// Sends the farm settings change and waits for its outcome; true when the server took it.
