@@ -246,6 +246,29 @@ void FarmStore::deleteRow(qint64 farmId, const std::string &tableKey, const std:
         Q_EMIT changed(farmId, QString::fromStdString(tableKey));
 }
 
+void FarmStore::apply(qint64 farmId, const std::vector<TableChange> &changes)
+{
+    for (const TableChange &change : changes)
+        keyingOf(change.tableKey);
+    std::vector<std::string> touched;
+    inTransaction(m_db, [&] {
+        for (const TableChange &change : changes) {
+            int removed = 0;
+            for (const std::string &key : change.remove)
+                removed += m_db.exec("DELETE FROM farm_rows WHERE farm_id = ? AND table_key = ? AND row_key = ?",
+                                     {farmId, QString::fromStdString(change.tableKey), QString::fromStdString(key)});
+            if (change.put.empty() && removed == 0)
+                continue;
+            const qint64 mark = advanceMark(farmId, change.tableKey);
+            for (const google::protobuf::Message *row : change.put)
+                writeRow(farmId, change.tableKey, *row, mark);
+            touched.push_back(change.tableKey);
+        }
+    });
+    for (const std::string &table : touched)
+        Q_EMIT changed(farmId, QString::fromStdString(table));
+}
+
 std::vector<TableMark> FarmStore::marks(qint64 farmId)
 {
     std::vector<TableMark> out;

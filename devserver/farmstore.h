@@ -26,6 +26,13 @@ struct TableMark {
     qint64 lastModified = 0;
 };
 
+/// Rows of one table to write and keys to remove, as one part of a change across tables.
+struct TableChange {
+    std::string tableKey;
+    std::vector<const google::protobuf::Message *> put;
+    std::vector<std::string> remove;
+};
+
 /// What a client is sent for one table: the rows changed since its mark and the keys the server holds.
 struct TableChanges {
     /// The changed rows as the table's devserver/proto list message (repeated field 1), ready to send.
@@ -68,6 +75,9 @@ public:
     void putRows(qint64 farmId, const std::string &tableKey, const std::vector<const google::protobuf::Message *> &rows);
     /// Removes one row by its key (see rowKeyOf); advances the mark when a row was removed.
     void deleteRow(qint64 farmId, const std::string &tableKey, const std::string &rowKey);
+    /// Writes and removes rows of several tables in one transaction: all of it happens or none. Each table that
+    /// changed gets one new mark and one changed() afterwards.
+    void apply(qint64 farmId, const std::vector<TableChange> &changes);
 
     /// The farm's marks, in table-key order; tables never written have none.
     std::vector<TableMark> marks(qint64 farmId);

@@ -331,6 +331,22 @@ Reply &Reply::remove(const std::string &tableKey, const std::vector<std::string>
     return carryDeleted(tableKey, ids);
 }
 
+Reply &Reply::commit(const std::vector<Change> &changes)
+{
+    std::vector<TableChange> store;
+    for (const Change &change : changes)
+        store.push_back(TableChange{change.tableKey, change.rows, change.removedKeys});
+    m_store.apply(m_farmId, store);
+    for (const Change &change : changes) {
+        if (!change.rows.empty() || !change.removedKeys.empty())
+            markChanged(change.tableKey);
+        if (!change.rows.empty())
+            carry(change.tableKey, change.rows);
+        carryDeleted(change.tableKey, change.removedIds);
+    }
+    return *this;
+}
+
 Reply &Reply::carry(const std::string &tableKey, const std::vector<const google::protobuf::Message *> &rows)
 {
     m_lists[replyKeysOf(tableKey).rows] += encodeRecordList(rows);

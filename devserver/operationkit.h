@@ -210,6 +210,15 @@ public:
     Reply &write(const std::string &tableKey, const std::vector<const google::protobuf::Message *> &rows);
     /// Removes rows by key through the store and carries their ids (`ids`: the keys as the client names them).
     Reply &remove(const std::string &tableKey, const std::vector<std::string> &rowKeys, const nlohmann::json &ids);
+    /// One table's part of commit(): rows to write and rows to remove, with the ids the client names them by.
+    struct Change {
+        std::string tableKey;
+        std::vector<const google::protobuf::Message *> rows;
+        std::vector<std::string> removedKeys;
+        nlohmann::json removedIds = nlohmann::json::array();
+    };
+    /// Writes and removes the rows of several tables through the store in one transaction and carries them.
+    Reply &commit(const std::vector<Change> &changes);
     /// Carries rows without writing them (rows read back, or of other farms).
     Reply &carry(const std::string &tableKey, const std::vector<const google::protobuf::Message *> &rows);
     /// Carries ids the client is to delete, without touching the store.

@@ -15,9 +15,6 @@ void pendingroutes(DevServer &server)
         QString pattern;
         QString what;
     } routes[] = {
-        {"DELETE", u"/farm/delete/flock/<farmId>/<flockId>"_s, u"Deleting flocks"_s},
-        {"PUT", u"/farm/update/flock/add-animals/<farmId>/<flockId>"_s, u"Adding animals to a flock"_s},
-        {"PUT", u"/farm/update/flock/remove-animals/<farmId>/<flockId>"_s, u"Removing animals from a flock"_s},
         {"PUT", u"/farm/update/staff/<farmId>/<staffId>"_s, u"Updating staff"_s},
         {"DELETE", u"/farm/update/staff/<farmId>/<staffId>"_s, u"Deleting staff"_s},
         {"PUT", u"/farm/update/structures/<farmId>"_s, u"Changing the farm structure"_s},

@@ -239,8 +239,8 @@ TEST_F(FarmApi, RefusesWhatTheCallerMayNotDoAndWritesNothing)
         {"flock without a name", "POST", u"/farm/create/flock"_s, Who::Owner, json{{"farmId", farm}}.dump(), 400,
          "flockName"},
         // Members asking for what this server does not do yet.
-        {"remove animals", "PUT", u"/farm/update/flock/remove-animals/"_s + f + u"/3"_s, Who::Manager,
-         json{{"animalIds", {1}}}.dump(), 501, "not available"},
+        {"remove animals of a flock the farm lacks", "PUT", u"/farm/update/flock/remove-animals/"_s + f + u"/3"_s,
+         Who::Manager, json{{"animalIds", {1}}}.dump(), 404, "Flock not found"},
         {"delete staff", "DELETE", u"/farm/update/staff/"_s + f + u"/2"_s, Who::Owner, {}, 501, "not available"},
         {"change the structure", "PUT", u"/farm/update/structures/"_s + f, Who::Owner, "{}", 501, "not available"},
     };

@@ -7,6 +7,7 @@
 #include "farmdesign/screens/createfarmservices.h"
 #include "flocks/screens/addflockscreen.h"
 #include "flocks/screens/flockscreenservices.h"
+#include "app/widgets/flockmanagemententry.h"
 #include "overview/screens/overviewpanel.h"
 #include "qr/widgets/qrscannerservice.h"
 #include "ui/appdialogs.h"
@@ -35,7 +36,7 @@ QWidget *flockEntryRow(AppServices &services, flocks::FlockServicesPtr flockServ
 {
     const locale::Translations &t = *services.translations();
     auto *row = new QWidget(parent);
-    row->setObjectName(u"FlockEntryRow"_s);
+    row->setObjectName(u"FlockCreationEntryRow"_s);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 8, 12, 0);
     layout->setSpacing(8);
@@ -56,12 +57,6 @@ QWidget *flockEntryRow(AppServices &services, flocks::FlockServicesPtr flockServ
         QCoro::Task<std::any> pushed = ui::pushScreenDynamic(row, new flocks::AddFlockScreen(flockServices));
         Q_UNUSED(pushed);
     });
-    QPushButton *management = entry(u"pets"_s, u"farmTab.flockManagement"_s, u"FlockManagementEntry"_s);
-    QObject::connect(management, &QPushButton::clicked, row,
-                     [&services, row] { showComingSoon(services, row, u"default"_s); });
-    QPushButton *settings = entry(u"settings"_s, u"farmTab.farmSettings"_s, u"FarmSettingsEntry"_s);
-    QObject::connect(settings, &QPushButton::clicked, row,
-                     [&services, row] { showComingSoon(services, row, u"default"_s); });
     return row;
 }
 
@@ -111,6 +106,7 @@ QWidget *makeFarmTab(AppServices &services, AppSession &session)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(flockEntryRow(services, std::move(flockServices), tab));
+    column->addWidget(makeFlockEntryRow(flockManagementServices(services, session, store, comingSoon), tab));
     auto *panel = new overview::OverviewPanel(std::move(overviewServices), tab);
     column->addWidget(panel, 1);
     // The scanner lives as long as the panel that points at it.

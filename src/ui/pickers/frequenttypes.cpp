@@ -1,5 +1,6 @@
 #include "ui/pickers/frequenttypes.h"
 
+#include "farm/produceids.h"
 #include "settings/securestorage.h"
 #include "ui/pickers/typecatalogue.h"
 
@@ -91,21 +92,6 @@ private:
     int m_next = 0;
 };
 
-/// The integer parts of the farm's comma-separated secondary produce text; other parts are skipped.
-std::vector<qint64> secondaryProduceIds(const std::optional<QString> &text)
-{
-    std::vector<qint64> ids;
-    if (!text)
-        return ids;
-    for (const QString &part : text->split(u',')) {
-        bool ok = false;
-        const qint64 id = part.trimmed().toLongLong(&ok);
-        if (ok)
-            ids.push_back(id);
-    }
-    return ids;
-}
-
 } // namespace
 
 std::vector<db::TypeRow> orderTypesForPicker(const farm::FarmDataLoadedState &data, const QString &category,
@@ -121,7 +107,7 @@ std::vector<db::TypeRow> orderTypesForPicker(const farm::FarmDataLoadedState &da
     if (category == u"produce_type"_s) {
         if (data.farm) {
             ranks.set(data.farm->primaryProduceId);
-            for (qint64 id : secondaryProduceIds(data.farm->secondaryProduceIds))
+            for (qint64 id : farm::parseSecondaryProduceIds(data.farm->secondaryProduceIds))
                 ranks.set(id);
         }
         ranks.addAll(frequent);

@@ -306,6 +306,8 @@ QList<SelectableEntity> buildEntries(const farm::FarmDataLoadedState &state, con
     std::vector<farm::AnimalSummary> animals = options.structureFilterType && options.structureFilterId
         ? animalsInStructureFilter(state, *options.structureFilterType, *options.structureFilterId)
         : *state.animals;
+    if (options.animalsOfFlockId)
+        std::erase_if(animals, [&options](const farm::AnimalSummary &a) { return a.flockId != options.animalsOfFlockId; });
 
     const bool paths = options.includePathIds;
     auto allowed = [&options](const QString &type) { return options.allowedTypes.contains(type); };
@@ -471,7 +473,10 @@ ScanOutcome checkScannedEntity(const qr::QrScanResult &result, const farm::FarmD
         entry = *listed;
     else
         entry = entryFromLoadedRow(*state, payload.entityType, payload.entityId, inputs);
-    if (!entry)
+    // A selector limited to one flock's animals takes no other animal by its code either.
+    const bool otherFlock = inputs.options.animalsOfFlockId && entry && entry->type == u"Animal"_s
+        && entry->extra.value(u"flockId"_s) != QVariant(*inputs.options.animalsOfFlockId);
+    if (!entry || otherFlock)
         return notice(u"qrScanner.entityNotFound"_s, {}, kOrange, 4s);
 
     if (inputs.scope && !inputs.scope->isWholeFarmAssigned

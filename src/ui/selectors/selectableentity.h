@@ -44,6 +44,8 @@ struct EntitySelectorOptions {
     bool closeOnSelect = false;
     std::optional<QString> structureFilterType{};
     std::optional<qint64> structureFilterId{};
+    /// Only the animals of this flock, beside the structure filter.
+    std::optional<qint64> animalsOfFlockId{};
     /// Farm, building, section and coop entries carry their path id (the farm's is 1).
     bool includePathIds = false;
     /// "activity", "report", "qr_generation" or none.

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "flocks/screens/flockmanagementservices.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace tolvane::farm { class FarmDataStore; }
+namespace tolvane::app {
+
+class AppServices;
+class AppSession;
+
+/// The flock management and farm catalogue screens' services over the session's store. Screens of features
+/// not built yet (the flock creation wizard, the animal changes, the reporting hub) open `comingSoon`.
+flocks::FlockManagementServicesPtr flockManagementServices(AppServices &services, AppSession &session,
+                                                           farm::FarmDataStore &store,
+                                                           std::function<void(QWidget *context)> comingSoon);
+
+/// The Farm tab's row of entries to the flock screens, above the farm overview until its menu opens them.
+QWidget *makeFlockEntryRow(flocks::FlockManagementServicesPtr services, QWidget *parent = nullptr);
+
+} // namespace tolvane::app
