@@ -4,6 +4,8 @@
 #include "app/appsession.h"
 #include "app/farmdatastoresource.h"
 #include "app/widgets/comingsoonscreen.h"
+#include "app/widgets/farmmenu.h"
+#include "app/widgets/farmswitching.h"
 #include "overview/screens/overviewpanel.h"
 #include "qr/widgets/qrscannerservice.h"
 #include "ui/appdialogs.h"
@@ -41,10 +43,11 @@ QWidget *makeFarmTab(AppServices &services, AppSession &session)
         },
         services.clock(),
         overview::OverviewLinks{
-            [&services](QWidget *context, const QString &, std::optional<qint64>, const QString &) {
-                showComingSoon(services, context, u"default"_s);
+            [&services, &session](QWidget *context, const QString &type, std::optional<qint64> id, const QString &name) {
+                openFarmMenu(services, session, context, type, id, name);
             },
-            comingSoon, comingSoon, comingSoon},
+            comingSoon, comingSoon,
+            [&services, &session](QWidget *context) { openFarmSwitcher(services, session, context); }},
         {}};
     auto *panel = new overview::OverviewPanel(std::move(overviewServices));
     // The scanner lives as long as the panel that points at it.
