@@ -140,7 +140,7 @@ QWidget *FarmSettingsScreen::groupsView()
         groupColumn->setSpacing(8);
         auto *heading = new QHBoxLayout;
         heading->setSpacing(6);
-        heading->addWidget(look::iconLabel(item.icon, 16, look::Primary, group));
+        heading->addWidget(iconOf(item.icon, 16, look::Primary, group));
         heading->addWidget(look::textLabel(t.translate(item.heading).toUpper(), look::font(9.5, QFont::Bold), look::Primary, group), 1);
         groupColumn->addLayout(heading);
         auto *tile = new engine::TapFrame(group);
@@ -158,7 +158,7 @@ QWidget *FarmSettingsScreen::groupsView()
         texts->addWidget(look::textLabel(t.translate(item.title), look::font(12, QFont::Bold), look::OnSurface, tile));
         texts->addWidget(look::textLabel(t.translate(item.subtitle), look::font(10), look::Muted, tile));
         row->addLayout(texts, 1);
-        row->addWidget(look::iconLabel(look::directedIconName(u"chevron_right"_s), 22, look::Muted, tile));
+        row->addWidget(iconOf(look::directedIconName(u"chevron_right"_s), 22, look::Muted, tile));
         connect(tile, &engine::TapFrame::tapped, this, [this, setting] { openSetting(setting); });
         groupColumn->addWidget(tile);
         list->addWidget(group);

@@ -184,7 +184,7 @@ QWidget *FarmSwitchTile::messageArea(int height, const QString &icon, const QCol
     area->setFixedHeight(height);
     auto *column = new QVBoxLayout(area);
     column->addStretch(1);
-    column->addWidget(look::iconLabel(icon, 40, colour, area), 0, Qt::AlignHCenter);
+    column->addWidget(iconOf(icon, 40, colour, area), 0, Qt::AlignHCenter);
     auto *label = look::textLabel(text, look::font(11), colour, area);
     label->setAlignment(Qt::AlignCenter);
     column->addWidget(label);
@@ -199,7 +199,7 @@ QWidget *FarmSwitchTile::noFarmsArea()
     auto *column = new QVBoxLayout(area);
     column->setSpacing(10);
     column->addStretch(1);
-    column->addWidget(look::iconLabel(u"agriculture"_s, 56, look::Muted, area), 0, Qt::AlignHCenter);
+    column->addWidget(iconOf(u"agriculture"_s, 56, look::Muted, area), 0, Qt::AlignHCenter);
     auto *heading = look::textLabel(translate(u"farm.no_farms_available"_s), look::font(14, QFont::Bold), look::OnSurface, area);
     heading->setAlignment(Qt::AlignCenter);
     column->addWidget(heading);
@@ -254,7 +254,7 @@ QWidget *FarmSwitchTile::farmCard(const farm::FarmSummary &farm, std::optional<q
         badge->setStyleSheet(u"color:#ffffff; background:%1; border-radius:8px; padding:2px 8px;"_s.arg(look::Green.name()));
         top->addWidget(badge);
     } else if (chosen) {
-        auto *check = look::iconLabel(u"check_circle"_s, 22, kPurple, card);
+        auto *check = iconOf(u"check_circle"_s, 22, kPurple, card);
         check->setObjectName(u"FarmCardCheck"_s);
         top->addWidget(check);
     }
@@ -262,7 +262,7 @@ QWidget *FarmSwitchTile::farmCard(const farm::FarmSummary &farm, std::optional<q
     auto line = [&](const QString &icon, const QString &labelKey, const QString &value) {
         auto *row = new QHBoxLayout;
         row->setSpacing(6);
-        row->addWidget(look::iconLabel(icon, 16, look::Muted, card));
+        row->addWidget(iconOf(icon, 16, look::Muted, card));
         auto *label = look::textLabel(translate(labelKey) + u": "_s, look::font(10), look::Muted, card);
         label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
         row->addWidget(label);

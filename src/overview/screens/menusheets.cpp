@@ -156,7 +156,7 @@ QWidget *MenuSubSheet::figuresPanel(const farm::FarmDataLoadedState &loaded)
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(16, 12, 16, 12);
     if (m_kind == SubMenu::Staff) {
-        row->addWidget(look::iconLabel(u"groups"_s, 28, QColor(0x00, 0xbc, 0xd4), panel));
+        row->addWidget(iconOf(u"groups"_s, 28, QColor(0x00, 0xbc, 0xd4), panel));
         auto *text = look::textLabel(QString::number(loaded.staff->size()) + u" "_s + t.translate(u"staff.title"_s),
                                      look::font(13, QFont::Bold), look::OnSurface, panel);
         text->setObjectName(u"StaffCount"_s);
@@ -205,7 +205,7 @@ QCoro::Task<> showNoFlocksDialog(QWidget *context, MenuServicesPtr services, std
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 8, 24, 24);
     column->setSpacing(12);
-    column->addWidget(look::iconLabel(u"pets"_s, 64, look::Orange, dialog), 0, Qt::AlignHCenter);
+    column->addWidget(iconOf(u"pets"_s, 64, look::Orange, dialog), 0, Qt::AlignHCenter);
     auto *title = look::textLabel(t.translate(u"flock_management.no_flocks.title"_s), look::font(15, QFont::Bold),
                                   look::OnSurface, dialog);
     title->setAlignment(Qt::AlignCenter);
@@ -246,7 +246,7 @@ QCoro::Task<> showFlockPickerSheet(QWidget *context, MenuServicesPtr services, s
         row->setStyleSheet(u"QFrame#FlockPickerRow { background:%1; border-radius:12px; }"_s.arg(look::Card.name()));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(14, 10, 14, 10);
-        line->addWidget(look::iconLabel(u"pets"_s, 22, look::Orange, row));
+        line->addWidget(iconOf(u"pets"_s, 22, look::Orange, row));
         const QString name = flock.name && !flock.name->isEmpty() ? *flock.name : u"Unnamed Flock"_s;
         line->addWidget(look::textLabel(name, look::font(11.5, QFont::Bold), look::OnSurface, row), 1);
         line->addWidget(look::textLabel(QString::number(flock.currentCount), look::font(11), look::Muted, row));

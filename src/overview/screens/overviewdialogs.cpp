@@ -1,4 +1,5 @@
 #include "overview/screens/overviewdialogs.h"
+#include "overview/screens/overviewlook.h"
 
 #include "engine/completion.h"
 #include "engine/widgets/dialoghost.h"
@@ -28,7 +29,7 @@ ConfirmBox::ConfirmBox(const QString &icon, const QColor &colour, const QString 
     layout->setSpacing(14);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
-    titleRow->addWidget(look::iconLabel(icon, 26, colour, this));
+    titleRow->addWidget(iconOf(icon, 26, colour, this));
     auto *titleLabel = look::textLabel(title, look::font(15, QFont::Bold), look::OnSurface, this);
     titleLabel->setObjectName(u"ConfirmTitle"_s);
     titleRow->addWidget(titleLabel, 1);
@@ -87,7 +88,7 @@ QWidget *tintedNote(const QString &text, const QColor &colour, const QString &ic
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(8);
     if (!icon.isEmpty())
-        row->addWidget(look::iconLabel(icon, 22, colour, box));
+        row->addWidget(iconOf(icon, 22, colour, box));
     auto *label = look::textLabel(text, look::font(11, QFont::Bold), colour, box);
     label->setObjectName(u"TintedNoteText"_s);
     row->addWidget(label, 1);

@@ -27,6 +27,19 @@ QWidget *progressArea(QWidget *parent, const QString &objectName)
     return area;
 }
 
+QString iconText(const QString &name)
+{
+    const QString glyph = engine::look::iconGlyph(name);
+    return glyph.isEmpty() ? engine::look::directedIconName(name) : glyph;
+}
+
+QLabel *iconOf(const QString &name, int pixelSize, const QColor &colour, QWidget *parent)
+{
+    QLabel *label = engine::look::iconLabel(name, pixelSize, colour, parent);
+    label->setText(iconText(name));
+    return label;
+}
+
 QLabel *tintedIconBox(const QString &icon, const QColor &colour, int size, QWidget *parent)
 {
     auto *box = new QLabel(parent);
@@ -34,7 +47,7 @@ QLabel *tintedIconBox(const QString &icon, const QColor &colour, int size, QWidg
     box->setFixedSize(size, size);
     box->setAlignment(Qt::AlignCenter);
     box->setFont(engine::look::iconFont(size / 2 + 2));
-    box->setText(engine::look::iconGlyph(icon));
+    box->setText(iconText(icon));
     QColor tint = colour;
     tint.setAlpha(46);
     box->setStyleSheet(u"QLabel#TintedIconBox { color:%1; background:%2; border-radius:%3px; }"_s.arg(

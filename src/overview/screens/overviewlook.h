@@ -16,6 +16,13 @@ namespace tolvane::overview {
 /// A widget holding a centred, running progress bar between two stretches.
 QWidget *progressArea(QWidget *parent, const QString &objectName = {});
 
+/// The text that draws a Material icon: its glyph from the shared table, else its name, which the icon font
+/// draws as its ligature.
+QString iconText(const QString &name);
+
+/// A label showing one icon in `colour`, for any name the icon font knows.
+QLabel *iconOf(const QString &name, int pixelSize, const QColor &colour, QWidget *parent);
+
 /// An icon in `colour` on a square tinted with it, `size` pixels wide.
 QLabel *tintedIconBox(const QString &icon, const QColor &colour, int size, QWidget *parent);
 
