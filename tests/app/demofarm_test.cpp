@@ -9,7 +9,7 @@
 #include "app/widgets/homeshell.h"
 #include "app/widgets/hometabs.h"
 #include "app/widgets/farmmenu.h"
-#include "app/widgets/farmswitching.h"
+#include "app/widgets/shownfarmselection.h"
 #include "devserver/farmstore.h"
 #include "overview/screens/farmdeletionflow.h"
 #include "overview/screens/farmswitchtile.h"
@@ -235,9 +235,14 @@ TEST_F(DemoFarmTest, TheDemoOwnerSwitchesToTheSecondFarmAndDeletesIt)
     ASSERT_TRUE(waitForKind(app::AppKind::Owner));
     ASSERT_TRUE(test::waitUntil([&] { const auto *f = loadedFarm(); return f && f->farm; }, 20s));
 
-    // Switch farm: the dialog asks for the farm list, lists both farms, then after a confirmation the
-    // application on the chosen farm says so.
-    app::openFarmSwitcher(services(), roleApp()->session(), &roleApp()->navigator());
+    // Switch farm, from the view the full sync opens it through: the dialog asks for the farm list, lists both
+    // farms, then after a confirmation the application on the chosen farm says so.
+    auto *selection = new app::ShownFarmSelection;
+    selection->attach(root, &services());
+    EXPECT_TRUE(selection->isMounted());
+    EXPECT_EQ(selection->loadedFarmId(), std::optional<qint64>(9001));
+    QCoro::Task<> showing = selection->showSwitchFarmDialog();
+    Q_UNUSED(showing);
     overview::FarmSwitchTile *tile = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (tile = roleApp()->findChild<overview::FarmSwitchTile *>()) != nullptr; }));
     ASSERT_TRUE(test::waitUntil([&] { return tile->body() == overview::FarmSwitchTile::Body::Farms && tile->chosenFarm(); }, 10s));

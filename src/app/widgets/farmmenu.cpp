@@ -6,10 +6,15 @@
 #include "app/farmdatastoresource.h"
 #include "app/widgets/comingsoonscreen.h"
 #include "app/widgets/farmswitching.h"
+#include "app/widgets/financetab.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "overview/screens/overviewoptionsmenu.h"
+#include "finance/screens/accountsscreen.h"
+#include "finance/screens/labelsscreen.h"
+#include "finance/screens/transactioncategoriesscreen.h"
 #include "settings/screens/generalsettingsscreen.h"
+#include "ui/screenpush.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +30,18 @@ QCoro::Task<farm::OperationOutcome> deleteThrough(QPointer<farm::FarmOperationsC
                                          false, false};
     farm::OperationOutcome outcome = co_await operations->run(farm::DeleteFarm{farmId});
     co_return outcome;
+}
+
+/// Pushes the screen `make` builds over `context`.
+template<typename Make>
+overview::OverviewMenuLinks::Open pushing(Make make)
+{
+    return [make](QWidget *context) {
+        if (QWidget *screen = make()) {
+            QCoro::Task<std::any> pushed = ui::pushScreenDynamic(context, screen);
+            Q_UNUSED(pushed);
+        }
+    };
 }
 
 } // namespace
@@ -58,6 +75,12 @@ overview::MenuServicesPtr farmMenuServices(AppServices &services, AppSession &se
         Q_UNUSED(showing);
     };
     links.generalSettings = [&services](QWidget *context) { openGeneralSettings(services, context); };
+    // The finance screens that exist; transactions and the dashboard settings come with their features.
+    if (finance::FinanceServicesPtr finance = financeScreenServices(services, session)) {
+        links.accounts = pushing([finance]() -> QWidget * { return new finance::AccountsScreen(finance); });
+        links.categories = pushing([finance]() -> QWidget * { return new finance::TransactionCategoriesScreen(finance); });
+        links.labels = pushing([finance]() -> QWidget * { return new finance::LabelsScreen(finance); });
+    }
     return std::make_shared<const overview::OverviewMenuServices>(overview::OverviewMenuServices{
         services.auth(),
         session.access(),

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane::app {
 
-QWidget *makeFinanceTab(AppServices &services, AppSession &session)
+finance::FinanceServicesPtr financeScreenServices(AppServices &services, AppSession &session)
 {
     auto *source = dynamic_cast<FarmDataStoreSource *>(&session.farmData());
     if (!source)
@@ -23,7 +23,7 @@ QWidget *makeFinanceTab(AppServices &services, AppSession &session)
         QCoro::Task<std::any> pushed = ui::pushScreenDynamic(context, new ContactScreen(*translations));
         Q_UNUSED(pushed);
     };
-    auto financeServices = std::make_shared<const finance::FinanceScreenServices>(finance::FinanceScreenServices{
+    return std::make_shared<const finance::FinanceScreenServices>(finance::FinanceScreenServices{
         store,
         session.access(),
         session.financeOperations(),
@@ -32,6 +32,13 @@ QWidget *makeFinanceTab(AppServices &services, AppSession &session)
         std::make_shared<finance::LabelStore>(services.preferences()),
         std::move(openContacts),
         {}});
+}
+
+QWidget *makeFinanceTab(AppServices &services, AppSession &session)
+{
+    finance::FinanceServicesPtr financeServices = financeScreenServices(services, session);
+    if (!financeServices)
+        return nullptr;
     return new finance::FinanceSettingsMenuScreen(std::move(financeServices), false);
 }
 
