@@ -194,7 +194,7 @@ QCoro::Task<> showNoAccessSheet(QWidget *context, MenuServicesPtr services, QStr
     options.header = sheetTitleBar(t.translate(u"noAccessWidget.title"_s), u"lock"_s, look::Orange);
     options.header->setObjectName(u"NoAccessHeader"_s);
     auto *panel = new access::NoAccessPanel(services->access, services->translations, featureCode, std::move(title));
-    co_await ui::AppDialogs::show<bool>(panel, context, sheetOffset(context, 0.7), std::move(options));
+    co_await ui::AppDialogs::show<bool>(panel, context, sheetOffset(context, 0.8), std::move(options));
 }
 
 QCoro::Task<> showNoFlocksDialog(QWidget *context, MenuServicesPtr services, std::function<void()> onCreate)

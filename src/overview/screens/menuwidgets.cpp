@@ -119,7 +119,7 @@ MenuOptionCard::MenuOptionCard(const MenuEntry &entry, const QString &title, con
     titleLabel->setWordWrap(false);
     texts->addWidget(titleLabel);
     const QFont small = look::font(9.5);
-    auto *descriptionLabel = new QLabel(twoLines(description, small, 250), this);
+    auto *descriptionLabel = new QLabel(twoLines(description, small, 280), this);
     descriptionLabel->setObjectName(u"MenuOptionDescription"_s);
     descriptionLabel->setTextFormat(Qt::PlainText);
     descriptionLabel->setFont(small);
