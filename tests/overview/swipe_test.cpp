@@ -10,6 +10,7 @@
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
 
 using namespace Qt::StringLiterals;
 using namespace tolvane;
@@ -80,9 +81,11 @@ protected:
     {
         QWidget *frame = card();
         QWidget *target = frame->childAt(from);
-        if (!target)
-            target = frame;
-        const QPoint globalFrom = frame->mapToGlobal(from);
+        dragOn(target ? target : frame, frame->mapToGlobal(from), delta, ms);
+    }
+    /// The same drag sent to `target`, from the global point `globalFrom`.
+    void dragOn(QWidget *target, QPoint globalFrom, QPoint delta, int ms)
+    {
         auto send = [&](QEvent::Type type, QPoint global, ulong time, Qt::MouseButtons buttons) {
             const QPointF local = target->mapFromGlobal(QPointF(global));
             QMouseEvent event(type, local, local, QPointF(global), Qt::LeftButton, buttons, Qt::NoModifier);
@@ -180,6 +183,17 @@ TEST_F(CardSwipeTest, AFrameWithoutSwipeNavigationIgnoresSwipes)
     QApplication::processEvents();
     frame->dragEnded({-900, 0});
     frame->dragEnded({0, 900});
+    EXPECT_TRUE(moves.isEmpty());
+
+    // A scroll bar's handle dragged fast is a scroll, not a swipe.
+    auto *withBar = new overview::OverviewCardFrame(
+        farmData, t, overview::OverviewCardFrame::Options{true, std::nullopt}, u"Building"_s, 1,
+        [&](const QString &type, qint64 id, const QString &) { moves << type + QString::number(id); });
+    auto *bar = new QScrollBar(Qt::Vertical, withBar);
+    bar->setGeometry(0, 0, 20, 300);
+    navigator->pushPage(withBar, u"FrameWithBar"_s);
+    QApplication::processEvents();
+    dragOn(bar, bar->mapToGlobal(QPoint(10, 20)), {0, 200}, 100);
     EXPECT_TRUE(moves.isEmpty());
 
     auto *on = new overview::OverviewCardFrame(

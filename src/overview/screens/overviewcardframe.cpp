@@ -9,6 +9,7 @@
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractSlider>
 #include <QtWidgets/QApplication>
 
 using namespace Qt::StringLiterals;
@@ -51,7 +52,11 @@ bool OverviewCardFrame::eventFilter(QObject *watched, QEvent *event)
     const QPointF position = mouse->globalPosition();
     const auto time = static_cast<qint64>(mouse->timestamp());
     if (type == QEvent::MouseButtonPress) {
-        if (mouse->button() == Qt::LeftButton)
+        // A scroll bar's handle is dragged for its own sake, never as a swipe.
+        bool onSlider = false;
+        for (QWidget *w = widget; w && w != this; w = w->parentWidget())
+            onSlider = onSlider || qobject_cast<QAbstractSlider *>(w) != nullptr;
+        if (mouse->button() == Qt::LeftButton && !onSlider)
             m_tracker.press(position, time);
         return false;
     }
