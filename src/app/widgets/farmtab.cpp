@@ -6,6 +6,7 @@
 #include "app/widgets/comingsoonscreen.h"
 #include "app/widgets/farmmenu.h"
 #include "app/widgets/farmswitching.h"
+#include "farmdesign/screens/createfarmservices.h"
 #include "overview/screens/overviewpanel.h"
 #include "qr/widgets/qrscannerservice.h"
 #include "ui/appdialogs.h"
@@ -25,6 +26,13 @@ void showComingSoon(AppServices &services, QWidget *context, const QString &topi
 }
 
 } // namespace
+
+void showCreateFarm(AppServices &services, AppSession &session, QWidget *context)
+{
+    farmdesign::showCreateFarmScreen(context, farmdesign::CreateFarmServices{session.access(), session.farmOperations(),
+                                                                             services.auth(), services.secureStorage(),
+                                                                             services.translations()});
+}
 
 QWidget *makeFarmTab(AppServices &services, AppSession &session)
 {
@@ -46,7 +54,7 @@ QWidget *makeFarmTab(AppServices &services, AppSession &session)
             [&services, &session](QWidget *context, const QString &type, std::optional<qint64> id, const QString &name) {
                 openFarmMenu(services, session, context, type, id, name);
             },
-            comingSoon, comingSoon,
+            [&services, &session](QWidget *context) { showCreateFarm(services, session, context); }, comingSoon,
             [&services, &session](QWidget *context) { openFarmSwitcher(services, session, context); }},
         {}};
     auto *panel = new overview::OverviewPanel(std::move(overviewServices));

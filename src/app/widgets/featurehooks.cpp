@@ -1,4 +1,5 @@
 #include "app/widgets/featurehooks.h"
+#include "app/widgets/activitytab.h"
 #include "app/widgets/farmtab.h"
 #include "app/widgets/financetab.h"
 
@@ -10,6 +11,7 @@
 #include "app/widgets/farmswitching.h"
 #include "engine/widgets/navigator.h"
 #include "profile/screens/profilescreen.h"
+#include "reports/screens/offlinereportsscreen.h"
 #include "settings/screens/languagechooserdialog.h"
 
 using namespace Qt::StringLiterals;
@@ -23,6 +25,11 @@ namespace {
 profile::ProfileLinks profileLinks(AppServices &services, AppSession &session)
 {
     profile::ProfileLinks links;
+    QPointer<sync::OfflineReportQueue> queue(&session.offlineReports());
+    links.offlineReports = [&services, queue](QWidget *context) {
+        if (queue)
+            reports::openOfflineReportsScreen(context, *queue, services.translations());
+    };
     links.comingSoon = [&services](QWidget *context, const QString &feature, const QString &icon, const QColor &colour) {
         QCoro::Task<> showing = showComingSoonSheet(context, colour, feature, icon, services.translations());
         Q_UNUSED(showing);
@@ -38,6 +45,17 @@ profile::ProfileLinks profileLinks(AppServices &services, AppSession &session)
     };
     links.switchFarm = [&services, &session](QWidget *context) { openFarmSwitcher(services, session, context); };
     return links;
+}
+
+/// Keeps the profile's offline-reports count at the queue's pending and failed reports.
+void followOfflineCount(profile::ProfileScreen &screen, sync::OfflineReportQueue &queue)
+{
+    const auto update = [&screen, &queue] {
+        const auto *list = std::get_if<sync::OfflineReportsState>(&queue.state());
+        screen.setOfflineReportCount(list ? list->pendingCount() + list->failedCount() : 0);
+    };
+    QObject::connect(&queue, &engine::StateHolderBase::stateChanged, &screen, update);
+    update();
 }
 
 } // namespace
@@ -58,10 +76,14 @@ ShellHooks featureHooks(AppServices &services)
             return makeFarmTab(services, session);
         if (tab == HomeTab::Finance)
             return makeFinanceTab(services, session);
+        if (tab == HomeTab::Activity)
+            return makeActivityTab(services, session);
         if (tab != HomeTab::Discover)
             return nullptr;
-        return new profile::ProfileScreen(
-            profile::ProfileServices{services.auth(), services.secureStorage(), services.translations(), profileLinks(services, session)});
+        auto *profileScreen = new profile::ProfileScreen(profile::ProfileServices{
+            services.auth(), services.secureStorage(), services.translations(), profileLinks(services, session)});
+        followOfflineCount(*profileScreen, session.offlineReports());
+        return profileScreen;
     };
     return hooks;
 }
