@@ -4,6 +4,7 @@
 #include "app/widgets/applicationframe.h"
 #include "app/widgets/approot.h"
 #include "app/widgets/featurehooks.h"
+#include "app/widgets/shownfarmselection.h"
 #include "database/farmdatabase.h"
 #include "engine/widgets/engine.h"
 #include "engine/widgets/navigator.h"
@@ -19,11 +20,15 @@ using namespace tolvane::locale;
     AppServicesOptions options;
     options.server = engine.options().server;
     options.clock = &engine.clock();
-    options.syncEngines = tolvane::sync::sessionSyncFactory(tolvane::db::FarmDatabase::shared());
+    // The full sync opens the switch-farm dialog of the application on screen for a user with many farms.
+    auto *farmSelection = new ShownFarmSelection;
+    options.syncEngines = tolvane::sync::sessionSyncFactory(tolvane::db::FarmDatabase::shared(), farmSelection);
     auto services = std::make_unique<AppServices>(engine.channels(), std::move(options));
     services->start();
     ShellHooks hooks = featureHooks(*services);
+    AppServices *servicesOfRoot = services.get();
     auto *root = new AppRoot(std::move(services), std::move(hooks));
+    farmSelection->attach(root, servicesOfRoot);
     engine.setContent(root);
 
     // The scanner sheet opens over the application on screen, in its language.

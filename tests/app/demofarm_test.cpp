@@ -8,6 +8,14 @@
 #include "app/widgets/featurehooks.h"
 #include "app/widgets/homeshell.h"
 #include "app/widgets/hometabs.h"
+#include "app/widgets/farmmenu.h"
+#include "app/widgets/shownfarmselection.h"
+#include "devserver/farmstore.h"
+#include "overview/screens/farmdeletionflow.h"
+#include "overview/screens/farmswitchtile.h"
+#include "overview/screens/menuwidgets.h"
+#include "overview/screens/overviewdialogs.h"
+#include "overview/screens/overviewoptionsmenu.h"
 #include "profile/screens/profilescreen.h"
 #include "profile/screens/profilewidgets.h"
 #include "reports/screens/offlinereportsscreen.h"
@@ -178,12 +186,22 @@ TEST_F(DemoFarmTest, TheDiscoverTabsEntriesLeadToTheirScreenOrTheComingSoonSheet
         ASSERT_TRUE(test::waitUntil([&] { return navigator.sheetCount() == 0; }));
     }
 
-    // The settings entry opens the user's general settings, with their stored values.
+    // The settings entry opens the farm's menu, whose settings lead to the user's general settings, with their
+    // stored values.
     ASSERT_TRUE(test::runTask(
         services().settingsStore().setUserSetting(services().auth().userId().value(), u"dateFormat"_s, "yyyy-MM-dd")));
     auto *settingsEntry = profile->findChildren<engine::TapFrame *>(u"AccountEntry"_s).value(0);
     ASSERT_NE(settingsEntry, nullptr);
     QTest::mouseClick(settingsEntry, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return navigator.findChild<overview::OverviewOptionsMenu *>() != nullptr; }));
+    auto *menu = navigator.findChild<overview::OverviewOptionsMenu *>();
+    ASSERT_NE(menu->tile(overview::MenuItem::Settings), nullptr);
+    menu->tile(overview::MenuItem::Settings)->trigger();
+    ASSERT_TRUE(test::waitUntil([&] { return navigator.findChild<overview::MenuSubSheet *>() != nullptr; }));
+    overview::MenuOptionCard *generalCard =
+        navigator.findChild<overview::MenuSubSheet *>()->card(overview::MenuItem::GeneralSettings);
+    ASSERT_NE(generalCard, nullptr);
+    generalCard->trigger();
     auto *general = qobject_cast<settings::GeneralSettingsScreen *>(navigator.currentPage());
     ASSERT_NE(general, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return !general->isLoading(); }));
@@ -214,4 +232,58 @@ TEST_F(DemoFarmTest, TheDemoManagerAndWorkerOpenTheirRoleApplications)
         EXPECT_FALSE(access.hasFeatureAccess(1301));
         test::runTask(root->services().auth().add(net::SignOutRequested{}), 10s);
     }
+}
+
+TEST_F(DemoFarmTest, TheDemoOwnerSwitchesToTheSecondFarmAndDeletesIt)
+{
+    startWithFeatures();
+    ASSERT_TRUE(waitForKind(app::AppKind::Auth));
+    signIn(QString::fromUtf16(devserver::accounts::AccountsService::DemoEmail),
+           QString::fromLatin1(test::ServerStack::DemoPassword));
+    ASSERT_TRUE(waitForKind(app::AppKind::Owner));
+    ASSERT_TRUE(test::waitUntil([&] { const auto *f = loadedFarm(); return f && f->farm; }, 20s));
+
+    // Switch farm, from the view the full sync opens it through: the dialog asks for the farm list, lists both
+    // farms, then after a confirmation the application on the chosen farm says so.
+    auto *selection = new app::ShownFarmSelection;
+    selection->attach(root, &services());
+    EXPECT_TRUE(selection->isMounted());
+    EXPECT_EQ(selection->loadedFarmId(), std::optional<qint64>(9001));
+    QCoro::Task<> showing = selection->showSwitchFarmDialog();
+    Q_UNUSED(showing);
+    overview::FarmSwitchTile *tile = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (tile = roleApp()->findChild<overview::FarmSwitchTile *>()) != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return tile->body() == overview::FarmSwitchTile::Body::Farms && tile->chosenFarm(); }, 10s));
+    ASSERT_TRUE(test::waitUntil([&] { return loadedFarm()->ownedFarms->size() == 2; }, 10s))
+        << "both demo farms are the owner's";
+    tile->choose(9002);
+    ASSERT_TRUE(tile->switchButton()->isEnabled());
+    tile->switchButton()->click();
+    overview::ConfirmBox *box = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (box = roleApp()->findChild<overview::ConfirmBox *>()) != nullptr; }));
+    box->confirmButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return services().auth().selectedFarmId() == std::optional<QString>(u"9002"_s); }, 10s));
+    ASSERT_TRUE(waitForKind(app::AppKind::Owner));
+    ASSERT_TRUE(test::waitUntil([&] { return roleApp()->navigator().snackBarText() == u"Switched to Hillside Plot"_s; }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { const auto *f = loadedFarm(); return f && f->farm && f->farm->farmId == 9002; }, 20s));
+
+    // Delete it, once the access maps offer the entry: the first remaining farm is selected, and the farm is gone
+    // here and on the server.
+    ASSERT_TRUE(test::waitUntil([&] { return roleApp()->session().access().hasFeatureAccess(1301); }, 10s));
+    QCoro::Task<> deleting = overview::confirmFarmDeletion(&roleApp()->navigator(),
+                                                           app::farmMenuServices(services(), roleApp()->session()));
+    Q_UNUSED(deleting);
+    ASSERT_TRUE(test::waitUntil([&] { return (box = roleApp()->findChild<overview::ConfirmBox *>()) != nullptr; }));
+    box->confirmButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return services().auth().selectedFarmId() == std::optional<QString>(u"9001"_s); }, 15s));
+    ASSERT_TRUE(waitForKind(app::AppKind::Owner));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return roleApp()->navigator().snackBarText()
+                   == u"Farm \"Hillside Plot\" deleted. Switched to \"Green Valley Farm\""_s;
+        },
+        5s));
+    db::FarmDatabase &local = db::FarmDatabase::shared();
+    EXPECT_TRUE(local.select(local.farms()).where(local.farms().farmId().eq(qint64(9002))).get().empty());
+    EXPECT_EQ(devserver::FarmStore::of(stack.server.server())->rowCount(9002, "farms"), 0);
 }

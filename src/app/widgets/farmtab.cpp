@@ -4,6 +4,8 @@
 #include "app/appsession.h"
 #include "app/farmdatastoresource.h"
 #include "app/widgets/comingsoonscreen.h"
+#include "app/widgets/farmmenu.h"
+#include "app/widgets/farmswitching.h"
 #include "farmdesign/screens/createfarmservices.h"
 #include "flocks/screens/addflockscreen.h"
 #include "flocks/screens/flockscreenservices.h"
@@ -90,11 +92,11 @@ QWidget *makeFarmTab(AppServices &services, AppSession &session)
         },
         services.clock(),
         overview::OverviewLinks{
-            [&services](QWidget *context, const QString &, std::optional<qint64>, const QString &) {
-                showComingSoon(services, context, u"default"_s);
+            [&services, &session](QWidget *context, const QString &type, std::optional<qint64> id, const QString &name) {
+                openFarmMenu(services, session, context, type, id, name);
             },
             [&services, &session](QWidget *context) { showCreateFarm(services, session, context); }, comingSoon,
-            comingSoon},
+            [&services, &session](QWidget *context) { openFarmSwitcher(services, session, context); }},
         {}};
     auto flockServices = std::make_shared<const flocks::FlockScreenServices>(flocks::FlockScreenServices{
         store, session.access(), session.farmOperations(), services.translations(),

@@ -4,12 +4,14 @@
 #include "app/widgets/financetab.h"
 
 #include "app/appservices.h"
+#include "app/appsession.h"
 #include "app/farmdatastoresource.h"
 #include "app/widgets/comingsoonscreen.h"
+#include "app/widgets/farmmenu.h"
+#include "app/widgets/farmswitching.h"
 #include "engine/widgets/navigator.h"
 #include "profile/screens/profilescreen.h"
 #include "reports/screens/offlinereportsscreen.h"
-#include "settings/screens/generalsettingsscreen.h"
 #include "settings/screens/languagechooserdialog.h"
 
 using namespace Qt::StringLiterals;
@@ -18,24 +20,8 @@ namespace tolvane::app {
 
 namespace {
 
-/// Pushes the signed-in user's general settings over the application of `context`.
-void openGeneralSettings(AppServices &services, QWidget *context)
-{
-    engine::Navigator *navigator = engine::Navigator::of(context);
-    if (!navigator)
-        return;
-    net::AuthController *auth = &services.auth();
-    settings::GeneralSettingsServices screenServices{[auth] { return auth->userId(); },
-                                                     services.settingsStore(),
-                                                     services.settings(),
-                                                     services.biometrics(),
-                                                     services.translations(),
-                                                     {}};
-    navigator->pushPage(new settings::GeneralSettingsScreen(std::move(screenServices)), u"GeneralSettingsScreen"_s);
-}
-
-/// Where the profile leads today. The screens of the services and of the farm switch come with their
-/// features: until then their entries stay unset, and the profile opens the coming-soon sheet for them.
+/// Where the profile leads today. The screens of the services come with their features: until then their
+/// entries stay unset, and the profile opens the coming-soon sheet for them.
 profile::ProfileLinks profileLinks(AppServices &services, AppSession &session)
 {
     profile::ProfileLinks links;
@@ -48,9 +34,16 @@ profile::ProfileLinks profileLinks(AppServices &services, AppSession &session)
         QCoro::Task<> showing = showComingSoonSheet(context, colour, feature, icon, services.translations());
         Q_UNUSED(showing);
     };
-    // The farm menu's settings entry leads to the general settings; until that menu exists the profile's
-    // entry opens them itself.
-    links.farmMenu = [&services](QWidget *context) { openGeneralSettings(services, context); };
+    // The farm's options menu, about the farm as a whole.
+    links.farmMenu = [&services, &session](QWidget *context) {
+        const farm::FarmDataLoadedState *loaded = nullptr;
+        if (auto *source = dynamic_cast<FarmDataStoreSource *>(&session.farmData()))
+            loaded = farm::loadedFarmData(source->store().state());
+        std::optional<qint64> farmId = loaded ? loaded->selectedFarmId : std::nullopt;
+        const QString name = loaded && loaded->farm ? loaded->farm->farmName : QString();
+        openFarmMenu(services, session, context, u"Farm"_s, farmId, name);
+    };
+    links.switchFarm = [&services, &session](QWidget *context) { openFarmSwitcher(services, session, context); };
     return links;
 }
 

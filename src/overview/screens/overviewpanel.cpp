@@ -2,6 +2,8 @@
 
 #include "engine/stateholder.h"
 #include "locale/translations.h"
+#include "overview/screens/overviewcardframe.h"
+#include "overview/screens/overviewlook.h"
 #include "overview/screens/overviewoptionsbutton.h"
 #include "overview/screens/visualpage.h"
 #include "qr/widgets/qrscannerservice.h"
@@ -191,23 +193,24 @@ void OverviewPanel::rebuildCard()
     m_cardKey = key;
     m_cardAssigned = m_model.assignedScope();
     ++m_cardBuilds;
-    auto *frame = new QWidget(this);
-    frame->setObjectName(u"overviewCard"_s);
+    QPointer<OverviewPanel> self(this);
+    OverviewCardFrame::Options frameOptions{true, m_model.assignedScope()};
+    auto *frame = new OverviewCardFrame(
+        m_services.selectors.farmData, m_services.selectors.translations, std::move(frameOptions), m_model.scope().type,
+        m_model.scope().id,
+        [self](const QString &type, qint64 id, const QString &name) {
+            if (self)
+                self->navigateToScope(type, id, name.isEmpty() ? std::nullopt : std::optional<QString>(name));
+        },
+        CardFrameTimings{m_services.timings.toast}, this);
     frame->setAttribute(Qt::WA_StyledBackground);
     frame->setStyleSheet(u"#overviewCard { background:#1e1e1e; border:1px solid #333333; border-radius:16px; }"_s);
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(2, 6, 2, 2);
     if (!loaded) {
-        auto *bar = new QProgressBar(frame);
-        bar->setRange(0, 0);
-        bar->setTextVisible(false);
-        bar->setFixedSize(140, 4);
-        column->addStretch(1);
-        column->addWidget(bar, 0, Qt::AlignHCenter);
-        column->addStretch(1);
+        column->addWidget(progressArea(frame), 1);
     } else {
         const OverviewScope &scope = m_model.scope();
-        QPointer<OverviewPanel> self(this);
         m_page = new VisualPage(
             m_services, scope.type, scope.id.value_or(loaded->selectedFarmId.value_or(0)), m_model.assignedScope(),
             [self](const QString &type, qint64 id) {

@@ -23,6 +23,8 @@ struct OverviewTimings {
     engine::Duration pulse{std::chrono::milliseconds(800)};
     /// 5 s after the card starts and 5 s after each glow ends.
     engine::Duration pulseGap{std::chrono::seconds(5)};
+    /// The toast that confirms a swipe's move.
+    engine::Duration toast{std::chrono::milliseconds(800)};
 };
 
 /// The screens the overview opens that other features own; an empty link does nothing.

@@ -1,0 +1,105 @@
+#include "app/widgets/farmmenu.h"
+
+#include "access/accesscontroller.h"
+#include "app/appservices.h"
+#include "app/appsession.h"
+#include "app/farmdatastoresource.h"
+#include "app/widgets/comingsoonscreen.h"
+#include "app/widgets/farmswitching.h"
+#include "app/widgets/financetab.h"
+#include "engine/widgets/look.h"
+#include "engine/widgets/navigator.h"
+#include "overview/screens/overviewoptionsmenu.h"
+#include "finance/screens/accountsscreen.h"
+#include "finance/screens/labelsscreen.h"
+#include "finance/screens/transactioncategoriesscreen.h"
+#include "settings/screens/generalsettingsscreen.h"
+#include "ui/screenpush.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::app {
+
+namespace {
+
+QCoro::Task<farm::OperationOutcome> deleteThrough(QPointer<farm::FarmOperationsController> operations, qint64 farmId)
+{
+    if (!operations)
+        co_return farm::OperationOutcome{0, farm::OutcomeKind::Failed,
+                                         farm::OperationController<farm::FarmOperationsState>::closedText(), {}, {},
+                                         false, false};
+    farm::OperationOutcome outcome = co_await operations->run(farm::DeleteFarm{farmId});
+    co_return outcome;
+}
+
+/// Pushes the screen `make` builds over `context`.
+template<typename Make>
+overview::OverviewMenuLinks::Open pushing(Make make)
+{
+    return [make](QWidget *context) {
+        if (QWidget *screen = make()) {
+            QCoro::Task<std::any> pushed = ui::pushScreenDynamic(context, screen);
+            Q_UNUSED(pushed);
+        }
+    };
+}
+
+} // namespace
+
+void openGeneralSettings(AppServices &services, QWidget *context)
+{
+    engine::Navigator *navigator = engine::Navigator::of(context);
+    if (!navigator)
+        return;
+    net::AuthController *auth = &services.auth();
+    settings::GeneralSettingsServices screenServices{[auth] { return auth->userId(); },
+                                                     services.settingsStore(),
+                                                     services.settings(),
+                                                     services.biometrics(),
+                                                     services.translations(),
+                                                     {}};
+    navigator->pushPage(new settings::GeneralSettingsScreen(std::move(screenServices)), u"GeneralSettingsScreen"_s);
+}
+
+overview::MenuServicesPtr farmMenuServices(AppServices &services, AppSession &session)
+{
+    auto *source = dynamic_cast<FarmDataStoreSource *>(&session.farmData());
+    if (!source)
+        return nullptr;
+    QPointer<farm::FarmOperationsController> operations(&session.farmOperations());
+    overview::OverviewMenuLinks links;
+    links.comingSoon = [&services](QWidget *context, const QString &feature) {
+        // The coming-soon sheet names the feature by the last part of its label key.
+        QCoro::Task<> showing = showComingSoonSheet(context, engine::look::Green, feature.section(u'.', -2, -2),
+                                                    u"auto_awesome"_s, services.translations());
+        Q_UNUSED(showing);
+    };
+    links.generalSettings = [&services](QWidget *context) { openGeneralSettings(services, context); };
+    // The finance screens that exist; transactions and the dashboard settings come with their features.
+    if (finance::FinanceServicesPtr finance = financeScreenServices(services, session)) {
+        links.accounts = pushing([finance]() -> QWidget * { return new finance::AccountsScreen(finance); });
+        links.categories = pushing([finance]() -> QWidget * { return new finance::TransactionCategoriesScreen(finance); });
+        links.labels = pushing([finance]() -> QWidget * { return new finance::LabelsScreen(finance); });
+    }
+    return std::make_shared<const overview::OverviewMenuServices>(overview::OverviewMenuServices{
+        services.auth(),
+        session.access(),
+        source->store(),
+        services.translations(),
+        [operations](qint64 farmId) { return deleteThrough(operations, farmId); },
+        onScreenNotices(),
+        std::move(links),
+        {}});
+}
+
+void openFarmMenu(AppServices &services, AppSession &session, QWidget *context, const QString &scopeType,
+                  std::optional<qint64> scopeId, const QString &scopeName)
+{
+    overview::MenuServicesPtr menu = farmMenuServices(services, session);
+    if (!menu)
+        return;
+    QCoro::Task<> showing = overview::showOverviewMainMenu(context, std::move(menu), scopeType, scopeId, scopeName);
+    Q_UNUSED(showing);
+}
+
+} // namespace tolvane::app

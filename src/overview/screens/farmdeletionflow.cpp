@@ -1,0 +1,178 @@
+#include "overview/screens/farmdeletionflow.h"
+
+#include "engine/completion.h"
+#include "engine/widgets/dialoghost.h"
+#include "engine/widgets/look.h"
+#include "engine/widgets/navigator.h"
+#include "overview/farmdeletion.h"
+#include "overview/screens/overviewdialogs.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+
+#include <set>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::overview {
+
+namespace look = engine::look;
+
+namespace {
+
+QWidget *progressBox()
+{
+    auto *box = new QFrame;
+    box->setObjectName(u"DeletionProgress"_s);
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(u"QFrame#DeletionProgress { background:#1e1e1e; border-radius:16px; }"_s);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    auto *bar = new QProgressBar(box);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(160, 4);
+    column->addWidget(bar, 0, Qt::AlignHCenter);
+    auto *text = look::textLabel(u"Deleting farm..."_s, look::font(12), look::OnSurface, box);
+    text->setAlignment(Qt::AlignCenter);
+    column->addWidget(text);
+    return box;
+}
+
+ConfirmBox *confirmationBox(const QString &farmName)
+{
+    auto *box = new ConfirmBox(u"warning"_s, look::Red, u"Delete Farm?"_s, u"Cancel"_s, u"Delete Farm"_s, look::Red);
+    box->body()->addWidget(look::textLabel(u"Are you sure you want to permanently delete this farm?"_s,
+                                           look::font(11, QFont::Bold), look::OnSurface, box));
+    box->body()->addWidget(look::textLabel(u"Farm: "_s + farmName, look::font(11), look::OnSurface, box));
+    box->body()->addWidget(look::textLabel(u"This will delete:"_s, look::font(11, QFont::DemiBold), look::OnSurface, box));
+    for (const QString &line : {u"• All buildings, sections, and coops"_s, u"• All flocks and animals"_s,
+                                u"• All activities and reports"_s, u"• All staff assignments"_s,
+                                u"• All farm data and settings"_s})
+        box->body()->addWidget(look::textLabel(line, look::font(10.5), look::Muted, box));
+    box->body()->addWidget(tintedNote(u"⚠️ This action cannot be undone!"_s, look::Red, {}, box));
+    return box;
+}
+
+NoticeKind noticeOf(DeletionReport::Tone tone)
+{
+    switch (tone) {
+    case DeletionReport::Tone::Success: return NoticeKind::Success;
+    case DeletionReport::Tone::Warning: return NoticeKind::Warning;
+    case DeletionReport::Tone::Failure:
+    case DeletionReport::Tone::None: break;
+    }
+    return NoticeKind::Failure;
+}
+
+/// The farms whose deletion is being confirmed or runs.
+std::set<qint64> &farmsInDeletion()
+{
+    static std::set<qint64> farms;
+    return farms;
+}
+
+/// Marks a farm as in deletion for as long as it lives.
+class DeletionMark {
+public:
+    explicit DeletionMark(qint64 farmId) : m_farmId(farmId), m_taken(farmsInDeletion().insert(farmId).second) {}
+    ~DeletionMark()
+    {
+        if (m_taken)
+            farmsInDeletion().erase(m_farmId);
+    }
+    DeletionMark(const DeletionMark &) = delete;
+    DeletionMark &operator=(const DeletionMark &) = delete;
+    bool taken() const { return m_taken; }
+
+private:
+    qint64 m_farmId;
+    bool m_taken;
+};
+
+} // namespace
+
+QCoro::Task<> confirmFarmDeletion(QWidget *context, MenuServicesPtr services)
+{
+    const auto *signedIn = std::get_if<net::Authenticated>(&services->auth.state());
+    const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(services->farmData.state());
+    if (!signedIn || !signedIn->selectedFarmId || !loaded || !loaded->farm)
+        co_return;
+    bool parsed = false;
+    const qint64 farmId = signedIn->selectedFarmId->toLongLong(&parsed);
+    if (!parsed || !services->deleteFarm)
+        co_return;
+    // Held until the deletion's own outcome: a second tap meanwhile neither asks again nor deletes twice.
+    auto mark = std::make_unique<DeletionMark>(farmId);
+    if (!mark->taken())
+        co_return;
+    const QString farmName = loaded->farm->farmName;
+    const std::vector<UserFarm> farms = userFarmsOf(signedIn->userFarms);
+
+    QPointer<QWidget> guard(context);
+    const bool confirmed = co_await askToConfirm(context, confirmationBox(farmName));
+    if (!confirmed || !guard)
+        co_return;
+    const auto *now = std::get_if<net::Authenticated>(&services->auth.state());
+    const std::optional<QString> selectedAtConfirmation = now ? now->selectedFarmId : std::nullopt;
+
+    // The progress dialog: only the flow closes it, at the outcome or when the progress limit has passed.
+    QPointer<engine::Navigator> navigator(engine::navigatorFor(context));
+    QWidget *box = progressBox();
+    QPointer<QWidget> progress(box);
+    engine::showCentredDialog(context, box, /*dismissible=*/false, 0.8);
+    auto closeProgress = [progress, navigator] {
+        if (progress && navigator)
+            navigator->finish(progress);
+    };
+    const Notify notify = services->notify;
+    auto ended = std::make_shared<bool>(false);
+    QTimer::singleShot(services->timings.deletionProgress, box, [closeProgress, notify, farmName, ended] {
+        if (*ended)
+            return;
+        closeProgress();
+        if (notify)
+            notify(u"Still deleting farm \""_s + farmName + u"\"…"_s, NoticeKind::Warning);
+    });
+
+    const farm::OperationOutcome outcome = co_await services->deleteFarm(farmId);
+    *ended = true;
+    mark.reset();
+    closeProgress();
+
+    const DeletionReport report = reportOfDeletion(outcome, farmName);
+    if (report.tone != DeletionReport::Tone::None && notify)
+        notify(report.text, noticeOf(report.tone));
+    if (!report.moveOn)
+        co_return;
+    const DeletionFollowUp followUp = followUpAfterDeletion(farmId, farmName, selectedAtConfirmation, farms);
+    switch (followUp.kind) {
+    case DeletionFollowUp::Kind::Stay:
+        if (notify && report.tone == DeletionReport::Tone::None)
+            notify(followUp.doneText, NoticeKind::Success);
+        break;
+    case DeletionFollowUp::Kind::SignOut: {
+        co_await services->auth.add(net::SignOutRequested{});
+        break;
+    }
+    case DeletionFollowUp::Kind::SwitchTo: {
+        // A warning already on show keeps its place: the switch tells only how it ended.
+        const QString done = report.tone == DeletionReport::Tone::None ? followUp.doneText : QString();
+        const FarmSwitchResult result = co_await switchFarmAndTell(
+            services->auth, followUp.next->farmId, done, followUp.switchFailedText,
+            [notify](const QString &text, NoticeKind kind) {
+                if (notify && !text.isEmpty())
+                    notify(text, kind);
+            },
+            services->timings.selectionSettle);
+        Q_UNUSED(result);
+        break;
+    }
+    }
+}
+
+} // namespace tolvane::overview
