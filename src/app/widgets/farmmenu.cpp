@@ -6,6 +6,7 @@
 #include "app/farmdatastoresource.h"
 #include "app/widgets/comingsoonscreen.h"
 #include "app/widgets/farmswitching.h"
+#include "app/widgets/farmtab.h"
 #include "app/widgets/financetab.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
@@ -75,6 +76,7 @@ overview::MenuServicesPtr farmMenuServices(AppServices &services, AppSession &se
         Q_UNUSED(showing);
     };
     links.generalSettings = [&services](QWidget *context) { openGeneralSettings(services, context); };
+    links.createFarm = [&services, &session](QWidget *context) { showCreateFarm(services, session, context); };
     // The finance screens that exist; transactions and the dashboard settings come with their features.
     if (finance::FinanceServicesPtr finance = financeScreenServices(services, session)) {
         links.accounts = pushing([finance]() -> QWidget * { return new finance::AccountsScreen(finance); });
