@@ -78,6 +78,21 @@ const std::vector<CatalogueType> &baseTypeCatalogue()
         {"record_label", "Transport"},
         {"record_label", "Supplies"},
         {"record_label", "Diesel"},
+        // What the data reports name: cleaning kinds, illnesses, medications (dosed in the detail's unit) and
+        // further causes of death.
+        {"cleaning_type", "Structures Only"},
+        {"cleaning_type", "Animals Only"},
+        {"cleaning_type", "Both Animals and Structures"},
+        {"illness_type", "Newcastle Disease"},
+        {"illness_type", "Coccidiosis"},
+        {"illness_type", "Respiratory Infection"},
+        {"illness_type", "Heat Stress"},
+        {"medication_type", "Newcastle Vaccine", "mL"},
+        {"medication_type", "Ampicillin", "mL"},
+        {"medication_type", "Electrolytes", "mL"},
+        {"mortality_cause_type", "Predation"},
+        {"mortality_cause_type", "Accident"},
+        {"mortality_cause_type", "Unknown"},
     };
     return catalogue;
 }

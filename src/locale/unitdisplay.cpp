@@ -53,16 +53,34 @@ QString format(double value, const QString &symbol)
 
 } // namespace
 
-double UnitConversion::factor(const QString &unit)
+std::optional<QString> UnitConversion::knownSymbol(const QString &unit)
 {
-    return factors().value(unit, 1.0);
+    if (factors().contains(unit))
+        return unit;
+    for (auto it = factors().constBegin(); it != factors().constEnd(); ++it) {
+        if (it.key().compare(unit, Qt::CaseInsensitive) == 0)
+            return it.key();
+    }
+    return std::nullopt;
+}
+
+double UnitConversion::factor(const QString &unit, double fallback)
+{
+    const std::optional<QString> symbol = knownSymbol(unit);
+    return symbol ? factors().value(*symbol) : fallback;
+}
+
+qint64 UnitConversion::toBase(const QString &unit, double value, double fallback)
+{
+    return std::llround(value * factor(unit, fallback));
 }
 
 double UnitConversion::fromBase(const QString &unit, const QString &quantity, double value)
 {
     if (quantity == u"temperature"_s && unit == u"°F"_s)
         return value * 9.0 / 5.0 + 32.0;
-    return value / factor(unit);
+    // A stored amount of an unknown unit is shown as it is.
+    return value / factor(unit, 1.0);
 }
 
 QString preferredWeightUnit(std::optional<qint64> typeId, std::span<const db::TypeRow> types)

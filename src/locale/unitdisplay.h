@@ -16,8 +16,14 @@ namespace tolvane::locale {
 /// Quantities are stored in base units (grams, millilitres, square metres, centimetres, degrees Celsius);
 /// one factor table turns them into the farm's chosen units.
 struct UnitConversion {
-    /// How many base units one `unit` holds; 1 for a unit outside the table.
-    static double factor(const QString &unit);
+    /// How many base units one `unit` holds; `fallback` for a unit outside the table. A symbol differing from
+    /// one of the table only in letter case ("ML", "l") is that unit.
+    static double factor(const QString &unit, double fallback);
+    /// The table's own spelling of `unit` ("ML" -> "mL"); none for a unit outside the table.
+    static std::optional<QString> knownSymbol(const QString &unit);
+    /// `value` in `unit` as a whole number of base units, halves away from zero; `fallback` is the factor of
+    /// a unit outside the table.
+    static qint64 toBase(const QString &unit, double value, double fallback);
     /// The base value in `unit`; temperatures in "°F" by formula.
     static double fromBase(const QString &unit, const QString &quantity, double value);
 };

@@ -1,6 +1,7 @@
 #include "reports/inventorycategories.h"
 
 #include "locale/unitdisplay.h"
+#include "reports/reportwizardstate.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QStringList>
@@ -65,6 +66,21 @@ QString unitForInventoryCategory(const QString &category, const InventoryUnits &
     return kind;
 }
 
+QString inventoryUnitOf(const DataReportWizardState &state)
+{
+    QString category = u"item"_s;
+    if (state.inventoryAction == u"add"_s) {
+        if (state.selectedItemCategory)
+            category = *state.selectedItemCategory;
+        else if (state.selectedItemType)
+            category = stockItemCategory(state.selectedItemType->typeName, state.selectedItemType->typeType);
+    } else if (state.selectedInventoryItem) {
+        const QVariantMap &item = *state.selectedInventoryItem;
+        category = item.value(u"category"_s, item.value(u"itemTypeName"_s, category)).toString();
+    }
+    return unitForInventoryCategory(category, {state.units.weight, state.units.volume});
+}
+
 QString inventoryCategoryIcon(const QString &category)
 {
     return inventoryCategoryRule(category).icon;
@@ -87,12 +103,12 @@ bool allowsDecimalInventoryQuantity(const QString &unit)
 
 double stockInUnit(double baseQuantity, const QString &unit)
 {
-    return baseQuantity / locale::UnitConversion::factor(unit);
+    return baseQuantity / locale::UnitConversion::factor(unit, 1.0);
 }
 
 std::optional<qint64> inventoryQuantityToBase(double quantity, const QString &unit)
 {
-    const double base = std::round(quantity * locale::UnitConversion::factor(unit));
+    const double base = std::round(quantity * locale::UnitConversion::factor(unit, 1.0));
     if (!std::isfinite(base) || base <= 0 || base > kLargestExact)
         return std::nullopt;
     return static_cast<qint64>(base);

@@ -1,0 +1,34 @@
+#include "app/widgets/reportservices.h"
+
+#include "app/appservices.h"
+#include "app/appsession.h"
+#include "app/farmdatastoresource.h"
+
+namespace tolvane::app {
+
+reports::ReportScreenServices reportScreenServices(AppServices &services, AppSession &session)
+{
+    farm::FarmDataStore &store = dynamic_cast<FarmDataStoreSource &>(session.farmData()).store();
+    const std::shared_ptr<const reports::ReportStepRegistry> steps = reports::builtInReportSteps();
+    settings::PreferencesController *preferences = &session.preferences();
+    reports::ReportScreenServices screens{store,
+                                          session.access(),
+                                          session.dataReports(),
+                                          services.auth(),
+                                          services.translations(),
+                                          ui::SelectorServices{store, services.translations(), nullptr, nullptr,
+                                                               &services.secureStorage()},
+                                          steps};
+    screens.farmOperations = &session.farmOperations();
+    screens.clock = &services.clock();
+    // The network-failure prompt of the role application answers the wizard by its request id.
+    QPointer<reports::NetworkFailureAnswers> answers(&session.networkFailureAnswers());
+    screens.networkFailureChoice = [answers](QWidget *, farm::RequestId id) { return reports::answerOn(answers, id); };
+    screens.timeFormat = [preferences] {
+        const auto *loaded = std::get_if<settings::PreferencesLoaded>(&preferences->state());
+        return loaded ? loaded->timeFormat : QString();
+    };
+    return screens;
+}
+
+} // namespace tolvane::app

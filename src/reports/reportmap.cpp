@@ -1,0 +1,230 @@
+#include "reports/reportmap.h"
+
+#include "reports/inventorycategories.h"
+
+#include "database/daynumbers.h"
+#include "reports/reportunits.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+using nlohmann::json;
+
+namespace tolvane::reports {
+
+namespace {
+
+/// A type chosen in the picker but never saved on the server has no id to send.
+struct UnsavedType {};
+
+json typeIdOf(const std::optional<db::TypeRow> &type)
+{
+    if (!type)
+        return nullptr;
+    if (type->typeId <= 0)
+        throw UnsavedType{};
+    return type->typeId;
+}
+
+json textOf(const std::optional<QString> &text)
+{
+    return text ? json(text->toStdString()) : json(nullptr);
+}
+
+json baseOf(const std::optional<double> &value, const QString &unit)
+{
+    return value ? json(reportQuantityToBase(unit, *value)) : json(nullptr);
+}
+
+/// Money travels rounded to cents; an amount never entered is 0.
+double moneyOf(const std::optional<double> &amount)
+{
+    return amount ? std::round(*amount * 100.0) / 100.0 : 0.0;
+}
+
+json idsOf(const std::vector<qint64> &ids)
+{
+    json list = json::array();
+    for (const qint64 id : ids)
+        list.push_back(id);
+    return list;
+}
+
+/// An inventory quantity goes in the unit its page showed it in (the category rules' one).
+json inventoryQuantityOf(const DataReportWizardState &s)
+{
+    if (!s.inventoryQuantity)
+        return nullptr;
+    const std::optional<qint64> base = inventoryQuantityToBase(*s.inventoryQuantity, inventoryUnitOf(s));
+    return base ? json(*base) : json(nullptr);
+}
+
+sync::ReportCreateEvent addProduct(json &map, const DataReportWizardState &s)
+{
+    const QString type = s.produceReportType.value_or(QString());
+    std::optional<db::TypeRow> product = s.selectedProduceType;
+    map["productTypeId"] = typeIdOf(product);
+    map["produceQuantity"] =
+        s.produceQuantity ? json(produceQuantityToBase(product, *s.produceQuantity, s.units)) : json(nullptr);
+    map["produceReportType"] = textOf(s.produceReportType);
+    if (type == u"sales"_s) {
+        map["paymentStatus"] = textOf(s.paymentStatus);
+        map["paidAmount"] = moneyOf(s.paidAmount);
+        map["totalAmount"] = moneyOf(s.totalAmount);
+        map["buyerName"] = textOf(s.buyerName);
+        map["buyerContact"] = textOf(s.buyerContact);
+        map["createFinanceTransaction"] = s.createFinanceTransaction;
+        return sync::ReportCreateEvent::CreateProduceSalesReport;
+    }
+    if (type == u"remit_payment"_s) {
+        map["selectedPendingSaleId"] = s.selectedPendingSaleId ? json(*s.selectedPendingSaleId) : json(nullptr);
+        map["paidAmount"] = moneyOf(s.paidAmount);
+        map["createFinanceTransaction"] = s.createFinanceTransaction;
+        return sync::ReportCreateEvent::CreateProduceSalesReport;
+    }
+    return sync::ReportCreateEvent::CreateFeedProduceWeightReport;
+}
+
+std::optional<sync::ReportCreateEvent> addHealth(json &map, const DataReportWizardState &s)
+{
+    if (s.healthReportType == u"illness"_s) {
+        map["realReportType"] = "Illness";
+        map["illnessTypeId"] = typeIdOf(s.selectedIllnessType);
+        map["affectedAnimalIds"] = idsOf(s.illnessAnimalIds);
+        map["illnessName"] = s.selectedIllnessType ? json(s.selectedIllnessType->typeName.toStdString()) : json(nullptr);
+        map["symptoms"] = textOf(s.symptoms);
+        map["illnessCount"] = s.illnessCount;
+        return sync::ReportCreateEvent::CreateIllnessReport;
+    }
+    if (s.healthReportType == u"mortality"_s) {
+        map["realReportType"] = "Mortality";
+        map["mortalityCauseId"] = typeIdOf(s.selectedMortalityCause);
+        map["affectedAnimalIds"] = idsOf(s.mortalityAnimalIds);
+        map["mortalityCount"] = s.mortalityCount.value_or(0);
+        return sync::ReportCreateEvent::CreateMortalityReport;
+    }
+    if (s.healthReportType == u"medication"_s) {
+        map["realReportType"] = "Medication";
+        map["medicationId"] = typeIdOf(s.selectedMedicationType);
+        map["dosage"] = baseOf(s.dosage, dosageUnit(s.selectedMedicationType, s.units));
+        return sync::ReportCreateEvent::CreateMedicationApplication;
+    }
+    return std::nullopt;
+}
+
+void addInventory(json &map, const DataReportWizardState &s)
+{
+    const QString action = s.inventoryAction.value_or(QString());
+    if (action == u"add"_s) {
+        map["itemTypeId"] = typeIdOf(s.selectedItemType);
+        map["itemName"] = s.selectedItemType ? json(s.selectedItemType->typeName.toStdString()) : json(nullptr);
+    } else {
+        const QVariantMap item = s.selectedInventoryItem.value_or(QVariantMap{});
+        if (item.contains(u"itemTypeId"_s) && !item.value(u"itemTypeId"_s).isNull())
+            map["itemTypeId"] = item.value(u"itemTypeId"_s).toLongLong();
+        else
+            map["itemTypeId"] = typeIdOf(s.selectedItemType);
+        map["itemName"] = item.contains(u"itemName"_s) ? json(item.value(u"itemName"_s).toString().toStdString())
+                                                       : json(nullptr);
+        // The stock row the quantity leaves: two places may hold the same item.
+        if (item.contains(u"inventoryId"_s))
+            map["inventoryId"] = item.value(u"inventoryId"_s).toLongLong();
+    }
+    map["quantity"] = inventoryQuantityOf(s);
+    map["action"] = textOf(s.inventoryAction);
+    map["fromLocation"] = textOf(s.fromLocation);
+    map["toLocation"] = textOf(s.toLocation);
+    // Stock added is kept at the report's place.
+    if (action == u"add"_s && !s.toLocation)
+        map["toLocation"] = s.scopeName ? json(s.scopeName->toStdString()) : json("Farm");
+}
+
+void addVisit(json &map, const DataReportWizardState &s)
+{
+    const QString mode = s.visitorMode.value_or(QString());
+    map["visitorMode"] = textOf(s.visitorMode);
+    if (mode == u"signout_admitted"_s) {
+        map["visitId"] = s.selectedVisitId ? json(*s.selectedVisitId) : json(nullptr);
+        return;
+    }
+    if (mode == u"admit_scheduled"_s)
+        map["activityId"] = s.selectedScheduledActivityId ? json(*s.selectedScheduledActivityId) : json(nullptr);
+    map["visitorTypeId"] = typeIdOf(s.selectedVisitorType);
+    map["visitorName"] = textOf(s.visitorName);
+    map["visitPurpose"] = textOf(s.visitPurpose);
+}
+
+} // namespace
+
+qint64 reporterStaffId(std::span<const farm::StaffSummary> staff, const std::optional<QString> &userId)
+{
+    if (!userId || userId->isEmpty())
+        return 0;
+    for (const farm::StaffSummary &entry : staff) {
+        if (entry.userId == *userId)
+            return entry.staffId;
+    }
+    return 0;
+}
+
+bool hasServerOperation(const DataReportWizardState &state)
+{
+    return state.kind != WizardKind::Other;
+}
+
+std::variant<ReportRequest, ReportMapError> buildReportMap(const DataReportWizardState &s,
+                                                           std::optional<qint64> farmId, qint64 reporter)
+{
+    if (!farmId)
+        return ReportMapError{u"validation.noFarmSelected"_s};
+    if (!hasServerOperation(s))
+        return ReportMapError{u"Unsupported report type: "_s + s.reportKind, false};
+    const QTime time = s.reportDate.time();
+    json map = json::object();
+    map["farmId"] = *farmId;
+    map["reportDate"] = db::dayNumberFromDate(s.reportDate, s.reportDate.timeZone());
+    map["reportTime"] = time.hour() * 3600 + time.minute() * 60 + time.second();
+    map["scopeType"] = textOf(s.scopeType);
+    map["scopeId"] = s.scopeId ? json(*s.scopeId) : json(nullptr);
+    map["reportedBy"] = reporter > 0 ? reporter : 1;
+    map["notes"] = textOf(s.notes);
+    map["reportType"] = kindInfo(s.kind).reportType.toStdString();
+    try {
+        switch (s.kind) {
+        case WizardKind::Feed:
+            map["feedTypeId"] = typeIdOf(s.selectedFeedType);
+            map["feedQuantity"] = baseOf(s.feedQuantity, s.units.weight);
+            map["waterVolume"] = baseOf(s.waterVolume, s.units.volume);
+            return ReportRequest{sync::ReportCreateEvent::CreateFeedProduceWeightReport, std::move(map)};
+        case WizardKind::Weight:
+            map["avgWeight"] = baseOf(s.averageWeight, s.units.weight);
+            return ReportRequest{sync::ReportCreateEvent::CreateFeedProduceWeightReport, std::move(map)};
+        case WizardKind::Product: {
+            const sync::ReportCreateEvent event = addProduct(map, s);
+            return ReportRequest{event, std::move(map)};
+        }
+        case WizardKind::Health: {
+            const std::optional<sync::ReportCreateEvent> event = addHealth(map, s);
+            if (!event)
+                return ReportMapError{u"validation.selectHealthType"_s};
+            return ReportRequest{*event, std::move(map)};
+        }
+        case WizardKind::Cleaning:
+            map["sanitationTypeId"] = typeIdOf(s.selectedCleaningType);
+            return ReportRequest{sync::ReportCreateEvent::CreateDailySanitationStatus, std::move(map)};
+        case WizardKind::Inventory:
+            addInventory(map, s);
+            return ReportRequest{sync::ReportCreateEvent::CreateInventoryUpdate, std::move(map)};
+        case WizardKind::Visit:
+            addVisit(map, s);
+            return ReportRequest{sync::ReportCreateEvent::CreateFarmVisit, std::move(map)};
+        case WizardKind::Other:
+            break;
+        }
+    } catch (const UnsavedType &) {
+        return ReportMapError{u"validation.customTypeNotSaved"_s};
+    }
+    return ReportMapError{u"Unsupported report type: "_s + s.reportKind, false};
+}
+
+} // namespace tolvane::reports
