@@ -25,7 +25,7 @@ const std::array<Row, 7> &rows()
     static const std::array<Row, 7> table{{
         {{u"feed"_s, u"feed_type"_s}, {u"weight"_s, 0xff4caf50, u"grass"_s, u"labels.feedQuantity"_s}},
         {{u"medicine"_s, u"medication_type"_s}, {u"volume"_s, 0xff9c27b0, u"medication"_s, u"labels.medicineQuantity"_s}},
-        {{u"equipment"_s, u"tool"_s}, {u"units"_s, 0xff2196f3, u"build"_s, u"labels.equipmentCount"_s}},
+        {{u"equipment"_s, u"tool"_s, u"equipment_type"_s}, {u"units"_s, 0xff2196f3, u"build"_s, u"labels.equipmentCount"_s}},
         {{u"animals"_s, u"animal"_s}, {u"animals"_s, 0xff795548, u"pets"_s, u"labels.animalCount"_s}},
         {{u"products"_s, u"product"_s, u"produce"_s},
          {u"weight"_s, 0xffff9800, u"shopping_basket"_s, u"labels.productQuantity"_s}},

@@ -117,8 +117,11 @@ QWidget *stockItemTile(ReportWizardContext &context, const StockItem &item, QWid
         look::font(12), look::Green, tile);
     amount->setObjectName(u"stockAmount"_s);
     texts->addWidget(amount);
-    texts->addWidget(look::textLabel(t.translate(u"labels.location"_s, {{u"location"_s, item.location}}), look::font(12),
-                                     look::Grey, tile));
+    // The label may name the place itself ("At {location}") or only head it ("Location").
+    QString place = t.translate(u"labels.location"_s, {{u"location"_s, item.location}});
+    if (!item.location.isEmpty() && !place.contains(item.location))
+        place += u": "_s + item.location;
+    texts->addWidget(look::textLabel(place, look::font(12), look::Grey, tile));
     row->addLayout(texts, 1);
     row->addWidget(look::iconLabel(look::directedIconName(u"chevron_right"_s), 18, look::Muted, tile));
     ReportWizardContext *wizard = &context;
