@@ -4,6 +4,7 @@
 
 #include "database/daynumbers.h"
 #include "reports/reportunits.h"
+#include "reports/transferrules.h"
 
 #include <cmath>
 
@@ -137,6 +138,24 @@ void addInventory(json &map, const DataReportWizardState &s)
     // Stock added is kept at the report's place.
     if (action == u"add"_s && !s.toLocation)
         map["toLocation"] = s.scopeName ? json(s.scopeName->toStdString()) : json("Farm");
+    if (action != u"transfer"_s && action != u"update_transfer_status"_s)
+        return;
+    // A transfer leaves from the report's place, which the server knows by kind and id.
+    if (action == u"transfer"_s && s.scopeType && s.scopeId)
+        map["fromLocation"] = internalDestination(*s.scopeType, *s.scopeId).toStdString();
+    TransferChoices choices;
+    choices.handlerKind = s.handlerKind;
+    choices.handlerName = s.handlerName;
+    choices.handlerContact = s.handlerContact;
+    choices.requireDeliveryConfirmation = s.requireDeliveryConfirmation;
+    choices.generatedDeliveryCode = s.generatedDeliveryCode;
+    choices.initialStatus = s.initialStatus;
+    if (s.selectedTransfer)
+        choices.movementId = s.selectedTransfer->movementId;
+    choices.transferAction = s.transferAction;
+    choices.newLocation = s.newLocation;
+    choices.enteredDeliveryCode = s.enteredDeliveryCode;
+    addTransferKeys(map, choices);
 }
 
 void addVisit(json &map, const DataReportWizardState &s)

@@ -46,6 +46,7 @@ std::shared_ptr<const ReportStepRegistry> builtInReportSteps()
     registerReviewSteps(*registry);
     registerVisitorSteps(*registry);
     registerInventorySteps(*registry);
+    registerTransferStatusSteps(*registry);
     return registry;
 }
 

@@ -138,5 +138,6 @@ void registerTypeSteps(ReportStepRegistry &registry);
 void registerReviewSteps(ReportStepRegistry &registry);
 void registerVisitorSteps(ReportStepRegistry &registry);
 void registerInventorySteps(ReportStepRegistry &registry);
+void registerTransferStatusSteps(ReportStepRegistry &registry);
 
 } // namespace tolvane::reports
