@@ -58,13 +58,13 @@ QVBoxLayout *tintedBox(QWidget *page, const QString &name, const QColor &colour)
 }
 
 /// One card of a choice list: a coloured round icon, a title and lines, a check mark when chosen.
-engine::TapFrame *choiceCard(const QString &icon, const QColor &colour, const QString &title, const QStringList &lines,
-                             bool chosen, QWidget *parent)
+engine::TapFrame *choiceCard(const QString &name, const QString &icon, const QColor &colour, const QString &title,
+                             const QStringList &lines, bool chosen, QWidget *parent)
 {
     auto *card = new engine::TapFrame(parent);
-    card->setObjectName(u"choiceCard"_s);
-    card->setStyleSheet(u"#choiceCard { background:%1; border:1px solid %2; border-radius:12px; }"_s.arg(
-        chosen ? cssColour(colour, 0.18) : cssColour(look::Card), chosen ? cssColour(colour) : cssColour(look::Outline)));
+    card->setObjectName(name);
+    card->setStyleSheet(u"#%1 { background:%2; border:1px solid %3; border-radius:12px; }"_s.arg(
+        name, chosen ? cssColour(colour, 0.18) : cssColour(look::Card), chosen ? cssColour(colour) : cssColour(look::Outline)));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 10, 12, 10);
     auto *badge = look::iconLabel(icon, 22, Qt::white, card);
@@ -105,9 +105,8 @@ QWidget *transferCard(ReportWizardContext &context, const PendingTransfer &trans
     };
     if (transfer.currentLocation && !transfer.currentLocation->isEmpty())
         lines << u"Location: "_s + *transfer.currentLocation;
-    auto *card = choiceCard(statusIcon(transfer.statusName), statusColour(transfer.statusName),
+    auto *card = choiceCard(u"transferCard"_s, statusIcon(transfer.statusName), statusColour(transfer.statusName),
                             transfer.itemTypeName.value_or(u"Unknown Item"_s), lines, chosen, parent);
-    card->setObjectName(u"transferCard"_s);
     ReportWizardContext *wizard = &context;
     QObject::connect(card, &engine::TapFrame::tapped, card, [wizard, transfer] {
         wizard->state().selectedTransfer = transfer;
@@ -207,14 +206,14 @@ QWidget *transferActionPage(ReportWizardContext &context)
         {u"update_location", look::Blue, u"place", u"transfer.action.updateLocation", u"transfer.action.updateLocationDesc"_s},
         {u"mark_delivered", look::Green, u"check_circle", u"transfer.action.markDelivered",
          codeAsked ? u"transfer.action.requiresCode"_s : u"transfer.action.markDeliveredDesc"_s},
-        {u"report_lost", look::Red, u"report_problem", u"transfer.action.reportLost", u"transfer.action.reportLostDesc"_s},
+        {u"report_lost", look::Red, u"error_outline", u"transfer.action.reportLost", u"transfer.action.reportLostDesc"_s},
     };
     ReportWizardContext *wizard = &context;
     for (const auto &entry : actions) {
         const QString action = QString::fromUtf16(entry.action);
-        auto *card = choiceCard(QString::fromUtf16(entry.icon), entry.colour, t.translate(QString::fromUtf16(entry.title)),
-                                {t.translate(entry.description)}, state.transferAction == action, page);
-        card->setObjectName(u"transferAction_"_s + action);
+        auto *card = choiceCard(u"transferAction_"_s + action, QString::fromUtf16(entry.icon), entry.colour,
+                                t.translate(QString::fromUtf16(entry.title)), {t.translate(entry.description)},
+                                state.transferAction == action, page);
         QObject::connect(card, &engine::TapFrame::tapped, card, [wizard, action] {
             wizard->state().transferAction = action;
             wizard->stateChanged();
@@ -295,7 +294,7 @@ QWidget *deliveryConfirmationPage(ReportWizardContext &context)
     if (codeAsked) {
         auto *head = new QHBoxLayout;
         head->addStretch(1);
-        head->addWidget(look::iconLabel(u"pin"_s, 20, look::Green, page));
+        head->addWidget(look::iconLabel(u"lock"_s, 20, look::Green, page));
         head->addWidget(look::textLabel(t.translate(u"transfer.enterFourDigitCode"_s), look::font(13), look::OnSurface, page));
         head->addStretch(1);
         box->addLayout(head);
