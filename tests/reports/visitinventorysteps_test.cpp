@@ -71,7 +71,7 @@ public:
 TEST_F(VisitInventoryStepsTest, RemovedStockIsCheckedAndSentInTheUnitShown)
 {
     reports::DataReportWizard *wizard = open(u"Inventory"_s);
-    // Transfers have no pages yet: only adding and removing are offered.
+    // A new transfer has no pages yet, so it is not offered.
     ASSERT_NE(waitFor<QPushButton>(wizard, u"action_remove"_s), nullptr);
     EXPECT_EQ(wizard->currentPage()->findChild<QPushButton *>(u"action_transfer"_s), nullptr);
     waitFor<QPushButton>(wizard, u"action_remove"_s)->click();
