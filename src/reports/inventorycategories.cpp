@@ -1,6 +1,7 @@
 #include "reports/inventorycategories.h"
 
 #include "locale/unitdisplay.h"
+#include "reports/reportwizardstate.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QStringList>
@@ -24,7 +25,7 @@ const std::array<Row, 7> &rows()
     static const std::array<Row, 7> table{{
         {{u"feed"_s, u"feed_type"_s}, {u"weight"_s, 0xff4caf50, u"grass"_s, u"labels.feedQuantity"_s}},
         {{u"medicine"_s, u"medication_type"_s}, {u"volume"_s, 0xff9c27b0, u"medication"_s, u"labels.medicineQuantity"_s}},
-        {{u"equipment"_s, u"tool"_s}, {u"units"_s, 0xff2196f3, u"build"_s, u"labels.equipmentCount"_s}},
+        {{u"equipment"_s, u"tool"_s, u"equipment_type"_s}, {u"units"_s, 0xff2196f3, u"build"_s, u"labels.equipmentCount"_s}},
         {{u"animals"_s, u"animal"_s}, {u"animals"_s, 0xff795548, u"pets"_s, u"labels.animalCount"_s}},
         {{u"products"_s, u"product"_s, u"produce"_s},
          {u"weight"_s, 0xffff9800, u"shopping_basket"_s, u"labels.productQuantity"_s}},
@@ -63,6 +64,21 @@ QString unitForInventoryCategory(const QString &category, const InventoryUnits &
     if (kind == u"volume"_s)
         return units.volumeUnit.isEmpty() ? u"mL"_s : units.volumeUnit;
     return kind;
+}
+
+QString inventoryUnitOf(const DataReportWizardState &state)
+{
+    QString category = u"item"_s;
+    if (state.inventoryAction == u"add"_s) {
+        if (state.selectedItemCategory)
+            category = *state.selectedItemCategory;
+        else if (state.selectedItemType)
+            category = stockItemCategory(state.selectedItemType->typeName, state.selectedItemType->typeType);
+    } else if (state.selectedInventoryItem) {
+        const QVariantMap &item = *state.selectedInventoryItem;
+        category = item.value(u"category"_s, item.value(u"itemTypeName"_s, category)).toString();
+    }
+    return unitForInventoryCategory(category, {state.units.weight, state.units.volume});
 }
 
 QString inventoryCategoryIcon(const QString &category)

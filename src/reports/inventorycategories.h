@@ -64,4 +64,9 @@ struct TypePickerKeys {
 };
 TypePickerKeys typePickerKeysForItemCategory(const QString &detail);
 
+struct DataReportWizardState;
+/// The unit the wizard's inventory quantity is entered, reviewed and sent in: by the chosen item category
+/// when adding, else by the chosen stock item's category.
+QString inventoryUnitOf(const DataReportWizardState &state);
+
 } // namespace tolvane::reports

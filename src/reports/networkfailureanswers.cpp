@@ -91,4 +91,12 @@ void NetworkFailureAnswers::close()
         completion->finish(NetworkFailureAnswer::Dismiss);
 }
 
+QCoro::Task<NetworkFailureAnswer> answerOn(QPointer<NetworkFailureAnswers> answers, farm::RequestId id)
+{
+    if (!answers)
+        co_return NetworkFailureAnswer::Dismiss;
+    const NetworkFailureAnswer answer = co_await answers->answerFor(id);
+    co_return answer;
+}
+
 } // namespace tolvane::reports

@@ -5,7 +5,6 @@
 
 #include "engine/completion.h"
 #include "farm/operationoutcome.h"
-#include "reports/datareportoperationscontroller.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -54,45 +53,8 @@ private:
     bool m_closed = false;
 };
 
-/// How a person's report submission ended.
-struct ReportSubmission {
-    /// The outcome of the last send.
-    farm::OperationOutcome outcome;
-    /// The answer to the network-failure prompt, when the last send got no answer from the server.
-    std::optional<NetworkFailureAnswer> answer;
-
-    /// Sent, or kept offline: the wizard that sent it is done.
-    bool finished() const
-    {
-        return outcome.succeeded() || answer == NetworkFailureAnswer::SaveOffline;
-    }
-};
-
-/// Sends a person's report and follows the prompt when the network fails: "retry" sends the same report map
-/// again (as the person's own action), "save offline" and "dismiss" end the submission with that answer.
-/// Ends with the last outcome as it stands when the controller or the board goes meanwhile.
-template<sync::ReportCreateEvent Kind>
-QCoro::Task<ReportSubmission> submitUserReport(DataReportOperationsController &controller,
-                                               NetworkFailureAnswers &answers, CreateReport<Kind> event)
-{
-    QPointer<DataReportOperationsController> reports(&controller);
-    QPointer<NetworkFailureAnswers> board(&answers);
-    ReportSubmission submission;
-    while (reports && board && !reports->isClosed()) {
-        CreateReport<Kind> sending = event;
-        sending.requestId = farm::nextRequestId();
-        sending.origin = ReportOrigin::User;
-        farm::OperationOutcome outcome = co_await reports->run(std::move(sending));
-        submission.outcome = outcome;
-        submission.answer.reset();
-        if (outcome.kind != farm::OutcomeKind::NetworkFailure || !board)
-            break;
-        const NetworkFailureAnswer answer = co_await board->answerFor(outcome.requestId);
-        submission.answer = answer;
-        if (answer != NetworkFailureAnswer::Retry)
-            break;
-    }
-    co_return submission;
-}
+/// The answer to request `id` on `answers`; Dismiss when the board is gone. For the screens that wait on it
+/// through a hook (a plain function that returns this keeps nothing of its caller).
+QCoro::Task<NetworkFailureAnswer> answerOn(QPointer<NetworkFailureAnswers> answers, farm::RequestId id);
 
 } // namespace tolvane::reports

@@ -1,7 +1,10 @@
 #include "reports/reportmap.h"
 
+#include "reports/inventorycategories.h"
+
 #include "database/daynumbers.h"
 #include "reports/reportunits.h"
+#include "reports/transferrules.h"
 
 #include <cmath>
 
@@ -48,18 +51,13 @@ json idsOf(const std::vector<qint64> &ids)
     return list;
 }
 
-/// The unit of an inventory quantity follows the item's category name.
+/// An inventory quantity goes in the unit its page showed it in (the category rules' one).
 json inventoryQuantityOf(const DataReportWizardState &s)
 {
     if (!s.inventoryQuantity)
         return nullptr;
-    const QString category =
-        s.selectedItemCategory.value_or(s.selectedItemType ? s.selectedItemType->typeName : QString());
-    if (category.contains(u"Feed"_s) || category.contains(u"Product"_s))
-        return reportQuantityToBase(s.units.weight, *s.inventoryQuantity);
-    if (category.contains(u"Medicine"_s))
-        return reportQuantityToBase(s.units.volume, *s.inventoryQuantity);
-    return std::llround(*s.inventoryQuantity);
+    const std::optional<qint64> base = inventoryQuantityToBase(*s.inventoryQuantity, inventoryUnitOf(s));
+    return base ? json(*base) : json(nullptr);
 }
 
 sync::ReportCreateEvent addProduct(json &map, const DataReportWizardState &s)
@@ -129,11 +127,35 @@ void addInventory(json &map, const DataReportWizardState &s)
             map["itemTypeId"] = typeIdOf(s.selectedItemType);
         map["itemName"] = item.contains(u"itemName"_s) ? json(item.value(u"itemName"_s).toString().toStdString())
                                                        : json(nullptr);
+        // The stock row the quantity leaves: two places may hold the same item.
+        if (item.contains(u"inventoryId"_s))
+            map["inventoryId"] = item.value(u"inventoryId"_s).toLongLong();
     }
     map["quantity"] = inventoryQuantityOf(s);
     map["action"] = textOf(s.inventoryAction);
     map["fromLocation"] = textOf(s.fromLocation);
     map["toLocation"] = textOf(s.toLocation);
+    // Stock added is kept at the report's place.
+    if (action == u"add"_s && !s.toLocation)
+        map["toLocation"] = s.scopeName ? json(s.scopeName->toStdString()) : json("Farm");
+    if (action != u"transfer"_s && action != u"update_transfer_status"_s)
+        return;
+    // A transfer leaves from the report's place, which the server knows by kind and id.
+    if (action == u"transfer"_s && s.scopeType && s.scopeId)
+        map["fromLocation"] = internalDestination(*s.scopeType, *s.scopeId).toStdString();
+    TransferChoices choices;
+    choices.handlerKind = s.handlerKind;
+    choices.handlerName = s.handlerName;
+    choices.handlerContact = s.handlerContact;
+    choices.requireDeliveryConfirmation = s.requireDeliveryConfirmation;
+    choices.generatedDeliveryCode = s.generatedDeliveryCode;
+    choices.initialStatus = s.initialStatus;
+    if (s.selectedTransfer)
+        choices.movementId = s.selectedTransfer->movementId;
+    choices.transferAction = s.transferAction;
+    choices.newLocation = s.newLocation;
+    choices.enteredDeliveryCode = s.enteredDeliveryCode;
+    addTransferKeys(map, choices);
 }
 
 void addVisit(json &map, const DataReportWizardState &s)

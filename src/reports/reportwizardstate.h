@@ -5,6 +5,7 @@
 // titles of the top bar, and the per-kind texts and feature codes.
 
 #include "database/rows/typerow.h"
+#include "reports/transferrules.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
@@ -144,6 +145,15 @@ struct DataReportWizardState {
     std::optional<QString> transferAction;
     /// "self", "staff" or "external", with the handler's name and contact.
     std::optional<QString> handlerKind, handlerName, handlerContact;
+    /// The receiver confirms the delivery with the code drawn for it (none: no code asked).
+    bool requireDeliveryConfirmation = false;
+    std::optional<qint64> generatedDeliveryCode;
+    /// "in_transit" or "delivered".
+    std::optional<QString> initialStatus;
+    /// The open transfer a status update is for, its new place and the code typed at delivery.
+    std::optional<PendingTransfer> selectedTransfer;
+    std::optional<QString> newLocation;
+    std::optional<qint64> enteredDeliveryCode;
 
     // Produce collection, sales and remittances.
     /// "collection", "sales" or "remit_payment".

@@ -1,5 +1,7 @@
 #include "reports/reviewsummary.h"
 
+#include "reports/inventorycategories.h"
+
 #include "locale/translations.h"
 #include "locale/typenames.h"
 #include "reports/reportunits.h"
@@ -94,7 +96,7 @@ QList<QPair<QString, QString>> reviewSummary(const DataReportWizardState &s, con
             pairs.add(u"labels.action", t.translate(u"dataReporting.inventoryActions."_s + s.inventoryAction->toLower()));
         pairs.type(u"labels.itemType", s.selectedItemType);
         if (s.inventoryQuantity)
-            pairs.add(u"labels.quantity", oneDecimal(*s.inventoryQuantity));
+            pairs.add(u"labels.quantity", oneDecimal(*s.inventoryQuantity) + u' ' + inventoryUnitOf(s));
         if (s.inventoryAction == u"transfer"_s) {
             pairs.text(u"labels.from", s.fromLocation);
             pairs.text(u"labels.to", s.toLocation);

@@ -21,10 +21,10 @@ namespace {
 
 /// Sends the visit as the wizard does and keeps how it ended (parameters, not captures).
 QCoro::Task<> submitInto(DataReportOperationsController &controller, NetworkFailureAnswers &answers, json report,
-                         std::optional<ReportSubmission> &out)
+                         std::optional<test::ReportSubmission> &out)
 {
     CreateFarmVisit event{std::move(report)};
-    ReportSubmission submission = co_await submitUserReport(controller, answers, std::move(event));
+    test::ReportSubmission submission = co_await test::submitUserReport(controller, answers, std::move(event));
     out = std::move(submission);
 }
 
@@ -52,7 +52,7 @@ protected:
         return label ? label->text() : QString();
     }
 
-    std::optional<ReportSubmission> result;
+    std::optional<test::ReportSubmission> result;
     std::unique_ptr<QCoro::Task<>> running;
 };
 

@@ -31,6 +31,35 @@
 
 namespace tolvane::test {
 
+/// How a person's report submission ended, as a waiting wizard sees it.
+struct ReportSubmission {
+    farm::OperationOutcome outcome;
+    std::optional<reports::NetworkFailureAnswer> answer;
+    bool finished() const { return outcome.succeeded() || answer == reports::NetworkFailureAnswer::SaveOffline; }
+};
+
+/// What the report wizard does with a send: it waits for its own outcome and, after a network failure, for
+/// the prompt's answer to its request; "retry" sends the same map again.
+template<sync::ReportCreateEvent Kind>
+QCoro::Task<ReportSubmission> submitUserReport(reports::DataReportOperationsController &controller,
+                                               reports::NetworkFailureAnswers &answers, reports::CreateReport<Kind> event)
+{
+    ReportSubmission submission;
+    for (;;) {
+        reports::CreateReport<Kind> sending = event;
+        sending.requestId = farm::nextRequestId();
+        farm::OperationOutcome outcome = co_await controller.run(std::move(sending));
+        submission.outcome = outcome;
+        submission.answer.reset();
+        if (outcome.kind != farm::OutcomeKind::NetworkFailure)
+            co_return submission;
+        const reports::NetworkFailureAnswer answer = co_await answers.answerFor(outcome.requestId);
+        submission.answer = answer;
+        if (answer != reports::NetworkFailureAnswer::Retry)
+            co_return submission;
+    }
+}
+
 class FixedPhase final : public sync::OfflineFarmDataWatch {
 public:
     sync::FarmDataPhase phase() const override { return sync::FarmDataPhase::loaded; }

@@ -269,6 +269,60 @@ TEST(ReportMap, QuantitiesTravelInWholeBaseUnits)
     EXPECT_EQ(keys["visitId"], 55);
 }
 
+TEST(ReportMap, TransfersSendEveryAnswerAndLeaveFromTheReportsPlace)
+{
+    struct Case {
+        const char *name;
+        std::function<void(DataReportWizardState &)> fill;
+        json expected; ///< the keys to compare
+    };
+    const QVariantMap stock{{u"itemName"_s, u"Layer mash"_s}, {u"itemTypeId"_s, 9}, {u"inventoryId"_s, 31}};
+    const Case cases[] = {
+        {"new transfer with a code", [&](auto &s) {
+             s.inventoryAction = u"transfer"_s; s.selectedInventoryItem = stock; s.inventoryQuantity = 4.0;
+             s.handlerKind = u"external"_s; s.handlerName = u"Kibet Haulage"_s; s.handlerContact = u"0722 100 200"_s;
+             s.requireDeliveryConfirmation = true; s.generatedDeliveryCode = 4821; s.initialStatus = u"in_transit"_s;
+             s.toLocation = u"external|Market Road 4|Wanjiru|0711"_s; },
+         {{"action", "transfer"}, {"fromLocation", "Coop:101"}, {"toLocation", "external|Market Road 4|Wanjiru|0711"},
+          {"inventoryId", 31}, {"itemTypeId", 9}, {"handlerKind", "external"}, {"handlerName", "Kibet Haulage"},
+          {"handlerContact", "0722 100 200"}, {"requireDeliveryConfirmation", true}, {"generatedDeliveryCode", 4821},
+          {"initialStatus", "in_transit"}, {"movementId", nullptr}, {"deliveryCode", nullptr}}},
+        {"a code drawn before confirmation was switched off is not sent", [&](auto &s) {
+             s.inventoryAction = u"transfer"_s; s.selectedInventoryItem = stock; s.handlerKind = u"self"_s;
+             s.generatedDeliveryCode = 4821; s.toLocation = u"Building:3"_s; },
+         {{"requireDeliveryConfirmation", false}, {"generatedDeliveryCode", nullptr}, {"handlerName", nullptr},
+          {"toLocation", "Building:3"}}},
+        {"delivery with the typed code", [](auto &s) {
+             s.inventoryAction = u"update_transfer_status"_s; s.selectedTransfer = PendingTransfer{.movementId = 77};
+             s.transferAction = u"mark_delivered"_s; s.enteredDeliveryCode = 4821; },
+         {{"action", "update_transfer_status"}, {"movementId", 77}, {"transferAction", "mark_delivered"},
+          {"deliveryCode", 4821}, {"newLocation", nullptr}}},
+        {"a new place on the way", [](auto &s) {
+             s.inventoryAction = u"update_transfer_status"_s; s.selectedTransfer = PendingTransfer{.movementId = 78};
+             s.transferAction = u"update_location"_s; s.newLocation = u"Nakuru depot"_s; },
+         {{"movementId", 78}, {"newLocation", "Nakuru depot"}, {"deliveryCode", nullptr}}},
+    };
+    for (const Case &c : cases) {
+        DataReportWizardState state = opened(u"Inventory"_s);
+        c.fill(state);
+        const ReportRequest sent = request(state);
+        EXPECT_EQ(sent.event, E::CreateInventoryUpdate) << c.name;
+        for (const auto &[key, value] : c.expected.items())
+            EXPECT_EQ(sent.reportData.value(key, json("absent")), value) << c.name << " " << key;
+    }
+
+    // Plain stock changes carry no transfer keys, and a transfer opened without a place keeps the one chosen.
+    DataReportWizardState removal = opened(u"Inventory"_s);
+    removal.inventoryAction = u"remove"_s;
+    removal.selectedInventoryItem = stock;
+    EXPECT_FALSE(request(removal).reportData.contains("handlerKind"));
+    DataReportWizardState farmWide = DataReportWizardState::opened(u"Inventory"_s, std::nullopt, std::nullopt,
+                                                                   std::nullopt, QDateTime(QDate(2025, 3, 5), QTime(9, 0)));
+    farmWide.inventoryAction = u"transfer"_s;
+    farmWide.fromLocation = u"Building:2"_s;
+    EXPECT_EQ(request(farmWide).reportData["fromLocation"], "Building:2");
+}
+
 TEST(ReportMap, ReportsThatCannotBeSentAreRefusedBeforeSending)
 {
     EXPECT_EQ(refusal(opened(u"Cleaning"_s), std::nullopt), (ReportMapError{u"validation.noFarmSelected"_s, true}));

@@ -34,7 +34,7 @@ TEST_F(ReportWizardScreenTest, TilesOpenOnlyKindsThatAreAllowedAndBuilt)
         {u"SanitationReport"_s, true, false},    // allowed, every page built
         {u"MiscellaneousReport"_s, true, false}, // notes and review
         {u"HealthReport"_s, false, true},        // denied (303) and not built yet
-        {u"InventoryReport"_s, false, false},    // allowed, pages missing
+        {u"InventoryReport"_s, true, false},     // allowed, the add and remove pages built
     };
     for (const Case &c : cases) {
         QAbstractButton *tile = hub->tile(c.kind);

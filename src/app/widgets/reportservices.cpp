@@ -21,6 +21,9 @@ reports::ReportScreenServices reportScreenServices(AppServices &services, AppSes
                                           steps};
     screens.farmOperations = &session.farmOperations();
     screens.clock = &services.clock();
+    // The network-failure prompt of the role application answers the wizard by its request id.
+    QPointer<reports::NetworkFailureAnswers> answers(&session.networkFailureAnswers());
+    screens.networkFailureChoice = [answers](QWidget *, farm::RequestId id) { return reports::answerOn(answers, id); };
     screens.timeFormat = [preferences] {
         const auto *loaded = std::get_if<settings::PreferencesLoaded>(&preferences->state());
         return loaded ? loaded->timeFormat : QString();

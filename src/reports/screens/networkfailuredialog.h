@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/datareportevents.h"
 #include "reports/networkfailureanswers.h"
 
 #include <QtWidgets/QWidget>

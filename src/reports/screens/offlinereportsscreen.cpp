@@ -404,7 +404,15 @@ void openOfflineReportsScreen(QWidget *context, sync::OfflineReportQueue &queue,
     engine::Navigator *navigator = engine::navigatorFor(context);
     if (!navigator)
         return;
-    navigator->pushPage(new OfflineReportsScreen(queue, std::move(translations)), u"OfflineReportsScreen"_s);
+    auto *screen = new OfflineReportsScreen(queue, std::move(translations));
+    // Sheets lie above the pages: over an open sheet (the reporting hub) the screen covers the window itself.
+    if (navigator->sheetCount() > 0) {
+        engine::SheetOptions options;
+        options.placement = engine::SheetPlacement::Fill;
+        navigator->openSheet(screen, std::move(options));
+        return;
+    }
+    navigator->pushPage(screen, u"OfflineReportsScreen"_s);
 }
 
 } // namespace tolvane::reports

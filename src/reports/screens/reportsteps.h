@@ -14,6 +14,7 @@
 // `builtInReportSteps` calls. The hub offers a kind only when every page the kind can come to
 // (`possibleSteps`) has a factory, so adding a kind's last page is what turns its tile on.
 
+#include "reports/networkfailureanswers.h"
 #include "reports/reportwizardstate.h"
 #include "ui/selectors/selectorservices.h"
 
@@ -51,7 +52,7 @@ struct ReportScreenTimings {
 };
 
 /// What the user chose when a report could not reach the server.
-enum class NetworkFailureChoice { Dismiss, SaveOffline, Retry };
+using NetworkFailureChoice = NetworkFailureAnswer;
 
 /// What the hub, the wizard and its pages work with. Everything but the hooks must outlive the screens.
 struct ReportScreenServices {
@@ -109,6 +110,9 @@ public:
 
 using ReportStepFactory = std::function<QWidget *(ReportWizardContext &context)>;
 
+/// The actions of an inventory report, in the order its first page offers them.
+inline constexpr const char16_t *kInventoryActions[] = {u"add", u"remove", u"transfer", u"update_transfer_status"};
+
 /// The page factory of each step id.
 class ReportStepRegistry {
 public:
@@ -117,8 +121,10 @@ public:
     /// The factory of `stepId`; nullptr when none is registered.
     const ReportStepFactory *find(const QString &stepId) const;
     bool has(const QString &stepId) const { return find(stepId) != nullptr; }
-    /// Every page a report of `kind` can come to has a factory.
+    /// Every page a report of `kind` can come to has a factory (for an inventory report: of one action).
     bool offers(WizardKind kind) const;
+    /// Every page an inventory report with `action` can come to has a factory.
+    bool offersInventoryAction(const QString &action) const;
 
 private:
     QHash<QString, ReportStepFactory> m_factories;
@@ -130,5 +136,8 @@ std::shared_ptr<const ReportStepRegistry> builtInReportSteps();
 // The registrations of the page groups.
 void registerTypeSteps(ReportStepRegistry &registry);
 void registerReviewSteps(ReportStepRegistry &registry);
+void registerVisitorSteps(ReportStepRegistry &registry);
+void registerInventorySteps(ReportStepRegistry &registry);
+void registerTransferStatusSteps(ReportStepRegistry &registry);
 
 } // namespace tolvane::reports

@@ -1,5 +1,7 @@
 #include "reports/screens/reportsubmissionlistener.h"
 
+#include "reports/datareportoperationscontroller.h"
+
 #include "access/accesscontroller.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"

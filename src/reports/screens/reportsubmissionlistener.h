@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/datareportoperationscontroller.h"
 #include "reports/networkfailureanswers.h"
 
 #include <QtCore/QObject>

@@ -42,6 +42,8 @@ constexpr TypePage TypePages[] = {
      u"dataReporting.questions.whatMedicationType", &DataReportWizardState::selectedMedicationType},
     {steps::IllnessType, u"illness_type", u"dataReporting.titles.selectIllnessType",
      u"dataReporting.questions.whatIllnessType", &DataReportWizardState::selectedIllnessType},
+    {steps::VisitorType, u"visitor_type", u"dataReporting.titles.selectVisitorType",
+     u"dataReporting.questions.whatVisitorType", &DataReportWizardState::selectedVisitorType},
     {steps::CauseOfDeath, u"mortality_cause_type", u"dataReporting.titles.selectCauseOfDeath",
      u"dataReporting.questions.whatCausedDeath", &DataReportWizardState::selectedMortalityCause},
 };

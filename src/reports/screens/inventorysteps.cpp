@@ -1,0 +1,438 @@
+// The pages of an inventory report that adds or removes stock: what to do, the stock item to take from (the
+// farm's stock grouped by type, read once each time the page is built, in a background job), the item type to
+// add (an item category, then a type of it) and the quantity, entered, shown and checked against the stock in
+// the unit of the item's category.
+#include "reports/screens/reportsteps.h"
+#include "reports/screens/steppage.h"
+
+#include "engine/widgets/look.h"
+#include "engine/widgets/tapframe.h"
+#include "farm/farmdatastates.h"
+#include "locale/translations.h"
+#include "locale/typenames.h"
+#include "reports/inventorycategories.h"
+#include "reports/inventorystock.h"
+#include "reports/screens/offlinewidgets.h"
+#include "ui/numerickeypad.h"
+#include "ui/pickers/typepicker.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+namespace look = tolvane::engine::look;
+
+namespace tolvane::reports {
+
+namespace {
+
+QColor colourOf(quint32 argb)
+{
+    return QColor::fromRgba(argb);
+}
+
+InventoryUnits unitsOf(const DataReportWizardState &state)
+{
+    return {state.units.weight, state.units.volume};
+}
+
+QString amountText(double value)
+{
+    return QString::number(value, 'f', value == std::floor(value) ? 0 : 1);
+}
+
+void warn(ReportWizardContext &context, const QString &text)
+{
+    look::showSnack(context.widget(), text, look::SnackKind::Error);
+}
+
+QWidget *inventoryActionPage(ReportWizardContext &context)
+{
+    const locale::Translations &t = context.translations();
+    auto *page = stepPage(t.translate(u"dataReporting.titles.inventoryAction"_s),
+                          t.translate(u"dataReporting.questions.whatInventoryAction"_s));
+    auto *column = static_cast<QVBoxLayout *>(page->layout());
+    auto *badge = look::iconLabel(u"inventory_2"_s, 32, Qt::white, page);
+    badge->setFixedSize(64, 64);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(u"background:#8e24aa; border-radius:32px;"_s);
+    column->insertWidget(0, badge, 0, Qt::AlignHCenter);
+    column->addSpacing(12);
+    const struct {
+        const char16_t *action;
+        const char16_t *key;
+        QColor colour;
+        const char16_t *icon;
+    } actions[] = {
+        {u"add", u"dataReporting.inventoryActions.add", QColor(0x43, 0xa0, 0x47), u"add_circle"},
+        {u"remove", u"dataReporting.inventoryActions.remove", QColor(0xe5, 0x39, 0x35), u"remove_circle"},
+        {u"transfer", u"dataReporting.inventoryActions.transfer", QColor(0xfb, 0x8c, 0x00), u"local_shipping"},
+        {u"update_transfer_status", u"dataReporting.inventoryActions.updateTransferStatus", QColor(0x1e, 0x88, 0xe5),
+         u"update"},
+    };
+    ReportWizardContext *wizard = &context;
+    const ReportStepRegistry *registry = context.services().steps.get();
+    for (const auto &entry : actions) {
+        const QString action = QString::fromUtf16(entry.action);
+        // An action whose pages are not all there yet is not offered.
+        if (registry && !registry->offersInventoryAction(action))
+            continue;
+        auto *button = new QPushButton(look::icon(QString::fromUtf16(entry.icon), 22, Qt::white),
+                                       t.translate(QString::fromUtf16(entry.key)), page);
+        button->setObjectName(u"action_"_s + action);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setMinimumHeight(52);
+        button->setStyleSheet(look::filledButtonStyle(entry.colour)
+                              + u" QPushButton { text-align:left; padding-left:18px; font-weight:bold; }"_s);
+        QObject::connect(button, &QPushButton::clicked, page, [wizard, action] {
+            wizard->state().inventoryAction = action;
+            wizard->stateChanged();
+            wizard->nextStep();
+        });
+        column->addWidget(button);
+    }
+    column->addStretch(1);
+    return page;
+}
+
+/// One stock row: name, quantity in the category's unit and place; a tap chooses it.
+QWidget *stockItemTile(ReportWizardContext &context, const StockItem &item, QWidget *parent)
+{
+    const locale::Translations &t = context.translations();
+    const QString unit = unitForInventoryCategory(item.category, unitsOf(context.state()));
+    auto *tile = new engine::TapFrame(parent);
+    tile->setObjectName(u"stockItem"_s);
+    auto *row = new QHBoxLayout(tile);
+    row->setContentsMargins(12, 8, 8, 8);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(look::textLabel(item.itemName, look::font(14, QFont::Medium), look::OnSurface, tile));
+    auto *amount = look::textLabel(
+        t.translate(u"labels.quantityAvailable"_s,
+                    {{u"quantity"_s, amountText(stockInUnit(double(item.quantity), unit))}, {u"unit"_s, unit}}),
+        look::font(12), look::Green, tile);
+    amount->setObjectName(u"stockAmount"_s);
+    texts->addWidget(amount);
+    // The label may name the place itself ("At {location}") or only head it ("Location").
+    QString place = t.translate(u"labels.location"_s, {{u"location"_s, item.location}});
+    if (!item.location.isEmpty() && !place.contains(item.location))
+        place += u": "_s + item.location;
+    texts->addWidget(look::textLabel(place, look::font(12), look::Grey, tile));
+    row->addLayout(texts, 1);
+    row->addWidget(look::iconLabel(look::directedIconName(u"chevron_right"_s), 18, look::Muted, tile));
+    ReportWizardContext *wizard = &context;
+    QObject::connect(tile, &engine::TapFrame::tapped, tile, [wizard, item] {
+        wizard->state().selectedInventoryItem =
+            QVariantMap{{u"inventoryId"_s, item.inventoryId},     {u"itemName"_s, item.itemName},
+                        {u"quantity"_s, item.quantity},           {u"location"_s, item.location},
+                        {u"itemTypeId"_s, item.itemTypeId ? QVariant(*item.itemTypeId) : QVariant()},
+                        {u"itemTypeName"_s, item.itemTypeName}, {u"category"_s, item.category}};
+        wizard->stateChanged();
+        wizard->nextStep();
+    });
+    return tile;
+}
+
+/// The stock listing: a spinner until the stock is read, then one card per type with its items.
+class StockList final : public QWidget {
+public:
+    StockList(ReportWizardContext &context, QWidget *parent) : QWidget(parent), m_context(&context)
+    {
+        setObjectName(u"stockList"_s);
+        m_rows = new QVBoxLayout(this);
+        m_rows->setContentsMargins(0, 0, 0, 0);
+        m_rows->setSpacing(10);
+        m_rows->addWidget(new OfflineSpinner(28, look::Primary, this), 0, Qt::AlignHCenter);
+        m_rows->addWidget(look::textLabel(context.translations().translate(u"dataReporting.messages.loadingInventory"_s),
+                                          look::font(13), look::Muted, this),
+                          0, Qt::AlignHCenter);
+    }
+
+    void show(const std::vector<StockGroup> &groups)
+    {
+        clear();
+        const locale::Translations &t = m_context->translations();
+        if (groups.empty()) {
+            m_rows->addWidget(look::iconLabel(u"inventory_2"_s, 56, look::Grey, this), 0, Qt::AlignHCenter);
+            auto *none = look::textLabel(t.translate(u"dataReporting.messages.noInventoryFound"_s),
+                                         look::font(15, QFont::Bold), look::OnSurface, this);
+            none->setObjectName(u"noInventory"_s);
+            none->setAlignment(Qt::AlignCenter);
+            m_rows->addWidget(none);
+            auto *hint = look::textLabel(t.translate(u"dataReporting.messages.addInventoryFirst"_s), look::font(13),
+                                         look::Grey, this);
+            hint->setAlignment(Qt::AlignCenter);
+            m_rows->addWidget(hint);
+        }
+        for (const StockGroup &group : groups) {
+            auto *card = new QFrame(this);
+            card->setObjectName(u"stockGroup"_s);
+            card->setStyleSheet(look::cardStyle(u"stockGroup"_s, 12));
+            auto *column = new QVBoxLayout(card);
+            column->setContentsMargins(8, 10, 8, 6);
+            auto *head = new QHBoxLayout;
+            const QString category = group.items.front().category;
+            const QColor colour = colourOf(inventoryCategoryColour(category));
+            auto *badge = look::iconLabel(inventoryCategoryIcon(category), 22, colour, card);
+            badge->setFixedSize(40, 40);
+            badge->setAlignment(Qt::AlignCenter);
+            badge->setStyleSheet(u"background:%1; border-radius:20px;"_s.arg(cssColour(lightTint(colour, 0.2))));
+            head->addWidget(badge);
+            auto *titles = new QVBoxLayout;
+            auto *title = look::textLabel(locale::localizedTypeName(group.typeName, u"item_type"_s, false, t),
+                                          look::font(15, QFont::Bold), look::OnSurface, card);
+            title->setObjectName(u"stockGroupTitle"_s);
+            titles->addWidget(title);
+            titles->addWidget(look::textLabel(
+                t.translate(u"dataReporting.messages.itemsAvailable"_s, {{u"count"_s, QString::number(group.items.size())}}),
+                look::font(12), look::Muted, card));
+            head->addLayout(titles, 1);
+            column->addLayout(head);
+            for (const StockItem &item : group.items)
+                column->addWidget(stockItemTile(*m_context, item, card));
+            m_rows->addWidget(card);
+        }
+        m_rows->addStretch(1);
+    }
+
+    void failed(const QString &error)
+    {
+        clear();
+        const locale::Translations &t = m_context->translations();
+        m_rows->addWidget(look::iconLabel(u"error_outline"_s, 56, look::Red, this), 0, Qt::AlignHCenter);
+        m_rows->addWidget(look::textLabel(t.translate(u"errors.loadingInventoryError"_s), look::font(14), look::OnSurface, this));
+        m_rows->addWidget(look::textLabel(error, look::font(12), look::Grey, this));
+    }
+
+private:
+    void clear()
+    {
+        while (QLayoutItem *item = m_rows->takeAt(0)) {
+            if (QWidget *widget = item->widget()) {
+                widget->hide();
+                widget->deleteLater();
+            }
+            delete item;
+        }
+    }
+
+    ReportWizardContext *m_context;
+    QVBoxLayout *m_rows;
+};
+
+QCoro::Task<> loadStock(QPointer<StockList> list, db::FarmDatabaseOptions options, qint64 farmId)
+{
+    std::vector<StockGroup> groups;
+    QString error;
+    try {
+        groups = co_await loadStockListing(std::move(options), farmId);
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!list)
+        co_return;
+    if (error.isEmpty())
+        list->show(groups);
+    else
+        list->failed(error);
+}
+
+QWidget *stockItemPage(ReportWizardContext &context)
+{
+    const locale::Translations &t = context.translations();
+    const bool removing = context.state().inventoryAction == u"remove"_s;
+    auto *page = stepPage(t.translate(u"dataReporting.titles.selectInventoryItem"_s),
+                          t.translate(removing ? u"dataReporting.instructions.selectItemToRemove"_s
+                                               : u"dataReporting.instructions.selectItemToTransfer"_s));
+    auto *host = new QWidget(page);
+    QWidget *content = look::scrollContent(host);
+    auto *inner = new QVBoxLayout(content);
+    inner->setContentsMargins(0, 0, 0, 0);
+    auto *list = new StockList(context, content);
+    inner->addWidget(list);
+    page->layout()->addWidget(host);
+    static_cast<QVBoxLayout *>(page->layout())->setStretchFactor(host, 1);
+    const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(context.services().farmData.state());
+    if (loaded && loaded->selectedFarmId) {
+        QCoro::Task<> loading = loadStock(list, context.services().database, *loaded->selectedFarmId);
+        Q_UNUSED(loading);
+    } else {
+        list->show({});
+    }
+    return page;
+}
+
+QWidget *addItemTypePage(ReportWizardContext &context)
+{
+    const locale::Translations &t = context.translations();
+    DataReportWizardState &state = context.state();
+    auto *page = stepPage(t.translate(u"dataReporting.titles.selectItemType"_s),
+                          t.translate(u"dataReporting.questions.whatItemTypeToAdd"_s));
+    auto *column = static_cast<QVBoxLayout *>(page->layout());
+    std::vector<db::TypeRow> categories;
+    if (const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(context.services().farmData.state()))
+        for (const db::TypeRow &type : *loaded->types)
+            if (type.typeType == u"item_type"_s)
+                categories.push_back(type);
+    auto *menu = new QComboBox(page);
+    menu->setObjectName(u"itemCategory"_s);
+    menu->setPlaceholderText(t.translate(u"inventory.selectItemType"_s));
+    for (const db::TypeRow &category : categories)
+        menu->addItem(look::icon(itemCategoryMenuIcon(category.typeName), 18, colourOf(itemCategoryMenuColour(category.typeName))),
+                      category.typeName, category.typeId);
+    const auto current = std::find_if(categories.begin(), categories.end(),
+                                      [&](const db::TypeRow &c) { return state.selectedItemCategory == c.typeName; });
+    menu->setCurrentIndex(current == categories.end() ? -1 : int(current - categories.begin()));
+    column->addWidget(menu);
+    ReportWizardContext *wizard = &context;
+    auto *pickerHost = new QWidget(page);
+    auto *pickerColumn = new QVBoxLayout(pickerHost);
+    pickerColumn->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(pickerHost, 1);
+    auto shown = std::make_shared<QPointer<QWidget>>();
+    const auto showPicker = [wizard, pickerHost, pickerColumn, categories, shown](int index) {
+        if (*shown)
+            (*shown)->deleteLater();
+        const locale::Translations &tr = wizard->translations();
+        if (index < 0 || index >= int(categories.size())) {
+            auto *hint = look::textLabel(tr.translate(u"inventory.selectCategoryFirst"_s), look::font(14), look::Grey, pickerHost);
+            hint->setAlignment(Qt::AlignCenter);
+            pickerColumn->addWidget(hint);
+            *shown = hint;
+            return;
+        }
+        const db::TypeRow &category = categories[std::size_t(index)];
+        const QString detail = category.detail.value_or(u"item_type"_s);
+        ui::TypePickerOptions options;
+        options.category = detail;
+        options.selectedType = wizard->state().selectedItemType;
+        options.database = wizard->services().database;
+        auto *picker = new ui::TypePicker(wizard->services().selectors, std::move(options),
+                                          [wizard, detail](const db::TypeRow &type) {
+                                              DataReportWizardState &s = wizard->state();
+                                              s.selectedItemType = type;
+                                              if (detail == u"feed_type"_s)
+                                                  s.selectedFeedType = type;
+                                              else if (detail == u"medication_type"_s)
+                                                  s.selectedMedicationType = type;
+                                              else if (detail == u"produce_type"_s)
+                                                  s.selectedProduceType = type;
+                                              wizard->stateChanged();
+                                              wizard->nextStep();
+                                          },
+                                          pickerHost);
+        picker->setObjectName(u"itemTypePicker"_s);
+        pickerColumn->addWidget(picker, 1);
+        *shown = picker;
+    };
+    QObject::connect(menu, &QComboBox::activated, page, [wizard, categories, showPicker](int index) {
+        if (index < 0 || index >= int(categories.size()))
+            return;
+        DataReportWizardState &s = wizard->state();
+        if (s.selectedItemCategory != categories[std::size_t(index)].typeName) {
+            s.selectedItemType.reset();
+            s.selectedFeedType.reset();
+            s.selectedProduceType.reset();
+            s.selectedMedicationType.reset();
+        }
+        s.selectedItemCategory = categories[std::size_t(index)].typeName;
+        wizard->stateChanged();
+        showPicker(index);
+    });
+    showPicker(menu->currentIndex());
+    return page;
+}
+
+QWidget *quantityPage(ReportWizardContext &context)
+{
+    const locale::Translations &t = context.translations();
+    DataReportWizardState &state = context.state();
+    const bool adding = state.inventoryAction == u"add"_s;
+    auto *page = stepPage(t.translate(u"dataReporting.titles.enterQuantity"_s), {});
+    auto *column = static_cast<QVBoxLayout *>(page->layout());
+    if (adding ? !state.selectedItemType : !state.selectedInventoryItem) {
+        auto *none = look::textLabel(t.translate(adding ? u"errors.noItemTypeSelected"_s : u"errors.noInventoryItemSelected"_s),
+                                     look::font(14), look::Grey, page);
+        none->setAlignment(Qt::AlignCenter);
+        column->addWidget(none);
+        column->addStretch(1);
+        return page;
+    }
+    const QString unit = inventoryUnitOf(state);
+    const QVariantMap item = state.selectedInventoryItem.value_or(QVariantMap{});
+    const QString category = adding ? state.selectedItemCategory.value_or(QString())
+                                    : item.value(u"category"_s).toString();
+    const QColor colour = colourOf(inventoryCategoryColour(category));
+    // The stock in the unit shown, so the check compares like with like.
+    const double stock = stockInUnit(item.value(u"quantity"_s).toDouble(), unit);
+    const QString name = adding ? locale::localizedTypeName(*state.selectedItemType, t) : item.value(u"itemName"_s).toString();
+
+    auto *card = new QFrame(page);
+    card->setObjectName(u"stockCard"_s);
+    card->setStyleSheet(u"#stockCard { background:%1; border:1px solid %2; border-radius:12px; }"_s.arg(
+        cssColour(lightTint(adding ? QColor(0x9c, 0x27, 0xb0) : look::Blue, 0.15)),
+        cssColour(adding ? QColor(0x9c, 0x27, 0xb0) : look::Blue, 0.5)));
+    auto *row = new QHBoxLayout(card);
+    row->addWidget(look::iconLabel(inventoryCategoryIcon(category), 24, adding ? colour : look::Blue, card));
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(look::textLabel(name, look::font(15, QFont::Bold), look::OnSurface, card));
+    texts->addWidget(look::textLabel(adding ? category : t.translate(u"labels.currentStock"_s), look::font(12), look::Muted, card));
+    row->addLayout(texts, 1);
+    if (!adding) {
+        auto *amount = look::textLabel(amountText(stock) + u' ' + unit, look::font(15, QFont::Bold), look::Green, card);
+        amount->setObjectName(u"currentStock"_s);
+        row->addWidget(amount);
+    }
+    column->addWidget(card);
+
+    ReportWizardContext *wizard = &context;
+    ui::NumericKeypadFields fields;
+    fields.label = t.translate(quantityLabelKeyForInventoryCategory(category));
+    fields.unit = unit;
+    fields.allowDecimal = allowsDecimalInventoryQuantity(unit);
+    fields.icon = inventoryCategoryIcon(category);
+    fields.iconColor = colour;
+    fields.iconBackgroundColor = lightTint(colour, 0.2);
+    const QString action = t.translate(u"dataReporting.inventoryActions."_s + state.inventoryAction.value_or(QString()));
+    fields.title = adding ? t.translate(u"dataReporting.questions.howMuchToAdd"_s)
+                          : t.translate(state.inventoryAction == u"remove"_s ? u"dataReporting.questions.howMuchToRemove"_s
+                                                                              : u"dataReporting.questions.howMuchToTransfer"_s,
+                                        {{u"itemName"_s, name}});
+    fields.subtitle = adding ? t.translate(u"dataReporting.instructions.enterQuantityToAdd"_s, {{u"itemType"_s, name}, {u"unit"_s, unit}})
+                             : t.translate(u"dataReporting.instructions.enterQuantityFromStock"_s,
+                                           {{u"action"_s, action}, {u"maxQuantity"_s, amountText(stock)}, {u"unit"_s, unit}});
+    fields.onChanged = [wizard](double value) { wizard->state().inventoryQuantity = value; };
+    fields.onConfirm = [wizard, adding, stock, unit](double value) {
+        const locale::Translations &tr = wizard->translations();
+        if (!(value > 0)) {
+            warn(*wizard, tr.translate(u"validation.quantityMustBePositive"_s));
+            return;
+        }
+        if (!adding && value > stock) {
+            warn(*wizard, tr.translate(u"validation.exceedsAvailableStock"_s, {{u"available"_s, amountText(stock)}, {u"unit"_s, unit}}));
+            return;
+        }
+        wizard->state().inventoryQuantity = value;
+        wizard->nextStep();
+    };
+    auto *keypad = new ui::NumericKeypad(std::move(fields), page);
+    keypad->setObjectName(u"quantityKeypad"_s);
+    column->addWidget(keypad, 1);
+    return page;
+}
+
+} // namespace
+
+void registerInventorySteps(ReportStepRegistry &registry)
+{
+    registry.add(QString::fromUtf16(steps::InventoryAction), &inventoryActionPage);
+    registry.add(QString::fromUtf16(steps::InventoryItem), &stockItemPage);
+    registry.add(QString::fromUtf16(steps::ItemTypeToAdd), &addItemTypePage);
+    registry.add(QString::fromUtf16(steps::InventoryQuantity), &quantityPage);
+}
+
+} // namespace tolvane::reports
