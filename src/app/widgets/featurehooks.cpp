@@ -1,4 +1,5 @@
 #include "app/widgets/featurehooks.h"
+#include "app/widgets/activitytab.h"
 #include "app/widgets/farmtab.h"
 #include "app/widgets/financetab.h"
 
@@ -65,6 +66,8 @@ ShellHooks featureHooks(AppServices &services)
             return makeFarmTab(services, session);
         if (tab == HomeTab::Finance)
             return makeFinanceTab(services, session);
+        if (tab == HomeTab::Activity)
+            return makeActivityTab(services, session);
         if (tab != HomeTab::Discover)
             return nullptr;
         return new profile::ProfileScreen(
