@@ -22,6 +22,26 @@ const std::vector<ActivityTypeEntry> &entries()
         {"visitor_type", "Supplier"},
         {"visitor_type", "Buyer"},
         {"visitor_type", "Consultant"},
+        // What the feeding, cleaning, health-check, medication and production schedules choose from.
+        {"feed_type", "Broiler Starter"},
+        {"feed_type", "Dairy Meal"},
+        {"cleaning_type", "Full clean", "both"},
+        {"cleaning_type", "Litter change", "structures"},
+        {"cleaning_type", "Dipping", "animals"},
+        {"health_check", "Weight check", "Weigh a sample of ten"},
+        {"health_check", "Feather and skin check"},
+        {"health_check", "Lameness check", "Watch each animal walk"},
+        {"medication_type", "Amoxicillin", "bacterial"},
+        {"medication_type", "Newcastle vaccine", "viral"},
+        {"medication_type", "Dewormer", "parasitic"},
+        // What is kept in stock and why it moves.
+        {"item_type", "Feed", "consumable"},
+        {"item_type", "Medicine", "healthcare"},
+        {"item_type", "Equipment", "tool"},
+        {"item_type", "Product", "output"},
+        {"movement_reason", "Restock", "Bring stock to where it is used"},
+        {"movement_reason", "Sale", "Goes to a buyer"},
+        {"movement_reason", "Treatment", "Medicine for a sick flock"},
     };
     return all;
 }

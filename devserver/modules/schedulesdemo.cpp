@@ -13,6 +13,7 @@
 #include "devserver/proto/building.pb.h"
 #include "devserver/proto/coop.pb.h"
 #include "devserver/proto/flock.pb.h"
+#include "devserver/proto/inventory.pb.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
@@ -107,17 +108,52 @@ bool fallsOn(const DemoSchedule &schedule, qint64 startDay, qint64 day)
     return (schedule.repeat & (1 << weekday)) != 0;
 }
 
+/// Stock at two places, in base units (grams, millilitres, pieces), when the farm keeps none yet.
+void seedStock(FarmStore &store, const std::vector<Type> &types)
+{
+    if (!ops::readRows<Inventory>(store, DemoFarmId, "inventory").empty())
+        return;
+    const struct {
+        const char *type;
+        const char *name;
+        qint64 quantity;
+        const char *location;
+        double unitCost;
+    } stock[] = {
+        {"Feed", "Layer Mash", 120000, "Feed store", 0.6},
+        {"Feed", "Layer Mash", 40000, "Pen 1A2", 0.6},
+        {"Feed", "Dairy Meal", 250000, "Feed store", 0.45},
+        {"Medicine", "Amoxicillin", 500, "Vet cabinet", 0.2},
+        {"Equipment", "Wheelbarrow", 3, "Main barn", 45.0},
+        {"Equipment", "Egg trays", 40, "Poultry house", 1.5},
+    };
+    std::vector<Inventory> rows;
+    for (const auto &item : stock) {
+        Inventory &row = rows.emplace_back();
+        row.set_inventory_id(store.nextId(DemoFarmId, "inventory"));
+        row.set_item_type_id(activitycatalogue::typeIdOf(types, "item_type", item.type));
+        row.set_item_name(item.name);
+        row.set_quantity(item.quantity);
+        row.set_location(item.location);
+        row.set_unit_cost(item.unitCost);
+        row.set_farm_id(DemoFarmId);
+        row.set_created_at(ops::rowStamp());
+        row.set_updated_at(row.created_at());
+    }
+    std::vector<const google::protobuf::Message *> pointers;
+    for (const Inventory &row : rows)
+        pointers.push_back(&row);
+    store.putRows(DemoFarmId, "inventory", pointers);
+}
+
 void seedSchedules(DevServer &server)
 {
     FarmStore *store = FarmStore::of(server);
     if (!store)
         return;
-    accounts::AccountsStore accounts(server.database());
-    if (accounts.setting(ScheduleDemoVersionKey) == QString::number(ScheduleDemoVersion))
-        return;
     if (!store->rowPayload(DemoFarmId, "farms", std::to_string(DemoFarmId)))
         return; // no demo farm in this data folder
-
+    // The kinds the schedules choose from are added whenever the catalogue grows; the schedules once.
     std::vector<Type> types = ops::readRows<Type>(*store, DemoFarmId, "types");
     const std::vector<Type> added = activitycatalogue::missingTypes(*store, DemoFarmId, types);
     std::vector<const google::protobuf::Message *> addedRows;
@@ -125,6 +161,10 @@ void seedSchedules(DevServer &server)
         addedRows.push_back(&type);
     if (!addedRows.empty())
         store->putRows(DemoFarmId, "types", addedRows);
+    seedStock(*store, types);
+    accounts::AccountsStore accounts(server.database());
+    if (accounts.setting(ScheduleDemoVersionKey) == QString::number(ScheduleDemoVersion))
+        return;
 
     const std::map<std::string, std::vector<qint64>> places{
         {"Building", idsOf<Building>(*store, "buildings", &Building::building_id)},

@@ -229,21 +229,50 @@ QString unitForMeasure(const FarmUnits &units, const QString &measure)
     return u"units"_s;
 }
 
-QString primaryQuantityUnit(const ScheduleAnswers &answers)
+bool allowsDecimalQuantity(const QString &unit)
 {
-    if (isType(answers, u"Feeding"))
+    const QString lower = unit.toLower();
+    return lower != u"animals"_s && lower != u"units"_s && lower != u"pieces"_s;
+}
+
+std::vector<db::TypeRow> typesOfCategory(const farm::FarmDataState &state, const QString &category)
+{
+    const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(state);
+    if (!loaded)
+        return {};
+    std::vector<db::TypeRow> rows;
+    for (const db::TypeRow &type : *loaded->types)
+        if (type.typeType == category)
+            rows.push_back(type);
+    std::stable_sort(rows.begin(), rows.end(), [](const db::TypeRow &a, const db::TypeRow &b) {
+        if (a.isSystem != b.isSystem)
+            return a.isSystem;
+        return a.typeName < b.typeName;
+    });
+    return rows;
+}
+
+QString productUnit(const ScheduleAnswers &answers, const farm::FarmDataState &state)
+{
+    if (!answers.typeName)
+        return u"units"_s;
+    const std::vector<db::TypeRow> products = typesOfCategory(state, u"produce_type"_s);
+    const auto product = std::find_if(products.begin(), products.end(),
+                                      [&](const db::TypeRow &type) { return type.typeName == *answers.typeName; });
+    if (product != products.end() && product->secondaryDetail && *product->secondaryDetail > 0) {
+        const qint64 unitId = qint64(*product->secondaryDetail);
+        for (const QString &category : {u"weight_unit"_s, u"volume_unit"_s})
+            for (const db::TypeRow &unit : typesOfCategory(state, category))
+                if (unit.typeId == unitId)
+                    return unit.detail ? *unit.detail : answers.units.weight.value_or(u"kg"_s);
         return answers.units.weight.value_or(u"kg"_s);
-    if (isType(answers, u"Medication"))
-        return answers.units.volume.value_or(u"mL"_s);
-    if (isType(answers, u"ProductionCollection")) {
-        if (!answers.typeName)
-            return u"units"_s;
-        const QString measure = productMeasure(answers.typeName);
-        return measure == u"count"_s ? u"pieces"_s : unitForMeasure(answers.units, measure);
     }
-    if (isType(answers, u"Transfer"))
-        return unitForMeasure(answers.units, itemCategoryMeasure(answers.itemTypeName));
-    return u"units"_s;
+    const QString lower = answers.typeName->toLower();
+    if (lower.contains(u"egg"_s))
+        return u"pieces"_s;
+    if (lower.contains(u"milk"_s))
+        return answers.units.volume.value_or(u"L"_s);
+    return answers.units.weight.value_or(u"kg"_s);
 }
 
 qint64 wholeBaseUnits(double value)
@@ -329,6 +358,12 @@ std::optional<qint64> secondaryBaseValue(const ScheduleAnswers &answers)
         return std::nullopt;
     const ShownQuantity &q = *answers.secondaryValue;
     return wholeBaseUnits(toBaseUnits(q.unit, u"volume"_s, q.value));
+}
+
+bool isSourcePlace(const ScheduleAnswers &answers, const QString &scopeType, qint64 scopeId)
+{
+    return answers.scopeType && answers.scopeId && scopeType.compare(*answers.scopeType, Qt::CaseInsensitive) == 0
+           && scopeId == *answers.scopeId;
 }
 
 json createActivityRequest(const ScheduleAnswers &answers, const RequestContext &context)

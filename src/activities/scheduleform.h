@@ -4,6 +4,7 @@
 // activity type, the gate and titles, the checks before going on, and the create-activity request.
 
 #include "database/rows/typerow.h"
+#include "farm/farmdatastates.h"
 #include "farm/farmsummaries.h"
 
 #include <QtCore/QDateTime>
@@ -144,10 +145,15 @@ QString itemCategoryMeasure(const std::optional<QString> &category);
 QString productMeasure(const std::optional<QString> &productName);
 /// The farm unit of a measure, with the defaults "kg", "L", "°C", "ha", "m"; "units" for any other measure.
 QString unitForMeasure(const FarmUnits &units, const QString &measure);
-/// The unit a page shows a quantity of the activity's primary value in: the feed in the weight unit, a dosage in
-/// the volume unit ("mL" before the units are loaded), a product by its kind ("pieces" for eggs), a transfer by
-/// the item's category.
-QString primaryQuantityUnit(const ScheduleAnswers &answers);
+/// Whether a quantity in `unit` may have decimals: not for "animals", "units" or "pieces" (any case).
+bool allowsDecimalQuantity(const QString &unit);
+/// The loaded types of `category`, system types first, then by name; empty while the farm data is not loaded.
+std::vector<db::TypeRow> typesOfCategory(const farm::FarmDataState &state, const QString &category);
+/// The unit an expected production of the chosen product is typed in: the product type's own unit type (its
+/// secondary detail names a weight or volume unit type), else by its name ("pieces" for eggs, the farm's
+/// volume unit for milk, its weight unit otherwise); "units" before a product is chosen.
+QString productUnit(const ScheduleAnswers &answers, const farm::FarmDataState &state);
+
 /// The nearest whole number, halves away from zero, kept within the integers every peer reads exactly (2^53).
 qint64 wholeBaseUnits(double value);
 
@@ -187,6 +193,9 @@ struct RequestContext {
 /// The primary and secondary quantities in base units, none when not given.
 std::optional<qint64> primaryBaseValue(const ScheduleAnswers &answers);
 std::optional<qint64> secondaryBaseValue(const ScheduleAnswers &answers);
+
+/// Whether a transfer's destination is the activity's own place, where the items already are.
+bool isSourcePlace(const ScheduleAnswers &answers, const QString &scopeType, qint64 scopeId);
 
 /// The create-activity request: the common keys, then the keys of the activity type.
 nlohmann::json createActivityRequest(const ScheduleAnswers &answers, const RequestContext &context);

@@ -74,6 +74,12 @@ void putFarm(devserver::FarmStore &store, qint64 farmId, const char *ownerUser, 
     }
 }
 
+/// Short pauses between attempts, but time for a loaded machine to answer.
+net::ApiClientTimings serverTimings()
+{
+    return {.attemptTimeout = std::chrono::seconds(10), .retryPauseUnit = std::chrono::milliseconds(1)};
+}
+
 json miscellaneous(std::optional<QString> requestId = std::nullopt)
 {
     json request{{"farmId", Farm},
@@ -117,7 +123,7 @@ protected:
         access = std::make_unique<access::AccessController>(auth, stack.session.secureStorage());
         ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<access::AccessMapsLoaded>(access->state()); }));
         controller = std::make_unique<ActivityOperationsController>(ActivityOperationsServices{
-            auth, *access, stack.transport, db::FarmDatabaseOptions{dir.path()}, {}, test::fastApiTimings()});
+            auth, *access, stack.transport, db::FarmDatabaseOptions{dir.path()}, {}, serverTimings()});
 
         devserver::accounts::AccountsStore(stack.database())
             .addFarmMember(test::serverUser(stack.server.server(), u"worker-51"_s).id,
@@ -263,7 +269,7 @@ TEST_F(ActivitiesServerTest, WithTheServerGoneNothingIsHalfCreated)
     probe.close();
     net::HttpTransport deadTransport(stack.http, stack.session, gone, test::fastTransportTimings());
     ActivityOperationsController offline(ActivityOperationsServices{
-        auth, *access, deadTransport, db::FarmDatabaseOptions{dir.path()}, {}, test::fastApiTimings()});
+        auth, *access, deadTransport, db::FarmDatabaseOptions{dir.path()}, {}, serverTimings()});
     const OperationOutcome outcome =
         test::runTask(offline.run(ActivityCreateMastersEvent{miscellaneous()}), 20s).value_or(OperationOutcome{});
     EXPECT_EQ(outcome.kind, OutcomeKind::NetworkFailure) << outcome.message.toStdString();

@@ -154,6 +154,10 @@ TEST(ScheduleRequest, CommonKeysAndTheKeysOfEachType)
     EXPECT_EQ(moved.at("toScopeId"), 9);
     EXPECT_TRUE(moved.at("externalDestinationName").is_null());
     transfer.isExternalTransfer = true;
+    // The place the items already are is no destination.
+    EXPECT_TRUE(isSourcePlace(transfer, u"coop"_s, 3));
+    EXPECT_FALSE(isSourcePlace(transfer, u"Coop"_s, 9));
+    EXPECT_FALSE(isSourcePlace(transfer, u"Section"_s, 3));
     const json external = createActivityRequest(transfer, contextOf());
     EXPECT_EQ(external.at("externalDestinationName"), "Market, Nakuru");
     EXPECT_TRUE(external.at("toScopeId").is_null());

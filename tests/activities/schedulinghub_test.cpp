@@ -1,28 +1,15 @@
 // The scheduling hub and the visitor pages as a user meets them: gated tiles, the no-access sheet, the closing
 // taps, a visit scheduled to its request, and the location selector's title of each type.
-#include "activities/activityoperationscontroller.h"
-#include "activities/screens/activityschedulingscreen.h"
-#include "activities/screens/activityschedulingwizard.h"
+#include "schedulingfixture.h"
 
-#include "access/accesscontroller.h"
+#include "activities/screens/activityschedulingscreen.h"
 #include "access/screens/noaccesspanel.h"
-#include "devserver/proto/activitymaster.pb.h"
-#include "engine/widgets/navigator.h"
 #include "engine/widgets/tapframe.h"
 #include "locale/scheduletypetitle.h"
-#include "locale/translations.h"
-#include "net/authcontroller.h"
-#include "support/core/accesstestkit.h"
-#include "support/core/coro.h"
-#include "support/core/fakeclock.h"
-#include "support/core/nettestkit.h"
 #include "support/core/pickerfarm.h"
-#include "support/core/selectorfarm.h"
-#include "support/gui/widgetfixture.h"
 #include "ui/pickers/typepicker.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
@@ -33,51 +20,19 @@ using nlohmann::json;
 
 namespace {
 
-class SchedulingHubTest : public test::WidgetFixture {
+class SchedulingHubTest : public test::SchedulingFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        stack.storeSession(u"user-1"_s);
-        // A worker's map: no production scheduling and no editing of schedules.
-        test::storeAccessMap(stack.services, json{{"staff", {401, 402, 403, 404, 406, 407, 408}}});
-        test::publishSignedIn(stack.session, u"Worker"_s);
-        access = std::make_unique<access::AccessController>(auth, stack.session.secureStorage(), stack.clock);
-        ASSERT_TRUE(test::waitUntil([this] { return std::holds_alternative<access::AccessMapsLoaded>(access->state()); }));
-        stack.http.handler = [this](const net::HttpRequest &request) -> QCoro::Task<net::Reply> {
-            bodies.push_back(json::parse(request.body.value_or(QByteArray("{}")).toStdString(), nullptr, false));
-            devserver::ActivityMasterList list;
-            list.add_items()->set_activity_id(9);
-            const std::string bytes = list.SerializeAsString();
-            co_return test::jsonReply(
-                200, {{"success", true},
-                      {"activityMasters", QByteArray(bytes.data(), qsizetype(bytes.size())).toBase64().toStdString()}});
-        };
-        controller = std::make_unique<ActivityOperationsController>(ActivityOperationsServices{
-            auth, *access, stack.transport, db::FarmDatabaseOptions{dir.path()}, {}, test::fastApiTimings()});
         farm::FarmDataLoadedState state = test::SelectorFarm::loaded();
         std::vector<db::TypeRow> types = *state.types;
         types.push_back(test::typeRow(70, u"Veterinarian"_s, u"visitor_type"_s, true));
         types.push_back(test::typeRow(71, u"Supplier"_s, u"visitor_type"_s, true));
         state.types = farm::Immutable<std::vector<db::TypeRow>>(types);
-        farmData.set(state);
-        navigator = new engine::Navigator(nullptr, engine::NavigatorTimings{std::chrono::milliseconds(0), std::chrono::seconds(4)});
-        navigator->setRoot(new QLabel(u"home"_s), u"/home"_s);
-        show(navigator);
-    }
-    void TearDown() override
-    {
-        WidgetFixture::TearDown();
-        test::spin(std::chrono::milliseconds(5));
-        controller.reset();
+        // A worker's map: no production scheduling and no editing of schedules.
+        setUp(u"Worker"_s, json{{"staff", {401, 402, 403, 404, 406, 407, 408}}}, state);
     }
 
-    SchedulingServicesPtr services()
-    {
-        return std::make_shared<const SchedulingServices>(SchedulingServices{
-            farmData, *access, *controller, t, ui::SelectorServices{farmData, t}, stack.session.secureStorage(), clock,
-            db::FarmDatabaseOptions{dir.path()}, SchedulingTimings{std::chrono::seconds(30), std::chrono::milliseconds(0)}});
-    }
     ActivitySchedulingScreen *openHub()
     {
         showHelpSheet(navigator->currentPage(), services());
@@ -85,17 +40,6 @@ protected:
         return window()->findChild<ActivitySchedulingScreen *>();
     }
     engine::TapFrame *tile(const QString &name) const { return window()->findChild<engine::TapFrame *>(name); }
-
-    QTemporaryDir dir;
-    test::NetStack stack;
-    net::AuthController auth{stack.transport, stack.session};
-    std::unique_ptr<access::AccessController> access;
-    std::unique_ptr<ActivityOperationsController> controller;
-    test::FixedFarmData farmData;
-    test::FakeClock clock;
-    std::shared_ptr<const locale::Translations> t = locale::Translations::load(u"en"_s);
-    engine::Navigator *navigator = nullptr;
-    std::vector<json> bodies;
 };
 
 TEST_F(SchedulingHubTest, ARefusedTileIsLockedAndExplainsItself)
@@ -147,14 +91,7 @@ TEST_F(SchedulingHubTest, WithoutAFarmItSaysSo)
 
 TEST_F(SchedulingHubTest, AVisitIsScheduledWithoutStaffAndABlankNameCannotPass)
 {
-    SchedulingRequest request;
-    request.activityType = u"Visitation"_s;
-    request.scopeType = u"Farm"_s;
-    request.scopeId = test::SelectorFarm::kFarm;
-    request.scopeName = u"Hillside"_s;
-    openActivitySchedulingWizard(navigator->currentPage(), services(), request);
-    QCoreApplication::processEvents();
-    auto *wizard = window()->findChild<ActivitySchedulingWizard *>();
+    ActivitySchedulingWizard *wizard = open(u"Visitation"_s, u"Farm"_s, test::SelectorFarm::kFarm, u"Hillside"_s);
     ASSERT_NE(wizard, nullptr);
     EXPECT_EQ(wizard->caption(), u"Step 1 of 4 - Visitor Type"_s);
     auto *picker = window()->findChild<ui::TypePicker *>(u"visitorTypePicker"_s);

@@ -1,28 +1,13 @@
 // The scheduling wizard as a user drives it: a miscellaneous task through its three pages to the request it sends,
 // and what it refuses or says on the way.
-#include "activities/activityoperationscontroller.h"
-#include "activities/screens/activityschedulingwizard.h"
+#include "schedulingfixture.h"
 
-#include "access/accesscontroller.h"
 #include "access/screens/noaccesspanel.h"
-#include "devserver/proto/activitymaster.pb.h"
-#include "engine/widgets/navigator.h"
 #include "engine/widgets/tapframe.h"
-#include "locale/translations.h"
-#include "net/authcontroller.h"
-#include "support/core/accesstestkit.h"
-#include "support/core/coro.h"
-#include "support/core/fakeclock.h"
-#include "support/core/nettestkit.h"
-#include "support/core/selectorfarm.h"
-#include "support/gui/widgetfixture.h"
 
-#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
-
-#include <qcoro/qcorotimer.h>
 
 using namespace Qt::StringLiterals;
 using namespace tolvane;
@@ -31,73 +16,18 @@ using nlohmann::json;
 
 namespace {
 
-json masterList(qint64 activityId)
-{
-    devserver::ActivityMasterList list;
-    auto *master = list.add_items();
-    master->set_activity_id(activityId);
-    master->set_scope_id(101);
-    master->set_farm_id(test::SelectorFarm::kFarm);
-    const std::string bytes = list.SerializeAsString();
-    return QByteArray(bytes.data(), qsizetype(bytes.size())).toBase64().toStdString();
-}
-
-class SchedulingWizardTest : public test::WidgetFixture {
+class SchedulingWizardTest : public test::SchedulingFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        stack.storeSession(u"user-1"_s);
-        test::storeAccessMap(stack.services, json{{"farmowner", codes}});
-        test::publishSignedIn(stack.session, u"FarmOwner"_s);
-        access = std::make_unique<access::AccessController>(auth, stack.session.secureStorage(), stack.clock);
-        ASSERT_TRUE(test::waitUntil([this] { return std::holds_alternative<access::AccessMapsLoaded>(access->state()); }));
-        stack.http.handler = [this](const net::HttpRequest &request) -> QCoro::Task<net::Reply> {
-            bodies.push_back(json::parse(request.body.value_or(QByteArray("{}")).toStdString(), nullptr, false));
-            while (hold)
-                co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-            co_return test::jsonReply(200, answer);
-        };
-        controller = std::make_unique<ActivityOperationsController>(ActivityOperationsServices{
-            auth, *access, stack.transport, db::FarmDatabaseOptions{dir.path()}, {}, test::fastApiTimings()});
         farm::FarmDataLoadedState state = test::SelectorFarm::loaded();
         state.staff = farm::Immutable<std::vector<farm::StaffSummary>>(std::vector<farm::StaffSummary>{
             {2, u"user-2"_s, u"Mary Achieng"_s, u"Worker"_s}, {4, u"user-1"_s, u"Grace Wanjiru"_s, u"FarmOwner"_s},
             {5, u"user-5"_s, u"Dr. Samuel"_s, u"vet"_s}});
-        farmData.set(state);
         clock.set(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
-        navigator = new engine::Navigator(nullptr, engine::NavigatorTimings{std::chrono::milliseconds(0), std::chrono::seconds(4)});
-        navigator->setRoot(new QLabel(u"home"_s), u"/home"_s);
-        show(navigator);
-    }
-    void TearDown() override
-    {
-        hold = false;
-        WidgetFixture::TearDown();
-        test::spin(std::chrono::milliseconds(5));
-        controller.reset();
+        setUp(u"FarmOwner"_s, json{{"farmowner", codes}}, state);
     }
 
-    ActivitySchedulingWizard *open(const QString &type)
-    {
-        auto services = std::make_shared<const SchedulingServices>(SchedulingServices{
-            farmData, *access, *controller, t, ui::SelectorServices{farmData, t}, stack.session.secureStorage(), clock,
-            db::FarmDatabaseOptions{dir.path()}, timings});
-        SchedulingRequest request;
-        request.activityType = type;
-        request.scopeType = u"Coop"_s;
-        request.scopeId = 101;
-        request.scopeName = u"Coop One"_s;
-        openActivitySchedulingWizard(navigator->currentPage(), services, request);
-        QCoreApplication::processEvents();
-        return window()->findChild<ActivitySchedulingWizard *>();
-    }
-    QString tr(const QString &key) const { return t->translate(key); }
-    QString snack() const
-    {
-        test::waitUntil([this] { return !navigator->snackBarText().isEmpty(); }, std::chrono::milliseconds(2000));
-        return navigator->snackBarText();
-    }
     void tapStaff(qint64 staffId)
     {
         for (engine::TapFrame *card : window()->findChildren<engine::TapFrame *>(u"staffCard"_s))
@@ -135,19 +65,6 @@ protected:
     }
 
     std::vector<qint64> codes{401, 402, 403, 404, 405, 406, 407, 408};
-    QTemporaryDir dir;
-    test::NetStack stack;
-    net::AuthController auth{stack.transport, stack.session};
-    std::unique_ptr<access::AccessController> access;
-    std::unique_ptr<ActivityOperationsController> controller;
-    test::FixedFarmData farmData;
-    test::FakeClock clock;
-    std::shared_ptr<const locale::Translations> t = locale::Translations::load(u"en"_s);
-    SchedulingTimings timings{std::chrono::seconds(30), std::chrono::milliseconds(0)};
-    engine::Navigator *navigator = nullptr;
-    std::vector<json> bodies;
-    json answer = json{{"success", true}, {"activityMasters", masterList(40)}};
-    bool hold = false;
 };
 
 TEST_F(SchedulingWizardTest, AMiscellaneousTaskFromStaffToTheSentRequest)

@@ -3,7 +3,6 @@
 #include "access/accesscontroller.h"
 #include "activities/screens/activityschedulingwizard.h"
 #include "activities/screens/schedulinglook.h"
-#include "activities/screens/schedulingpages.h"
 #include "engine/clock.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
@@ -117,8 +116,7 @@ ActivitySchedulingScreen::ActivitySchedulingScreen(SchedulingServicesPtr service
     const auto &tiles = scheduleTiles();
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         const bool allowed = m_services->access.hasFeatureAccess(tiles[i].featureCode);
-        grid->addWidget(tile(tiles[i], allowed, schedulingPagesAvailable(QString::fromUtf16(tiles[i].activityType))),
-                        int(i / 4), int(i % 4));
+        grid->addWidget(tile(tiles[i], allowed), int(i / 4), int(i % 4));
     }
     for (int c = 0; c < 4; ++c)
         grid->setColumnStretch(c, 1);
@@ -140,7 +138,7 @@ ActivitySchedulingScreen::ActivitySchedulingScreen(SchedulingServicesPtr service
     column->addStretch(1);
 }
 
-QWidget *ActivitySchedulingScreen::tile(const ScheduleTile &tile, bool allowed, bool available)
+QWidget *ActivitySchedulingScreen::tile(const ScheduleTile &tile, bool allowed)
 {
     const locale::Translations &t = *m_services->translations;
     const QColor colour = QColor::fromRgba(tile.colour);
@@ -157,7 +155,7 @@ QWidget *ActivitySchedulingScreen::tile(const ScheduleTile &tile, bool allowed, 
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(6, 10, 6, 8);
     column->setSpacing(4);
-    const double fade = allowed && available ? 1.0 : 0.5;
+    const double fade = allowed ? 1.0 : 0.5;
     QLabel *icon = iconLabel(QString::fromUtf16(tile.icon), 22, colour);
     icon->setFixedSize(38, 38);
     icon->setStyleSheet(u"color: %1; background: %2; border-radius: 10px;"_s.arg(rgba(colour, fade),
@@ -231,11 +229,6 @@ void ActivitySchedulingScreen::tapTile(const QString &activityType)
         QCoro::Task<> explaining = ui::showNoAccessSheet(this, m_services->access, m_services->translations,
                                                          t.translate(QString::fromUtf16(tile->labelKey)), tile->featureCode);
         Q_UNUSED(explaining);
-        return;
-    }
-    if (!schedulingPagesAvailable(activityType)) {
-        if (engine::Navigator *navigator = engine::Navigator::of(this))
-            navigator->showSnackBar(t.translate(u"messages.stepNotAvailable"_s), m_services->timings.snack);
         return;
     }
     // The hub closes first; the selector and the wizard open over what was under it.

@@ -47,8 +47,7 @@ protected:
 
 private:
     void close();
-    /// `available`: every page of the type exists in this build.
-    QWidget *tile(const ScheduleTile &tile, bool allowed, bool available);
+    QWidget *tile(const ScheduleTile &tile, bool allowed);
     QWidget *editTile(bool allowed);
 
     SchedulingServicesPtr m_services;

@@ -180,8 +180,6 @@ SchedulingPage *ActivitySchedulingWizard::pageAt(int index)
     SchedulingPage *&page = m_pages[std::size_t(index)];
     if (!page) {
         page = pageFactory()(m_steps[std::size_t(index)], *this);
-        if (!page)
-            page = makeUnavailablePage(*this);
         m_stack->addWidget(page);
     }
     return page;

@@ -1,6 +1,7 @@
 #include "activities/screens/schedulinglook.h"
 
 #include "engine/widgets/look.h"
+#include "engine/widgets/tapframe.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QPainter>
@@ -126,6 +127,43 @@ QWidget *noticeBox(const QString &icon, const QColor &colour, const QString &tex
     row->addWidget(iconLabel(icon, 20, colour), 0, Qt::AlignTop);
     row->addWidget(engine::look::textLabel(text, engine::look::font(13), colour), 1);
     return box;
+}
+
+QVBoxLayout *scrollingPage(QWidget *page, const QString &question, const QString &instruction,
+                           QLabel **instructionLabelOut)
+{
+    QWidget *content = engine::look::scrollContent(page);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(8);
+    column->addWidget(questionLabel(question));
+    QLabel *line = instructionLabel(instruction);
+    column->addWidget(line);
+    if (instructionLabelOut)
+        *instructionLabelOut = line;
+    return column;
+}
+
+engine::TapFrame *choiceCard(const QString &name, const QString &icon, const QColor &colour, const QString &title,
+                             const QStringList &lines)
+{
+    auto *card = new engine::TapFrame;
+    card->setObjectName(name);
+    card->setCursor(Qt::PointingHandCursor);
+    card->setStyleSheet(engine::look::cardStyle(name));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(12);
+    if (!icon.isEmpty())
+        row->addWidget(roundIcon(icon, colour, 40, 20));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(engine::look::textLabel(title, engine::look::font(14, QFont::Medium), engine::look::OnSurface));
+    for (const QString &line : lines)
+        texts->addWidget(engine::look::textLabel(line, engine::look::font(12), engine::look::Muted));
+    row->addLayout(texts, 1);
+    row->addWidget(iconLabel(engine::look::directedIconName(u"chevron_right"_s), 22, engine::look::Muted));
+    return card;
 }
 
 QColor staffRoleColor(const QString &role)

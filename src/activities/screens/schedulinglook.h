@@ -5,11 +5,14 @@
 
 #include <QtGui/QColor>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 class QLabel;
+class QVBoxLayout;
 class QPushButton;
 class QWidget;
 
+namespace tolvane::engine { class TapFrame; }
 namespace tolvane::activities {
 
 /// The page's question (16 pt, bold) and its instruction (14 pt, secondary colour), as plain text.
@@ -27,6 +30,14 @@ QWidget *progressRing();
 QWidget *emptyView(const QString &icon, const QString &title, const QString &text);
 /// A tinted box with an icon and a text.
 QWidget *noticeBox(const QString &icon, const QColor &colour, const QString &text);
+
+/// Fills `page` with a scrolling column (16 of margin) that starts with the page's question and instruction,
+/// and returns the column for the rest; the instruction's label goes to `instruction` when given.
+QVBoxLayout *scrollingPage(QWidget *page, const QString &question, const QString &instruction,
+                           QLabel **instructionLabelOut = nullptr);
+/// A card to tap: a round icon (none when `icon` is empty), a title, lines under it and a chevron.
+engine::TapFrame *choiceCard(const QString &name, const QString &icon, const QColor &colour, const QString &title,
+                             const QStringList &lines = {});
 
 /// The badge colour and icon of a staff role, compared in lower case ("owner", "manager", "vet", ...).
 QColor staffRoleColor(const QString &role);
