@@ -267,7 +267,8 @@ public:
         f.label = t.translate(itemCategoryQuantityLabel(category));
         f.unit = unit;
         f.allowDecimals = allowsDecimalQuantity(unit);
-        f.icon = categoryIcon(category);
+        // The number pad draws the icons it has glyphs for.
+        f.icon = u"inventory"_s;
         QColor colour = categoryColour(category);
         f.colour = colour;
         colour.setAlphaF(0.2);

@@ -225,21 +225,21 @@ private:
         switch (m_kind) {
         case Quantity::Feed:
             f.label = t.translate(u"labels.feedQuantity"_s);
-            f.icon = u"restaurant"_s;
+            f.icon = u"agriculture"_s;
             tint(engine::look::Orange);
             f.question = t.translate(u"questions.feedQuantity"_s);
             f.instruction = t.translate(u"instructions.enterFeedQuantity"_s, unitParam);
             break;
         case Quantity::Water:
             f.label = t.translate(u"labels.waterQuantity"_s);
-            f.icon = u"water_drop"_s;
+            f.icon = u"calculate"_s;
             tint(engine::look::Blue);
             f.question = t.translate(u"questions.waterQuantity"_s);
             f.instruction = t.translate(u"instructions.enterWaterQuantity"_s, unitParam);
             break;
         case Quantity::Dosage:
             f.label = t.translate(u"labels.dosage"_s);
-            f.icon = u"healing"_s;
+            f.icon = u"medical_services"_s;
             tint(QColor(0x9c, 0x27, 0xb0));
             f.question = t.translate(u"questions.dosageFor"_s,
                                      {{u"medication"_s, answers.typeName.value_or(t.translate(u"common.medication"_s))}});
@@ -247,7 +247,7 @@ private:
             break;
         case Quantity::Expected:
             f.label = t.translate(u"labels.expectedQuantity"_s);
-            f.icon = u"shopping_basket"_s;
+            f.icon = u"storefront"_s;
             tint(QColor(0x00, 0x96, 0x88));
             f.question = t.translate(u"questions.expectedQuantityFor"_s,
                                      {{u"productType"_s, answers.typeName.value_or(QString()).toLower()}});
