@@ -76,6 +76,9 @@ AppSession::AppSession(AppServices &services, std::unique_ptr<FarmDataSource> fa
         services.auth(), *m_access, services.secureStorage(), services.transport(), db::FarmDatabase::shared().options(),
         refreshFarmData,
         {}});
+    m_activityOperations = std::make_unique<activities::ActivityOperationsController>(
+        activities::ActivityOperationsServices{services.auth(), *m_access, services.transport(),
+                                               db::FarmDatabase::shared().options(), refreshFarmData});
     m_dataReports = std::make_unique<reports::DataReportOperationsController>(reports::DataReportServices{
         services.auth(), *m_access, services.transport(), db::FarmDatabase::shared().options(),
         refreshFarmData,
@@ -112,6 +115,7 @@ void AppSession::close()
     m_preferences->close();
     m_financeOperations->close();
     m_dataReports->close();
+    m_activityOperations->close();
     m_farmOperations->close();
     m_access->close();
     m_farmData->blockSignals(true);
@@ -121,6 +125,7 @@ std::vector<access::DenialSource> AppSession::denialSources() const
 {
     return {access::denialSource<farm::OperationAccessDenied>(*m_farmOperations),
             access::denialSource<reports::DataReportAccessDenied>(*m_dataReports),
+            access::denialSource<activities::ActivityAccessDenied>(*m_activityOperations),
             access::denialSource<finance::FinanceAccessDenied>(*m_financeOperations)};
 }
 

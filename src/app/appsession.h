@@ -1,5 +1,6 @@
 #pragma once
 
+#include "activities/activityoperationscontroller.h"
 #include "app/farmdatasource.h"
 #include "settings/preferencescontroller.h"
 #include "access/accesscontroller.h"
@@ -46,6 +47,7 @@ public:
     realtime::FarmDataLink *farmDataLink() const;
     access::AccessController &access() { return *m_access; }
     farm::FarmOperationsController &farmOperations() { return *m_farmOperations; }
+    activities::ActivityOperationsController &activityOperations() { return *m_activityOperations; }
     reports::DataReportOperationsController &dataReports() { return *m_dataReports; }
     finance::FinanceOperationsController &financeOperations() { return *m_financeOperations; }
     realtime::AccessMapReceiver &accessMaps() { return *m_accessMaps; }
@@ -56,7 +58,7 @@ public:
     /// The answers of the network-failure prompt, for the screens waiting on a report they sent.
     reports::NetworkFailureAnswers &networkFailureAnswers() { return *m_networkFailureAnswers; }
     /// The operation controllers the global access-denied listeners watch, in their order (farm, data-report,
-    /// activity when it exists, finance).
+    /// activity, finance).
     std::vector<access::DenialSource> denialSources() const;
 
     /// Closes every owned holder, last first. Runs once; the destructor calls it.
@@ -69,6 +71,7 @@ private:
     std::unique_ptr<access::AccessController> m_access;
     std::unique_ptr<realtime::AccessMapReceiver> m_accessMaps;
     std::unique_ptr<farm::FarmOperationsController> m_farmOperations;
+    std::unique_ptr<activities::ActivityOperationsController> m_activityOperations;
     std::unique_ptr<reports::DataReportOperationsController> m_dataReports;
     std::unique_ptr<finance::FinanceOperationsController> m_financeOperations;
     std::unique_ptr<settings::PreferencesController> m_preferences;

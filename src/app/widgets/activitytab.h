@@ -7,8 +7,8 @@ namespace tolvane::app {
 class AppServices;
 class AppSession;
 
-/// The Activity tab's entry page: the screens of the activity and reporting features built so far, each
-/// behind a button of its own. Null when the session has no farm data store.
+/// The Activity tab's content until its dashboard comes: a short page with one entry per activity and
+/// reporting screen built (the reporting hub, the scheduling hub). Null when the session has no farm data store.
 QWidget *makeActivityTab(AppServices &services, AppSession &session);
 
 } // namespace tolvane::app

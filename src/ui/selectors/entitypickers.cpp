@@ -1,7 +1,7 @@
 #include "ui/selectors/entitypickers.h"
 
 #include "locale/translations.h"
-#include "locale/typenames.h"
+#include "locale/scheduletypetitle.h"
 #include "engine/stateholder.h"
 #include "ui/appdialogs.h"
 #include "engine/widgets/look.h"
@@ -57,7 +57,7 @@ QCoro::Task<std::optional<QVariantMap>> selectLocationForActivity(QWidget *conte
     const std::optional<farm::StaffScope> scope = state ? state->staffScope : std::nullopt;
     const auto t = services.translations ? services.translations : locale::Translations::identity();
     const QString title = t->translate(u"entitySelector.selectLocationFor"_s,
-                                       {{u"activityType"_s, locale::localizedActivityTypeName(activityType, *t)}});
+                                       {{u"activityType"_s, locale::localizedScheduleTypeTitle(activityType, *t)}});
     EntitySelectorOptions options = EntitySelectorOptions::forActivities(activityType, scope);
     QVariantList noInitialIds;
     const std::optional<QList<SelectableEntity>> picked = co_await showEntitySelector(

@@ -1,0 +1,186 @@
+#include "activities/scheduleconflicts.h"
+
+#include "engine/background.h"
+#include "farm/owndatabase.h"
+
+#include <QtCore/QHash>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+using nlohmann::json;
+
+namespace tolvane::activities {
+
+namespace {
+
+constexpr qint64 DaySeconds = 86400;
+
+/// Sunday 0 to Saturday 6.
+int weekdayOf(qint64 day)
+{
+    return QDate(2020, 1, 1).addDays(day).dayOfWeek() % 7;
+}
+
+struct Window {
+    qint64 start = 0;
+    qint64 end = 0;
+    bool overlaps(const Window &other) const { return start < other.end && other.start < end; }
+};
+
+/// A window of at least a second, so that two schedules at the same moment clash.
+Window windowOf(qint64 start, std::optional<qint64> end)
+{
+    const qint64 finish = end && *end > start ? *end : start + 1;
+    return {start, std::min(finish, DaySeconds)};
+}
+
+bool masterFallsOn(const db::ActivityMaster &master, qint64 day)
+{
+    const qint64 first = master.expectedExecutionDate.value_or(0);
+    const QByteArray bits = master.repeatFrequency.value_or(QByteArray());
+    if (bits.isEmpty() || bits.front() == 0)
+        return day == first;
+    if (day < first || (master.repeatEndDate && day > *master.repeatEndDate))
+        return false;
+    return (quint8(bits.front()) & (1 << weekdayOf(day))) != 0;
+}
+
+/// Whether the new schedule takes place on `day`.
+bool plannedOn(const ScheduleAnswers &answers, qint64 day)
+{
+    const qint64 start = dayNumberSince2020(answers.startDateTime.date());
+    const std::optional<int> bits = encodeRepeatDays(answers.repeats, answers.repeatDays);
+    if (!bits)
+        return day == start;
+    if (day < start || (answers.repeatEndDate && day > dayNumberSince2020(*answers.repeatEndDate)))
+        return false;
+    return (*bits & (1 << weekdayOf(day))) != 0;
+}
+
+/// The first day both take place on: weekly patterns repeat, so a week from the later start covers them all.
+std::optional<qint64> firstCommonDay(const ScheduleAnswers &answers, const db::ActivityMaster &master)
+{
+    const qint64 from = std::max(dayNumberSince2020(answers.startDateTime.date()), master.expectedExecutionDate.value_or(0));
+    for (qint64 day = from; day < from + 7; ++day)
+        if (plannedOn(answers, day) && masterFallsOn(master, day))
+            return day;
+    return std::nullopt;
+}
+
+std::vector<qint64> staffIdsOf(const db::ActivityMaster &master)
+{
+    std::vector<qint64> ids;
+    for (const QString &part : master.staffIds.value_or(QString()).split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint64 id = part.trimmed().toLongLong(&ok);
+        if (ok)
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+QString scopeNameOf(const QString &scopeType, qint64 scopeId, const farm::FarmDataLoadedState &data)
+{
+    const auto named = [scopeId](const auto &list) -> std::optional<QString> {
+        for (const auto &place : list)
+            if (place.id == scopeId)
+                return place.name;
+        return std::nullopt;
+    };
+    const QString lower = scopeType.toLower();
+    std::optional<QString> name;
+    if (lower == u"farm"_s)
+        return u"Entire Farm"_s;
+    if (lower == u"building"_s)
+        name = named(*data.buildings);
+    else if (lower == u"section"_s)
+        name = named(*data.sections);
+    else if (lower == u"coop"_s)
+        name = named(*data.coops);
+    else if (lower == u"flock"_s) {
+        for (const farm::FlockSummary &flock : *data.flocks)
+            if (flock.id == scopeId)
+                name = farm::flockDisplayName(flock);
+    }
+    return name.value_or(scopeType + u" #"_s + QString::number(scopeId));
+}
+
+QString isoOf(qint64 day, qint64 seconds)
+{
+    return QDateTime(QDate(2020, 1, 1).addDays(day), QTime(0, 0).addSecs(int(std::min(seconds, DaySeconds - 1))))
+        .toString(Qt::ISODate);
+}
+
+} // namespace
+
+std::vector<json> findConflicts(const ScheduleAnswers &answers, std::span<const db::ActivityMaster> masters,
+                                const farm::FarmDataLoadedState &data)
+{
+    QHash<qint64, QString> typeNames;
+    for (const db::TypeRow &type : *data.types)
+        typeNames.insert(type.typeId, type.typeName);
+    QHash<qint64, QString> staffNames;
+    for (const farm::StaffSummary &member : *data.staff)
+        staffNames.insert(member.staffId, member.name);
+    const bool multiDay = answers.endDateTime.date() > answers.startDateTime.date();
+    const Window mine = windowOf(secondsOfDay(answers.startDateTime),
+                                 multiDay ? DaySeconds : secondsOfDay(answers.endDateTime));
+
+    std::vector<json> conflicts;
+    for (const db::ActivityMaster &master : masters) {
+        const qint64 start = master.expectedExecutionTime.value_or(0);
+        const Window theirs = windowOf(start, master.expectedCompletionTime);
+        if (!mine.overlaps(theirs))
+            continue;
+        const std::optional<qint64> day = firstCommonDay(answers, master);
+        if (!day)
+            continue;
+        const QString scopeType = typeNames.value(master.scopeTypeId.value_or(0));
+        const bool samePlace = answers.scopeType && answers.scopeId && scopeType.compare(*answers.scopeType, Qt::CaseInsensitive) == 0
+                               && master.scopeId == *answers.scopeId;
+        const std::vector<qint64> theirStaff = staffIdsOf(master);
+        const bool sharedStaff = std::any_of(theirStaff.begin(), theirStaff.end(), [&](qint64 id) {
+            return std::find(answers.staffIds.begin(), answers.staffIds.end(), id) != answers.staffIds.end();
+        });
+        if (!samePlace && !sharedStaff)
+            continue;
+        json names = json::array();
+        for (qint64 id : theirStaff)
+            if (staffNames.contains(id))
+                names.push_back(staffNames.value(id).toStdString());
+        json entry{{"activityId", master.activityId},
+                   {"activityType", typeNames.value(master.activityTypeId.value_or(0), u"Unknown"_s).toStdString()},
+                   {"scopeType", scopeType.isEmpty() ? std::string("Unknown") : scopeType.toStdString()},
+                   {"scopeName", scopeNameOf(scopeType, master.scopeId, data).toStdString()},
+                   {"startDateTime", isoOf(*day, theirs.start).toStdString()},
+                   {"endDateTime", isoOf(*day, master.expectedCompletionTime.value_or(theirs.start)).toStdString()}};
+        if (!names.empty())
+            entry["staffNames"] = std::move(names);
+        conflicts.push_back(std::move(entry));
+    }
+    return conflicts;
+}
+
+QCoro::Task<std::vector<json>> findScheduleConflicts(ScheduleAnswers answers, farm::FarmDataState state,
+                                                     db::FarmDatabaseOptions database)
+{
+    const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(state);
+    if (!loaded || !loaded->selectedFarmId)
+        co_return std::vector<json>{};
+    const qint64 farmId = *loaded->selectedFarmId;
+    auto job = [database = std::move(database), farmId]() {
+        try {
+            return farm::withOwnDatabase(database, [farmId](db::FarmDatabase &db) {
+                const auto &m = db.activityMasters();
+                return db.select(m).where(m.farmId().eq(farmId)).get();
+            });
+        } catch (const std::exception &) {
+            return std::vector<db::ActivityMaster>{};
+        }
+    };
+    const std::vector<db::ActivityMaster> masters = co_await engine::runInBackground(std::move(job));
+    co_return findConflicts(answers, masters, *loaded);
+}
+
+} // namespace tolvane::activities

@@ -1,0 +1,86 @@
+#include "activities/stockloader.h"
+
+#include "database/rowqueries.h"
+#include "engine/background.h"
+#include "farm/owndatabase.h"
+#include "locale/unitdisplay.h"
+
+#include <QtCore/QHash>
+
+using namespace Qt::StringLiterals;
+using nlohmann::json;
+
+namespace tolvane::activities {
+
+StockGroups groupStock(std::span<const db::Inventory> rows, std::span<const db::TypeRow> types)
+{
+    QHash<qint64, QString> names;
+    for (const db::TypeRow &type : types)
+        names.insert(type.typeId, type.typeName);
+    StockGroups groups;
+    for (const db::Inventory &row : rows) {
+        if (row.quantity.value_or(0) <= 0)
+            continue;
+        const QString typeName = row.itemTypeId ? names.value(*row.itemTypeId, u"Unknown"_s) : u"Unknown"_s;
+        json item{{"inventoryId", row.inventoryId},
+                  {"itemName", row.itemName.value_or(u"Unnamed Item"_s).toStdString()},
+                  {"quantity", row.quantity.value_or(0)},
+                  {"location", row.location.value_or(u"Unknown Location"_s).toStdString()},
+                  {"unitCost", row.unitCost.value_or(0.0)},
+                  {"expiryDate", row.expiryDate ? json(*row.expiryDate) : json(nullptr)},
+                  {"notes", row.notes ? json(row.notes->toStdString()) : json(nullptr)},
+                  {"itemTypeId", row.itemTypeId ? json(*row.itemTypeId) : json(nullptr)},
+                  {"itemTypeName", typeName.toStdString()}};
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const auto &g) { return g.first == typeName; });
+        if (group == groups.end()) {
+            groups.emplace_back(typeName, std::vector<StockItem>{});
+            group = std::prev(groups.end());
+        }
+        group->second.push_back(std::move(item));
+    }
+    return groups;
+}
+
+QCoro::Task<StockGroups> loadInventoryByLocation(farm::FarmDataState state, db::FarmDatabaseOptions database)
+{
+    const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(state);
+    if (!loaded || !loaded->selectedFarmId)
+        co_return StockGroups{};
+    const qint64 farmId = *loaded->selectedFarmId;
+    auto job = [database = std::move(database), farmId]() {
+        try {
+            return farm::withOwnDatabase(database, [farmId](db::FarmDatabase &db) { return db::inStockInventories(db, farmId); });
+        } catch (const std::exception &e) {
+            throw farm::DatabaseJobError(QString::fromUtf8(e.what()));
+        }
+    };
+    const std::vector<db::Inventory> rows = co_await engine::runInBackground(std::move(job));
+    co_return groupStock(rows, *loaded->types);
+}
+
+QString itemCategoryUnit(const std::optional<QString> &category, const FarmUnits &units)
+{
+    const QString lower = category.value_or(QString()).toLower();
+    if (lower == u"feed"_s || lower == u"product"_s || lower == u"waste"_s)
+        return units.weight.value_or(u"kg"_s);
+    if (lower == u"medicine"_s)
+        return units.volume.value_or(u"mL"_s);
+    return u"units"_s;
+}
+
+QString itemCategoryQuantityLabel(const std::optional<QString> &category)
+{
+    static const QHash<QString, QString> labels{
+        {u"feed"_s, u"labels.feedWeight"_s},           {u"medicine"_s, u"labels.medicineVolume"_s},
+        {u"equipment"_s, u"labels.equipmentCount"_s},  {u"product"_s, u"labels.productWeight"_s},
+        {u"animal"_s, u"labels.numberOfAnimals"_s},    {u"waste"_s, u"labels.wasteWeight"_s},
+    };
+    return labels.value(category.value_or(QString()).toLower(), u"labels.quantity"_s);
+}
+
+double stockInUnit(double baseQuantity, const QString &unit)
+{
+    return baseQuantity / locale::UnitConversion::factor(unit);
+}
+
+} // namespace tolvane::activities

@@ -1,0 +1,206 @@
+// The scheduling wizard as a user drives it: a miscellaneous task through its three pages to the request it sends,
+// and what it refuses or says on the way.
+#include "schedulingfixture.h"
+
+#include "access/screens/noaccesspanel.h"
+#include "engine/widgets/tapframe.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+
+using namespace Qt::StringLiterals;
+using namespace tolvane;
+using namespace tolvane::activities;
+using nlohmann::json;
+
+namespace {
+
+class SchedulingWizardTest : public test::SchedulingFixture {
+protected:
+    void SetUp() override
+    {
+        farm::FarmDataLoadedState state = test::SelectorFarm::loaded();
+        state.staff = farm::Immutable<std::vector<farm::StaffSummary>>(std::vector<farm::StaffSummary>{
+            {2, u"user-2"_s, u"Mary Achieng"_s, u"Worker"_s}, {4, u"user-1"_s, u"Grace Wanjiru"_s, u"FarmOwner"_s},
+            {5, u"user-5"_s, u"Dr. Samuel"_s, u"vet"_s}});
+        clock.set(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        setUp(u"FarmOwner"_s, json{{"farmowner", codes}}, state);
+    }
+
+    void tapStaff(qint64 staffId)
+    {
+        for (engine::TapFrame *card : window()->findChildren<engine::TapFrame *>(u"staffCard"_s))
+            if (card->property("staffId").toLongLong() == staffId && card->isVisible()) {
+                QTest::mouseClick(card, Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "no card of staff " << staffId;
+    }
+    template<typename Widget>
+    Widget *visible(const QString &name) const
+    {
+        for (Widget *widget : window()->findChildren<Widget *>(name))
+            if (widget->isVisible())
+                return widget;
+        return nullptr;
+    }
+    /// The conflict check runs in the background before the review opens.
+    static void reachReview(ActivitySchedulingWizard *wizard)
+    {
+        EXPECT_TRUE(test::waitUntil([wizard] { return wizard->currentStepKind() == ScheduleStep::Review; }));
+    }
+    /// Runs the miscellaneous wizard up to its review page: staff 2, Monday and Wednesday every week.
+    ActivitySchedulingWizard *toReview()
+    {
+        ActivitySchedulingWizard *wizard = open(u"Miscellaneous"_s);
+        tapStaff(2);
+        click(u"Continue with 1 staff member"_s);
+        visible<QCheckBox>(u"repeatSwitch"_s)->click();
+        visible<QPushButton>(u"weekday1"_s)->click();
+        visible<QPushButton>(u"weekday3"_s)->click();
+        visible<QPushButton>(u"continueToCheck"_s)->click();
+        reachReview(wizard);
+        return wizard;
+    }
+
+    std::vector<qint64> codes{401, 402, 403, 404, 405, 406, 407, 408};
+};
+
+TEST_F(SchedulingWizardTest, AMiscellaneousTaskFromStaffToTheSentRequest)
+{
+    ActivitySchedulingWizard *wizard = open(u"Miscellaneous"_s);
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_EQ(wizard->caption(), u"Step 1 of 3 - Select Staff"_s);
+    EXPECT_FALSE(visible<QPushButton>(u"continueWithStaff"_s)); // nobody chosen yet
+    tapStaff(2);
+    tapStaff(5);
+    EXPECT_TRUE(button(u"Continue with 2 staff members"_s));
+    tapStaff(5);
+    click(u"Continue with 1 staff member"_s);
+    EXPECT_EQ(wizard->caption(), u"Step 2 of 3 - Set Schedule"_s);
+
+    visible<QCheckBox>(u"repeatSwitch"_s)->click();
+    visible<QPushButton>(u"continueToCheck"_s)->click();
+    EXPECT_EQ(snack(), tr(u"errors.selectAtLeastOneDay"_s));
+    EXPECT_EQ(wizard->currentStepKind(), ScheduleStep::Schedule);
+    visible<QPushButton>(u"weekday1"_s)->click();
+    visible<QPushButton>(u"weekday3"_s)->click();
+    visible<QPushButton>(u"continueToCheck"_s)->click();
+    reachReview(wizard);
+    EXPECT_EQ(wizard->caption(), u"Step 3 of 3 - Review & Confirm"_s);
+    EXPECT_TRUE(showsText(u"Mon, Wed, indefinitely"_s));
+    EXPECT_TRUE(showsText(u"Mary Achieng"_s));
+    EXPECT_TRUE(visible<QWidget>(u"notesWarning"_s));
+
+    // Without notes nothing is sent.
+    visible<QPushButton>(u"createSchedule"_s)->click();
+    EXPECT_EQ(snack(), tr(u"validation.miscellaneousRequiresNotes"_s));
+    EXPECT_TRUE(bodies.empty());
+
+    visible<QPlainTextEdit>(u"notesField"_s)->setPlainText(u"Mend the fence"_s);
+    EXPECT_FALSE(visible<QWidget>(u"notesWarning"_s));
+    visible<QPushButton>(u"priorityHigh"_s)->click();
+    navigator->showSnackBar(QString());
+    visible<QPushButton>(u"createSchedule"_s)->click();
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->sheetCount() == 0; }));
+    EXPECT_EQ(snack(), tr(u"messages.activityScheduledSuccess"_s));
+    ASSERT_EQ(bodies.size(), 1u);
+    const json &sent = bodies.front();
+    EXPECT_EQ(sent.at("activityType"), "Miscellaneous");
+    EXPECT_EQ(sent.at("farmId"), test::SelectorFarm::kFarm);
+    EXPECT_EQ(sent.at("scopeType"), "Coop");
+    EXPECT_EQ(sent.at("scopeId"), 101);
+    EXPECT_EQ(sent.at("staffIds"), json::array({2}));
+    EXPECT_EQ(sent.at("repeatFrequency"), json::array({10}));
+    EXPECT_EQ(sent.at("priority"), "High");
+    EXPECT_EQ(sent.at("notes"), "Mend the fence");
+    EXPECT_EQ(sent.at("createdBy"), 4); // the signed-in user's own staff row
+    EXPECT_EQ(sent.at("expectedExecutionTime"), 8 * 3600);
+    EXPECT_TRUE(sent.at("clientRequestId").is_string());
+}
+
+TEST_F(SchedulingWizardTest, AFailureKeepsTheReviewAndItsAnswers)
+{
+    answer = {{"success", false}, {"message", "Coop 101 is not part of this farm"}};
+    ActivitySchedulingWizard *wizard = toReview();
+    visible<QPlainTextEdit>(u"notesField"_s)->setPlainText(u"Check the roof"_s);
+    visible<QPushButton>(u"createSchedule"_s)->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !wizard->isSubmitting(); }));
+    EXPECT_EQ(snack(), u"Error: Failed to create activity master: Coop 101 is not part of this farm"_s);
+    EXPECT_EQ(navigator->sheetCount(), 1);
+    EXPECT_EQ(wizard->currentStepKind(), ScheduleStep::Review);
+    EXPECT_TRUE(visible<QPushButton>(u"createSchedule"_s)->isEnabled());
+    EXPECT_EQ(wizard->answers().notes, u"Check the roof"_s);
+}
+
+TEST_F(SchedulingWizardTest, ASlowAnswerIsToldAndTheScheduleIsNeverSentTwice)
+{
+    timings.outcomeNotice = std::chrono::milliseconds(30);
+    hold = true;
+    ActivitySchedulingWizard *wizard = toReview();
+    visible<QPlainTextEdit>(u"notesField"_s)->setPlainText(u"Paint the gate"_s);
+    QPushButton *create = visible<QPushButton>(u"createSchedule"_s);
+    create->click();
+    EXPECT_EQ(snack(), tr(u"errors.errorCreatingActivity"_s) + u": "_s + tr(u"errors.noAnswerYet"_s));
+    EXPECT_FALSE(create->isEnabled());
+    EXPECT_EQ(create->text(), tr(u"buttons.creatingSchedule"_s));
+    QCoro::Task<> again = wizard->submitSchedule();
+    Q_UNUSED(again);
+    hold = false;
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->sheetCount() == 0; }));
+    EXPECT_EQ(bodies.size(), 1u);
+}
+
+TEST_F(SchedulingWizardTest, ASwitchedFarmAndStaffThatLeftAreNotSent)
+{
+    ActivitySchedulingWizard *wizard = toReview();
+    visible<QPlainTextEdit>(u"notesField"_s)->setPlainText(u"Count the trays"_s);
+    farm::FarmDataLoadedState other = test::SelectorFarm::loaded();
+    other.selectedFarmId = 8;
+    farmData.set(other);
+    visible<QPushButton>(u"createSchedule"_s)->click();
+    EXPECT_EQ(snack(), tr(u"errors.errorCreatingActivity"_s) + u": "_s + tr(u"errors.farmChangedWhileScheduling"_s));
+    EXPECT_TRUE(bodies.empty());
+
+    // Back on the farm, without the chosen member any more: the request names nobody who left.
+    farm::FarmDataLoadedState back = test::SelectorFarm::loaded();
+    back.staff = farm::Immutable<std::vector<farm::StaffSummary>>(
+        std::vector<farm::StaffSummary>{{4, u"user-1"_s, u"Grace Wanjiru"_s, u"FarmOwner"_s}});
+    farmData.set(back);
+    wizard->update([](ScheduleAnswers &answers) { toggleStaff(answers, 4, u"Grace Wanjiru"_s); });
+    visible<QPushButton>(u"createSchedule"_s)->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !bodies.empty(); }));
+    EXPECT_EQ(bodies.front().at("staffIds"), json::array({4}));
+}
+
+TEST_F(SchedulingWizardTest, BackGoesAPageAndCloses)
+{
+    ActivitySchedulingWizard *wizard = open(u"Cleaning"_s);
+    EXPECT_EQ(wizard->steps().size(), 4u);
+    EXPECT_FALSE(visible<QWidget>(u"wizardBack"_s));
+    tapStaff(2);
+    click(u"Continue with 1 staff member"_s);
+    EXPECT_TRUE(visible<QWidget>(u"wizardBack"_s));
+    QTest::keyClick(wizard, Qt::Key_Escape);
+    EXPECT_EQ(wizard->currentStep(), 0);
+    // The ticks are kept.
+    EXPECT_TRUE(button(u"Continue with 1 staff member"_s));
+    QTest::keyClick(wizard, Qt::Key_Escape);
+    EXPECT_TRUE(test::waitUntil([&] { return navigator->sheetCount() == 0; }));
+}
+
+TEST_F(SchedulingWizardTest, ARefusedTypeShowsTheNoAccessPanelInstead)
+{
+    codes = {401};
+    test::storeAccessMap(stack.services, json{{"farmowner", codes}}, u"v2"_s);
+    ASSERT_TRUE(test::runTask(access->loadMaps()));
+    ActivitySchedulingWizard *wizard = open(u"Miscellaneous"_s);
+    EXPECT_TRUE(wizard->isRefused());
+    auto *panel = wizard->findChild<access::NoAccessPanel *>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->featureCode(), 408);
+    EXPECT_FALSE(visible<QWidget>(u"staffPage"_s));
+}
+
+} // namespace
