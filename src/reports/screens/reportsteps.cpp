@@ -23,6 +23,8 @@ std::shared_ptr<const ReportStepRegistry> builtInReportSteps()
 {
     auto registry = std::make_shared<ReportStepRegistry>();
     registerTypeSteps(*registry);
+    registerQuantitySteps(*registry);
+    registerHealthSteps(*registry);
     registerReviewSteps(*registry);
     return registry;
 }

@@ -129,6 +129,8 @@ std::shared_ptr<const ReportStepRegistry> builtInReportSteps();
 
 // The registrations of the page groups.
 void registerTypeSteps(ReportStepRegistry &registry);
+void registerQuantitySteps(ReportStepRegistry &registry);
+void registerHealthSteps(ReportStepRegistry &registry);
 void registerReviewSteps(ReportStepRegistry &registry);
 
 } // namespace tolvane::reports
