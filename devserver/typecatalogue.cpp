@@ -93,6 +93,11 @@ const std::vector<CatalogueType> &baseTypeCatalogue()
         {"mortality_cause_type", "Predation"},
         {"mortality_cause_type", "Accident"},
         {"mortality_cause_type", "Unknown"},
+        // The payment states of a produce sale.
+        {"payment_status", "fully_paid"},
+        {"payment_status", "partially_paid"},
+        {"payment_status", "unpaid"},
+        {"payment_status", "free"},
     };
     return catalogue;
 }

@@ -112,12 +112,30 @@ QWidget *averageWeight(ReportWizardContext &c)
                                    c.translations().translate(u"dataReporting.questions.averageWeight"_s)));
 }
 
+/// A product's accent by its name: eggs orange, milk blue, meat red, fish teal, wool brown, others grey.
+QColor productColour(const QString &name)
+{
+    const QString lower = name.toLower();
+    if (lower == u"eggs"_s)
+        return look::Orange;
+    if (lower == u"milk"_s)
+        return look::Blue;
+    if (lower == u"meat"_s)
+        return look::Red;
+    if (lower == u"fish"_s)
+        return QColor(0x00, 0x96, 0x88);
+    if (lower == u"wool"_s)
+        return QColor(0x79, 0x55, 0x48);
+    return look::Grey;
+}
+
 QWidget *productQuantity(ReportWizardContext &c)
 {
     const locale::Translations &t = c.translations();
     const DataReportWizardState &s = c.state();
+    const QColor accent = productColour(typeNameOr(s.selectedProduceType, u"labels.product"_s, t));
     const AmountPage page{u"labels.productQuantity", u"dataReporting.questions.productQuantity",
-                          u"dataReporting.instructions.enterProductQuantity", u"shopping_basket", look::Amber};
+                          u"dataReporting.instructions.enterProductQuantity", u"shopping_basket", accent};
     const QString unit = productUnitLabel(s.selectedProduceType, s.units, t);
     const QString question = t.translate(
         u"dataReporting.questions.productQuantity"_s,

@@ -25,6 +25,7 @@ std::shared_ptr<const ReportStepRegistry> builtInReportSteps()
     registerTypeSteps(*registry);
     registerQuantitySteps(*registry);
     registerHealthSteps(*registry);
+    registerProductSteps(*registry);
     registerReviewSteps(*registry);
     return registry;
 }

@@ -131,6 +131,7 @@ std::shared_ptr<const ReportStepRegistry> builtInReportSteps();
 void registerTypeSteps(ReportStepRegistry &registry);
 void registerQuantitySteps(ReportStepRegistry &registry);
 void registerHealthSteps(ReportStepRegistry &registry);
+void registerProductSteps(ReportStepRegistry &registry);
 void registerReviewSteps(ReportStepRegistry &registry);
 
 } // namespace tolvane::reports
