@@ -93,6 +93,7 @@ AppSession::AppSession(AppServices &services, std::unique_ptr<FarmDataSource> fa
         services.secureStorage(), *m_connectionStatus, *m_farmDataWatch, *m_dataReports,
         sync::offlineSessionOf(services.auth()), services.clock());
     QCoro::connect(m_offlineReports->add(sync::LoadQueuedReports{}), m_offlineReports.get(), [] {});
+    m_networkFailureAnswers = std::make_unique<reports::NetworkFailureAnswers>();
 }
 
 AppSession::~AppSession()
@@ -105,6 +106,7 @@ void AppSession::close()
     if (m_closed)
         return;
     m_closed = true;
+    m_networkFailureAnswers->close();
     m_offlineReports->close();
     m_connectionStatus->close();
     m_preferences->close();

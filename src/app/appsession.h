@@ -9,6 +9,7 @@
 #include "realtime/accessmapreceiver.h"
 #include "realtime/connectionstatuscontroller.h"
 #include "reports/datareportoperationscontroller.h"
+#include "reports/networkfailureanswers.h"
 #include "sync/offlinereportqueue.h"
 
 #include <QtCore/QObject>
@@ -52,6 +53,8 @@ public:
     realtime::ConnectionStatusController &connectionStatus() { return *m_connectionStatus; }
     /// The reports kept while the network failed, replayed through the data-report controller.
     sync::OfflineReportQueue &offlineReports() { return *m_offlineReports; }
+    /// The answers of the network-failure prompt, for the screens waiting on a report they sent.
+    reports::NetworkFailureAnswers &networkFailureAnswers() { return *m_networkFailureAnswers; }
     /// The operation controllers the global access-denied listeners watch, in their order (farm, data-report,
     /// activity when it exists, finance).
     std::vector<access::DenialSource> denialSources() const;
@@ -72,6 +75,7 @@ private:
     std::unique_ptr<realtime::ConnectionStatusController> m_connectionStatus;
     std::unique_ptr<sync::OfflineFarmDataWatch> m_farmDataWatch;
     std::unique_ptr<sync::OfflineReportQueue> m_offlineReports;
+    std::unique_ptr<reports::NetworkFailureAnswers> m_networkFailureAnswers;
     bool m_closed = false;
 };
 

@@ -10,6 +10,7 @@
 #include "app/widgets/hometabs.h"
 #include "profile/screens/profilescreen.h"
 #include "profile/screens/profilewidgets.h"
+#include "reports/screens/offlinereportsscreen.h"
 #include "settings/screens/generalsettingsscreen.h"
 #include "engine/widgets/tapframe.h"
 #include "database/farmdatabase.h"
@@ -151,10 +152,17 @@ TEST_F(DemoFarmTest, TheDiscoverTabsEntriesLeadToTheirScreenOrTheComingSoonSheet
     ASSERT_NE(profile, nullptr);
     engine::Navigator &navigator = roleApp()->navigator();
     const QString t = services().translations()->translate(u"profile.services.marketplace"_s);
+    const QString offline = services().translations()->translate(u"profile.services.offline_reports"_s);
 
     for (auto *tile : profile->findChildren<profile::ProfileServiceTile *>()) {
         SCOPED_TRACE(tile->label().toStdString());
         QTest::mouseClick(tile, Qt::LeftButton);
+        if (tile->label() == offline) {
+            // The offline reports have their screen: a page, not the coming-soon sheet.
+            ASSERT_NE(qobject_cast<reports::OfflineReportsScreen *>(navigator.currentPage()), nullptr);
+            navigator.pop();
+            continue;
+        }
         ASSERT_TRUE(test::waitUntil([&] { return navigator.sheetCount() == 1; }));
         auto *sheet = navigator.topSheetContent()->findChild<app::ComingSoonScreen *>();
         ASSERT_NE(sheet, nullptr) << "every tile opens something";

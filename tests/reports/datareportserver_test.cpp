@@ -7,6 +7,7 @@
 #include "database/farmdatabase.h"
 #include "devserver/farmstore.h"
 #include "devserver/proto/account.pb.h"
+#include "devserver/proto/activitymaster.pb.h"
 #include "devserver/proto/animal.pb.h"
 #include "devserver/proto/datareport.pb.h"
 #include "devserver/proto/inventory.pb.h"
@@ -219,6 +220,174 @@ TEST_F(DataReportServerTest, TypesAndAnimalsOfAnotherFarmAreRefused)
     // Nothing of either reached the server or this copy.
     EXPECT_EQ(count(database, database.dataReports()), 0u);
     EXPECT_TRUE(database.select(database.animals()).get().empty());
+}
+
+TEST_F(DataReportServerTest, AVisitorArrivesAndLeavesOnceAndAScheduledOneCompletesItsSchedule)
+{
+    const OperationOutcome arrived = run<CreateFarmVisit>(
+        {{"visitorMode", "create_new"}, {"visitorTypeId", VisitorType}, {"visitorName", "Dr. Njeri"}, {"visitPurpose", "Vaccination"}});
+    ASSERT_EQ(arrived.kind, OutcomeKind::Succeeded) << arrived.message.toStdString();
+    const auto visits = [&] { return database.select(database.farmVisits()).get(); };
+    ASSERT_EQ(visits().size(), 1u);
+    const db::FarmVisit open = visits().front();
+    EXPECT_EQ(open.departureTime.value_or(0), 0);
+    // The arrival is a moment, as the sign-out page shows it.
+    EXPECT_NEAR(double(open.arrivalTime.value_or(0)), double(QDateTime::currentSecsSinceEpoch()), 60);
+
+    const auto signOut = [&](qint64 visitId) { return run<CreateFarmVisit>({{"visitorMode", "signout_admitted"}, {"visitId", visitId}}); };
+    EXPECT_EQ(signOut(open.visitId).kind, OutcomeKind::Succeeded);
+    EXPECT_GE(visits().front().departureTime.value_or(0), open.arrivalTime.value_or(0));
+    const struct {
+        const char *name;
+        qint64 visitId;
+        const char *message;
+    } refusals[] = {
+        {"gone already", open.visitId, "Failed to create farm visit: The visitor of visit %1 has already left"},
+        {"missing", 999, "Failed to create farm visit: Visit %1 is no visit of this farm"},
+    };
+    for (const auto &r : refusals) {
+        SCOPED_TRACE(r.name);
+        const OperationOutcome refused = signOut(r.visitId);
+        EXPECT_EQ(refused.kind, OutcomeKind::Failed);
+        EXPECT_EQ(refused.message, QString::fromLatin1(r.message).arg(r.visitId));
+    }
+
+    // A visitor scheduled as a Visitation is admitted, and the schedule counts as done.
+    devserver::FarmStore &store = *devserver::FarmStore::of(stack.server.server());
+    devserver::Type visitation;
+    visitation.set_type_id(304);
+    visitation.set_type_name("Visitation");
+    visitation.set_type_type("activity_type");
+    visitation.set_farm_id(Farm);
+    store.putRow(Farm, "types", visitation);
+    devserver::ActivityMaster master;
+    master.set_activity_id(77);
+    master.set_activity_type_id(304);
+    master.set_scope_id(0);
+    master.set_notes("Visitor: Joseph Mutua");
+    master.set_farm_id(Farm);
+    store.putRow(Farm, "activities_master", master);
+    const OperationOutcome admitted = run<CreateFarmVisit>({{"visitorMode", "admit_scheduled"}, {"activityId", 77},
+                                                            {"visitorName", "Joseph Mutua"}, {"visitorTypeId", VisitorType}});
+    ASSERT_EQ(admitted.kind, OutcomeKind::Succeeded) << admitted.message.toStdString();
+    const auto completions = database.select(database.activityCompletions()).get();
+    ASSERT_EQ(completions.size(), 1u);
+    EXPECT_EQ(completions.front().parentActivityId, 77);
+    EXPECT_EQ(completions.front().completionPercentage, 100);
+    EXPECT_EQ(visits().size(), 2u);
+    // A schedule of another kind is not a visit to admit.
+    const OperationOutcome notAVisit = run<CreateFarmVisit>({{"visitorMode", "admit_scheduled"}, {"activityId", 5},
+                                                             {"visitorName", "Nobody"}});
+    EXPECT_EQ(notAVisit.message.toStdString(), "Failed to create farm visit: Activity 5 is no scheduled visit of this farm");
+}
+
+TEST_F(DataReportServerTest, StockGrowsAndShrinksPerPlaceAndNeverBelowZero)
+{
+    const auto inventory = [&](json keys) {
+        keys.update({{"itemName", "Layer Mash"}, {"itemTypeId", FeedType}});
+        return run<CreateInventoryUpdate>(keys);
+    };
+    ASSERT_EQ(inventory({{"action", "add"}, {"quantity", 5000}, {"toLocation", "Feed Store"}}).kind, OutcomeKind::Succeeded);
+    ASSERT_EQ(inventory({{"action", "add"}, {"quantity", 1000}, {"toLocation", "Poultry house"}}).kind, OutcomeKind::Succeeded);
+    const auto stock = [&](const QString &place) -> std::optional<db::Inventory> {
+        for (const db::Inventory &row : database.select(database.inventories()).get())
+            if (row.location == place)
+                return row;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(stock(u"Feed Store"_s));
+    ASSERT_TRUE(stock(u"Poultry house"_s));
+    const qint64 store = stock(u"Feed Store"_s)->inventoryId;
+
+    // 2.5 kg leave the store's row, not the poultry house's.
+    ASSERT_EQ(inventory({{"action", "remove"}, {"quantity", 2500}, {"inventoryId", store}}).kind, OutcomeKind::Succeeded);
+    EXPECT_EQ(stock(u"Feed Store"_s)->quantity, 2500);
+    EXPECT_EQ(stock(u"Poultry house"_s)->quantity, 1000);
+
+    const OperationOutcome beyond = inventory({{"action", "remove"}, {"quantity", 3000}, {"inventoryId", store}});
+    EXPECT_EQ(beyond.kind, OutcomeKind::Failed);
+    EXPECT_EQ(beyond.message.toStdString(), "Failed to create inventory update: Only 2500 of \"Layer Mash\" in stock");
+    const OperationOutcome foreign = inventory({{"action", "remove"}, {"quantity", 1}, {"inventoryId", 4040}});
+    EXPECT_EQ(foreign.message.toStdString(), "Failed to create inventory update: Stock item 4040 is no stock of this farm");
+    EXPECT_EQ(stock(u"Feed Store"_s)->quantity, 2500);
+}
+
+TEST_F(DataReportServerTest, ATransferLowersTheStockAndOnlyTheRightCodeDeliversIt)
+{
+    devserver::FarmStore &store = *devserver::FarmStore::of(stack.server.server());
+    const auto type = [&](qint64 id, const char *name, const char *category) {
+        devserver::Type row;
+        row.set_type_id(id);
+        row.set_type_name(name);
+        row.set_type_type(category);
+        row.set_farm_id(Farm);
+        store.putRow(Farm, "types", row);
+    };
+    type(310, "in_transit", "movement_status");
+    type(311, "delivered", "movement_status");
+    type(312, "lost", "movement_status");
+    type(313, "Building", "scope_type");
+    ASSERT_EQ(run<CreateInventoryUpdate>({{"action", "add"}, {"itemName", "Layer Mash"}, {"itemTypeId", FeedType},
+                                          {"quantity", 25000}, {"toLocation", "Feed Store"}})
+                  .kind,
+              OutcomeKind::Succeeded);
+    const qint64 stockId = database.select(database.inventories()).getSingle().inventoryId;
+
+    // 10 kg to coop 2, to be confirmed with a code.
+    const json transfer{{"action", "transfer"},         {"itemName", "Layer Mash"},      {"itemTypeId", FeedType},
+                        {"inventoryId", stockId},       {"quantity", 10000},             {"fromLocation", "Building:1"},
+                        {"toLocation", "Coop:2"},       {"handlerKind", "self"},         {"handlerName", "Demo Farmer"},
+                        {"requireDeliveryConfirmation", true}, {"generatedDeliveryCode", 4821}, {"initialStatus", "in_transit"}};
+    const OperationOutcome sent = run<CreateInventoryUpdate>(transfer);
+    ASSERT_EQ(sent.kind, OutcomeKind::Succeeded) << sent.message.toStdString();
+    EXPECT_EQ(database.select(database.inventories()).getSingle().quantity, 15000);
+    std::optional<db::ItemMovement> moving;
+    for (const db::ItemMovement &m : database.select(database.itemMovements()).get())
+        if (m.statusId == 310)
+            moving = m;
+    ASSERT_TRUE(moving);
+    EXPECT_EQ(moving->deliveryVerificationCode, 4821);
+    EXPECT_EQ(moving->toScopeTypeId, 303);
+    EXPECT_EQ(moving->toScopeId, 2);
+    EXPECT_EQ(moving->fromScopeTypeId, 313);
+
+    const auto update = [&](json keys) {
+        keys.update({{"action", "update_transfer_status"}, {"movementId", moving->movementId}});
+        return run<CreateInventoryUpdate>(keys);
+    };
+    const OperationOutcome wrong = update({{"transferAction", "mark_delivered"}, {"deliveryCode", 1234}});
+    EXPECT_EQ(wrong.message.toStdString(), "Failed to create inventory update: The delivery code does not match");
+    const OperationOutcome right = update({{"transferAction", "mark_delivered"}, {"deliveryCode", 4821}});
+    ASSERT_EQ(right.kind, OutcomeKind::Succeeded) << right.message.toStdString();
+    const auto statusOf = [&] {
+        return database.select(database.itemMovements())
+            .where(database.itemMovements().movementId().eq(moving->movementId))
+            .getSingle()
+            .statusId;
+    };
+    EXPECT_EQ(statusOf(), 311);
+    // The delivered feed is in the coop's stock now.
+    std::optional<db::Inventory> arrived;
+    for (const db::Inventory &row : database.select(database.inventories()).get())
+        if (row.inventoryId != stockId)
+            arrived = row;
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(arrived->quantity, 10000);
+    EXPECT_EQ(arrived->itemName, u"Layer Mash"_s);
+    // Delivered is closed: nothing more to update.
+    const OperationOutcome closed = update({{"transferAction", "report_lost"}});
+    EXPECT_EQ(closed.kind, OutcomeKind::Failed);
+    EXPECT_EQ(statusOf(), 311);
+
+    // No transfer beyond the stock, nor to the place it comes from.
+    json tooMuch = transfer;
+    tooMuch["quantity"] = 20000;
+    EXPECT_EQ(run<CreateInventoryUpdate>(tooMuch).message.toStdString(),
+              "Failed to create inventory update: Only 15000 of \"Layer Mash\" in stock");
+    json samePlace = transfer;
+    samePlace["toLocation"] = "Building:1";
+    EXPECT_EQ(run<CreateInventoryUpdate>(samePlace).message.toStdString(),
+              "Failed to create inventory update: A transfer cannot go to the place it comes from");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/appsession.h"
 #include "app/farmdatastoresource.h"
 #include "app/widgets/comingsoonscreen.h"
+#include "farmdesign/screens/createfarmservices.h"
 #include "overview/screens/overviewpanel.h"
 #include "qr/widgets/qrscannerservice.h"
 #include "ui/appdialogs.h"
@@ -23,6 +24,13 @@ void showComingSoon(AppServices &services, QWidget *context, const QString &topi
 }
 
 } // namespace
+
+void showCreateFarm(AppServices &services, AppSession &session, QWidget *context)
+{
+    farmdesign::showCreateFarmScreen(context, farmdesign::CreateFarmServices{session.access(), session.farmOperations(),
+                                                                             services.auth(), services.secureStorage(),
+                                                                             services.translations()});
+}
 
 QWidget *makeFarmTab(AppServices &services, AppSession &session)
 {
@@ -44,7 +52,8 @@ QWidget *makeFarmTab(AppServices &services, AppSession &session)
             [&services](QWidget *context, const QString &, std::optional<qint64>, const QString &) {
                 showComingSoon(services, context, u"default"_s);
             },
-            comingSoon, comingSoon, comingSoon},
+            [&services, &session](QWidget *context) { showCreateFarm(services, session, context); }, comingSoon,
+            comingSoon},
         {}};
     auto *panel = new overview::OverviewPanel(std::move(overviewServices));
     // The scanner lives as long as the panel that points at it.

@@ -7,6 +7,9 @@ namespace tolvane::app {
 class AppServices;
 class AppSession;
 
+/// Opens the farm creation wizard of the signed-in session over the navigator of `context`.
+void showCreateFarm(AppServices &services, AppSession &session, QWidget *context);
+
 /// The Farm tab's content: the farm overview panel over the session's farm data store, with the scanner and
 /// the coming-soon sheet behind the screens that are not built yet. Null when the session has no store.
 QWidget *makeFarmTab(AppServices &services, AppSession &session);

@@ -8,6 +8,7 @@
 #include "app/widgets/comingsoonscreen.h"
 #include "engine/widgets/navigator.h"
 #include "profile/screens/profilescreen.h"
+#include "reports/screens/offlinereportsscreen.h"
 #include "settings/screens/generalsettingsscreen.h"
 #include "settings/screens/languagechooserdialog.h"
 
@@ -35,9 +36,14 @@ void openGeneralSettings(AppServices &services, QWidget *context)
 
 /// Where the profile leads today. The screens of the services and of the farm switch come with their
 /// features: until then their entries stay unset, and the profile opens the coming-soon sheet for them.
-profile::ProfileLinks profileLinks(AppServices &services)
+profile::ProfileLinks profileLinks(AppServices &services, AppSession &session)
 {
     profile::ProfileLinks links;
+    QPointer<sync::OfflineReportQueue> queue(&session.offlineReports());
+    links.offlineReports = [&services, queue](QWidget *context) {
+        if (queue)
+            reports::openOfflineReportsScreen(context, *queue, services.translations());
+    };
     links.comingSoon = [&services](QWidget *context, const QString &feature, const QString &icon, const QColor &colour) {
         QCoro::Task<> showing = showComingSoonSheet(context, colour, feature, icon, services.translations());
         Q_UNUSED(showing);
@@ -46,6 +52,17 @@ profile::ProfileLinks profileLinks(AppServices &services)
     // entry opens them itself.
     links.farmMenu = [&services](QWidget *context) { openGeneralSettings(services, context); };
     return links;
+}
+
+/// Keeps the profile's offline-reports count at the queue's pending and failed reports.
+void followOfflineCount(profile::ProfileScreen &screen, sync::OfflineReportQueue &queue)
+{
+    const auto update = [&screen, &queue] {
+        const auto *list = std::get_if<sync::OfflineReportsState>(&queue.state());
+        screen.setOfflineReportCount(list ? list->pendingCount() + list->failedCount() : 0);
+    };
+    QObject::connect(&queue, &engine::StateHolderBase::stateChanged, &screen, update);
+    update();
 }
 
 } // namespace
@@ -70,8 +87,10 @@ ShellHooks featureHooks(AppServices &services)
             return makeActivityTab(services, session);
         if (tab != HomeTab::Discover)
             return nullptr;
-        return new profile::ProfileScreen(
-            profile::ProfileServices{services.auth(), services.secureStorage(), services.translations(), profileLinks(services)});
+        auto *profileScreen = new profile::ProfileScreen(profile::ProfileServices{
+            services.auth(), services.secureStorage(), services.translations(), profileLinks(services, session)});
+        followOfflineCount(*profileScreen, session.offlineReports());
+        return profileScreen;
     };
     return hooks;
 }

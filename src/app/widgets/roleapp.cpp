@@ -4,6 +4,7 @@
 #include "app/widgets/homeshell.h"
 #include "engine/widgets/navigator.h"
 #include "realtime/screens/navigatorsessionprompt.h"
+#include "reports/screens/reportsubmissionlistener.h"
 
 using namespace Qt::StringLiterals;
 
@@ -53,6 +54,10 @@ RoleApp::RoleApp(AppEnvironment &environment, AppKind role, QString userId, QWid
 
     m_shell = new HomeShell(environment, *m_session, role, m_context);
     navigator().setRoot(m_shell, u"/"_s);
+    m_reportListener = std::make_unique<reports::ReportSubmissionListener>(
+        reports::ReportSubmissionServices{m_session->dataReports(), m_session->offlineReports(), m_session->access(),
+                                          m_session->networkFailureAnswers(), environment.services.translations()},
+        navigator());
     m_lifecycleSubscription =
         connect(&environment.services.lifecycle(), &realtime::AppLifecycle::changed, this, &RoleApp::onLifecycle);
 }
@@ -62,6 +67,7 @@ RoleApp::~RoleApp()
     retire();
     // The shell (and the watch it ends) goes before the holders it lent.
     delete m_shell;
+    m_reportListener.reset();
     m_session->close();
 }
 

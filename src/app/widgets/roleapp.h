@@ -9,6 +9,7 @@
 #include <memory>
 
 namespace tolvane::realtime { class NavigatorSessionPrompt; }
+namespace tolvane::reports { class ReportSubmissionListener; }
 namespace tolvane::app {
 
 class HomeShell;
@@ -48,6 +49,8 @@ private:
     realtime::NavigatorSessionPrompt *m_prompt;
     realtime::SessionContext m_context;
     HomeShell *m_shell;
+    /// Offers offline saving when a report gets no answer; goes before the holders it watches.
+    std::unique_ptr<reports::ReportSubmissionListener> m_reportListener;
     QMetaObject::Connection m_lifecycleSubscription;
     bool m_retired = false;
 };

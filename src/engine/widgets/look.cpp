@@ -63,6 +63,13 @@ QString iconGlyph(const QString &name)
         {u"point_of_sale"_s, 0xf17e}, {u"bolt"_s, 0xea0b}, {u"history"_s, 0xe889},
         {u"hourglass_top"_s, 0xea5b}, {u"keyboard_arrow_up"_s, 0xe316}, {u"keyboard_arrow_down"_s, 0xe313},
         {u"error_outline"_s, 0xe001}, {u"assignment"_s, 0xe85d},
+        // The offline reports, visit, inventory and transfer screens.
+        {u"cloud_upload"_s, 0xe2c3}, {u"cloud_done"_s, 0xe2bf}, {u"description"_s, 0xe873},
+        {u"delete_outline"_s, 0xe92e}, {u"grass"_s, 0xf205}, {u"medication"_s, 0xf033}, {u"build"_s, 0xe869},
+        {u"category"_s, 0xe574}, {u"person_add"_s, 0xe7fe}, {u"how_to_reg"_s, 0xe174},
+        {u"local_shipping"_s, 0xe558}, {u"add_circle"_s, 0xe147}, {u"remove_circle"_s, 0xe15c},
+        {u"update"_s, 0xe923}, {u"place"_s, 0xe55f}, {u"clear"_s, 0xe14c}, {u"radio_button_checked"_s, 0xe837},
+        {u"report"_s, 0xe160}, {u"handyman"_s, 0xf10b},
     };
     const auto it = glyphs.constFind(directedIconName(name));
     return it == glyphs.constEnd() ? QString() : QString(QChar(it.value()));

@@ -1,0 +1,145 @@
+#include "reports/inventorycategories.h"
+
+#include "locale/unitdisplay.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QStringList>
+
+#include <array>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::reports {
+
+namespace {
+
+struct Row {
+    QStringList words;
+    InventoryCategoryRule rule;
+};
+
+const std::array<Row, 7> &rows()
+{
+    static const std::array<Row, 7> table{{
+        {{u"feed"_s, u"feed_type"_s}, {u"weight"_s, 0xff4caf50, u"grass"_s, u"labels.feedQuantity"_s}},
+        {{u"medicine"_s, u"medication_type"_s}, {u"volume"_s, 0xff9c27b0, u"medication"_s, u"labels.medicineQuantity"_s}},
+        {{u"equipment"_s, u"tool"_s}, {u"units"_s, 0xff2196f3, u"build"_s, u"labels.equipmentCount"_s}},
+        {{u"animals"_s, u"animal"_s}, {u"animals"_s, 0xff795548, u"pets"_s, u"labels.animalCount"_s}},
+        {{u"products"_s, u"product"_s, u"produce"_s},
+         {u"weight"_s, 0xffff9800, u"shopping_basket"_s, u"labels.productQuantity"_s}},
+        {{u"supplies"_s}, {u"units"_s, 0xff009688, u"category"_s, u"labels.suppliesCount"_s}},
+        {{}, {u"units"_s, 0xff9e9e9e, u"inventory_2"_s, u"labels.quantity"_s}},
+    }};
+    return table;
+}
+
+/// Beyond 2^53 a double no longer holds every whole number.
+constexpr double kLargestExact = 9007199254740992.0;
+
+} // namespace
+
+const InventoryCategoryRule &inventoryCategoryRule(const QString &category)
+{
+    const QString lower = category.toLower();
+    for (const Row &row : rows())
+        if (row.words.contains(lower))
+            return row.rule;
+    return rows().back().rule;
+}
+
+QString stockItemCategory(const QString &typeName, const QString &typeCategory)
+{
+    if (&inventoryCategoryRule(typeName) != &rows().back().rule || typeCategory.isEmpty())
+        return typeName;
+    return typeCategory;
+}
+
+QString unitForInventoryCategory(const QString &category, const InventoryUnits &units)
+{
+    const QString &kind = inventoryCategoryRule(category).unitKind;
+    if (kind == u"weight"_s)
+        return units.weightUnit.isEmpty() ? u"kg"_s : units.weightUnit;
+    if (kind == u"volume"_s)
+        return units.volumeUnit.isEmpty() ? u"mL"_s : units.volumeUnit;
+    return kind;
+}
+
+QString inventoryCategoryIcon(const QString &category)
+{
+    return inventoryCategoryRule(category).icon;
+}
+
+quint32 inventoryCategoryColour(const QString &category)
+{
+    return inventoryCategoryRule(category).colour;
+}
+
+QString quantityLabelKeyForInventoryCategory(const QString &category)
+{
+    return inventoryCategoryRule(category).quantityLabelKey;
+}
+
+bool allowsDecimalInventoryQuantity(const QString &unit)
+{
+    return unit != u"units"_s && unit != u"animals"_s;
+}
+
+double stockInUnit(double baseQuantity, const QString &unit)
+{
+    return baseQuantity / locale::UnitConversion::factor(unit, 1.0);
+}
+
+std::optional<qint64> inventoryQuantityToBase(double quantity, const QString &unit)
+{
+    const double base = std::round(quantity * locale::UnitConversion::factor(unit, 1.0));
+    if (!std::isfinite(base) || base <= 0 || base > kLargestExact)
+        return std::nullopt;
+    return static_cast<qint64>(base);
+}
+
+QString itemCategoryMenuIcon(const QString &name)
+{
+    if (name == u"Feed"_s)
+        return u"grass"_s;
+    if (name == u"Medicine"_s)
+        return u"medication"_s;
+    if (name == u"Equipment"_s)
+        return u"build"_s;
+    if (name == u"Product"_s)
+        return u"shopping_basket"_s;
+    if (name == u"Waste"_s)
+        return u"delete"_s;
+    return u"category"_s;
+}
+
+quint32 itemCategoryMenuColour(const QString &name)
+{
+    if (name == u"Feed"_s)
+        return 0xff4caf50;
+    if (name == u"Medicine"_s)
+        return 0xfff44336;
+    if (name == u"Equipment"_s)
+        return 0xffff9800;
+    if (name == u"Product"_s)
+        return 0xff2196f3;
+    if (name == u"Waste"_s)
+        return 0xff795548;
+    return 0xff9e9e9e;
+}
+
+TypePickerKeys typePickerKeysForItemCategory(const QString &detail)
+{
+    static const QHash<QString, TypePickerKeys> keys{
+        {u"feed_type"_s, {u"dataReporting.titles.selectFeedType"_s, u"dataReporting.questions.whichFeedType"_s}},
+        {u"medication_type"_s,
+         {u"dataReporting.titles.selectMedicationType"_s, u"dataReporting.questions.whichMedicationType"_s}},
+        {u"produce_type"_s, {u"dataReporting.titles.selectProduceType"_s, u"dataReporting.questions.whichProduceType"_s}},
+        {u"equipment_type"_s,
+         {u"dataReporting.titles.selectEquipmentType"_s, u"dataReporting.questions.whichEquipmentType"_s}},
+        {u"waste_type"_s, {u"dataReporting.titles.selectWasteType"_s, u"dataReporting.questions.whichWasteType"_s}},
+    };
+    return keys.value(detail, {u"dataReporting.titles.selectItemType"_s, u"dataReporting.questions.whatItemTypeToAdd"_s});
+}
+
+} // namespace tolvane::reports

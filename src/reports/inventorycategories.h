@@ -1,0 +1,67 @@
+#pragma once
+
+// The rules every inventory page speaks in: an item type name, a category key or an item category's name
+// decides the unit its quantities are entered and shown in, its icon, colour and quantity label.
+
+#include <QtCore/QString>
+
+#include <optional>
+
+namespace tolvane::reports {
+
+/// The farm's display units as the wizard loaded them; empty while not loaded.
+struct InventoryUnits {
+    QString weightUnit;
+    QString volumeUnit;
+};
+
+/// What one category row says.
+struct InventoryCategoryRule {
+    /// "weight", "volume" or the fixed unit ("units", "animals").
+    QString unitKind;
+    /// 0xAARRGGBB.
+    quint32 colour;
+    /// The Material icon's name.
+    QString icon;
+    QString quantityLabelKey;
+};
+
+/// The row of a category text: the text is lower-cased and compared whole (no trimming, no part words);
+/// the last row ("units", grey) when none matches. "product", "products" and "produce" all count as
+/// produce: the add flow's drop-down names the category "Product", and its quantities are weights.
+const InventoryCategoryRule &inventoryCategoryRule(const QString &category);
+
+/// The category text of a stock item: its type's name when a rule knows it ("Feed"), else the category key
+/// of its type ("feed_type" for an item typed "Layer Mash"), so a named feed still counts as feed.
+QString stockItemCategory(const QString &typeName, const QString &typeCategory);
+
+/// The unit quantities of `category` are entered and shown in: the weight unit ("kg" when not loaded) for
+/// feed and produce, the volume unit ("mL" when not loaded) for medicine, else "units" or "animals".
+QString unitForInventoryCategory(const QString &category, const InventoryUnits &units);
+QString inventoryCategoryIcon(const QString &category);
+quint32 inventoryCategoryColour(const QString &category);
+QString quantityLabelKeyForInventoryCategory(const QString &category);
+
+/// Whether quantities in `unit` may have decimals: not for counted units ("units", "animals").
+bool allowsDecimalInventoryQuantity(const QString &unit);
+
+/// A stored stock quantity (base units: grams for weights, millilitres for volumes, counts otherwise) in
+/// the unit `unit` the page shows; unchanged for units outside the conversion table.
+double stockInUnit(double baseQuantity, const QString &unit);
+/// An entered quantity in `unit` as the whole base units the server stores; none when it is not finite,
+/// not above 0 or too large to be exact.
+std::optional<qint64> inventoryQuantityToBase(double quantity, const QString &unit);
+
+/// The icon and colour of an item category in the add flow's drop-down, by its exact name ("Feed",
+/// "Medicine", "Equipment", "Product", "Waste", anything else).
+QString itemCategoryMenuIcon(const QString &name);
+quint32 itemCategoryMenuColour(const QString &name);
+
+/// The picker heading and question keys of an item category's detail ("feed_type", ...).
+struct TypePickerKeys {
+    QString titleKey;
+    QString questionKey;
+};
+TypePickerKeys typePickerKeysForItemCategory(const QString &detail);
+
+} // namespace tolvane::reports

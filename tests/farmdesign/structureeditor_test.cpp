@@ -1,0 +1,198 @@
+// The structure editor in the wizard's design step: the add flows through the place picker and the number
+// pad, the groups and their pages, the wizard's deletions, the hints, and a large design.
+#include "wizardfixture.h"
+
+#include "farmdesign/screens/buildingpanel.h"
+#include "farmdesign/screens/designstepframe.h"
+#include "farmdesign/screens/destinationpicker.h"
+#include "farmdesign/screens/reviewstep.h"
+#include "farmdesign/screens/structureeditor.h"
+#include "ui/numerickeypad.h"
+
+#include <QtWidgets/QListView>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using namespace tolvane;
+using namespace tolvane::farmdesign;
+using nlohmann::json;
+
+namespace {
+
+class StructureEditorTest : public test::CreateFarmScreenTest {
+protected:
+    /// Opens the wizard on its design step.
+    void openDesign()
+    {
+        timings.hint = 120ms;
+        timings.banner = 0ms;
+        open();
+        wizard->design().farmName = u"Sunrise Farm"_s;
+        wizard->design().farmType = u"PoultryFarm"_s;
+        for (int i = 0; i < 3; ++i)
+            wizard->nextStep();
+        frame = page<FarmDesignStepFrame>();
+        ASSERT_NE(frame, nullptr);
+        editor = frame->findChild<StructureEditor *>();
+        ASSERT_NE(editor, nullptr);
+        test::spin(5ms); // the start-up after the first frame
+    }
+    template<typename T>
+    T *inTopSheet() const
+    {
+        QWidget *top = navigator->topSheetContent();
+        if (!top)
+            return nullptr;
+        if (auto *self = qobject_cast<T *>(top))
+            return self;
+        return top->findChild<T *>();
+    }
+    /// Runs an add flow: picks the place whose id is `placeId`, then types `count` on the pad.
+    void addThroughDialogs(QPushButton *button, const QString &placeId, const QString &count)
+    {
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([this] { return inTopSheet<MoveDestinationPicker>() != nullptr; }));
+        MoveDestinationPicker *picker = inTopSheet<MoveDestinationPicker>();
+        const auto &shown = picker->shown();
+        const auto it = std::find_if(shown.begin(), shown.end(), [&](const DestinationEntry &e) { return e.id == placeId; });
+        ASSERT_NE(it, shown.end()) << placeId.toStdString();
+        picker->select(*it);
+        ASSERT_TRUE(test::waitUntil([this] { return inTopSheet<ui::NumericKeypad>() != nullptr; }));
+        ui::NumericKeypad *pad = inTopSheet<ui::NumericKeypad>();
+        for (const QChar key : count)
+            pad->pressKey(key);
+        pad->pressConfirm();
+    }
+
+    FarmDesignStepFrame *frame = nullptr;
+    StructureEditor *editor = nullptr;
+};
+
+TEST_F(StructureEditorTest, BuildsTheDesignOfTheDoneCaseAndSendsItAsCounts)
+{
+    openDesign();
+    EXPECT_TRUE(editor->showsEmptyState());
+    EXPECT_EQ(frame->hintText(), t->translate(u"farmCreation.design.welcomeMessage"_s));
+
+    QTest::mouseClick(editor->addBuildingButton(), Qt::LeftButton);
+    QTest::mouseClick(editor->addBuildingButton(), Qt::LeftButton);
+    EXPECT_FALSE(editor->showsEmptyState());
+    addThroughDialogs(editor->addSectionButton(), u"Building 1"_s, u"3"_s);
+    ASSERT_TRUE(test::waitUntil([this] { return wizard->design().buildings.find(u"Building 1"_s)->sections.size() == 3; }));
+    EXPECT_EQ(frame->hintText(), u"3 sections added"_s);
+    addThroughDialogs(editor->addCoopButton(), u"Building 1_Building 1 Section 1"_s, u"4"_s);
+    ASSERT_TRUE(test::waitUntil([this] { return wizard->design().buildings.find(u"Building 1"_s)->sections[0].coops.size() == 4; }));
+    addThroughDialogs(editor->addCoopButton(), u"farm"_s, u"2"_s);
+    ASSERT_TRUE(test::waitUntil([this] { return editor->shownNames(StructureEditor::FarmCoops).size() == 2; }));
+    EXPECT_EQ(editor->shownNames(StructureEditor::Buildings), (QStringList{u"Building 1"_s, u"Building 2"_s}));
+
+    // A long press on farm coop 1 asks, then deletes; the other becomes "Coop 1".
+    QCoro::Task<> deleting = editor->confirmAndDelete(StructureEditor::FarmCoops, {}, 0);
+    ASSERT_TRUE(test::waitUntil([this] { return navigator->topSheetContent() != nullptr; }));
+    QTest::mouseClick(navigator->topSheetContent()->findChild<QPushButton *>(u"confirmAccept"_s), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([this] { return editor->shownNames(StructureEditor::FarmCoops).size() == 1; }));
+    EXPECT_EQ(editor->shownNames(StructureEditor::FarmCoops), QStringList{u"Coop 1"_s});
+    EXPECT_EQ(wizard->design().farmLevel.directCoops->front().newId, u"farm_coop_1"_s);
+
+    QTest::mouseClick(frame->continueButton(), Qt::LeftButton);
+    auto *review = page<FarmCreationReviewStep>();
+    ASSERT_NE(review, nullptr);
+    EXPECT_EQ(review->valueOf(u"farmCreation.review.buildings"_s), u"2"_s);
+    EXPECT_EQ(review->valueOf(u"farmCreation.review.sections"_s), u"3"_s);
+    EXPECT_EQ(review->valueOf(u"farmCreation.review.coops"_s), u"5"_s);
+    QTest::mouseClick(review->createButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([this] { return creates.size() == 1; }));
+    EXPECT_EQ(creates.front()["buildingsArray"], json({"Building 1", "Building 2"}));
+    EXPECT_EQ(creates.front()["sectionsArray"],
+              json::parse(R"([["Building 1 Section 1","Building 1"],["Building 1 Section 2","Building 1"],)"
+                          R"(["Building 1 Section 3","Building 1"]])"));
+    EXPECT_EQ(creates.front()["coopsArray"], json::parse(R"([[4,"Building 1 Section 1","Building 1"],[1,null,null]])"));
+}
+
+TEST_F(StructureEditorTest, AQuantityOutsideOneToOneThousandKeepsThePadOpen)
+{
+    openDesign();
+    QTest::mouseClick(editor->addCoopButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([this] { return inTopSheet<MoveDestinationPicker>() != nullptr; }));
+    inTopSheet<MoveDestinationPicker>()->select(inTopSheet<MoveDestinationPicker>()->shown().front());
+    ASSERT_TRUE(test::waitUntil([this] { return inTopSheet<ui::NumericKeypad>() != nullptr; }));
+    ui::NumericKeypad *pad = inTopSheet<ui::NumericKeypad>();
+    for (const QString typed : {u"0"_s, u"1001"_s}) {
+        pad->pressClear();
+        for (const QChar key : typed)
+            pad->pressKey(key);
+        pad->pressConfirm();
+        EXPECT_EQ(navigator->snackBarText(), t->translate(u"farmCreation.design.invalidQuantity"_s)) << typed.toStdString();
+        EXPECT_EQ(inTopSheet<ui::NumericKeypad>(), pad) << "the pad stays for another number";
+    }
+    EXPECT_TRUE(isDesignEmpty(wizard->design()));
+}
+
+TEST_F(StructureEditorTest, GroupsPageByTwelveAndCollapseAndEachHintKeepsItsOwnTime)
+{
+    openDesign();
+    for (int i = 0; i < 13; ++i)
+        editor->addBuildingNow();
+    EXPECT_EQ(editor->shownNames(StructureEditor::Buildings).size(), 12);
+    editor->setWindow(StructureEditor::Buildings, nextWindow(editor->window(StructureEditor::Buildings), 13));
+    QCoreApplication::processEvents();
+    const QStringList second = editor->shownNames(StructureEditor::Buildings);
+    ASSERT_EQ(second.size(), 12);
+    EXPECT_EQ(second.front(), u"Building 2"_s);
+    EXPECT_EQ(second.back(), u"Building 13"_s);
+    editor->toggleGroup(StructureEditor::Buildings);
+    EXPECT_TRUE(editor->shownNames(StructureEditor::Buildings).isEmpty());
+    editor->toggleGroup(StructureEditor::Buildings);
+
+    // A hint shown 80 ms after another stays its full 120 ms.
+    editor->addSectionsNow(1, DesignPlace{});
+    test::spin(80ms);
+    editor->addSectionsNow(2, DesignPlace{});
+    EXPECT_EQ(frame->hintText(), u"2 sections added"_s);
+    test::spin(60ms);
+    EXPECT_TRUE(frame->hintVisible()) << "the first hint's timer does not hide the second";
+    EXPECT_EQ(frame->bannerHeight(), 40);
+    EXPECT_TRUE(test::waitUntil([this] { return !frame->hintVisible(); }, 1s));
+    EXPECT_TRUE(test::waitUntil([this] { return frame->bannerHeight() == 0; }, 1s));
+}
+
+TEST_F(StructureEditorTest, ALargeDesignBuildsOnlyAPageOfCardsAndAPaintedPlaceList)
+{
+    openDesign();
+    FarmDesign &design = wizard->design();
+    for (int b = 0; b < 200; ++b) {
+        const QString key = addBuilding(design, editor->numbered());
+        addSections(design, 1, DesignPlace{DesignPlace::Kind::Building, key, -1}, editor->numbered());
+        addCoops(design, 20, DesignPlace{DesignPlace::Kind::Building, key, -1}, editor->numbered());
+    }
+    editor->rebuild();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->findChildren<QWidget *>(u"DesignCard"_s).size(), 12);
+
+    QTest::mouseClick(editor->addCoopButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([this] { return inTopSheet<MoveDestinationPicker>() != nullptr; }));
+    MoveDestinationPicker *picker = inTopSheet<MoveDestinationPicker>();
+    EXPECT_EQ(picker->shown().size(), 401u);
+    ASSERT_NE(picker->longList(), nullptr);
+    EXPECT_EQ(picker->gridTiles(), 0) << "no widget per place";
+    picker->setQuery(u"building 17 "_s);
+    EXPECT_EQ(picker->shown().size(), 1u) << "the query keeps its space: only the section in Building 17 matches";
+    EXPECT_EQ(picker->longList(), nullptr);
+    EXPECT_EQ(picker->gridTiles(), 1);
+    picker->setQuery(u"zzz"_s);
+    EXPECT_TRUE(picker->shown().empty());
+
+    // The panel of one building shows its 20 direct coops a page at a time.
+    editor->openBuildingPanel(u"Building 1"_s);
+    ASSERT_TRUE(test::waitUntil([this] { return inTopSheet<BuildingDesignPanel>() != nullptr; }));
+    BuildingDesignPanel *panel = inTopSheet<BuildingDesignPanel>();
+    EXPECT_EQ(panel->summary(), (std::array<int, 3>{1, 20, 20}));
+    EXPECT_EQ(panel->shownNames(BuildingDesignPanel::DirectCoops).size(), 12);
+    panel->setWindow(BuildingDesignPanel::DirectCoops, nextWindow(panel->window(BuildingDesignPanel::DirectCoops), 20));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->shownNames(BuildingDesignPanel::DirectCoops).front(), u"Building 1 Coop 9"_s);
+}
+
+} // namespace
