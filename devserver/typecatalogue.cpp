@@ -133,6 +133,11 @@ const std::vector<CatalogueType> &baseTypeCatalogue()
         {"feed_type", "Pig Grower", "Pig", 2800},
         {"feed_type", "Dairy Cow Feed", "Cow", 2500},
         {"medication_type", "Oxytetracycline", "mL", 1200},
+        // The payment states of a produce sale.
+        {"payment_status", "fully_paid"},
+        {"payment_status", "partially_paid"},
+        {"payment_status", "unpaid"},
+        {"payment_status", "free"},
     };
     return catalogue;
 }

@@ -25,7 +25,7 @@ namespace {
 
 /// Raise it whenever the generator or the demo set changes: a data folder seeded with an older set gets the rows
 /// it lacks on the next start. Rows it has stay as they are, edits included.
-constexpr int DemoDataVersion = 6;
+constexpr int DemoDataVersion = 7;
 const QString DemoDataVersionKey = u"demo_data_version"_s;
 
 struct DemoFarm {

@@ -20,9 +20,14 @@
 #include "devserver/proto/inventory.pb.h"
 #include "devserver/proto/itemmovement.pb.h"
 #include "devserver/proto/medicationapplication.pb.h"
+#include "devserver/proto/account.pb.h"
 #include "devserver/proto/mortalityreport.pb.h"
+#include "devserver/proto/producesale.pb.h"
+#include "devserver/proto/transaction.pb.h"
 #include "devserver/proto/section.pb.h"
 #include "devserver/proto/type.pb.h"
+#include "devserver/accountsstore.h"
+#include "devserver/farmstore.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
@@ -129,14 +134,18 @@ Report openReport(DevServer &server, const Request &request)
     return report;
 }
 
-/// Adds the report's data_reports row and answers with everything written.
-Response finish(Report &report, ops::Reply &reply, const QString &message)
+/// Adds the report's data_reports row and answers with everything written. `extra` joins the stored map (the
+/// ids the server gave, which a later reversal looks the report up by).
+Response finish(Report &report, ops::Reply &reply, const QString &message, const json &extra = json::object())
 {
+    json raw = report.body.json();
+    for (const auto &[key, value] : extra.items())
+        raw[key] = value;
     DataReport row;
     row.set_report_id(report.nextId("data_reports"));
     row.set_report_type_id(0);
     row.set_reported_by_staff_id(report.reportedBy);
-    row.set_raw_data_json(report.body.json().dump());
+    row.set_raw_data_json(raw.dump());
     row.set_affected_rows_json(report.created.dump());
     row.set_report_date(report.day);
     row.set_report_time(report.time);
@@ -740,6 +749,168 @@ Response visit(DevServer &server, const Request &request)
     return finish(report, reply, mode == u"admit_scheduled"_s ? u"Scheduled visitor admitted"_s : u"Farm visit created"_s);
 }
 
+double cents(double amount)
+{
+    return std::round(amount * 100.0) / 100.0;
+}
+
+/// The farm's "payment_status" type of `name`; Refusal 400 when the farm has none.
+qint64 paymentStatusId(const Report &report, const QString &name)
+{
+    for (const Type &t : report.types)
+        if (t.type_type() == "payment_status" && QString::fromStdString(t.type_name()) == name)
+            return t.type_id();
+    Body::refuse(u"\"paymentStatus\" names no payment status of this farm"_s);
+}
+
+QString paymentStatusName(const Report &report, qint64 id)
+{
+    for (const Type &t : report.types)
+        if (t.type_id() == id)
+            return QString::fromStdString(t.type_name());
+    return QString();
+}
+
+/// The produce's stock row (the inventory row whose item type is the produce type), if any.
+std::optional<Inventory> stockOf(const Report &report, qint64 produceTypeId)
+{
+    for (Inventory &row : ops::readRows<Inventory>(report.store(), report.farmId(), "inventory"))
+        if (row.item_type_id() == produceTypeId)
+            return row;
+    return std::nullopt;
+}
+
+/// Books `amount` as income on the farm's default account (the first active one without a default); nothing
+/// when the farm keeps no account.
+void bookIncome(Report &report, ops::Reply &reply, double amount, const std::string &description)
+{
+    std::vector<Account> accounts = ops::readRows<Account>(report.store(), report.farmId(), "accounts");
+    Account *target = nullptr;
+    for (Account &a : accounts)
+        if (a.is_active() && (a.is_default() || !target))
+            target = &a;
+    if (!target)
+        return;
+    Transaction t;
+    const qint64 id = report.nextId("transactions");
+    t.set_transaction_id(id);
+    t.set_account_id(target->account_id());
+    t.set_record_type("I");
+    t.set_amount(cents(amount));
+    t.set_date(report.day);
+    t.set_description(description);
+    t.set_status("Cleared");
+    t.set_created_by(report.reportedBy);
+    t.set_farm_id(report.farmId());
+    t.set_created_at(stamp());
+    t.set_updated_at(stamp());
+    target->set_balance(cents(target->balance() + cents(amount)));
+    target->set_updated_at(stamp());
+    reply.write("transactions", {&t});
+    reply.write("accounts", {target});
+    report.createdRow("transactions", id);
+}
+
+/// A sale from stock, a remittance on an earlier sale, or a collection into stock.
+Response produceSales(DevServer &server, const Request &request)
+{
+    Report report = openReport(server, request);
+    ops::Reply reply(report.store(), report.farmId());
+    const QString kind = report.body.text("produceReportType", 50).value_or(QString());
+    const bool booking = report.body.boolean("createFinanceTransaction").value_or(false);
+    constexpr double MaxMoney = 1e12;
+    if (kind == u"remit_payment"_s) {
+        const qint64 saleId = report.body.requiredId("selectedPendingSaleId");
+        std::optional<ProduceSale> sale =
+            ops::readRow<ProduceSale>(report.store(), report.farmId(), "produce_sales", std::to_string(saleId));
+        if (!sale)
+            Body::refuse(u"Sale %1 is no sale of this farm"_s.arg(saleId));
+        const double paid = cents(report.body.number("paidAmount", 0, MaxMoney).value_or(0));
+        const double balance = cents(sale->total_amount() - sale->paid_amount());
+        if (paid <= 0)
+            Body::refuse(u"\"paidAmount\" must be above 0"_s);
+        if (paid > balance)
+            Body::refuse(u"Only %1 is still owed on sale %2"_s.arg(balance, 0, 'f', 2).arg(saleId));
+        sale->set_paid_amount(cents(sale->paid_amount() + paid));
+        const bool settled = sale->paid_amount() >= cents(sale->total_amount());
+        sale->set_payment_status_id(paymentStatusId(report, settled ? u"fully_paid"_s : u"partially_paid"_s));
+        sale->set_updated_at(stamp());
+        reply.write("produce_sales", {&*sale});
+        if (booking)
+            bookIncome(report, reply, paid, "Remittance on produce sale " + std::to_string(saleId));
+        reply.set("flowType", "remit_payment");
+        return finish(report, reply, u"Remittance recorded"_s, json{{"saleId", saleId}});
+    }
+
+    const std::optional<qint64> produce = report.typeId("productTypeId");
+    if (!produce)
+        Body::refuse(u"\"productTypeId\" is required"_s);
+    const double quantity = report.quantity("produceQuantity");
+    std::optional<Inventory> stock = stockOf(report, *produce);
+    if (kind != u"sales"_s) {
+        // A collection adds to the produce's stock.
+        if (!stock) {
+            stock.emplace();
+            const qint64 id = report.nextId("inventory");
+            stock->set_inventory_id(id);
+            stock->set_item_type_id(*produce);
+            for (const Type &t : report.types)
+                if (t.type_id() == *produce)
+                    stock->set_item_name(t.type_name());
+            stock->set_location("Store");
+            stock->set_quantity(0);
+            stock->set_farm_id(report.farmId());
+            stock->set_created_at(stamp());
+            report.createdRow("inventory", id);
+        }
+        stock->set_quantity(stock->quantity() + qint64(quantity));
+        stock->set_updated_at(stamp());
+        reply.write("inventory", {&*stock});
+        reply.set("flowType", "collection");
+        return finish(report, reply, u"Collection recorded"_s);
+    }
+
+    if (quantity <= 0)
+        Body::refuse(u"\"produceQuantity\" must be above 0"_s);
+    if (!stock || double(stock->quantity()) < quantity)
+        Body::refuse(u"Only %1 in stock"_s.arg(stock ? stock->quantity() : 0));
+    const QString status = report.body.requiredText("paymentStatus", 1, 50);
+    const double total = cents(report.body.number("totalAmount", 0, MaxMoney).value_or(0));
+    double paid = cents(report.body.number("paidAmount", 0, MaxMoney).value_or(0));
+    if (status == u"fully_paid"_s)
+        paid = total;
+    if (status == u"unpaid"_s || status == u"free"_s)
+        paid = 0;
+    if (paid > total)
+        Body::refuse(u"The amount paid is more than the total"_s);
+    ProduceSale sale;
+    const qint64 saleId = report.nextId("produce_sales");
+    sale.set_sale_id(saleId);
+    sale.set_sale_date(report.day);
+    sale.set_sale_time(report.time);
+    sale.set_produce_type_id(*produce);
+    sale.set_sale_quantity(quantity);
+    sale.set_seller_staff_id(report.reportedBy);
+    sale.set_payment_status_id(paymentStatusId(report, status));
+    sale.set_paid_amount(paid);
+    sale.set_total_amount(total);
+    sale.set_buyer_name(report.body.text("buyerName", 100).value_or(QString()).toStdString());
+    sale.set_buyer_contact(report.body.text("buyerContact", 100).value_or(QString()).toStdString());
+    sale.set_farm_id(report.farmId());
+    sale.set_created_at(stamp());
+    sale.set_updated_at(stamp());
+    stock->set_quantity(stock->quantity() - qint64(std::llround(quantity)));
+    stock->set_updated_at(stamp());
+    reply.write("produce_sales", {&sale});
+    reply.write("inventory", {&*stock});
+    report.createdRow("produce_sales", saleId);
+    if (booking && paid > 0)
+        bookIncome(report, reply, paid, "Produce sale " + std::to_string(saleId));
+    reply.set("flowType", "sales");
+    return finish(report, reply, u"Produce sale recorded"_s,
+                  json{{"reportType", "ProduceSale"}, {"saleId", saleId}});
+}
+
 /// Removes the report and the rows it created; the rows of a day it merged into stay, with the other reports'.
 Response deleteReport(DevServer &server, const Request &request)
 {
@@ -769,6 +940,126 @@ Response deleteReport(DevServer &server, const Request &request)
     return reply.response(u"Report deleted"_s);
 }
 
+// --- demo stock and sales -----------------------------------------------------------------------------------------
+
+const QString DemoSalesKey = u"reports_demo_sales"_s;
+
+/// What the demo farms sell from: prices on their produce (cents in the secondary detail), stock of produce, feed
+/// and a vaccine, two sales still owed and one paid, all within the last three days. Added once per data folder.
+void seedDemoSales(DevServer &server)
+{
+    FarmStore *store = FarmStore::of(server);
+    if (!store)
+        return;
+    accounts::AccountsStore settings(server.database());
+    if (settings.setting(DemoSalesKey) == u"1"_s)
+        return;
+    constexpr qint64 Farm = 9001;
+    std::vector<Type> types = ops::readRows<Type>(*store, Farm, "types");
+    if (types.empty())
+        return;
+    const auto find = [&types](const char *category, const char *name) -> Type * {
+        for (Type &t : types)
+            if (t.type_type() == category && t.type_name() == name)
+                return &t;
+        return nullptr;
+    };
+    const std::pair<const char *, double> prices[] = {{"Eggs", 25}, {"Milk", 80}, {"Meat", 450}};
+    std::vector<const google::protobuf::Message *> priced;
+    for (const auto &[name, price] : prices) {
+        if (Type *t = find("produce_type", name)) {
+            t->set_secondary_detail(price);
+            t->set_updated_at(stamp());
+            priced.push_back(t);
+        }
+    }
+    store->putRows(Farm, "types", priced);
+
+    struct Stock {
+        const char *category;
+        const char *name;
+        const char *itemName;
+        qint64 quantity;
+        const char *location;
+    };
+    const Stock stocks[] = {{"produce_type", "Eggs", "Eggs", 240, "Egg store"},
+                            {"produce_type", "Milk", "Milk", 60, "Cold room"},
+                            {"feed_type", "Layer Mash", "Layer Mash", 150, "Feed store"},
+                            {"item_type", "Vaccine", "Newcastle vaccine", 20, "Vet cabinet"}};
+    std::vector<Inventory> stockRows;
+    for (const Stock &s : stocks) {
+        const Type *t = find(s.category, s.name);
+        if (!t)
+            continue;
+        Inventory &row = stockRows.emplace_back();
+        row.set_inventory_id(store->nextId(Farm, "inventory"));
+        row.set_item_type_id(t->type_id());
+        row.set_item_name(s.itemName);
+        row.set_quantity(s.quantity);
+        row.set_location(s.location);
+        row.set_farm_id(Farm);
+        row.set_created_at(stamp());
+        row.set_updated_at(stamp());
+    }
+    std::vector<const google::protobuf::Message *> stockPointers;
+    for (const Inventory &row : stockRows)
+        stockPointers.push_back(&row);
+    store->putRows(Farm, "inventory", stockPointers);
+
+    const Type *eggs = find("produce_type", "Eggs");
+    const Type *milk = find("produce_type", "Milk");
+    struct Sale {
+        const Type *produce;
+        double quantity, total, paid;
+        const char *status;
+        const char *buyer;
+        const char *contact;
+        int daysAgo;
+    };
+    const Sale sales[] = {{eggs, 60, 15.0, 5.0, "partially_paid", "Mama Njeri's shop", "+254 712 000 111", 1},
+                          {milk, 20, 16.0, 0.0, "unpaid", "Nakuru Dairy Co-op", "+254 733 000 222", 2},
+                          {eggs, 30, 7.5, 7.5, "fully_paid", "Hotel Kivu", "+254 722 000 333", 0}};
+    const qint64 today = QDate(2020, 1, 1).daysTo(QDate::currentDate());
+    for (const Sale &s : sales) {
+        const Type *status = find("payment_status", s.status);
+        if (!s.produce || !status)
+            continue;
+        ProduceSale sale;
+        const qint64 saleId = store->nextId(Farm, "produce_sales");
+        sale.set_sale_id(saleId);
+        sale.set_sale_date(today - s.daysAgo);
+        sale.set_sale_time(9 * 3600 + s.daysAgo * 1800);
+        sale.set_produce_type_id(s.produce->type_id());
+        sale.set_sale_quantity(s.quantity);
+        sale.set_seller_staff_id(1);
+        sale.set_payment_status_id(status->type_id());
+        sale.set_paid_amount(s.paid);
+        sale.set_total_amount(s.total);
+        sale.set_buyer_name(s.buyer);
+        sale.set_buyer_contact(s.contact);
+        sale.set_farm_id(Farm);
+        sale.set_created_at(stamp() - s.daysAgo * 86400);
+        sale.set_updated_at(stamp() - s.daysAgo * 86400);
+        store->putRows(Farm, "produce_sales", {&sale});
+        DataReport report;
+        report.set_report_id(store->nextId(Farm, "data_reports"));
+        report.set_report_type_id(0);
+        report.set_reported_by_staff_id(1);
+        report.set_raw_data_json(json{{"farmId", Farm}, {"reportType", "ProduceSale"}, {"saleId", saleId},
+                                      {"productTypeId", s.produce->type_id()}, {"produceReportType", "sales"},
+                                      {"paymentStatus", s.status}, {"totalAmount", s.total}, {"paidAmount", s.paid}}
+                                     .dump());
+        report.set_affected_rows_json(json{{"produce_sales", {saleId}}}.dump());
+        report.set_report_date(today - s.daysAgo);
+        report.set_report_time(sale.sale_time());
+        report.set_farm_id(Farm);
+        report.set_created_at(sale.created_at());
+        report.set_updated_at(sale.created_at());
+        store->putRows(Farm, "data_reports", {&report});
+    }
+    settings.setSetting(DemoSalesKey, u"1"_s);
+}
+
 } // namespace
 
 namespace modules {
@@ -786,6 +1077,7 @@ void reports(DevServer &server)
         {"POST", u"/farm/create/report/medication"_s, &medication},
         {"POST", u"/farm/create/report/mortality"_s, &mortality},
         {"POST", u"/farm/create/report/inventory"_s, &inventory},
+        {"POST", u"/farm/create/report/produce-sales"_s, &produceSales},
         {"POST", u"/farm/create/visit"_s, &visit},
         {"POST", u"/farm/create/movement/item"_s, &itemMovement},
         {"DELETE", u"/farm/create/report/<farmId>/<reportId>"_s, &deleteReport},
@@ -794,6 +1086,7 @@ void reports(DevServer &server)
         ops::addRoute(server, QString::fromLatin1(route.method), route.pattern,
                       [&server, handler = route.handler](const Request &request) { return handler(server, request); });
     }
+    server.setUpDatabase([&server](StateDatabase &) { seedDemoSales(server); });
 }
 
 } // namespace modules

@@ -65,12 +65,32 @@ QList<QPair<QString, QString>> reviewSummary(const DataReportWizardState &s, con
         pairs.amount(u"labels.averageWeight", s.averageWeight, s.units.weight);
         break;
     case WizardKind::Product: {
+        const QString currency = s.units.currency.isEmpty() ? u"USD"_s : s.units.currency;
+        const auto money = [&currency](double amount) -> QString {
+            return currency + u' ' + QString::number(std::round(amount * 100.0) / 100.0, 'f', 2);
+        };
+        if (s.produceReportType == u"remit_payment"_s) {
+            if (s.selectedPendingSale && !s.selectedPendingSale->value(u"produce_type_name"_s).isNull())
+                pairs.add(u"labels.productType", s.selectedPendingSale->value(u"produce_type_name"_s).toString());
+            if (s.paidAmount)
+                pairs.add(u"product.labels.remittanceAmount", money(*s.paidAmount));
+            break;
+        }
         pairs.type(u"labels.productType", s.selectedProduceType);
         const QString unit = productUnitLabel(s.selectedProduceType, s.units, t);
         if (s.produceQuantity) {
             const QString value = unit == u"pieces"_s ? QString::number(std::llround(*s.produceQuantity))
                                                       : oneDecimal(*s.produceQuantity);
             pairs.add(u"labels.quantity", value + u' ' + unit);
+        }
+        if (s.produceReportType == u"sales"_s) {
+            if (s.paymentStatus)
+                pairs.add(u"product.labels.paymentStatus", t.translate(u"paymentStatusTypes."_s + *s.paymentStatus));
+            if (s.totalAmount)
+                pairs.add(u"product.labels.totalAmount", money(*s.totalAmount));
+            if (s.paidAmount)
+                pairs.add(u"product.labels.paidAmount", money(*s.paidAmount));
+            pairs.text(u"product.labels.buyerName", s.buyerName);
         }
         break;
     }

@@ -6,13 +6,17 @@
 #include "access/accesscontroller.h"
 #include "database/farmdatabase.h"
 #include "devserver/farmstore.h"
+#include "devserver/proto/account.pb.h"
 #include "devserver/proto/activitymaster.pb.h"
 #include "devserver/proto/animal.pb.h"
+#include "devserver/proto/datareport.pb.h"
+#include "devserver/proto/inventory.pb.h"
 #include "devserver/proto/farm.pb.h"
 #include "devserver/proto/flock.pb.h"
 #include "devserver/proto/type.pb.h"
 #include "devserver/sessionendpoint.h"
 #include "net/authcontroller.h"
+#include "reports/producesales.h"
 #include "support/core/accesstestkit.h"
 #include "support/core/coro.h"
 #include "support/core/nettestkit.h"
@@ -387,3 +391,84 @@ TEST_F(DataReportServerTest, ATransferLowersTheStockAndOnlyTheRightCodeDeliversI
 }
 
 } // namespace
+
+TEST_F(DataReportServerTest, ASaleLowersStockBooksIncomeAndARemittanceSettlesIt)
+{
+    devserver::FarmStore &store = *devserver::FarmStore::of(stack.server.server());
+    // The server's types, and this copy's as its sync would have brought them.
+    const auto type = [&](qint64 id, const char *category, const char *name) {
+        devserver::Type row;
+        row.set_type_id(id);
+        row.set_type_name(name);
+        row.set_type_type(category);
+        row.set_farm_id(Farm);
+        store.putRow(Farm, "types", row);
+        database.into(database.types())
+            .insert({.typeId = id, .typeName = QString::fromLatin1(name), .typeType = QString::fromLatin1(category), .farmId = Farm});
+    };
+    type(310, "payment_status", "fully_paid");
+    type(311, "payment_status", "partially_paid");
+    type(312, "payment_status", "unpaid");
+    type(320, "produce_type", "Eggs");
+    devserver::Inventory eggs;
+    eggs.set_inventory_id(1);
+    eggs.set_item_type_id(320);
+    eggs.set_item_name("Eggs");
+    eggs.set_quantity(100);
+    eggs.set_farm_id(Farm);
+    store.putRow(Farm, "inventory", eggs);
+    devserver::Account cash;
+    cash.set_account_id(1);
+    cash.set_account_name("Cash");
+    cash.set_balance(100);
+    cash.set_is_active(true);
+    cash.set_is_default(true);
+    cash.set_farm_id(Farm);
+    store.putRow(Farm, "accounts", cash);
+    test::storeAccessMap(stack.services, {{"farmowner", {1126}}}, u"v2"_s);
+    access = std::make_unique<access::AccessController>(auth, stack.session.secureStorage());
+    ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<access::AccessMapsLoaded>(access->state()); }));
+    controller = std::make_unique<DataReportOperationsController>(DataReportServices{
+        auth, *access, stack.transport, db::FarmDatabaseOptions{dir.path()}, {}, {}, [] { return std::optional(Farm); },
+        {}, test::fastApiTimings()});
+
+    const json sale{{"reportType", "Product"}, {"productTypeId", 320}, {"produceQuantity", 10},
+                    {"produceReportType", "sales"}, {"paymentStatus", "partially_paid"}, {"totalAmount", 2.5},
+                    {"paidAmount", 2.0}, {"buyerName", "Mama Njeri"}, {"createFinanceTransaction", true}};
+    json tooMany = sale;
+    tooMany["produceQuantity"] = 101;
+    EXPECT_EQ(run<CreateProduceSalesReport>(tooMany).kind, OutcomeKind::Failed);
+
+    ASSERT_TRUE(run<CreateProduceSalesReport>(sale).succeeded());
+    std::vector<QVariantMap> pending = pendingProduceSales(database, Farm);
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].value(u"balance"_s).toDouble(), 0.5);
+    EXPECT_EQ(pending[0].value(u"payment_status"_s).toString(), u"partially_paid"_s);
+    const qint64 saleId = pending[0].value(u"sale_id"_s).toLongLong();
+    const auto stock = database.select(database.inventories()).get();
+    ASSERT_EQ(stock.size(), 1u);
+    EXPECT_EQ(stock[0].quantity, 90);
+    // The report that stored the sale names it, so a reversal can find it.
+    bool named = false;
+    for (const QByteArray &payload : store.rowPayloads(Farm, "data_reports")) {
+        devserver::DataReport report;
+        report.ParseFromArray(payload.constData(), int(payload.size()));
+        named = named || (report.raw_data_json().find("\"reportType\":\"ProduceSale\"") != std::string::npos
+                          && report.raw_data_json().find("\"saleId\":" + std::to_string(saleId)) != std::string::npos);
+    }
+    EXPECT_TRUE(named);
+
+    const json remit{{"reportType", "Product"}, {"produceReportType", "remit_payment"}, {"selectedPendingSaleId", saleId},
+                     {"createFinanceTransaction", true}};
+    json tooMuch = remit;
+    tooMuch["paidAmount"] = 0.51;
+    EXPECT_EQ(run<CreateProduceSalesReport>(tooMuch).kind, OutcomeKind::Failed);
+    json exact = remit;
+    exact["paidAmount"] = 0.5;
+    ASSERT_TRUE(run<CreateProduceSalesReport>(exact).succeeded());
+    EXPECT_TRUE(pendingProduceSales(database, Farm).empty());
+    const auto accounts = database.select(database.accounts()).get();
+    ASSERT_EQ(accounts.size(), 1u);
+    EXPECT_DOUBLE_EQ(accounts[0].balance.value_or(0), 102.5);
+    EXPECT_EQ(count(database, database.transactions()), 2u);
+}

@@ -5,6 +5,7 @@
 #include "reports/screens/reportwizard.h"
 
 #include "reportscreenfixture.h"
+#include "access/screens/noaccesspanel.h"
 #include "ui/pickers/timepicker.h"
 
 #include <QtWidgets/QLineEdit>
@@ -33,7 +34,7 @@ TEST_F(ReportWizardScreenTest, TilesOpenOnlyKindsThatAreAllowedAndBuilt)
     const Case cases[] = {
         {u"SanitationReport"_s, true, false},    // allowed, every page built
         {u"MiscellaneousReport"_s, true, false}, // notes and review
-        {u"HealthReport"_s, false, true},        // denied (303) and not built yet
+        {u"HealthReport"_s, true, true},         // denied (303): it opens the no-access sheet
         {u"InventoryReport"_s, true, false},     // allowed, the add and remove pages built
     };
     for (const Case &c : cases) {
@@ -45,10 +46,15 @@ TEST_F(ReportWizardScreenTest, TilesOpenOnlyKindsThatAreAllowedAndBuilt)
     // Without the finance screen's hook there is no record-transaction button.
     EXPECT_EQ(hub->recordTransactionButton(), nullptr);
 
+    // A denied tile answers with the no-access sheet and asks for no location.
+    hub->tile(u"HealthReport"_s)->click();
+    QApplication::processEvents();
+    ASSERT_NE(navigator->topSheetContent(), nullptr);
+    EXPECT_NE(navigator->topSheetContent()->findChild<access::NoAccessPanel *>(), nullptr);
     // The clean tile asks for the location of a cleaning report.
     hub->tile(u"SanitationReport"_s)->click();
     QApplication::processEvents();
-    EXPECT_EQ(navigator->sheetCount(), 2);
+    EXPECT_EQ(navigator->sheetCount(), 3);
 
     farmData.set(farm::FarmDataInitialState{});
     auto *empty = new DataReportHub(services());

@@ -43,6 +43,9 @@ std::shared_ptr<const ReportStepRegistry> builtInReportSteps()
 {
     auto registry = std::make_shared<ReportStepRegistry>();
     registerTypeSteps(*registry);
+    registerQuantitySteps(*registry);
+    registerHealthSteps(*registry);
+    registerProductSteps(*registry);
     registerReviewSteps(*registry);
     registerVisitorSteps(*registry);
     registerInventorySteps(*registry);

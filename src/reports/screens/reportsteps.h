@@ -135,6 +135,9 @@ std::shared_ptr<const ReportStepRegistry> builtInReportSteps();
 
 // The registrations of the page groups.
 void registerTypeSteps(ReportStepRegistry &registry);
+void registerQuantitySteps(ReportStepRegistry &registry);
+void registerHealthSteps(ReportStepRegistry &registry);
+void registerProductSteps(ReportStepRegistry &registry);
 void registerReviewSteps(ReportStepRegistry &registry);
 void registerVisitorSteps(ReportStepRegistry &registry);
 void registerInventorySteps(ReportStepRegistry &registry);
