@@ -187,7 +187,7 @@ double toBaseUnits(const QString &unit, const QString &measure, double value)
 {
     if (measure == u"temperature"_s && unit == u"°F"_s)
         return (value - 32) * 5 / 9;
-    return value * locale::UnitConversion::factor(unit);
+    return value * locale::UnitConversion::factor(unit, 1.0);
 }
 
 QString itemCategoryMeasure(const std::optional<QString> &category)

@@ -80,7 +80,7 @@ QString itemCategoryQuantityLabel(const std::optional<QString> &category)
 
 double stockInUnit(double baseQuantity, const QString &unit)
 {
-    return baseQuantity / locale::UnitConversion::factor(unit);
+    return baseQuantity / locale::UnitConversion::factor(unit, 1.0);
 }
 
 } // namespace tolvane::activities
