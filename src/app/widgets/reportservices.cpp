@@ -3,6 +3,8 @@
 #include "app/appservices.h"
 #include "app/appsession.h"
 #include "app/farmdatastoresource.h"
+#include "app/widgets/financetab.h"
+#include "finance/screens/recordtransactionscreen.h"
 
 namespace tolvane::app {
 
@@ -28,6 +30,13 @@ reports::ReportScreenServices reportScreenServices(AppServices &services, AppSes
         const auto *loaded = std::get_if<settings::PreferencesLoaded>(&preferences->state());
         return loaded ? loaded->timeFormat : QString();
     };
+    // The hub's record-transaction tile opens the finance feature's screen over the same session.
+    if (finance::FinanceServicesPtr finance = financeScreenServices(services, session)) {
+        screens.openRecordTransaction = [finance](QWidget *context) {
+            QCoro::Task<std::optional<bool>> recording = finance::showRecordTransactionScreen(context, finance);
+            Q_UNUSED(recording);
+        };
+    }
     return screens;
 }
 
