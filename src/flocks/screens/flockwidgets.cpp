@@ -141,14 +141,6 @@ QFrame *tintedBox(const QString &icon, const QString &text, const QColor &colour
     return box;
 }
 
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-}
-
 QWidget *loadingView(const locale::Translations &t, QWidget *parent)
 {
     auto *box = new QWidget(parent);

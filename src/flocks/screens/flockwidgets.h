@@ -53,7 +53,8 @@ QString formatDate(const QDate &date, const QString &pattern, const locale::Tran
 /// A label of `text` in `colour` on a tint of it (a banner, a note box).
 QFrame *tintedBox(const QString &icon, const QString &text, const QColor &colour, QWidget *parent);
 
-/// Removes and deletes every item of `layout` and its widgets (a list being rebuilt).
+/// Removes every item of `layout` and its widgets (a list being rebuilt); defined once with the management
+/// widgets, where the widgets leave the tree at once and are deleted once their events end.
 void clearLayout(QLayout *layout);
 
 /// A centred "loading" column while the farm data is not there.
