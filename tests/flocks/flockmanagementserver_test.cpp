@@ -22,7 +22,7 @@ using nlohmann::json;
 
 namespace {
 
-class FlockServerTest : public test::FlockServerFixture {
+class FlockManagementServerTest : public test::FlockServerFixture {
 protected:
     std::size_t localAnimalsOf(db::FarmDatabase &db, qint64 flockId)
     {
@@ -36,7 +36,7 @@ protected:
     }
 };
 
-TEST_F(FlockServerTest, DeletingAFlockTakesItsAnimalsAndSchedulesEverywhere)
+TEST_F(FlockManagementServerTest, DeletingAFlockTakesItsAnimalsAndSchedulesEverywhere)
 {
     // A schedule for flock 1, one for flock 2 and one for an animal.
     const qint64 flockScope = devserver::baseTypeId("scope_type", "Flock").value();
@@ -84,7 +84,7 @@ TEST_F(FlockServerTest, DeletingAFlockTakesItsAnimalsAndSchedulesEverywhere)
     EXPECT_EQ(localAnimalsOf(*other->database, 2), 4u);
 }
 
-TEST_F(FlockServerTest, AFlockThatIsNotTheFarmsIsNotFoundAndNothingChanges)
+TEST_F(FlockManagementServerTest, AFlockThatIsNotTheFarmsIsNotFoundAndNothingChanges)
 {
     const std::size_t before = serverRows<devserver::Animal>("animals").size();
     const struct {
@@ -119,7 +119,7 @@ std::optional<devserver::Farm> serverFarm(devserver::FarmStore &store)
                                                     std::to_string(test::FlockServerFixture::Farm));
 }
 
-TEST_F(FlockServerTest, SettingsChangeOnlyTheKeysSentAndUnitsAreTypesOfTheirKind)
+TEST_F(FlockManagementServerTest, SettingsChangeOnlyTheKeysSentAndUnitsAreTypesOfTheirKind)
 {
     const qint64 pound = baseType("weight_unit", "Pound");
     const qint64 litre = baseType("volume_unit", "Litre");
@@ -168,7 +168,7 @@ TEST_F(FlockServerTest, SettingsChangeOnlyTheKeysSentAndUnitsAreTypesOfTheirKind
     EXPECT_EQ(db::selectFarmById(local, Farm)->primaryProduceId, milk);
 }
 
-TEST_F(FlockServerTest, APriceIsStoredInHundredthsHereAndOnTheServer)
+TEST_F(FlockManagementServerTest, APriceIsStoredInHundredthsHereAndOnTheServer)
 {
     const qint64 mash = baseType("feed_type", "Layer Mash");
     const db::TypeRow feed{mash, u"Layer Mash"_s, u"feed_type"_s, std::nullopt, std::nullopt, true};
@@ -198,7 +198,7 @@ std::vector<qint64> coopPaths(devserver::FarmStore &store)
     return paths;
 }
 
-TEST_F(FlockServerTest, AddedAnimalsLandInTheirPlacesWithTheBatchDateEverywhere)
+TEST_F(FlockManagementServerTest, AddedAnimalsLandInTheirPlacesWithTheBatchDateEverywhere)
 {
     const std::vector<qint64> coops = coopPaths(*store);
     ASSERT_GE(coops.size(), 2u);
@@ -229,7 +229,7 @@ TEST_F(FlockServerTest, AddedAnimalsLandInTheirPlacesWithTheBatchDateEverywhere)
         << "the other device did not receive the new animals";
 }
 
-TEST_F(FlockServerTest, AnAddTheServerCannotTakeChangesNothing)
+TEST_F(FlockManagementServerTest, AnAddTheServerCannotTakeChangesNothing)
 {
     const std::vector<qint64> coops = coopPaths(*store);
     const qint64 chicken = baseType("animal_type", "Chicken");
@@ -263,7 +263,7 @@ TEST_F(FlockServerTest, AnAddTheServerCannotTakeChangesNothing)
     EXPECT_EQ(localAnimalsOf(local, 1), 4u);
 }
 
-TEST_F(FlockServerTest, RemovalTakesOnlyLivingAnimalsOfThatFlock)
+TEST_F(FlockManagementServerTest, RemovalTakesOnlyLivingAnimalsOfThatFlock)
 {
     std::vector<qint64> second;
     std::vector<qint64> third;

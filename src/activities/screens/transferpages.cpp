@@ -148,7 +148,7 @@ private:
         const QString amount = allowsDecimalQuantity(unit) ? QString::number(inUnit, 'f', 1) : QString::number(qint64(inUnit));
         const QString inStock = amount + u' ' + unit;
         QStringList lines;
-        lines << t.translate(u"labels.quantityAvailable"_s, {{u"quantity"_s, inStock}});
+        lines << t.translate(u"labels.inStock"_s, {{u"quantity"_s, inStock}});
         lines << t.translate(u"labels.locationIs"_s, {{u"location"_s, textOf(item, "location")}});
         engine::TapFrame *row = choiceCard(u"stockItem"_s, QString(), QColor(), textOf(item, "itemName"), lines);
         row->setProperty("inventoryId", item.value("inventoryId", qint64(0)));
