@@ -11,6 +11,10 @@
 #include "app/widgets/farmmenu.h"
 #include "app/widgets/shownfarmselection.h"
 #include "devserver/farmstore.h"
+#include "flocks/screens/trackedproducescreen.h"
+#include "flocks/screens/typepricesscreen.h"
+#include "flocks/screens/unitpreferencesscreen.h"
+#include "overview/screens/farmsettingsscreen.h"
 #include "overview/screens/farmdeletionflow.h"
 #include "overview/screens/farmswitchtile.h"
 #include "overview/screens/menuwidgets.h"
@@ -59,6 +63,15 @@ protected:
         root = new app::AppRoot(std::move(services), std::move(hooks));
         show(root);
     }
+    /// Starts the application and signs the demo owner in, up to the owner's application.
+    void startAsDemoOwner()
+    {
+        startWithFeatures();
+        ASSERT_TRUE(waitForKind(app::AppKind::Auth));
+        signIn(QString::fromUtf16(devserver::accounts::AccountsService::DemoEmail),
+               QString::fromLatin1(test::ServerStack::DemoPassword));
+        ASSERT_TRUE(waitForKind(app::AppKind::Owner));
+    }
     const farm::FarmDataFields *loadedFarm()
     {
         app::RoleApp *app = roleApp();
@@ -68,6 +81,13 @@ protected:
         return source ? farm::loadedFarmData(source->store().state()) : nullptr;
     }
 };
+
+/// Whether `widget` is, or holds, a `T`.
+template<typename T>
+bool holds(const QWidget *widget)
+{
+    return qobject_cast<const T *>(widget) || widget->findChild<T *>();
+}
 
 } // namespace
 
@@ -147,11 +167,7 @@ TEST_F(DemoFarmTest, TheUserIdCardShowsACodeThatScansBackToTheUserName)
 
 TEST_F(DemoFarmTest, TheDiscoverTabsEntriesLeadToTheirScreenOrTheComingSoonSheet)
 {
-    startWithFeatures();
-    ASSERT_TRUE(waitForKind(app::AppKind::Auth));
-    signIn(QString::fromUtf16(devserver::accounts::AccountsService::DemoEmail),
-           QString::fromLatin1(test::ServerStack::DemoPassword));
-    ASSERT_TRUE(waitForKind(app::AppKind::Owner));
+    ASSERT_NO_FATAL_FAILURE(startAsDemoOwner());
     ASSERT_TRUE(test::waitUntil([&] { return roleApp()->shell().homeRoute().tabs() != nullptr; }, 20s));
     app::HomeTabs *tabs = roleApp()->shell().homeRoute().tabs();
     const int discover = static_cast<int>(tabs->tabs().indexOf(app::HomeTab::Discover));
@@ -208,6 +224,36 @@ TEST_F(DemoFarmTest, TheDiscoverTabsEntriesLeadToTheirScreenOrTheComingSoonSheet
     EXPECT_EQ(general->values().dateFormat, u"yyyy-MM-dd"_s);
 }
 
+TEST_F(DemoFarmTest, TheFarmSettingsHubOpensTheFlockCatalogueScreens)
+{
+    ASSERT_NO_FATAL_FAILURE(startAsDemoOwner());
+    ASSERT_TRUE(test::waitUntil([&] { const auto *f = loadedFarm(); return f && f->farm; }, 20s));
+    ASSERT_TRUE(test::waitUntil([&] { return roleApp()->session().access().hasFeatureAccess(110); }, 10s));
+    engine::Navigator &navigator = roleApp()->navigator();
+    auto *hub = new overview::FarmSettingsScreen(app::farmMenuServices(services(), roleApp()->session()));
+    navigator.pushPage(hub);
+    ASSERT_TRUE(test::waitUntil([&] { return hub->view() == overview::FarmSettingsScreen::View::Groups; }, 10s));
+
+    using Setting = overview::FarmSettingsScreen::Setting;
+    const std::pair<Setting, bool (*)(const QWidget *)> cases[] = {
+        {Setting::TrackedProduce, &holds<flocks::TrackedProduceScreen>},
+        {Setting::Units, &holds<flocks::UnitSettingsScreen>},
+        {Setting::ItemPrices, &holds<flocks::ItemPricesSettingsScreen>},
+    };
+    for (const auto &[setting, isItsScreen] : cases) {
+        SCOPED_TRACE(static_cast<int>(setting));
+        const int sheets = navigator.sheetCount();
+        hub->openSetting(setting);
+        ASSERT_TRUE(test::waitUntil([&] { return navigator.sheetCount() == sheets + 1; }));
+        QWidget *sheet = navigator.topSheetContent();
+        EXPECT_TRUE(isItsScreen(sheet)) << "the flock feature's own screen";
+        EXPECT_EQ(sheet->findChild<app::ComingSoonScreen *>(), nullptr);
+        QCoro::Task<bool> closing = navigator.requestDismissTopSheet();
+        Q_UNUSED(closing);
+        ASSERT_TRUE(test::waitUntil([&] { return navigator.sheetCount() == sheets; }));
+    }
+}
+
 TEST_F(DemoFarmTest, TheDemoManagerAndWorkerOpenTheirRoleApplications)
 {
     devserver::accounts::AccountsStore accounts(stack.database());
@@ -236,11 +282,7 @@ TEST_F(DemoFarmTest, TheDemoManagerAndWorkerOpenTheirRoleApplications)
 
 TEST_F(DemoFarmTest, TheDemoOwnerSwitchesToTheSecondFarmAndDeletesIt)
 {
-    startWithFeatures();
-    ASSERT_TRUE(waitForKind(app::AppKind::Auth));
-    signIn(QString::fromUtf16(devserver::accounts::AccountsService::DemoEmail),
-           QString::fromLatin1(test::ServerStack::DemoPassword));
-    ASSERT_TRUE(waitForKind(app::AppKind::Owner));
+    ASSERT_NO_FATAL_FAILURE(startAsDemoOwner());
     ASSERT_TRUE(test::waitUntil([&] { const auto *f = loadedFarm(); return f && f->farm; }, 20s));
 
     // Switch farm, from the view the full sync opens it through: the dialog asks for the farm list, lists both

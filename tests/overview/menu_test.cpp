@@ -288,16 +288,16 @@ TEST_F(MenuTest, TheStaffSheetCountsTheStaffRows)
 
 // Farm settings -----------------------------------------------------------------------------------------------
 
-TEST_F(MenuTest, TheFarmSettingsHubWaitsForTheDataAndOpensTheForms)
+TEST_F(MenuTest, TheFarmSettingsHubWaitsForTheDataAndOpensTheScreens)
 {
     int unitChanges = 0;
-    links.unitSettings = [&](std::function<void()> changed) {
+    links.unitSettings = [&](QWidget *context, std::function<void()> changed) {
         auto *form = new QPushButton(u"Save units"_s);
         QObject::connect(form, &QPushButton::clicked, form, [changed, &unitChanges] {
             ++unitChanges;
             changed();
         });
-        return form;
+        ui::AppDialogs::open(form, context, 100);
     };
     farmData.set(farm::FarmDataLoadingState{});
     auto *hub = new overview::FarmSettingsScreen(services());

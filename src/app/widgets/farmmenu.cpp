@@ -8,12 +8,16 @@
 #include "app/widgets/farmswitching.h"
 #include "app/widgets/farmtab.h"
 #include "app/widgets/financetab.h"
+#include "app/widgets/flockmanagemententry.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "overview/screens/overviewoptionsmenu.h"
 #include "finance/screens/accountsscreen.h"
 #include "finance/screens/labelsscreen.h"
 #include "finance/screens/transactioncategoriesscreen.h"
+#include "flocks/screens/trackedproducescreen.h"
+#include "flocks/screens/typepricesscreen.h"
+#include "flocks/screens/unitpreferencesscreen.h"
 #include "settings/screens/generalsettingsscreen.h"
 #include "ui/screenpush.h"
 
@@ -83,6 +87,25 @@ overview::MenuServicesPtr farmMenuServices(AppServices &services, AppSession &se
         links.categories = pushing([finance]() -> QWidget * { return new finance::TransactionCategoriesScreen(finance); });
         links.labels = pushing([finance]() -> QWidget * { return new finance::LabelsScreen(finance); });
     }
+    // The farm settings hub opens the flock feature's catalogue screens, the same the Farm tab's entries open.
+    flocks::FlockManagementServicesPtr catalogue =
+        flockManagementServices(services, session, source->store(), [&services](QWidget *context) {
+            QCoro::Task<> showing = showComingSoonSheet(context, engine::look::Green, u"default"_s,
+                                                        u"auto_awesome"_s, services.translations());
+            Q_UNUSED(showing);
+        });
+    links.trackedProduce = [catalogue](QWidget *context, std::function<void()> changed) {
+        QCoro::Task<> shown = flocks::showTrackedProduceScreen(context, catalogue, std::move(changed));
+        Q_UNUSED(shown);
+    };
+    links.unitSettings = [catalogue](QWidget *context, std::function<void()> changed) {
+        QCoro::Task<> shown = flocks::showUnitSettingsScreen(context, catalogue, std::move(changed));
+        Q_UNUSED(shown);
+    };
+    links.itemPrices = [catalogue](QWidget *context, std::function<void()> changed) {
+        QCoro::Task<> shown = flocks::showItemPricesScreen(context, catalogue, std::move(changed));
+        Q_UNUSED(shown);
+    };
     return std::make_shared<const overview::OverviewMenuServices>(overview::OverviewMenuServices{
         services.auth(),
         session.access(),

@@ -10,7 +10,6 @@
 #include "overview/screens/menuwidgets.h"
 #include "overview/screens/overviewlook.h"
 #include "overview/screens/overviewoptionsmenu.h"
-#include "ui/appdialogs.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -31,7 +30,6 @@ struct SettingLook {
     QString subtitle;
     QString icon;
     QColor colour;
-    int margin = 0;
 };
 
 SettingLook lookOf(FarmSettingsScreen::Setting setting)
@@ -39,23 +37,15 @@ SettingLook lookOf(FarmSettingsScreen::Setting setting)
     switch (setting) {
     case FarmSettingsScreen::Setting::TrackedProduce:
         return {u"overviewOptions.farmSettings.produceTracking"_s, u"overviewOptions.farmSettings.trackedProduce"_s,
-                u"overviewOptions.farmSettings.manageProduceTypes"_s, u"egg"_s, look::Green, 0};
+                u"overviewOptions.farmSettings.manageProduceTypes"_s, u"egg"_s, look::Green};
     case FarmSettingsScreen::Setting::Units:
         return {u"overviewOptions.farmSettings.unitPreferences"_s, u"overviewOptions.farmSettings.measurementUnits"_s,
-                u"overviewOptions.farmSettings.configureUnits"_s, u"straighten"_s, look::Blue, 16};
+                u"overviewOptions.farmSettings.configureUnits"_s, u"straighten"_s, look::Blue};
     case FarmSettingsScreen::Setting::ItemPrices:
         return {u"overviewOptions.farmSettings.marketPrices"_s, u"overviewOptions.farmSettings.itemPrices"_s,
-                u"overviewOptions.farmSettings.setDefaultPrices"_s, u"sell"_s, look::Orange, 16};
+                u"overviewOptions.farmSettings.setDefaultPrices"_s, u"sell"_s, look::Orange};
     }
     return {};
-}
-
-/// The dialog's header repeats the tile: icon, title, subtitle, and a close button.
-QWidget *settingHeader(const SettingLook &setting, const locale::Translations &t)
-{
-    QWidget *header = sheetTitleBar(t.translate(setting.title), setting.icon, setting.colour, t.translate(setting.subtitle));
-    header->setObjectName(u"FarmSettingHeader"_s);
-    return header;
 }
 
 } // namespace
@@ -173,15 +163,15 @@ void FarmSettingsScreen::openSetting(Setting setting)
     if (m_view != View::Groups)
         return;
     const OverviewMenuLinks &links = m_services->links;
-    const OverviewMenuLinks::Form &form = setting == Setting::TrackedProduce ? links.trackedProduce
-                                          : setting == Setting::Units        ? links.unitSettings
-                                                                             : links.itemPrices;
-    const SettingLook item = lookOf(setting);
-    if (!form) {
-        openLink(this, m_services, {}, item.title);
+    const OverviewMenuLinks::OpenSetting &open = setting == Setting::TrackedProduce ? links.trackedProduce
+                                                 : setting == Setting::Units        ? links.unitSettings
+                                                                                    : links.itemPrices;
+    if (!open) {
+        openLink(this, m_services, {}, lookOf(setting).title);
         return;
     }
-    // The units and tracked-produce forms rebuild the page after a saved change; the prices form changes nothing here.
+    // The units and tracked-produce screens rebuild the page after a saved change; the prices screen changes
+    // nothing here.
     QPointer<FarmSettingsScreen> self(this);
     std::function<void()> changed = [] {};
     if (setting != Setting::ItemPrices) {
@@ -198,18 +188,7 @@ void FarmSettingsScreen::openSetting(Setting setting)
             self->m_layout->addWidget(self->m_content);
         };
     }
-    QWidget *body = form(std::move(changed));
-    QWidget *content = body;
-    if (item.margin > 0) {
-        content = new QWidget;
-        auto *margins = new QVBoxLayout(content);
-        margins->setContentsMargins(item.margin, item.margin, item.margin, item.margin);
-        margins->addWidget(body);
-    }
-    const locale::Translations &t = textsOr(m_services->translations);
-    ui::AppDialogOptions options;
-    options.header = settingHeader(item, t);
-    ui::AppDialogs::open(content, this, 100, std::move(options));
+    open(this, std::move(changed));
 }
 
 } // namespace tolvane::overview

@@ -10,7 +10,7 @@ class QVBoxLayout;
 namespace tolvane::overview {
 
 /// The hub of the selected farm's settings: the tracked produce types, the measurement units and the default
-/// item prices, each a tile that opens its form in a dialog. It sends nothing itself; the forms save their own
+/// item prices, each a tile that opens its screen. It sends nothing itself; the screens save their own
 /// changes. Guarded by feature 110; a progress indicator until the farm data is loaded.
 class FarmSettingsScreen final : public QWidget {
     Q_OBJECT
@@ -20,12 +20,12 @@ public:
 
     enum class View { Denied, Loading, Groups };
     View view() const { return m_view; }
-    /// How often the groups were built; the units and tracked-produce forms rebuild them after a change.
+    /// How often the groups were built; the units and tracked-produce screens rebuild them after a change.
     int builds() const { return m_builds; }
 
     /// The three settings, in their order.
     enum class Setting { TrackedProduce, Units, ItemPrices };
-    /// Opens the dialog of a setting, as its tile does.
+    /// Opens the screen of a setting, as its tile does.
     void openSetting(Setting setting);
 
 private:

@@ -24,8 +24,8 @@ namespace tolvane::overview {
 struct OverviewMenuLinks {
     using Open = std::function<void(QWidget *context)>;
     using OpenFlock = std::function<void(QWidget *context, qint64 flockId)>;
-    /// The form of a farm setting in its dialog, given the callback it calls after a saved change.
-    using Form = std::function<QWidget *(std::function<void()> changed)>;
+    /// Opens a farm setting's screen over `context`; the screen calls `changed` after each saved change.
+    using OpenSetting = std::function<void(QWidget *context, std::function<void()> changed)>;
 
     /// The coming-soon screen of a feature; what every unset entry opens.
     std::function<void(QWidget *context, const QString &feature)> comingSoon;
@@ -57,9 +57,9 @@ struct OverviewMenuLinks {
     std::function<QWidget *(const std::vector<farm::FlockSummary> &flocks,
                             const std::vector<farm::AnimalSummary> &animals)>
         flockDeletion;
-    Form trackedProduce;
-    Form unitSettings;
-    Form itemPrices;
+    OpenSetting trackedProduce;
+    OpenSetting unitSettings;
+    OpenSetting itemPrices;
 };
 
 struct OverviewMenuTimings {
