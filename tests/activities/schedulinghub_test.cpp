@@ -152,4 +152,17 @@ TEST(ScheduleTypeTitle, ReportKindsScheduleTypesAndTheRest)
         EXPECT_EQ(locale::localizedScheduleTypeTitle(c.type, *t), c.expected) << c.type.toStdString();
 }
 
+TEST(ScheduleTypeTitle, EveryReportKindOfTheHubHasItsNameInEnglish)
+{
+    const auto t = locale::Translations::load(u"en"_s);
+    const std::pair<QString, QString> cases[] = {
+        {u"FeedReport"_s, u"Feed Report"_s},           {u"ProductReport"_s, u"Production Report"_s},
+        {u"WeightReport"_s, u"Weight Report"_s},       {u"HealthReport"_s, u"Health Report"_s},
+        {u"SanitationReport"_s, u"Cleaning Report"_s}, {u"InventoryReport"_s, u"Inventory Report"_s},
+        {u"VisitationReport"_s, u"Visit Report"_s},    {u"MiscellaneousReport"_s, u"General Report"_s},
+    };
+    for (const auto &[kind, name] : cases)
+        EXPECT_EQ(locale::localizedScheduleTypeTitle(kind, *t), name) << kind.toStdString();
+}
+
 } // namespace

@@ -565,6 +565,13 @@ TEST_F(EntitySelectorTest, SelectLocationForActivity)
     ASSERT_TRUE(topSelector());
     AppDialogs::close(topSelector());
     EXPECT_TRUE(closedWithoutValue(test::runTask(std::move(dismissed))));
+
+    // A report kind heads the sheet with the report's own name, never the kind as the server spells it.
+    auto report = selectLocationForActivity(home, services(), u"SanitationReport"_s);
+    ASSERT_TRUE(topSelector());
+    EXPECT_TRUE(shows(navigator->topSheetContent(), u"Select location for Cleaning Report"_s));
+    AppDialogs::close(topSelector());
+    EXPECT_TRUE(closedWithoutValue(test::runTask(std::move(report))));
 }
 
 TEST_F(EntitySelectorTest, ScopeFilterPickerOfTheActivityLists)
