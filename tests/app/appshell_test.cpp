@@ -188,6 +188,36 @@ TEST_F(AppShellTest, ManagerSeesFinanceOnlyWithTheirStaffRowsAccess)
     }
 }
 
+TEST_F(AppShellTest, AManagersStaffRowArrivingAfterTheFirstFrameStillBringsFinance)
+{
+    stack.createUser(u"manager@farm.test"_s, u"manager-password-1"_s, {{9, u"Vale"_s, u"Dairy"_s, u"Manager"_s}});
+    ScriptedFarmData *data = nullptr;
+    startApp(scriptedFarmData(&data));
+    signIn(u"manager@farm.test"_s, u"manager-password-1"_s);
+    ASSERT_TRUE(waitForKind(AppKind::Manager));
+    ASSERT_NE(data, nullptr);
+    // The farm is loaded before the sync brought the staff rows: the first frame cannot know yet.
+    data->set(FarmDataPhase::Loaded);
+    ASSERT_TRUE(waitUntil([&] { return tabs() && tabs()->tabs().size() == 4; }));
+    QWidget *farmScreen = tabs()->tabScreen(tabs()->currentIndex());
+    EXPECT_FALSE(tabs()->financeShown());
+    const std::optional<QString> user = services().auth().userId();
+    ASSERT_TRUE(user);
+    data->m_staff = {{12, *user, true}};
+    data->set(FarmDataPhase::Loaded);
+    ASSERT_TRUE(waitUntil([&] { return tabs()->financeShown(); }));
+    EXPECT_EQ(tabs()->tabs(), (QList<HomeTab>{HomeTab::Finance, HomeTab::Analytics, HomeTab::Farm, HomeTab::Activity,
+                                              HomeTab::Discover}));
+    EXPECT_EQ(tabs()->tabs().at(tabs()->currentIndex()), HomeTab::Farm) << "the current tab stays";
+    EXPECT_EQ(tabs()->tabScreen(tabs()->currentIndex()), farmScreen) << "and keeps its screen";
+    EXPECT_EQ(services().screenTracker().currentScreenId(), 2);
+    // Once the own row has decided, later changes of it leave the tabs alone.
+    data->m_staff = {{12, *user, false}};
+    data->set(FarmDataPhase::Loaded);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tabs()->tabs().size(), 5);
+}
+
 TEST_F(AppShellTest, AFarmDataFailureShowsTheErrorWithARetry)
 {
     stack.createUser(u"worker@farm.test"_s, u"worker-password-1"_s, {{4, u"Hill"_s, u"Crops"_s, u"Staff"_s}});

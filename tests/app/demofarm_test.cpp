@@ -276,6 +276,13 @@ TEST_F(DemoFarmTest, TheDemoManagerAndWorkerOpenTheirRoleApplications)
         // A manager may change farm settings but not delete the farm; a worker may do neither.
         EXPECT_EQ(access.hasFeatureAccess(1302), kind == app::AppKind::Manager);
         EXPECT_FALSE(access.hasFeatureAccess(1301));
+        // The demo manager's staff row has finance access, as a farm's manager usually has; the worker's has not.
+        ASSERT_TRUE(test::waitUntil([&] { return roleApp()->shell().homeRoute().tabs() != nullptr; }, 20s));
+        app::HomeTabs *tabs = roleApp()->shell().homeRoute().tabs();
+        ASSERT_TRUE(test::waitUntil([&] { return !tabs->tabs().isEmpty(); }));
+        // The staff rows may come with the sync after the farm: the Finance tab follows them.
+        EXPECT_TRUE(test::waitUntil(
+            [&] { return tabs->tabs().contains(app::HomeTab::Finance) == (kind == app::AppKind::Manager); }, 10s));
         test::runTask(root->services().auth().add(net::SignOutRequested{}), 10s);
     }
 }

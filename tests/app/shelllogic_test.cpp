@@ -179,6 +179,33 @@ TEST(FinanceAccessTest, FarmRoleOrOwnStaffRowDecides)
     }
 }
 
+TEST(FinanceAccessTest, KnownForTheOwnerAtOnceAndForOthersWithTheirOwnStaffRow)
+{
+    struct Case {
+        const char *name;
+        net::AuthState auth;
+        FarmDataPhase phase;
+        std::vector<FinanceStaffRow> staff;
+        bool known;
+    };
+    const Case cases[] = {
+        {"signed out", net::Unauthenticated{}, FarmDataPhase::Loaded, {{4, u"u1"_s, true}}, false},
+        {"not loaded yet", signedIn(u"Manager"_s, u"Manager"_s), FarmDataPhase::Loading, {{4, u"u1"_s, true}}, false},
+        {"farm owner without rows", signedIn(u"FarmOwner"_s, u"FarmOwner"_s), FarmDataPhase::Loaded, {}, true},
+        {"manager before the staff rows", signedIn(u"Manager"_s, u"Manager"_s), FarmDataPhase::Loaded, {}, false},
+        {"manager with only others' rows", signedIn(u"Manager"_s, u"Manager"_s), FarmDataPhase::Loaded,
+         {{3, u"u2"_s, true}}, false},
+        {"manager with a row that denies", signedIn(u"Manager"_s, u"Manager"_s), FarmDataPhase::Loaded,
+         {{4, u"u1"_s, false}}, true},
+    };
+    for (const Case &c : cases) {
+        FixedFarmData data;
+        data.m_phase = c.phase;
+        data.m_staff = c.staff;
+        EXPECT_EQ(financeAccessKnown(c.auth, data), c.known) << c.name;
+    }
+}
+
 TEST(HomeRouteTest, LoadingUntilLoadedAndAFailureOffersRetry)
 {
     EXPECT_EQ(homeViewFor(FarmDataPhase::Initial), HomeView::Loading);

@@ -1,6 +1,7 @@
 #include "app/widgets/hometabs.h"
 
 #include "app/appservices.h"
+#include "app/farmdatasource.h"
 #include "app/financeaccess.h"
 #include "app/widgets/shellicons.h"
 #include "app/widgets/themes.h"
@@ -105,6 +106,8 @@ HomeTabs::HomeTabs(AppEnvironment &environment, AppSession &session, AppKind rol
     // The manager's tabs wait for the first frame, when the farm data tells whether finance is theirs.
     if (role != AppKind::Manager)
         setTabs(tabsFor(role, false));
+    else
+        connect(&session.farmData(), &FarmDataSource::changed, this, &HomeTabs::followFinanceAccess);
 }
 
 QWidget *HomeTabs::tabScreen(int index) const
@@ -121,6 +124,7 @@ void HomeTabs::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, [this] {
         if (m_role == AppKind::Manager) {
             m_financeShown = canAccessFinance(m_session.auth().state(), m_session.farmData());
+            m_financeKnown = financeAccessKnown(m_session.auth().state(), m_session.farmData());
             setTabs(tabsFor(m_role, m_financeShown));
         }
         m_environment.services.screenTracker().setScreen(screenIdForTab(m_current, static_cast<int>(m_tabs.size())));
@@ -129,25 +133,53 @@ void HomeTabs::showEvent(QShowEvent *event)
 
 void HomeTabs::setTabs(QList<HomeTab> tabs)
 {
-    m_tabs = std::move(tabs);
+    m_tabs.clear();
+    for (int i = 0; i < tabs.size(); ++i)
+        insertTab(i, tabs.at(i));
     m_current = static_cast<int>(m_tabs.indexOf(HomeTab::Farm));
-    const locale::Translations &t = *m_environment.services.translations();
-    for (int i = 0; i < m_tabs.size(); ++i) {
-        const HomeTab tab = m_tabs.at(i);
-        m_screens->addWidget(makeScreen(tab));
-        auto *button = new QToolButton(m_bar);
-        button->setObjectName(u"tab_"_s + tabLabelKey(tab).section(u'.', 1));
-        button->setText(t.translate(tabLabelKey(tab)));
-        button->setCheckable(true);
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setIconSize(QSize(24, 24));
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setFont(engine::look::font(9, QFont::Medium));
-        m_buttons->addButton(button, i);
-        m_barLayout->addWidget(button);
-    }
     markCurrent();
+}
+
+void HomeTabs::insertTab(int index, HomeTab tab)
+{
+    const locale::Translations &t = *m_environment.services.translations();
+    m_tabs.insert(index, tab);
+    m_screens->insertWidget(index, makeScreen(tab));
+    auto *button = new QToolButton(m_bar);
+    button->setObjectName(u"tab_"_s + tabLabelKey(tab).section(u'.', 1));
+    button->setText(t.translate(tabLabelKey(tab)));
+    button->setCheckable(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setIconSize(QSize(24, 24));
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(engine::look::font(9, QFont::Medium));
+    m_barLayout->insertWidget(index, button);
+    // The ids are the tab indexes: the ones after the new tab move up by one.
+    const QList<QAbstractButton *> buttons = m_buttons->buttons();
+    for (QAbstractButton *other : buttons) {
+        if (const int id = m_buttons->id(other); id >= index)
+            m_buttons->setId(other, id + 1);
+    }
+    m_buttons->addButton(button, index);
+}
+
+void HomeTabs::followFinanceAccess()
+{
+    if (!m_firstFrameDone || m_financeKnown || m_tabs.isEmpty())
+        return;
+    const net::AuthState &auth = m_session.auth().state();
+    if (!financeAccessKnown(auth, m_session.farmData()))
+        return;
+    // The first frame came before the manager's own staff row: its answer was a provisional no.
+    m_financeKnown = true;
+    if (m_financeShown || !canAccessFinance(auth, m_session.farmData()))
+        return;
+    m_financeShown = true;
+    insertTab(0, HomeTab::Finance);
+    ++m_current;
+    markCurrent();
+    m_environment.services.screenTracker().setScreen(screenIdForTab(m_current, static_cast<int>(m_tabs.size())));
 }
 
 QWidget *HomeTabs::makeScreen(HomeTab tab)

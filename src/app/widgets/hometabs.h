@@ -27,7 +27,9 @@ public:
 
 /// The tab view of a home shell: a bottom tab bar over the tab screens, Farm current at first. Every screen is
 /// made once per view and kept while it lives; only the current one shows. The manager's view decides after
-/// its first frame whether Finance is among its tabs, and keeps that decision while it lives.
+/// its first frame whether Finance is among its tabs, and keeps that decision while it lives; when the farm
+/// data does not hold the manager's own staff row yet, the decision waits for that row (Finance comes first
+/// then, the current tab stays current).
 class HomeTabs final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HomeTabs)
@@ -47,6 +49,9 @@ protected:
 
 private:
     void setTabs(QList<HomeTab> tabs);
+    void insertTab(int index, HomeTab tab);
+    /// The manager's finance decision once the staff rows that make it have arrived.
+    void followFinanceAccess();
     QWidget *makeScreen(HomeTab tab);
     void markCurrent();
 
@@ -56,6 +61,7 @@ private:
     QList<HomeTab> m_tabs;
     int m_current = 0;
     bool m_financeShown = false;
+    bool m_financeKnown = false;
     bool m_firstFrameDone = false;
     QStackedWidget *m_screens;
     QWidget *m_bar;
