@@ -15,8 +15,9 @@
 
 namespace tolvane::farm {
 
+// The creation bodies keep the order they were built in, up to the wire.
 struct CreateFarmEvent {
-    nlohmann::json payload = nlohmann::json::object();
+    nlohmann::ordered_json payload = nlohmann::ordered_json::object();
     RequestId requestId = 0;
 };
 struct DeleteFarm {
@@ -40,7 +41,7 @@ struct FarmsRequested {
     RequestId requestId = 0;
 };
 struct CreateFlockEvent {
-    nlohmann::json payload = nlohmann::json::object();
+    nlohmann::ordered_json payload = nlohmann::ordered_json::object();
     RequestId requestId = 0;
 };
 struct DeleteFlockEvent {

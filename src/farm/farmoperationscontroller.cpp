@@ -28,7 +28,7 @@ struct FarmOperationsController::Call {
     QString title;
     QString method;
     QString path;
-    std::optional<json> body;
+    std::optional<nlohmann::ordered_json> body;
     QString tag;
     QString defaultText;
     QString failurePrefix;
@@ -72,7 +72,7 @@ std::size_t allDeletedIds(const sync::SyncResult &result)
     return total;
 }
 
-QString textIn(const json &map, const char *key, const QString &fallback)
+QString textIn(const nlohmann::ordered_json &map, const char *key, const QString &fallback)
 {
     if (map.is_object())
         if (const auto it = map.find(key); it != map.end() && it->is_string())

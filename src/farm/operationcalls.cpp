@@ -73,7 +73,10 @@ QString operationErrorText(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
-std::optional<qint64> integerIn(const json &map, const char *key)
+namespace {
+
+template<typename Json>
+std::optional<qint64> integerMember(const Json &map, const char *key)
 {
     if (!map.is_object())
         return std::nullopt;
@@ -81,14 +84,26 @@ std::optional<qint64> integerIn(const json &map, const char *key)
     if (it == map.end())
         return std::nullopt;
     if (it->is_number_integer())
-        return it->get<qint64>();
+        return it->template get<qint64>();
     if (it->is_string()) {
         bool ok = false;
-        const qint64 value = QString::fromStdString(it->get<std::string>()).toLongLong(&ok);
+        const qint64 value = QString::fromStdString(it->template get<std::string>()).toLongLong(&ok);
         if (ok)
             return value;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<qint64> integerIn(const json &map, const char *key)
+{
+    return integerMember(map, key);
+}
+
+std::optional<qint64> integerIn(const nlohmann::ordered_json &map, const char *key)
+{
+    return integerMember(map, key);
 }
 
 } // namespace tolvane::farm

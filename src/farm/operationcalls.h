@@ -22,7 +22,8 @@ namespace tolvane::farm {
 struct OperationCall {
     QString method;
     QString path;
-    std::optional<nlohmann::json> body;
+    /// Sent with its members in their order.
+    std::optional<nlohmann::ordered_json> body;
     QString tag;
     QString defaultText;
 };
@@ -50,5 +51,6 @@ QString operationErrorText(const std::exception &error);
 /// An integer member of a change map: json integers, and whole numbers sent as text. None for anything else,
 /// so that a value that is no id never reaches a request path.
 std::optional<qint64> integerIn(const nlohmann::json &map, const char *key);
+std::optional<qint64> integerIn(const nlohmann::ordered_json &map, const char *key);
 
 } // namespace tolvane::farm

@@ -25,7 +25,7 @@ CreationSubmission::CreationSubmission(Run run, CreationSubmissionTimings timing
 
 CreationSubmission::~CreationSubmission() = default;
 
-void CreationSubmission::submit(nlohmann::json payload)
+void CreationSubmission::submit(nlohmann::ordered_json payload)
 {
     if (m_waiting)
         return;
@@ -42,7 +42,7 @@ void CreationSubmission::submit(nlohmann::json payload)
     Q_UNUSED(posting);
 }
 
-QCoro::Task<> CreationSubmission::post(nlohmann::json payload)
+QCoro::Task<> CreationSubmission::post(nlohmann::ordered_json payload)
 {
     QPointer<CreationSubmission> self(this);
     const Run run = m_run;

@@ -30,13 +30,13 @@ class CreationSubmission final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CreationSubmission)
 public:
-    using Run = std::function<QCoro::Task<farm::OperationOutcome>(nlohmann::json payload)>;
+    using Run = std::function<QCoro::Task<farm::OperationOutcome>(nlohmann::ordered_json payload)>;
 
     explicit CreationSubmission(Run run, CreationSubmissionTimings timings = {}, QObject *parent = nullptr);
     ~CreationSubmission() override;
 
     /// Posts `payload` unless a request is still running; in that case only waits for it again.
-    void submit(nlohmann::json payload);
+    void submit(nlohmann::ordered_json payload);
 
     /// The wizard is waiting: the review shows its busy form and the wizard cannot be closed.
     bool isWaiting() const { return m_waiting; }
@@ -57,7 +57,7 @@ Q_SIGNALS:
     void denied();
 
 private:
-    QCoro::Task<> post(nlohmann::json payload);
+    QCoro::Task<> post(nlohmann::ordered_json payload);
     void onNotice();
 
     Run m_run;

@@ -209,7 +209,7 @@ QCoro::Task<Reply> ApiClient::send(QString path, Headers headers, QString method
                        std::move(body));
 }
 
-RequestFunction ApiClient::request(QString method, QString path, std::optional<nlohmann::json> body)
+RequestFunction ApiClient::request(QString method, QString path, std::optional<nlohmann::ordered_json> body)
 {
     std::optional<QString> text;
     if (body)

@@ -53,7 +53,8 @@ public:
     QCoro::Task<Reply> send(QString path, Headers headers, QString method, std::optional<QString> body = std::nullopt);
 
     /// The usual request function: fresh auth headers, then `send`. It uses the transport, not this client.
-    RequestFunction request(QString method, QString path, std::optional<nlohmann::json> body = std::nullopt);
+    /// The body goes out with its members in the order they stand in it.
+    RequestFunction request(QString method, QString path, std::optional<nlohmann::ordered_json> body = std::nullopt);
 
     /// Runs an operation with retries and the token refresh and yields the 2xx body.
     QCoro::Task<ResponseBody> sendWithRetry(RequestFunction request, QString operation);

@@ -220,6 +220,41 @@ TEST_F(FarmOperationsTest, EachOperationSendsItsRequestAndSaysWhatItDid)
     }
 }
 
+/// The creation bodies reach the wire with their members in the order the sender built them, not sorted.
+TEST_F(FarmOperationsTest, TheCreationBodiesGoOutInTheOrderTheyWereBuiltIn)
+{
+    using ordered = nlohmann::ordered_json;
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<OperationOutcome>(FarmOperationsController &)> run;
+        json reply;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"create farm",
+         [](auto &c) {
+             return c.run(CreateFarmEvent{
+                 ordered{{"farmType", "Poultry"}, {"farmName", "Hillside"}, {"buildings", ordered::array()}}});
+         },
+         {{"success", true}, {"farms", farmList(10001, "Hillside")}},
+         R"({"farmType":"Poultry","farmName":"Hillside","buildings":[]})"},
+        {"create flock",
+         [](auto &c) {
+             return c.run(CreateFlockEvent{ordered{{"flockName", "Layers"}, {"farmId", 7}, {"animalCount", 3}}});
+         },
+         {{"success", true}, {"animals", animalList({1, 2, 3})}}, R"({"flockName":"Layers","farmId":7,"animalCount":3})"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        answer = c.reply;
+        stack.http.requests.clear();
+        const OperationOutcome outcome = test::runTask(c.run(*controller)).value_or(OperationOutcome{});
+        EXPECT_EQ(outcome.kind, OutcomeKind::Succeeded) << outcome.message.toStdString();
+        ASSERT_EQ(stack.http.requests.size(), 1);
+        EXPECT_EQ(stack.http.requests.front().body.value_or(QByteArray()).toStdString(), c.body.toStdString());
+    }
+}
+
 TEST_F(FarmOperationsTest, AFailureSaysWhyWithTheOperationsPrefix)
 {
     struct Case {

@@ -95,7 +95,7 @@ CreateFarmScreen::CreateFarmScreen(CreateFarmServices services, QWidget *parent)
 
     farm::FarmOperationsController *operations = &m_services.operations;
     m_submission = new CreationSubmission(
-        [operations](nlohmann::json payload) { return operations->run(farm::CreateFarmEvent{std::move(payload)}); },
+        [operations](nlohmann::ordered_json payload) { return operations->run(farm::CreateFarmEvent{std::move(payload)}); },
         m_services.timings.submission, this);
     connect(m_submission, &CreationSubmission::changed, this, &CreateFarmScreen::refreshChrome);
     connect(m_submission, &CreationSubmission::succeeded, this, &CreateFarmScreen::onCreated);
@@ -278,7 +278,7 @@ void CreateFarmScreen::submit()
     if (!m_submission || m_submission->isWaiting() || m_step != 4)
         return;
     m_snack->dismiss();
-    m_submission->submit(nlohmann::json(buildFarmCreationPayload(m_design)));
+    m_submission->submit(buildFarmCreationPayload(m_design));
 }
 
 void CreateFarmScreen::onCreated(std::optional<qint64> farmId)

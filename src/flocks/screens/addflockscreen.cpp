@@ -382,8 +382,7 @@ QCoro::Task<> AddFlockScreen::submitFlock()
             services->translations);
         co_return;
     }
-    const nlohmann::ordered_json payload = createFlockPayload(*m_record, *farmId);
-    farm::CreateFlockEvent event{nlohmann::json::parse(payload.dump())};
+    farm::CreateFlockEvent event{createFlockPayload(*m_record, *farmId)};
     m_notice->start();
     const farm::OperationOutcome outcome = co_await services->operations.run(std::move(event));
     if (!self)
