@@ -3,7 +3,6 @@
 #include "database/rowqueries.h"
 #include "engine/background.h"
 #include "farm/owndatabase.h"
-#include "locale/unitdisplay.h"
 
 #include <QtCore/QHash>
 
@@ -76,11 +75,6 @@ QString itemCategoryQuantityLabel(const std::optional<QString> &category)
         {u"animal"_s, u"labels.numberOfAnimals"_s},    {u"waste"_s, u"labels.wasteWeight"_s},
     };
     return labels.value(category.value_or(QString()).toLower(), u"labels.quantity"_s);
-}
-
-double stockInUnit(double baseQuantity, const QString &unit)
-{
-    return baseQuantity / locale::UnitConversion::factor(unit, 1.0);
 }
 
 } // namespace tolvane::activities

@@ -30,7 +30,5 @@ QCoro::Task<StockGroups> loadInventoryByLocation(farm::FarmDataState state, db::
 QString itemCategoryUnit(const std::optional<QString> &category, const FarmUnits &units);
 /// The translation key of the quantity label of an item category ("labels.feedWeight", ...).
 QString itemCategoryQuantityLabel(const std::optional<QString> &category);
-/// A stored stock number (base units) in `unit`, as the quantity page compares it with what is typed.
-double stockInUnit(double baseQuantity, const QString &unit);
 
 } // namespace tolvane::activities

@@ -83,6 +83,11 @@ double UnitConversion::fromBase(const QString &unit, const QString &quantity, do
     return value / factor(unit, 1.0);
 }
 
+double stockInUnit(double baseQuantity, const QString &unit)
+{
+    return UnitConversion::fromBase(unit, QString(), baseQuantity);
+}
+
 QString preferredWeightUnit(std::optional<qint64> typeId, std::span<const db::TypeRow> types)
 {
     return preferredUnit(typeId, types, u"kg"_s, u"weight_unit"_s);

@@ -28,6 +28,10 @@ struct UnitConversion {
     static double fromBase(const QString &unit, const QString &quantity, double value);
 };
 
+/// A stored stock quantity (base units: grams for weights, millilitres for volumes, counts otherwise) in the
+/// unit `unit` a page shows; unchanged for units outside the conversion table.
+double stockInUnit(double baseQuantity, const QString &unit);
+
 /// The symbol of the farm's weight / volume unit: the `detail` of its type entry, "kg" / "L" when unset.
 QString preferredWeightUnit(std::optional<qint64> typeId, std::span<const db::TypeRow> types);
 QString preferredVolumeUnit(std::optional<qint64> typeId, std::span<const db::TypeRow> types);

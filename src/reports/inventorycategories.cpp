@@ -101,11 +101,6 @@ bool allowsDecimalInventoryQuantity(const QString &unit)
     return unit != u"units"_s && unit != u"animals"_s;
 }
 
-double stockInUnit(double baseQuantity, const QString &unit)
-{
-    return baseQuantity / locale::UnitConversion::factor(unit, 1.0);
-}
-
 std::optional<qint64> inventoryQuantityToBase(double quantity, const QString &unit)
 {
     const double base = std::round(quantity * locale::UnitConversion::factor(unit, 1.0));

@@ -45,9 +45,6 @@ QString quantityLabelKeyForInventoryCategory(const QString &category);
 /// Whether quantities in `unit` may have decimals: not for counted units ("units", "animals").
 bool allowsDecimalInventoryQuantity(const QString &unit);
 
-/// A stored stock quantity (base units: grams for weights, millilitres for volumes, counts otherwise) in
-/// the unit `unit` the page shows; unchanged for units outside the conversion table.
-double stockInUnit(double baseQuantity, const QString &unit);
 /// An entered quantity in `unit` as the whole base units the server stores; none when it is not finite,
 /// not above 0 or too large to be exact.
 std::optional<qint64> inventoryQuantityToBase(double quantity, const QString &unit);

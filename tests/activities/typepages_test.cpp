@@ -205,7 +205,7 @@ TEST(TransferItems, StockInStockGroupedByTypeAndCountedInItsUnit)
     EXPECT_EQ(itemCategoryUnit(u"Medicine"_s, FarmUnits{}), u"mL"_s);
     EXPECT_EQ(itemCategoryUnit(u"feed"_s, units), u"lb"_s);
     EXPECT_EQ(itemCategoryUnit(std::nullopt, units), u"units"_s);
-    EXPECT_NEAR(stockInUnit(453.592, u"lb"_s), 1.0, 1e-9);
+    EXPECT_NEAR(locale::stockInUnit(453.592, u"lb"_s), 1.0, 1e-9);
     EXPECT_FALSE(allowsDecimalQuantity(u"Pieces"_s));
     EXPECT_TRUE(allowsDecimalQuantity(u"kg"_s));
     EXPECT_TRUE(allowsDecimalQuantity(QString()));

@@ -9,6 +9,7 @@
 #include "engine/widgets/tapframe.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
+#include "locale/unitdisplay.h"
 #include "ui/pickers/frequenttypes.h"
 #include "ui/quantityinputcard.h"
 #include "ui/selectors/locationselectorfield.h"
@@ -144,7 +145,7 @@ private:
     {
         const QString category = textOf(item, "itemTypeName");
         const QString unit = itemCategoryUnit(category, wizard().answers().units);
-        const double inUnit = stockInUnit(numberOf(item, "quantity"), unit);
+        const double inUnit = locale::stockInUnit(numberOf(item, "quantity"), unit);
         const QString amount = allowsDecimalQuantity(unit) ? QString::number(inUnit, 'f', 1) : QString::number(qint64(inUnit));
         const QString inStock = amount + u' ' + unit;
         QStringList lines;
@@ -260,7 +261,7 @@ public:
         const QString category = textOf(item, "itemTypeName");
         const QString unit = itemCategoryUnit(category, answers.units);
         // The stock is kept in base units; it is compared in the unit the page shows.
-        const double available = stockInUnit(numberOf(item, "quantity"), unit);
+        const double available = locale::stockInUnit(numberOf(item, "quantity"), unit);
         const QString availableText =
             allowsDecimalQuantity(unit) ? QString::number(available, 'f', 1) : QString::number(qint64(available));
         ui::QuantityInputFields f;

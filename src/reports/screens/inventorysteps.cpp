@@ -10,6 +10,7 @@
 #include "farm/farmdatastates.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
+#include "locale/unitdisplay.h"
 #include "reports/inventorycategories.h"
 #include "reports/inventorystock.h"
 #include "reports/screens/offlinewidgets.h"
@@ -113,7 +114,7 @@ QWidget *stockItemTile(ReportWizardContext &context, const StockItem &item, QWid
     texts->addWidget(look::textLabel(item.itemName, look::font(14, QFont::Medium), look::OnSurface, tile));
     auto *amount = look::textLabel(
         t.translate(u"labels.quantityAvailable"_s,
-                    {{u"quantity"_s, amountText(stockInUnit(double(item.quantity), unit))}, {u"unit"_s, unit}}),
+                    {{u"quantity"_s, amountText(locale::stockInUnit(double(item.quantity), unit))}, {u"unit"_s, unit}}),
         look::font(12), look::Green, tile);
     amount->setObjectName(u"stockAmount"_s);
     texts->addWidget(amount);
@@ -368,7 +369,7 @@ QWidget *quantityPage(ReportWizardContext &context)
                                     : item.value(u"category"_s).toString();
     const QColor colour = colourOf(inventoryCategoryColour(category));
     // The stock in the unit shown, so the check compares like with like.
-    const double stock = stockInUnit(item.value(u"quantity"_s).toDouble(), unit);
+    const double stock = locale::stockInUnit(item.value(u"quantity"_s).toDouble(), unit);
     const QString name = adding ? locale::localizedTypeName(*state.selectedItemType, t) : item.value(u"itemName"_s).toString();
 
     auto *card = new QFrame(page);
