@@ -2,6 +2,7 @@
 
 #include "database/rowqueries.h"
 #include "engine/background.h"
+#include "farm/inventorybylocation.h"
 #include "farm/owndatabase.h"
 
 #include <QtCore/QHash>
@@ -11,31 +12,41 @@ using nlohmann::json;
 
 namespace tolvane::activities {
 
+namespace {
+
+/// A stock item's member as the transfer pages read it: numbers stay numbers, a missing value is null.
+json memberJson(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return value.toLongLong();
+    case QMetaType::Double:
+        return value.toDouble();
+    default:
+        return value.isNull() ? json(nullptr) : json(value.toString().toStdString());
+    }
+}
+
+} // namespace
+
 StockGroups groupStock(std::span<const db::Inventory> rows, std::span<const db::TypeRow> types)
 {
     QHash<qint64, QString> names;
     for (const db::TypeRow &type : types)
         names.insert(type.typeId, type.typeName);
     StockGroups groups;
-    for (const db::Inventory &row : rows) {
-        if (row.quantity.value_or(0) <= 0)
-            continue;
-        const QString typeName = row.itemTypeId ? names.value(*row.itemTypeId, u"Unknown"_s) : u"Unknown"_s;
-        json item{{"inventoryId", row.inventoryId},
-                  {"itemName", row.itemName.value_or(u"Unnamed Item"_s).toStdString()},
-                  {"quantity", row.quantity.value_or(0)},
-                  {"location", row.location.value_or(u"Unknown Location"_s).toStdString()},
-                  {"unitCost", row.unitCost.value_or(0.0)},
-                  {"expiryDate", row.expiryDate ? json(*row.expiryDate) : json(nullptr)},
-                  {"notes", row.notes ? json(row.notes->toStdString()) : json(nullptr)},
-                  {"itemTypeId", row.itemTypeId ? json(*row.itemTypeId) : json(nullptr)},
-                  {"itemTypeName", typeName.toStdString()}};
-        auto group = std::find_if(groups.begin(), groups.end(), [&](const auto &g) { return g.first == typeName; });
-        if (group == groups.end()) {
-            groups.emplace_back(typeName, std::vector<StockItem>{});
-            group = std::prev(groups.end());
+    for (auto &[typeName, items] : farm::groupInStockByType(std::vector<db::Inventory>(rows.begin(), rows.end()), names)) {
+        std::vector<StockItem> converted;
+        converted.reserve(std::size_t(items.size()));
+        for (const QVariant &item : items) {
+            json member = json::object();
+            const QVariantMap fields = item.toMap();
+            for (auto field = fields.constBegin(); field != fields.constEnd(); ++field)
+                member[field.key().toStdString()] = memberJson(field.value());
+            converted.push_back(std::move(member));
         }
-        group->second.push_back(std::move(item));
+        groups.emplace_back(typeName, std::move(converted));
     }
     return groups;
 }

@@ -37,21 +37,13 @@ std::optional<db::TypeRow> findType(db::FarmDatabase &database, qint64 typeId, q
     return db::TypeRow::fromType(rows.front());
 }
 
-StockGroups inventoryByType(db::FarmDatabase &database, qint64 farmId)
+StockGroups groupInStockByType(std::vector<db::Inventory> rows, const QHash<qint64, QString> &typeNames)
 {
-    QHash<qint64, QString> names;
-    for (const db::Type &type : database.select(database.types()).where(database.types().farmId().eq(farmId)).get())
-        names.insert(type.typeId, type.typeName);
-    std::vector<db::Inventory> rows =
-        database.select(database.inventories()).where(database.inventories().farmId().eq(farmId)).get();
     std::erase_if(rows, [](const db::Inventory &row) { return row.quantity.value_or(0) <= 0; });
-    std::stable_sort(rows.begin(), rows.end(), [](const db::Inventory &a, const db::Inventory &b) {
-        return a.itemName.value_or(QString()) < b.itemName.value_or(QString());
-    });
     StockGroups groups;
     QHash<QString, std::size_t> groupOf;
     for (const db::Inventory &row : rows) {
-        QVariantMap item = parseInventoryItem(row, names);
+        QVariantMap item = parseInventoryItem(row, typeNames);
         const QString group = item.value(u"itemTypeName"_s).toString();
         auto it = groupOf.constFind(group);
         if (it == groupOf.constEnd()) {
@@ -61,6 +53,19 @@ StockGroups inventoryByType(db::FarmDatabase &database, qint64 farmId)
         groups[*it].second.append(item);
     }
     return groups;
+}
+
+StockGroups inventoryByType(db::FarmDatabase &database, qint64 farmId)
+{
+    QHash<qint64, QString> names;
+    for (const db::Type &type : database.select(database.types()).where(database.types().farmId().eq(farmId)).get())
+        names.insert(type.typeId, type.typeName);
+    std::vector<db::Inventory> rows =
+        database.select(database.inventories()).where(database.inventories().farmId().eq(farmId)).get();
+    std::stable_sort(rows.begin(), rows.end(), [](const db::Inventory &a, const db::Inventory &b) {
+        return a.itemName.value_or(QString()) < b.itemName.value_or(QString());
+    });
+    return groupInStockByType(std::move(rows), names);
 }
 
 QCoro::Task<StockGroups> loadInventoryByLocation(db::FarmDatabaseOptions options, std::optional<qint64> farmId)

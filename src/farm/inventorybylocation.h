@@ -26,6 +26,10 @@ QVariantMap parseInventoryItem(const db::Inventory &row, const QHash<qint64, QSt
 /// The farm's type of `typeId`; none when it is another farm's or absent.
 std::optional<db::TypeRow> findType(db::FarmDatabase &database, qint64 typeId, qint64 farmId);
 
+/// The rows with stock above 0 by the name of their item type (`typeNames`, the farm's own types by id), items
+/// and groups in the order the rows come.
+StockGroups groupInStockByType(std::vector<db::Inventory> rows, const QHash<qint64, QString> &typeNames);
+
 /// The farm's stock above 0 by item type, items by name: two reads (stock and types), no lookup per row.
 StockGroups inventoryByType(db::FarmDatabase &database, qint64 farmId);
 
