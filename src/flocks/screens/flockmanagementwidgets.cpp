@@ -3,7 +3,6 @@
 #include "engine/widgets/dialoghost.h"
 #include "engine/widgets/navigator.h"
 #include "flocks/typeprices.h"
-#include "locale/typenames.h"
 #include "ui/appdialogs.h"
 
 #include <QtCore/QPointer>
@@ -20,18 +19,6 @@ using namespace Qt::StringLiterals;
 namespace tolvane::flocks::widgets {
 
 namespace look = engine::look;
-
-QString typeDisplayName(const QString &name, const locale::Translations &t)
-{
-    for (QString (*translate)(const QString &, const locale::Translations &) :
-         {&locale::localizedAnimalTypeName, &locale::localizedActivityTypeName, &locale::localizedFeedTypeName,
-          &locale::localizedProduceTypeName}) {
-        const QString shown = translate(name, t);
-        if (shown != name)
-            return shown;
-    }
-    return name;
-}
 
 QString dollars(double cents)
 {

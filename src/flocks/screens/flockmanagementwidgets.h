@@ -26,10 +26,6 @@ namespace tolvane::engine { class Navigator; }
 namespace tolvane::locale { class Translations; }
 namespace tolvane::flocks::widgets {
 
-/// The shown name of a catalogue type's name: the first of the animal, activity, feed and produce names that
-/// knows it, else the name itself.
-QString typeDisplayName(const QString &name, const locale::Translations &t);
-
 /// "$" and the stored hundredths with two decimals ("$2.50").
 QString dollars(double cents);
 

@@ -5,6 +5,7 @@
 #include "engine/widgets/tapframe.h"
 #include "farm/farmoperationscontroller.h"
 #include "flocks/screens/flockmanagementwidgets.h"
+#include "locale/typenames.h"
 #include "flocks/screens/trackedproduceedit.h"
 #include "flocks/typeprices.h"
 #include "locale/translations.h"
@@ -367,7 +368,7 @@ QCoro::Task<> TrackedProduceScreen::onProduceTypePicked(db::TypeRow type)
     dialog.objectName = u"ChooseProduceRole"_s;
     dialog.icon = u"egg"_s;
     dialog.iconColour = look::Green;
-    dialog.title = widgets::typeDisplayName(type.typeName, t);
+    dialog.title = locale::translateTypeName(type.typeName, t);
     dialog.body.push_back(widgets::bodyText(t.translate(u"overviewOptions.produceManagement.chooseRole"_s)));
     dialog.body.push_back(choice(u"star"_s, look::Orange, t.translate(u"overviewOptions.produceManagement.setPrimary"_s),
                                  t.translate(u"overviewOptions.produceManagement.primaryDescription"_s), 10,

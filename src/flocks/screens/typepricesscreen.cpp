@@ -6,6 +6,7 @@
 #include "engine/widgets/tapframe.h"
 #include "farm/farmoperationscontroller.h"
 #include "flocks/screens/flockmanagementwidgets.h"
+#include "locale/typenames.h"
 #include "flocks/typeprices.h"
 #include "locale/translations.h"
 #include "ui/appdialogs.h"
@@ -158,7 +159,7 @@ QWidget *ItemPricesSettingsScreen::buildEntry(const db::TypeRow &type, QWidget *
     row->addWidget(widgets::tintedIcon(CategoryIcons[index], colour, 38, 20, entry));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *name = look::textLabel(widgets::typeDisplayName(type.typeName, *m_services->translations),
+    auto *name = look::textLabel(locale::translateTypeName(type.typeName, *m_services->translations),
                                  look::font(14, QFont::Medium), look::OnSurface, entry);
     name->setObjectName(u"TypeName"_s);
     texts->addWidget(name);
@@ -239,7 +240,7 @@ QCoro::Task<std::optional<qint64>> askTypePrice(QWidget *context, FlockManagemen
     QWidget *box = widgets::card(dialog, u"PriceTypeBox"_s);
     auto *boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(12, 10, 12, 10);
-    boxColumn->addWidget(look::textLabel(widgets::typeDisplayName(type.typeName, t), look::font(15, QFont::Bold),
+    boxColumn->addWidget(look::textLabel(locale::translateTypeName(type.typeName, t), look::font(15, QFont::Bold),
                                          look::OnSurface, box));
     if (type.detail && !type.detail->isEmpty())
         boxColumn->addWidget(look::textLabel(t.translate(u"common.unit"_s) + u": "_s + *type.detail, look::font(12),

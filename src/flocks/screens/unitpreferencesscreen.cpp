@@ -5,6 +5,7 @@
 #include "engine/widgets/tapframe.h"
 #include "farm/farmoperationscontroller.h"
 #include "flocks/screens/flockmanagementwidgets.h"
+#include "locale/typenames.h"
 #include "flocks/typeprices.h"
 #include "locale/translations.h"
 #include "ui/appdialogs.h"
@@ -163,7 +164,7 @@ QWidget *UnitSettingsScreen::buildEntry(const db::TypeRow &unit, QWidget *parent
     row->addWidget(widgets::tintedIcon(KindIcons[index], colour, 38, 20, entry));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *name = look::textLabel(widgets::typeDisplayName(unit.typeName, *m_services->translations),
+    auto *name = look::textLabel(locale::translateTypeName(unit.typeName, *m_services->translations),
                                  look::font(14, selected ? QFont::Bold : QFont::Normal), look::OnSurface, entry);
     name->setObjectName(u"UnitName"_s);
     texts->addWidget(name);
