@@ -16,6 +16,7 @@
 #include "locale/typenames.h"
 #include "ui/appdialogs.h"
 #include "ui/pickers/datepicker.h"
+#include "ui/pickers/timepicker.h"
 #include "ui/screenpush.h"
 
 #include <QtCore/QPointer>
@@ -667,7 +668,14 @@ QCoro::Task<> RecordTransactionScreen::pickDateTime()
     const std::optional<QDate> date = co_await ui::showDatePicker(this, *services->translations, std::move(options));
     if (!self || !date)
         co_return;
-    const std::optional<QTime> time = co_await pickTimeOfDay(this, services, current.time());
+    ui::TimePickerOptions timeOptions;
+    timeOptions.initial = QTime(current.time().hour(), current.time().minute());
+    // The locale's own short time form says whether the clock runs to 12 or 24.
+    timeOptions.twelveHour = ui::isTwelveHourFormat(shortTimeFormat());
+    timeOptions.titleKey = u"recordTransaction.selectTime"_s;
+    timeOptions.cancelKey = u"common.cancel"_s;
+    timeOptions.confirmKey = u"datePicker.confirm"_s;
+    const std::optional<QTime> time = co_await ui::showTimePicker(this, *services->translations, std::move(timeOptions));
     if (!self || !time)
         co_return;
     chooseDateTime(QDateTime(*date, QTime(time->hour(), time->minute())));

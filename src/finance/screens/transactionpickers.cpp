@@ -15,7 +15,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QTimeEdit>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -166,57 +165,6 @@ QCoro::Task<std::optional<db::Account>> pickAccount(QWidget *context, std::vecto
     const std::optional<bool> closed = co_await ui::AppDialogs::show<bool>(sheet, context, offset, std::move(options));
     Q_UNUSED(closed);
     co_return *picked;
-}
-
-QCoro::Task<std::optional<QTime>> pickTimeOfDay(QWidget *context, FinanceServicesPtr services, QTime initial)
-{
-    const locale::Translations &t = *services->translations;
-    auto *dialog = new QWidget;
-    dialog->setObjectName(u"TimePickerDialog"_s);
-    dialog->setStyleSheet(u"background: #1e1e1e;"_s);
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(20, 20, 20, 12);
-    column->setSpacing(16);
-    column->addWidget(look::textLabel(t.translate(u"recordTransaction.selectTime"_s), look::font(16, QFont::Bold),
-                                      look::OnSurface, dialog));
-    auto *edit = new QTimeEdit(QTime(initial.hour(), initial.minute()), dialog);
-    edit->setObjectName(u"TimeField"_s);
-    // The locale's own short time form says whether the clock runs to 12 or 24.
-    edit->setDisplayFormat(shortTimeFormat());
-    edit->setFont(look::font(28, QFont::Medium));
-    edit->setAlignment(Qt::AlignCenter);
-    edit->setMinimumHeight(60);
-    column->addWidget(edit);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(t.translate(u"common.cancel"_s), dialog);
-    cancel->setObjectName(u"CancelButton"_s);
-    auto *ok = new QPushButton(t.translate(u"datePicker.confirm"_s), dialog);
-    ok->setObjectName(u"ConfirmButton"_s);
-    for (QPushButton *button : {cancel, ok}) {
-        button->setFlat(true);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(look::textButtonStyle(look::Primary));
-        buttons->addWidget(button);
-    }
-    column->addLayout(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] {
-        if (auto *owner = engine::Navigator::of(dialog))
-            owner->finish(dialog);
-    });
-    QObject::connect(ok, &QPushButton::clicked, dialog, [dialog, edit] {
-        if (auto *owner = engine::Navigator::of(dialog))
-            owner->finish(dialog, edit->time());
-    });
-    engine::Navigator *navigator = context ? engine::Navigator::of(context) : nullptr;
-    if (!navigator) {
-        delete dialog;
-        co_return std::nullopt;
-    }
-    engine::SheetOptions options;
-    options.placement = engine::SheetPlacement::Centre;
-    options.widthShare = widgets::dialogWidthShare(navigator, 380);
-    co_return co_await navigator->showSheet<QTime>(dialog, std::move(options));
 }
 
 QCoro::Task<std::optional<QString>> pickStatus(QWidget *context, FinanceServicesPtr services)

@@ -66,9 +66,6 @@ private:
 /// Opens an `AccountPickerSheet` over `context`; the picked account, or none when the sheet was dismissed.
 QCoro::Task<std::optional<db::Account>> pickAccount(QWidget *context, std::vector<db::Account> accounts,
                                                     std::optional<qint64> selectedId);
-/// Asks for a time of day over `context`, starting at `initial`: hours and minutes, 24-hour or 12-hour as the
-/// locale writes times; the confirmed time (seconds 0), or none when cancelled.
-QCoro::Task<std::optional<QTime>> pickTimeOfDay(QWidget *context, FinanceServicesPtr services, QTime initial);
 /// Opens a `TransactionStatusSheet` over `context`; the picked value, or none.
 QCoro::Task<std::optional<QString>> pickStatus(QWidget *context, FinanceServicesPtr services);
 
