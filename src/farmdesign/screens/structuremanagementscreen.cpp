@@ -351,13 +351,16 @@ QCoro::Task<> StructureManagementScreen::apply()
         if (!self)
             co_return;
         if (outcome.succeeded()) {
-            self->snack(t.translate(u"structural_management.changes_saved"_s), look::Green);
             farm::RefreshData refresh{u"structural_management"_s};
             QCoro::Task<> reloading = services.farmData.add(std::move(refresh));
             Q_UNUSED(reloading);
             self->m_applying = false;
             self->m_loading = false;
+            // After the page is gone: the page under it comes to the front and would cover a message shown earlier.
+            QPointer<engine::Navigator> navigator(engine::Navigator::of(self));
             self->close();
+            if (navigator)
+                navigator->showSnackBar(t.translate(u"structural_management.changes_saved"_s), services.timings.snack, look::Green);
             co_return;
         }
         failure = outcome.kind == farm::OutcomeKind::AccessDenied ? t.translate(u"privy.messages.accessDenied"_s)
