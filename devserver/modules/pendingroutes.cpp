@@ -17,7 +17,6 @@ void pendingroutes(DevServer &server)
     } routes[] = {
         {"PUT", u"/farm/update/staff/<farmId>/<staffId>"_s, u"Updating staff"_s},
         {"DELETE", u"/farm/update/staff/<farmId>/<staffId>"_s, u"Deleting staff"_s},
-        {"PUT", u"/farm/update/structures/<farmId>"_s, u"Changing the farm structure"_s},
     };
     for (const auto &route : routes) {
         ops::addRoute(server, QString::fromLatin1(route.method), route.pattern,

@@ -87,6 +87,42 @@ std::optional<qint64> firstFarmOf(const sync::SyncResult &result)
     return std::nullopt;
 }
 
+/// The job step that hands the written reply to `afterwards`; none without one. Made outside the coroutines
+/// that use it: a lambda made inside one may not copy what it captures.
+std::function<void(db::FarmDatabase &)> afterWriting(std::function<void(db::FarmDatabase &, const sync::SyncResult &)> afterwards,
+                                                     std::shared_ptr<const sync::SyncResult> result)
+{
+    if (!afterwards)
+        return {};
+    return [afterwards = std::move(afterwards), result = std::move(result)](db::FarmDatabase &db) { afterwards(db, *result); };
+}
+
+/// The path rows of a structure reply are whole records: a building, section or coop a row leaves out is none.
+/// The reply's rows are written as partial rows, which keep a stored column the row leaves out, so a structure
+/// moved up to a building or to the farm level would still name its old place here.
+void clearPlacesLeftOut(db::FarmDatabase &db, const sync::SyncResult &result)
+{
+    if (!result.paths)
+        return;
+    const auto &table = db.paths();
+    for (const db::PathsCompanion &path : *result.paths) {
+        if (!path.pathId.hasValue() || !path.farmId.hasValue())
+            continue;
+        db::PathsCompanion cleared;
+        if (path.buildingId.isAbsent())
+            cleared.buildingId = db::sql::null;
+        if (path.sectionId.isAbsent())
+            cleared.sectionId = db::sql::null;
+        if (path.coopId.isAbsent())
+            cleared.coopId = db::sql::null;
+        if (cleared.buildingId.isPresent() || cleared.sectionId.isPresent() || cleared.coopId.isPresent())
+            db.update(table)
+                .where(table.pathId().eq(*path.pathId.value()) && table.farmId().eq(*path.farmId.value()))
+                .write(cleared);
+    }
+    db.notifyChanged();
+}
+
 } // namespace
 
 QString operationUnavailableText()
@@ -199,10 +235,12 @@ QCoro::Task<sync::OperationReply> FarmOperationsController::send(const Call &cal
 }
 
 QCoro::Task<FarmOperationsController::Applied>
-FarmOperationsController::apply(std::shared_ptr<const sync::SyncResult> result, std::optional<qint64> deletionsFarmId)
+FarmOperationsController::apply(std::shared_ptr<const sync::SyncResult> result, std::optional<qint64> deletionsFarmId,
+                                std::function<void(db::FarmDatabase &)> afterwards)
 {
     Applied applied;
-    applied.kinds = co_await applyOperationResult(m_services.database, std::move(result), deletionsFarmId);
+    applied.kinds = co_await applyOperationResult(m_services.database, std::move(result), deletionsFarmId,
+                                                  std::move(afterwards));
     applied.failed = anyFailed(applied.kinds);
     co_return applied;
 }
@@ -270,7 +308,7 @@ QCoro::Task<> FarmOperationsController::forgetSelectedFarm(qint64 farmId)
 }
 
 QCoro::Task<std::optional<FarmOperationsController::Served>>
-FarmOperationsController::serve(RequestId id, Emitter &emit, Call call, Deletions deletions)
+FarmOperationsController::serve(RequestId id, Emitter &emit, Call call, Deletions deletions, AfterWrite afterwards)
 {
     if (call.featureCode != 0 && !checkAccess(call.featureCode, call.title, id, emit))
         co_return std::nullopt;
@@ -290,7 +328,7 @@ FarmOperationsController::serve(RequestId id, Emitter &emit, Call call, Deletion
             throw std::runtime_error("the request names no integer farmId for the rows the reply deleted");
         if (deletions.scope == Deletions::Scope::None)
             farmId = std::nullopt;
-        const Applied applied = co_await apply(served.result, farmId);
+        const Applied applied = co_await apply(served.result, farmId, afterWriting(std::move(afterwards), served.result));
         if (!emit.isActive())
             co_return std::nullopt;
         served.localWriteFailed = applied.failed;
@@ -573,7 +611,8 @@ QCoro::Task<> FarmOperationsController::onUpdateStructures(const UpdateStructure
     const Call call{111, u"Structure Management"_s, u"PUT"_s, farmPath(u"/farm/update/structures/"_s, event.farmId),
                     event.structureChanges, u"updateFarmStructures"_s, u"Failed to update farm structures"_s,
                     u"Failed to update farm structures: "_s};
-    const std::optional<Served> served = co_await serve(event.requestId, emit, call, Deletions::of(event.farmId));
+    const std::optional<Served> served =
+        co_await serve(event.requestId, emit, call, Deletions::of(event.farmId), &clearPlacesLeftOut);
     if (!served)
         co_return;
     refresh(RefreshData{});

@@ -87,7 +87,10 @@ private:
     /// Sends the call and parses its reply; raises the call's failure.
     QCoro::Task<sync::OperationReply> send(const Call &call);
     /// Writes the reply's entities (and, for `deletionsFarmId` > 0, its deleted ids) into the local database.
-    QCoro::Task<Applied> apply(std::shared_ptr<const sync::SyncResult> result, std::optional<qint64> deletionsFarmId);
+    QCoro::Task<Applied> apply(std::shared_ptr<const sync::SyncResult> result, std::optional<qint64> deletionsFarmId,
+                               std::function<void(db::FarmDatabase &)> afterwards = {});
+    /// A step on the local database after a reply's rows are written, in the same job.
+    using AfterWrite = std::function<void(db::FarmDatabase &, const sync::SyncResult &)>;
     /// Which farm the deleted ids of a reply belong to.
     struct Deletions {
         enum class Scope {
@@ -111,7 +114,8 @@ private:
     };
     /// The common course up to the local write: access check, loading, call, apply. None when it ended
     /// otherwise; its failure or denial is emitted then.
-    QCoro::Task<std::optional<Served>> serve(RequestId id, Emitter &emit, Call call, Deletions deletions);
+    QCoro::Task<std::optional<Served>> serve(RequestId id, Emitter &emit, Call call, Deletions deletions,
+                                             AfterWrite afterwards = {});
     /// A server-side deletion followed by the local one.
     QCoro::Task<> deletion(RequestId id, Emitter &emit, Call call, LocalDeletion local);
 

@@ -200,6 +200,7 @@ nlohmann::json structureChangeMap(const FarmDesign &design, const std::vector<St
     json toMove = json::array();
     for (const StructureMove &m : moves) {
         const json destinationId = m.destinationId ? json(m.destinationId->toStdString()) : json(nullptr);
+        const auto nameOrNull = [](const QString &name) { return name.isEmpty() ? json(nullptr) : json(name.toStdString()); };
         toMove.push_back(json{{"type", m.type.toStdString()},
                               {"id", m.id},
                               {"name", m.name.toStdString()},
@@ -208,7 +209,11 @@ nlohmann::json structureChangeMap(const FarmDesign &design, const std::vector<St
                               {"destinationName", m.destinationName.toStdString()},
                               {"destination", json{{"scopeType", m.destinationScope.toStdString()},
                                                    {"scopeId", destinationId},
-                                                   {"scopeName", m.destinationName.toStdString()}}}});
+                                                   {"scopeName", m.destinationName.toStdString()}}},
+                              {"destinationBuildingId", optionalId(m.destinationBuildingId)},
+                              {"destinationSectionId", optionalId(m.destinationSectionId)},
+                              {"destinationBuildingName", nameOrNull(m.destinationBuildingName)},
+                              {"destinationSectionName", nameOrNull(m.destinationSectionName)}});
     }
 
     json buildings = json::array();
@@ -264,6 +269,110 @@ nlohmann::json structureChangeMap(const FarmDesign &design, const std::vector<St
     return json{{"itemsToDelete", toDelete},
                 {"itemsToMove", toMove},
                 {"newItems", json{{"buildings", buildings}, {"sections", sections}, {"coops", coops}}}};
+}
+
+namespace {
+
+const SectionEntry *sectionAt(const FarmDesign &design, const QString &buildingKey, int index)
+{
+    const BuildingEntry *building = buildingKey.isEmpty() ? nullptr : design.buildings.find(buildingKey);
+    if (!buildingKey.isEmpty() && !building)
+        return nullptr;
+    const std::vector<SectionEntry> &sections = building ? building->sections : design.farmLevel.sections;
+    return index >= 0 && index < int(sections.size()) ? &sections[std::size_t(index)] : nullptr;
+}
+
+} // namespace
+
+std::optional<StructureItem> structureAt(const FarmDesign &design, const QString &type, const DesignPlace &place,
+                                         int itemIndex, const QString &parentName)
+{
+    StructureItem item;
+    item.type = type;
+    if (!parentName.isEmpty())
+        item.parentName = parentName;
+    const QString key = place.kind == DesignPlace::Kind::Farm || place.kind == DesignPlace::Kind::FarmSection
+                            ? QString()
+                            : place.buildingKey;
+    if (type == u"Building"_s) {
+        const BuildingEntry *building = design.buildings.find(place.buildingKey);
+        if (!building)
+            return std::nullopt;
+        item.ref = {StructureRef::Kind::Building, place.buildingKey, -1, -1};
+        item.name = building->name.isEmpty() ? place.buildingKey : building->name;
+        item.id = building->id;
+        item.isExisting = building->isExisting;
+        item.parentName.reset();
+        return item;
+    }
+    if (type == u"Section"_s) {
+        const SectionEntry *section = sectionAt(design, key, place.sectionIndex);
+        if (!section)
+            return std::nullopt;
+        item.ref = {StructureRef::Kind::Section, key, place.sectionIndex, -1};
+        item.name = section->name;
+        item.id = section->id;
+        item.isExisting = section->isExisting;
+        return item;
+    }
+    if (type != u"Coop"_s)
+        return std::nullopt;
+    const std::vector<CoopEntry> *coops = nullptr;
+    int sectionIndex = -1;
+    if (place.kind == DesignPlace::Kind::FarmSection || place.kind == DesignPlace::Kind::BuildingSection) {
+        const SectionEntry *section = sectionAt(design, key, place.sectionIndex);
+        coops = section ? &section->coops : nullptr;
+        sectionIndex = place.sectionIndex;
+    } else if (key.isEmpty()) {
+        coops = design.farmLevel.directCoops ? &*design.farmLevel.directCoops : nullptr;
+    } else if (const BuildingEntry *building = design.buildings.find(key)) {
+        coops = building->directCoops ? &*building->directCoops : nullptr;
+    }
+    if (!coops || itemIndex < 0 || itemIndex >= int(coops->size()))
+        return std::nullopt;
+    const CoopEntry &coop = (*coops)[std::size_t(itemIndex)];
+    item.ref = {StructureRef::Kind::Coop, key, sectionIndex, itemIndex};
+    item.name = coop.name;
+    item.id = coop.rowId;
+    item.isExisting = coop.isExisting;
+    return item;
+}
+
+std::optional<StructureDeletion> structureDeletion(const StructureItem &item)
+{
+    if (!item.id)
+        return std::nullopt;
+    return StructureDeletion{item.type, *item.id, item.name, item.parentName};
+}
+
+std::optional<StructureMove> structureMove(const FarmDesign &design, const StructureItem &item,
+                                           const DestinationEntry &destination)
+{
+    if (!item.id)
+        return std::nullopt;
+    StructureMove move;
+    move.type = item.type;
+    move.id = *item.id;
+    move.name = item.name;
+    move.destinationScope = scopeTypeOf(destination.place.kind);
+    if (destination.place.kind != DesignPlace::Kind::Farm)
+        move.destinationId = destination.id;
+    move.destinationName = destination.title.isEmpty() ? u"Unknown"_s : destination.title;
+    const DesignPlace &place = destination.place;
+    if (place.kind == DesignPlace::Kind::Building || place.kind == DesignPlace::Kind::BuildingSection) {
+        if (const BuildingEntry *building = design.buildings.find(place.buildingKey)) {
+            move.destinationBuildingId = building->isExisting ? building->id : std::nullopt;
+            move.destinationBuildingName = building->name.isEmpty() ? place.buildingKey : building->name;
+        }
+    }
+    if (place.kind == DesignPlace::Kind::FarmSection || place.kind == DesignPlace::Kind::BuildingSection) {
+        const QString key = place.kind == DesignPlace::Kind::FarmSection ? QString() : place.buildingKey;
+        if (const SectionEntry *section = sectionAt(design, key, place.sectionIndex)) {
+            move.destinationSectionId = section->isExisting ? section->id : std::nullopt;
+            move.destinationSectionName = section->name;
+        }
+    }
+    return move;
 }
 
 } // namespace tolvane::farmdesign

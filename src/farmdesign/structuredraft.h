@@ -4,6 +4,7 @@
 // structure houses animals and whether a move is to a place that can hold the structure.
 
 #include "farm/farmdatastates.h"
+#include "farmdesign/designops.h"
 #include "farmdesign/farmdesign.h"
 
 #include <QtCore/QString>
@@ -58,7 +59,41 @@ struct StructureMove {
     QString destinationScope;
     std::optional<QString> destinationId;
     QString destinationName;
+    /// The destination by its rows, where it exists on the server, and by its names (a new destination, or a
+    /// name-only reader), so namesakes and keys like "Barn #2" never leave the server guessing.
+    std::optional<qint64> destinationBuildingId;
+    std::optional<qint64> destinationSectionId;
+    QString destinationBuildingName;
+    QString destinationSectionName;
 };
+
+/// The structure a long press names, as the action sheet and the change lists need it.
+struct StructureItem {
+    /// "Building", "Section" or "Coop".
+    QString type;
+    StructureRef ref;
+    /// Empty when the entry has none.
+    QString name;
+    /// The row id of a structure the server holds.
+    std::optional<qint64> id;
+    bool isExisting = false;
+    /// The building whose panel showed the item; none for buildings and farm-level items.
+    std::optional<QString> parentName;
+};
+
+/// The item the editor names by its kind, place and index (as `StructureEditorOptions::onItemAction` gives
+/// them); none when the draft no longer holds it.
+std::optional<StructureItem> structureAt(const FarmDesign &design, const QString &type, const DesignPlace &place,
+                                         int itemIndex, const QString &parentName);
+
+/// The deletion of an existing item; none for an item without a row id.
+std::optional<StructureDeletion> structureDeletion(const StructureItem &item);
+
+/// The move of an existing item to a place of the destination picker: its scope type, its id (none for the
+/// farm level) and title, and the place's row ids and names read from the draft. None for an item without a
+/// row id.
+std::optional<StructureMove> structureMove(const FarmDesign &design, const StructureItem &item,
+                                           const DestinationEntry &destination);
 
 /// The change map structure management sends: {"itemsToDelete", "itemsToMove", "newItems"}. The new items are
 /// read from the draft as it stands, so a new structure that was removed again, or lay inside a removed one,

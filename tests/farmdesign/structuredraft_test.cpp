@@ -3,6 +3,7 @@
 #include "farmdesign/structuredraft.h"
 
 #include "qtprint.h"
+#include "storedrows.h"
 
 #include <gtest/gtest.h>
 
@@ -12,26 +13,8 @@ using namespace tolvane::farmdesign;
 
 namespace {
 
-db::Path path(qint64 id, std::optional<qint64> building, std::optional<qint64> section, std::optional<qint64> coop)
-{
-    db::Path p{};
-    p.pathId = id;
-    p.buildingId = building;
-    p.sectionId = section;
-    p.coopId = coop;
-    p.farmId = 7;
-    return p;
-}
-
-template<typename Summary>
-Summary place(qint64 id, const QString &name, qint64 pathId)
-{
-    Summary s;
-    s.id = id;
-    s.name = name;
-    s.pathId = pathId;
-    return s;
-}
+using test::storedPath;
+using test::storedPlace;
 
 /// Two buildings named "Barn" (1 and 2), "Store" (3) with section "Loft" (10); a farm-level section
 /// "Quarantine" (11); coops in Loft, directly in Barn 2, in Quarantine, and one whose path is gone; an animal
@@ -45,17 +28,17 @@ farm::FarmDataFields storedFarm()
     farm.farmType = u"PoultryFarm"_s;
     data.farm = farm;
     data.buildings = farm::Immutable(std::vector<farm::BuildingSummary>{
-        place<farm::BuildingSummary>(1, u"Barn"_s, 2), place<farm::BuildingSummary>(2, u"Barn"_s, 3),
-        place<farm::BuildingSummary>(3, u"Store"_s, 4)});
-    data.sections = farm::Immutable(std::vector<farm::SectionSummary>{place<farm::SectionSummary>(10, u"Loft"_s, 5),
-                                                                       place<farm::SectionSummary>(11, u"Quarantine"_s, 6),
-                                                                       place<farm::SectionSummary>(12, u"Lost"_s, 99)});
+        storedPlace<farm::BuildingSummary>(1, u"Barn"_s, 2), storedPlace<farm::BuildingSummary>(2, u"Barn"_s, 3),
+        storedPlace<farm::BuildingSummary>(3, u"Store"_s, 4)});
+    data.sections = farm::Immutable(std::vector<farm::SectionSummary>{storedPlace<farm::SectionSummary>(10, u"Loft"_s, 5),
+                                                                       storedPlace<farm::SectionSummary>(11, u"Quarantine"_s, 6),
+                                                                       storedPlace<farm::SectionSummary>(12, u"Lost"_s, 99)});
     data.coops = farm::Immutable(std::vector<farm::CoopSummary>{
-        place<farm::CoopSummary>(20, u"Coop 1"_s, 7), place<farm::CoopSummary>(21, u"Coop 1"_s, 8),
-        place<farm::CoopSummary>(22, u"Isolation pen"_s, 9), place<farm::CoopSummary>(23, u"Stray"_s, 98)});
-    data.paths = farm::Immutable(std::vector<db::Path>{path(2, 1, {}, {}), path(1, {}, {}, {}), path(3, 2, {}, {}),
-                                                       path(4, 3, {}, {}), path(5, 3, 10, {}), path(6, {}, 11, {}),
-                                                       path(7, 3, 10, 20), path(8, 2, {}, 21), path(9, {}, 11, 22)});
+        storedPlace<farm::CoopSummary>(20, u"Coop 1"_s, 7), storedPlace<farm::CoopSummary>(21, u"Coop 1"_s, 8),
+        storedPlace<farm::CoopSummary>(22, u"Isolation pen"_s, 9), storedPlace<farm::CoopSummary>(23, u"Stray"_s, 98)});
+    data.paths = farm::Immutable(std::vector<db::Path>{storedPath(2, 1, {}, {}), storedPath(1, {}, {}, {}), storedPath(3, 2, {}, {}),
+                                                       storedPath(4, 3, {}, {}), storedPath(5, 3, 10, {}), storedPath(6, {}, 11, {}),
+                                                       storedPath(7, 3, 10, 20), storedPath(8, 2, {}, 21), storedPath(9, {}, 11, 22)});
     data.animals = farm::Immutable(std::vector<farm::AnimalSummary>{{100, 7, 1, 1}, {101, 555, 1, 1}});
     farm::PositionsIndex byPath;
     byPath[7].push_back(0);
@@ -177,6 +160,72 @@ TEST(StructureDraft, RemovingByPlaceSparesNamesakesAndTheChangeMapSendsOnlyWhatT
     EXPECT_TRUE(items["coops"][0]["sectionId"].is_null()) << "its section is new";
     EXPECT_TRUE(items["coops"][2]["buildingId"].is_null());
     EXPECT_EQ(items["coops"][2]["sectionName"], "Building 4 Section 1");
+}
+
+} // namespace
+
+namespace {
+
+TEST(StructureDraft, ItemsAreFoundByPlaceAndMovesNameTheirDestinationByRowsAndNames)
+{
+    FarmDesign design = designFromFarm(storedFarm());
+    const QString fresh = addBuilding(design, numbered);
+    addSections(design, 1, {DesignPlace::Kind::Building, fresh, -1}, numbered);
+
+    // The coop directly in the second "Barn", as its panel names it, and the same place once it is gone.
+    const std::optional<StructureItem> coop =
+        structureAt(design, u"Coop"_s, {DesignPlace::Kind::Building, u"Barn #2"_s, -1}, 0, u"Barn"_s);
+    ASSERT_TRUE(coop);
+    EXPECT_EQ(coop->id, 21);
+    EXPECT_EQ(coop->parentName, u"Barn"_s);
+    EXPECT_FALSE(structureAt(design, u"Coop"_s, {DesignPlace::Kind::Building, u"Barn #2"_s, -1}, 1, u"Barn"_s));
+    EXPECT_FALSE(structureAt(design, u"Section"_s, {DesignPlace::Kind::FarmSection, {}, 5}, 5, {}));
+    const std::optional<StructureItem> building =
+        structureAt(design, u"Building"_s, {DesignPlace::Kind::Building, u"Barn #2"_s, -1}, -1, u"ignored"_s);
+    ASSERT_TRUE(building);
+    EXPECT_EQ(building->name, u"Barn"_s);
+    EXPECT_FALSE(building->parentName);
+    const std::optional<StructureItem> newSection =
+        structureAt(design, u"Section"_s, {DesignPlace::Kind::BuildingSection, fresh, 0}, 0, fresh);
+    ASSERT_TRUE(newSection);
+    EXPECT_FALSE(newSection->isExisting);
+    EXPECT_FALSE(structureDeletion(*newSection)) << "a new structure has no row to delete";
+
+    const auto translate = [](const QString &key, const auto &) { return key.section(u'.', -1); };
+    const std::vector<DestinationEntry> places = destinationEntries(design, u"coop"_s, translate);
+    const auto to = [&](const QString &id) {
+        return *std::find_if(places.begin(), places.end(), [&](const DestinationEntry &e) { return e.id == id; });
+    };
+    const struct {
+        QString placeId;
+        QString scope;
+        std::optional<qint64> buildingId;
+        std::optional<qint64> sectionId;
+        QString buildingName;
+        QString sectionName;
+    } cases[] = {
+        {u"farm"_s, u"Farm"_s, {}, {}, {}, {}},
+        {u"Barn #2"_s, u"Building"_s, 2, {}, u"Barn"_s, {}},
+        {u"Quarantine"_s, u"FarmSection"_s, {}, 11, {}, u"Quarantine"_s},
+        {u"Store_Loft"_s, u"BuildingSection"_s, 3, 10, u"Store"_s, u"Loft"_s},
+        {fresh + u"_"_s + design.buildings.find(fresh)->sections[0].name, u"BuildingSection"_s, {}, {}, fresh,
+         design.buildings.find(fresh)->sections[0].name},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.placeId.toStdString());
+        const std::optional<StructureMove> move = structureMove(design, *coop, to(c.placeId));
+        ASSERT_TRUE(move);
+        EXPECT_EQ(move->destinationScope, c.scope);
+        EXPECT_EQ(move->destinationId, c.scope == u"Farm"_s ? std::nullopt : std::optional<QString>(c.placeId));
+        EXPECT_EQ(move->destinationBuildingId, c.buildingId);
+        EXPECT_EQ(move->destinationSectionId, c.sectionId);
+        EXPECT_EQ(move->destinationBuildingName, c.buildingName);
+        EXPECT_EQ(move->destinationSectionName, c.sectionName);
+    }
+    const nlohmann::json sent = structureChangeMap(design, {}, {*structureMove(design, *coop, to(u"Barn #2"_s))});
+    EXPECT_EQ(sent["itemsToMove"][0]["destinationBuildingId"], 2);
+    EXPECT_EQ(sent["itemsToMove"][0]["destination"]["scopeId"], "Barn #2");
+    EXPECT_TRUE(sent["itemsToMove"][0]["destinationSectionName"].is_null());
 }
 
 } // namespace

@@ -81,6 +81,7 @@ overview::MenuServicesPtr farmMenuServices(AppServices &services, AppSession &se
     };
     links.generalSettings = [&services](QWidget *context) { openGeneralSettings(services, context); };
     links.createFarm = [&services, &session](QWidget *context) { showCreateFarm(services, session, context); };
+    links.structureManagement = [&services, &session](QWidget *context) { showStructureManagement(services, session, context); };
     // The finance screens that exist; transactions and the dashboard settings come with their features.
     if (finance::FinanceServicesPtr finance = financeScreenServices(services, session)) {
         links.accounts = pushing([finance]() -> QWidget * { return new finance::AccountsScreen(finance); });

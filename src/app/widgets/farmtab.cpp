@@ -7,6 +7,8 @@
 #include "app/widgets/farmmenu.h"
 #include "app/widgets/farmswitching.h"
 #include "farmdesign/screens/createfarmservices.h"
+#include "farmdesign/screens/structuremanagementscreen.h"
+#include "flocks/screens/flockmanagementscreen.h"
 #include "flocks/screens/addflockscreen.h"
 #include "flocks/screens/flockscreenservices.h"
 #include "app/widgets/flockmanagemententry.h"
@@ -33,8 +35,8 @@ void showComingSoon(AppServices &services, QWidget *context, const QString &topi
     ui::AppDialogs::open(screen, context, 120);
 }
 
-/// The flock screens' entry row, until the overview's options menu opens them.
-QWidget *flockEntryRow(AppServices &services, flocks::FlockServicesPtr flockServices, QWidget *parent)
+/// The flock screens' and structure management's entry row, until the overview's options menu opens them.
+QWidget *flockEntryRow(AppServices &services, AppSession &session, flocks::FlockServicesPtr flockServices, QWidget *parent)
 {
     const locale::Translations &t = *services.translations();
     auto *row = new QWidget(parent);
@@ -59,6 +61,10 @@ QWidget *flockEntryRow(AppServices &services, flocks::FlockServicesPtr flockServ
         QCoro::Task<std::any> pushed = ui::pushScreenDynamic(row, new flocks::AddFlockScreen(flockServices));
         Q_UNUSED(pushed);
     });
+    QPushButton *structures =
+        entry(u"account_tree"_s, u"overviewOptions.structureManagement.title"_s, u"StructureManagementEntry"_s);
+    QObject::connect(structures, &QPushButton::clicked, row,
+                     [&services, &session, row] { showStructureManagement(services, session, row); });
     return row;
 }
 
@@ -73,6 +79,24 @@ farmdesign::CreateFarmServices createFarmServices(AppServices &services, AppSess
 void showCreateFarm(AppServices &services, AppSession &session, QWidget *context)
 {
     farmdesign::showCreateFarmScreen(context, createFarmServices(services, session));
+}
+
+void showStructureManagement(AppServices &services, AppSession &session, QWidget *context)
+{
+    auto *source = dynamic_cast<FarmDataStoreSource *>(&session.farmData());
+    if (!source)
+        return;
+    farm::FarmDataStore &store = source->store();
+    farmdesign::StructureManagementServices screenServices{
+        createFarmServices(services, session), store,
+        [&services, &session, &store](QWidget *context) {
+            const auto comingSoon = [&services](QWidget *at) { showComingSoon(services, at, u"default"_s); };
+            QCoro::Task<std::any> pushed = ui::pushScreenDynamic(
+                context, new flocks::FlockManagementScreen(flockManagementServices(services, session, store, comingSoon)));
+            Q_UNUSED(pushed);
+        },
+        {}};
+    farmdesign::showStructureManagementScreen(context, screenServices);
 }
 
 QWidget *makeFarmTab(AppServices &services, AppSession &session)
@@ -107,7 +131,7 @@ QWidget *makeFarmTab(AppServices &services, AppSession &session)
     auto *column = new QVBoxLayout(tab);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(flockEntryRow(services, std::move(flockServices), tab));
+    column->addWidget(flockEntryRow(services, session, std::move(flockServices), tab));
     column->addWidget(makeFlockEntryRow(flockManagementServices(services, session, store, comingSoon), tab));
     auto *panel = new overview::OverviewPanel(std::move(overviewServices), tab);
     column->addWidget(panel, 1);

@@ -425,7 +425,10 @@ QCoro::Task<> CreateFarmScreen::showCloseWarning()
                        t.translate(u"farmCreation.flow.closeFlow"_s),
                        look::Red,
                        u"warning"_s,
-                       look::Orange};
+                       look::Orange,
+                       {},
+                       {},
+                       {}};
     const bool close = co_await askConfirmation(this, std::move(texts));
     if (close && self)
         self->closeWizard();

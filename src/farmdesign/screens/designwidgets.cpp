@@ -136,6 +136,23 @@ QCoro::Task<bool> askConfirmation(QWidget *context, ConfirmTexts texts)
     QLabel *message = look::textLabel(texts.message, look::textFont(look::TextStyle::Body), look::Muted, content);
     message->setObjectName(u"confirmMessage"_s);
     layout->addWidget(message);
+    if (!texts.note.isEmpty()) {
+        auto *note = new QFrame(content);
+        note->setObjectName(u"confirmNote"_s);
+        QColor tint = texts.noteColour;
+        tint.setAlphaF(0.12);
+        note->setStyleSheet(u"#confirmNote { background: %1; border: 1px solid %2; border-radius: 8px; }"_s.arg(
+            tint.name(QColor::HexArgb), texts.noteColour.name()));
+        auto *row = new QHBoxLayout(note);
+        row->setContentsMargins(10, 8, 10, 8);
+        row->setSpacing(8);
+        if (!texts.noteIcon.isEmpty())
+            row->addWidget(designIcon(texts.noteIcon, 18, texts.noteColour, note), 0, Qt::AlignTop);
+        QLabel *noteText = look::textLabel(texts.note, look::textFont(look::TextStyle::Caption), texts.noteColour.lighter(120), note);
+        noteText->setObjectName(u"confirmNoteText"_s);
+        row->addWidget(noteText, 1);
+        layout->addWidget(note);
+    }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *cancel = new QPushButton(texts.cancel, content);

@@ -61,6 +61,10 @@ struct ConfirmTexts {
     /// An icon beside the title; none when empty.
     QString icon;
     QColor iconColour;
+    /// A boxed note under the message, with its icon, in `noteColour`; none when empty.
+    QString note;
+    QString noteIcon;
+    QColor noteColour;
 };
 
 /// A centred alert over the navigator of `context`: true when the user confirms; cancel, Escape, a tap

@@ -442,6 +442,9 @@ QCoro::Task<> StructureEditor::confirmAndDelete(Group group, QString buildingKey
                        t.translate(u"common.delete"_s),
                        look::Red,
                        {},
+                       {},
+                       {},
+                       {},
                        {}};
     const bool confirmed = co_await askConfirmation(this, std::move(texts));
     if (!confirmed || !self)
