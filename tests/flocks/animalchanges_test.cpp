@@ -63,7 +63,7 @@ TEST_F(AnimalChangesTest, TheReviewSumsTheRowsAndFallsBackWhereARowSaysNothing)
 {
     int applied = 0;
     int cancelled = 0;
-    auto *sheet = push(new FlockChangesReviewSheet(services(), 15, std::nullopt,
+    auto *sheet = push(new FlockChangesReviewSheet(t, 15, std::nullopt,
                                                    {{5, u"Coop: Pen 1A1"_s, {}, {}},
                                                     {3, u"Coop: Pen 2A1"_s, u"Young hens"_s, {}},
                                                     {std::nullopt, std::nullopt, {}, u"Rooster"_s}},
@@ -80,7 +80,7 @@ TEST_F(AnimalChangesTest, TheReviewSumsTheRowsAndFallsBackWhereARowSaysNothing)
     EXPECT_FALSE(sheet->applyButton()->isEnabled());
     EXPECT_EQ(applied, 1);
 
-    auto *empty = push(new FlockChangesReviewSheet(services(), 3, u"Layer hens"_s, {}, {}, [&] { ++cancelled; }));
+    auto *empty = push(new FlockChangesReviewSheet(t, 3, u"Layer hens"_s, {}, {}, [&] { ++cancelled; }));
     EXPECT_EQ(empty->findChild<QLabel *>(u"ReviewTotalChanges"_s)->text(),
               tr(u"flockManagement.review.totalChanges"_s) + u": 0"_s);
     EXPECT_FALSE(empty->findChild<QLabel *>(u"ReviewRowCount"_s));

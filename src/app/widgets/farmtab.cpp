@@ -107,8 +107,8 @@ QWidget *makeFarmTab(AppServices &services, AppSession &session)
     auto *column = new QVBoxLayout(tab);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(flockEntryRow(services, std::move(flockServices), tab));
-    column->addWidget(makeFlockEntryRow(flockManagementServices(services, session, store, comingSoon), tab));
+    column->addWidget(flockEntryRow(services, flockServices, tab));
+    column->addWidget(makeFlockEntryRow(flockManagementServices(services, session, store, flockServices, comingSoon), tab));
     auto *panel = new overview::OverviewPanel(std::move(overviewServices), tab);
     column->addWidget(panel, 1);
     // The scanner lives as long as the panel that points at it.

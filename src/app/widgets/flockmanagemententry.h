@@ -1,6 +1,7 @@
 #pragma once
 
 #include "flocks/screens/flockmanagementservices.h"
+#include "flocks/screens/flockscreenservices.h"
 
 #include <functional>
 
@@ -12,10 +13,12 @@ namespace tolvane::app {
 class AppServices;
 class AppSession;
 
-/// The flock management and farm catalogue screens' services over the session's store. Screens of features
-/// not built yet (the flock creation wizard, the animal changes, the reporting hub) open `comingSoon`.
+/// The flock management and farm catalogue screens' services over the session's store. The flock creation
+/// wizard and adding animals open with `flockServices`; screens of features not built yet (the reporting hub)
+/// open `comingSoon`.
 flocks::FlockManagementServicesPtr flockManagementServices(AppServices &services, AppSession &session,
                                                            farm::FarmDataStore &store,
+                                                           flocks::FlockServicesPtr flockServices,
                                                            std::function<void(QWidget *context)> comingSoon);
 
 /// The Farm tab's row of entries to the flock screens, above the farm overview until its menu opens them.

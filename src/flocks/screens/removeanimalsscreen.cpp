@@ -231,29 +231,19 @@ QCoro::Task<> RemoveAnimalsScreen::submitRemoval()
         m_removing = false;
         refresh();
     }
-    QWidget *context = self ? static_cast<QWidget *>(self.data()) : navigator.data();
+    // A success closes the screen first and tells it on the page that comes back, which would otherwise cover
+    // the notice.
+    if (outcome.succeeded() && self && navigator)
+        navigator->finish(self);
+    QWidget *context =
+        self && !outcome.succeeded() ? static_cast<QWidget *>(self.data()) : widgets::pageOf(navigator);
     if (!context)
         co_return;
     const locale::Translations &t = *services->translations;
-    switch (outcome.kind) {
-    case farm::OutcomeKind::Succeeded:
-        widgets::showMessage(context,
-                             t.translate(u"flockManagement.removeAnimals.successMessage"_s,
-                                         {{u"count"_s, QString::number(ids.size())}}),
-                             look::SnackKind::Success, services->timings.snack);
-        if (self && navigator)
-            navigator->finish(self);
-        break;
-    case farm::OutcomeKind::AccessDenied:
-        widgets::showMessage(context, t.translate(u"privy.messages.accessDenied"_s), look::SnackKind::Warning,
-                             services->timings.snack);
-        break;
-    case farm::OutcomeKind::Failed:
-    case farm::OutcomeKind::NetworkFailure:
-        widgets::showMessage(context, t.translate(u"flockManagement.removeAnimals.errorMessage"_s) + u": "_s + outcome.message,
-                             look::SnackKind::Error, services->timings.snack);
-        break;
-    }
+    widgets::showOutcome(context, outcome,
+                         t.translate(u"flockManagement.removeAnimals.successMessage"_s,
+                                     {{u"count"_s, QString::number(ids.size())}}),
+                         t.translate(u"flockManagement.removeAnimals.errorMessage"_s), t, services->timings.snack);
 }
 
 } // namespace tolvane::flocks
