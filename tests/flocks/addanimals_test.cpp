@@ -280,6 +280,20 @@ TEST_F(AddAnimalsTest, ANameOfAnExistingTypeIsSentByItsIdAndAClosedScreenStillHe
     EXPECT_EQ(navigator->currentPage(), opener);
 }
 
+TEST_F(AddAnimalsTest, AnotherFarmOpenedMeanwhileSendsNothing)
+{
+    AddAnimalsScreen *screen = openStaged(u"Chicken"_s, 20);
+    // Its places and the flock's id belong to the farm the flock was chosen on.
+    farm::FarmDataLoadedState other = test::SelectorFarm::loaded();
+    other.selectedFarmId = 8;
+    farmData.set(other);
+    ASSERT_TRUE(test::runTask(screen->apply()));
+    EXPECT_TRUE(requests.empty());
+    EXPECT_EQ(snack(), tr(u"flockManagement.farmChanged"_s));
+    ASSERT_TRUE(screen->reviewSheet());
+    EXPECT_TRUE(screen->reviewSheet()->applyButton()->isEnabled());
+}
+
 TEST_F(AddAnimalsTest, AnUnnamedFlockIsNamedByItsIdAndBackFromTheFormKeepsTheBatchDate)
 {
     AddAnimalsScreen *screen = open({2, std::nullopt, 6, 1});

@@ -123,6 +123,14 @@ TEST_F(RemoveAnimalsTest, OnlyTheFlocksOwnAnimalsAreOfferedUpToItsCount)
     ASSERT_TRUE(test::runTask(std::move(confirming)));
     EXPECT_TRUE(requests.empty());
     EXPECT_EQ(screen->selectedIds().size(), 3u);
+
+    // Animal ids count per farm: on another farm opened meanwhile they would name other animals.
+    farm::FarmDataLoadedState other = test::flockFarm({{3, u"Layer hens"_s, 7, 4}}, test::animalsOf(3, 4, 100));
+    other.selectedFarmId = 8;
+    farmData.set(other);
+    ASSERT_TRUE(test::runTask(screen->submitRemoval()));
+    EXPECT_TRUE(requests.empty());
+    EXPECT_EQ(snack(), tr(u"flockManagement.farmChanged"_s));
 }
 
 TEST_F(RemoveAnimalsTest, RemoveStaysDisabledUntilItsOwnOutcomeAndASuccessClosesTheScreen)

@@ -37,8 +37,10 @@ AddAnimalsScreen::AddAnimalsScreen(FlockServicesPtr services, farm::FlockSummary
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"#AddAnimalsScreen { background:%1; }"_s.arg(look::Background.name()));
     qint64 current = 0;
-    if (const farm::FarmDataLoadedState *data = farm::loadedFarmData(m_services->farmData.state()))
+    if (const farm::FarmDataLoadedState *data = farm::loadedFarmData(m_services->farmData.state())) {
         current = qint64(data->animalsOfFlock(m_flock.id).size());
+        m_farmId = data->selectedFarmId;
+    }
     m_form->flockName = farm::flockDisplayName(m_flock);
     m_form->useIndividualDates = false;
     m_form->dateAtDayOld.reset();
@@ -268,9 +270,9 @@ void AddAnimalsScreen::review()
         },
         [self] {
             // Back to the form, as it was; a change on its way goes on and is reported.
-            if (self && self->m_review)
-                if (auto *navigator = engine::Navigator::of(self->m_review))
-                    navigator->finish(self->m_review);
+            auto *navigator = self && self->m_review ? engine::Navigator::of(self->m_review) : nullptr;
+            if (navigator)
+                navigator->finish(self->m_review);
         });
     sheet->setApplying(m_applying);
     m_review = sheet;
@@ -285,6 +287,11 @@ QCoro::Task<> AddAnimalsScreen::apply()
         co_return;
     if (!data->selectedFarmId) {
         widgets::showMessage(this, tr(u"common.noFarmSelected"_s), look::SnackKind::Error, m_services->timings.snack);
+        co_return;
+    }
+    if (m_farmId && data->selectedFarmId != m_farmId) {
+        widgets::showMessage(this, tr(u"flockManagement.farmChanged"_s), look::SnackKind::Error,
+                             m_services->timings.snack);
         co_return;
     }
     if (m_useBatchDOB && !m_batchDate) {

@@ -75,6 +75,8 @@ private:
 
     FlockServicesPtr m_services;
     farm::FlockSummary m_flock;
+    /// The farm the flock was chosen on: its places and ids mean nothing on another.
+    std::optional<qint64> m_farmId;
     std::shared_ptr<AddAnimalsFormData> m_form;
     bool m_useBatchDOB = true;
     std::optional<QDate> m_batchDate;

@@ -51,6 +51,8 @@ RemoveAnimalsScreen::RemoveAnimalsScreen(FlockManagementServicesPtr services, fa
         if (animal.flockId == m_flock.id)
             m_flockAnimals.push_back(animal);
     }
+    if (const farm::FarmDataLoadedState *data = farm::loadedFarmData(m_services->farmData.state()))
+        m_farmId = data->selectedFarmId;
     setObjectName(u"RemoveAnimalsScreen"_s);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"#RemoveAnimalsScreen { background:%1; }"_s.arg(look::Background.name()));
@@ -219,6 +221,11 @@ QCoro::Task<> RemoveAnimalsScreen::submitRemoval()
     const farm::FarmDataLoadedState *data = farm::loadedFarmData(m_services->farmData.state());
     if (m_removing || m_selected.empty() || !data || !data->selectedFarmId)
         co_return;
+    if (m_farmId && data->selectedFarmId != m_farmId) {
+        widgets::showMessage(this, tr(u"flockManagement.farmChanged"_s), look::SnackKind::Error,
+                             m_services->timings.snack);
+        co_return;
+    }
     QPointer<RemoveAnimalsScreen> self(this);
     QPointer<engine::Navigator> navigator = engine::Navigator::of(this);
     const FlockManagementServicesPtr services = m_services;
