@@ -35,4 +35,32 @@ qint64 stagedTotal(std::span<const StagedBatch> batches)
     return total;
 }
 
+std::optional<qint64> animalTypeNamed(std::span<const db::TypeRow> types, const QString &flockTypeName,
+                                      const QString &name)
+{
+    std::optional<qint64> other;
+    for (const db::TypeRow &row : types) {
+        if (row.typeType != u"animal_type"_s || row.typeId <= 0 ||
+            row.typeName.compare(name.trimmed(), Qt::CaseInsensitive) != 0)
+            continue;
+        if (row.detail && *row.detail == flockTypeName)
+            return row.typeId;
+        if (!other)
+            other = row.typeId;
+    }
+    return other;
+}
+
+db::TypeRow customAnimalTypeDraft(const QString &name, const QString &flockTypeName)
+{
+    db::TypeRow draft;
+    draft.typeId = 0;
+    draft.typeName = name.trimmed();
+    draft.typeType = u"animal_type"_s;
+    if (!flockTypeName.isEmpty())
+        draft.detail = flockTypeName;
+    draft.isSystem = false;
+    return draft;
+}
+
 } // namespace tolvane::flocks

@@ -63,7 +63,7 @@ TEST_F(AnimalChangesTest, TheReviewSumsTheRowsAndFallsBackWhereARowSaysNothing)
 {
     int applied = 0;
     int cancelled = 0;
-    auto *sheet = push(new FlockChangesReviewSheet(services(), 15, std::nullopt,
+    auto *sheet = push(new FlockChangesReviewSheet(t, 15, std::nullopt,
                                                    {{5, u"Coop: Pen 1A1"_s, {}, {}},
                                                     {3, u"Coop: Pen 2A1"_s, u"Young hens"_s, {}},
                                                     {std::nullopt, std::nullopt, {}, u"Rooster"_s}},
@@ -80,7 +80,7 @@ TEST_F(AnimalChangesTest, TheReviewSumsTheRowsAndFallsBackWhereARowSaysNothing)
     EXPECT_FALSE(sheet->applyButton()->isEnabled());
     EXPECT_EQ(applied, 1);
 
-    auto *empty = push(new FlockChangesReviewSheet(services(), 3, u"Layer hens"_s, {}, {}, [&] { ++cancelled; }));
+    auto *empty = push(new FlockChangesReviewSheet(t, 3, u"Layer hens"_s, {}, {}, [&] { ++cancelled; }));
     EXPECT_EQ(empty->findChild<QLabel *>(u"ReviewTotalChanges"_s)->text(),
               tr(u"flockManagement.review.totalChanges"_s) + u": 0"_s);
     EXPECT_FALSE(empty->findChild<QLabel *>(u"ReviewRowCount"_s));
@@ -123,6 +123,14 @@ TEST_F(RemoveAnimalsTest, OnlyTheFlocksOwnAnimalsAreOfferedUpToItsCount)
     ASSERT_TRUE(test::runTask(std::move(confirming)));
     EXPECT_TRUE(requests.empty());
     EXPECT_EQ(screen->selectedIds().size(), 3u);
+
+    // Animal ids count per farm: on another farm opened meanwhile they would name other animals.
+    farm::FarmDataLoadedState other = test::flockFarm({{3, u"Layer hens"_s, 7, 4}}, test::animalsOf(3, 4, 100));
+    other.selectedFarmId = 8;
+    farmData.set(other);
+    ASSERT_TRUE(test::runTask(screen->submitRemoval()));
+    EXPECT_TRUE(requests.empty());
+    EXPECT_EQ(snack(), tr(u"flockManagement.farmChanged"_s));
 }
 
 TEST_F(RemoveAnimalsTest, RemoveStaysDisabledUntilItsOwnOutcomeAndASuccessClosesTheScreen)

@@ -52,6 +52,10 @@ protected:
             requests.push_back(sent);
             while (hold)
                 co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            if (answerFor) {
+                const std::pair<int, nlohmann::json> reply = answerFor(sent);
+                co_return jsonReply(reply.first, reply.second);
+            }
             co_return jsonReply(status, answer);
         };
         farm::FarmOperationsServices services{auth,
@@ -132,6 +136,8 @@ protected:
     std::vector<SentFlockRequest> requests;
     nlohmann::json answer = nlohmann::json{{"success", true}, {"message", "done"}};
     int status = 200;
+    /// When set, the status and body of each reply by its request (in place of `status` and `answer`).
+    std::function<std::pair<int, nlohmann::json>(const SentFlockRequest &)> answerFor;
     bool hold = false;
     int refreshes = 0;
 

@@ -1,8 +1,8 @@
 // Choosing the flock's produce: which produce tiles show, the type picker's creation form, and a new
 // produce type created on the server before it is chosen.
 #include "flockfixture.h"
+#include "flockreplies.h"
 
-#include "devserver/proto/type.pb.h"
 #include "flocks/customtypes.h"
 #include "flocks/producechoice.h"
 #include "flocks/screens/flocktypepresentation.h"
@@ -162,23 +162,6 @@ protected:
         step->openCustomProduceDialog();
         return sheetContent<ui::TypePicker>();
     }
-    static json typesReply(qint64 id, const char *name)
-    {
-        devserver::TypeList list;
-        auto *type = list.add_items();
-        type->set_type_id(id);
-        type->set_type_name(name);
-        type->set_type_type("produce_type");
-        type->set_detail("count_unit");
-        type->set_secondary_detail(40);
-        type->set_is_system(false);
-        type->set_farm_id(test::SelectorFarm::kFarm);
-        const std::string bytes = list.SerializeAsString();
-        return json{{"success", true},
-                    {"message", "Type created successfully"},
-                    {"types", QByteArray(bytes.data(), qsizetype(bytes.size())).toBase64().toStdString()}};
-    }
-
     std::shared_ptr<AddAnimalsFormData> record = std::make_shared<AddAnimalsFormData>();
     int nexts = 0;
 };
@@ -209,7 +192,7 @@ TEST_F(ProduceStepTest, EightTilesShowAllAndAPickGoesIntoTheRecord)
 
 TEST_F(ProduceStepTest, ATypeDefinedInThePickerIsCreatedOnTheServerAndChosenWithItsStoredId)
 {
-    answer = typesReply(77, "Quail Eggs");
+    answer = test::createdTypeReply(77, "Quail Eggs", "produce_type", "count_unit", 40);
     ProduceSelectionStep *step = open();
     ui::TypePicker *picker = openPicker(step);
     ASSERT_NE(picker, nullptr);

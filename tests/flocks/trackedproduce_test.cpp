@@ -7,10 +7,10 @@
 #include "flocks/trackedproduce.h"
 #include "flocks/typeprices.h"
 #include "flocks/unitpreferences.h"
-#include "devserver/proto/type.pb.h"
 #include "engine/widgets/dialoghost.h"
 
 #include "flockmanagementfixture.h"
+#include "flockreplies.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
@@ -294,18 +294,7 @@ TEST_F(CatalogueScreenTest, AProduceDefinedInThePickerIsCreatedBeforeItIsTracked
 {
     auto *screen = new TrackedProduceScreen(services());
     push(screen);
-    devserver::TypeList created;
-    auto *row = created.add_items();
-    row->set_type_id(61);
-    row->set_type_name("Quail Eggs");
-    row->set_type_type("produce_type");
-    row->set_detail("count_unit");
-    row->set_secondary_detail(40);
-    row->set_farm_id(7);
-    const std::string bytes = created.SerializeAsString();
-    answer = json{{"success", true},
-                  {"message", "Type created successfully"},
-                  {"types", QByteArray(bytes.data(), qsizetype(bytes.size())).toBase64().toStdString()}};
+    answer = test::createdTypeReply(61, "Quail Eggs", "produce_type", "count_unit", 40, 7);
     QCoro::Task<> picking =
         screen->onProduceTypePicked(type(0, u" Quail Eggs "_s, u"produce_type"_s, u"count_unit"_s, 40, false));
     ASSERT_TRUE(test::waitUntil([this] { return navigator->findChild<QWidget *>(u"ChooseProduceRole"_s); }));

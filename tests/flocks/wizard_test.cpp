@@ -1,6 +1,7 @@
 // The flock creation wizard: the request it builds, its pages and counters, and how it follows its own
 // request's outcome (success, failure, no connection, a denial, a long wait) against a scripted farm API.
 #include "flockfixture.h"
+#include "flockreplies.h"
 
 #include "devserver/proto/animal.pb.h"
 #include "flocks/flockpayload.h"
@@ -146,10 +147,7 @@ json animalsReply(int count)
         animal->set_path_id(1101);
         animal->set_farm_id(test::SelectorFarm::kFarm);
     }
-    const std::string bytes = list.SerializeAsString();
-    return json{{"success", true},
-                {"message", "Flock created successfully"},
-                {"animals", QByteArray(bytes.data(), qsizetype(bytes.size())).toBase64().toStdString()}};
+    return test::listReply("animals", list, "Flock created successfully");
 }
 
 class WizardTest : public test::FlockFixture {

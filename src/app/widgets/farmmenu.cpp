@@ -90,7 +90,8 @@ overview::MenuServicesPtr farmMenuServices(AppServices &services, AppSession &se
     }
     // The farm settings hub opens the flock feature's catalogue screens, the same the Farm tab's entries open.
     flocks::FlockManagementServicesPtr catalogue =
-        flockManagementServices(services, session, source->store(), [&services](QWidget *context) {
+        flockManagementServices(services, session, source->store(), flockScreenServices(services, session, source->store()),
+                                [&services](QWidget *context) {
             QCoro::Task<> showing = showComingSoonSheet(context, engine::look::Green, u"default"_s,
                                                         u"auto_awesome"_s, services.translations());
             Q_UNUSED(showing);

@@ -92,7 +92,8 @@ void showStructureManagement(AppServices &services, AppSession &session, QWidget
         [&services, &session, &store](QWidget *context) {
             const auto comingSoon = [&services](QWidget *at) { showComingSoon(services, at, u"default"_s); };
             QCoro::Task<std::any> pushed = ui::pushScreenDynamic(
-                context, new flocks::FlockManagementScreen(flockManagementServices(services, session, store, comingSoon)));
+                context, new flocks::FlockManagementScreen(flockManagementServices(
+                             services, session, store, flockScreenServices(services, session, store), comingSoon)));
             Q_UNUSED(pushed);
         },
         {}};
@@ -122,17 +123,14 @@ QWidget *makeFarmTab(AppServices &services, AppSession &session)
             [&services, &session](QWidget *context) { showCreateFarm(services, session, context); }, comingSoon,
             [&services, &session](QWidget *context) { openFarmSwitcher(services, session, context); }},
         {}};
-    auto flockServices = std::make_shared<const flocks::FlockScreenServices>(flocks::FlockScreenServices{
-        store, session.access(), session.farmOperations(), services.translations(),
-        ui::SelectorServices{store, services.translations(), scanner.get(), nullptr, &services.secureStorage()},
-        services.clock(), {}, {}});
+    flocks::FlockServicesPtr flockServices = flockScreenServices(services, session, store, scanner.get());
     auto *tab = new QWidget();
     tab->setObjectName(u"FarmTab"_s);
     auto *column = new QVBoxLayout(tab);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(flockEntryRow(services, session, std::move(flockServices), tab));
-    column->addWidget(makeFlockEntryRow(flockManagementServices(services, session, store, comingSoon), tab));
+    column->addWidget(flockEntryRow(services, session, flockServices, tab));
+    column->addWidget(makeFlockEntryRow(flockManagementServices(services, session, store, flockServices, comingSoon), tab));
     auto *panel = new overview::OverviewPanel(std::move(overviewServices), tab);
     column->addWidget(panel, 1);
     // The scanner lives as long as the panel that points at it.

@@ -4,6 +4,8 @@
 #include "app/appsession.h"
 #include "engine/widgets/look.h"
 #include "farm/farmdatastore.h"
+#include "flocks/screens/addanimalsscreen.h"
+#include "flocks/screens/addflockscreen.h"
 #include "flocks/screens/flockmanagementscreen.h"
 #include "flocks/screens/removeanimalsscreen.h"
 #include "flocks/screens/trackedproducescreen.h"
@@ -21,13 +23,30 @@ namespace tolvane::app {
 
 namespace look = engine::look;
 
+flocks::FlockServicesPtr flockScreenServices(AppServices &services, AppSession &session, farm::FarmDataStore &store,
+                                             qr::QrScannerService *scanner)
+{
+    return std::make_shared<const flocks::FlockScreenServices>(flocks::FlockScreenServices{
+        store, session.access(), session.farmOperations(), services.translations(),
+        ui::SelectorServices{store, services.translations(), scanner, nullptr, &services.secureStorage()},
+        services.clock(), {}, {}});
+}
+
 flocks::FlockManagementServicesPtr flockManagementServices(AppServices &services, AppSession &session,
                                                            farm::FarmDataStore &store,
+                                                           flocks::FlockServicesPtr flockServices,
                                                            std::function<void(QWidget *)> comingSoon)
 {
     flocks::FlockManagementLinks links;
-    links.addFlock = comingSoon;
-    links.addAnimals = [comingSoon](QWidget *context, const farm::FlockSummary &) { comingSoon(context); };
+    links.addFlock = [flockServices](QWidget *context) {
+        QCoro::Task<std::any> pushed = ui::pushScreenDynamic(context, new flocks::AddFlockScreen(flockServices));
+        Q_UNUSED(pushed);
+    };
+    links.addAnimals = [flockServices](QWidget *context, const farm::FlockSummary &flock) {
+        QCoro::Task<std::any> pushed =
+            ui::pushScreenDynamic(context, new flocks::AddAnimalsScreen(flockServices, flock));
+        Q_UNUSED(pushed);
+    };
     links.reportingHub = comingSoon;
     auto shared = std::make_shared<flocks::FlockManagementServices>(flocks::FlockManagementServices{
         store,

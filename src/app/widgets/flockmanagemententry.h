@@ -1,21 +1,30 @@
 #pragma once
 
 #include "flocks/screens/flockmanagementservices.h"
+#include "flocks/screens/flockscreenservices.h"
 
 #include <functional>
 
 class QWidget;
 
 namespace tolvane::farm { class FarmDataStore; }
+namespace tolvane::qr { class QrScannerService; }
 namespace tolvane::app {
 
 class AppServices;
 class AppSession;
 
-/// The flock management and farm catalogue screens' services over the session's store. Screens of features
-/// not built yet (the flock creation wizard, the animal changes, the reporting hub) open `comingSoon`.
+/// The flock creation wizard's and adding animals' services over the session's store; `scanner` may be null
+/// where no scanner is at hand (the selectors then offer no scanning).
+flocks::FlockServicesPtr flockScreenServices(AppServices &services, AppSession &session, farm::FarmDataStore &store,
+                                             qr::QrScannerService *scanner = nullptr);
+
+/// The flock management and farm catalogue screens' services over the session's store. The flock creation
+/// wizard and adding animals open with `flockServices`; screens of features not built yet (the reporting hub)
+/// open `comingSoon`.
 flocks::FlockManagementServicesPtr flockManagementServices(AppServices &services, AppSession &session,
                                                            farm::FarmDataStore &store,
+                                                           flocks::FlockServicesPtr flockServices,
                                                            std::function<void(QWidget *context)> comingSoon);
 
 /// The Farm tab's row of entries to the flock screens, above the farm overview until its menu opens them.

@@ -16,13 +16,13 @@ namespace tolvane::flocks {
 
 namespace look = engine::look;
 
-FlockChangesReviewSheet::FlockChangesReviewSheet(FlockManagementServicesPtr services, qint64 flockId,
+FlockChangesReviewSheet::FlockChangesReviewSheet(std::shared_ptr<const locale::Translations> translations, qint64 flockId,
                                                  std::optional<QString> flockName, std::vector<ReviewRow> rows,
                                                  std::function<void()> onApply, std::function<void()> onCancel,
                                                  QWidget *parent)
-    : QWidget(parent), m_services(std::move(services))
+    : QWidget(parent), m_translations(std::move(translations))
 {
-    const locale::Translations &t = *m_services->translations;
+    const locale::Translations &t = *m_translations;
     setObjectName(u"FlockChangesReviewSheet"_s);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"#FlockChangesReviewSheet { background:%1; }"_s.arg(look::Background.name()));

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "flocks/screens/flockmanagementservices.h"
-
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QPushButton;
+
+namespace tolvane::locale { class Translations; }
 
 namespace tolvane::flocks {
 
@@ -28,8 +29,8 @@ class FlockChangesReviewSheet final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FlockChangesReviewSheet)
 public:
-    FlockChangesReviewSheet(FlockManagementServicesPtr services, qint64 flockId, std::optional<QString> flockName,
-                            std::vector<ReviewRow> rows, std::function<void()> onApply, std::function<void()> onCancel,
+    FlockChangesReviewSheet(std::shared_ptr<const locale::Translations> translations, qint64 flockId,
+                            std::optional<QString> flockName, std::vector<ReviewRow> rows, std::function<void()> onApply, std::function<void()> onCancel,
                             QWidget *parent = nullptr);
 
     QPushButton *applyButton() const { return m_apply; }
@@ -39,7 +40,7 @@ public:
     qint64 total() const { return m_total; }
 
 private:
-    FlockManagementServicesPtr m_services;
+    std::shared_ptr<const locale::Translations> m_translations;
     qint64 m_total = 0;
     QPushButton *m_apply = nullptr;
 };

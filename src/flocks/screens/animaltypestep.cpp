@@ -2,14 +2,11 @@
 
 #include "engine/widgets/look.h"
 #include "flocks/flocktypechoice.h"
-#include "flocks/screens/flocktypedialogs.h"
+#include "flocks/screens/animaltypegrid.h"
 #include "flocks/screens/flocktypepresentation.h"
 #include "flocks/screens/flockwidgets.h"
 #include "locale/translations.h"
-#include "ui/appdialogs.h"
 
-#include <QtCore/QPointer>
-#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -85,37 +82,17 @@ void AnimalTypeStep::build()
     card->column()->addLayout(flockRow);
     column->addWidget(card);
 
-    auto *headingRow = new QHBoxLayout();
-    m_heading = look::textLabel(QString(), look::font(16, QFont::Bold), look::OnSurface, m_content);
-    m_heading->setObjectName(u"AnimalTypeHeading"_s);
-    headingRow->addWidget(m_heading, 1);
-    auto *addCustom = widgets::textButton(tr(u"flock.add_custom"_s), look::Primary, m_content, u"add"_s);
-    connect(addCustom, &QPushButton::clicked, this, [this] { openCustomAnimalTypeDialog(); });
-    headingRow->addWidget(addCustom);
-    column->addLayout(headingRow);
-
-    auto *scroll = new QWidget(m_content);
-    QWidget *inner = look::scrollContent(scroll);
-    auto *innerColumn = new QVBoxLayout(inner);
-    innerColumn->setContentsMargins(0, 0, 0, 0);
-    m_gridHost = new QWidget(inner);
-    m_grid = new QGridLayout(m_gridHost);
-    m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->setSpacing(10);
-    innerColumn->addWidget(m_gridHost);
-    m_empty = new QWidget(inner);
-    m_empty->setObjectName(u"AnimalTypesEmpty"_s);
-    auto *emptyColumn = new QVBoxLayout(m_empty);
-    emptyColumn->addWidget(iconLabel(u"pets"_s, 48, look::Muted, m_empty), 0, Qt::AlignHCenter);
-    auto *emptyText = look::textLabel(tr(u"flock.no_animal_types_available"_s), look::font(14), look::Muted, m_empty);
-    emptyText->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyText);
-    auto *emptyAdd = widgets::filledButton(tr(u"flock.add_custom_animal_type"_s), look::Primary, m_empty, u"add"_s);
-    connect(emptyAdd, &QPushButton::clicked, this, [this] { openCustomAnimalTypeDialog(); });
-    emptyColumn->addWidget(emptyAdd, 0, Qt::AlignHCenter);
-    innerColumn->addWidget(m_empty);
-    innerColumn->addStretch(1);
-    column->addWidget(scroll, 1);
+    AnimalTypeGrid::Options options;
+    options.mark = AnimalTypeTile::Mark::Badge;
+    // The stored names, untranslated, as the flock's own types are.
+    options.translatedNames = false;
+    options.selectById = true;
+    options.emptyState = true;
+    options.dialog = AnimalTypeNameDialog::Variant::AddAnimals;
+    m_grid = new AnimalTypeGrid(m_services, options, m_content);
+    connect(m_grid, &AnimalTypeGrid::typeTapped, this, &AnimalTypeStep::selectAnimalType);
+    connect(m_grid, &AnimalTypeGrid::customNamed, this, &AnimalTypeStep::applyCustomAnimalType);
+    column->addWidget(m_grid, 1);
 
     widgets::BackContinue bar = widgets::backContinueBar(*m_services->translations, this, m_onBack, [this] { confirm(); });
     m_continue = bar.next;
@@ -140,23 +117,10 @@ void AnimalTypeStep::rebuild()
 {
     if (!m_grid)
         return;
-    widgets::clearLayout(m_grid);
-    int index = 0;
-    for (const db::TypeRow &row : m_animalTypes) {
-        // Stored names, untranslated, as the flock's own types are.
-        auto *tile = new AnimalTypeTile(row, m_flockTypeName, row.typeName, AnimalTypeTile::Mark::Badge,
-                                        m_services->timings, m_gridHost);
-        connect(tile, &AnimalTypeTile::tapped, this, [this, row] { selectAnimalType(row); });
-        m_grid->addWidget(tile, index / 3, index % 3);
-        ++index;
-    }
-    for (int c = 0; c < 3; ++c)
-        m_grid->setColumnStretch(c, 1);
-    const QString flockIcon = flockTypeIcon(m_flockTypeName);
-    m_flockIcon->setText(iconText(flockIcon));
+    m_grid->setTypes(m_animalTypes, m_flockTypeName);
+    m_flockIcon->setText(iconText(flockTypeIcon(m_flockTypeName)));
     m_flockIcon->setStyleSheet(u"color: %1; background: transparent;"_s.arg(flockTypeColour(m_flockTypeName).name()));
     m_flockTypeLine->setText(m_flockTypeName + u' ' + tr(u"flock.flock"_s));
-    m_heading->setText(tr(flockTypeTexts(m_flockTypeName).headingKey));
     refresh();
 }
 
@@ -167,21 +131,13 @@ void AnimalTypeStep::refresh()
     const bool loaded = farm::isFarmDataLoaded(m_services->farmData.state());
     m_loading->setVisible(!loaded);
     m_content->setVisible(loaded);
-    m_gridHost->setVisible(!m_animalTypes.empty());
-    m_empty->setVisible(m_animalTypes.empty());
-    for (AnimalTypeTile *tile : tiles())
-        tile->setSelected(!m_selectedAnimalType.isEmpty() && tile->row().typeName == m_selectedAnimalType &&
-                          m_selectedAnimalTypeId == tile->row().typeId);
+    m_grid->setSelection(m_selectedAnimalType, m_selectedAnimalTypeId);
     m_continue->setEnabled(!m_selectedAnimalType.isEmpty());
 }
 
 std::vector<AnimalTypeTile *> AnimalTypeStep::tiles() const
 {
-    std::vector<AnimalTypeTile *> found;
-    if (m_gridHost)
-        for (AnimalTypeTile *tile : m_gridHost->findChildren<AnimalTypeTile *>())
-            found.push_back(tile);
-    return found;
+    return m_grid ? m_grid->tiles() : std::vector<AnimalTypeTile *>{};
 }
 
 void AnimalTypeStep::selectAnimalType(const db::TypeRow &row)
@@ -202,14 +158,8 @@ void AnimalTypeStep::applyCustomAnimalType(const QString &name)
 
 QCoro::Task<> AnimalTypeStep::openCustomAnimalTypeDialog()
 {
-    QPointer<AnimalTypeStep> self(this);
-    const QString title = tr(flockTypeTexts(m_flockTypeName).customTitleKey);
-    const std::shared_ptr<const locale::Translations> translations = m_services->translations;
-    QCoro::Task<std::optional<QString>> asking =
-        askAnimalTypeName(this, translations, AnimalTypeNameDialog::Variant::AddAnimals, title);
-    const std::optional<QString> name = co_await std::move(asking);
-    if (self && name)
-        applyCustomAnimalType(*name);
+    if (m_grid)
+        co_await m_grid->openCustomDialog();
 }
 
 void AnimalTypeStep::confirm()

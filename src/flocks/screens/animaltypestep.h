@@ -12,12 +12,12 @@
 #include <optional>
 #include <vector>
 
-class QGridLayout;
 class QLabel;
 class QPushButton;
 
 namespace tolvane::flocks {
 
+class AnimalTypeGrid;
 class AnimalTypeTile;
 
 /// The first page of adding animals to a flock: which of the flock type's animal (crop, tree) types the new
@@ -63,10 +63,7 @@ private:
     QWidget *m_content = nullptr;
     QLabel *m_flockIcon = nullptr;
     QLabel *m_flockTypeLine = nullptr;
-    QLabel *m_heading = nullptr;
-    QWidget *m_gridHost = nullptr;
-    QGridLayout *m_grid = nullptr;
-    QWidget *m_empty = nullptr;
+    AnimalTypeGrid *m_grid = nullptr;
     QPushButton *m_continue = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/widgets/dialoghost.h"
 #include "engine/widgets/navigator.h"
+#include "farm/operationoutcome.h"
 #include "flocks/typeprices.h"
 #include "ui/appdialogs.h"
 
@@ -257,6 +258,23 @@ QWidget *pageOf(engine::Navigator *navigator)
 void showMessage(QWidget *context, const QString &text, look::SnackKind kind, engine::Duration duration)
 {
     look::showSnack(context, text, kind, look::SnackTimings{duration, duration});
+}
+
+void showOutcome(QWidget *context, const farm::OperationOutcome &outcome, const QString &success,
+                 const QString &failurePrefix, const locale::Translations &t, engine::Duration duration)
+{
+    switch (outcome.kind) {
+    case farm::OutcomeKind::Succeeded:
+        showMessage(context, success, look::SnackKind::Success, duration);
+        return;
+    case farm::OutcomeKind::AccessDenied:
+        showMessage(context, t.translate(u"privy.messages.accessDenied"_s), look::SnackKind::Warning, duration);
+        return;
+    case farm::OutcomeKind::Failed:
+    case farm::OutcomeKind::NetworkFailure:
+        showMessage(context, failurePrefix + u": "_s + outcome.message, look::SnackKind::Error, duration);
+        return;
+    }
 }
 
 QLabel *bodyText(const QString &text, QWidget *parent, const QColor &colour)

@@ -23,6 +23,7 @@ class QVBoxLayout;
 // The pieces the flock management and catalogue screens are built of: banners, cards, tinted icons, search
 // fields, the centred decision dialog and the messages at the bottom.
 namespace tolvane::engine { class Navigator; }
+namespace tolvane::farm { struct OperationOutcome; }
 namespace tolvane::locale { class Translations; }
 namespace tolvane::flocks::widgets {
 
@@ -90,6 +91,11 @@ QWidget *pageOf(engine::Navigator *navigator);
 
 /// A message at the bottom of the window, in the colour of its kind, for `duration`.
 void showMessage(QWidget *context, const QString &text, engine::look::SnackKind kind, engine::Duration duration);
+
+/// The message of a change's own outcome: `success` in green; an access denial's "privy.messages.accessDenied" in
+/// orange; a failure as `failurePrefix`, ": " and the controller's text, in red.
+void showOutcome(QWidget *context, const farm::OperationOutcome &outcome, const QString &success,
+                 const QString &failurePrefix, const locale::Translations &t, engine::Duration duration);
 
 /// One button of a decision dialog.
 struct DialogAction {

@@ -2,6 +2,7 @@
 
 #include "engine/widgets/look.h"
 #include "flocks/flocktypechoice.h"
+#include "flocks/screens/animaltypegrid.h"
 #include "flocks/screens/flocktypedialogs.h"
 #include "flocks/screens/flocktypepresentation.h"
 #include "flocks/screens/flockwidgets.h"
@@ -12,7 +13,6 @@
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -97,29 +97,10 @@ void FlockTypeStep::build()
             selectFlockType(id.toLongLong());
     });
 
-    m_animalSection = new QWidget(m_content);
-    auto *animalColumn = new QVBoxLayout(m_animalSection);
-    animalColumn->setContentsMargins(0, 0, 0, 0);
-    auto *headingRow = new QHBoxLayout();
-    m_animalHeading = look::textLabel(QString(), look::font(16, QFont::Bold), look::OnSurface, m_animalSection);
-    m_animalHeading->setObjectName(u"AnimalTypeHeading"_s);
-    headingRow->addWidget(m_animalHeading, 1);
-    auto *addCustom = widgets::textButton(tr(u"flock.add_custom"_s), look::Primary, m_animalSection, u"add"_s);
-    addCustom->setObjectName(u"AddCustomAnimalType"_s);
-    connect(addCustom, &QPushButton::clicked, this, [this] { openCustomAnimalTypeDialog(); });
-    headingRow->addWidget(addCustom);
-    animalColumn->addLayout(headingRow);
-    auto *scroll = new QWidget(m_animalSection);
-    QWidget *inner = look::scrollContent(scroll);
-    auto *innerColumn = new QVBoxLayout(inner);
-    innerColumn->setContentsMargins(0, 0, 0, 0);
-    m_gridHost = new QWidget(inner);
-    m_grid = new QGridLayout(m_gridHost);
-    m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->setSpacing(10);
-    innerColumn->addWidget(m_gridHost);
-    innerColumn->addStretch(1);
-    animalColumn->addWidget(scroll, 1);
+    m_animalGrid = new AnimalTypeGrid(m_services, {}, m_content);
+    m_animalSection = m_animalGrid;
+    connect(m_animalGrid, &AnimalTypeGrid::typeTapped, this, &FlockTypeStep::selectAnimalType);
+    connect(m_animalGrid, &AnimalTypeGrid::customNamed, this, &FlockTypeStep::applyCustomAnimalType);
     column->addWidget(m_animalSection, 1);
     column->addStretch(0);
 
@@ -182,38 +163,19 @@ void FlockTypeStep::refresh()
     m_flockDetail->setText(detail);
     m_flockDetail->setVisible(!detail.isEmpty());
     m_animalSection->setVisible(!m_selectedFlockType.isEmpty());
-    m_animalHeading->setText(tr(flockTypeTexts(m_selectedFlockType).headingKey));
-    for (AnimalTypeTile *tile : tiles())
-        tile->setSelected(!m_selectedAnimalType.isEmpty() && tile->row().typeName == m_selectedAnimalType);
+    m_animalGrid->setSelection(m_selectedAnimalType, m_selectedAnimalTypeId);
     m_continue->setEnabled(!m_selectedFlockType.isEmpty() && !m_selectedAnimalType.isEmpty());
 }
 
 std::vector<AnimalTypeTile *> FlockTypeStep::tiles() const
 {
-    std::vector<AnimalTypeTile *> found;
-    if (!m_gridHost)
-        return found;
-    for (AnimalTypeTile *tile : m_gridHost->findChildren<AnimalTypeTile *>())
-        found.push_back(tile);
-    return found;
+    return m_animalGrid ? m_animalGrid->tiles() : std::vector<AnimalTypeTile *>{};
 }
 
 void FlockTypeStep::rebuildGrid()
 {
-    if (!m_grid)
-        return;
-    widgets::clearLayout(m_grid);
-    const locale::Translations &t = *m_services->translations;
-    int index = 0;
-    for (const db::TypeRow &row : m_animalTypes) {
-        auto *tile = new AnimalTypeTile(row, m_selectedFlockType, locale::localizedTypeName(row, t),
-                                        AnimalTypeTile::Mark::Veil, m_services->timings, m_gridHost);
-        connect(tile, &AnimalTypeTile::tapped, this, [this, row] { selectAnimalType(row); });
-        m_grid->addWidget(tile, index / 3, index % 3);
-        ++index;
-    }
-    for (int c = 0; c < 3; ++c)
-        m_grid->setColumnStretch(c, 1);
+    if (m_animalGrid)
+        m_animalGrid->setTypes(m_animalTypes, m_selectedFlockType);
 }
 
 void FlockTypeStep::selectFlockType(qint64 typeId)
@@ -300,14 +262,8 @@ QCoro::Task<> FlockTypeStep::openCustomFlockTypeDialog()
 
 QCoro::Task<> FlockTypeStep::openCustomAnimalTypeDialog()
 {
-    QPointer<FlockTypeStep> self(this);
-    const QString title = tr(flockTypeTexts(m_selectedFlockType).customTitleKey);
-    const std::shared_ptr<const locale::Translations> translations = m_services->translations;
-    QCoro::Task<std::optional<QString>> asking =
-        askAnimalTypeName(this, translations, AnimalTypeNameDialog::Variant::Wizard, title);
-    const std::optional<QString> name = co_await std::move(asking);
-    if (self && name)
-        applyCustomAnimalType(*name);
+    if (m_animalGrid)
+        co_await m_animalGrid->openCustomDialog();
 }
 
 void FlockTypeStep::confirmSelection()

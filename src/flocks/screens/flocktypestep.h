@@ -13,12 +13,12 @@
 #include <vector>
 
 class QComboBox;
-class QGridLayout;
 class QLabel;
 class QPushButton;
 
 namespace tolvane::flocks {
 
+class AnimalTypeGrid;
 class AnimalTypeTile;
 
 /// The wizard page that says what the flock is: one of the farm's flock types, then one of its animal (crop,
@@ -81,9 +81,7 @@ private:
     QComboBox *m_box = nullptr;
     QLabel *m_flockDetail = nullptr;
     QWidget *m_animalSection = nullptr;
-    QLabel *m_animalHeading = nullptr;
-    QGridLayout *m_grid = nullptr;
-    QWidget *m_gridHost = nullptr;
+    AnimalTypeGrid *m_animalGrid = nullptr;
     QPushButton *m_continue = nullptr;
 };
 

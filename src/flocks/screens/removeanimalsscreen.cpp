@@ -51,6 +51,8 @@ RemoveAnimalsScreen::RemoveAnimalsScreen(FlockManagementServicesPtr services, fa
         if (animal.flockId == m_flock.id)
             m_flockAnimals.push_back(animal);
     }
+    if (const farm::FarmDataLoadedState *data = farm::loadedFarmData(m_services->farmData.state()))
+        m_farmId = data->selectedFarmId;
     setObjectName(u"RemoveAnimalsScreen"_s);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"#RemoveAnimalsScreen { background:%1; }"_s.arg(look::Background.name()));
@@ -219,6 +221,11 @@ QCoro::Task<> RemoveAnimalsScreen::submitRemoval()
     const farm::FarmDataLoadedState *data = farm::loadedFarmData(m_services->farmData.state());
     if (m_removing || m_selected.empty() || !data || !data->selectedFarmId)
         co_return;
+    if (m_farmId && data->selectedFarmId != m_farmId) {
+        widgets::showMessage(this, tr(u"flockManagement.farmChanged"_s), look::SnackKind::Error,
+                             m_services->timings.snack);
+        co_return;
+    }
     QPointer<RemoveAnimalsScreen> self(this);
     QPointer<engine::Navigator> navigator = engine::Navigator::of(this);
     const FlockManagementServicesPtr services = m_services;
@@ -231,29 +238,19 @@ QCoro::Task<> RemoveAnimalsScreen::submitRemoval()
         m_removing = false;
         refresh();
     }
-    QWidget *context = self ? static_cast<QWidget *>(self.data()) : navigator.data();
+    // A success closes the screen first and tells it on the page that comes back, which would otherwise cover
+    // the notice.
+    if (outcome.succeeded() && self && navigator)
+        navigator->finish(self);
+    QWidget *context =
+        self && !outcome.succeeded() ? static_cast<QWidget *>(self.data()) : widgets::pageOf(navigator);
     if (!context)
         co_return;
     const locale::Translations &t = *services->translations;
-    switch (outcome.kind) {
-    case farm::OutcomeKind::Succeeded:
-        widgets::showMessage(context,
-                             t.translate(u"flockManagement.removeAnimals.successMessage"_s,
-                                         {{u"count"_s, QString::number(ids.size())}}),
-                             look::SnackKind::Success, services->timings.snack);
-        if (self && navigator)
-            navigator->finish(self);
-        break;
-    case farm::OutcomeKind::AccessDenied:
-        widgets::showMessage(context, t.translate(u"privy.messages.accessDenied"_s), look::SnackKind::Warning,
-                             services->timings.snack);
-        break;
-    case farm::OutcomeKind::Failed:
-    case farm::OutcomeKind::NetworkFailure:
-        widgets::showMessage(context, t.translate(u"flockManagement.removeAnimals.errorMessage"_s) + u": "_s + outcome.message,
-                             look::SnackKind::Error, services->timings.snack);
-        break;
-    }
+    widgets::showOutcome(context, outcome,
+                         t.translate(u"flockManagement.removeAnimals.successMessage"_s,
+                                     {{u"count"_s, QString::number(ids.size())}}),
+                         t.translate(u"flockManagement.removeAnimals.errorMessage"_s), t, services->timings.snack);
 }
 
 } // namespace tolvane::flocks

@@ -46,6 +46,8 @@ private:
 
     FlockManagementServicesPtr m_services;
     farm::FlockSummary m_flock;
+    /// The farm the flock was chosen on: animal ids count per farm, so they name other animals on another.
+    std::optional<qint64> m_farmId;
     std::vector<farm::AnimalSummary> m_flockAnimals;
     std::vector<qint64> m_selected;
     bool m_removing = false;

@@ -409,6 +409,7 @@ void StructureAssignmentStep::addBatch(qint64 count, qint64 pathId, const QStrin
         showBanner(tr(u"flockCreation.assignment.animalsAddedToLocation"_s,
                       {{u"count"_s, QString::number(count)}, {u"location"_s, locationName}}),
                    look::Green);
+        Q_EMIT assignmentChanged();
         return;
     }
 }
@@ -418,6 +419,7 @@ void StructureAssignmentStep::removeEntry(int index)
     if (!m_assignment.removeEntry(index))
         return;
     showBanner(tr(u"flockCreation.assignment.animalsRemovedFromLocation"_s), look::Orange);
+    Q_EMIT assignmentChanged();
 }
 
 void StructureAssignmentStep::showBanner(const QString &text, const QColor &colour)

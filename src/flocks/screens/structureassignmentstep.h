@@ -48,6 +48,12 @@ public:
     void showBanner(const QString &text, const QColor &colour);
     /// Writes the entries and the total into the record, then moves on.
     void continueToNext();
+    /// Shows the record's date settings again, after its owner changed them.
+    void recordChanged() { rebuildBody(); }
+
+Q_SIGNALS:
+    /// A batch was added, merged or removed (the record is written only on continue).
+    void assignmentChanged();
 
 private:
     QString tr(const QString &key, const locale::TranslationParams &params = {}) const;
