@@ -40,24 +40,10 @@ public:
                      .fromScopeTypeId = 65, .externalDestinationName = u"Market Road 4"_s, .currentLocation = place,
                      .deliveryVerificationCode = code, .statusId = 62, .farmId = 7});
     }
-    template<typename T = QWidget>
-    static T *waitFor(reports::DataReportWizard *wizard, const QString &name)
-    {
-        T *found = nullptr;
-        test::waitUntil([&] {
-            found = wizard->currentPage() ? wizard->currentPage()->findChild<T *>(name) : nullptr;
-            return found != nullptr && found->isVisible();
-        });
-        return found;
-    }
     /// Opens an inventory report and goes to the action `action` of the farm's one open transfer.
     reports::DataReportWizard *openAction(const QString &action)
     {
-        auto *wizard = new reports::DataReportWizard(
-            services(), reports::DataReportWizardState::opened(u"Inventory"_s, u"Coop"_s, 101, u"Coop One"_s,
-                                                               QDateTime(QDate(2025, 3, 5), QTime(9, 0))));
-        ui::AppDialogs::open(wizard, home, 95);
-        QApplication::processEvents();
+        reports::DataReportWizard *wizard = openAtCoop(u"Inventory"_s);
         auto *update = waitFor<QPushButton>(wizard, u"action_update_transfer_status"_s);
         EXPECT_NE(update, nullptr);
         if (!update)
