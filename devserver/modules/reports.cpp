@@ -1037,7 +1037,7 @@ void seedDemoSales(DevServer &server)
     };
     const Stock stocks[] = {{"produce_type", "Eggs", "Eggs", 240, "Egg store"},
                             {"produce_type", "Milk", "Milk", 60, "Cold room"},
-                            {"feed_type", "Layer Mash", "Layer Mash", 150, "Feed store"},
+                            {"feed_type", "Layer Mash", "Layer Mash", 150000, "Feed store"}, // grams
                             {"item_type", "Vaccine", "Newcastle vaccine", 20, "Vet cabinet"}};
     std::vector<Inventory> stockRows;
     for (const Stock &s : stocks) {

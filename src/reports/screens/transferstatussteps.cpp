@@ -8,6 +8,7 @@
 #include "engine/widgets/tapframe.h"
 #include "farm/farmdatastates.h"
 #include "locale/translations.h"
+#include "reports/inventorycategories.h"
 #include "reports/screens/offlinewidgets.h"
 #include "reports/transferrules.h"
 
@@ -54,8 +55,12 @@ QWidget *transferCard(ReportWizardContext &context, const PendingTransfer &trans
     const QString origin = transfer.fromScopeTypeName.value_or(unknown);
     const QString destination = transfer.toScopeTypeName ? *transfer.toScopeTypeName
                                                          : transfer.externalDestinationName.value_or(unknown);
+    // The movement holds base units; it is shown in the unit its item's category counts in ("10.0 kg").
+    const QString unit = unitForInventoryCategory(
+        stockItemCategory(transfer.itemTypeName.value_or(QString()), transfer.itemTypeCategory.value_or(QString())),
+        {state.units.weight, state.units.volume});
     QStringList lines{
-        u"Qty: "_s + QString::number(transfer.quantity.value_or(0.0), 'f', 1),
+        u"Qty: "_s + QString::number(stockInUnit(transfer.quantity.value_or(0.0), unit), 'f', 1) + u' ' + unit,
         t.translate(u"labels.from"_s) + u": "_s + origin + u" → "_s + t.translate(u"labels.to"_s) + u": "_s + destination,
         transfer.statusName.value_or(u"Unknown"_s),
     };

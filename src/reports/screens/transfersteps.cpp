@@ -159,7 +159,7 @@ private:
 template<typename T>
 QCoro::Task<std::optional<T>> dialogAnswer(QPointer<QWidget> page, QWidget *dialog)
 {
-    const std::shared_ptr<engine::Completion> shown = engine::showCentredDialog(page, dialog, /*dismissible=*/true, 0.6);
+    const std::shared_ptr<engine::Completion> shown = engine::showCentredDialog(page, dialog, /*dismissible=*/true);
     if (!shown)
         co_return std::nullopt;
     const std::any value = co_await engine::Completion::wait(shown);
