@@ -6,6 +6,7 @@
 #include "devserver/proto/inventory.pb.h"
 #include "engine/widgets/tapframe.h"
 #include "ui/numerickeypad.h"
+#include "reports/transferanswers.h"
 #include "ui/selectors/entityselector.h"
 
 #include <QtWidgets/QCheckBox>
@@ -237,4 +238,40 @@ TEST_F(TransferStepsTest, ACustomItemNeedsANameAndATypeAndIsNotBoundByStock)
     keypad->pressConfirm();
     ASSERT_TRUE(onStep(wizard, reports::steps::TransferHandler));
     EXPECT_EQ(wizard->state().inventoryQuantity, 30.0);
+}
+
+TEST_F(TransferStepsTest, ACancelledDialogChangesNothingAndAClosedWizardIsLeftAlone)
+{
+    reports::DataReportWizard *wizard = openAtHandler();
+    ASSERT_EQ(wizard->currentStepId(), QString::fromUtf16(reports::steps::TransferHandler));
+    reports::chooseExternalHandler(wizard->state(), u"Sam Kiprono"_s, u"+254 711 000 333"_s);
+
+    // Cancelled: the earlier choice stays, and so does the page.
+    Q_EMIT waitFor<engine::TapFrame>(wizard, u"handler_staff"_s)->tapped();
+    QWidget *dialog = dialogNamed(u"StaffHandlerDialog"_s);
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QPushButton *>(u"cancelButton"_s)->click();
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->topSheetContent() != dialog; }));
+    EXPECT_EQ(wizard->state().handlerKind, u"external"_s);
+    EXPECT_EQ(wizard->state().handlerName, u"Sam Kiprono"_s);
+    EXPECT_EQ(wizard->currentStepId(), QString::fromUtf16(reports::steps::TransferHandler));
+
+    // The outside-person dialog opens on the current handler's name and phone.
+    Q_EMIT waitFor<engine::TapFrame>(wizard, u"handler_external"_s)->tapped();
+    dialog = dialogNamed(u"ExternalHandlerDialog"_s);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLineEdit *>(u"handlerNameField"_s)->text(), u"Sam Kiprono"_s);
+    EXPECT_EQ(dialog->findChild<QLineEdit *>(u"handlerContactField"_s)->text(), u"+254 711 000 333"_s);
+    dialog->findChild<QPushButton *>(u"cancelButton"_s)->click();
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->topSheetContent() != dialog; }));
+
+    // The wizard goes while a member is being picked: the pick reaches no page.
+    Q_EMIT waitFor<engine::TapFrame>(wizard, u"handler_staff"_s)->tapped();
+    dialog = dialogNamed(u"StaffHandlerDialog"_s);
+    ASSERT_NE(dialog, nullptr);
+    delete wizard;
+    QApplication::processEvents();
+    Q_EMIT dialog->findChildren<engine::TapFrame *>(u"staffRow"_s).at(1)->tapped();
+    QApplication::processEvents();
+    EXPECT_TRUE(test::waitUntil([&] { return navigator->topSheetContent() != dialog; }));
 }
