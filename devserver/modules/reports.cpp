@@ -512,10 +512,21 @@ std::string placeName(const Report &report, qint64 scopeTypeId, qint64 scopeId)
     return name && !name->empty() ? *name : kind + ":" + key;
 }
 
+/// A transfer of an item typed in rather than taken from stock is marked so in its notes (the movement has no
+/// field of its own for it): no stock leaves for it, and none arrives with it.
+const std::string CustomItemMark = "Custom item: ";
+
+bool isCustomItemMovement(const ItemMovement &movement)
+{
+    return movement.notes().rfind(CustomItemMark, 0) == 0;
+}
+
 /// The stock a status update touches: on delivery to a place of the farm the quantity arrives there (the
 /// item's row at that place, made when missing); otherwise the item's first row as it stands.
 std::optional<Inventory> stockAfterUpdate(Report &report, const ItemMovement &movement, bool delivered)
 {
+    if (isCustomItemMovement(movement))
+        return std::nullopt;
     std::vector<Inventory> rows = ops::readRows<Inventory>(report.store(), report.farmId(), "inventory");
     std::erase_if(rows, [&](const Inventory &r) { return r.item_type_id() != movement.item_type_id(); });
     if (!delivered || movement.to_scope_type_id() == 0)
@@ -622,6 +633,32 @@ ItemMovement transferOf(Report &report, qint64 itemType, qint64 quantity)
     return movement;
 }
 
+/// A transfer of an item not in stock: no stock row to take from, so only the movement is opened. The item's
+/// type, typed as text, is matched with the farm's item categories and types by name ("feed" finds Feed).
+Response customTransfer(Report &report, ops::Reply &reply, const std::string &name, const QString &typeName,
+                        qint64 quantity)
+{
+    std::set<std::string> itemCategories{"item_type"};
+    for (const Type &t : report.types)
+        if (t.type_type() == "item_type" && !t.detail().empty())
+            itemCategories.insert(t.detail());
+    qint64 itemType = 0;
+    for (const Type &t : report.types) {
+        if (!itemCategories.contains(t.type_type())
+            || QString::fromStdString(t.type_name()).compare(typeName, Qt::CaseInsensitive) != 0)
+            continue;
+        if (t.type_type() == "item_type" || itemType == 0)
+            itemType = t.type_id();
+    }
+    ItemMovement movement = transferOf(report, itemType, quantity);
+    std::string notes = CustomItemMark + name + " (" + typeName.toStdString() + ")";
+    if (!movement.notes().empty())
+        notes += "; " + movement.notes();
+    movement.set_notes(notes);
+    reply.write("item_movements", {&movement});
+    return finish(report, reply, u"Transfer started"_s);
+}
+
 /// Stock is kept per item and place: adding to a place that has none of the item starts a row of its own. A
 /// removal or transfer names the row it takes from ("inventoryId"), or else the item's first row of that name
 /// and type. Quantities are whole base units (grams, millilitres, counts).
@@ -637,6 +674,12 @@ Response inventory(DevServer &server, const Request &request)
     const qint64 quantity = std::llround(report.quantity("quantity"));
     const std::string place = report.body.text("toLocation", MaxText).value_or(QString()).trimmed().toStdString();
     const std::optional<qint64> inventoryId = report.body.integer("inventoryId");
+    const QString customType = report.body.text("customItemType", 100).value_or(QString()).trimmed();
+    if (action == u"transfer"_s && !inventoryId && !customType.isEmpty()) {
+        if (quantity <= 0)
+            Body::refuse(u"\"quantity\" must be above 0"_s);
+        return customTransfer(report, reply, name, customType, quantity);
+    }
     std::optional<Inventory> item;
     for (Inventory &stored : ops::readRows<Inventory>(report.store(), report.farmId(), "inventory")) {
         const bool same = stored.item_name() == name && stored.item_type_id() == itemType;
@@ -675,7 +718,17 @@ Response inventory(DevServer &server, const Request &request)
     item->set_updated_at(stamp());
     const ItemMovement movement = action == u"transfer"_s ? transferOf(report, itemType, quantity)
                                                           : movementOf(report, itemType, double(quantity), action);
-    reply.write("inventory", {&*item});
+    std::vector<const google::protobuf::Message *> stock{&*item};
+    // A transfer recorded as already delivered to a place of the farm is there at once.
+    std::optional<Inventory> arrived;
+    if (action == u"transfer"_s && movement.to_scope_type_id() != 0 && movement.status_id() != 0
+        && movement.status_id() == movementStatus(report, "delivered"))
+        arrived = stockAfterUpdate(report, movement, true);
+    if (arrived && arrived->inventory_id() == item->inventory_id())
+        item->set_quantity(item->quantity() + quantity); // the row it left is the row it reached
+    else if (arrived)
+        stock.push_back(&*arrived);
+    reply.write("inventory", stock);
     reply.write("item_movements", {&movement});
     return finish(report, reply, action == u"transfer"_s ? u"Transfer started"_s : u"Inventory updated"_s);
 }
@@ -984,7 +1037,7 @@ void seedDemoSales(DevServer &server)
     };
     const Stock stocks[] = {{"produce_type", "Eggs", "Eggs", 240, "Egg store"},
                             {"produce_type", "Milk", "Milk", 60, "Cold room"},
-                            {"feed_type", "Layer Mash", "Layer Mash", 150, "Feed store"},
+                            {"feed_type", "Layer Mash", "Layer Mash", 150000, "Feed store"}, // grams
                             {"item_type", "Vaccine", "Newcastle vaccine", 20, "Vet cabinet"}};
     std::vector<Inventory> stockRows;
     for (const Stock &s : stocks) {

@@ -25,7 +25,7 @@ namespace tolvane::devserver::modules {
 namespace {
 
 constexpr qint64 DemoFarmId = 9001;
-constexpr int VisitStockDemoVersion = 2;
+constexpr int VisitStockDemoVersion = 3;
 const QString VisitStockDemoVersionKey = u"visit_stock_demo_version"_s;
 
 struct TypeEntry {
@@ -67,12 +67,24 @@ qint64 stamp()
     return QDateTime::currentSecsSinceEpoch() - 1577836800;
 }
 
-/// The farm's type ids by category and name, adding the demo types it lacks.
+/// The farm's type ids by category and name, adding the demo types it lacks. An item category made elsewhere
+/// with a detail that names no type category ("consumable") gets the one its items are typed in, so the add
+/// flow's type picker finds them.
 std::map<std::pair<std::string, std::string>, qint64> ensureTypes(FarmStore &store)
 {
     std::map<std::pair<std::string, std::string>, qint64> ids;
-    for (const Type &type : ops::readRows<Type>(store, DemoFarmId, "types"))
+    for (Type &type : ops::readRows<Type>(store, DemoFarmId, "types")) {
         ids.emplace(std::pair(type.type_type(), type.type_name()), type.type_id());
+        if (type.type_type() != "item_type" || type.detail().ends_with("_type"))
+            continue;
+        for (const TypeEntry &entry : demoTypes()) {
+            if (std::string_view(entry.category) == "item_type" && entry.name == type.type_name() && entry.detail) {
+                type.set_detail(entry.detail);
+                type.set_updated_at(stamp());
+                store.putRow(DemoFarmId, "types", type);
+            }
+        }
+    }
     std::vector<Type> added;
     for (const TypeEntry &entry : demoTypes()) {
         const auto key = std::pair(std::string(entry.category), std::string(entry.name));

@@ -388,7 +388,10 @@ QCoro::Task<> DataReportOperationsController::create(const ReportKind &kind, jso
         serverApplied = true;
         auto result = std::make_shared<const sync::SyncResult>(std::move(reply.reply.parsed));
         const QString required = QString::fromUtf8(kind.requiredList);
-        const bool missing = !required.isEmpty() && rowsOf(*result, required) == 0;
+        // A transfer of an item not in stock, or a status update of one, changes no stock row: its movement is
+        // what was saved.
+        const bool movedOnly = kind.event == E::CreateInventoryUpdate && rowsOf(*result, u"itemMovements"_s) > 0;
+        const bool missing = !required.isEmpty() && rowsOf(*result, required) == 0 && !movedOnly;
         if (!isSelected(farmId)) {
             // Another farm is open now: its rows are not this copy's to hold, and its next selection syncs them.
             qCInfo(lcReports) << kind.tag << "answered after its farm was left; the reply is not written";

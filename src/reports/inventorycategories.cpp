@@ -74,6 +74,9 @@ QString inventoryUnitOf(const DataReportWizardState &state)
             category = *state.selectedItemCategory;
         else if (state.selectedItemType)
             category = stockItemCategory(state.selectedItemType->typeName, state.selectedItemType->typeType);
+    } else if (state.inventoryAction == u"transfer"_s && state.useCustomItem) {
+        // An item typed in counts in the unit of the type typed for it ("Feed" in the weight unit).
+        category = state.customItemType.value_or(category);
     } else if (state.selectedInventoryItem) {
         const QVariantMap &item = *state.selectedInventoryItem;
         category = item.value(u"category"_s, item.value(u"itemTypeName"_s, category)).toString();

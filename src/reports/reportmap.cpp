@@ -4,6 +4,7 @@
 
 #include "database/daynumbers.h"
 #include "reports/reportunits.h"
+#include "reports/transferanswers.h"
 #include "reports/transferrules.h"
 
 #include <cmath>
@@ -119,6 +120,11 @@ void addInventory(json &map, const DataReportWizardState &s)
     if (action == u"add"_s) {
         map["itemTypeId"] = typeIdOf(s.selectedItemType);
         map["itemName"] = s.selectedItemType ? json(s.selectedItemType->typeName.toStdString()) : json(nullptr);
+    } else if (transfersCustomItem(s)) {
+        // An item not in stock goes by the name and type typed for it: there is no stock row to take from.
+        map["itemTypeId"] = nullptr;
+        map["itemName"] = textOf(s.customItemName);
+        map["customItemType"] = textOf(s.customItemType);
     } else {
         const QVariantMap item = s.selectedInventoryItem.value_or(QVariantMap{});
         if (item.contains(u"itemTypeId"_s) && !item.value(u"itemTypeId"_s).isNull())
@@ -177,13 +183,8 @@ void addVisit(json &map, const DataReportWizardState &s)
 
 qint64 reporterStaffId(std::span<const farm::StaffSummary> staff, const std::optional<QString> &userId)
 {
-    if (!userId || userId->isEmpty())
-        return 0;
-    for (const farm::StaffSummary &entry : staff) {
-        if (entry.userId == *userId)
-            return entry.staffId;
-    }
-    return 0;
+    const std::optional<farm::StaffSummary> own = ownStaffRecord(staff, userId);
+    return own ? own->staffId : 0;
 }
 
 bool hasServerOperation(const DataReportWizardState &state)

@@ -138,7 +138,17 @@ struct DataReportWizardState {
     /// The chosen stock entry (a map with "itemName", "itemTypeId", ...).
     std::optional<QVariantMap> selectedInventoryItem;
     std::optional<double> inventoryQuantity;
+    /// The transfer's item was typed in ("for items not in stock") instead of chosen from stock: its name and
+    /// type, each trimmed, none while blank.
+    bool useCustomItem = false;
+    std::optional<QString> customItemName, customItemType;
+    /// "Kind:id" of the report's place, and the destination: "Kind:id" or "external|address|receiver|contact".
     std::optional<QString> fromLocation, toLocation;
+    /// The place last chosen in the destination selector; kept while the external form is shown, so switching
+    /// back to a place of the farm restores it.
+    std::optional<QString> destinationScopeType;
+    std::optional<qint64> destinationScopeId;
+    std::optional<QString> destinationScopeName;
     /// The name of the chosen item category ("Feed", "Medicine", ...), which decides the quantity's unit.
     std::optional<QString> selectedItemCategory;
     /// "update_location", "mark_delivered", "report_lost", ...

@@ -5,6 +5,8 @@
 #include "locale/translations.h"
 #include "locale/typenames.h"
 #include "reports/reportunits.h"
+#include "reports/transferanswers.h"
+#include "reports/transferrules.h"
 
 #include <cmath>
 
@@ -114,12 +116,25 @@ QList<QPair<QString, QString>> reviewSummary(const DataReportWizardState &s, con
     case WizardKind::Inventory:
         if (s.inventoryAction)
             pairs.add(u"labels.action", t.translate(u"dataReporting.inventoryActions."_s + s.inventoryAction->toLower()));
-        pairs.type(u"labels.itemType", s.selectedItemType);
+        if (transfersCustomItem(s)) {
+            pairs.text(u"labels.itemName", s.customItemName);
+            pairs.text(u"labels.itemType", s.customItemType);
+        } else {
+            pairs.type(u"labels.itemType", s.selectedItemType);
+        }
         if (s.inventoryQuantity)
             pairs.add(u"labels.quantity", oneDecimal(*s.inventoryQuantity) + u' ' + inventoryUnitOf(s));
         if (s.inventoryAction == u"transfer"_s) {
-            pairs.text(u"labels.from", s.fromLocation);
-            pairs.text(u"labels.to", s.toLocation);
+            // The places travel as "Coop:4" and "external|address|receiver|contact"; the review names them.
+            if (s.fromLocation)
+                pairs.add(u"labels.from", s.scopeName && !s.scopeName->isEmpty() ? *s.scopeName
+                                                                                 : t.translate(u"labels.currentLocation"_s));
+            if (isExternalDestination(s.toLocation)) {
+                const ExternalDestination to = parseExternalDestination(s.toLocation);
+                pairs.add(u"labels.to", to.receiver.isEmpty() ? to.address : to.address + u" ("_s + to.receiver + u')');
+            } else if (s.toLocation) {
+                pairs.add(u"labels.to", s.destinationScopeType ? chosenDestinationLabel(s) : *s.toLocation);
+            }
         }
         break;
     case WizardKind::Visit:

@@ -86,10 +86,11 @@ std::optional<qint64> deliveryCodeEntry(const QString &text)
 std::vector<PendingTransfer> pendingTransfers(db::FarmDatabase &database, qint64 farmId)
 {
     try {
-        QHash<qint64, QString> names;
+        QHash<qint64, QString> names, categories;
         QList<qint64> open;
         for (const db::Type &type : database.select(database.types()).where(database.types().farmId().eq(farmId)).get()) {
             names.insert(type.typeId, type.typeName);
+            categories.insert(type.typeId, type.typeType);
             if (type.typeType == u"movement_status"_s
                 && (type.typeName == u"pending"_s || type.typeName == u"in_transit"_s))
                 open.append(type.typeId);
@@ -113,7 +114,10 @@ std::vector<PendingTransfer> pendingTransfers(db::FarmDatabase &database, qint64
                                                 m.toScopeTypeId, nameOf(m.toScopeTypeId), m.toScopeId,
                                                 m.externalDestinationName, m.externalReceiverName, m.currentLocation,
                                                 m.deliveryVerificationCode, m.statusId, nameOf(m.statusId), m.movedBy,
-                                                m.notes});
+                                                m.notes,
+                                                m.itemTypeId && categories.contains(*m.itemTypeId)
+                                                    ? std::optional<QString>(categories.value(*m.itemTypeId))
+                                                    : std::nullopt});
         return transfers;
     } catch (const std::exception &e) {
         qCWarning(lcTransfers) << "reading the open transfers failed:" << e.what();

@@ -61,6 +61,9 @@ struct PendingTransfer {
     std::optional<QString> statusName;
     std::optional<qint64> movedBy;
     std::optional<QString> notes;
+    /// The category key of the item's type ("feed_type"): with the type's name it decides the unit the
+    /// quantity (base units: grams, millilitres, counts) is shown in.
+    std::optional<QString> itemTypeCategory;
     friend bool operator==(const PendingTransfer &, const PendingTransfer &) = default;
 };
 

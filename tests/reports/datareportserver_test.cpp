@@ -17,6 +17,7 @@
 #include "devserver/sessionendpoint.h"
 #include "net/authcontroller.h"
 #include "reports/producesales.h"
+#include "reports/transferrules.h"
 #include "support/core/accesstestkit.h"
 #include "support/core/coro.h"
 #include "support/core/nettestkit.h"
@@ -117,6 +118,19 @@ public:
         stranger.set_status(3);
         stranger.set_farm_id(OtherFarm);
         store.putRow(OtherFarm, "animals", stranger);
+    }
+
+    /// A type of the farm on the server.
+    void putType(qint64 id, const char *name, const char *category, const char *detail = nullptr)
+    {
+        devserver::Type row;
+        row.set_type_id(id);
+        row.set_type_name(name);
+        row.set_type_type(category);
+        if (detail)
+            row.set_detail(detail);
+        row.set_farm_id(Farm);
+        devserver::FarmStore::of(stack.server.server())->putRow(Farm, "types", row);
     }
 
     template<typename Event>
@@ -314,19 +328,10 @@ TEST_F(DataReportServerTest, StockGrowsAndShrinksPerPlaceAndNeverBelowZero)
 
 TEST_F(DataReportServerTest, ATransferLowersTheStockAndOnlyTheRightCodeDeliversIt)
 {
-    devserver::FarmStore &store = *devserver::FarmStore::of(stack.server.server());
-    const auto type = [&](qint64 id, const char *name, const char *category) {
-        devserver::Type row;
-        row.set_type_id(id);
-        row.set_type_name(name);
-        row.set_type_type(category);
-        row.set_farm_id(Farm);
-        store.putRow(Farm, "types", row);
-    };
-    type(310, "in_transit", "movement_status");
-    type(311, "delivered", "movement_status");
-    type(312, "lost", "movement_status");
-    type(313, "Building", "scope_type");
+    putType(310, "in_transit", "movement_status");
+    putType(311, "delivered", "movement_status");
+    putType(312, "lost", "movement_status");
+    putType(313, "Building", "scope_type");
     ASSERT_EQ(run<CreateInventoryUpdate>({{"action", "add"}, {"itemName", "Layer Mash"}, {"itemTypeId", FeedType},
                                           {"quantity", 25000}, {"toLocation", "Feed Store"}})
                   .kind,
@@ -350,6 +355,18 @@ TEST_F(DataReportServerTest, ATransferLowersTheStockAndOnlyTheRightCodeDeliversI
     EXPECT_EQ(moving->toScopeTypeId, 303);
     EXPECT_EQ(moving->toScopeId, 2);
     EXPECT_EQ(moving->fromScopeTypeId, 313);
+    // Another device of the farm lists it among the open transfers, on its way.
+    {
+        test::SyncedDevice second(stack.server, owner.publicId, Farm);
+        ASSERT_TRUE(second.connect());
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                const std::vector<PendingTransfer> open = pendingTransfers(*second.database, Farm);
+                return open.size() == 1 && open.front().movementId == moving->movementId
+                       && open.front().statusName == u"in_transit"_s;
+            },
+            15s));
+    }
 
     const auto update = [&](json keys) {
         keys.update({{"action", "update_transfer_status"}, {"movementId", moving->movementId}});
@@ -388,6 +405,49 @@ TEST_F(DataReportServerTest, ATransferLowersTheStockAndOnlyTheRightCodeDeliversI
     samePlace["toLocation"] = "Building:1";
     EXPECT_EQ(run<CreateInventoryUpdate>(samePlace).message.toStdString(),
               "Failed to create inventory update: A transfer cannot go to the place it comes from");
+}
+
+TEST_F(DataReportServerTest, ACustomItemTakesNoStockAndADeliveredTransferArrivesAtOnce)
+{
+    putType(310, "in_transit", "movement_status");
+    putType(311, "delivered", "movement_status");
+    putType(313, "Building", "scope_type");
+    putType(320, "Feed", "item_type", "feed_type");
+    ASSERT_EQ(run<CreateInventoryUpdate>({{"action", "add"}, {"itemName", "Layer Mash"}, {"itemTypeId", FeedType},
+                                          {"quantity", 25000}, {"toLocation", "Feed Store"}})
+                  .kind,
+              OutcomeKind::Succeeded);
+    const qint64 stockId = database.select(database.inventories()).getSingle().inventoryId;
+    const auto movementWithNotes = [&](const QString &start) -> std::optional<db::ItemMovement> {
+        for (const db::ItemMovement &m : database.select(database.itemMovements()).get())
+            if (m.notes && m.notes->startsWith(start))
+                return m;
+        return std::nullopt;
+    };
+
+    // An item typed in: a movement typed by the category its type names, and no stock touched at either end.
+    const OperationOutcome custom = run<CreateInventoryUpdate>(
+        {{"action", "transfer"}, {"itemName", "Maize bran"}, {"customItemType", "feed"}, {"itemTypeId", nullptr},
+         {"quantity", 5000}, {"fromLocation", "Building:1"}, {"toLocation", "Coop:2"},
+         {"requireDeliveryConfirmation", false}, {"initialStatus", "delivered"}});
+    ASSERT_EQ(custom.kind, OutcomeKind::Succeeded) << custom.message.toStdString();
+    const std::optional<db::ItemMovement> typedIn = movementWithNotes(u"Custom item: Maize bran (feed)"_s);
+    ASSERT_TRUE(typedIn);
+    EXPECT_EQ(typedIn->itemTypeId, 320);
+    EXPECT_EQ(typedIn->statusId, 311);
+    ASSERT_EQ(count(database, database.inventories()), 1u);
+    EXPECT_EQ(database.select(database.inventories()).getSingle().quantity, 25000);
+
+    // Stock sent as already delivered leaves the store and is in the coop at once.
+    const OperationOutcome delivered = run<CreateInventoryUpdate>(
+        {{"action", "transfer"}, {"itemName", "Layer Mash"}, {"itemTypeId", FeedType}, {"inventoryId", stockId},
+         {"quantity", 10000}, {"fromLocation", "Building:1"}, {"toLocation", "Coop:2"}, {"initialStatus", "delivered"}});
+    ASSERT_EQ(delivered.kind, OutcomeKind::Succeeded) << delivered.message.toStdString();
+    qint64 store_ = 0, coop = 0;
+    for (const db::Inventory &row : database.select(database.inventories()).get())
+        (row.inventoryId == stockId ? store_ : coop) = row.quantity.value_or(0);
+    EXPECT_EQ(store_, 15000);
+    EXPECT_EQ(coop, 10000);
 }
 
 } // namespace

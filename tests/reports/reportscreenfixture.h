@@ -98,6 +98,36 @@ public:
         picker->row(41)->click();
         QApplication::processEvents();
     }
+    /// The feed type 50 "Layer Mash" and stock 5 of it in the Feed Store, `grams` of it.
+    static void seedLayerMash(db::FarmDatabase &database, qint64 grams)
+    {
+        database.into(database.types())
+            .insert({.typeId = 50, .typeName = u"Layer Mash"_s, .typeType = u"feed_type"_s, .farmId = 7});
+        database.into(database.inventories())
+            .insert({.inventoryId = 5, .itemTypeId = 50, .itemName = u"Layer Mash"_s, .quantity = grams,
+                     .location = u"Feed Store"_s, .farmId = 7});
+    }
+    /// An inventory or other report opened at Coop One on 5 March 2025, 09:00.
+    reports::DataReportWizard *openAtCoop(const QString &kind)
+    {
+        auto *wizard = new reports::DataReportWizard(
+            services(), reports::DataReportWizardState::opened(kind, u"Coop"_s, 101, u"Coop One"_s,
+                                                               QDateTime(QDate(2025, 3, 5), QTime(9, 0))));
+        ui::AppDialogs::open(wizard, home, 95);
+        QApplication::processEvents();
+        return wizard;
+    }
+    /// The visible widget `name` of the wizard's current page, once it shows; nullptr when it does not.
+    template<typename T = QWidget>
+    static T *waitFor(reports::DataReportWizard *wizard, const QString &name)
+    {
+        T *found = nullptr;
+        test::waitUntil([&] {
+            found = wizard->currentPage() ? wizard->currentPage()->findChild<T *>(name) : nullptr;
+            return found != nullptr && found->isVisible();
+        });
+        return found;
+    }
     QPushButton *submitButton(reports::DataReportWizard *wizard) const
     {
         return wizard->currentPage() ? wizard->currentPage()->findChild<QPushButton *>(u"submitReport"_s) : nullptr;

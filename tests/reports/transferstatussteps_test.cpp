@@ -36,28 +36,14 @@ public:
     void movement(qint64 id, std::optional<qint64> code, std::optional<QString> place = std::nullopt)
     {
         database.into(database.itemMovements())
-            .insert({.movementId = id, .movementDate = 2500 + id, .itemTypeId = 64, .quantity = 12.0,
+            .insert({.movementId = id, .movementDate = 2500 + id, .itemTypeId = 64, .quantity = 12000.0,
                      .fromScopeTypeId = 65, .externalDestinationName = u"Market Road 4"_s, .currentLocation = place,
                      .deliveryVerificationCode = code, .statusId = 62, .farmId = 7});
-    }
-    template<typename T = QWidget>
-    static T *waitFor(reports::DataReportWizard *wizard, const QString &name)
-    {
-        T *found = nullptr;
-        test::waitUntil([&] {
-            found = wizard->currentPage() ? wizard->currentPage()->findChild<T *>(name) : nullptr;
-            return found != nullptr && found->isVisible();
-        });
-        return found;
     }
     /// Opens an inventory report and goes to the action `action` of the farm's one open transfer.
     reports::DataReportWizard *openAction(const QString &action)
     {
-        auto *wizard = new reports::DataReportWizard(
-            services(), reports::DataReportWizardState::opened(u"Inventory"_s, u"Coop"_s, 101, u"Coop One"_s,
-                                                               QDateTime(QDate(2025, 3, 5), QTime(9, 0))));
-        ui::AppDialogs::open(wizard, home, 95);
-        QApplication::processEvents();
+        reports::DataReportWizard *wizard = openAtCoop(u"Inventory"_s);
         auto *update = waitFor<QPushButton>(wizard, u"action_update_transfer_status"_s);
         EXPECT_NE(update, nullptr);
         if (!update)
@@ -116,6 +102,17 @@ TEST_F(TransferStatusStepsTest, ADeliveryIsConfirmedOnlyWithTheTransfersCode)
     EXPECT_EQ(sent.back().value("movementId", json()), 1);
     EXPECT_EQ(sent.back().value("transferAction", json()), "mark_delivered");
     EXPECT_EQ(sent.back().value("deliveryCode", json()), 4821);
+}
+
+TEST_F(TransferStatusStepsTest, AnOpenTransferShowsItsQuantityInTheUnitOfItsItem)
+{
+    movement(1, 4821);
+    reports::DataReportWizard *wizard = openAtCoop(u"Inventory"_s);
+    waitFor<QPushButton>(wizard, u"action_update_transfer_status"_s)->click();
+    auto *card = waitFor<engine::TapFrame>(wizard, u"transferCard"_s);
+    ASSERT_NE(card, nullptr);
+    // 12000 g of a feed.
+    EXPECT_TRUE(shows(card, u"Qty: 12.0 kg"_s));
 }
 
 TEST_F(TransferStatusStepsTest, ATransferWithoutACodeIsConfirmedAtOnce)

@@ -24,36 +24,14 @@ public:
     void SetUp() override
     {
         ReportScreenFixture::SetUp();
-        database.into(database.types())
-            .insert({.typeId = 50, .typeName = u"Layer Mash"_s, .typeType = u"feed_type"_s, .farmId = 7});
-        database.into(database.inventories())
-            .insert({.inventoryId = 5, .itemTypeId = 50, .itemName = u"Layer Mash"_s, .quantity = 5000,
-                     .location = u"Feed Store"_s, .farmId = 7});
+        seedLayerMash(database, 5000);
     }
     void TearDown() override
     {
         database.close();
         ReportScreenFixture::TearDown();
     }
-    reports::DataReportWizard *open(const QString &kind)
-    {
-        auto *wizard = new reports::DataReportWizard(
-            services(), reports::DataReportWizardState::opened(kind, u"Coop"_s, 101, u"Coop One"_s,
-                                                               QDateTime(QDate(2025, 3, 5), QTime(9, 0))));
-        ui::AppDialogs::open(wizard, home, 95);
-        QApplication::processEvents();
-        return wizard;
-    }
-    template<typename T = QWidget>
-    static T *waitFor(reports::DataReportWizard *wizard, const QString &name)
-    {
-        T *found = nullptr;
-        test::waitUntil([&] {
-            found = wizard->currentPage() ? wizard->currentPage()->findChild<T *>(name) : nullptr;
-            return found != nullptr && found->isVisible();
-        });
-        return found;
-    }
+    reports::DataReportWizard *open(const QString &kind) { return openAtCoop(kind); }
     static void type(ui::NumericKeypad *keypad, const QString &digits)
     {
         keypad->pressClear();
@@ -71,9 +49,10 @@ public:
 TEST_F(VisitInventoryStepsTest, RemovedStockIsCheckedAndSentInTheUnitShown)
 {
     reports::DataReportWizard *wizard = open(u"Inventory"_s);
-    // A new transfer has no pages yet, so it is not offered.
+    // Every action has its pages, so all four are offered.
     ASSERT_NE(waitFor<QPushButton>(wizard, u"action_remove"_s), nullptr);
-    EXPECT_EQ(wizard->currentPage()->findChild<QPushButton *>(u"action_transfer"_s), nullptr);
+    for (const char16_t *action : reports::kInventoryActions)
+        EXPECT_NE(wizard->currentPage()->findChild<QPushButton *>(u"action_"_s + QString::fromUtf16(action)), nullptr);
     waitFor<QPushButton>(wizard, u"action_remove"_s)->click();
 
     // 5000 g of a feed read as 5 kg in the farm's weight unit.

@@ -70,6 +70,7 @@ QString iconGlyph(const QString &name)
         {u"local_shipping"_s, 0xe558}, {u"add_circle"_s, 0xe147}, {u"remove_circle"_s, 0xe15c},
         {u"update"_s, 0xe923}, {u"place"_s, 0xe55f}, {u"clear"_s, 0xe14c}, {u"radio_button_checked"_s, 0xe837},
         {u"report"_s, 0xe160}, {u"handyman"_s, 0xf10b},
+        {u"verified_user"_s, 0xe8e8}, {u"phone"_s, 0xe0cd},
     };
     const auto it = glyphs.constFind(directedIconName(name));
     return it == glyphs.constEnd() ? QString() : QString(QChar(it.value()));

@@ -14,6 +14,7 @@
 #include "reports/inventorycategories.h"
 #include "reports/inventorystock.h"
 #include "reports/screens/offlinewidgets.h"
+#include "reports/transferanswers.h"
 #include "ui/numerickeypad.h"
 #include "ui/pickers/typepicker.h"
 
@@ -21,6 +22,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -210,16 +212,7 @@ public:
     }
 
 private:
-    void clear()
-    {
-        while (QLayoutItem *item = m_rows->takeAt(0)) {
-            if (QWidget *widget = item->widget()) {
-                widget->hide();
-                widget->deleteLater();
-            }
-            delete item;
-        }
-    }
+    void clear() { clearLayout(m_rows); }
 
     ReportWizardContext *m_context;
     QVBoxLayout *m_rows;
@@ -242,21 +235,16 @@ QCoro::Task<> loadStock(QPointer<StockList> list, db::FarmDatabaseOptions option
         list->failed(error);
 }
 
-QWidget *stockItemPage(ReportWizardContext &context)
+/// The stock listing of a page, in a scroll area that takes the page's free height; its load starts here.
+void addStockList(ReportWizardContext &context, QWidget *page, QVBoxLayout *column)
 {
-    const locale::Translations &t = context.translations();
-    const bool removing = context.state().inventoryAction == u"remove"_s;
-    auto *page = stepPage(t.translate(u"dataReporting.titles.selectInventoryItem"_s),
-                          t.translate(removing ? u"dataReporting.instructions.selectItemToRemove"_s
-                                               : u"dataReporting.instructions.selectItemToTransfer"_s));
     auto *host = new QWidget(page);
     QWidget *content = look::scrollContent(host);
     auto *inner = new QVBoxLayout(content);
     inner->setContentsMargins(0, 0, 0, 0);
     auto *list = new StockList(context, content);
     inner->addWidget(list);
-    page->layout()->addWidget(host);
-    static_cast<QVBoxLayout *>(page->layout())->setStretchFactor(host, 1);
+    column->addWidget(host, 1);
     const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(context.services().farmData.state());
     if (loaded && loaded->selectedFarmId) {
         QCoro::Task<> loading = loadStock(list, context.services().database, *loaded->selectedFarmId);
@@ -264,6 +252,120 @@ QWidget *stockItemPage(ReportWizardContext &context)
     } else {
         list->show({});
     }
+}
+
+/// The transfer's item: one of the stock items, or an item typed in by name and type.
+class TransferItemPage final : public QWidget {
+public:
+    explicit TransferItemPage(ReportWizardContext &context) : m_context(context)
+    {
+        const locale::Translations &t = context.translations();
+        m_frame = stepPage(t.translate(u"dataReporting.titles.selectTransferItem"_s),
+                           t.translate(u"dataReporting.instructions.selectItemOrEnterCustom"_s));
+        m_frame->setParent(this);
+        auto *outer = new QVBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->addWidget(m_frame);
+        auto *column = static_cast<QVBoxLayout *>(m_frame->layout());
+
+        QVBoxLayout *box = tintedBox(m_frame, u"itemSourceBox"_s, look::Blue);
+        box->setSpacing(6);
+        m_stockRow = sourceRow(u"source_stock"_s, t.translate(u"inventory.useExistingInventory"_s),
+                               t.translate(u"inventory.selectFromStock"_s), false);
+        box->addWidget(m_stockRow);
+        auto *line = new QFrame(m_frame);
+        line->setFixedHeight(1);
+        line->setStyleSheet(u"background:%1;"_s.arg(cssColour(look::Blue, 0.4)));
+        box->addWidget(line);
+        m_customRow = sourceRow(u"source_custom"_s, t.translate(u"inventory.enterCustomItem"_s),
+                                t.translate(u"inventory.forItemsNotInStock"_s), true);
+        box->addWidget(m_customRow);
+
+        m_body = new QWidget(m_frame);
+        m_bodyColumn = new QVBoxLayout(m_body);
+        m_bodyColumn->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(m_body, 1);
+        m_continue = fullWidthButton(t.translate(u"buttons.continue"_s), look::Primary, u"continueButton"_s, m_frame);
+        column->addWidget(m_continue);
+        ReportWizardContext *wizard = &m_context;
+        connect(m_continue, &QPushButton::clicked, this, [wizard] {
+            if (canContinueTransferItem(wizard->state()))
+                wizard->nextStep();
+        });
+        showSource();
+    }
+
+private:
+    engine::TapFrame *sourceRow(const QString &name, const QString &title, const QString &subtitle, bool custom)
+    {
+        engine::TapFrame *row = radioRow(name, {}, title, subtitle, look::Blue, m_frame);
+        connect(row, &engine::TapFrame::tapped, this, [this, custom] {
+            chooseTransferItemSource(m_context.state(), custom);
+            m_context.stateChanged();
+            showSource();
+        });
+        return row;
+    }
+
+    void showSource()
+    {
+        const bool custom = m_context.state().useCustomItem;
+        setRadioChosen(m_stockRow, !custom);
+        setRadioChosen(m_customRow, custom);
+        clearLayout(m_bodyColumn);
+        auto *content = new QWidget(m_body);
+        auto *column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 4, 0, 0);
+        m_bodyColumn->addWidget(content, 1);
+        if (custom)
+            addCustomForm(content, column);
+        else
+            addStockList(m_context, content, column);
+        refresh();
+    }
+
+    void addCustomForm(QWidget *content, QVBoxLayout *column)
+    {
+        const locale::Translations &t = m_context.translations();
+        const DataReportWizardState &s = m_context.state();
+        QLineEdit *name = labelledField(column, content, u"customItemName"_s, t.translate(u"labels.itemName"_s),
+                                        t.translate(u"inventory.enterItemName"_s), u"inventory_2"_s,
+                                        s.customItemName.value_or(QString()));
+        QLineEdit *type = labelledField(column, content, u"customItemType"_s, t.translate(u"labels.itemType"_s),
+                                        t.translate(u"inventory.enterItemType"_s), u"category"_s,
+                                        s.customItemType.value_or(QString()));
+        column->addStretch(1);
+        connect(name, &QLineEdit::textChanged, this, [this](const QString &text) {
+            m_context.state().customItemName = trimmedOrNone(text);
+            refresh();
+        });
+        connect(type, &QLineEdit::textChanged, this, [this](const QString &text) {
+            m_context.state().customItemType = trimmedOrNone(text);
+            refresh();
+        });
+    }
+
+    void refresh() { m_continue->setEnabled(canContinueTransferItem(m_context.state())); }
+
+    ReportWizardContext &m_context;
+    QWidget *m_frame = nullptr;
+    engine::TapFrame *m_stockRow = nullptr;
+    engine::TapFrame *m_customRow = nullptr;
+    QWidget *m_body = nullptr;
+    QVBoxLayout *m_bodyColumn = nullptr;
+    QPushButton *m_continue = nullptr;
+};
+
+QWidget *stockItemPage(ReportWizardContext &context)
+{
+    if (context.state().inventoryAction == u"transfer"_s)
+        return new TransferItemPage(context);
+    const locale::Translations &t = context.translations();
+    const bool removing = context.state().inventoryAction == u"remove"_s;
+    auto *page = stepPage(t.translate(u"dataReporting.titles.selectInventoryItem"_s),
+                          t.translate(removing ? u"dataReporting.instructions.selectItemToRemove"_s
+                                               : u"dataReporting.instructions.selectItemToTransfer"_s));
+    addStockList(context, page, static_cast<QVBoxLayout *>(page->layout()));
     return page;
 }
 
@@ -353,9 +455,12 @@ QWidget *quantityPage(ReportWizardContext &context)
     const locale::Translations &t = context.translations();
     DataReportWizardState &state = context.state();
     const bool adding = state.inventoryAction == u"add"_s;
+    // An item typed in for a transfer has no stock here to show or to stay within.
+    const bool custom = transfersCustomItem(state);
+    const bool fromStock = !adding && !custom;
     auto *page = stepPage(t.translate(u"dataReporting.titles.enterQuantity"_s), {});
     auto *column = static_cast<QVBoxLayout *>(page->layout());
-    if (adding ? !state.selectedItemType : !state.selectedInventoryItem) {
+    if (custom ? !state.customItemName : adding ? !state.selectedItemType : !state.selectedInventoryItem) {
         auto *none = look::textLabel(t.translate(adding ? u"errors.noItemTypeSelected"_s : u"errors.noInventoryItemSelected"_s),
                                      look::font(14), look::Grey, page);
         none->setAlignment(Qt::AlignCenter);
@@ -365,12 +470,15 @@ QWidget *quantityPage(ReportWizardContext &context)
     }
     const QString unit = inventoryUnitOf(state);
     const QVariantMap item = state.selectedInventoryItem.value_or(QVariantMap{});
-    const QString category = adding ? state.selectedItemCategory.value_or(QString())
-                                    : item.value(u"category"_s).toString();
+    const QString category = custom   ? state.customItemType.value_or(QString())
+                             : adding ? state.selectedItemCategory.value_or(QString())
+                                      : item.value(u"category"_s).toString();
     const QColor colour = colourOf(inventoryCategoryColour(category));
     // The stock in the unit shown, so the check compares like with like.
     const double stock = locale::stockInUnit(item.value(u"quantity"_s).toDouble(), unit);
-    const QString name = adding ? locale::localizedTypeName(*state.selectedItemType, t) : item.value(u"itemName"_s).toString();
+    const QString name = custom   ? *state.customItemName
+                         : adding ? locale::localizedTypeName(*state.selectedItemType, t)
+                                  : item.value(u"itemName"_s).toString();
 
     auto *card = new QFrame(page);
     card->setObjectName(u"stockCard"_s);
@@ -381,9 +489,10 @@ QWidget *quantityPage(ReportWizardContext &context)
     row->addWidget(look::iconLabel(inventoryCategoryIcon(category), 24, adding ? colour : look::Blue, card));
     auto *texts = new QVBoxLayout;
     texts->addWidget(look::textLabel(name, look::font(15, QFont::Bold), look::OnSurface, card));
-    texts->addWidget(look::textLabel(adding ? category : t.translate(u"labels.currentStock"_s), look::font(12), look::Muted, card));
+    texts->addWidget(look::textLabel(fromStock ? t.translate(u"labels.currentStock"_s) : category, look::font(12),
+                                     look::Muted, card));
     row->addLayout(texts, 1);
-    if (!adding) {
+    if (fromStock) {
         auto *amount = look::textLabel(amountText(stock) + u' ' + unit, look::font(15, QFont::Bold), look::Green, card);
         amount->setObjectName(u"currentStock"_s);
         row->addWidget(amount);
@@ -403,17 +512,19 @@ QWidget *quantityPage(ReportWizardContext &context)
                           : t.translate(state.inventoryAction == u"remove"_s ? u"dataReporting.questions.howMuchToRemove"_s
                                                                               : u"dataReporting.questions.howMuchToTransfer"_s,
                                         {{u"itemName"_s, name}});
-    fields.subtitle = adding ? t.translate(u"dataReporting.instructions.enterQuantityToAdd"_s, {{u"itemType"_s, name}, {u"unit"_s, unit}})
-                             : t.translate(u"dataReporting.instructions.enterQuantityFromStock"_s,
+    fields.subtitle = !fromStock ? t.translate(adding ? u"dataReporting.instructions.enterQuantityToAdd"_s
+                                                      : u"dataReporting.instructions.enterQuantityToTransfer"_s,
+                                               {{u"itemType"_s, name}, {u"unit"_s, unit}})
+                                 : t.translate(u"dataReporting.instructions.enterQuantityFromStock"_s,
                                            {{u"action"_s, action}, {u"maxQuantity"_s, amountText(stock)}, {u"unit"_s, unit}});
     fields.onChanged = [wizard](double value) { wizard->state().inventoryQuantity = value; };
-    fields.onConfirm = [wizard, adding, stock, unit](double value) {
+    fields.onConfirm = [wizard, fromStock, stock, unit](double value) {
         const locale::Translations &tr = wizard->translations();
         if (!(value > 0)) {
             warn(*wizard, tr.translate(u"validation.quantityMustBePositive"_s));
             return;
         }
-        if (!adding && value > stock) {
+        if (fromStock && value > stock) {
             warn(*wizard, tr.translate(u"validation.exceedsAvailableStock"_s, {{u"available"_s, amountText(stock)}, {u"unit"_s, unit}}));
             return;
         }

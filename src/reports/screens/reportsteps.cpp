@@ -50,6 +50,7 @@ std::shared_ptr<const ReportStepRegistry> builtInReportSteps()
     registerVisitorSteps(*registry);
     registerInventorySteps(*registry);
     registerTransferStatusSteps(*registry);
+    registerTransferSteps(*registry);
     return registry;
 }
 

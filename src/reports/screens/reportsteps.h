@@ -142,5 +142,6 @@ void registerReviewSteps(ReportStepRegistry &registry);
 void registerVisitorSteps(ReportStepRegistry &registry);
 void registerInventorySteps(ReportStepRegistry &registry);
 void registerTransferStatusSteps(ReportStepRegistry &registry);
+void registerTransferSteps(ReportStepRegistry &registry);
 
 } // namespace tolvane::reports

@@ -8,6 +8,8 @@
 #include "engine/widgets/tapframe.h"
 #include "farm/farmdatastates.h"
 #include "locale/translations.h"
+#include "locale/unitdisplay.h"
+#include "reports/inventorycategories.h"
 #include "reports/screens/offlinewidgets.h"
 #include "reports/transferrules.h"
 
@@ -44,50 +46,6 @@ QString statusIcon(const std::optional<QString> &status)
     return u"help_outline"_s;
 }
 
-/// A tinted box of the page's column, its own column for the caller to fill.
-QVBoxLayout *tintedBox(QWidget *page, const QString &name, const QColor &colour)
-{
-    auto *box = new QFrame(page);
-    box->setObjectName(name);
-    box->setStyleSheet(u"QFrame#%1 { background:%2; border:1px solid %3; border-radius:12px; }"_s.arg(
-        name, cssColour(colour, 0.15), cssColour(colour, 0.5)));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(14, 12, 14, 12);
-    static_cast<QVBoxLayout *>(page->layout())->addWidget(box);
-    return column;
-}
-
-/// One card of a choice list: a coloured round icon, a title and lines, a check mark when chosen.
-engine::TapFrame *choiceCard(const QString &name, const QString &icon, const QColor &colour, const QString &title,
-                             const QStringList &lines, bool chosen, QWidget *parent)
-{
-    auto *card = new engine::TapFrame(parent);
-    card->setObjectName(name);
-    card->setStyleSheet(u"#%1 { background:%2; border:1px solid %3; border-radius:12px; }"_s.arg(
-        name, chosen ? cssColour(colour, 0.18) : cssColour(look::Card), chosen ? cssColour(colour) : cssColour(look::Outline)));
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(12, 10, 12, 10);
-    auto *badge = look::iconLabel(icon, 22, Qt::white, card);
-    badge->setFixedSize(44, 44);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(u"background:%1; border-radius:22px;"_s.arg(cssColour(colour)));
-    row->addWidget(badge);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *head = look::textLabel(title, look::font(15, QFont::Bold), look::OnSurface, card);
-    head->setObjectName(u"choiceTitle"_s);
-    texts->addWidget(head);
-    for (const QString &line : lines) {
-        auto *label = look::textLabel(line, look::font(12), look::Muted, card);
-        label->setWordWrap(true);
-        texts->addWidget(label);
-    }
-    row->addLayout(texts, 1);
-    row->addWidget(chosen ? look::iconLabel(u"check_circle"_s, 22, colour, card)
-                          : look::iconLabel(look::directedIconName(u"chevron_right"_s), 20, look::Muted, card));
-    return card;
-}
-
 /// The card of one open transfer.
 QWidget *transferCard(ReportWizardContext &context, const PendingTransfer &transfer, QWidget *parent)
 {
@@ -98,8 +56,12 @@ QWidget *transferCard(ReportWizardContext &context, const PendingTransfer &trans
     const QString origin = transfer.fromScopeTypeName.value_or(unknown);
     const QString destination = transfer.toScopeTypeName ? *transfer.toScopeTypeName
                                                          : transfer.externalDestinationName.value_or(unknown);
+    // The movement holds base units; it is shown in the unit its item's category counts in ("10.0 kg").
+    const QString unit = unitForInventoryCategory(
+        stockItemCategory(transfer.itemTypeName.value_or(QString()), transfer.itemTypeCategory.value_or(QString())),
+        {state.units.weight, state.units.volume});
     QStringList lines{
-        u"Qty: "_s + QString::number(transfer.quantity.value_or(0.0), 'f', 1),
+        u"Qty: "_s + QString::number(locale::stockInUnit(transfer.quantity.value_or(0.0), unit), 'f', 1) + u' ' + unit,
         t.translate(u"labels.from"_s) + u": "_s + origin + u" → "_s + t.translate(u"labels.to"_s) + u": "_s + destination,
         transfer.statusName.value_or(u"Unknown"_s),
     };
@@ -130,13 +92,7 @@ public:
 
     void show(const std::vector<PendingTransfer> &transfers)
     {
-        while (QLayoutItem *item = m_rows->takeAt(0)) {
-            if (QWidget *widget = item->widget()) {
-                widget->hide();
-                widget->deleteLater();
-            }
-            delete item;
-        }
+        clearLayout(m_rows);
         if (transfers.empty()) {
             m_rows->addWidget(look::iconLabel(u"local_shipping"_s, 56, look::Grey, this), 0, Qt::AlignHCenter);
             auto *none = look::textLabel(m_context->translations().translate(u"transfer.noPendingTransfers"_s),
@@ -223,16 +179,6 @@ QWidget *transferActionPage(ReportWizardContext &context)
     }
     column->addStretch(1);
     return page;
-}
-
-QPushButton *fullWidthButton(const QString &text, const QColor &colour, const QString &name, QWidget *page)
-{
-    auto *button = new QPushButton(text, page);
-    button->setObjectName(name);
-    button->setMinimumHeight(48);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(look::filledButtonStyle(colour) + u" QPushButton:disabled { background:#424242; color:#9e9e9e; }"_s);
-    return button;
 }
 
 QWidget *newLocationPage(ReportWizardContext &context)
