@@ -31,6 +31,12 @@ std::optional<QByteArray> byteList(const json &list)
     return bytes;
 }
 
+QByteArray bytesOf(const json &binary)
+{
+    const std::vector<std::uint8_t> &bytes = binary.get_binary();
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
 std::vector<QString> sortedTexts(const json &keys)
 {
     std::vector<QString> texts;
@@ -69,12 +75,17 @@ wire::Payload payloadOf(const json &value)
 {
     if (value.is_null())
         return {};
+    if (value.is_binary())
+        return wire::Payload(bytesOf(value));
     const json *list = nullptr;
     if (value.is_array()) {
         list = &value;
     } else if (value.is_object()) {
         for (const char *name : {"data", "buffer"}) {
-            if (const json &inner = member(value, name); inner.is_array()) {
+            const json &inner = member(value, name);
+            if (inner.is_binary()) // a Node buffer as the message parser keeps it
+                return wire::Payload(bytesOf(inner));
+            if (inner.is_array()) {
                 list = &inner;
                 break;
             }
