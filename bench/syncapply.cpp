@@ -187,6 +187,8 @@ EndToEnd applyReply(const QString &folder, const QString &frame)
     EndToEnd outcome;
     BenchLink link;
     db::FarmDatabase shared(db::FarmDatabaseOptions{.directory = folder});
+    // The app's database exists, with its tables, long before a reply arrives (the baseline's does too).
+    db::selectOneQuery(shared).get();
     sync::SyncTimings timings;
     timings.marksSettle = engine::Duration(0);
     sync::EntitySyncEngine engine(link, shared, timings);

@@ -52,12 +52,13 @@ bool isJsonSpace(char c)
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
-/// Reads a list of byte numbers from just after its "[" up to its "]", as the lexer would read them: each
-/// element a number without sign, fraction, exponent or leading zero, from 0 to 255. Returns the position of
-/// the "]", or nullptr (and `bytes` undefined) when the list is anything else: then the lexer reads it.
-const char *scanByteList(const char *p, const char *end, std::vector<std::uint8_t> &bytes)
+/// Reads a list of whole numbers from just after its "[" up to its "]", as the lexer would read them: each
+/// element digits only, without sign, fraction, exponent or leading zero, and short enough (19 digits) to be an
+/// unsigned number of 64 bits for certain. `add` takes each number. Returns the position of the "]", or nullptr
+/// when the list is anything else: then the lexer reads it.
+template<typename Add>
+const char *scanNumberList(const char *p, const char *end, Add &&add)
 {
-    bytes.clear();
     while (p < end && isJsonSpace(*p))
         ++p;
     if (p < end && *p == ']')
@@ -65,20 +66,18 @@ const char *scanByteList(const char *p, const char *end, std::vector<std::uint8_
     while (p < end) {
         if (*p < '0' || *p > '9')
             return nullptr;
-        unsigned value = static_cast<unsigned>(*p++ - '0');
+        std::uint64_t value = static_cast<std::uint64_t>(*p++ - '0');
         if (value == 0) {
             if (p < end && *p >= '0' && *p <= '9')
                 return nullptr; // a leading zero: not a JSON number
         } else {
             for (int digits = 1; p < end && *p >= '0' && *p <= '9'; ++digits) {
-                if (digits == 3)
-                    return nullptr; // four digits or more: above 255
-                value = value * 10 + static_cast<unsigned>(*p++ - '0');
+                if (digits == 19)
+                    return nullptr; // the lexer decides between an unsigned number and a real
+                value = value * 10 + static_cast<std::uint64_t>(*p++ - '0');
             }
-            if (value > 0xFF)
-                return nullptr;
         }
-        bytes.push_back(static_cast<std::uint8_t>(value));
+        add(value);
         while (p < end && isJsonSpace(*p))
             ++p;
         if (p >= end)
@@ -136,15 +135,36 @@ public:
     bool start_array(std::size_t)
     {
         const bool candidate = !m_stack.empty() && m_stack.back()->is_object() && m_keyIsData;
-        m_stack.push_back(place(json(json::value_t::array)));
-        if (candidate) {
-            m_collecting = true;
-            // The lexer has read the "[" and nothing after it: a list of bytes is taken here at once, and the
-            // lexer goes on at its "]". Anything else is left to the lexer, element by element.
-            if (const char *close = scanByteList(m_cursor.pos, m_cursor.end, m_bytes))
-                m_cursor.pos = close;
-            else
+        json *list = place(json(json::value_t::array));
+        m_stack.push_back(list);
+        // The lexer has read the "[" and nothing after it. A list of whole numbers is taken here at once (as
+        // bytes while it may be a buffer's), and the lexer goes on at its "]"; anything else is left to it.
+        m_bytes.clear();
+        json::array_t items;
+        bool wide = !candidate;
+        const char *close = scanNumberList(m_cursor.pos, m_cursor.end, [&](std::uint64_t value) {
+            if (!wide && value <= 0xFF) {
+                m_bytes.push_back(static_cast<std::uint8_t>(value));
+                return;
+            }
+            if (!wide) {
+                wide = true;
+                items.reserve(m_bytes.size() + 1);
+                for (const std::uint8_t byte : m_bytes)
+                    items.emplace_back(static_cast<json::number_unsigned_t>(byte));
                 m_bytes.clear();
+            }
+            items.emplace_back(static_cast<json::number_unsigned_t>(value));
+        });
+        if (close) {
+            m_cursor.pos = close;
+            if (wide)
+                *list = json(std::move(items));
+            else
+                m_collecting = true;
+        } else {
+            m_bytes.clear();
+            m_collecting = candidate;
         }
         return true;
     }

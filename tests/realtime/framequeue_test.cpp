@@ -48,6 +48,11 @@ TEST(MessageParserTest, ReadsEveryMessageAsJsonParseDoesButNodeBuffers)
         R"({"a":{"data":[]}, "b":[{"data":[7]}]})",
         R"({"x":1,"x":2})",                                     // a later duplicate wins
         R"([1,2,3])",
+        R"({"rows":[1, 22 ,333,4444,9999999999999999999,0]})", // whole-number lists elsewhere: as the lexer reads them
+        R"({"rows":[18446744073709551615,18446744073709551616,123456789012345678901]})",
+        R"({"rows":[1,-2,3.5,4e2,0]})",
+        R"({"rows":[[1,2],[],[3,[4]]]})",
+        R"({"type":"Buffer","data":[255,256,1]})",
         R"("text")",
         R"(42)",
     };
@@ -91,7 +96,7 @@ TEST(MessageParserTest, ReadsEveryMessageAsJsonParseDoesButNodeBuffers)
 TEST(MessageParserTest, MalformedTextIsDiscardedAsJsonParseDiscardsIt)
 {
     const char *malformed[] = {
-        R"({"type":"Buffer","data":[1,2})",  R"({"type":"Buffer","data":[1,2,]})", R"({"type":"Buffer","data":[01]})",
+        R"({"type":"Buffer","data":[1,2})",  R"({"type":"Buffer","data":[1,2,]})", R"({"rows":[1,2,]})", R"({"rows":[00]})", R"({"type":"Buffer","data":[01]})",
         R"({"type":"Buffer","data":[1 2]})", R"({"type":"Buffer","data":[1,,2]})", R"({"type":"Buffer","data":[)",
         R"({"a":1} trailing)",               "",                                     R"({"a":1e999})",
         "{\"a\":\"\xff\"}",
