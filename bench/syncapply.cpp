@@ -3,13 +3,15 @@
 // against the server's key list, all in the background job the app runs. The baseline is raw sqlite3 prepared
 // inserts of the same rows into the same tables in one transaction. While the job runs, the main thread's event
 // loop ticks every millisecond and the longest gap between ticks is reported: the UI thread must stay free.
-// Prints rows/s of both, their ratio (end to end / raw), the time the frame's JSON parse takes on the UI thread
-// and the longest stall after it, from alternating rounds.
+// The frame is handed to the app as the socket hands it: as text on the UI thread, whose longest stall from then
+// to the end of the apply is reported. Prints rows/s of both, the stall, and last their ratio (end to end / raw),
+// from alternating rounds.
 #include "database/farmdatabase.h"
 #include "devserver/proto/animal.pb.h"
 #include "devserver/proto/building.pb.h"
 #include "devserver/proto/flock.pb.h"
 #include "engine/background.h"
+#include "realtime/framequeue.h"
 #include "sync/entitysyncengine.h"
 #include "sync/synclink.h"
 
@@ -40,7 +42,7 @@ constexpr int kAnimals = 40000;
 constexpr int kFlocks = 5000;
 constexpr int kBuildings = 5000;
 constexpr int kRows = kAnimals + kFlocks + kBuildings;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 json buffer(const google::protobuf::Message &list)
 {
@@ -173,32 +175,20 @@ public:
 
 struct EndToEnd {
     double seconds = 0;
-    double parseSeconds = 0;
     qint64 longestStallMs = 0;
     bool ok = false;
 };
 
-/// Parse, decode, upsert and verify as the app does; the UI thread only waits on its event loop.
-EndToEnd applyReply(const QString &folder, const std::string &text)
+/// Parse, decode, upsert and verify as the app does: the frame's text goes through the connection manager's
+/// frame queue (which parses a frame this large in the background) into the engine. The UI thread only waits on
+/// its event loop; its longest stall is measured from the frame's arrival to the reply's end.
+EndToEnd applyReply(const QString &folder, const QString &frame)
 {
     EndToEnd outcome;
-    QElapsedTimer timer;
-    timer.start();
-    // As the session delivers it: the frame's text is parsed on the UI thread (by the connection manager),
-    // then handed to the engine. The parse is timed on its own; the stall is what the engine leaves.
-    json message = json::parse(text);
-    outcome.parseSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-    QElapsedTimer tick;
-    tick.start();
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
-        outcome.longestStallMs = std::max(outcome.longestStallMs, tick.restart());
-    });
-    ticker.start();
-
     BenchLink link;
     db::FarmDatabase shared(db::FarmDatabaseOptions{.directory = folder});
+    // The app's database exists, with its tables, long before a reply arrives (the baseline's does too).
+    db::selectOneQuery(shared).get();
     sync::SyncTimings timings;
     timings.marksSettle = engine::Duration(0);
     sync::EntitySyncEngine engine(link, shared, timings);
@@ -210,11 +200,26 @@ EndToEnd applyReply(const QString &folder, const std::string &text)
                          done = true;
                      });
     QObject::connect(&engine, &sync::EntitySyncEngine::replyDropped, &engine, [&] { done = true; });
-    engine.applySyncResponse(std::move(message));
+    realtime::FrameQueue frames([&](json message) { engine.applySyncResponse(std::move(message)); });
+
+    QElapsedTimer timer;
+    QElapsedTimer tick;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
+        outcome.longestStallMs = std::max(outcome.longestStallMs, tick.restart());
+    });
+    timer.start();
+    tick.start();
+    ticker.start();
+    frames.push(frame); // as the socket delivers it, on the UI thread
+    outcome.longestStallMs = std::max(outcome.longestStallMs, tick.elapsed());
     while (!done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    shared.close();
     outcome.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    outcome.longestStallMs = std::max(outcome.longestStallMs, tick.elapsed());
+    ticker.stop();
+    shared.close();
     return outcome;
 }
 
@@ -224,31 +229,32 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const std::string text = replyText();
+    const QString frame = QString::fromStdString(text);
     std::printf("sync reply: %d rows over 3 tables, %.1f MB of JSON\n", kRows, static_cast<double>(text.size()) / 1e6);
 
-    std::vector<double> raw, full, parse;
-    qint64 stall = 0;
+    std::vector<double> raw, full;
+    std::vector<qint64> stalls;
     for (int round = 0; round < kRounds; ++round) {
         QTemporaryDir rawFolder, appFolder;
         raw.push_back(rawInsert(rawFolder.path()));
-        const EndToEnd e = applyReply(appFolder.path(), text);
+        const EndToEnd e = applyReply(appFolder.path(), frame);
         if (!e.ok) {
             std::fprintf(stderr, "the reply was not applied\n");
             return 1;
         }
         full.push_back(e.seconds);
-        parse.push_back(e.parseSeconds);
-        stall = std::max(stall, e.longestStallMs);
+        stalls.push_back(e.longestStallMs);
     }
     std::sort(raw.begin(), raw.end());
     std::sort(full.begin(), full.end());
-    std::sort(parse.begin(), parse.end());
+    std::sort(stalls.begin(), stalls.end());
     const double rawRate = kRows / raw[kRounds / 2];
     const double fullRate = kRows / full[kRounds / 2];
     std::printf("raw sqlite3 inserts:   %10.0f rows/s (median of %d)\n", rawRate, kRounds);
-    std::printf("sync reply end to end: %10.0f rows/s (JSON, decode, upsert, verify)\n", fullRate);
-    std::printf("ratio end to end / raw: %.3f\n", fullRate / rawRate);
-    std::printf("of which parsing the frame's JSON text on the UI thread: %.0f ms\n", parse[kRounds / 2] * 1000);
-    std::printf("longest event-loop stall while the engine applies it: %lld ms\n", static_cast<long long>(stall));
+    std::printf("sync reply end to end: %10.0f rows/s (frame text, JSON, decode, upsert, verify)\n", fullRate);
+    std::printf("longest UI-thread stall from the frame's arrival to the end of its apply: %lld ms (median), "
+                "%lld ms (worst) (aim: at most 16)\n",
+                static_cast<long long>(stalls[kRounds / 2]), static_cast<long long>(stalls.back()));
+    std::printf("ratio end to end / raw: %.3f (aim: at least 0.5)\n", fullRate / rawRate);
     return 0;
 }

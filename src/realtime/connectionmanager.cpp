@@ -93,7 +93,9 @@ ConnectionManager::ConnectionManager(const ConnectionSetup &setup, SessionContex
       m_socketBase(setup.socketBase),
       m_tls(setup.tls),
       m_timings(setup.timings),
-      m_context(std::move(context))
+      m_context(std::move(context)),
+      // Frames are not serialised: a handler that waits lets later frames run.
+      m_frames([this](json message) { dispatch(std::move(message)); }, setup.backgroundParseChars)
 {
     m_sync = setup.syncEngines ? setup.syncEngines(*this) : nullptr;
     if (!m_sync)
@@ -280,27 +282,25 @@ void ConnectionManager::handleSocketEvent(const SocketEvent &event)
         handleFrame(event.text);
         break;
     case SocketEvent::Error:
-        classify(event.text, Loss::SocketEnded);
+        m_frames.pushAction([this, text = event.text] { classify(text, Loss::SocketEnded); });
         break;
     case SocketEvent::Ended:
-        onDisconnected(Loss::SocketEnded);
+        m_frames.pushAction([this] { onDisconnected(Loss::SocketEnded); });
         break;
     }
 }
 
 void ConnectionManager::handleFrame(const QString &text)
 {
-    json message = json::parse(text.toStdString(), nullptr, false);
-    if (!message.is_object())
-        return; // not a message of ours; the socket stays open
-    // Frames are not serialised: a handler that waits lets later frames run.
-    dispatch(std::move(message));
+    // A frame that is not an object is not a message of ours; the socket stays open.
+    m_frames.push(text);
 }
 
 void ConnectionManager::dropSocket()
 {
     m_listening = false;
     m_buffered.clear();
+    m_frames.clear();
     QWebSocket *socket = m_channel.data();
     m_channel = nullptr;
     if (!socket)

@@ -4,6 +4,7 @@
 #include "net/authstates.h"
 #include "realtime/connectionstatus.h"
 #include "realtime/connectiontimings.h"
+#include "realtime/framequeue.h"
 #include "realtime/sessioncontext.h"
 #include "realtime/syncengines.h"
 #include "net/sessionservice.h"
@@ -45,13 +46,17 @@ struct ConnectionSetup {
     /// Creates the sync engines of each manager; NoSyncEngines when empty.
     SyncEnginesFactory syncEngines;
     ConnectionTimings timings;
+    /// Text frames of at least this many characters are parsed off the UI thread.
+    qsizetype backgroundParseChars = FrameQueue::DefaultBackgroundBytes;
 };
 
 /// The signed-in user's realtime session with the server: one websocket opened with the stored refresh token,
 /// the user id, the device id and the selected farm. It turns the server's announcement into local effects
 /// (fresh tokens, access maps, the farm data store, the sync engines), dispatches the server's messages by
 /// "type", sends "sync_request" messages, and reconnects after a loss on a back-off schedule. Everything runs
-/// on the UI thread; a manager lives until the session watch releases it, and can connect again after a close.
+/// on the UI thread but the parsing of large frames, which a background job does; the socket's frames, errors
+/// and end are handled in the order they came all the same. A manager lives until the session watch releases
+/// it, and can connect again after a close.
 class ConnectionManager final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ConnectionManager)
@@ -166,6 +171,8 @@ private:
     QPointer<QWebSocket> m_channel;
     bool m_listening = false;
     std::vector<SocketEvent> m_buffered;
+    /// The open socket's frames, parsed in order; forgotten with the socket.
+    FrameQueue m_frames;
     bool m_connecting = false;
     bool m_connected = false;
     bool m_dropRequested = false;

@@ -95,6 +95,20 @@ json localKeys(FarmDatabase &db, qint64 farmId)
 }
 
 template<auto Accessor>
+std::optional<std::vector<qint64>> localIntegerKeys(FarmDatabase &db, qint64 farmId)
+{
+    if constexpr (shapeOf<Accessor>() != KeyShape::Integer) {
+        return std::nullopt;
+    } else {
+        using T = TableOf<Accessor>;
+        const T &table = (db.*Accessor)();
+        const QString column = db::detail::keyValueColumn(table).sqlName();
+        const QString extra = std::same_as<T, db::DataReportsTable> ? u" AND deleted_at IS NULL"_s : QString();
+        return db.customSelect(keySelect(table, {column}, extra), {farmId}).integers();
+    }
+}
+
+template<auto Accessor>
 std::size_t deleteKeys(FarmDatabase &db, qint64 farmId, const std::vector<json> &keys)
 {
     using T = TableOf<Accessor>;
@@ -155,7 +169,7 @@ Entry entry(QStringList write, QStringList keys, QStringList cleanup, QStringLis
 {
     const std::string_view sqlName = TableOf<Accessor>::Schema::table.sqlName;
     SyncTable table{QString::fromLatin1(sqlName.data(), static_cast<qsizetype>(sqlName.size())), shapeOf<Accessor>(), &writeRows<Accessor, Decode>, &localKeys<Accessor>,
-                    &deleteKeys<Accessor>, &resetRows<Accessor>};
+                    &localIntegerKeys<Accessor>, &deleteKeys<Accessor>, &resetRows<Accessor>};
     return Entry{std::move(table), {std::move(write), std::move(keys), std::move(cleanup), std::move(reset)}};
 }
 

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace tolvane::sync {
@@ -44,6 +45,9 @@ struct SyncTable {
     TableWrite (*write)(db::FarmDatabase &db, const wire::Payload &payload);
     /// The farm's keys in the database's order, in the JSON form of the key shape.
     nlohmann::json (*localKeys)(db::FarmDatabase &db, qint64 farmId);
+    /// The same keys as integers, for the Integer shape (nullopt for the others, or a key that is no integer):
+    /// a long key list is compared without a JSON value per key.
+    std::optional<std::vector<qint64>> (*localIntegerKeys)(db::FarmDatabase &db, qint64 farmId);
     /// Deletes the farm's rows with these keys in one transaction; keys that do not read as keys of the shape
     /// are skipped. The number of keys deleted by.
     std::size_t (*deleteKeys)(db::FarmDatabase &db, qint64 farmId, const std::vector<nlohmann::json> &keys);

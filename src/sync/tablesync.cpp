@@ -5,6 +5,7 @@
 #include <QtCore/QCborValue>
 
 #include <algorithm>
+#include <limits>
 #include <thread>
 #include <unordered_set>
 
@@ -31,6 +32,12 @@ std::optional<QByteArray> byteList(const json &list)
     return bytes;
 }
 
+QByteArray bytesOf(const json &binary)
+{
+    const std::vector<std::uint8_t> &bytes = binary.get_binary();
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
 std::vector<QString> sortedTexts(const json &keys)
 {
     std::vector<QString> texts;
@@ -41,10 +48,38 @@ std::vector<QString> sortedTexts(const json &keys)
     return texts;
 }
 
+/// The keys as integers, sorted, when every one is a whole number of 64 bits: then two lists hold the same
+/// canonical texts exactly when they hold the same integers, and no text needs making.
+std::optional<std::vector<qint64>> sortedIntegers(const json &keys)
+{
+    std::vector<qint64> values;
+    values.reserve(keys.size());
+    for (const json &key : keys) {
+        if (key.is_number_unsigned()) {
+            const auto value = key.get<json::number_unsigned_t>();
+            if (value > static_cast<json::number_unsigned_t>(std::numeric_limits<qint64>::max()))
+                return std::nullopt;
+            values.push_back(static_cast<qint64>(value));
+        } else if (key.is_number_integer()) {
+            values.push_back(key.get<qint64>());
+        } else {
+            return std::nullopt;
+        }
+    }
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
 bool sameKeys(const json &local, const json &server, bool composite)
 {
     if (composite)
         return sameRowSet(local, server);
+    if (local.size() != server.size())
+        return false;
+    if (std::optional<std::vector<qint64>> left = sortedIntegers(local)) {
+        if (std::optional<std::vector<qint64>> right = sortedIntegers(server))
+            return *left == *right;
+    }
     return sortedTexts(local) == sortedTexts(server);
 }
 
@@ -69,12 +104,17 @@ wire::Payload payloadOf(const json &value)
 {
     if (value.is_null())
         return {};
+    if (value.is_binary())
+        return wire::Payload(bytesOf(value));
     const json *list = nullptr;
     if (value.is_array()) {
         list = &value;
     } else if (value.is_object()) {
         for (const char *name : {"data", "buffer"}) {
-            if (const json &inner = member(value, name); inner.is_array()) {
+            const json &inner = member(value, name);
+            if (inner.is_binary()) // a Node buffer as the message parser keeps it
+                return wire::Payload(bytesOf(inner));
+            if (inner.is_array()) {
                 list = &inner;
                 break;
             }
@@ -112,6 +152,13 @@ bool sameRowSet(const json &a, const json &b)
 {
     if (a.size() != b.size())
         return false;
+    if (std::optional<std::vector<qint64>> left = sortedIntegers(a)) {
+        if (std::optional<std::vector<qint64>> right = sortedIntegers(b)) {
+            left->erase(std::unique(left->begin(), left->end()), left->end());
+            right->erase(std::unique(right->begin(), right->end()), right->end());
+            return *left == *right;
+        }
+    }
     std::vector<QString> left = sortedTexts(a);
     std::vector<QString> right = sortedTexts(b);
     left.erase(std::unique(left.begin(), left.end()), left.end());
@@ -179,13 +226,52 @@ void cleanupTableRows(const QString &tableKey, qint64 farmId, db::FarmDatabase &
     }
 }
 
+namespace {
+
+/// The verification of a table with integer keys against a key list of integers, on sorted integers; none when
+/// the table or the list is of another kind, the read fails, or local rows must be cleaned up (the general path
+/// does that, and reads the failure the same way).
+std::optional<json> verifyIntegerKeys(const QString &tableKey, const json &rows, qint64 count, qint64 farmId,
+                                      db::FarmDatabase &db)
+{
+    const SyncTable *table = syncTableFor(TableOperation::LocalKeys, tableKey);
+    if (!table || !table->localIntegerKeys)
+        return std::nullopt;
+    const std::optional<std::vector<qint64>> server = sortedIntegers(rows);
+    if (!server)
+        return std::nullopt;
+    std::optional<std::vector<qint64>> local;
+    try {
+        local = table->localIntegerKeys(db, farmId);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    if (!local)
+        return std::nullopt;
+    const auto localCount = static_cast<qint64>(local->size());
+    if (rows.empty() && count == 0) {
+        json result{{"verified", local->empty()}, {"localCount", localCount}, {"serverCount", 0}};
+        if (!local->empty())
+            result["needsCleanup"] = true;
+        return result;
+    }
+    std::sort(local->begin(), local->end());
+    const bool equal = *local == *server;
+    if (equal || localCount <= count || rows.empty())
+        return json{{"verified", equal}, {"localCount", localCount}, {"serverCount", count}};
+    return std::nullopt;
+}
+
+} // namespace
+
 json verifyTableRows(const QString &tableKey, const json &activeKeys, qint64 farmId, db::FarmDatabase &db)
 {
     try {
         const json &rowsMember = member(activeKeys, "rows");
         const json &countMember = member(activeKeys, "count");
         const json &compositeMember = member(activeKeys, "isComposite");
-        const json rows = rowsMember.is_null() ? json::array() : rowsMember;
+        static const json noRows = json::array();
+        const json &rows = rowsMember.is_null() ? noRows : rowsMember;
         if (!rows.is_array())
             throw std::invalid_argument("\"rows\" is not a list");
         // A count that is no whole number of rows would turn the comparison below into a licence to delete:
@@ -196,6 +282,10 @@ json verifyTableRows(const QString &tableKey, const json &activeKeys, qint64 far
         if (count < 0)
             throw std::invalid_argument("\"count\" is negative");
         const bool composite = compositeMember.is_null() ? false : compositeMember.get<bool>();
+        if (!composite) {
+            if (std::optional<json> fast = verifyIntegerKeys(tableKey, rows, count, farmId, db))
+                return *std::move(fast);
+        }
 
         const json local = localTableKeys(tableKey, farmId, db);
         const auto localCount = static_cast<qint64>(local.size());

@@ -284,6 +284,44 @@ TEST_F(ConnectionManagerTest, DispatchesByTypeAndDropsWhatItCannotUse)
     EXPECT_EQ(request["syncRequest"], (json{{"farm_widget_insights", nullptr}}));
 }
 
+TEST_F(ConnectionManagerTest, LargeFramesAreParsedInTheBackgroundAndKeepTheirPlace)
+{
+    auto manager = makeManager();
+    ASSERT_TRUE(connectAndWait(*manager, 7));
+    json buffer = json::array();
+    for (int i = 0; i < 100'000; ++i)
+        buffer.push_back(i % 256);
+    const json large{{"type", "sync_response"},
+                     {"success", true},
+                     {"syncData", {{"animals", {{"type", "Buffer"}, {"data", buffer}}}}}};
+    ASSERT_GE(text(large).size(), realtime::FrameQueue::DefaultBackgroundBytes);
+
+    deliver({text({{"type", "farm_change_response"}, {"index", 1}}), text(large),
+             text({{"type", "data_change_notification"}, {"index", 3}}), text(large),
+             text({{"type", "farm_change_response"}, {"index", 5}})});
+
+    std::vector<std::string> handled;
+    for (const auto &[handler, message] : sync.messages)
+        handled.push_back(handler);
+    EXPECT_EQ(handled, (std::vector<std::string>{"onFarmChangeResponse", "onSyncResponse", "onEntitySync",
+                                                 "onSyncResponse", "onFarmChangeResponse"}));
+    // The buffer arrives as its bytes.
+    const json &data = sync.messages[1].second["syncData"]["animals"]["data"];
+    ASSERT_TRUE(data.is_binary());
+    EXPECT_EQ(data.get_binary().size(), 100000u);
+    EXPECT_EQ(data.get_binary()[300], 300 % 256);
+
+    // A manager closed, then destroyed, while large frames may still be parsed hands on nothing after.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(endpoint().sendRawTo(u"user-1"_s, text(large)), 1);
+    spin(5ms);
+    manager->dispose();
+    const std::size_t handedOn = sync.messages.size();
+    manager.reset();
+    spin(200ms);
+    EXPECT_EQ(sync.messages.size(), handedOn);
+}
+
 TEST_F(ConnectionManagerTest, SyncRequestCarriesFarmTablesTimestampAndToken)
 {
     auto manager = makeManager();

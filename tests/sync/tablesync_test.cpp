@@ -7,6 +7,7 @@
 #include "devserver/proto/medicationapplication.pb.h"
 #include "devserver/proto/producesale.pb.h"
 #include "devserver/proto/transaction.pb.h"
+#include "realtime/messageparser.h"
 #include "sync/syncjob.h"
 #include "sync/tablecatalogue.h"
 #include "synctestkit.h"
@@ -91,6 +92,9 @@ TEST_F(TableSyncTest, VerificationComparesKeysAndRemovesExactlyTheRowsTheServerN
         // Only the keys the server lacks go; the key it still holds stays even though the sets still differ.
         {"surplus high keys removed", {3, 4, 5, 6}, {1, 2, 3}, 3, false, {3}, "cleanupAttempted"},
         {"compared as texts", {10, 9}, {"9", "10"}, 2, true, {9, 10}, nullptr},
+        {"same keys in another order", {3, 1, 2}, {2, 3, 1}, 3, true, {1, 2, 3}, nullptr},
+        {"same count, another key", {1, 2, 3}, {1, 2, 4}, 3, false, {1, 2, 3}, nullptr},
+        {"a key beyond 64 bits", {1}, {18446744073709551615u}, 1, false, {1}, nullptr},
         {"fewer local rows: nothing deleted", {1, 2}, {1, 2, 3}, 3, false, {1, 2}, nullptr},
         // A malformed record deletes nothing: every local row would count as surplus.
         {"negative count", {1, 2, 3}, json::array(), -1, false, {1, 2, 3}, "error"},
@@ -126,6 +130,18 @@ TEST_F(TableSyncTest, VerificationComparesKeysAndRemovesExactlyTheRowsTheServerN
         EXPECT_FALSE(result["verified"].get<bool>());
         EXPECT_EQ(test::buildingIds(db()), (std::vector<qint64>{1, 2, 3}));
     }
+}
+
+TEST_F(TableSyncTest, ABufferHeldAsBinaryIsReadAndWrittenLikeItsByteList)
+{
+    const json list = transactions({{1, 2.5, 10}, {2, 4.0, 11}});
+    const json binary = realtime::parseServerMessage(list.dump());
+    ASSERT_TRUE(binary["data"].is_binary());
+    EXPECT_EQ(*wire::readPayloadBytes(payloadOf(binary)), *wire::readPayloadBytes(payloadOf(list)));
+
+    EXPECT_EQ(writeTableRows(u"transactions"_s, binary, db()).written, 2u);
+    EXPECT_EQ(integers(db(), u"SELECT transaction_id FROM transactions ORDER BY transaction_id"_s),
+              (std::vector<std::optional<qint64>>{1, 2}));
 }
 
 TEST_F(TableSyncTest, KeysOfOtherShapesAreComparedAndCleanedUpByTheirOwnForm)

@@ -117,6 +117,24 @@ std::vector<Row> PreparedStatement::query(std::span<const Value> params)
     return rows;
 }
 
+std::optional<std::vector<qint64>> PreparedStatement::queryIntegers(std::span<const Value> params)
+{
+    bindAll(params);
+    std::vector<qint64> values;
+    int rc;
+    while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+        if (sqlite3_column_type(m_stmt, 0) != SQLITE_INTEGER) {
+            reset();
+            return std::nullopt;
+        }
+        values.push_back(sqlite3_column_int64(m_stmt, 0));
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    reset();
+    return values;
+}
+
 void PreparedStatement::reset()
 {
     sqlite3_reset(m_stmt);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -40,6 +41,9 @@ public:
     ExecResult execute(std::span<const Value> params);
     /// Runs a query and collects its rows.
     std::vector<Row> query(std::span<const Value> params);
+    /// Runs a query and collects the first column of its rows, when every one is an integer; nullopt (the
+    /// statement reset) as soon as one is anything else. For long key lists, without a row object per row.
+    std::optional<std::vector<qint64>> queryIntegers(std::span<const Value> params);
     /// Clears bindings and resets the statement for its next use.
     void reset();
 

@@ -55,6 +55,11 @@ public:
     {
         return m_db->withConnection([&](Connection &c) { return c.query(m_sql, m_args); });
     }
+    /// The first column of every row when each is an integer, none when one is anything else.
+    std::optional<std::vector<qint64>> integers() const
+    {
+        return m_db->withConnection([&](Connection &c) { return c.prepare(m_sql)->queryIntegers(m_args); });
+    }
     /// The first row, none when there is none.
     std::optional<Row> getSingleOrNull() const
     {
