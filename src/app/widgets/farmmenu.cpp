@@ -11,6 +11,7 @@
 #include "app/widgets/flockmanagemententry.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
+#include "farm/farmdatastore.h"
 #include "overview/screens/overviewoptionsmenu.h"
 #include "finance/screens/accountsscreen.h"
 #include "finance/screens/labelsscreen.h"
@@ -107,6 +108,30 @@ overview::MenuServicesPtr farmMenuServices(AppServices &services, AppSession &se
     links.itemPrices = [catalogue](QWidget *context, std::function<void()> changed) {
         QCoro::Task<> shown = flocks::showItemPricesScreen(context, catalogue, std::move(changed));
         Q_UNUSED(shown);
+    };
+    // Adding a flock and adding or removing animals open the screens flock management opens, on the flock as the
+    // store holds it now (the menu may have been opened on an older state).
+    links.addFlock = [catalogue](QWidget *context) {
+        if (catalogue->links.addFlock)
+            catalogue->links.addFlock(context);
+    };
+    const farm::FarmDataStore *store = &source->store();
+    links.addAnimals = [catalogue, store](QWidget *context, qint64 flockId) {
+        const farm::FarmDataLoadedState *data = farm::loadedFarmData(store->state());
+        if (!data || !catalogue->links.addAnimals)
+            return;
+        for (const farm::FlockSummary &flock : *data->flocks)
+            if (flock.id == flockId)
+                return catalogue->links.addAnimals(context, flock);
+    };
+    links.removeAnimals = [catalogue, store](QWidget *context, qint64 flockId) {
+        const farm::FarmDataLoadedState *data = farm::loadedFarmData(store->state());
+        if (!data || !catalogue->links.removeAnimals)
+            return;
+        for (const farm::FlockSummary &flock : *data->flocks)
+            if (flock.id == flockId)
+                return catalogue->links.removeAnimals(
+                    context, flock, std::vector<farm::AnimalSummary>(data->animals->begin(), data->animals->end()));
     };
     return std::make_shared<const overview::OverviewMenuServices>(overview::OverviewMenuServices{
         services.auth(),

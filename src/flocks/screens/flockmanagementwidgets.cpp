@@ -4,6 +4,7 @@
 #include "engine/widgets/navigator.h"
 #include "farm/operationoutcome.h"
 #include "flocks/typeprices.h"
+#include "locale/translations.h"
 #include "ui/appdialogs.h"
 
 #include <QtCore/QPointer>
