@@ -305,6 +305,8 @@ TEST_F(StructureManagementTest, LeavingWithChangesAsksFirst)
     QTest::mouseClick(screen->backButton(), Qt::LeftButton);
     EXPECT_EQ(answerDialog(false), tr(u"structureManagement.discardTitle"_s));
     EXPECT_EQ(navigator->currentPage(), screen);
+    QTest::keyClick(screen, Qt::Key_Escape);
+    EXPECT_EQ(answerDialog(false), tr(u"structureManagement.discardTitle"_s)) << "Escape asks as well";
 
     // The way to flock management from the refusal asks too, and opens flock management only on Discard.
     act(u"Isolation pen"_s, u"actionDelete"_s);
