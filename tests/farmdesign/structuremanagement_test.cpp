@@ -298,6 +298,20 @@ TEST_F(StructureManagementTest, NewStructuresRemovedAgainAreNotSentAndResetDrops
     EXPECT_NE(card(u"Isolation pen"_s), nullptr);
 }
 
+TEST_F(StructureManagementTest, ASectionInABuildingsPanelIsActedOnInThatBuilding)
+{
+    open();
+    Q_EMIT card(u"Main barn"_s)->tapped();
+    ASSERT_TRUE(test::waitUntil([this] { return card(u"A wing"_s) != nullptr; }));
+    act(u"A wing"_s, u"actionDelete"_s);
+    EXPECT_EQ(answerDialog(false), tr(u"structureManagement.cannotDelete"_s)) << "its coop houses a bird";
+    moveTo(u"A wing"_s, u"farm"_s);
+    ASSERT_EQ(screen->moves().size(), 1u);
+    EXPECT_EQ(screen->moves()[0].id, 11);
+    EXPECT_EQ(screen->moves()[0].destinationScope, u"Farm"_s);
+    EXPECT_FALSE(screen->moves()[0].destinationId) << "the farm level has no id";
+}
+
 TEST_F(StructureManagementTest, LeavingWithChangesAsksFirst)
 {
     open();
