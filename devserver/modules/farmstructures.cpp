@@ -519,6 +519,9 @@ void deleteAll(Structure &structure, const std::vector<Animal> &animals, const j
 {
     for (const json &item : deletions) {
         const std::string kind = kindOf(item);
+        // Inside a structure this request already deleted: gone with it.
+        if (const std::optional<qint64> id = idOf(item, "id"); id && structure.deleted(kind, *id))
+            continue;
         const qint64 id = existing(structure, kind, item);
         std::set<qint64> before = structure.deletedPaths;
         structure.remove(kind, id);

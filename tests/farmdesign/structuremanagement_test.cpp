@@ -298,6 +298,20 @@ TEST_F(StructureManagementTest, NewStructuresRemovedAgainAreNotSentAndResetDrops
     EXPECT_NE(card(u"Isolation pen"_s), nullptr);
 }
 
+TEST_F(StructureManagementTest, ASectionInABuildingsPanelIsActedOnInThatBuilding)
+{
+    open();
+    Q_EMIT card(u"Main barn"_s)->tapped();
+    ASSERT_TRUE(test::waitUntil([this] { return card(u"A wing"_s) != nullptr; }));
+    act(u"A wing"_s, u"actionDelete"_s);
+    EXPECT_EQ(answerDialog(false), tr(u"structureManagement.cannotDelete"_s)) << "its coop houses a bird";
+    moveTo(u"A wing"_s, u"farm"_s);
+    ASSERT_EQ(screen->moves().size(), 1u);
+    EXPECT_EQ(screen->moves()[0].id, 11);
+    EXPECT_EQ(screen->moves()[0].destinationScope, u"Farm"_s);
+    EXPECT_FALSE(screen->moves()[0].destinationId) << "the farm level has no id";
+}
+
 TEST_F(StructureManagementTest, LeavingWithChangesAsksFirst)
 {
     open();
@@ -305,6 +319,8 @@ TEST_F(StructureManagementTest, LeavingWithChangesAsksFirst)
     QTest::mouseClick(screen->backButton(), Qt::LeftButton);
     EXPECT_EQ(answerDialog(false), tr(u"structureManagement.discardTitle"_s));
     EXPECT_EQ(navigator->currentPage(), screen);
+    QTest::keyClick(screen, Qt::Key_Escape);
+    EXPECT_EQ(answerDialog(false), tr(u"structureManagement.discardTitle"_s)) << "Escape asks as well";
 
     // The way to flock management from the refusal asks too, and opens flock management only on Discard.
     act(u"Isolation pen"_s, u"actionDelete"_s);

@@ -192,7 +192,9 @@ TEST_F(StructureServerTest, OneUpdateCreatesMovesAndDeletesHereOnTheServerAndOnT
     removeStructure(draft, house->ref);
     const qint64 birdsPath = serverRows<devserver::Coop>("coops").front().path_id();
 
-    const farm::OperationOutcome outcome = send(structureChangeMap(draft, {*deletion}, {*move}));
+    // Its section named again after it (as a second device's list could) is gone with it, not refused.
+    const StructureDeletion again{u"Section"_s, 2, u"A wing"_s, u"Poultry house"_s};
+    const farm::OperationOutcome outcome = send(structureChangeMap(draft, {*deletion, again}, {*move}));
     ASSERT_EQ(outcome.kind, farm::OutcomeKind::Succeeded) << outcome.message.toStdString();
     EXPECT_FALSE(outcome.localWriteFailed);
 

@@ -42,19 +42,6 @@ namespace {
 
 constexpr int LastStep = 5;
 
-QPushButton *appBarButton(const QString &icon, const QColor &colour, const QString &tooltip, const QString &name,
-                          QWidget *parent)
-{
-    auto *button = new QPushButton(look::icon(icon, 22, colour), QString(), parent);
-    button->setObjectName(name);
-    button->setToolTip(tooltip.toHtmlEscaped());
-    button->setFlat(true);
-    button->setIconSize(QSize(22, 22));
-    button->setFixedSize(40, 40);
-    button->setStyleSheet(look::textButtonStyle(colour));
-    return button;
-}
-
 const char16_t *titleKeyOf(int step)
 {
     switch (step) {

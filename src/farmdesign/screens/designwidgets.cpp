@@ -91,6 +91,19 @@ QWidget *iconRow(const QString &icon, const QColor &colour, const QString &title
     return row;
 }
 
+QPushButton *appBarButton(const QString &icon, const QColor &colour, const QString &tooltip, const QString &name,
+                          QWidget *parent)
+{
+    auto *button = new QPushButton(look::icon(icon, 22, colour), QString(), parent);
+    button->setObjectName(name);
+    button->setToolTip(tooltip.toHtmlEscaped());
+    button->setFlat(true);
+    button->setIconSize(QSize(22, 22));
+    button->setFixedSize(40, 40);
+    button->setStyleSheet(look::textButtonStyle(colour));
+    return button;
+}
+
 void addStepHeading(QVBoxLayout *column, const QString &title, const QString &subtitle, QWidget *parent)
 {
     QFont titleFont = look::textFont(look::TextStyle::Title);

@@ -40,6 +40,10 @@ QFrame *designCard(const QString &objectName, QWidget *parent = nullptr);
 QWidget *iconRow(const QString &icon, const QColor &colour, const QString &title, const QString &description,
                  QWidget *parent = nullptr);
 
+/// A flat 40 x 40 icon button of a screen's app bar; `tooltip` is shown as plain text.
+QPushButton *appBarButton(const QString &icon, const QColor &colour, const QString &tooltip, const QString &name,
+                          QWidget *parent);
+
 /// The bold title and the muted subtitle a step opens with.
 void addStepHeading(QVBoxLayout *column, const QString &title, const QString &subtitle, QWidget *parent);
 

@@ -16,6 +16,8 @@
 #include "ui/screenpush.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
@@ -30,18 +32,6 @@ namespace tolvane::farmdesign {
 namespace look = engine::look;
 
 namespace {
-
-QPushButton *barButton(const QString &icon, const QColor &colour, const QString &tooltip, const QString &name, QWidget *parent)
-{
-    auto *button = new QPushButton(look::icon(icon, 22, colour), QString(), parent);
-    button->setObjectName(name);
-    button->setToolTip(tooltip.toHtmlEscaped());
-    button->setFlat(true);
-    button->setIconSize(QSize(22, 22));
-    button->setFixedSize(40, 40);
-    button->setStyleSheet(look::textButtonStyle(colour));
-    return button;
-}
 
 /// Whether the user lets the recorded changes go: the discard question with `messageKey`.
 QCoro::Task<bool> askDiscard(QWidget *context, const locale::Translations &t, const QString &messageKey)
@@ -59,6 +49,7 @@ StructureManagementScreen::StructureManagementScreen(StructureManagementServices
     : QWidget(parent), m_services(std::move(services)), m_onClose(std::move(onClose))
 {
     setObjectName(u"StructureManagementScreen"_s);
+    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"#StructureManagementScreen { background: %1; }"_s.arg(look::Background.name()));
     auto *outer = new QVBoxLayout(this);
@@ -85,7 +76,7 @@ StructureManagementScreen::StructureManagementScreen(StructureManagementServices
     header->setObjectName(u"structureManagementHeader"_s);
     auto *bar = new QHBoxLayout(header);
     bar->setContentsMargins(4, 4, 8, 4);
-    m_back = barButton(u"arrow_back"_s, look::OnSurface, t.translate(u"common.back"_s), u"structureBack"_s, header);
+    m_back = appBarButton(u"arrow_back"_s, look::OnSurface, t.translate(u"common.back"_s), u"structureBack"_s, header);
     connect(m_back, &QPushButton::clicked, this, [this] {
         QCoro::Task<> leaving = back();
         Q_UNUSED(leaving);
@@ -101,7 +92,7 @@ StructureManagementScreen::StructureManagementScreen(StructureManagementServices
     m_changesLine->setObjectName(u"structureChangesLine"_s);
     titles->addWidget(m_changesLine);
     bar->addLayout(titles, 1);
-    m_reset = barButton(u"restart_alt"_s, look::Orange, t.translate(u"structureManagement.reset"_s), u"structureReset"_s, header);
+    m_reset = appBarButton(u"restart_alt"_s, look::Orange, t.translate(u"structureManagement.reset"_s), u"structureReset"_s, header);
     connect(m_reset, &QPushButton::clicked, this, &StructureManagementScreen::reset);
     bar->addWidget(m_reset);
     outer->addWidget(header);
@@ -135,6 +126,28 @@ StructureManagementScreen::StructureManagementScreen(StructureManagementServices
 }
 
 StructureManagementScreen::~StructureManagementScreen() = default;
+
+void StructureManagementScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_body && !m_loading) {
+        QCoro::Task<> leaving = back();
+        Q_UNUSED(leaving);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void StructureManagementScreen::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::BackButton && m_body && !m_loading) {
+        QCoro::Task<> leaving = back();
+        Q_UNUSED(leaving);
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
 
 void StructureManagementScreen::refreshChrome()
 {

@@ -81,6 +81,11 @@ public:
     QPushButton *backButton() const { return m_back; }
     QString hintText() const;
 
+protected:
+    /// Escape and the mouse's back button do what the back button does.
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
 private:
     void refreshChrome();
     void rebuildEditor();

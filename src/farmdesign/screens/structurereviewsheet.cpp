@@ -123,12 +123,7 @@ StructureChangesReviewSheet::StructureChangesReviewSheet(std::shared_ptr<const l
     outer->setSpacing(0);
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(4, 4, 12, 4);
-    auto *back = new QPushButton(look::icon(u"arrow_back"_s, 22, look::OnSurface), QString(), this);
-    back->setObjectName(u"reviewBack"_s);
-    back->setFlat(true);
-    back->setFixedSize(40, 40);
-    back->setIconSize(QSize(22, 22));
-    back->setStyleSheet(look::textButtonStyle(look::OnSurface));
+    QPushButton *back = appBarButton(u"arrow_back"_s, look::OnSurface, t.translate(u"common.back"_s), u"reviewBack"_s, this);
     connect(back, &QPushButton::clicked, this, [this] { finish(false); });
     bar->addWidget(back);
     QFont titleFont = look::textFont(look::TextStyle::Title);
