@@ -76,11 +76,6 @@ void putFarm(devserver::FarmStore &store, qint64 farmId, const char *ownerUser, 
 }
 
 /// Short pauses between attempts, but time for a loaded machine to answer.
-net::ApiClientTimings serverTimings()
-{
-    return {.attemptTimeout = std::chrono::seconds(10), .retryPauseUnit = std::chrono::milliseconds(1)};
-}
-
 json miscellaneous(std::optional<QString> requestId = std::nullopt)
 {
     json request{{"farmId", Farm},
@@ -121,7 +116,7 @@ protected:
                                       {{"farmowner", {401, 402, 403, 404, 405, 406, 407, 408, 1003}}});
         ASSERT_TRUE(access);
         controller = std::make_unique<ActivityOperationsController>(ActivityOperationsServices{
-            auth, *access, stack.transport, db::FarmDatabaseOptions{dir.path()}, {}, serverTimings()});
+            auth, *access, stack.transport, db::FarmDatabaseOptions{dir.path()}, {}, test::serverApiTimings()});
 
         other = test::connectedMember(stack, u"worker-51"_s, {Farm, u"Schedule Farm"_s, u"Poultry"_s, u"Worker"_s});
         ASSERT_TRUE(other);
@@ -264,7 +259,7 @@ TEST_F(ActivitiesServerTest, WithTheServerGoneNothingIsHalfCreated)
     probe.close();
     net::HttpTransport deadTransport(stack.http, stack.session, gone, test::fastTransportTimings());
     ActivityOperationsController offline(ActivityOperationsServices{
-        auth, *access, deadTransport, db::FarmDatabaseOptions{dir.path()}, {}, serverTimings()});
+        auth, *access, deadTransport, db::FarmDatabaseOptions{dir.path()}, {}, test::serverApiTimings()});
     const OperationOutcome outcome =
         test::runTask(offline.run(ActivityCreateMastersEvent{miscellaneous()}), 20s).value_or(OperationOutcome{});
     EXPECT_EQ(outcome.kind, OutcomeKind::NetworkFailure) << outcome.message.toStdString();

@@ -92,7 +92,7 @@ protected:
         ASSERT_TRUE(access);
         controller = std::make_unique<FinanceOperationsController>(FinanceOperationsServices{
             auth, *access, stack.transport, db::FarmDatabaseOptions{dir.path()}, {}, [] { return std::optional(Farm); },
-            test::fastApiTimings()});
+            test::serverApiTimings()});
 
         // A manager of the farm on another device, whose copy only the realtime sync keeps.
         other = test::connectedMember(stack, u"manager-41"_s, {Farm, u"Ledger Farm"_s, u"Poultry"_s, u"FarmManager"_s});

@@ -59,7 +59,7 @@ protected:
         ASSERT_TRUE(access);
         controller = std::make_unique<farm::FarmOperationsController>(farm::FarmOperationsServices{
             auth, *access, stack.session.secureStorage(), stack.transport, db::FarmDatabaseOptions{dir.path()}, {},
-            {}, {}, fastApiTimings()});
+            {}, {}, serverApiTimings()});
 
         other = connectedMember(stack, QStringLiteral("manager-51"),
                                 {Farm, QStringLiteral("Flock Farm"), QStringLiteral("Poultry"), QStringLiteral("FarmManager")});

@@ -7,6 +7,11 @@
 
 namespace tolvane::test {
 
+net::ApiClientTimings serverApiTimings()
+{
+    return {.attemptTimeout = std::chrono::seconds(10), .retryPauseUnit = std::chrono::milliseconds(1)};
+}
+
 std::unique_ptr<access::AccessController> signInOnServer(ServerStack &stack, net::AuthController &auth,
                                                          const QString &email, const nlohmann::json &roleMap)
 {

@@ -15,6 +15,10 @@
 
 namespace tolvane::test {
 
+/// The API timings of a client of the local farm server: a real TLS server on a loaded machine may take
+/// longer than the scripted fakes' shrunken attempt timeout, so only the retry pauses shrink.
+net::ApiClientTimings serverApiTimings();
+
 /// Signs `email` in with the demo password as the sign-in screen does, lets `auth` take the stored session, and
 /// makes an access controller over it that has read `roleMap` (the map the realtime session would have stored
 /// from the server's announcement); none when any of that fails.
