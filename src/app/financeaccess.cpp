@@ -2,37 +2,54 @@
 
 #include "app/farmdatasource.h"
 
-#include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace tolvane::app {
 
-bool canAccessFinance(const net::AuthState &auth, const FarmDataSource &farmData)
+namespace {
+
+/// The signed-in user, once the farm data is loaded; none before.
+const net::Authenticated *loadedUser(const net::AuthState &auth, const FarmDataSource &farmData)
 {
     const auto *signedIn = std::get_if<net::Authenticated>(&auth);
-    if (!signedIn || farmData.phase() != FarmDataPhase::Loaded)
-        return false;
-    const QString farmRole = signedIn->farmRole.value_or(QString());
-    if (farmRole == u"FarmOwner"_s || farmRole == u"farmowner"_s)
-        return true;
+    return signedIn && farmData.phase() == FarmDataPhase::Loaded ? signedIn : nullptr;
+}
+
+bool isFarmOwner(const net::Authenticated &user)
+{
+    const QString farmRole = user.farmRole.value_or(QString());
+    return farmRole == u"FarmOwner"_s || farmRole == u"farmowner"_s;
+}
+
+/// The user's own staff row, the first when there are several.
+std::optional<FinanceStaffRow> ownStaffRow(const net::Authenticated &user, const FarmDataSource &farmData)
+{
     for (const FinanceStaffRow &row : farmData.staff()) {
-        if (row.userId == signedIn->userId)
-            return row.staffId > 0 && row.hasFinanceAccess;
+        if (row.userId == user.userId)
+            return row;
     }
-    return false;
+    return std::nullopt;
+}
+
+} // namespace
+
+bool canAccessFinance(const net::AuthState &auth, const FarmDataSource &farmData)
+{
+    const net::Authenticated *user = loadedUser(auth, farmData);
+    if (!user)
+        return false;
+    if (isFarmOwner(*user))
+        return true;
+    const std::optional<FinanceStaffRow> row = ownStaffRow(*user, farmData);
+    return row && row->staffId > 0 && row->hasFinanceAccess;
 }
 
 bool financeAccessKnown(const net::AuthState &auth, const FarmDataSource &farmData)
 {
-    const auto *signedIn = std::get_if<net::Authenticated>(&auth);
-    if (!signedIn || farmData.phase() != FarmDataPhase::Loaded)
-        return false;
-    const QString farmRole = signedIn->farmRole.value_or(QString());
-    if (farmRole == u"FarmOwner"_s || farmRole == u"farmowner"_s)
-        return true;
-    const std::vector<FinanceStaffRow> rows = farmData.staff();
-    return std::any_of(rows.begin(), rows.end(), [&](const FinanceStaffRow &row) { return row.userId == signedIn->userId; });
+    const net::Authenticated *user = loadedUser(auth, farmData);
+    return user && (isFarmOwner(*user) || ownStaffRow(*user, farmData).has_value());
 }
 
 } // namespace tolvane::app

@@ -19,6 +19,7 @@
 #include "support/core/accesstestkit.h"
 #include "support/core/coro.h"
 #include "support/core/nettestkit.h"
+#include "support/server/serversignin.h"
 #include "support/server/serverstack.h"
 #include "support/server/servertokens.h"
 #include "support/server/synceddevice.h"
@@ -75,11 +76,6 @@ void putFarm(devserver::FarmStore &store, qint64 farmId, const char *ownerUser, 
 }
 
 /// Short pauses between attempts, but time for a loaded machine to answer.
-net::ApiClientTimings serverTimings()
-{
-    return {.attemptTimeout = std::chrono::seconds(10), .retryPauseUnit = std::chrono::milliseconds(1)};
-}
-
 json miscellaneous(std::optional<QString> requestId = std::nullopt)
 {
     json request{{"farmId", Farm},
@@ -116,20 +112,14 @@ protected:
             {{Farm, u"Schedule Farm"_s, u"Poultry"_s, u"FarmOwner"_s}});
         putFarm(*store, Farm, owner.publicId.toUtf8().constData(), OwnCoop);
         putFarm(*store, Neighbour, "someone-else", NeighbourCoop);
-        stack.signIn(u"scheduler@example.com"_s, QString::fromLatin1(test::ServerStack::DemoPassword));
-        ASSERT_TRUE(test::runTask(auth.add(net::CheckAuthStatus{})));
-        ASSERT_TRUE(std::holds_alternative<net::Authenticated>(auth.state()));
-        test::storeAccessMap(stack.services, {{"farmowner", {401, 402, 403, 404, 405, 406, 407, 408, 1003}}});
-        access = std::make_unique<access::AccessController>(auth, stack.session.secureStorage());
-        ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<access::AccessMapsLoaded>(access->state()); }));
+        access = test::signInOnServer(stack, auth, u"scheduler@example.com"_s,
+                                      {{"farmowner", {401, 402, 403, 404, 405, 406, 407, 408, 1003}}});
+        ASSERT_TRUE(access);
         controller = std::make_unique<ActivityOperationsController>(ActivityOperationsServices{
-            auth, *access, stack.transport, db::FarmDatabaseOptions{dir.path()}, {}, serverTimings()});
+            auth, *access, stack.transport, db::FarmDatabaseOptions{dir.path()}, {}, test::serverApiTimings()});
 
-        devserver::accounts::AccountsStore(stack.database())
-            .addFarmMember(test::serverUser(stack.server.server(), u"worker-51"_s).id,
-                           {Farm, u"Schedule Farm"_s, u"Poultry"_s, u"Worker"_s});
-        other = std::make_unique<test::SyncedDevice>(stack.server, u"worker-51"_s, Farm);
-        ASSERT_TRUE(other->connect());
+        other = test::connectedMember(stack, u"worker-51"_s, {Farm, u"Schedule Farm"_s, u"Poultry"_s, u"Worker"_s});
+        ASSERT_TRUE(other);
     }
     void TearDown() override
     {
@@ -269,7 +259,7 @@ TEST_F(ActivitiesServerTest, WithTheServerGoneNothingIsHalfCreated)
     probe.close();
     net::HttpTransport deadTransport(stack.http, stack.session, gone, test::fastTransportTimings());
     ActivityOperationsController offline(ActivityOperationsServices{
-        auth, *access, deadTransport, db::FarmDatabaseOptions{dir.path()}, {}, serverTimings()});
+        auth, *access, deadTransport, db::FarmDatabaseOptions{dir.path()}, {}, test::serverApiTimings()});
     const OperationOutcome outcome =
         test::runTask(offline.run(ActivityCreateMastersEvent{miscellaneous()}), 20s).value_or(OperationOutcome{});
     EXPECT_EQ(outcome.kind, OutcomeKind::NetworkFailure) << outcome.message.toStdString();

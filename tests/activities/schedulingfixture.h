@@ -16,6 +16,7 @@
 #include "support/core/coro.h"
 #include "support/core/fakeclock.h"
 #include "support/core/nettestkit.h"
+#include "support/core/scriptedfarmapi.h"
 #include "support/core/selectorfarm.h"
 #include "support/gui/widgetfixture.h"
 
@@ -47,11 +48,8 @@ protected:
     void setUp(const QString &role, const nlohmann::json &roleMap, farm::FarmDataState state)
     {
         ASSERT_TRUE(dir.isValid());
-        stack.storeSession(QStringLiteral("user-1"));
-        storeAccessMap(stack.services, roleMap);
-        publishSignedIn(stack.session, role);
-        access = std::make_unique<access::AccessController>(auth, stack.session.secureStorage(), stack.clock);
-        ASSERT_TRUE(waitUntil([this] { return std::holds_alternative<access::AccessMapsLoaded>(access->state()); }));
+        access = signInWithAccess(stack, auth, role, roleMap);
+        ASSERT_TRUE(access);
         stack.http.handler = [this](const net::HttpRequest &request) -> QCoro::Task<net::Reply> {
             bodies.push_back(nlohmann::json::parse(request.body.value_or(QByteArray("{}")).toStdString(), nullptr, false));
             while (hold)

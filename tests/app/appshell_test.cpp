@@ -61,6 +61,14 @@ protected:
         };
         return hooks;
     }
+    /// Starts the application over scripted farm data (left in `*data`) and signs the manager of farm 9 in.
+    void startAsManager(ScriptedFarmData **data)
+    {
+        startApp(scriptedFarmData(data));
+        signIn(u"manager@farm.test"_s, u"manager-password-1"_s);
+        ASSERT_TRUE(waitForKind(AppKind::Manager));
+        ASSERT_NE(*data, nullptr);
+    }
     HomeShell *shell() { return roleApp() ? &roleApp()->shell() : nullptr; }
     HomeTabs *tabs() { return shell() ? shell()->homeRoute().tabs() : nullptr; }
     QStringList tabLabels()
@@ -168,10 +176,7 @@ TEST_F(AppShellTest, ManagerSeesFinanceOnlyWithTheirStaffRowsAccess)
     for (const bool financeAccess : {false, true}) {
         SCOPED_TRACE(financeAccess);
         ScriptedFarmData *data = nullptr;
-        startApp(scriptedFarmData(&data));
-        signIn(u"manager@farm.test"_s, u"manager-password-1"_s);
-        ASSERT_TRUE(waitForKind(AppKind::Manager));
-        ASSERT_NE(data, nullptr);
+        ASSERT_NO_FATAL_FAILURE(startAsManager(&data));
         ASSERT_TRUE(waitUntil([&] { return data->initializations == 1; }));
         const std::optional<QString> user = services().auth().userId();
         ASSERT_TRUE(user);
@@ -192,10 +197,7 @@ TEST_F(AppShellTest, AManagersStaffRowArrivingAfterTheFirstFrameStillBringsFinan
 {
     stack.createUser(u"manager@farm.test"_s, u"manager-password-1"_s, {{9, u"Vale"_s, u"Dairy"_s, u"Manager"_s}});
     ScriptedFarmData *data = nullptr;
-    startApp(scriptedFarmData(&data));
-    signIn(u"manager@farm.test"_s, u"manager-password-1"_s);
-    ASSERT_TRUE(waitForKind(AppKind::Manager));
-    ASSERT_NE(data, nullptr);
+    ASSERT_NO_FATAL_FAILURE(startAsManager(&data));
     // The farm is loaded before the sync brought the staff rows: the first frame cannot know yet.
     data->set(FarmDataPhase::Loaded);
     ASSERT_TRUE(waitUntil([&] { return tabs() && tabs()->tabs().size() == 4; }));

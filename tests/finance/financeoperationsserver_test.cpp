@@ -17,6 +17,7 @@
 #include "support/core/accesstestkit.h"
 #include "support/core/coro.h"
 #include "support/core/nettestkit.h"
+#include "support/server/serversignin.h"
 #include "support/server/serverstack.h"
 #include "support/server/servertokens.h"
 #include "support/server/synceddevice.h"
@@ -86,23 +87,16 @@ protected:
 
         owner = stack.createUser(u"ledger@example.com"_s, QString::fromLatin1(test::ServerStack::DemoPassword),
                                  {{Farm, u"Ledger Farm"_s, u"Poultry"_s, u"FarmOwner"_s}});
-        stack.signIn(u"ledger@example.com"_s, QString::fromLatin1(test::ServerStack::DemoPassword));
-        ASSERT_TRUE(test::runTask(auth.add(net::CheckAuthStatus{})));
-        ASSERT_TRUE(std::holds_alternative<net::Authenticated>(auth.state()));
-        // The map the realtime session would have stored from the server's announcement.
-        test::storeAccessMap(stack.services, {{"farmowner", {1200, 1201, 1202, 1203, 1204, 1205}}});
-        access = std::make_unique<access::AccessController>(auth, stack.session.secureStorage());
-        ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<access::AccessMapsLoaded>(access->state()); }));
+        access = test::signInOnServer(stack, auth, u"ledger@example.com"_s,
+                                      {{"farmowner", {1200, 1201, 1202, 1203, 1204, 1205}}});
+        ASSERT_TRUE(access);
         controller = std::make_unique<FinanceOperationsController>(FinanceOperationsServices{
             auth, *access, stack.transport, db::FarmDatabaseOptions{dir.path()}, {}, [] { return std::optional(Farm); },
-            test::fastApiTimings()});
+            test::serverApiTimings()});
 
         // A manager of the farm on another device, whose copy only the realtime sync keeps.
-        devserver::accounts::AccountsStore(stack.database())
-            .addFarmMember(test::serverUser(stack.server.server(), u"manager-41"_s).id,
-                           {Farm, u"Ledger Farm"_s, u"Poultry"_s, u"FarmManager"_s});
-        other = std::make_unique<test::SyncedDevice>(stack.server, u"manager-41"_s, Farm);
-        ASSERT_TRUE(other->connect());
+        other = test::connectedMember(stack, u"manager-41"_s, {Farm, u"Ledger Farm"_s, u"Poultry"_s, u"FarmManager"_s});
+        ASSERT_TRUE(other);
     }
     void TearDown() override
     {

@@ -12,6 +12,7 @@
 #include "support/core/accesstestkit.h"
 #include "support/core/coro.h"
 #include "support/core/nettestkit.h"
+#include "support/core/scriptedfarmapi.h"
 #include "support/core/selectorfarm.h"
 #include "support/gui/widgetfixture.h"
 
@@ -27,13 +28,6 @@
 
 namespace tolvane::test {
 
-/// One request the finance controller sent.
-struct SentRequest {
-    QString method;
-    QString path;
-    nlohmann::json body;
-};
-
 /// Keeps what a screen closed with.
 inline QCoro::Task<> keepResult(QCoro::Task<std::optional<bool>> task, std::optional<std::optional<bool>> *out)
 {
@@ -45,16 +39,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        stack.storeSession(QStringLiteral("user-1"));
-        storeAccessMap(stack.services, nlohmann::json{{"farmowner", ownerCodes}});
-        publishSignedIn(stack.session, QStringLiteral("FarmOwner"));
-        access = std::make_unique<access::AccessController>(auth, stack.session.secureStorage(), stack.clock);
-        ASSERT_TRUE(waitUntil([this] { return std::holds_alternative<access::AccessMapsLoaded>(access->state()); }));
+        access = signInWithAccess(stack, auth, QStringLiteral("FarmOwner"), nlohmann::json{{"farmowner", ownerCodes}});
+        ASSERT_TRUE(access);
         stack.http.handler = [this](const net::HttpRequest &request) -> QCoro::Task<net::Reply> {
-            SentRequest sent{QString::fromLatin1(request.method), request.url.path(), nlohmann::json()};
-            if (request.body && !request.body->isEmpty())
-                sent.body = nlohmann::json::parse(request.body->toStdString(), nullptr, false);
-            requests.push_back(sent);
+            requests.push_back(sentRequestOf(request));
             if (hold)
                 co_await holdUntilReleased();
             co_return jsonReply(status, answer);

@@ -14,6 +14,7 @@
 #include "support/core/coro.h"
 #include "support/core/fakeclock.h"
 #include "support/core/nettestkit.h"
+#include "support/core/scriptedfarmapi.h"
 #include "support/core/selectorfarm.h"
 #include "support/gui/widgetfixture.h"
 
@@ -29,27 +30,15 @@
 
 namespace tolvane::test {
 
-struct SentFlockRequest {
-    QString method;
-    QString path;
-    nlohmann::json body;
-};
-
 class FlockFixture : public WidgetFixture {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        stack.storeSession(QStringLiteral("user-1"));
-        storeAccessMap(stack.services, nlohmann::json{{"farmowner", ownerCodes}});
-        publishSignedIn(stack.session, QStringLiteral("FarmOwner"));
-        access = std::make_unique<access::AccessController>(auth, stack.session.secureStorage(), stack.clock);
-        ASSERT_TRUE(waitUntil([this] { return std::holds_alternative<access::AccessMapsLoaded>(access->state()); }));
+        access = signInWithAccess(stack, auth, QStringLiteral("FarmOwner"), nlohmann::json{{"farmowner", ownerCodes}});
+        ASSERT_TRUE(access);
         stack.http.handler = [this](const net::HttpRequest &request) -> QCoro::Task<net::Reply> {
-            SentFlockRequest sent{QString::fromLatin1(request.method), request.url.path(), nlohmann::json()};
-            if (request.body && !request.body->isEmpty())
-                sent.body = nlohmann::json::parse(request.body->toStdString(), nullptr, false);
-            requests.push_back(sent);
+            requests.push_back(sentRequestOf(request));
             while (hold)
                 co_await QCoro::sleepFor(std::chrono::milliseconds(5));
             if (answerFor) {
@@ -133,7 +122,7 @@ protected:
                                  std::chrono::milliseconds(0)};
     std::function<void(QWidget *)> openCreateFarm;
     engine::Navigator *navigator = nullptr;
-    std::vector<SentFlockRequest> requests;
+    std::vector<SentRequest> requests;
     nlohmann::json answer = nlohmann::json{{"success", true}, {"message", "done"}};
     int status = 200;
     /// When set, the status and body of each reply by its request (in place of `status` and `answer`).

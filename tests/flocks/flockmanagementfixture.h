@@ -15,6 +15,7 @@
 #include "support/core/accesstestkit.h"
 #include "support/core/coro.h"
 #include "support/core/nettestkit.h"
+#include "support/core/scriptedfarmapi.h"
 #include "support/core/selectorfarm.h"
 #include "support/gui/widgetfixture.h"
 #include "ui/appdialogs.h"
@@ -67,27 +68,15 @@ inline std::vector<farm::AnimalSummary> animalsOf(std::optional<qint64> flockId,
     return animals;
 }
 
-/// One request the controller sent.
-struct SentFarmRequest {
-    QString method;
-    QString path;
-    nlohmann::json body;
-};
-
 class FlockManagementFixture : public WidgetFixture {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        stack.storeSession(QStringLiteral("user-1"));
-        storeAccessMap(stack.services, nlohmann::json{{"farmowner", ownerCodes}});
-        publishSignedIn(stack.session, QStringLiteral("FarmOwner"));
-        access = std::make_unique<access::AccessController>(auth, stack.session.secureStorage(), stack.clock);
-        ASSERT_TRUE(waitUntil([this] { return std::holds_alternative<access::AccessMapsLoaded>(access->state()); }));
+        access = signInWithAccess(stack, auth, QStringLiteral("FarmOwner"), nlohmann::json{{"farmowner", ownerCodes}});
+        ASSERT_TRUE(access);
         stack.http.handler = [this](const net::HttpRequest &request) -> QCoro::Task<net::Reply> {
-            SentFarmRequest sent{QString::fromLatin1(request.method), request.url.path(), nlohmann::json()};
-            if (request.body && !request.body->isEmpty())
-                sent.body = nlohmann::json::parse(request.body->toStdString(), nullptr, false);
+            const SentRequest sent = sentRequestOf(request);
             requests.push_back(sent);
             while (hold && sent.path.startsWith(holdPrefix))
                 co_await QCoro::sleepFor(std::chrono::milliseconds(5));
@@ -157,7 +146,7 @@ protected:
     int sentTo(const QString &prefix) const
     {
         int n = 0;
-        for (const SentFarmRequest &request : requests)
+        for (const SentRequest &request : requests)
             n += request.path.startsWith(prefix) ? 1 : 0;
         return n;
     }
@@ -175,7 +164,7 @@ protected:
     flocks::FlockManagementTimings timings{std::chrono::seconds(4), std::chrono::seconds(2),
                                            ui::AppDialogTimings{std::chrono::milliseconds(0), std::chrono::milliseconds(0)}};
     engine::Navigator *navigator = nullptr;
-    std::vector<SentFarmRequest> requests;
+    std::vector<SentRequest> requests;
     nlohmann::json answer = nlohmann::json{{"success", true}, {"message", "done"}};
     int status = 200;
     bool hold = false;

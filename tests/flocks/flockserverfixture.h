@@ -17,6 +17,7 @@
 #include "support/core/coro.h"
 #include "support/core/nettestkit.h"
 #include "support/server/generatedfarm.h"
+#include "support/server/serversignin.h"
 #include "support/server/serverstack.h"
 #include "support/server/servertokens.h"
 #include "support/server/synceddevice.h"
@@ -53,21 +54,16 @@ protected:
         storeGeneratedFarm(local, rows);
         putRows(Neighbour, devserver::generateFarm(Neighbour, "someone-else", shape, 8));
 
-        stack.signIn(QStringLiteral("flocks@example.com"), QString::fromLatin1(ServerStack::DemoPassword));
-        ASSERT_TRUE(runTask(auth.add(net::CheckAuthStatus{})));
-        ASSERT_TRUE(std::holds_alternative<net::Authenticated>(auth.state()));
-        storeAccessMap(stack.services, {{"farmowner", {112, 1302, 1312, 1314, 1330, 1331}}});
-        access = std::make_unique<access::AccessController>(auth, stack.session.secureStorage());
-        ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<access::AccessMapsLoaded>(access->state()); }));
+        access = signInOnServer(stack, auth, QStringLiteral("flocks@example.com"),
+                                {{"farmowner", {112, 1302, 1312, 1314, 1330, 1331}}});
+        ASSERT_TRUE(access);
         controller = std::make_unique<farm::FarmOperationsController>(farm::FarmOperationsServices{
             auth, *access, stack.session.secureStorage(), stack.transport, db::FarmDatabaseOptions{dir.path()}, {},
-            {}, {}, fastApiTimings()});
+            {}, {}, serverApiTimings()});
 
-        devserver::accounts::AccountsStore(stack.database())
-            .addFarmMember(serverUser(stack.server.server(), QStringLiteral("manager-51")).id,
-                           {Farm, QStringLiteral("Flock Farm"), QStringLiteral("Poultry"), QStringLiteral("FarmManager")});
-        other = std::make_unique<SyncedDevice>(stack.server, QStringLiteral("manager-51"), Farm);
-        ASSERT_TRUE(other->connect());
+        other = connectedMember(stack, QStringLiteral("manager-51"),
+                                {Farm, QStringLiteral("Flock Farm"), QStringLiteral("Poultry"), QStringLiteral("FarmManager")});
+        ASSERT_TRUE(other);
     }
     void TearDown() override
     {
