@@ -1,5 +1,7 @@
 #include "farm/produceids.h"
 
+#include <QStringList>
+
 namespace tolvane::farm {
 
 std::vector<qint64> parseSecondaryProduceIds(const std::optional<QString> &text)

@@ -1,5 +1,6 @@
 #include "farmdesign/designops.h"
 
+#include <QStringList>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;

@@ -1,5 +1,7 @@
 #include "locale/farmtimezone.h"
 
+#include <QStringList>
+
 using namespace Qt::StringLiterals;
 
 namespace tolvane::locale {

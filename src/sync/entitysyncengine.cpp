@@ -143,7 +143,7 @@ void EntitySyncEngine::mergePending(const TableRequest &tables, int retryCount)
         return;
     for (const auto &[table, mark] : tables) {
         const auto it = std::find_if(m_pending.begin(), m_pending.end(),
-                                     [&](const PendingTable &entry) { return entry.table == table; });
+                                     [&wanted = table](const PendingTable &entry) { return entry.table == wanted; });
         // Each table keeps its own retry count: a table waiting beside a retried one is not retried with it.
         if (it != m_pending.end())
             *it = PendingTable{table, mark, retryCount, *farm};
