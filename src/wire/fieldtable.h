@@ -546,6 +546,24 @@ auto decodeItem(QByteArrayView bytes, Scratch &scratch)
     return row;
 }
 
+/// Appends a row equal to the prototype: made in place with each default set directly, which is cheaper than
+/// copying a whole row of absent columns.
+template<const auto &Spec, typename Row>
+Row &emplacePrototype(std::vector<Row> &rows)
+{
+    Row &row = rows.emplace_back();
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (
+            [&] {
+                constexpr auto setup = Spec.fields[I].setup;
+                if constexpr (setup != nullptr)
+                    setup(row, Spec.fields[I]);
+            }(),
+            ...);
+    }(std::make_index_sequence<Spec.fields.size()>());
+    return row;
+}
+
 /// The number of well-formed field-1 records before the first one that would fail the list: the room the
 /// rows need, and no more than the payload can fill.
 qsizetype countListRecords(QByteArrayView bytes);
@@ -566,7 +584,6 @@ auto decodeList(QByteArrayView bytes, SkippedRecords *skipped = nullptr)
     if (bytes.isEmpty())
         return rows;
     rows.reserve(checkedListRoom(bytes, sizeof(Row)));
-    const Row &prototype = prototypeOf<Spec>();
     Scratch scratch;
     Cursor c(bytes);
     std::size_t index = 0;
@@ -578,10 +595,10 @@ auto decodeList(QByteArrayView bytes, SkippedRecords *skipped = nullptr)
             if (rows.size() >= PayloadLimits::rows)
                 throw tooManyRowsError(); // empty records, which the count does not see, may still make rows
             if (!skipped) {
-                readItem<Spec>(item, scratch, rows.emplace_back(prototype));
+                readItem<Spec>(item, scratch, emplacePrototype<Spec>(rows));
             } else {
                 try {
-                    readItem<Spec>(item, scratch, rows.emplace_back(prototype));
+                    readItem<Spec>(item, scratch, emplacePrototype<Spec>(rows));
                 } catch (const DecodeError &e) {
                     if (e.kind() != DecodeError::Kind::NotFinite)
                         throw;
