@@ -1,5 +1,6 @@
 // Decoding 100 000 animals and 100 000 data reports: our decoders against the classes libprotobuf generates,
-// on the same bytes in the same run. Prints MB/s of both and the ratio (above 1: ours is faster).
+// on the same bytes in the same run. After the benchmark table, prints MB/s of both and the ratio (above 1: ours
+// is faster) from alternating rounds.
 #include "devserver/proto/animal.pb.h"
 #include "devserver/proto/datareport.pb.h"
 
@@ -11,8 +12,11 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <map>
+#include <functional>
+#include <vector>
 #include <random>
 #include <string>
 
@@ -119,21 +123,6 @@ BENCHMARK(protobufAnimals)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(oursDataReports)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(protobufDataReports)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-/// Prints the usual table and keeps each benchmark's throughput for the summary.
-class ThroughputReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            const auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end())
-                megabytesPerSecond[run.run_name.function_name] = it->second.value / 1e6;
-        }
-    }
-    std::map<std::string, double> megabytesPerSecond;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -143,16 +132,51 @@ int main(int argc, char **argv)
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     benchmark::Initialize(&argc, argv);
-    ThroughputReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto &mbps = reporter.megabytesPerSecond;
-    for (const auto &[label, ours, theirs, size] :
-         {std::tuple{"100000 animals", "oursAnimals", "protobufAnimals", animalPayload().size()},
-          std::tuple{"100000 data reports", "oursDataReports", "protobufDataReports", dataReportPayload().size()}}) {
-        if (!mbps.contains(ours) || !mbps.contains(theirs))
-            continue;
-        std::printf("%s (%.1f MB): ours %.0f MB/s, libprotobuf %.0f MB/s, ratio %.2f\n", label,
-                    static_cast<double>(size) / 1e6, mbps.at(ours), mbps.at(theirs), mbps.at(ours) / mbps.at(theirs));
+    benchmark::RunSpecifiedBenchmarks();
+    // The machine is shared: the summary comes from rounds that alternate ours and libprotobuf on each list,
+    // so both sides meet the same load; medians of the rounds.
+    constexpr int kRounds = 15;
+    const auto seconds = [](const auto &decode) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(decode());
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    struct Pair {
+        const char *label;
+        const QByteArray &bytes;
+        std::function<std::size_t()> ours, theirs;
+    };
+    const QByteArray &animals = animalPayload();
+    const QByteArray &reports = dataReportPayload();
+    const Pair pairs[] = {
+        {"100000 animals", animals, [&] { return tolvane::wire::decodeAnimalList(animals).size(); },
+         [&] {
+             pb::AnimalList list;
+             list.ParseFromArray(animals.constData(), static_cast<int>(animals.size()));
+             return static_cast<std::size_t>(list.items_size());
+         }},
+        {"100000 data reports", reports, [&] { return tolvane::wire::decodeDataReportList(reports).size(); },
+         [&] {
+             pb::DataReportList list;
+             list.ParseFromArray(reports.constData(), static_cast<int>(reports.size()));
+             return static_cast<std::size_t>(list.items_size());
+         }},
+    };
+    std::printf("\nmedian of %d alternating rounds:\n", kRounds);
+    for (const Pair &pair : pairs) {
+        std::vector<double> ours, theirs, ratios;
+        for (int round = 0; round < kRounds; ++round) {
+            ours.push_back(seconds(pair.ours));
+            theirs.push_back(seconds(pair.theirs));
+            ratios.push_back(theirs.back() / ours.back());
+        }
+        const double megabytes = static_cast<double>(pair.bytes.size()) / 1e6;
+        std::printf("%s (%.1f MB): ours %.0f MB/s, libprotobuf %.0f MB/s, ratio %.2f (aim: at least 1.5)\n",
+                    pair.label, megabytes, megabytes / median(ours), megabytes / median(theirs), median(ratios));
     }
     benchmark::Shutdown();
     return 0;

@@ -7,7 +7,9 @@
 #include "database/sql/row.h"
 #include "database/sql/table.h"
 
+#include <functional>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 namespace tolvane::db {
@@ -17,5 +19,11 @@ namespace tolvane::db {
 std::vector<sql::Row> selectColumns(sql::DatabaseBase &db, const sql::TableBase &table,
                                     std::initializer_list<sql::ColumnRef> columns, const sql::Expr &where,
                                     const std::vector<sql::OrderingTerm> &orderBy = {});
+
+/// The same select, with each row's values handed to `row` as they are read (by position, as above) instead of
+/// collected: a long list becomes its summaries without a row object per row.
+void selectColumnsEach(sql::DatabaseBase &db, const sql::TableBase &table,
+                       std::initializer_list<sql::ColumnRef> columns, const sql::Expr &where,
+                       const std::function<void(std::span<const sql::Value> values)> &row);
 
 } // namespace tolvane::db

@@ -17,12 +17,12 @@ namespace tolvane::farm {
 namespace {
 
 using db::sql::readAs;
-using db::sql::Row;
 
+/// One value of a row handed on by selectColumnsEach.
 template<typename T>
-std::optional<T> field(const Row &row, std::size_t index)
+std::optional<T> field(std::span<const db::sql::Value> values, std::size_t index)
 {
-    return readAs<T>(row.at(index));
+    return readAs<T>(values[index]);
 }
 
 QSet<qint64> idSet(const std::optional<QString> &text)
@@ -48,15 +48,13 @@ std::vector<Summary> places(db::FarmDatabase &db, const Table &table, const IdCo
                             qint64 farmId)
 {
     std::vector<Summary> out;
-    const auto rows = db::selectColumns(db, table, {id, name, table.pathId()}, table.farmId().eq(farmId));
-    out.reserve(rows.size());
-    for (const Row &row : rows) {
+    db::selectColumnsEach(db, table, {id, name, table.pathId()}, table.farmId().eq(farmId), [&](auto row) {
         Summary summary;
         summary.id = field<qint64>(row, 0).value_or(0);
         summary.name = field<QString>(row, 1).value_or(QString());
         summary.pathId = field<qint64>(row, 2);
         out.push_back(std::move(summary));
-    }
+    });
     return out;
 }
 
@@ -137,14 +135,13 @@ StructureBundle loadStructure(db::FarmDatabase &db, qint64 farmId, qint64 today)
     bundle.types = Immutable(orFallback("types", [&] {
         const auto &t = db.types();
         std::vector<db::TypeRow> types;
-        const auto rows = db::selectColumns(db, t, {t.typeId(), t.typeName(), t.typeType(), t.detail(),
-                                                    t.secondaryDetail(), t.isSystem()},
-                                            t.farmId().eq(farmId));
-        types.reserve(rows.size());
-        for (const Row &row : rows)
-            types.push_back({field<qint64>(row, 0).value_or(0), field<QString>(row, 1).value_or(QString()),
-                             field<QString>(row, 2).value_or(QString()), field<QString>(row, 3),
-                             field<double>(row, 4), field<bool>(row, 5).value_or(false)});
+        db::selectColumnsEach(
+            db, t, {t.typeId(), t.typeName(), t.typeType(), t.detail(), t.secondaryDetail(), t.isSystem()},
+            t.farmId().eq(farmId), [&](auto row) {
+                types.push_back({field<qint64>(row, 0).value_or(0), field<QString>(row, 1).value_or(QString()),
+                                 field<QString>(row, 2).value_or(QString()), field<QString>(row, 3),
+                                 field<double>(row, 4), field<bool>(row, 5).value_or(false)});
+            });
         return types;
     }));
     bundle.accounts = Immutable(orFallback("accounts", [&] {
@@ -177,12 +174,11 @@ AnimalsFlocksStaffBundle loadAnimalsFlocksAndStaff(db::FarmDatabase &db, qint64 
     std::vector<AnimalSummary> animals = orFallback("animals", [&] {
         const auto &a = db.animals();
         std::vector<AnimalSummary> out;
-        const auto rows = db::selectColumns(db, a, {a.animalId(), a.pathId(), a.flockId(), a.animalTypeId()},
-                                            a.farmId().eq(farmId) && a.isAlive().eq(true));
-        out.reserve(rows.size());
-        for (const Row &row : rows)
-            out.push_back({field<qint64>(row, 0).value_or(0), field<qint64>(row, 1), field<qint64>(row, 2),
-                           field<qint64>(row, 3)});
+        db::selectColumnsEach(db, a, {a.animalId(), a.pathId(), a.flockId(), a.animalTypeId()},
+                              a.farmId().eq(farmId) && a.isAlive().eq(true), [&](auto row) {
+                                  out.push_back({field<qint64>(row, 0).value_or(0), field<qint64>(row, 1),
+                                                 field<qint64>(row, 2), field<qint64>(row, 3)});
+                              });
         return out;
     });
     PositionsIndex byFlock;
@@ -200,38 +196,35 @@ AnimalsFlocksStaffBundle loadAnimalsFlocksAndStaff(db::FarmDatabase &db, qint64 
     bundle.flocks = Immutable(orFallback("flocks", [&] {
         const auto &f = db.flocks();
         std::vector<FlockSummary> out;
-        const auto rows = db::selectColumns(db, f, {f.flockId(), f.flockName(), f.flockTypeId(), f.currentAnimalCount()},
-                                            f.farmId().eq(farmId));
-        out.reserve(rows.size());
-        for (const Row &row : rows)
-            out.push_back({field<qint64>(row, 0).value_or(0), field<QString>(row, 1), field<qint64>(row, 2),
-                           field<qint64>(row, 3).value_or(0)});
+        db::selectColumnsEach(db, f, {f.flockId(), f.flockName(), f.flockTypeId(), f.currentAnimalCount()},
+                              f.farmId().eq(farmId), [&](auto row) {
+                                  out.push_back({field<qint64>(row, 0).value_or(0), field<QString>(row, 1),
+                                                 field<qint64>(row, 2), field<qint64>(row, 3).value_or(0)});
+                              });
         return out;
     }));
     bundle.staff = Immutable(orFallback("staff", [&] {
         const auto &s = db.staffs();
         std::vector<StaffSummary> out;
-        const auto rows = db::selectColumns(
+        db::selectColumnsEach(
             db, s,
             {s.staffId(), s.userId(), s.name(), s.role(), s.hasFinanceAccess(), s.isActive(), s.isWholeFarmAssigned(),
              s.assignedBuildingIds(), s.assignedSectionIds(), s.assignedCoopIds(), s.assignedFlockIds(),
              s.assignedAnimalIds()},
-            s.farmId().eq(farmId));
-        out.reserve(rows.size());
-        for (const Row &row : rows) {
-            StaffSummary staff;
-            staff.staffId = field<qint64>(row, 0).value_or(0);
-            staff.userId = field<QString>(row, 1).value_or(QString());
-            staff.name = field<QString>(row, 2).value_or(QString());
-            staff.role = field<QString>(row, 3).value_or(QString());
-            staff.hasFinanceAccess = field<bool>(row, 4).value_or(false);
-            staff.isActive = field<bool>(row, 5).value_or(true);
-            staff.isWholeFarmAssigned = field<bool>(row, 6).value_or(false);
-            staff.assigned = {idSet(field<QString>(row, 7)), idSet(field<QString>(row, 8)),
-                              idSet(field<QString>(row, 9)), idSet(field<QString>(row, 10)),
-                              idSet(field<QString>(row, 11))};
-            out.push_back(std::move(staff));
-        }
+            s.farmId().eq(farmId), [&](auto row) {
+                StaffSummary staff;
+                staff.staffId = field<qint64>(row, 0).value_or(0);
+                staff.userId = field<QString>(row, 1).value_or(QString());
+                staff.name = field<QString>(row, 2).value_or(QString());
+                staff.role = field<QString>(row, 3).value_or(QString());
+                staff.hasFinanceAccess = field<bool>(row, 4).value_or(false);
+                staff.isActive = field<bool>(row, 5).value_or(true);
+                staff.isWholeFarmAssigned = field<bool>(row, 6).value_or(false);
+                staff.assigned = {idSet(field<QString>(row, 7)), idSet(field<QString>(row, 8)),
+                                  idSet(field<QString>(row, 9)), idSet(field<QString>(row, 10)),
+                                  idSet(field<QString>(row, 11))};
+                out.push_back(std::move(staff));
+            });
         return out;
     }));
     return bundle;

@@ -48,15 +48,18 @@ DecodeError tooManyRowsError()
                        u"The payload holds more than %1 records"_s.arg(PayloadLimits::rows));
 }
 
-std::size_t checkedListRoom(QByteArrayView bytes)
+std::size_t checkedListRoom(QByteArrayView bytes, std::size_t rowSize)
 {
-    // Enough for most tables at once; a larger list grows as its rows are read, so a payload of tiny records
-    // does not claim hundreds of times its size before its first row fails.
-    constexpr std::size_t reserveAtMost = 16'384;
+    // Every row at once while the rows take at most this many times the payload's size (usual records are a
+    // few dozen bytes); a list of tinier records grows as its rows are read, so a payload of tiny records does
+    // not claim hundreds of times its size before its first row fails. 16 384 rows are always reserved.
+    constexpr std::size_t sizeFactor = 32;
+    constexpr std::size_t reserveAlways = 16'384;
     const auto count = static_cast<std::size_t>(countListRecords(bytes));
     if (count > PayloadLimits::rows)
         throw tooManyRowsError();
-    return std::min(count, reserveAtMost);
+    const std::size_t bounded = static_cast<std::size_t>(bytes.size()) * sizeFactor / std::max<std::size_t>(rowSize, 1);
+    return std::min(count, std::max(bounded, reserveAlways));
 }
 
 DecodeError emptyInputError(std::u16string_view name)
@@ -82,6 +85,9 @@ qsizetype countListRecords(QByteArrayView bytes)
         if (length == 0 || length > c.remaining())
             break;
         c.advance(length);
+        // Each step reads one record's header, whose place the step before gave: the memory ahead is asked
+        // for early, as a plain forward read would have it.
+        __builtin_prefetch(c.position() + 1024);
         ++count;
     }
     return count;

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -207,7 +208,7 @@ void setupInteger(RowOf<M> &row, const FieldSpec<RowOf<M>> &f)
     row.*M = f.intDefault;
 }
 template<auto M>
-void readInteger(RowOf<M> &row, Cursor &c, int, const FieldSpec<RowOf<M>> &f, Scratch &)
+[[gnu::always_inline]] inline void readInteger(RowOf<M> &row, Cursor &c, int, const FieldSpec<RowOf<M>> &f, Scratch &)
 {
     const auto v = static_cast<qint64>(c.varint());
     store<M>(row, f.presence != Presence::AtLeastOne || v >= 1, v);
@@ -219,7 +220,7 @@ void setupFlag(RowOf<M> &row, const FieldSpec<RowOf<M>> &f)
     row.*M = f.intDefault != 0;
 }
 template<auto M>
-void readFlag(RowOf<M> &row, Cursor &c, int, const FieldSpec<RowOf<M>> &, Scratch &)
+[[gnu::always_inline]] inline void readFlag(RowOf<M> &row, Cursor &c, int, const FieldSpec<RowOf<M>> &, Scratch &)
 {
     row.*M = c.varint() != 0;
 }
@@ -232,7 +233,7 @@ void setupReal(RowOf<M> &row, const FieldSpec<RowOf<M>> &f)
 /// A value the row would keep must be finite: SQLite stores a NaN as NULL, and neither has a JSON form. NaN
 /// and -infinity under Positive are simply not above 0, and leave the column unset.
 template<auto M>
-void readReal(RowOf<M> &row, Cursor &c, int, const FieldSpec<RowOf<M>> &f, Scratch &)
+[[gnu::always_inline]] inline void readReal(RowOf<M> &row, Cursor &c, int, const FieldSpec<RowOf<M>> &f, Scratch &)
 {
     const double v = c.fixed64Real();
     const bool present = f.presence != Presence::Positive || v > 0;
@@ -242,7 +243,7 @@ void readReal(RowOf<M> &row, Cursor &c, int, const FieldSpec<RowOf<M>> &f, Scrat
 }
 
 template<auto M>
-void readIntegerAsReal(RowOf<M> &row, Cursor &c, int, const FieldSpec<RowOf<M>> &f, Scratch &)
+[[gnu::always_inline]] inline void readIntegerAsReal(RowOf<M> &row, Cursor &c, int, const FieldSpec<RowOf<M>> &f, Scratch &)
 {
     const auto v = static_cast<qint64>(c.varint());
     store<M>(row, f.presence != Presence::AtLeastOne || v >= 1, static_cast<double>(v));
@@ -479,6 +480,32 @@ const auto &prototypeOf()
 
 DecodeError emptyInputError(std::u16string_view name);
 
+/// Reads the field at position I of the table. Everything about the field is a constant here, so its reader
+/// is called directly (and inlined) instead of through the table's pointer.
+template<const auto &Spec, std::size_t I, typename Row>
+inline void readFieldAt(Row &row, Cursor &c, int wireType, Scratch &scratch)
+{
+    constexpr const auto &field = Spec.fields[I];
+    if constexpr (field.needsWireType) {
+        if (wireType != field.ownWireType) {
+            c.skip(wireType);
+            return;
+        }
+    }
+    constexpr auto read = field.read;
+    read(row, c, wireType, field, scratch);
+}
+
+/// Reads the field with this number, or skips a field the table does not list.
+template<const auto &Spec, typename Row, std::size_t... I>
+inline void readField(Row &row, Cursor &c, qint64 number, int wireType, Scratch &scratch, std::index_sequence<I...>)
+{
+    const bool listed =
+        ((number == Spec.fields[I].number ? (readFieldAt<Spec, I>(row, c, wireType, scratch), true) : false) || ...);
+    if (!listed)
+        c.skip(wireType);
+}
+
 /// Reads one item message into `row`, which holds the prototype's defaults.
 template<const auto &Spec, typename Row>
 void readItem(QByteArrayView bytes, Scratch &scratch, Row &row)
@@ -489,12 +516,8 @@ void readItem(QByteArrayView bytes, Scratch &scratch, Row &row)
     const auto readFields = [&] {
         while (!c.atEnd()) {
             const quint64 tag = c.varint();
-            const int wireType = static_cast<int>(tag & 7u);
-            const auto *f = Spec.find(static_cast<qint64>(tag) >> 3);
-            if (!f || (f->needsWireType && f->ownWireType != wireType))
-                c.skip(wireType);
-            else
-                f->read(row, c, wireType, *f, scratch);
+            readField<Spec>(row, c, static_cast<qint64>(tag) >> 3, static_cast<int>(tag & 7u), scratch,
+                            std::make_index_sequence<Spec.fields.size()>());
         }
     };
     if constexpr (Spec.truncation == Truncation::EndsItem) {
@@ -523,13 +546,32 @@ auto decodeItem(QByteArrayView bytes, Scratch &scratch)
     return row;
 }
 
+/// Appends a row equal to the prototype: made in place with each default set directly, which is cheaper than
+/// copying a whole row of absent columns.
+template<const auto &Spec, typename Row>
+Row &emplacePrototype(std::vector<Row> &rows)
+{
+    Row &row = rows.emplace_back();
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (
+            [&] {
+                constexpr auto setup = Spec.fields[I].setup;
+                if constexpr (setup != nullptr)
+                    setup(row, Spec.fields[I]);
+            }(),
+            ...);
+    }(std::make_index_sequence<Spec.fields.size()>());
+    return row;
+}
+
 /// The number of well-formed field-1 records before the first one that would fail the list: the room the
 /// rows need, and no more than the payload can fill.
 qsizetype countListRecords(QByteArrayView bytes);
 
-/// Fails a payload of more records than PayloadLimits::rows; otherwise the room to reserve up front (rows past
-/// it are only made as their records are read).
-std::size_t checkedListRoom(QByteArrayView bytes);
+/// Fails a payload of more records than PayloadLimits::rows; otherwise the room to reserve up front for rows
+/// of `rowSize` bytes: every well-formed record, as long as the rows take at most a few times the payload's own
+/// size (rows past that are only made as their records are read).
+std::size_t checkedListRoom(QByteArrayView bytes, std::size_t rowSize);
 DecodeError tooManyRowsError();
 
 /// Reads a list message. With `skipped`, an item whose only fault is a real without a stored form (NaN, an
@@ -541,8 +583,7 @@ auto decodeList(QByteArrayView bytes, SkippedRecords *skipped = nullptr)
     std::vector<Row> rows;
     if (bytes.isEmpty())
         return rows;
-    rows.reserve(checkedListRoom(bytes));
-    const Row &prototype = prototypeOf<Spec>();
+    rows.reserve(checkedListRoom(bytes, sizeof(Row)));
     Scratch scratch;
     Cursor c(bytes);
     std::size_t index = 0;
@@ -554,10 +595,10 @@ auto decodeList(QByteArrayView bytes, SkippedRecords *skipped = nullptr)
             if (rows.size() >= PayloadLimits::rows)
                 throw tooManyRowsError(); // empty records, which the count does not see, may still make rows
             if (!skipped) {
-                readItem<Spec>(item, scratch, rows.emplace_back(prototype));
+                readItem<Spec>(item, scratch, emplacePrototype<Spec>(rows));
             } else {
                 try {
-                    readItem<Spec>(item, scratch, rows.emplace_back(prototype));
+                    readItem<Spec>(item, scratch, emplacePrototype<Spec>(rows));
                 } catch (const DecodeError &e) {
                     if (e.kind() != DecodeError::Kind::NotFinite)
                         throw;

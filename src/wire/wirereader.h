@@ -8,6 +8,7 @@
 #include <QtCore/QByteArrayView>
 
 #include <bit>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 
@@ -51,21 +52,19 @@ public:
     qint64 offset() const { return m_pos - m_begin; }
     std::size_t remaining() const { return static_cast<std::size_t>(m_end - m_pos); }
 
-    quint64 varint()
+    [[gnu::always_inline]] quint64 varint()
     {
         // One byte is by far the most common case: tags, small ids and flags.
         if (m_pos < m_end && *m_pos < 0x80)
             return *m_pos++;
-        if (m_end - m_pos >= 2 && m_pos[1] < 0x80) {
-            const quint64 v = (m_pos[0] & 0x7Fu) | (static_cast<quint64>(m_pos[1]) << 7);
-            m_pos += 2;
-            return v;
-        }
-        return varintSlow();
+        // With ten bytes left no byte of a varint's value can lie past the end: no check per byte.
+        if (m_end - m_pos >= 10)
+            return varintUnchecked();
+        return varintNearEnd();
     }
 
     /// A varint length followed by that many bytes, which must lie inside the message.
-    QByteArrayView lengthDelimited()
+    [[gnu::always_inline]] QByteArrayView lengthDelimited()
     {
         const quint64 length = varint();
         if (length > remaining())
@@ -81,8 +80,12 @@ public:
         if (remaining() < 8)
             throw outOfRange();
         quint64 bits = 0;
-        for (int i = 7; i >= 0; --i)
-            bits = (bits << 8) | m_pos[i];
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&bits, m_pos, sizeof bits);
+        } else {
+            for (int i = 7; i >= 0; --i)
+                bits = (bits << 8) | m_pos[i];
+        }
         m_pos += 8;
         return std::bit_cast<double>(bits);
     }
@@ -96,6 +99,41 @@ public:
 
 private:
     quint64 varintSlow();
+
+    /// A varint with fewer than ten bytes left (the last fields of a record): it ends at the latest with them,
+    /// so no group can pass the 64 bits of the value.
+    quint64 varintNearEnd()
+    {
+        quint64 value = 0;
+        int shift = 0;
+        while (m_pos < m_end) {
+            const std::uint8_t byte = *m_pos++;
+            value |= static_cast<quint64>(byte & 0x7Fu) << shift;
+            shift += 7;
+            if (byte < 0x80)
+                break;
+        }
+        return value;
+    }
+
+    /// A varint of at least two bytes with ten bytes or more left. The value's groups end with the tenth byte;
+    /// a varint longer than that goes on in varintSlow, whose later groups add nothing.
+    quint64 varintUnchecked()
+    {
+        const std::uint8_t *p = m_pos;
+        quint64 value = p[0] & 0x7Fu;
+        for (int i = 1; i < 10; ++i) {
+            const quint64 byte = p[i];
+            value |= (byte & 0x7Fu) << (7 * i);
+            if (byte < 0x80) {
+                m_pos = p + i + 1;
+                return value;
+            }
+        }
+        m_pos = p + 10;
+        varintSlow(); // consumes the rest of an overlong varint
+        return value;
+    }
 
     const std::uint8_t *m_begin;
     const std::uint8_t *m_pos;

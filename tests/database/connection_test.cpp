@@ -40,3 +40,37 @@ TEST(Connection, RefusesMistakesInsteadOfRunningSomethingElse)
     }
     EXPECT_EQ(connection->query("SELECT count(*) FROM t")[0].at(0), sql::Value(0));
 }
+
+TEST(Connection, RowsHandedOnOneByOneOrAsIntegersReadAsCollectedRowsDo)
+{
+    test::DatabaseFolder folder;
+    auto connection = sql::Connection::open(folder.filePath(), {});
+    connection->executeScript("CREATE TABLE t (k INTEGER, name TEXT, amount REAL);"
+                              "INSERT INTO t VALUES (3, 'c', 1.5), (1, 'a', NULL), (2, NULL, 2.0)");
+    const std::string select = "SELECT k, name, amount FROM t WHERE k >= ? ORDER BY k";
+    const auto rows = connection->query(select, {1});
+    std::vector<std::vector<sql::Value>> handed;
+    connection->prepare(select)->queryEach(std::vector<sql::Value>{1}, [&](std::span<const sql::Value> values) {
+        handed.emplace_back(values.begin(), values.end());
+    });
+    ASSERT_EQ(handed.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(handed[i], rows[i].values());
+
+    EXPECT_EQ(connection->prepare("SELECT k FROM t ORDER BY k")->queryIntegers({}), (std::vector<qint64>{1, 2, 3}));
+    EXPECT_EQ(connection->prepare("SELECT k FROM t WHERE k > 5")->queryIntegers({}), std::vector<qint64>{});
+    // A value of another kind: no list, and the statement is ready for its next use.
+    auto names = connection->prepare("SELECT name FROM t ORDER BY k");
+    EXPECT_EQ(names->queryIntegers({}), std::nullopt);
+    EXPECT_EQ(names->query({}).size(), 3u);
+
+    // A reader that throws leaves the statement reset.
+    auto statement = connection->prepare(select);
+    EXPECT_THROW(statement->queryEach(std::vector<sql::Value>{1},
+                                      [](std::span<const sql::Value>) { throw std::runtime_error("stop"); }),
+                 std::runtime_error);
+    EXPECT_EQ(statement->query(std::vector<sql::Value>{2}).size(), 2u);
+    names.reset();
+    statement.reset();
+    connection->close();
+}

@@ -155,11 +155,10 @@ std::shared_ptr<const std::vector<std::string>> PreparedStatement::columnNames()
     return m_names;
 }
 
-Row PreparedStatement::readRow()
+void PreparedStatement::readValues(std::vector<Value> &values)
 {
-    auto names = columnNames();
-    const int count = int(names->size());
-    std::vector<Value> values;
+    const int count = sqlite3_column_count(m_stmt);
+    values.clear();
     values.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) {
         switch (sqlite3_column_type(m_stmt, i)) {
@@ -185,7 +184,33 @@ Row PreparedStatement::readRow()
             break;
         }
     }
-    return Row(std::move(names), std::move(values));
+}
+
+Row PreparedStatement::readRow()
+{
+    std::vector<Value> values;
+    readValues(values);
+    return Row(columnNames(), std::move(values));
+}
+
+void PreparedStatement::queryEach(std::span<const Value> params,
+                                  const std::function<void(std::span<const Value> values)> &row)
+{
+    bindAll(params);
+    std::vector<Value> values;
+    int rc;
+    try {
+        while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+            readValues(values);
+            row(values);
+        }
+    } catch (...) {
+        reset();
+        throw;
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    reset();
 }
 
 Connection::Connection(sqlite3 *db, QString path, std::size_t cacheSize)

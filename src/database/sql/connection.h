@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -41,6 +42,9 @@ public:
     ExecResult execute(std::span<const Value> params);
     /// Runs a query and collects its rows.
     std::vector<Row> query(std::span<const Value> params);
+    /// Runs a query and hands each row's values (as `query` reads them) to `row`, in one buffer reused from row
+    /// to row: for readers of many rows that keep a few fields of each.
+    void queryEach(std::span<const Value> params, const std::function<void(std::span<const Value> values)> &row);
     /// Runs a query and collects the first column of its rows, when every one is an integer; nullopt (the
     /// statement reset) as soon as one is anything else. For long key lists, without a row object per row.
     std::optional<std::vector<qint64>> queryIntegers(std::span<const Value> params);
@@ -52,6 +56,7 @@ public:
 private:
     [[noreturn]] void fail(int rc);
     Row readRow();
+    void readValues(std::vector<Value> &values);
     std::shared_ptr<const std::vector<std::string>> columnNames();
 
     sqlite3 *m_db;
