@@ -288,7 +288,8 @@ void seedFlockDemo(DevServer &server)
         store->putRows(DemoFarmId, "types", rows);
     }
 
-    // Stock of some feed and produce, so the pickers show quantities.
+    // Stock of some feed and produce, so the pickers show quantities. Quantities are stored in base units (grams,
+    // millilitres, pieces), as the clients convert them: 450 kg and 120 kg of feed, 1,800 eggs, 60 litres of milk.
     if (store->rowPayloads(DemoFarmId, "inventory").empty()) {
         const struct {
             const char *category;
@@ -297,10 +298,10 @@ void seedFlockDemo(DevServer &server)
             double unitCost;
             const char *location;
         } stock[] = {
-            {"feed_type", "Layer Feed", 450, 31.5, "Feed store"},
-            {"feed_type", "Broiler Finisher", 120, 33.0, "Feed store"},
+            {"feed_type", "Layer Feed", 450000, 31.5, "Feed store"},
+            {"feed_type", "Broiler Finisher", 120000, 33.0, "Feed store"},
             {"produce_type", "Chicken Eggs", 1800, 0.15, "Egg room"},
-            {"produce_type", "Cow Milk", 60, 0.6, "Cold room"},
+            {"produce_type", "Cow Milk", 60000, 0.6, "Cold room"},
         };
         std::vector<Inventory> rows;
         for (const auto &item : stock) {

@@ -110,7 +110,7 @@ protected:
     int sentTo(const QString &prefix) const
     {
         int n = 0;
-        for (const test::SentFlockRequest &request : requests)
+        for (const test::SentRequest &request : requests)
             n += request.path.startsWith(prefix) ? 1 : 0;
         return n;
     }
@@ -219,7 +219,7 @@ TEST_F(AddAnimalsTest, ATypedInTypeIsCreatedOnceFirstAndAFailureKeepsTheReviewFo
 {
     int typeStatus = 409;
     int addStatus = 400;
-    answerFor = [&](const test::SentFlockRequest &request) -> std::pair<int, json> {
+    answerFor = [&](const test::SentRequest &request) -> std::pair<int, json> {
         if (request.path.endsWith(u"/type"_s))
             return typeStatus == 200 ? std::pair{200, test::createdTypeReply(77, "Kuroiler", "animal_type", "Bird")}
                                      : std::pair{typeStatus, json{{"success", false}, {"message", "Taken"}}};

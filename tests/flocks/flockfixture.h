@@ -38,7 +38,8 @@ protected:
         access = signInWithAccess(stack, auth, QStringLiteral("FarmOwner"), nlohmann::json{{"farmowner", ownerCodes}});
         ASSERT_TRUE(access);
         stack.http.handler = [this](const net::HttpRequest &request) -> QCoro::Task<net::Reply> {
-            requests.push_back(sentRequestOf(request));
+            const SentRequest sent = sentRequestOf(request);
+            requests.push_back(sent);
             while (hold)
                 co_await QCoro::sleepFor(std::chrono::milliseconds(5));
             if (answerFor) {
@@ -126,7 +127,7 @@ protected:
     nlohmann::json answer = nlohmann::json{{"success", true}, {"message", "done"}};
     int status = 200;
     /// When set, the status and body of each reply by its request (in place of `status` and `answer`).
-    std::function<std::pair<int, nlohmann::json>(const SentFlockRequest &)> answerFor;
+    std::function<std::pair<int, nlohmann::json>(const SentRequest &)> answerFor;
     bool hold = false;
     int refreshes = 0;
 
