@@ -545,6 +545,10 @@ void RecordTransactionScreen::choosePaymentMethod(const db::TypeRow &method)
 void RecordTransactionScreen::chooseDateTime(const QDateTime &dateTime)
 {
     m_form.dateTime = dateTime;
+    // A time the clocks skip where summer time starts is no moment (it would go out as an empty date): counted
+    // from the day's first moment, it lands past the skip by as much as it lay inside it.
+    if (!dateTime.isValid() && dateTime.date().isValid() && dateTime.time().isValid())
+        m_form.dateTime = dateTime.date().startOfDay().addSecs(QTime(0, 0).secsTo(dateTime.time()));
     refresh();
 }
 
