@@ -314,8 +314,13 @@ void toggleStaff(ScheduleAnswers &answers, qint64 staffId, const QString &name)
         answers.staffNames.append(name);
         return;
     }
+    // The names stand in the order of the ids: the member's own entry goes, even if renamed since it was ticked.
+    const qsizetype index = qsizetype(it - answers.staffIds.begin());
     answers.staffIds.erase(it);
-    answers.staffNames.removeOne(name);
+    if (answers.staffNames.size() == qsizetype(answers.staffIds.size()) + 1)
+        answers.staffNames.removeAt(index);
+    else
+        answers.staffNames.removeOne(name);
 }
 
 void dropRemovedStaff(ScheduleAnswers &answers, std::span<const farm::StaffSummary> staff)

@@ -163,8 +163,8 @@ qint64 wholeBaseUnits(double value);
 
 /// The staff member of `userId` among the farm's staff; none when the user has no staff row.
 std::optional<farm::StaffSummary> ownStaffRecord(std::span<const farm::StaffSummary> staff, const QString &userId);
-/// Ticks or unticks a staff member: a selection appends id and name, a deselection removes the id and the
-/// first equal name.
+/// Ticks or unticks a staff member: a selection appends id and name, a deselection removes the id and the name
+/// in its place (the first equal name where the two lists do not pair up).
 void toggleStaff(ScheduleAnswers &answers, qint64 staffId, const QString &name);
 /// Drops the chosen staff that the farm no longer has, with their names.
 void dropRemovedStaff(ScheduleAnswers &answers, std::span<const farm::StaffSummary> staff);
