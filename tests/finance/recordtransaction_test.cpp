@@ -345,6 +345,29 @@ TEST_F(RecordTransactionTest, ATimePickedInTheHourSummerTimeSkipsIsTheMomentAfte
     EXPECT_EQ(requests[0].body["date"], "2026-03-29T03:30:00.000");
 }
 
+TEST_F(RecordTransactionTest, AccountsThatArriveAfterTheScreenOpenedBringTheDefaultAccount)
+{
+    // Opened while the farm data still loaded, the form never took the default account once it came: the tile asked
+    // for an account the screen would have chosen itself a moment later.
+    farmData.set(farm::FarmDataLoadingState{});
+    RecordTransactionScreen *screen = open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->noAccountsNotice()->isVisibleTo(screen));
+    std::vector<db::Account> accounts = twoAccounts();
+    accounts[1].isDefault = true;
+    farmData.set(financeFarm(accounts, FarmTypes));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->form().fromAccountId, std::optional<qint64>(2));
+    EXPECT_EQ(screen->fromAccountTile()->subtitle(), u"Cash box"_s);
+    // A choice of the user's own stays through the next reload.
+    screen->chooseFromAccount(accounts[0]);
+    farm::FarmDataLoadedState reloaded = financeFarm(accounts, FarmTypes);
+    reloaded.generation = 2;
+    farmData.set(reloaded);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->form().fromAccountId, std::optional<qint64>(1));
+}
+
 TEST_F(RecordTransactionTest, ChecksAndRefusalsKeepTheScreenOpenWithItsValues)
 {
     RecordTransactionScreen *screen = open();

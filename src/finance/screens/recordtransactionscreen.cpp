@@ -78,7 +78,12 @@ RecordTransactionScreen::RecordTransactionScreen(FinanceServicesPtr services, st
     layout->addWidget(m_gate);
     m_formPage = buildForm();
     m_gate->addWidget(m_formPage);
-    connect(&m_services->farmData, &engine::StateHolderBase::stateChanged, this, &RecordTransactionScreen::refresh);
+    connect(&m_services->farmData, &engine::StateHolderBase::stateChanged, this, [this] {
+        // Opened before the farm's accounts were there, a new transaction takes the default one once they come.
+        if (!m_edited && !m_form.fromAccountId)
+            m_form.selectDefaultAccount(bookableAccounts(m_services->farmData.state()));
+        refresh();
+    });
     connect(&m_services->access, &engine::StateHolderBase::stateChanged, this, &RecordTransactionScreen::refreshGate);
     refreshGate();
     refresh();
