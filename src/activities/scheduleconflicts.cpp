@@ -130,7 +130,10 @@ std::vector<json> findConflicts(const ScheduleAnswers &answers, std::span<const 
     std::vector<json> conflicts;
     for (const db::ActivityMaster &master : masters) {
         const qint64 start = master.expectedExecutionTime.value_or(0);
-        const Window theirs = windowOf(start, master.expectedCompletionTime);
+        // An end before the start is on the next morning: the schedule holds the rest of its own evening, as a new
+        // schedule that runs into the next day does.
+        const bool overnight = master.expectedCompletionTime && *master.expectedCompletionTime < start;
+        const Window theirs = windowOf(start, overnight ? std::optional<qint64>(DaySeconds) : master.expectedCompletionTime);
         if (!mine.overlaps(theirs))
             continue;
         const std::optional<qint64> day = firstCommonDay(answers, master);
@@ -154,7 +157,8 @@ std::vector<json> findConflicts(const ScheduleAnswers &answers, std::span<const 
                    {"scopeType", scopeType.isEmpty() ? std::string("Unknown") : scopeType.toStdString()},
                    {"scopeName", scopeNameOf(scopeType, master.scopeId, data).toStdString()},
                    {"startDateTime", isoOf(*day, theirs.start).toStdString()},
-                   {"endDateTime", isoOf(*day, master.expectedCompletionTime.value_or(theirs.start)).toStdString()}};
+                   {"endDateTime",
+                    isoOf(overnight ? *day + 1 : *day, master.expectedCompletionTime.value_or(theirs.start)).toStdString()}};
         if (!names.empty())
             entry["staffNames"] = std::move(names);
         conflicts.push_back(std::move(entry));

@@ -161,6 +161,15 @@ QDateTime defaultEndTime(const QDateTime &now)
     return QDateTime(now.date(), QTime(18, 0), now.timeSpec());
 }
 
+QDateTime localDateTime(QDate date, QTime time)
+{
+    const QDateTime moment(date, time);
+    if (moment.isValid() || !date.isValid() || !time.isValid())
+        return moment;
+    // Counted from the day's first moment, the time lands past the gap by the length it lay inside it.
+    return date.startOfDay().addSecs(QTime(0, 0).secsTo(time));
+}
+
 qint64 dayNumberSince2020(QDate date)
 {
     return QDate(2020, 1, 1).daysTo(date);
@@ -305,8 +314,13 @@ void toggleStaff(ScheduleAnswers &answers, qint64 staffId, const QString &name)
         answers.staffNames.append(name);
         return;
     }
+    // The names stand in the order of the ids: the member's own entry goes, even if renamed since it was ticked.
+    const qsizetype index = qsizetype(it - answers.staffIds.begin());
     answers.staffIds.erase(it);
-    answers.staffNames.removeOne(name);
+    if (answers.staffNames.size() == qsizetype(answers.staffIds.size()) + 1)
+        answers.staffNames.removeAt(index);
+    else
+        answers.staffNames.removeOne(name);
 }
 
 void dropRemovedStaff(ScheduleAnswers &answers, std::span<const farm::StaffSummary> staff)

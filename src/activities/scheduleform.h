@@ -130,6 +130,10 @@ QDateTime defaultStartTime(const QDateTime &now);
 /// Today at 18:00, or today at 23:59 when it is already 18:00 or later.
 QDateTime defaultEndTime(const QDateTime &now);
 
+/// `time` on `date` in local time. A time the clocks skip where summer time starts reads as far past the skip as
+/// it lay inside it (02:30 is 03:30 where 02:00 jumps to 03:00), never as an invalid moment.
+QDateTime localDateTime(QDate date, QTime time);
+
 /// Whole days from 2020-01-01 to `date` (a calendar count: summer time never moves it).
 qint64 dayNumberSince2020(QDate date);
 /// Hour × 3600 + minute × 60 + second of the wall-clock time.
@@ -159,8 +163,8 @@ qint64 wholeBaseUnits(double value);
 
 /// The staff member of `userId` among the farm's staff; none when the user has no staff row.
 std::optional<farm::StaffSummary> ownStaffRecord(std::span<const farm::StaffSummary> staff, const QString &userId);
-/// Ticks or unticks a staff member: a selection appends id and name, a deselection removes the id and the
-/// first equal name.
+/// Ticks or unticks a staff member: a selection appends id and name, a deselection removes the id and the name
+/// in its place (the first equal name where the two lists do not pair up).
 void toggleStaff(ScheduleAnswers &answers, qint64 staffId, const QString &name);
 /// Drops the chosen staff that the farm no longer has, with their names.
 void dropRemovedStaff(ScheduleAnswers &answers, std::span<const farm::StaffSummary> staff);

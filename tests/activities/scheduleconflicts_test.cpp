@@ -92,6 +92,22 @@ TEST(ScheduleConflicts, SameDayOverlappingTimeAndAPlaceOrAMemberInCommon)
     }
 }
 
+TEST(ScheduleConflicts, AScheduleThatRunsPastMidnightHoldsTheRestOfItsEvening)
+{
+    // A night watch of 22:00 to 02:00 is stored with an end before its start: it was taken for a moment at 22:00,
+    // so a task at 22:30 with the same member passed as free.
+    db::ActivityMaster nightWatch = master(8, 101, u"2"_s);
+    nightWatch.expectedExecutionTime = 22 * 3600;
+    nightWatch.expectedCompletionTime = 2 * 3600;
+    const farm::FarmDataLoadedState data = farmData();
+    const std::vector<json> found = findConflicts(planned(102, Monday, 22, 23), std::span(&nightWatch, 1), data);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front().at("startDateTime"), "2026-03-02T22:00:00");
+    EXPECT_EQ(found.front().at("endDateTime"), "2026-03-03T02:00:00");
+    // The same evening's early hours are still free.
+    EXPECT_TRUE(findConflicts(planned(102, Monday, 20, 21), std::span(&nightWatch, 1), data).empty());
+}
+
 TEST(ScheduleConflicts, AnEntryNamesWhatClashes)
 {
     const db::ActivityMaster existing[] = {master(5, 101, u"2,3"_s), master(6, 102, u"3"_s)};

@@ -224,6 +224,15 @@ TEST(ScheduleStaff, TickingAndMembersThatLeft)
     EXPECT_EQ(ownStaffRecord(staff, u"user-1"_s)->staffId, 4);
     EXPECT_FALSE(ownStaffRecord(staff, u"user-9"_s));
     EXPECT_FALSE(ownStaffRecord(staff, QString()));
+
+    // Renamed on another device while ticked: the cards carry the new name, and unticking by it left the old name
+    // behind, so the review listed a member who was no longer chosen.
+    ScheduleAnswers renamed = answersOf(u"Cleaning"_s);
+    toggleStaff(renamed, 2, u"Mary"_s);
+    toggleStaff(renamed, 2, u"Mary Achieng"_s);
+    toggleStaff(renamed, 3, u"John"_s);
+    EXPECT_EQ(renamed.staffIds, std::vector<qint64>{3});
+    EXPECT_EQ(renamed.staffNames, QStringList{u"John"_s});
 }
 
 TEST(ScheduleSteps, PagesPerTypeAndDefaults)

@@ -4,6 +4,9 @@
 
 #include "access/screens/noaccesspanel.h"
 #include "engine/widgets/tapframe.h"
+#include "support/core/localzone.h"
+#include "ui/pickers/datepicker.h"
+#include "ui/pickers/timepicker.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPlainTextEdit>
@@ -64,6 +67,21 @@ protected:
         return wizard;
     }
 
+    /// Taps `tile` of the schedule page and picks `day` at `time` in the two pickers it opens.
+    void pickOnTile(const QString &tile, QDate day, QTime time)
+    {
+        QTest::mouseClick(visible<engine::TapFrame>(tile), Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([this] { return window()->findChild<ui::DatePickerSheet *>() != nullptr; }));
+        ui::DatePickerSheet *dates = window()->findChild<ui::DatePickerSheet *>();
+        dates->selectDay(day);
+        dates->confirm();
+        ASSERT_TRUE(test::waitUntil([this] { return window()->findChild<ui::TimePickerSheet *>() != nullptr; }));
+        ui::TimePickerSheet *times = window()->findChild<ui::TimePickerSheet *>();
+        times->setTime(time);
+        times->confirm();
+        ASSERT_TRUE(test::waitUntil([this] { return !window()->findChild<ui::TimePickerSheet *>(); }));
+    }
+
     std::vector<qint64> codes{401, 402, 403, 404, 405, 406, 407, 408};
 };
 
@@ -118,6 +136,30 @@ TEST_F(SchedulingWizardTest, AMiscellaneousTaskFromStaffToTheSentRequest)
     EXPECT_EQ(sent.at("createdBy"), 4); // the signed-in user's own staff row
     EXPECT_EQ(sent.at("expectedExecutionTime"), 8 * 3600);
     EXPECT_TRUE(sent.at("clientRequestId").is_string());
+}
+
+TEST_F(SchedulingWizardTest, AnEndPickedInTheHourSummerTimeSkipsIsTheMomentAfterIt)
+{
+    // On 29 March 2026 Berlin's clocks go from 02:00 straight to 03:00. The pickers' 02:30 of that day is no moment
+    // at all, and such an end counted as earlier than any start: 01:00 to 02:30 was refused as ending first.
+    const test::LocalZone berlin("Europe/Berlin");
+    const QDate springForward(2026, 3, 29);
+    ActivitySchedulingWizard *wizard = open(u"Miscellaneous"_s);
+    tapStaff(2);
+    click(u"Continue with 1 staff member"_s);
+    pickOnTile(u"startTile"_s, springForward, QTime(1, 0));
+    pickOnTile(u"endTile"_s, springForward, QTime(2, 30));
+    EXPECT_EQ(wizard->answers().endDateTime, QDateTime(springForward, QTime(3, 30)));
+    EXPECT_EQ(visible<QLabel>(u"endTileValue"_s)->text(),
+              formatSlashDate(springForward) + u' ' + tr(u"common.at"_s) + u' ' + formatClockTime(QTime(3, 30)));
+    visible<QPushButton>(u"continueToCheck"_s)->click();
+    reachReview(wizard);
+    visible<QPlainTextEdit>(u"notesField"_s)->setPlainText(u"Reset the clocks"_s);
+    visible<QPushButton>(u"createSchedule"_s)->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !bodies.empty(); }));
+    EXPECT_EQ(bodies.front().at("expectedExecutionTime"), 3600);
+    EXPECT_EQ(bodies.front().at("expectedEndDate"), dayNumberSince2020(springForward));
+    EXPECT_EQ(bodies.front().at("expectedEndTime"), 3 * 3600 + 30 * 60);
 }
 
 TEST_F(SchedulingWizardTest, AFailureKeepsTheReviewAndItsAnswers)

@@ -255,6 +255,20 @@ TEST_F(CreateAccountScreenTest, InvalidInputIsShownAndNothingIsSent)
     EXPECT_TRUE(requests.empty());
 }
 
+TEST_F(CreateAccountScreenTest, ANameOfBlanksIsAskedForAgainAndNotSent)
+{
+    // The server takes the name trimmed: blanks alone came back as a refusal about a field the form called valid.
+    CreateAccountScreen *screen = open();
+    fill(screen);
+    screen->nameField()->clear();
+    QTest::keyClicks(screen->nameField(), u"   "_s);
+    QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(showsText(tr(u"common.error"_s) + u": "_s + tr(u"createAccount.accountName"_s)));
+    EXPECT_TRUE(screen->saveButton()->isEnabled());
+    test::spin(50ms);
+    EXPECT_TRUE(requests.empty());
+}
+
 TEST_F(CreateAccountScreenTest, WithoutAccountsThereIsNoRateToAskFor)
 {
     farmData.set(financeFarm({}, {Usd, Kes, Cash}));

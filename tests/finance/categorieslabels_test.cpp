@@ -330,6 +330,27 @@ TEST_F(LabelsScreenTest, NoLabelClosesWithoutATextAndLeavesTheRecentListAlone)
     EXPECT_TRUE(test::runTask(labels->recentLabels()).value_or(QStringList{u"?"_s}).isEmpty());
 }
 
+TEST_F(LabelsScreenTest, TwoQuickTapsChooseTheFirstLabelOnly)
+{
+    // Each tap waited for the recent list on its own: both were reported, both became recent, and the screen closed
+    // with the first while the form had last been told the second.
+    std::vector<std::optional<QString>> reported;
+    std::optional<std::optional<QString>> closedWith;
+    auto *screen = new LabelsScreen(services(), std::nullopt,
+                                    [&](const std::optional<QString> &label) { reported.push_back(label); });
+    QCoro::Task<> waiting = keepLabel(navigator->push<QString>(screen), &closedWith);
+    ASSERT_TRUE(test::waitUntil([screen] { return !screen->loading(); }));
+    ASSERT_NE(screen->row(u"Business"_s), nullptr);
+    ASSERT_NE(screen->row(u"Personal"_s), nullptr);
+    QTest::mouseClick(screen->row(u"Business"_s), Qt::LeftButton);
+    QTest::mouseClick(screen->row(u"Personal"_s), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return closedWith.has_value(); }));
+    test::spin(50ms);
+    EXPECT_EQ(*closedWith, u"Business"_s);
+    EXPECT_EQ(reported, (std::vector<std::optional<QString>>{u"Business"_s}));
+    EXPECT_EQ(test::runTask(labels->recentLabels()).value_or(QStringList()), QStringList{u"Business"_s});
+}
+
 TEST_F(LabelsScreenTest, TheMenuOpensBothScreens)
 {
     auto *menu = push(new FinanceSettingsMenuScreen(services()));

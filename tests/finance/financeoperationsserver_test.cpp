@@ -2,6 +2,7 @@
 // deletes accounts and transactions; the balances follow on the server, in this session's database and in a
 // second signed-in session that only syncs.
 #include "finance/financeoperationscontroller.h"
+#include "finance/screens/transactionform.h"
 
 #include "access/accesscontroller.h"
 #include "database/farmdatabase.h"
@@ -13,6 +14,7 @@
 #include "devserver/proto/transaction.pb.h"
 #include "devserver/sessionendpoint.h"
 #include "devserver/typecatalogue.h"
+#include "locale/translations.h"
 #include "net/authcontroller.h"
 #include "support/core/accesstestkit.h"
 #include "support/core/coro.h"
@@ -251,6 +253,36 @@ TEST_F(FinanceServerTest, BalancesFollowEveryWriteOnTheServerHereAndInAnotherSes
             return there && there->isActive == false;
         },
         10s));
+}
+
+TEST_F(FinanceServerTest, ALabelTakenOffInTheEditFormIsGoneAfterTheSave)
+{
+    // The form left an absent label out of the update, and the server keeps what an update leaves out: the label
+    // the user had taken off was still there after the save.
+    const qint64 till = created(run(CreateAccountRequested{{{"farmId", Farm}, {"accountName", "Till"}, {"currency", "USD"}}}),
+                                false);
+    const qint64 business = typeId("record_label", "Business");
+    ASSERT_GT(business, 0);
+    const qint64 bought = created(run(CreateTransactionRequested{{{"farmId", Farm},
+                                                                  {"accountId", till},
+                                                                  {"recordType", "E"},
+                                                                  {"amount", -8.0},
+                                                                  {"subcategory", typeId("transaction_category", "Feed")},
+                                                                  {"labelId", business},
+                                                                  {"date", "2026-03-14T09:30:00.000"}}}),
+                                  true);
+    ASSERT_GT(bought, 0);
+    const auto &t = local.transactions();
+    const auto rowOf = [&] { return local.select(t).where(t.farmId().eq(Farm) && t.transactionId().eq(bought)).get(); };
+    ASSERT_EQ(rowOf().size(), 1u);
+    ASSERT_EQ(rowOf().front().labelId, std::optional<qint64>(business));
+
+    const auto translations = locale::Translations::load(u"en"_s);
+    TransactionForm form = formOfTransaction(rowOf().front(), farm::FarmDataLoadingState{}, *translations);
+    form.chooseLabel(QString(), {});
+    ASSERT_EQ(run(UpdateTransactionRequested{transactionMap(form, Farm)}).kind, OutcomeKind::Succeeded);
+    EXPECT_FALSE(devserver::ops::readRow<devserver::Transaction>(*store, Farm, "transactions", std::to_string(bought))
+                     ->has_label_id());
 }
 
 TEST_F(FinanceServerTest, TheServerRefusesWhatWouldBreakTheBooks)

@@ -9,6 +9,7 @@
 #include "finance/screens/transactionform.h"
 #include "finance/screens/transactionpickers.h"
 #include "locale/typenames.h"
+#include "support/core/localzone.h"
 
 #include "financescreenfixture.h"
 #include "financetestrows.h"
@@ -325,6 +326,46 @@ TEST_F(RecordTransactionTest, AnExpenseIsRecordedAndTheScreenClosesWithTrue)
     EXPECT_EQ(body, (json{{"farmId", 7}, {"accountId", 2}, {"recordType", "E"}, {"amount", -12.5},
                           {"subcategory", 44}, {"labelId", 69}, {"paymentMethodId", 20}, {"status", "Uncleared"}}));
     EXPECT_EQ(navigator->snackBarText(), u"Transaction recorded successfully!"_s);
+}
+
+TEST_F(RecordTransactionTest, ATimePickedInTheHourSummerTimeSkipsIsTheMomentAfterIt)
+{
+    // On 29 March 2026 Berlin's clocks go from 02:00 straight to 03:00. The pickers' 02:30 of that day is no moment
+    // at all: the date tile read ", " and the transaction went out with an empty date.
+    const test::LocalZone berlin("Europe/Berlin");
+    RecordTransactionScreen *screen = open();
+    QTest::keyClicks(screen->amountField(), u"8"_s);
+    screen->chooseCategory(LayerFeed.typeId, Feed.typeId);
+    screen->chooseDateTime(QDateTime(QDate(2026, 3, 29), QTime(2, 30)));
+    EXPECT_EQ(screen->dateTile()->subtitle(), u"2026-03-29, "_s + timeOfDayText(QTime(3, 30)));
+    answer = json{{"success", true}, {"transactions", test::transactionListOf(31, 1, -8)}};
+    QTest::mouseClick(screen->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([this] { return result.has_value(); }));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].body["date"], "2026-03-29T03:30:00.000");
+}
+
+TEST_F(RecordTransactionTest, AccountsThatArriveAfterTheScreenOpenedBringTheDefaultAccount)
+{
+    // Opened while the farm data still loaded, the form never took the default account once it came: the tile asked
+    // for an account the screen would have chosen itself a moment later.
+    farmData.set(farm::FarmDataLoadingState{});
+    RecordTransactionScreen *screen = open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->noAccountsNotice()->isVisibleTo(screen));
+    std::vector<db::Account> accounts = twoAccounts();
+    accounts[1].isDefault = true;
+    farmData.set(financeFarm(accounts, FarmTypes));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->form().fromAccountId, std::optional<qint64>(2));
+    EXPECT_EQ(screen->fromAccountTile()->subtitle(), u"Cash box"_s);
+    // A choice of the user's own stays through the next reload.
+    screen->chooseFromAccount(accounts[0]);
+    farm::FarmDataLoadedState reloaded = financeFarm(accounts, FarmTypes);
+    reloaded.generation = 2;
+    farmData.set(reloaded);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->form().fromAccountId, std::optional<qint64>(1));
 }
 
 TEST_F(RecordTransactionTest, ChecksAndRefusalsKeepTheScreenOpenWithItsValues)

@@ -170,6 +170,23 @@ TEST_F(OverviewPanelTest, AScopeThatAReloadNoLongerHoldsFallsBackToTheFarm)
     EXPECT_EQ(panel->model().scope(), (overview::OverviewScope{u"Farm"_s, 7, u"Hillside"_s}));
 }
 
+TEST_F(OverviewPanelTest, AScopeAReloadedAssignmentNoLongerCoversFallsBackToTheFarm)
+{
+    // The worker was on the whole farm and looking at Barn B when the assignment narrowed to Barn A: the card kept
+    // showing the barn that is no longer theirs.
+    farmData.set(test::overviewFarm(test::SelectorFarm::wholeFarmScope()));
+    makePanel();
+    panel->navigateToScope(u"Building"_s, 2, u"Barn B"_s);
+    ASSERT_EQ(panel->model().scope().id, std::optional<qint64>(2));
+    farm::FarmDataLoadedState narrowed = test::overviewFarm(test::SelectorFarm::partialScope());
+    narrowed.generation = 2;
+    farmData.set(narrowed);
+    QApplication::processEvents();
+    EXPECT_EQ(panel->model().scope().type, u"Farm"_s);
+    EXPECT_EQ(panel->model().scope().id, std::optional<qint64>(7));
+    EXPECT_EQ(tile(u"Building"_s, 2), nullptr);
+}
+
 TEST_F(OverviewPanelTest, PagingButtonsStepTheWindowOfTheGroup)
 {
     farm::FarmDataLoadedState data = test::overviewFarm();

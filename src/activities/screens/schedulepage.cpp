@@ -209,7 +209,7 @@ private:
         const std::optional<QTime> time = co_await ui::showTimePicker(this, *services->translations, ui::TimePickerOptions{current.time()});
         if (!self || !time)
             co_return;
-        const QDateTime picked(*date, QTime(time->hour(), time->minute()));
+        const QDateTime picked = localDateTime(*date, QTime(time->hour(), time->minute()));
         wizard().update([isEnd, picked](ScheduleAnswers &answers) {
             (isEnd ? answers.endDateTime : answers.startDateTime) = picked;
         });

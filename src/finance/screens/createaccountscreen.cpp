@@ -349,7 +349,8 @@ QCoro::Task<> CreateAccountScreen::showRateHelp()
 bool CreateAccountScreen::validate()
 {
     bool valid = true;
-    if (m_name->text().isEmpty()) {
+    // The server keeps the name trimmed: blanks alone are no name.
+    if (m_name->text().trimmed().isEmpty()) {
         showError(m_nameError, tr(u"common.error"_s) + u": "_s + tr(u"createAccount.accountName"_s));
         valid = false;
     }

@@ -160,6 +160,14 @@ QCoro::Task<> LabelsScreen::search(QString text)
 
 QCoro::Task<> LabelsScreen::selectLabel(std::optional<QString> label)
 {
+    if (m_choosing)
+        co_return;
+    m_choosing = true;
+    co_await finishWith(std::move(label));
+}
+
+QCoro::Task<> LabelsScreen::finishWith(std::optional<QString> label)
+{
     QPointer<LabelsScreen> self(this);
     if (label && !label->isEmpty() && m_services->labels)
         co_await m_services->labels->addRecentLabel(*label);
@@ -177,19 +185,21 @@ QCoro::Task<> LabelsScreen::selectLabel(std::optional<QString> label)
 
 QCoro::Task<> LabelsScreen::createLabel(QString name)
 {
-    if (!m_services->labels)
+    if (!m_services->labels || m_choosing)
         co_return;
+    m_choosing = true;
     QPointer<LabelsScreen> self(this);
     const bool added = co_await m_services->labels->addUserLabel(name);
     if (!self)
         co_return;
     if (!added) {
+        m_choosing = false;
         widgets::showMessage(this, *m_services, u"Label already exists or is invalid"_s);
         co_return;
     }
     QCoro::Task<> reloading = load();
     Q_UNUSED(reloading);
-    co_await selectLabel(name.trimmed());
+    co_await finishWith(name.trimmed());
 }
 
 QCoro::Task<> LabelsScreen::confirmDelete(QString label)

@@ -48,6 +48,8 @@ Q_SIGNALS:
     void shown();
 
 private:
+    /// Makes `label` the recent one, reports it and closes: once, whatever was tapped after.
+    QCoro::Task<> finishWith(std::optional<QString> label);
     void rebuild();
     QWidget *labelRow(const QString &label, bool suggestion, QWidget *parent);
     QString tr(const QString &key) const;
@@ -69,6 +71,8 @@ private:
     bool m_showingSuggestions = false;
     /// Reads are numbered; one that ends after a newer one started is dropped.
     quint64 m_reads = 0;
+    /// A label was chosen (or is being created): further taps change nothing.
+    bool m_choosing = false;
 };
 
 } // namespace tolvane::finance

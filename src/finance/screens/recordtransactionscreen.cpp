@@ -79,7 +79,12 @@ RecordTransactionScreen::RecordTransactionScreen(FinanceServicesPtr services, st
     layout->addWidget(m_gate);
     m_formPage = buildForm();
     m_gate->addWidget(m_formPage);
-    connect(&m_services->farmData, &engine::StateHolderBase::stateChanged, this, &RecordTransactionScreen::refresh);
+    connect(&m_services->farmData, &engine::StateHolderBase::stateChanged, this, [this] {
+        // Opened before the farm's accounts were there, a new transaction takes the default one once they come.
+        if (!m_edited && !m_form.fromAccountId)
+            m_form.selectDefaultAccount(bookableAccounts(m_services->farmData.state()));
+        refresh();
+    });
     connect(&m_services->access, &engine::StateHolderBase::stateChanged, this, &RecordTransactionScreen::refreshGate);
     refreshGate();
     refresh();
@@ -546,6 +551,10 @@ void RecordTransactionScreen::choosePaymentMethod(const db::TypeRow &method)
 void RecordTransactionScreen::chooseDateTime(const QDateTime &dateTime)
 {
     m_form.dateTime = dateTime;
+    // A time the clocks skip where summer time starts is no moment (it would go out as an empty date): counted
+    // from the day's first moment, it lands past the skip by as much as it lay inside it.
+    if (!dateTime.isValid() && dateTime.date().isValid() && dateTime.time().isValid())
+        m_form.dateTime = dateTime.date().startOfDay().addSecs(QTime(0, 0).secsTo(dateTime.time()));
     refresh();
 }
 

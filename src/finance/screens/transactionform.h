@@ -105,8 +105,8 @@ QString timeOfDayText(const QTime &time);
 QString isoLocalText(const QDateTime &dateTime);
 
 /// The body of the create or update request. Absent values are left out; a destination only goes with a
-/// transfer, and "transactionId" only with an edited transaction. The amount is rounded to cents and
-/// negative for an expense.
+/// transfer, and "transactionId" only with an edited transaction, whose missing label goes as a null "labelId"
+/// (an update keeps what it leaves out). The amount is rounded to cents and negative for an expense.
 nlohmann::json transactionMap(const TransactionForm &form, std::optional<qint64> farmId);
 
 /// "<main> > <category>" with the parent, else the category's own name, localized.

@@ -6,6 +6,7 @@
 #include "overview/screens/overviewlook.h"
 #include "overview/screens/overviewoptionsbutton.h"
 #include "overview/screens/visualpage.h"
+#include "overview/visualgroups.h"
 #include "qr/widgets/qrscannerservice.h"
 #include "engine/widgets/look.h"
 #include "ui/pickers/datepicker.h"
@@ -104,9 +105,11 @@ void OverviewPanel::follow()
     if (loaded) {
         m_model.initialiseFrom(state);
         m_model.pickUpAssignedScope(state);
-        // A scope the reload no longer holds (deleted, or moved out of reach) falls back to the farm.
+        // A scope the reload no longer holds (deleted, or moved out of reach) or that a narrowed assignment no
+        // longer covers falls back to the farm.
         const OverviewScope &scope = m_model.scope();
-        if (scope.id && !scopeEntityLoaded(*loaded, scope.type, *scope.id))
+        if (scope.id && (!scopeEntityLoaded(*loaded, scope.type, *scope.id)
+                         || !assignmentCovers(m_model.assignedScope(), scope.type, *scope.id)))
             m_model.navigateToScope(state, u"Farm"_s, std::nullopt, std::nullopt, translated(u"entitySelector.allAssigned"_s));
         else if (scope.type == u"Farm"_s && scope.id != loaded->selectedFarmId)
             m_model.navigateToScope(state, u"Farm"_s, std::nullopt, std::nullopt, QString());
