@@ -24,6 +24,7 @@
 #include "support/core/coro.h"
 #include "support/core/nettestkit.h"
 #include "support/server/generatedfarm.h"
+#include "support/server/serversignin.h"
 #include "support/server/serverstack.h"
 #include "support/server/servertokens.h"
 #include "support/server/synceddevice.h"
@@ -72,19 +73,13 @@ protected:
         test::storeGeneratedFarm(local, rows);
         put(Neighbour, devserver::generateFarm(Neighbour, "someone-else", shape, 6));
 
-        stack.signIn(u"structures@example.com"_s, QString::fromLatin1(test::ServerStack::DemoPassword));
-        ASSERT_TRUE(test::runTask(auth.add(net::CheckAuthStatus{})));
-        test::storeAccessMap(stack.services, {{"farmowner", {104, 111}}});
-        access = std::make_unique<access::AccessController>(auth, stack.session.secureStorage());
-        ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<access::AccessMapsLoaded>(access->state()); }));
+        access = test::signInOnServer(stack, auth, u"structures@example.com"_s, {{"farmowner", {104, 111}}});
+        ASSERT_TRUE(access);
         controller = std::make_unique<farm::FarmOperationsController>(farm::FarmOperationsServices{
             auth, *access, stack.session.secureStorage(), stack.transport, db::FarmDatabaseOptions{dir.path()}, {}, {},
-            {}, test::fastApiTimings()});
-        devserver::accounts::AccountsStore(stack.database())
-            .addFarmMember(test::serverUser(stack.server.server(), u"manager-61"_s).id,
-                           {Farm, u"Structure Farm"_s, u"Poultry"_s, u"FarmManager"_s});
-        manager = std::make_unique<test::SyncedDevice>(stack.server, u"manager-61"_s, Farm);
-        ASSERT_TRUE(manager->connect());
+            {}, test::serverApiTimings()});
+        manager = test::connectedMember(stack, u"manager-61"_s, {Farm, u"Structure Farm"_s, u"Poultry"_s, u"FarmManager"_s});
+        ASSERT_TRUE(manager);
     }
     void TearDown() override
     {
@@ -93,14 +88,7 @@ protected:
         local.close();
     }
 
-    void put(qint64 farmId, const std::vector<devserver::GeneratedRow> &rows)
-    {
-        std::map<std::string, std::vector<const google::protobuf::Message *>> tables;
-        for (const devserver::GeneratedRow &row : rows)
-            tables[row.tableKey].push_back(row.record.get());
-        for (const auto &[table, records] : tables)
-            store->putRows(farmId, table, records);
-    }
+    void put(qint64 farmId, const std::vector<devserver::GeneratedRow> &rows) { test::putGeneratedFarm(*store, farmId, rows); }
 
     /// The farm as this device's farm data store would load it.
     farm::FarmDataFields loaded(db::FarmDatabase &db)

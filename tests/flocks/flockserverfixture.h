@@ -74,11 +74,7 @@ protected:
 
     void putRows(qint64 farmId, const std::vector<devserver::GeneratedRow> &rows)
     {
-        std::map<std::string, std::vector<const google::protobuf::Message *>> tables;
-        for (const devserver::GeneratedRow &row : rows)
-            tables[row.tableKey].push_back(row.record.get());
-        for (const auto &[table, records] : tables)
-            store->putRows(farmId, table, records);
+        putGeneratedFarm(*store, farmId, rows);
     }
 
     template<typename Event>

@@ -54,4 +54,13 @@ std::size_t storeGeneratedFarm(db::FarmDatabase &database, const std::vector<dev
     return written;
 }
 
+void putGeneratedFarm(devserver::FarmStore &store, qint64 farmId, const std::vector<devserver::GeneratedRow> &rows)
+{
+    std::map<std::string, std::vector<const google::protobuf::Message *>> tables;
+    for (const devserver::GeneratedRow &row : rows)
+        tables[row.tableKey].push_back(row.record.get());
+    for (const auto &[table, records] : tables)
+        store.putRows(farmId, table, records);
+}
+
 } // namespace tolvane::test
