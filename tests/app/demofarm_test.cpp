@@ -11,6 +11,9 @@
 #include "app/widgets/farmmenu.h"
 #include "app/widgets/shownfarmselection.h"
 #include "devserver/farmstore.h"
+#include "flocks/screens/addanimalsscreen.h"
+#include "flocks/screens/addflockscreen.h"
+#include "flocks/screens/removeanimalsscreen.h"
 #include "flocks/screens/trackedproducescreen.h"
 #include "flocks/screens/typepricesscreen.h"
 #include "flocks/screens/unitpreferencesscreen.h"
@@ -251,6 +254,29 @@ TEST_F(DemoFarmTest, TheFarmSettingsHubOpensTheFlockCatalogueScreens)
         QCoro::Task<bool> closing = navigator.requestDismissTopSheet();
         Q_UNUSED(closing);
         ASSERT_TRUE(test::waitUntil([&] { return navigator.sheetCount() == sheets; }));
+    }
+}
+
+TEST_F(DemoFarmTest, TheOptionsMenusFlockEntriesOpenTheFlockScreensFromTheNavigatorTheyAreGiven)
+{
+    ASSERT_NO_FATAL_FAILURE(startAsDemoOwner());
+    ASSERT_TRUE(test::waitUntil([&] { const auto *f = loadedFarm(); return f && !f->flocks->empty(); }, 20s));
+    const qint64 flockId = loadedFarm()->flocks->front().id;
+    engine::Navigator &navigator = roleApp()->navigator();
+    const auto menu = app::farmMenuServices(services(), roleApp()->session());
+    // The menu calls its links with the navigator itself as the context, once its sheets have closed.
+    const std::pair<std::function<void()>, bool (*)(const QWidget *)> cases[] = {
+        {[&] { menu->links.addFlock(&navigator); }, &holds<flocks::AddFlockScreen>},
+        {[&] { menu->links.addAnimals(&navigator, flockId); }, &holds<flocks::AddAnimalsScreen>},
+        {[&] { menu->links.removeAnimals(&navigator, flockId); }, &holds<flocks::RemoveAnimalsScreen>},
+    };
+    for (const auto &[open, isItsScreen] : cases) {
+        const int depth = navigator.depth();
+        open();
+        ASSERT_TRUE(test::waitUntil([&] { return navigator.depth() == depth + 1; }));
+        EXPECT_TRUE(isItsScreen(navigator.currentPage()));
+        navigator.pop();
+        ASSERT_TRUE(test::waitUntil([&] { return navigator.depth() == depth; }));
     }
 }
 
