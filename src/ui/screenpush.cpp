@@ -1,5 +1,7 @@
 #include "ui/screenpush.h"
 
+#include "engine/widgets/dialoghost.h"
+
 #include <QtWidgets/QWidget>
 
 namespace tolvane::ui {
@@ -12,7 +14,8 @@ QString screenRouteName(const QWidget *screen)
 
 std::shared_ptr<engine::Completion> pushScreenPage(QWidget *context, QWidget *screen)
 {
-    engine::Navigator *navigator = engine::Navigator::of(context);
+    // The context may be the navigator itself, as the links of its sheets are given once the sheets have closed.
+    engine::Navigator *navigator = engine::navigatorFor(context);
     if (!navigator) {
         delete screen;
         auto done = std::make_shared<engine::Completion>();

@@ -9,7 +9,6 @@
 #include "app/widgets/farmtab.h"
 #include "app/widgets/financetab.h"
 #include "app/widgets/flockmanagemententry.h"
-#include "engine/widgets/dialoghost.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "farm/farmdatastore.h"
@@ -112,32 +111,27 @@ overview::MenuServicesPtr farmMenuServices(AppServices &services, AppSession &se
     };
     // Adding a flock and adding or removing animals open the screens flock management opens, on the flock as the
     // store holds it now (the menu may have been opened on an older state).
-    // The menu hands its navigator as the context; the flock links push from a page of it.
-    const auto pageFor = [](QWidget *context) -> QWidget * {
-        engine::Navigator *navigator = engine::navigatorFor(context);
-        return navigator && navigator->currentPage() ? navigator->currentPage() : context;
-    };
-    links.addFlock = [catalogue, pageFor](QWidget *context) {
+    links.addFlock = [catalogue](QWidget *context) {
         if (catalogue->links.addFlock)
-            catalogue->links.addFlock(pageFor(context));
+            catalogue->links.addFlock(context);
     };
     const farm::FarmDataStore *store = &source->store();
-    links.addAnimals = [catalogue, store, pageFor](QWidget *context, qint64 flockId) {
+    links.addAnimals = [catalogue, store](QWidget *context, qint64 flockId) {
         const farm::FarmDataLoadedState *data = farm::loadedFarmData(store->state());
         if (!data || !catalogue->links.addAnimals)
             return;
         for (const farm::FlockSummary &flock : *data->flocks)
             if (flock.id == flockId)
-                return catalogue->links.addAnimals(pageFor(context), flock);
+                return catalogue->links.addAnimals(context, flock);
     };
-    links.removeAnimals = [catalogue, store, pageFor](QWidget *context, qint64 flockId) {
+    links.removeAnimals = [catalogue, store](QWidget *context, qint64 flockId) {
         const farm::FarmDataLoadedState *data = farm::loadedFarmData(store->state());
         if (!data || !catalogue->links.removeAnimals)
             return;
         for (const farm::FlockSummary &flock : *data->flocks)
             if (flock.id == flockId)
                 return catalogue->links.removeAnimals(
-                    pageFor(context), flock, std::vector<farm::AnimalSummary>(data->animals->begin(), data->animals->end()));
+                    context, flock, std::vector<farm::AnimalSummary>(data->animals->begin(), data->animals->end()));
     };
     return std::make_shared<const overview::OverviewMenuServices>(overview::OverviewMenuServices{
         services.auth(),
