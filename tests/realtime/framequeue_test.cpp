@@ -204,7 +204,9 @@ TEST_F(FrameQueueTest, AHandlerThatClearsTheQueueStopsTheFramesAfterIt)
                 queue->clear();
         },
         Threshold);
-    queue->push(message("large", 1, 10'000));
+    // Large enough that its parse is still under way when the next two are pushed: a parse finished before
+    // "close" arrives hands frame 1 on at once, and "small" is then pushed after the clear, not dropped by it.
+    queue->push(message("large", 1, 4'000'000));
     queue->push(message("close", 2));
     queue->push(message("small", 3));
     ASSERT_TRUE(waitUntil([&] { return received.order.size() >= 2; }));
