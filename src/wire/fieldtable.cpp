@@ -2,9 +2,51 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace tolvane::wire::detail {
+
+QString textFromUtf8(QByteArrayView bytes)
+{
+    const qsizetype n = bytes.size();
+    if (n == 0)
+        return QString::fromUtf8(bytes); // keeps the null or empty string it makes
+    QString text(n, Qt::Uninitialized);
+    auto *out = reinterpret_cast<char16_t *>(text.data());
+    const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    if (n >= 16) {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i seen = zero;
+        const auto widen = [&](qsizetype at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + at));
+            seen = _mm_or_si128(seen, v);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at + 8), _mm_unpackhi_epi8(v, zero));
+        };
+        for (; i + 16 <= n; i += 16)
+            widen(i);
+        if (i < n)
+            widen(n - 16); // the last sixteen bytes again, overlapping what is written
+        if (_mm_movemask_epi8(seen) != 0)
+            return QString::fromUtf8(bytes);
+        return text;
+    }
+#endif
+    unsigned char seen = 0;
+    for (; i < n; ++i) {
+        seen |= in[i];
+        out[i] = in[i];
+    }
+    if (seen & 0x80u)
+        return QString::fromUtf8(bytes);
+    return text;
+}
 
 QString quantityMapJson(const std::vector<std::pair<qint64, double>> &map, std::string &buffer)
 {

@@ -173,6 +173,10 @@ inline void store(RowOf<Member> &row, bool present, T &&value)
         row.*Member = {};
 }
 
+/// A text from UTF-8 bytes, as QString::fromUtf8 makes it (malformed sequences become U+FFFD); ASCII, by far
+/// the most common text on the wire, is widened in one pass straight into the string.
+QString textFromUtf8(QByteArrayView bytes);
+
 inline QString latin1(const std::string &s)
 {
     return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
@@ -260,7 +264,7 @@ void readText(RowOf<M> &row, Cursor &c, int, const FieldSpec<RowOf<M>> &f, Scrat
 {
     // Malformed UTF-8 never fails a text: each bad sequence becomes U+FFFD.
     const QByteArrayView bytes = c.lengthDelimited();
-    store<M>(row, f.presence != Presence::NonEmpty || !bytes.isEmpty(), QString::fromUtf8(bytes));
+    store<M>(row, f.presence != Presence::NonEmpty || !bytes.isEmpty(), textFromUtf8(bytes));
 }
 
 template<auto M>
@@ -319,7 +323,7 @@ void readFramedTextList(RowOf<M> &row, Cursor &c, int, const FieldSpec<RowOf<M>>
 {
     countListElements(s, 1);
     c.varint();
-    appendListElement<M>(row, QString::fromUtf8(c.lengthDelimited()));
+    appendListElement<M>(row, textFromUtf8(c.lengthDelimited()));
 }
 
 /// One entry of a quantity map: a nested message of key (field 1, varint) and amount (field 2, eight bytes).
@@ -506,14 +510,43 @@ inline void readField(Row &row, Cursor &c, qint64 number, int wireType, Scratch 
         c.skip(wireType);
 }
 
+/// The one-byte tag a field is expected under, or -1 when it has none (a number past 15, or a reader that
+/// takes more than one wire type).
+template<typename Field>
+constexpr int expectedTag(const Field &field)
+{
+    return field.ownWireType >= 0 && field.number < 16 ? (field.number << 3) | field.ownWireType : -1;
+}
+
+/// Encoders write fields in the order of their numbers, as the tables list them: the fields are first read in
+/// that order, each by testing whether the next byte is its tag. That is what the loop would do with the same
+/// tags (only the next tag is ever read), without looking the number up; the first tag out of order hands the
+/// rest of the item to the loop.
+template<const auto &Spec, typename Row, std::size_t... I>
+[[gnu::always_inline]] inline void readFieldsInOrder(Row &row, Cursor &c, Scratch &scratch, std::index_sequence<I...>)
+{
+    (
+        [&] {
+            constexpr int tag = expectedTag(Spec.fields[I]);
+            if constexpr (tag >= 0) {
+                if (!c.atEnd() && *c.position() == tag) {
+                    c.advance(1);
+                    readFieldAt<Spec, I>(row, c, tag & 7, scratch);
+                }
+            }
+        }(),
+        ...);
+}
+
 /// Reads one item message into `row`, which holds the prototype's defaults.
 template<const auto &Spec, typename Row>
-void readItem(QByteArrayView bytes, Scratch &scratch, Row &row)
+void readItem(QByteArrayView bytes, Scratch &scratch, Row &row, const std::uint8_t *readableEnd = nullptr)
 {
     if (bytes.isEmpty() && !Spec.acceptsEmptyInput)
         throw emptyInputError(Spec.name);
-    Cursor c(bytes);
+    Cursor c(bytes, readableEnd);
     const auto readFields = [&] {
+        readFieldsInOrder<Spec>(row, c, scratch, std::make_index_sequence<Spec.fields.size()>());
         while (!c.atEnd()) {
             const quint64 tag = c.varint();
             readField<Spec>(row, c, static_cast<qint64>(tag) >> 3, static_cast<int>(tag & 7u), scratch,
@@ -595,10 +628,10 @@ auto decodeList(QByteArrayView bytes, SkippedRecords *skipped = nullptr)
             if (rows.size() >= PayloadLimits::rows)
                 throw tooManyRowsError(); // empty records, which the count does not see, may still make rows
             if (!skipped) {
-                readItem<Spec>(item, scratch, emplacePrototype<Spec>(rows));
+                readItem<Spec>(item, scratch, emplacePrototype<Spec>(rows), c.end());
             } else {
                 try {
-                    readItem<Spec>(item, scratch, emplacePrototype<Spec>(rows));
+                    readItem<Spec>(item, scratch, emplacePrototype<Spec>(rows), c.end());
                 } catch (const DecodeError &e) {
                     if (e.kind() != DecodeError::Kind::NotFinite)
                         throw;

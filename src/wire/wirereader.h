@@ -39,11 +39,21 @@ namespace detail {
 /// stops at the end (varints) or raises DecodeError::OutOfRange (lengths and fixed-size values).
 class Cursor {
 public:
-    Cursor(const std::uint8_t *begin, const std::uint8_t *end) : m_begin(begin), m_pos(begin), m_end(end) {}
+    Cursor(const std::uint8_t *begin, const std::uint8_t *end) : m_begin(begin), m_pos(begin), m_end(end), m_readable(end)
+    {
+    }
     explicit Cursor(QByteArrayView bytes)
         : Cursor(reinterpret_cast<const std::uint8_t *>(bytes.data()),
                  reinterpret_cast<const std::uint8_t *>(bytes.data()) + bytes.size())
     {
+    }
+    /// A cursor over `bytes`, which lie inside a larger buffer that goes on up to `readableEnd`: a varint near
+    /// the end of `bytes` may then be read ahead without a check per byte, and read again with checks when it
+    /// turns out to run past them. Nothing past `bytes` ever becomes part of a value.
+    Cursor(QByteArrayView bytes, const std::uint8_t *readableEnd) : Cursor(bytes)
+    {
+        if (readableEnd != nullptr && readableEnd > m_readable)
+            m_readable = readableEnd;
     }
 
     bool atEnd() const { return m_pos >= m_end; }
@@ -57,9 +67,15 @@ public:
         // One byte is by far the most common case: tags, small ids and flags.
         if (m_pos < m_end && *m_pos < 0x80)
             return *m_pos++;
-        // With ten bytes left no byte of a varint's value can lie past the end: no check per byte.
-        if (m_end - m_pos >= 10)
-            return varintUnchecked();
+        // With ten readable bytes left no byte of a varint's value can lie past them: no check per byte. One that
+        // ended past this message's own end is read again, stopping at that end.
+        if (m_readable - m_pos >= 10) {
+            const std::uint8_t *start = m_pos;
+            const quint64 value = varintUnchecked();
+            if (m_pos <= m_end)
+                return value;
+            m_pos = start;
+        }
         return varintNearEnd();
     }
 
@@ -102,7 +118,7 @@ private:
 
     /// A varint with fewer than ten bytes left (the last fields of a record): it ends at the latest with them,
     /// so no group can pass the 64 bits of the value.
-    quint64 varintNearEnd()
+    [[gnu::always_inline]] quint64 varintNearEnd()
     {
         quint64 value = 0;
         int shift = 0;
@@ -118,10 +134,12 @@ private:
 
     /// A varint of at least two bytes with ten bytes or more left. The value's groups end with the tenth byte;
     /// a varint longer than that goes on in varintSlow, whose later groups add nothing.
-    quint64 varintUnchecked()
+    [[gnu::always_inline]] quint64 varintUnchecked()
     {
         const std::uint8_t *p = m_pos;
         quint64 value = p[0] & 0x7Fu;
+        // Unrolled, each byte position has a branch of its own, which a field of steady width predicts well.
+#pragma GCC unroll 10
         for (int i = 1; i < 10; ++i) {
             const quint64 byte = p[i];
             value |= (byte & 0x7Fu) << (7 * i);
@@ -138,6 +156,7 @@ private:
     const std::uint8_t *m_begin;
     const std::uint8_t *m_pos;
     const std::uint8_t *m_end;
+    const std::uint8_t *m_readable; ///< at or past m_end: where the bytes that may be read ahead end
 };
 
 } // namespace detail

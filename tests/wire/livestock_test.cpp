@@ -196,6 +196,20 @@ TEST(AnimalDecoder, FollowsItsFieldTable)
              with(allFalse, [](R &r) { r.birthDate = 0x48; })},
         },
         [](const QByteArray &b) { return decodeAnimal(b); }, [](const QByteArray &b) { return decodeAnimalList(b); });
+
+    // A varint cut short at the end of a record that another record follows: the next record's bytes, which
+    // a read ahead sees, never become part of it, whatever the number of groups read before the end.
+    for (int groups = 1; groups <= 9; ++groups) {
+        SCOPED_TRACE(std::to_string(groups) + " groups");
+        const QByteArray cutShort = WireBytes().varint(1, 1).tag(5, 0).raw(QByteArray(groups, '\xFF')).build();
+        const auto rows = decodeAnimalList(test::listOf({cutShort, encode(a)}));
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_TRUE(test::sameColumns(rows[0], with(allFalse, [&](R &r) {
+            r.birthDate = (qint64(1) << (7 * groups)) - 1;
+        })));
+        EXPECT_EQ(rows[1].animalId.value(), 1);
+        EXPECT_EQ(rows[1].updatedAt.value(), 6);
+    }
 }
 
 TEST(TypeDecoder, EndsItsReadingAtATruncatedValue)

@@ -55,6 +55,52 @@ TEST(DataReportDecoder, FollowsItsFieldTable)
         [](const QByteArray &b) { return decodeDataReportList(b); });
 }
 
+TEST(DataReportDecoder, TextsReadAsQtReadsUtf8)
+{
+    // Plain ASCII is widened in blocks of sixteen bytes, the last block overlapping the one before; every
+    // other text goes the general way. Lengths around the block size, with the odd byte at each edge.
+    const auto variants = [](int n) {
+        const QByteArray ascii(n, 'a');
+        std::vector<std::pair<const char *, QByteArray>> out{{"ascii", ascii}};
+        if (n >= 2) {
+            out.push_back({"e-acute first", QByteArray("\xC3\xA9") + ascii.left(n - 2)});
+            out.push_back({"e-acute last", ascii.left(n - 2) + QByteArray("\xC3\xA9")});
+        }
+        out.push_back({"bad byte last", ascii.left(n - 1) + '\xFF'});
+        out.push_back({"bad byte in the middle", ascii.left(n / 2) + '\x80' + ascii.left(n - n / 2 - 1)});
+        out.push_back({"cut-short sequence last", ascii.left(n - 1) + '\xE2'});
+        return out;
+    };
+    for (const int n : {1, 2, 7, 15, 16, 17, 31, 32, 33, 47, 100, 257}) {
+        for (const auto &[name, utf8] : variants(n)) {
+            SCOPED_TRACE(std::string(name) + ", " + std::to_string(n) + " bytes");
+            const db::DataReportsCompanion row =
+                decodeDataReport(WireBytes().varint(1, 1).bytes(4, utf8).bytes(5, utf8).build());
+            EXPECT_EQ(row.rawDataJson.value(), QString::fromUtf8(utf8));
+            EXPECT_EQ(row.affectedRowsJson.value(), QString::fromUtf8(utf8));
+        }
+    }
+}
+
+TEST(DataReportDecoder, FieldsOutOfOrderGiveTheSameRow)
+{
+    // Fields are first read in the order of their numbers; any other order, a repeat or an unknown field in
+    // between must come to what the plain loop makes of the same bytes.
+    const QByteArray inOrder = WireBytes().varint(1, 7).varint(2, 3).text(4, "{}").text(5, "[]").varint(7, 1900)
+                                   .varint(11, 12).varint(12, 5).varint(13, 6).build();
+    const QByteArray reversed = WireBytes().varint(13, 6).varint(12, 5).varint(11, 12).varint(7, 1900)
+                                    .text(5, "[]").text(4, "{}").varint(2, 3).varint(1, 7).build();
+    const QByteArray repeatedAndUnknown = WireBytes().varint(1, 99).varint(2, 3).varint(30, 1).text(4, "x")
+                                              .varint(1, 7).text(5, "[]").text(4, "{}").varint(7, 1900)
+                                              .varint(11, 12).varint(12, 5).varint(13, 6).build();
+    const db::DataReportsCompanion expected = decodeDataReport(inOrder);
+    EXPECT_EQ(expected.reportId.value(), 7);
+    EXPECT_EQ(expected.rawDataJson.value(), u"{}"_s);
+    EXPECT_EQ(expected.updatedAt.value(), 6);
+    EXPECT_TRUE(test::sameColumns(decodeDataReport(reversed), expected));
+    EXPECT_TRUE(test::sameColumns(decodeDataReport(repeatedAndUnknown), expected));
+}
+
 TEST(ProduceSaleDecoder, FollowsItsFieldTable)
 {
     using R = db::ProduceSalesCompanion;
