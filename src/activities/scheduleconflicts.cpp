@@ -6,6 +6,7 @@
 #include <QtCore/QHash>
 
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 using nlohmann::json;
@@ -15,6 +16,7 @@ namespace tolvane::activities {
 namespace {
 
 constexpr qint64 DaySeconds = 86400;
+constexpr qint64 Never = std::numeric_limits<qint64>::max();
 
 /// Sunday 0 to Saturday 6.
 int weekdayOf(qint64 day)
@@ -58,12 +60,14 @@ bool plannedOn(const ScheduleAnswers &answers, qint64 day)
     return (*bits & (1 << weekdayOf(day))) != 0;
 }
 
-/// The first day both take place on: weekly patterns repeat, so a week from the later start covers them all.
-std::optional<qint64> firstCommonDay(const ScheduleAnswers &answers, const db::ActivityMaster &master)
+/// The first day the new schedule takes place on `after` days after a day the master does (0: the same day):
+/// weekly patterns repeat, so a week from the later start covers them all.
+std::optional<qint64> firstCommonDay(const ScheduleAnswers &answers, const db::ActivityMaster &master, qint64 after = 0)
 {
-    const qint64 from = std::max(dayNumberSince2020(answers.startDateTime.date()), master.expectedExecutionDate.value_or(0));
+    const qint64 from =
+        std::max(dayNumberSince2020(answers.startDateTime.date()), master.expectedExecutionDate.value_or(0) + after);
     for (qint64 day = from; day < from + 7; ++day)
-        if (plannedOn(answers, day) && masterFallsOn(master, day))
+        if (plannedOn(answers, day) && masterFallsOn(master, day - after))
             return day;
     return std::nullopt;
 }
@@ -134,11 +138,16 @@ std::vector<json> findConflicts(const ScheduleAnswers &answers, std::span<const 
         // schedule that runs into the next day does.
         const bool overnight = master.expectedCompletionTime && *master.expectedCompletionTime < start;
         const Window theirs = windowOf(start, overnight ? std::optional<qint64>(DaySeconds) : master.expectedCompletionTime);
-        if (!mine.overlaps(theirs))
+        // The first day they clash on, in a run's own evening or in the next morning an overnight run still holds
+        // until its end; the entry names the run that clashes first.
+        const qint64 evening = mine.overlaps(theirs) ? firstCommonDay(answers, master).value_or(Never) : Never;
+        const qint64 morning = overnight && *master.expectedCompletionTime > 0
+                                       && mine.overlaps(Window{0, *master.expectedCompletionTime})
+                                   ? firstCommonDay(answers, master, 1).value_or(Never)
+                                   : Never;
+        if (evening == Never && morning == Never)
             continue;
-        const std::optional<qint64> day = firstCommonDay(answers, master);
-        if (!day)
-            continue;
+        const qint64 day = morning <= evening ? morning - 1 : evening;
         const QString scopeType = typeNames.value(master.scopeTypeId.value_or(0));
         const bool samePlace = answers.scopeType && answers.scopeId && scopeType.compare(*answers.scopeType, Qt::CaseInsensitive) == 0
                                && master.scopeId == *answers.scopeId;
@@ -156,9 +165,9 @@ std::vector<json> findConflicts(const ScheduleAnswers &answers, std::span<const 
                    {"activityType", typeNames.value(master.activityTypeId.value_or(0), u"Unknown"_s).toStdString()},
                    {"scopeType", scopeType.isEmpty() ? std::string("Unknown") : scopeType.toStdString()},
                    {"scopeName", scopeNameOf(scopeType, master.scopeId, data).toStdString()},
-                   {"startDateTime", isoOf(*day, theirs.start).toStdString()},
+                   {"startDateTime", isoOf(day, theirs.start).toStdString()},
                    {"endDateTime",
-                    isoOf(overnight ? *day + 1 : *day, master.expectedCompletionTime.value_or(theirs.start)).toStdString()}};
+                    isoOf(overnight ? day + 1 : day, master.expectedCompletionTime.value_or(theirs.start)).toStdString()}};
         if (!names.empty())
             entry["staffNames"] = std::move(names);
         conflicts.push_back(std::move(entry));

@@ -46,17 +46,23 @@ db::ActivityMaster master(qint64 id, qint64 coop, QString staff, int weekdays = 
     return m;
 }
 
-/// A new schedule on `coop` with staff 2 on `day`, from `from` to `to` o'clock.
-ScheduleAnswers planned(qint64 coop, QDate day, int from, int to)
+/// A new schedule on `coop` with staff 2 on `day`, from `from` to `to`.
+ScheduleAnswers plannedAt(qint64 coop, QDate day, QTime from, QTime to)
 {
     ScheduleAnswers answers;
     answers.activityType = u"Miscellaneous"_s;
     answers.scopeType = u"Coop"_s;
     answers.scopeId = coop;
     answers.staffIds = {2};
-    answers.startDateTime = QDateTime(day, QTime(from, 30));
-    answers.endDateTime = QDateTime(day, QTime(to, 0));
+    answers.startDateTime = QDateTime(day, from);
+    answers.endDateTime = QDateTime(day, to);
     return answers;
+}
+
+/// A new schedule on `coop` with staff 2 on `day`, from half past `from` to `to` o'clock.
+ScheduleAnswers planned(qint64 coop, QDate day, int from, int to)
+{
+    return plannedAt(coop, day, QTime(from, 30), QTime(to, 0));
 }
 
 TEST(ScheduleConflicts, SameDayOverlappingTimeAndAPlaceOrAMemberInCommon)
@@ -106,6 +112,73 @@ TEST(ScheduleConflicts, AScheduleThatRunsPastMidnightHoldsTheRestOfItsEvening)
     EXPECT_EQ(found.front().at("endDateTime"), "2026-03-03T02:00:00");
     // The same evening's early hours are still free.
     EXPECT_TRUE(findConflicts(planned(102, Monday, 20, 21), std::span(&nightWatch, 1), data).empty());
+}
+
+TEST(ScheduleConflicts, AScheduleThatRunsPastMidnightHoldsTheNextMorningToo)
+{
+    // A night watch of 22:00 to 02:00 still runs at 01:00 the day after it starts, yet a task then with the same
+    // member passed as free: only the evening part was counted.
+    const auto nightWatch = [](int weekdays = 0, std::optional<qint64> repeatEnd = {}, qint64 end = 2 * 3600) {
+        db::ActivityMaster m = master(8, 101, u"2"_s, weekdays, repeatEnd);
+        m.expectedExecutionTime = 22 * 3600;
+        m.expectedCompletionTime = end;
+        return m;
+    };
+    const QDate tuesday = Monday.addDays(1);
+    db::ActivityMaster earlyRound = master(9, 101, u"2"_s);
+    earlyRound.expectedExecutionTime = 30 * 60;
+    earlyRound.expectedCompletionTime = 2 * 3600;
+    ScheduleAnswers everyTuesday = plannedAt(102, Monday.addDays(-6), QTime(1, 0), QTime(1, 30));
+    everyTuesday.repeats = true;
+    everyTuesday.repeatDays[2] = true;
+    ScheduleAnswers allDayFromTuesday = plannedAt(102, tuesday, QTime(1, 0), QTime(23, 30));
+    allDayFromTuesday.repeats = true;
+    allDayFromTuesday.repeatDays.fill(true);
+    struct Case {
+        const char *name;
+        ScheduleAnswers answers;
+        db::ActivityMaster existing;
+        const char *start; // the first clashing night's start and end, none when free
+        const char *end;
+    };
+    const Case cases[] = {
+        {"inside the evening part", plannedAt(102, Monday, QTime(23, 0), QTime(23, 30)), nightWatch(),
+         "2026-03-02T22:00:00", "2026-03-03T02:00:00"},
+        {"inside the next morning's part", plannedAt(102, tuesday, QTime(1, 0), QTime(1, 30)), nightWatch(),
+         "2026-03-02T22:00:00", "2026-03-03T02:00:00"},
+        {"from midnight on the next day", plannedAt(102, tuesday, QTime(0, 0), QTime(0, 15)), nightWatch(),
+         "2026-03-02T22:00:00", "2026-03-03T02:00:00"},
+        {"starting just when it ends", plannedAt(102, tuesday, QTime(2, 0), QTime(3, 0)), nightWatch(), nullptr, nullptr},
+        {"the early hours of its own first day", plannedAt(102, Monday, QTime(1, 0), QTime(1, 30)), nightWatch(), nullptr,
+         nullptr},
+        {"two days after a night that does not repeat", plannedAt(102, Monday.addDays(2), QTime(1, 0), QTime(1, 30)),
+         nightWatch(), nullptr, nullptr},
+        {"the morning after a Monday night a week on", plannedAt(102, tuesday.addDays(7), QTime(1, 0), QTime(1, 30)),
+         nightWatch(2), "2026-03-09T22:00:00", "2026-03-10T02:00:00"},
+        {"a Monday morning of a Monday night", plannedAt(102, Monday.addDays(7), QTime(1, 0), QTime(1, 30)), nightWatch(2),
+         nullptr, nullptr},
+        {"the morning after the last repetition", plannedAt(102, tuesday.addDays(7), QTime(1, 0), QTime(1, 30)),
+         nightWatch(2, dayNumberSince2020(Monday.addDays(7))), "2026-03-09T22:00:00", "2026-03-10T02:00:00"},
+        {"a weekly Tuesday task begun the week before", everyTuesday, nightWatch(), "2026-03-02T22:00:00",
+         "2026-03-03T02:00:00"},
+        {"a daily task clashes first in the morning after the first night", allDayFromTuesday, nightWatch(2),
+         "2026-03-02T22:00:00", "2026-03-03T02:00:00"},
+        {"a night ending at midnight leaves the next day free", plannedAt(102, tuesday, QTime(0, 0), QTime(0, 30)),
+         nightWatch(0, {}, 0), nullptr, nullptr},
+        {"an early schedule that is not overnight holds no day after", plannedAt(102, tuesday, QTime(1, 0), QTime(1, 30)),
+         earlyRound, nullptr, nullptr},
+    };
+    const farm::FarmDataLoadedState data = farmData();
+    for (const Case &c : cases) {
+        const std::vector<json> found = findConflicts(c.answers, std::span(&c.existing, 1), data);
+        if (!c.start) {
+            EXPECT_TRUE(found.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u) << c.name;
+        EXPECT_EQ(found.front().at("startDateTime"), c.start) << c.name;
+        EXPECT_EQ(found.front().at("endDateTime"), c.end) << c.name;
+    }
 }
 
 TEST(ScheduleConflicts, AnEntryNamesWhatClashes)
