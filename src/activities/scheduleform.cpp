@@ -156,9 +156,12 @@ QDateTime defaultStartTime(const QDateTime &now)
 
 QDateTime defaultEndTime(const QDateTime &now)
 {
-    if (now.time().hour() >= 18)
-        return QDateTime(now.date(), QTime(23, 59), now.timeSpec());
-    return QDateTime(now.date(), QTime(18, 0), now.timeSpec());
+    if (now.time().hour() < 18)
+        return QDateTime(now.date(), QTime(18, 0), now.timeSpec());
+    const QDateTime lastMinute(now.date(), QTime(23, 59), now.timeSpec());
+    // Within that minute the start (now) is already there: the end is the coming midnight, on the next day's
+    // date as any end past midnight is, rather than an end the schedule page refuses as before its start.
+    return lastMinute > now ? lastMinute : lastMinute.addSecs(60);
 }
 
 QDateTime localDateTime(QDate date, QTime time)

@@ -127,7 +127,7 @@ struct ScheduleAnswers {
 
 /// Today at 08:00, or `now` when it is already 18:00 or later.
 QDateTime defaultStartTime(const QDateTime &now);
-/// Today at 18:00, or today at 23:59 when it is already 18:00 or later.
+/// Today at 18:00, or today at 23:59 when it is already 18:00 or later; from 23:59 on, the coming midnight.
 QDateTime defaultEndTime(const QDateTime &now);
 
 /// `time` on `date` in local time. A time the clocks skip where summer time starts reads as far past the skip as

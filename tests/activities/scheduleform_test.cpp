@@ -253,6 +253,35 @@ TEST(ScheduleSteps, PagesPerTypeAndDefaults)
     EXPECT_EQ(defaultEndTime(evening), QDateTime(QDate(2026, 3, 2), QTime(23, 59)));
 }
 
+TEST(ScheduleDefaults, TheDayOrTheRestOfTheEveningAndAnEndAfterTheStartInTheLastMinute)
+{
+    // Opened in the day's last minute, the end of 23:59 was no later than the start of now, and the schedule page
+    // refused its own defaults as ending before they start.
+    struct Case {
+        QDateTime now;
+        QDateTime start;
+        QDateTime end;
+    };
+    const QDate day(2026, 3, 2);
+    const QDate newYearsEve(2026, 12, 31);
+    const Case cases[] = {
+        {QDateTime(day, QTime(0, 0)), QDateTime(day, QTime(8, 0)), QDateTime(day, QTime(18, 0))},
+        {QDateTime(day, QTime(17, 59, 59)), QDateTime(day, QTime(8, 0)), QDateTime(day, QTime(18, 0))},
+        {QDateTime(day, QTime(18, 0)), QDateTime(day, QTime(18, 0)), QDateTime(day, QTime(23, 59))},
+        {QDateTime(day, QTime(23, 58, 59)), QDateTime(day, QTime(23, 58, 59)), QDateTime(day, QTime(23, 59))},
+        {QDateTime(day, QTime(23, 59)), QDateTime(day, QTime(23, 59)), QDateTime(day.addDays(1), QTime(0, 0))},
+        {QDateTime(day, QTime(23, 59, 30)), QDateTime(day, QTime(23, 59, 30)), QDateTime(day.addDays(1), QTime(0, 0))},
+        {QDateTime(newYearsEve, QTime(23, 59, 59, 999)), QDateTime(newYearsEve, QTime(23, 59, 59, 999)),
+         QDateTime(QDate(2027, 1, 1), QTime(0, 0))},
+    };
+    const auto iso = [](const QDateTime &moment) { return moment.toString(Qt::ISODateWithMs).toStdString(); };
+    for (const Case &c : cases) {
+        EXPECT_EQ(iso(defaultStartTime(c.now)), iso(c.start)) << iso(c.now);
+        EXPECT_EQ(iso(defaultEndTime(c.now)), iso(c.end)) << iso(c.now);
+        EXPECT_GT(defaultEndTime(c.now), defaultStartTime(c.now)) << iso(c.now);
+    }
+}
+
 TEST(ScheduleReview, SummaryCardsInOrderWithTheirConditions)
 {
     QTemporaryDir root;

@@ -162,6 +162,30 @@ TEST_F(SchedulingWizardTest, AnEndPickedInTheHourSummerTimeSkipsIsTheMomentAfter
     EXPECT_EQ(bodies.front().at("expectedEndTime"), 3 * 3600 + 30 * 60);
 }
 
+TEST_F(SchedulingWizardTest, OpenedInTheLastMinuteBeforeMidnightItsDefaultsRunToMidnight)
+{
+    // At 23:59:30 the default end of 23:59 lay before the default start of now: Continue refused the untouched page.
+    const QDate day(2026, 3, 2);
+    clock.set(QDateTime(day, QTime(23, 59, 30)));
+    ActivitySchedulingWizard *wizard = open(u"Miscellaneous"_s);
+    ASSERT_NE(wizard, nullptr);
+    tapStaff(2);
+    click(u"Continue with 1 staff member"_s);
+    EXPECT_EQ(wizard->answers().startDateTime, QDateTime(day, QTime(23, 59, 30)));
+    EXPECT_EQ(wizard->answers().endDateTime, QDateTime(day.addDays(1), QTime(0, 0)));
+    EXPECT_EQ(visible<QLabel>(u"endTileValue"_s)->text(),
+              formatSlashDate(day.addDays(1)) + u' ' + tr(u"common.at"_s) + u' ' + formatClockTime(QTime(0, 0)));
+    visible<QPushButton>(u"continueToCheck"_s)->click();
+    reachReview(wizard);
+    visible<QPlainTextEdit>(u"notesField"_s)->setPlainText(u"Check the brooder lamps"_s);
+    visible<QPushButton>(u"createSchedule"_s)->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !bodies.empty(); }));
+    EXPECT_EQ(bodies.front().at("expectedExecutionDate"), dayNumberSince2020(day));
+    EXPECT_EQ(bodies.front().at("expectedExecutionTime"), 23 * 3600 + 59 * 60 + 30);
+    EXPECT_EQ(bodies.front().at("expectedEndDate"), dayNumberSince2020(day.addDays(1)));
+    EXPECT_EQ(bodies.front().at("expectedEndTime"), 0);
+}
+
 TEST_F(SchedulingWizardTest, AFailureKeepsTheReviewAndItsAnswers)
 {
     answer = {{"success", false}, {"message", "Coop 101 is not part of this farm"}};
