@@ -101,6 +101,10 @@ NumericKeypad::NumericKeypad(NumericKeypadFields fields, QWidget *parent)
     headerRow->addWidget(badge);
     QLabel *title = plainLabel(m_fields.title, 18, true, engine::look::OnSurface, m_body);
     title->setObjectName(u"KeypadTitle"_s);
+    // The title is the owner's question, often long once translated: it wraps rather than being cut off,
+    // and a short one still sits on one line beside the badge.
+    title->setWordWrap(true);
+    title->setAlignment(Qt::AlignCenter);
     headerRow->addWidget(title);
     headerRow->addStretch(1);
     column->addLayout(headerRow);
