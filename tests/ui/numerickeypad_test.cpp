@@ -158,10 +158,12 @@ TEST_F(NumericKeypadTest, TwoValues)
 TEST_F(NumericKeypadTest, ALongQuestionWrapsWholeAndAShortOneKeepsOneLine)
 {
     const QString shortQuestion = u"How much feed?"_s;
+    // Fits the row on one line, but a plain wrapping label would break it to look balanced.
+    const QString fittingQuestion = u"How much Layer Mash was given?"_s;
     const QString longQuestion = u"How much Broiler Starter Crumbles did the flock in the north poultry house eat "
                                  "since the last report was made?"_s;
     int shortHeight = 0;
-    for (const QString &question : {shortQuestion, longQuestion}) {
+    for (const QString &question : {shortQuestion, fittingQuestion, longQuestion}) {
         SCOPED_TRACE(question.toStdString());
         NumericKeypadFields fields;
         fields.unit = u"kg"_s;
@@ -180,8 +182,8 @@ TEST_F(NumericKeypadTest, ALongQuestionWrapsWholeAndAShortOneKeepsOneLine)
         // It stays above the value box rather than running into it.
         const QWidget *value = pad->findChild<QWidget *>(u"FirstValue"_s);
         EXPECT_LT(title->mapTo(pad, QPoint(0, title->height())).y(), value->mapTo(pad, QPoint(0, 0)).y());
-        if (question == shortQuestion) {
-            EXPECT_LT(title->height(), 2 * metrics.lineSpacing()) << "a short question keeps its single line";
+        if (question != longQuestion) {
+            EXPECT_LT(title->height(), 2 * metrics.lineSpacing()) << "a question that fits keeps its single line";
             shortHeight = title->parentWidget()->height();
         } else {
             EXPECT_GE(needed.height(), 2 * metrics.lineSpacing()) << "the long question takes several lines";
