@@ -1,5 +1,6 @@
 #include "locale/typenames.h"
 
+#include "locale/typedetailtables.h"
 #include "locale/typenametables.h"
 
 #include <span>
@@ -74,7 +75,44 @@ const std::array<Category, 17> &categories()
     return list;
 }
 
+const std::array<Category, 13> &detailCategories()
+{
+    namespace d = typedetails;
+    static const std::array<Category, 13> list{{
+        {u"flock_type"_s, d::kFlockType},
+        {u"produce_type"_s, d::kProduceType},
+        {u"medication_type"_s, d::kMedicationType},
+        {u"activity_type"_s, d::kActivityType},
+        {u"illness_type"_s, d::kIllnessType},
+        {u"cleaning_type"_s, d::kCleaningType},
+        {u"item_type"_s, d::kItemType},
+        {u"movement_status"_s, d::kMovementStatus},
+        {u"payment_status"_s, d::kPaymentStatus},
+        {u"mortality_cause_type"_s, d::kMortalityCause},
+        {u"crop_category"_s, d::kCropCategory},
+        {u"crop_type"_s, d::kCropType},
+        {u"transaction_category"_s, d::kTransactionCategory},
+    }};
+    return list;
+}
+
 } // namespace
+
+QString displayNameForTypeField(const std::optional<QString> &detail, const QString &typeType, bool isSystem,
+                                const Translations &t)
+{
+    if (!detail)
+        return QString();
+    if (!isSystem && typeType != u"produce_type"_s)
+        return *detail;
+    if (typeType == u"animal_type"_s || typeType == u"feed_type"_s)
+        return localizedFlockTypeName(*detail, t);
+    for (const Category &category : detailCategories()) {
+        if (category.key == typeType)
+            return translateRecognised(*detail, category.table, t);
+    }
+    return *detail;
+}
 
 QString localizedTypeName(const QString &typeName, const QString &typeType, bool isSystem, const Translations &t)
 {

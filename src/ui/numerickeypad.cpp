@@ -31,15 +31,20 @@ QString labelStyle(int pixelSize, bool bold, const QColor &colour)
         colour.name(QColor::HexArgb), QString::number(pixelSize), bold ? u"700"_s : u"400"_s);
 }
 
-QLabel *plainLabel(const QString &text, int pixelSize, bool bold, const QColor &colour, QWidget *parent)
+QLabel *styledLabel(QLabel *label, const QString &text, int pixelSize, bool bold, const QColor &colour)
 {
-    auto *label = new QLabel(text, parent);
+    label->setText(text);
     label->setTextFormat(Qt::PlainText);
     label->setProperty("pixelSize", pixelSize);
     label->setProperty("bold", bold);
     label->setStyleSheet(labelStyle(pixelSize, bold, colour));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
+}
+
+QLabel *plainLabel(const QString &text, int pixelSize, bool bold, const QColor &colour, QWidget *parent)
+{
+    return styledLabel(new QLabel(parent), text, pixelSize, bold, colour);
 }
 
 // A value's box: its caption, the value and the unit; in two-value mode a tap makes it the active one.
@@ -58,6 +63,25 @@ QPushButton *valueBox(const QString &caption, const QString &unit, bool twoValue
     box->setMinimumHeight(layout->sizeHint().height());
     return box;
 }
+
+/// The question above the value: it wraps when the row is too narrow for it, and otherwise asks for the width
+/// of its text on one line (a plain wrapping label would already break a text that fits, to look balanced).
+class QuestionLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override
+    {
+        ensurePolished();
+        const QMargins frame = contentsMargins();
+        const int oneLine = fontMetrics()
+                                .boundingRect(QRect(0, 0, QWIDGETSIZE_MAX / 2, QWIDGETSIZE_MAX / 2),
+                                              int(alignment() | Qt::TextWordWrap), text())
+                                .width();
+        const int width = oneLine + 2 * margin() + frame.left() + frame.right();
+        return QSize(width, heightForWidth(width));
+    }
+};
 
 QString boxStyle(const std::optional<QColor> &tint)
 {
@@ -99,8 +123,12 @@ NumericKeypad::NumericKeypad(NumericKeypadFields fields, QWidget *parent)
     badge->setStyleSheet(u"color:%1; background:%2; border-radius:18px;"_s.arg(
         m_fields.iconColor.name(QColor::HexArgb), m_fields.iconBackgroundColor.name(QColor::HexArgb)));
     headerRow->addWidget(badge);
-    QLabel *title = plainLabel(m_fields.title, 18, true, engine::look::OnSurface, m_body);
+    // The title is the owner's question, often long once translated: it wraps rather than being cut off,
+    // and one that fits still sits on one line beside the badge.
+    QLabel *title = styledLabel(new QuestionLabel(m_body), m_fields.title, 18, true, engine::look::OnSurface);
     title->setObjectName(u"KeypadTitle"_s);
+    title->setWordWrap(true);
+    title->setAlignment(Qt::AlignCenter);
     headerRow->addWidget(title);
     headerRow->addStretch(1);
     column->addLayout(headerRow);

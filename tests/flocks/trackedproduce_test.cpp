@@ -390,6 +390,46 @@ TEST_F(CatalogueScreenTest, PricesShowInDollarsAndASaveTellsOnlyItsOwnOutcome)
     EXPECT_TRUE(showsText(tr(u"typePrices.noTypesFound"_s)));
 }
 
+TEST_F(CatalogueScreenTest, TypeDetailsReadAsTextsInThePriceListAndThePriceDialog)
+{
+    std::vector<db::TypeRow> more = types;
+    more.push_back(type(9, u"Duck Eggs"_s, u"produce_type"_s, u"count_unit"_s, std::nullopt, false));
+    more.push_back(type(10, u"Goat Milk"_s, u"produce_type"_s));
+    more.push_back(type(40, u"Amoxicillin"_s, u"medication_type"_s, u"bacterial"_s));
+    farmData.set(test::flockFarm({}, {}, more, farmRow(7, u"3,5"_s)));
+    auto *screen = new ItemPricesSettingsScreen(services(), {});
+    push(screen);
+    const auto detailOf = [screen](qint64 id) {
+        QWidget *entry = screen->entry(id);
+        QLabel *detail = entry ? entry->findChild<QLabel *>(u"TypeDetail"_s) : nullptr;
+        return detail ? detail->text() : u"(no entry %1)"_s.arg(id);
+    };
+    EXPECT_EQ(tr(u"produceTypeDetails.weight_unit"_s), u"Weight"_s);
+    EXPECT_EQ(detailOf(8), tr(u"produceTypeDetails.weight_unit"_s));
+    EXPECT_EQ(detailOf(9), tr(u"produceTypeDetails.count_unit"_s)); // a kind chosen for a type the farm made
+    EXPECT_EQ(detailOf(3), u"L"_s);                                  // a unit as the farm typed it
+    EXPECT_EQ(detailOf(10), tr(u"common.system"_s));
+    screen->categoryChoice()->setCurrentIndex(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(detailOf(40), tr(u"medicationTypeDetails.bacterial"_s));
+
+    QCoro::Task<std::optional<qint64>> asking = askTypePrice(navigator, services(), more[3]);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(shown<QLabel>(u"PriceUnit"_s));
+    EXPECT_EQ(shown<QLabel>(u"PriceUnit"_s)->text(), tr(u"common.unit"_s) + u": "_s + tr(u"produceTypeDetails.weight_unit"_s));
+    EXPECT_EQ(shown<QLabel>(u"PriceUnitSuffix"_s)->text(), u"/"_s + tr(u"produceTypeDetails.weight_unit"_s));
+    shown<QPushButton>(u"CancelPrice"_s)->click();
+    ASSERT_TRUE(test::runTask(std::move(asking)));
+
+    // Without a detail the dialog names no unit.
+    asking = askTypePrice(navigator, services(), more[8]);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown<QLabel>(u"PriceUnit"_s));
+    EXPECT_FALSE(shown<QLabel>(u"PriceUnitSuffix"_s));
+    shown<QPushButton>(u"CancelPrice"_s)->click();
+    ASSERT_TRUE(test::runTask(std::move(asking)));
+}
+
 TEST_F(CatalogueScreenTest, ThePriceDialogRefusesWhatIsNoPriceAndReadsEmptyAsNone)
 {
     const struct {

@@ -1,5 +1,6 @@
 #include "settings/generalsettings.h"
 #include "locale/translations.h"
+#include "locale/typedetailtables.h"
 #include "locale/typenametables.h"
 
 #include <QtCore/QDirIterator>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <span>
 
 using namespace Qt::StringLiterals;
 using tolvane::locale::Translations;
@@ -147,6 +149,15 @@ TEST(TranslationKeys, RunTimeKeysOfTheTablesHaveEnglishTexts)
     check(tn::kRecordLabel);
     check(tn::kTransactionCategory);
     EXPECT_GT(checked, 300);
+    namespace td = tolvane::locale::typedetails;
+    for (const auto &table : {std::span<const tn::NameKey>(td::kTransactionCategory), std::span<const tn::NameKey>(td::kCropType),
+                              std::span<const tn::NameKey>(td::kCropCategory), std::span<const tn::NameKey>(td::kMortalityCause),
+                              std::span<const tn::NameKey>(td::kItemType), std::span<const tn::NameKey>(td::kCleaningType),
+                              std::span<const tn::NameKey>(td::kIllnessType), std::span<const tn::NameKey>(td::kActivityType),
+                              std::span<const tn::NameKey>(td::kProduceType), std::span<const tn::NameKey>(td::kMedicationType),
+                              std::span<const tn::NameKey>(td::kPaymentStatus), std::span<const tn::NameKey>(td::kMovementStatus),
+                              std::span<const tn::NameKey>(td::kFlockType)})
+        check(table);
 
     using namespace tolvane::settings;
     QStringList settingsKeys;

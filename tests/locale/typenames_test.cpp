@@ -64,3 +64,45 @@ TEST(TypeNames, SeededNamesTranslateByCategoryAndCustomNamesStay)
     EXPECT_EQ(tolvane::locale::localizedFeedTypeName(u"Layer Feed"_s, *t), u"feedTypes.layer_feed"_s);
     EXPECT_EQ(tolvane::locale::localizedFlockTypeName(u"Bird"_s, *t), u"flockTypes.bird"_s);
 }
+
+TEST(TypeNames, DetailsOfSeededTypesTranslateByCategoryAndTypedDetailsStay)
+{
+    QTemporaryDir dir;
+    const auto t = table(dir, R"json({
+        "cleaningTypeDetails": {"both": "Structures and animals"},
+        "paymentStatusDetails": {"partially_paid": "Partly paid"},
+        "produceTypeDetails": {"weight_unit": "Weight", "count_unit": "Count"},
+        "medicationTypeDetails": {"respiratory_digestive": "Respiratory and digestive"},
+        "flockTypes": {"bird": "Birds"},
+        "flockTypeDetails": {"poultry_birds": "Poultry"}
+    })json");
+    struct Case {
+        std::optional<QString> detail;
+        QString category;
+        bool isSystem;
+        QString expected;
+    };
+    const Case cases[] = {
+        {u"Both"_s, u"cleaning_type"_s, false, u"Both"_s},                            // typed by a user: as typed
+        {u"Both"_s, u"cleaning_type"_s, true, u"Structures and animals"_s},
+        {u"Both"_s, u"illness_type"_s, true, u"Both"_s},                              // no entry of that category
+        {u"Partial Payment Received"_s, u"payment_status"_s, true, u"Partly paid"_s},
+        {u"USD"_s, u"currency_type"_s, true, u"USD"_s},
+        {std::nullopt, u"cleaning_type"_s, true, QString()},
+        {std::nullopt, u"produce_type"_s, false, QString()},
+        {u"Bird"_s, u"feed_type"_s, true, u"Birds"_s},                                // the flock type it is for
+        {u"Bird"_s, u"animal_type"_s, true, u"Birds"_s},
+        {u"respiratory, digestive"_s, u"medication_type"_s, true, u"respiratory, digestive"_s},
+        {u"respiratory,digestive"_s, u"medication_type"_s, true, u"Respiratory and digestive"_s},
+        {u"Poultry Birds"_s, u"flock_type"_s, true, u"Poultry"_s},
+        {u"weight_unit"_s, u"produce_type"_s, true, u"Weight"_s},
+        // A produce type's unit kind is chosen from the app's own list, also for types users made.
+        {u"count_unit"_s, u"produce_type"_s, false, u"Count"_s},
+        {u"trays"_s, u"produce_type"_s, false, u"trays"_s},
+        {u"volume_unit"_s, u"produce_type"_s, true, u"produceTypeDetails.volume_unit"_s}, // text missing: its key
+        {u"both"_s, u"Cleaning_Type"_s, true, u"both"_s},                             // categories compare exactly
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(tolvane::locale::displayNameForTypeField(c.detail, c.category, c.isSystem, *t), c.expected)
+            << c.detail.value_or(u"(none)"_s).toStdString() << " / " << c.category.toStdString();
+}

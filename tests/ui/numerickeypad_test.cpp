@@ -2,6 +2,7 @@
 
 #include "support/gui/uifixture.h"
 
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
@@ -152,6 +153,43 @@ TEST_F(NumericKeypadTest, TwoValues)
     pad = keypad(plain);
     QTest::mouseClick(confirm(pad), Qt::LeftButton);
     EXPECT_EQ(firstOnly, std::vector<double>{3});
+}
+
+TEST_F(NumericKeypadTest, ALongQuestionWrapsWholeAndAShortOneKeepsOneLine)
+{
+    const QString shortQuestion = u"How much feed?"_s;
+    // Fits the row on one line, but a plain wrapping label would break it to look balanced.
+    const QString fittingQuestion = u"How much Layer Mash was given?"_s;
+    const QString longQuestion = u"How much Broiler Starter Crumbles did the flock in the north poultry house eat "
+                                 "since the last report was made?"_s;
+    int shortHeight = 0;
+    for (const QString &question : {shortQuestion, fittingQuestion, longQuestion}) {
+        SCOPED_TRACE(question.toStdString());
+        NumericKeypadFields fields;
+        fields.unit = u"kg"_s;
+        fields.title = question;
+        fields.subtitle = u"Enter the amount in kg"_s;
+        NumericKeypad *pad = keypad(fields);
+        auto *title = pad->findChild<QLabel *>(u"KeypadTitle"_s);
+        ASSERT_TRUE(title);
+        // The whole text, wrapped at the label's width, fits inside the label: nothing is cut off.
+        const QFontMetrics metrics = title->fontMetrics();
+        const QRect needed = metrics.boundingRect(QRect(0, 0, title->width(), 10000),
+                                                  int(Qt::AlignCenter | Qt::TextWordWrap), question);
+        EXPECT_LE(needed.width(), title->width());
+        EXPECT_LE(needed.height(), title->height());
+        EXPECT_LE(title->geometry().right(), title->parentWidget()->width());
+        // It stays above the value box rather than running into it.
+        const QWidget *value = pad->findChild<QWidget *>(u"FirstValue"_s);
+        EXPECT_LT(title->mapTo(pad, QPoint(0, title->height())).y(), value->mapTo(pad, QPoint(0, 0)).y());
+        if (question != longQuestion) {
+            EXPECT_LT(title->height(), 2 * metrics.lineSpacing()) << "a question that fits keeps its single line";
+            shortHeight = title->parentWidget()->height();
+        } else {
+            EXPECT_GE(needed.height(), 2 * metrics.lineSpacing()) << "the long question takes several lines";
+            EXPECT_GT(title->parentWidget()->height(), shortHeight) << "the keypad grows for the extra lines";
+        }
+    }
 }
 
 TEST_F(NumericKeypadTest, ConversionToBaseUnitsIsClampedAndSaysSo)

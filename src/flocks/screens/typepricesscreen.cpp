@@ -164,9 +164,11 @@ QWidget *ItemPricesSettingsScreen::buildEntry(const db::TypeRow &type, QWidget *
     name->setObjectName(u"TypeName"_s);
     texts->addWidget(name);
     const QString subtitle = type.detail && !type.detail->isEmpty()
-                                 ? *type.detail
+                                 ? locale::displayNameForTypeField(type, *m_services->translations)
                                  : tr(type.isSystem ? u"common.system"_s : u"common.custom"_s);
-    texts->addWidget(look::textLabel(subtitle, look::font(12), look::Muted, entry));
+    QLabel *subtitleLabel = look::textLabel(subtitle, look::font(12), look::Muted, entry);
+    subtitleLabel->setObjectName(u"TypeDetail"_s);
+    texts->addWidget(subtitleLabel);
     row->addLayout(texts, 1);
     const bool priced = hasPrice(type);
     auto *chip = new QPushButton(look::icon(u"edit"_s, 14, priced ? look::Green : look::Grey),
@@ -242,9 +244,12 @@ QCoro::Task<std::optional<qint64>> askTypePrice(QWidget *context, FlockManagemen
     boxColumn->setContentsMargins(12, 10, 12, 10);
     boxColumn->addWidget(look::textLabel(locale::translateTypeName(type.typeName, t), look::font(15, QFont::Bold),
                                          look::OnSurface, box));
-    if (type.detail && !type.detail->isEmpty())
-        boxColumn->addWidget(look::textLabel(t.translate(u"common.unit"_s) + u": "_s + *type.detail, look::font(12),
-                                             look::Muted, box));
+    const QString detail = type.detail && !type.detail->isEmpty() ? locale::displayNameForTypeField(type, t) : QString();
+    if (!detail.isEmpty()) {
+        QLabel *unit = look::textLabel(t.translate(u"common.unit"_s) + u": "_s + detail, look::font(12), look::Muted, box);
+        unit->setObjectName(u"PriceUnit"_s);
+        boxColumn->addWidget(unit);
+    }
     column->addWidget(box);
     column->addWidget(look::textLabel(t.translate(u"overviewOptions.typePrices.marketPrice"_s),
                                       look::font(12, QFont::Medium), look::Muted, dialog));
@@ -256,8 +261,11 @@ QCoro::Task<std::optional<qint64>> askTypePrice(QWidget *context, FlockManagemen
     field->setMinimumHeight(40);
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     fieldRow->addWidget(field, 1);
-    if (type.detail && !type.detail->isEmpty())
-        fieldRow->addWidget(look::textLabel(u"/"_s + *type.detail, look::font(14), look::Muted, dialog));
+    if (!detail.isEmpty()) {
+        QLabel *per = look::textLabel(u"/"_s + detail, look::font(14), look::Muted, dialog);
+        per->setObjectName(u"PriceUnitSuffix"_s);
+        fieldRow->addWidget(per);
+    }
     column->addLayout(fieldRow);
     auto *error = look::textLabel(QString(), look::font(12), look::Red, dialog);
     error->setObjectName(u"FieldError"_s);
