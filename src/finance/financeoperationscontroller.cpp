@@ -61,6 +61,28 @@ void softDeleteLocally(const db::FarmDatabaseOptions &options, qint64 farmId, qi
     }
 }
 
+/// Whether the change map says a member is gone: present and null.
+bool saysNone(const json &map, const char *key)
+{
+    if (!map.is_object())
+        return false;
+    const auto it = map.find(key);
+    return it != map.end() && it->is_null();
+}
+
+/// A reply's transaction rows cannot say "no label": the server leaves a cleared id out, and a partial row
+/// leaves a column it does not carry as it was. Where the update took the label off and the server's row of
+/// that transaction names none, the row clears it; a label the server's row names stands.
+void clearTakenOffLabel(sync::SyncResult &result, qint64 farmId, qint64 transactionId)
+{
+    if (!result.transactions)
+        return;
+    for (db::TransactionsCompanion &row : *result.transactions) {
+        if (row.transactionId.value() == transactionId && row.farmId.value() == farmId && row.labelId.isAbsent())
+            row.labelId = db::sql::null;
+    }
+}
+
 } // namespace
 
 RequestId requestIdOf(const FinanceState &state)
@@ -147,7 +169,8 @@ void FinanceOperationsController::refresh(farm::FarmRefresh request)
 }
 
 QCoro::Task<std::optional<FinanceOperationsController::Served>>
-FinanceOperationsController::serve(RequestId id, Emitter &emit, Operation operation, std::optional<qint64> deletionsFarmId)
+FinanceOperationsController::serve(RequestId id, Emitter &emit, Operation operation, std::optional<qint64> deletionsFarmId,
+                                   ReplyCompletion completeReply)
 {
     bool serverApplied = false;
     try {
@@ -155,6 +178,8 @@ FinanceOperationsController::serve(RequestId id, Emitter &emit, Operation operat
         if (!emit.isActive())
             co_return std::nullopt;
         serverApplied = true;
+        if (completeReply)
+            completeReply(reply.parsed);
         auto result = std::make_shared<const sync::SyncResult>(std::move(reply.parsed));
         if (!operation.noDataText.isEmpty() && !result->hasData()) {
             fail(emit, id, operation.noDataText, OutcomeKind::Failed, true);
@@ -172,7 +197,8 @@ FinanceOperationsController::serve(RequestId id, Emitter &emit, Operation operat
     co_return std::nullopt;
 }
 
-QCoro::Task<> FinanceOperationsController::write(RequestId id, Emitter &emit, Operation operation, QString precheck)
+QCoro::Task<> FinanceOperationsController::write(RequestId id, Emitter &emit, Operation operation, QString precheck,
+                                                 ReplyCompletion completeReply)
 {
     if (!checkAccess(operation.featureCode, operation.title, id, emit))
         co_return;
@@ -182,7 +208,8 @@ QCoro::Task<> FinanceOperationsController::write(RequestId id, Emitter &emit, Op
         co_return;
     }
     const QString successText = operation.successText;
-    const std::optional<Served> served = co_await serve(id, emit, std::move(operation), std::nullopt);
+    const std::optional<Served> served =
+        co_await serve(id, emit, std::move(operation), std::nullopt, std::move(completeReply));
     if (!served)
         co_return;
     refresh(farm::RefreshData{});
@@ -293,12 +320,18 @@ QCoro::Task<> FinanceOperationsController::onUpdateTransaction(const UpdateTrans
                         u"Failed to update transaction: "_s,
                         u"No updated transaction data received from server"_s,
                         u"Transaction updated successfully"_s};
+    ReplyCompletion completeReply;
+    if (farmId && transactionId && saysNone(event.transaction, "labelId")) {
+        completeReply = [farmId = *farmId, transactionId = *transactionId](sync::SyncResult &result) {
+            clearTakenOffLabel(result, farmId, transactionId);
+        };
+    }
     QString precheck;
     if (!hasValue(event.transaction, "transactionId"))
         precheck = u"Transaction ID is required for updates"_s;
     else if (const QString unnamed = unnamedIdsText(farmId, "transactionId", transactionId); !unnamed.isEmpty())
         precheck = operation.failurePrefix + unnamed;
-    co_await write(event.requestId, emit, std::move(operation), precheck);
+    co_await write(event.requestId, emit, std::move(operation), precheck, std::move(completeReply));
 }
 
 QCoro::Task<> FinanceOperationsController::onDeleteTransaction(const DeleteTransactionRequested &event, Emitter &emit)

@@ -417,6 +417,66 @@ TEST_F(FinanceOperationsTest, ATransactionDeletionRemovesOnlyTheSelectedFarmsRow
     EXPECT_EQ(account(Farm, 1)->balance, 100.0);
 }
 
+TEST_F(FinanceOperationsTest, ALabelTakenOffIsClearedHereOnlyWhereTheServersRowLeavesItOut)
+{
+    // The reply's rows are partial: a label the server cleared is simply missing from them, so the local row
+    // kept it. The update's own "labelId": null says the user took it off; the server's row still has the last
+    // word where it names a label.
+    const auto replyRow = [](qint64 transactionId, std::optional<qint64> labelId, qint64 farmId) {
+        devserver::TransactionList list;
+        auto *transaction = list.add_items();
+        transaction->set_transaction_id(transactionId);
+        transaction->set_account_id(1);
+        transaction->set_record_type("E");
+        transaction->set_amount(-20.0);
+        transaction->set_date(1500);
+        transaction->set_farm_id(farmId);
+        if (labelId)
+            transaction->set_label_id(*labelId);
+        return json{{"success", true}, {"transactions", base64Of(list)}};
+    };
+    struct Case {
+        const char *name;
+        json label; ///< the update's "labelId"; discarded: not sent
+        json reply;
+        std::optional<qint64> stored;
+    };
+    const Case cases[] = {
+        {"taken off", nullptr, replyRow(4, std::nullopt, Farm), std::nullopt},
+        {"not sent", json(json::value_t::discarded), replyRow(4, std::nullopt, Farm), 69},
+        {"taken off, the server names another", nullptr, replyRow(4, 70, Farm), 70},
+        {"taken off, the reply names another transaction", nullptr, replyRow(5, std::nullopt, Farm), 69},
+        {"taken off, the reply's row is another farm's", nullptr, replyRow(4, std::nullopt, OtherFarm), 69},
+        {"changed", 70, replyRow(4, 70, Farm), 70},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const qint64 farmId : {Farm, OtherFarm}) {
+            db::TransactionsCompanion labelled;
+            labelled.transactionId = 4;
+            labelled.accountId = 1;
+            labelled.recordType = u"E"_s;
+            labelled.amount = -20.0;
+            labelled.date = 1500;
+            labelled.labelId = qint64(69);
+            labelled.farmId = farmId;
+            db::upsertRows(database, database.transactions(), std::span(&labelled, 1));
+        }
+        json change{{"farmId", Farm}, {"transactionId", 4}, {"amount", -20.0}};
+        if (!c.label.is_discarded())
+            change["labelId"] = c.label;
+        answer = c.reply;
+        ASSERT_EQ(run(UpdateTransactionRequested{change}).kind, OutcomeKind::Succeeded);
+        const auto &t = database.transactions();
+        const auto labelOf = [&](qint64 farmId) {
+            const auto rows = database.select(t).where(t.farmId().eq(farmId) && t.transactionId().eq(4)).get();
+            return rows.empty() ? std::optional<qint64>(-1) : rows.front().labelId;
+        };
+        EXPECT_EQ(labelOf(Farm), c.stored);
+        EXPECT_EQ(labelOf(OtherFarm), std::optional<qint64>(69));
+    }
+}
+
 TEST(RoundedToCents, MoneyIsSentInWholeCents)
 {
     const std::tuple<const char *, json, json> cases[] = {

@@ -283,6 +283,24 @@ TEST_F(FinanceServerTest, ALabelTakenOffInTheEditFormIsGoneAfterTheSave)
     ASSERT_EQ(run(UpdateTransactionRequested{transactionMap(form, Farm)}).kind, OutcomeKind::Succeeded);
     EXPECT_FALSE(devserver::ops::readRow<devserver::Transaction>(*store, Farm, "transactions", std::to_string(bought))
                      ->has_label_id());
+    // The reply's row cannot carry "no label", and a row written from it kept the old one here until a full
+    // resync: the app still showed the label the user had just taken off.
+    ASSERT_EQ(rowOf().size(), 1u);
+    EXPECT_EQ(rowOf().front().labelId, std::nullopt);
+    EXPECT_EQ(rowOf().front().amount, -8.0);
+
+    // A save that leaves the label alone keeps none, and the next label the server takes is the one shown.
+    form = formOfTransaction(rowOf().front(), farm::FarmDataLoadingState{}, *translations);
+    form.amountText = u"9"_s;
+    ASSERT_EQ(run(UpdateTransactionRequested{transactionMap(form, Farm)}).kind, OutcomeKind::Succeeded);
+    EXPECT_EQ(rowOf().front().labelId, std::nullopt);
+    EXPECT_EQ(rowOf().front().amount, -9.0);
+    const qint64 personal = typeId("record_label", "Personal");
+    ASSERT_GT(personal, 0);
+    json labelled = transactionMap(form, Farm);
+    labelled["labelId"] = personal;
+    ASSERT_EQ(run(UpdateTransactionRequested{labelled}).kind, OutcomeKind::Succeeded);
+    EXPECT_EQ(rowOf().front().labelId, std::optional<qint64>(personal));
 }
 
 TEST_F(FinanceServerTest, TheServerRefusesWhatWouldBreakTheBooks)
