@@ -11,14 +11,22 @@
 #include "app/widgets/farmswitching.h"
 #include "engine/widgets/navigator.h"
 #include "profile/screens/profilescreen.h"
+#include "referral/screens/referralscreen.h"
 #include "reports/screens/offlinereportsscreen.h"
 #include "settings/screens/languagechooserdialog.h"
+#include "ui/screenpush.h"
 
 using namespace Qt::StringLiterals;
 
 namespace tolvane::app {
 
 namespace {
+
+/// The product's web site, under which referral links live.
+QString referralLinkBase()
+{
+    return u"https://tolvane.app"_s;
+}
 
 /// Where the profile leads today. The screens of the services come with their features: until then their
 /// entries stay unset, and the profile opens the coming-soon sheet for them.
@@ -44,6 +52,16 @@ profile::ProfileLinks profileLinks(AppServices &services, AppSession &session)
         openFarmMenu(services, session, context, u"Farm"_s, farmId, name);
     };
     links.switchFarm = [&services, &session](QWidget *context) { openFarmSwitcher(services, session, context); };
+    links.affiliate = [&services](QWidget *context) {
+        const std::optional<QString> userId = services.auth().userId();
+        if (!userId)
+            return;
+        auto *screen = new referral::ReferralScreen(referral::ReferralScreenServices{
+            services.transport(), services.secureStorage(), services.channels(), services.clock(), *userId,
+            referralLinkBase(), {}});
+        QCoro::Task<std::any> pushed = ui::pushScreenDynamic(context, screen);
+        Q_UNUSED(pushed);
+    };
     return links;
 }
 
