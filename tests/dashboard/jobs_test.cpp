@@ -1,6 +1,7 @@
 // The start and end of every job: its own read-only database in one snapshot, the cancel flag, and the time
 // conversions the jobs share.
 #include "reportsfixture.h"
+#include "statementcount.h"
 
 #include "dashboard/data/dashboardjobs.h"
 #include "dashboard/data/recentdatareports.h"
@@ -97,38 +98,6 @@ TEST(DashboardJobs, TheCancelFlagStopsALongStatement)
     canceller.join();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
-
-namespace {
-
-/// How many statements `fn` runs on `database`, counted by SQLite's own trace.
-template<typename Fn>
-int statementsOf(db::FarmDatabase &database, Fn &&fn)
-{
-    int count = 0;
-    database.withConnection([&](db::sql::Connection &c) {
-        sqlite3_trace_v2(
-            c.handle(), SQLITE_TRACE_STMT,
-            [](unsigned, void *counter, void *, void *) {
-                ++*static_cast<int *>(counter);
-                return 0;
-            },
-            &count);
-    });
-    fn();
-    database.withConnection([](db::sql::Connection &c) { sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr); });
-    return count;
-}
-
-devserver::FarmShape smallFarm(int buildings, int reportsPerDay)
-{
-    devserver::FarmShape shape{.buildings = buildings, .sectionsPerBuilding = 2, .coopsPerSection = 2, .flocks = 4,
-                               .animalsPerFlock = 5, .reportDays = 4, .transactionsPerAccount = 3};
-    shape.lastReportDay = QDate(2020, 1, 1).daysTo(QDate(2026, 3, 14));
-    shape.dataReportsPerDay = reportsPerDay;
-    return shape;
-}
-
-} // namespace
 
 TEST(DashboardJobs, TheRecentReportsJobRunsAsManyStatementsOnASmallAndALargeFarm)
 {

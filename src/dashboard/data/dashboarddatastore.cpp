@@ -245,13 +245,16 @@ QCoro::Task<> DashboardDataStore::start(DashboardRequest request, std::vector<Da
 
     QPointer<DashboardDataStore> self(this);
     std::shared_ptr<std::atomic_bool> cancel = m_cancel;
+    QStringList keyNames;
+    for (const DataKeyRule &rule : keys)
+        keyNames << rule.key;
     QFuture<nlohmann::json> future = QtConcurrent::run(
         &dashboardPool(), [relay = m_relay, cancel, options = m_services.database, job = request.spec->job,
-                           inputs = request.inputs, now = m_services.clock.now(), keys, ident, ticket]() {
+                           inputs = request.inputs, now = m_services.clock.now(), keys, keyNames, ident, ticket]() {
             relay->computing(keys, ident, ticket);
             if (cancel->load())
                 throw farm::DatabaseJobError(QStringLiteral("cancelled before it started"));
-            return runDashboardJob(options, job, inputs, now, *cancel);
+            return runDashboardJob(options, job, inputs, now, *cancel, keyNames);
         });
     std::optional<nlohmann::json> result;
     QString failure;

@@ -54,15 +54,24 @@ public:
     /// was dropped or left as the trailing request.
     QCoro::Task<> request(DashboardRequest request);
 
-    /// Makes `Event` a request event: `add(event)` runs `request(toRequest(event))` (found by ADL next to the
-    /// event). Every request event of the table is registered in dashboardrequests.cpp.
+    /// Makes `Event` a request event: `add(event)` runs `request(toRequest(event))`, or
+    /// `request(toRequest(event, requestContext()))` where the event's inputs need the farm data or the clock
+    /// (found by ADL next to the event). Every request event of the table is registered in dashboardrequests.cpp.
     template<typename Event>
     void registerRequestEvent()
     {
         on<Event>(std::function<QCoro::Task<>(const Event &, Emitter &)>(
-                      [this](const Event &event, Emitter &) -> QCoro::Task<> { co_await request(toRequest(event)); }),
+                      [this](const Event &event, Emitter &) -> QCoro::Task<> {
+                          if constexpr (requires { toRequest(event, requestContext()); })
+                              co_await request(toRequest(event, requestContext()));
+                          else
+                              co_await request(toRequest(event));
+                      }),
                   engine::Concurrency::Overlapping);
     }
+
+    /// The farm data and "now" a request's inputs are built from.
+    RequestContext requestContext() const { return {m_services.farmData.state(), m_services.clock.now()}; }
 
     /// Removes `key`'s entry (nothing happens when there is none). Ungated: it computes nothing.
     void removeEntry(const QString &key);

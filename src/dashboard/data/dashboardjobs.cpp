@@ -31,7 +31,7 @@ QThreadPool &dashboardPool()
 }
 
 nlohmann::json runDashboardJob(const db::FarmDatabaseOptions &options, const JobFn &job, const RequestInputs &inputs,
-                               const QDateTime &now, const std::atomic_bool &cancelled)
+                               const QDateTime &now, const std::atomic_bool &cancelled, const QStringList &keys)
 {
     try {
         return farm::withOwnDatabase(options, [&](db::FarmDatabase &database) {
@@ -43,7 +43,7 @@ nlohmann::json runDashboardJob(const db::FarmDatabaseOptions &options, const Job
                                          const_cast<std::atomic_bool *>(&cancelled));
                 connection.executeScript("BEGIN DEFERRED;");
                 try {
-                    JobContext context{database, inputs, now, cancelled};
+                    JobContext context{database, inputs, now, keys, cancelled};
                     nlohmann::json result = job(context);
                     connection.executeScript("COMMIT;");
                     return result;

@@ -18,7 +18,7 @@ QThreadPool &dashboardPool();
 /// writer is never blocked), and closed whatever happens. `cancelled` interrupts a running statement; the
 /// job then fails. The job's exception is passed on as a farm::DatabaseJobError.
 nlohmann::json runDashboardJob(const db::FarmDatabaseOptions &options, const JobFn &job, const RequestInputs &inputs,
-                               const QDateTime &now, const std::atomic_bool &cancelled);
+                               const QDateTime &now, const std::atomic_bool &cancelled, const QStringList &keys = {});
 
 /// The local date-time a packed local time stands for (see db::unpackTime); none for 0 and below.
 std::optional<QDateTime> decodeOffsetTimestamp(qint64 packed, const QTimeZone &zone = QTimeZone::systemTimeZone());

@@ -1,6 +1,7 @@
 #include "dashboard/data/dashboardrequests.h"
 
 #include "dashboard/data/dashboarddatastore.h"
+#include "dashboard/data/farmdashboard.h"
 #include "dashboard/data/recentdatareports.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@ namespace tolvane::dashboard {
 void registerRequestEvents(DashboardDataStore &store)
 {
     store.registerRequestEvent<RequestDataReportsData>();
+    store.registerRequestEvent<RequestFarmDashboardData>();
 }
 
 const RequestSpec &dataReportsSpec()

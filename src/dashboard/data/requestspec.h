@@ -7,6 +7,7 @@
 #include "dashboard/data/dashboarddatastate.h"
 #include "database/farmdatabase.h"
 #include "engine/timings.h"
+#include "farm/farmdatastates.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QStringList>
@@ -37,6 +38,8 @@ struct JobContext {
     const RequestInputs &inputs;
     /// The store's clock when the job was started: every "now" of a job is this one.
     QDateTime now;
+    /// The data keys this run fills (a request of several keys computes only those allowed and not fresh).
+    QStringList keys;
     /// Set when the job's result can no longer be used (farm switch, close); long scans stop on it.
     const std::atomic_bool &cancelled;
 };
@@ -93,6 +96,13 @@ struct DashboardRequest {
 
     /// The request key: the row's prefix and every input.
     QString requestKey() const { return inputs.keyText(spec->prefix); }
+};
+
+/// What an event's `toRequest` may read besides the event: the farm data as the store sees it and the store's
+/// clock, for inputs the card does not send (the farm day, the member's scope).
+struct RequestContext {
+    const farm::FarmDataState &farmData;
+    QDateTime now;
 };
 
 /// A data-key rule list of one key, for the common case.
