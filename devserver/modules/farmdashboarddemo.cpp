@@ -16,6 +16,9 @@
 
 #include <QtCore/QDate>
 
+#include <cmath>
+#include <map>
+
 using namespace Qt::StringLiterals;
 
 namespace tolvane::devserver::modules {
@@ -81,13 +84,17 @@ void seedDays(DevServer &server)
     const qint64 feed = type("feed_type", "Layer Mash");
     const qint64 eggs = type("produce_type", "Eggs");
     qint64 usd = 0, eur = 0;
+    std::map<qint64, Account> touched; // the accounts whose balance the bookings move, as the API keeps them
     for (const Account &account : ops::readRows<Account>(*store, DemoFarmId, "accounts")) {
         if (!account.is_active())
             continue;
         if (account.currency() == "USD" && !usd)
             usd = account.account_id();
-        if (account.currency() == "EUR" && !eur)
+        else if (account.currency() == "EUR" && !eur)
             eur = account.account_id();
+        else
+            continue;
+        touched[account.account_id()] = account;
     }
     const std::vector<Coop> coops = ops::readRows<Coop>(*store, DemoFarmId, "coops");
     const qint64 stamp = ops::rowStamp();
@@ -142,7 +149,13 @@ void seedDays(DevServer &server)
             t.set_created_at(stamp);
             t.set_updated_at(stamp);
             store->putRow(DemoFarmId, "transactions", t);
+            Account &booked = touched[b.account];
+            booked.set_balance(std::round((booked.balance() + b.amount) * 100) / 100);
         }
+    }
+    for (auto &[id, account] : touched) {
+        account.set_updated_at(stamp);
+        store->putRow(DemoFarmId, "accounts", account);
     }
     settings.setSetting(LastDayKey, QString::number(today));
     qCInfo(lcDevServer) << "demo dashboard days added up to day" << today;

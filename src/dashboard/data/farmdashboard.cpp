@@ -166,7 +166,8 @@ TwoDays feedUsed(Frame &f, const std::vector<WeightRow> &rows)
         if (!row.feed || !rowVisible(f, row))
             continue;
         double sum = 0;
-        for (const auto &[type, value] : quantityMap(row.feed).items())
+        const json map = quantityMap(row.feed);
+        for (const auto &[type, value] : map.items())
             sum += quantityValue(value);
         (row.day == f.day.today ? d.today : d.yesterday) += sum;
     }
