@@ -221,8 +221,8 @@ void addDashboardTables(FarmWriter &w, Dice &dice, const FarmShape &shape, qint6
     std::vector<qint64> activities;
     const int activityCount = shape.completionsPerDay > 0 ? std::max(1, shape.completionsPerDay) : 0;
     for (int a = 0; a < activityCount; ++a) {
-        auto &master = w.add<ActivityMaster>("activity_masters");
-        master.set_activity_id(w.nextId("activity_masters"));
+        auto &master = w.add<ActivityMaster>("activities_master");
+        master.set_activity_id(w.nextId("activities_master"));
         master.set_activity_type_id(feeding);
         master.set_scope_type_id(coopScope);
         master.set_scope_id(places.coops.empty() ? 1 : places.coops[std::size_t(a) % places.coops.size()].coop);
@@ -271,8 +271,8 @@ void addDashboardTables(FarmWriter &w, Dice &dice, const FarmShape &shape, qint6
         }
         if (shape.coopWeightReports) {
             for (const DashboardPlaces::Coop &coop : places.coops) {
-                auto &weights = w.add<FeedProduceWeightReport>("feed_produce_weight_reports");
-                weights.set_report_id(w.nextId("feed_produce_weight_reports"));
+                auto &weights = w.add<FeedProduceWeightReport>("feed_and_produce_weight_reports");
+                weights.set_report_id(w.nextId("feed_and_produce_weight_reports"));
                 weights.set_report_date(day);
                 weights.set_scope_type_id(coopScope);
                 weights.set_scope_id(coop.coop);
@@ -290,7 +290,7 @@ void addDashboardTables(FarmWriter &w, Dice &dice, const FarmShape &shape, qint6
         if (shape.weeklyWeighedPercent > 0 && (day - firstDay) % 7 == 0) {
             const std::size_t step = std::size_t(std::max(1, 100 / shape.weeklyWeighedPercent));
             for (std::size_t a = std::size_t(day - firstDay) / 7 % step; a < places.animals.size(); a += step) {
-                auto &direct = w.add<AnimalFeedProduceWeightDirect>("animal_feed_produce_weight_directs");
+                auto &direct = w.add<AnimalFeedProduceWeightDirect>("animal_feed_and_produce_weight_direct");
                 direct.set_animal_id(places.animals[a]);
                 direct.set_report_date(day);
                 direct.set_weight(double(dice.between(1500, 2600)) / 1000.0);

@@ -31,8 +31,8 @@ const QString LastDayKey = u"farm_dashboard_demo_last_day"_s;
 /// Raise it when the one-off changes below change.
 constexpr int AccountsVersion = 1;
 const QString AccountsVersionKey = u"farm_dashboard_demo_accounts_version"_s;
-/// How many days back a first start fills.
-constexpr qint64 FirstDays = 14;
+/// How many days back a first start fills: today, yesterday and the day before.
+constexpr qint64 FirstDays = 3;
 
 /// The euro account's rate, and a closed account with an old booking of its own.
 void adjustAccounts(FarmStore &store, accounts::AccountsStore &settings)
@@ -98,11 +98,16 @@ void seedDays(DevServer &server)
     }
     const std::vector<Coop> coops = ops::readRows<Coop>(*store, DemoFarmId, "coops");
     const qint64 stamp = ops::rowStamp();
+    // Written in two batches, with the ids counted on from the first free one.
+    qint64 reportId = store->nextId(DemoFarmId, "feed_and_produce_weight_reports");
+    qint64 transactionId = store->nextId(DemoFarmId, "transactions");
+    std::vector<FeedProduceWeightReport> reports;
+    std::vector<Transaction> transactions;
     for (qint64 day = std::max(last + 1, today - FirstDays + 1); day <= today; ++day) {
         const int wave = int(day % 7); // a little change from day to day
         for (const Coop &coop : coops) {
-            FeedProduceWeightReport report;
-            report.set_report_id(store->nextId(DemoFarmId, "feed_produce_weight_reports"));
+            FeedProduceWeightReport &report = reports.emplace_back();
+            report.set_report_id(reportId++);
             report.set_report_date(day);
             report.set_scope_type_id(coopScope);
             report.set_scope_id(coop.coop_id());
@@ -121,7 +126,6 @@ void seedDays(DevServer &server)
             report.set_farm_id(DemoFarmId);
             report.set_created_at(stamp);
             report.set_updated_at(stamp);
-            store->putRow(DemoFarmId, "feed_produce_weight_reports", report);
         }
         const struct {
             qint64 account;
@@ -137,8 +141,8 @@ void seedDays(DevServer &server)
         for (const auto &b : bookings) {
             if (!b.account)
                 continue;
-            Transaction t;
-            t.set_transaction_id(store->nextId(DemoFarmId, "transactions"));
+            Transaction &t = transactions.emplace_back();
+            t.set_transaction_id(transactionId++);
             t.set_account_id(b.account);
             t.set_record_type(b.recordType);
             t.set_amount(b.amount);
@@ -148,15 +152,25 @@ void seedDays(DevServer &server)
             t.set_farm_id(DemoFarmId);
             t.set_created_at(stamp);
             t.set_updated_at(stamp);
-            store->putRow(DemoFarmId, "transactions", t);
             Account &booked = touched[b.account];
             booked.set_balance(std::round((booked.balance() + b.amount) * 100) / 100);
         }
     }
+    const auto write = [&](const char *table, const auto &rows) {
+        std::vector<const google::protobuf::Message *> list;
+        for (const auto &row : rows)
+            list.push_back(&row);
+        if (!list.empty())
+            store->putRows(DemoFarmId, table, list);
+    };
+    write("feed_and_produce_weight_reports", reports);
+    write("transactions", transactions);
+    std::vector<Account> accounts;
     for (auto &[id, account] : touched) {
         account.set_updated_at(stamp);
-        store->putRow(DemoFarmId, "accounts", account);
+        accounts.push_back(account);
     }
+    write("accounts", accounts);
     settings.setSetting(LastDayKey, QString::number(today));
     qCInfo(lcDevServer) << "demo dashboard days added up to day" << today;
 }

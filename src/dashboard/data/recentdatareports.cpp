@@ -7,6 +7,8 @@
 #include "database/rowqueries.h"
 #include "locale/unitdisplay.h"
 
+#include <QtCore/QTimeZone>
+
 #include <algorithm>
 
 namespace tolvane::dashboard {
@@ -119,19 +121,59 @@ nlohmann::json typeName(const QHash<qint64, const db::TypeRow *> &types, const s
     return it != types.cend() ? nlohmann::json((*it)->typeName.toStdString()) : nlohmann::json(nullptr);
 }
 
-nlohmann::json isoLocal(const std::optional<qint64> &secondsSince2020)
-{
-    if (!secondsSince2020)
-        return nullptr;
-    const std::optional<QDateTime> at = db::dateFromSecondsSince2020(*secondsSince2020);
-    if (!at)
-        return nullptr;
-    return at->toLocalTime().toString(Qt::ISODateWithMs).toStdString();
-}
+/// The texts every entry repeats, each made once per job: quantities in the farm's units, report days, and the
+/// device zone's offset per hour (a zone lookup per time would cost more than the rest of the entry).
+class Texts {
+public:
+    Texts(const db::Farm &farm, const std::vector<db::TypeRow> &types) : m_farm(farm), m_types(types) {}
 
-nlohmann::json entryFor(const StoredReport &r, const db::Farm &farm, const std::vector<db::TypeRow> &typeRows,
-                        const QHash<qint64, const db::TypeRow *> &types, const QHash<qint64, QString> &staffNames,
-                        const ScopeNames &scopes, qint64 nowSince2020)
+    nlohmann::json weight(qint64 grams)
+    {
+        auto it = m_weights.find(grams);
+        if (it == m_weights.end())
+            it = m_weights.insert(grams, locale::formatWeightForDisplay(grams, m_farm, m_types).toStdString());
+        return *it;
+    }
+    nlohmann::json volume(qint64 millilitres)
+    {
+        auto it = m_volumes.find(millilitres);
+        if (it == m_volumes.end())
+            it = m_volumes.insert(millilitres,
+                                  locale::formatVolumeForDisplay(millilitres, m_farm, m_types).toStdString());
+        return *it;
+    }
+    nlohmann::json reportDate(qint64 day)
+    {
+        auto it = m_days.find(day);
+        if (it == m_days.end())
+            it = m_days.insert(day, isoText(db::dateFromDayNumber(day)).get<std::string>());
+        return *it;
+    }
+    /// ISO-8601 local date-time text, without a zone suffix, of a time in seconds since 2020 (UTC).
+    nlohmann::json local(const std::optional<qint64> &secondsSince2020)
+    {
+        if (!secondsSince2020)
+            return nullptr;
+        const std::optional<QDateTime> at = db::dateFromSecondsSince2020(*secondsSince2020);
+        if (!at)
+            return nullptr;
+        const qint64 hour = *secondsSince2020 / 3600;
+        auto offset = m_offsets.find(hour);
+        if (offset == m_offsets.end())
+            offset = m_offsets.insert(hour, QTimeZone::systemTimeZone().offsetFromUtc(*at));
+        // The wall clock's fields, written without a zone: the text reads back as local time.
+        return at->addSecs(*offset).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
+    }
+
+private:
+    const db::Farm &m_farm;
+    const std::vector<db::TypeRow> &m_types;
+    QHash<qint64, std::string> m_weights, m_volumes, m_days;
+    QHash<qint64, int> m_offsets;
+};
+
+nlohmann::json entryFor(const StoredReport &r, Texts &texts, const QHash<qint64, const db::TypeRow *> &types,
+                        const QHash<qint64, QString> &staffNames, const ScopeNames &scopes, qint64 nowSince2020)
 {
     const nlohmann::json &j = r.json;
     // Each value is read on its own: one of the wrong type is none and leaves the others as they are.
@@ -162,10 +204,10 @@ nlohmann::json entryFor(const StoredReport &r, const db::Farm &farm, const std::
 
     nlohmann::json feedFormatted = nullptr;
     if (feedQuantity && *feedQuantity >= 1)
-        feedFormatted = locale::formatWeightForDisplay(*feedQuantity, farm, typeRows).toStdString();
+        feedFormatted = texts.weight(*feedQuantity);
     nlohmann::json waterFormatted = nullptr;
     if (waterVolume && *waterVolume >= 1)
-        waterFormatted = locale::formatVolumeForDisplay(*waterVolume, farm, typeRows).toStdString();
+        waterFormatted = texts.volume(*waterVolume);
     nlohmann::json produceFormatted = nullptr;
     if (produceQuantity && *produceQuantity >= 1 && productTypeId) {
         // A product type the farm does not have says nothing of the unit: no quantity text rather than a guess.
@@ -174,9 +216,9 @@ nlohmann::json entryFor(const StoredReport &r, const db::Farm &farm, const std::
             if (unit == u"count_unit")
                 produceFormatted = QString(QString::number(*produceQuantity) + u" units").toStdString();
             else if (unit == u"weight_unit")
-                produceFormatted = locale::formatWeightForDisplay(*produceQuantity, farm, typeRows).toStdString();
+                produceFormatted = texts.weight(*produceQuantity);
             else if (unit == u"volume_unit")
-                produceFormatted = locale::formatVolumeForDisplay(*produceQuantity, farm, typeRows).toStdString();
+                produceFormatted = texts.volume(*produceQuantity);
         }
     }
 
@@ -243,14 +285,14 @@ nlohmann::json entryFor(const StoredReport &r, const db::Farm &farm, const std::
     e["paid_amount"] = orNull(paid);
     e["payment_status"] = orNull(jsonText(j, "paymentStatus"));
     e["report_type_name"] = orNull(jsonText(j, "reportType"));
-    e["report_date"] = r.reportDate ? isoText(db::dateFromDayNumber(*r.reportDate)) : nlohmann::json(nullptr);
+    e["report_date"] = r.reportDate ? texts.reportDate(*r.reportDate) : nlohmann::json(nullptr);
     e["report_time"] = orNull(r.reportTime);
     e["deletion_status"] = orNull(r.deletionStatus);
     e["deletion_error"] = orNull(r.deletionError);
     e["hours_remaining"] = hoursRemaining;
     e["deletion_deadline"] = deadline;
-    e["created_at"] = isoLocal(r.createdAt);
-    e["updated_at"] = isoLocal(r.updatedAt);
+    e["created_at"] = texts.local(r.createdAt);
+    e["updated_at"] = texts.local(r.updatedAt);
     return e;
 }
 
@@ -298,8 +340,9 @@ nlohmann::json listRecentDataReports(db::FarmDatabase &database, const RecentRep
         readNamesById(database, "flocks", "flock_id", "flock_name", query.farmId, scopeIds.flocks)};
 
     nlohmann::json out = nlohmann::json::array();
+    Texts texts(*farm, typeRows);
     for (const StoredReport &r : reports)
-        out.push_back(entryFor(r, *farm, typeRows, types, staffNames, scopes, now));
+        out.push_back(entryFor(r, texts, types, staffNames, scopes, now));
     return out;
 }
 
