@@ -1,5 +1,6 @@
 #include "app/widgets/featurehooks.h"
 #include "app/widgets/activitytab.h"
+#include "app/widgets/analyticstab.h"
 #include "app/widgets/farmtab.h"
 #include "app/widgets/financetab.h"
 
@@ -96,6 +97,8 @@ ShellHooks featureHooks(AppServices &services)
             return makeFinanceTab(services, session);
         if (tab == HomeTab::Activity)
             return makeActivityTab(services, session);
+        if (tab == HomeTab::Analytics)
+            return makeAnalyticsTab(services, session);
         if (tab != HomeTab::Discover)
             return nullptr;
         auto *profileScreen = new profile::ProfileScreen(profile::ProfileServices{
