@@ -9,6 +9,7 @@
 #include "dashboard/data/dashboarddatastore.h"
 #include "dashboard/data/dashboardjobs.h"
 #include "dashboard/data/dashboardrequests.h"
+#include "dashboard/data/farmdashboard.h"
 #include "dashboard/data/recentdatareports.h"
 #include "database/daynumbers.h"
 #include "database/farmdatabase.h"
@@ -85,6 +86,19 @@ std::size_t recentReportsJob(qint64 limit)
     return list.size();
 }
 
+double farmDashboardJob()
+{
+    std::atomic_bool cancelled{false};
+    QStringList keys;
+    for (const dashboard::DataKeyRule &rule : dashboard::farmDashboardKeys())
+        keys << rule.key;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const dashboard::RequestInputs inputs{{u"farmId"_s, kFarm}, {u"scope"_s, nullptr}};
+    const nlohmann::json r = dashboard::runDashboardJob(benchFarm().options(), dashboard::farmDashboardSpec().job,
+                                                        inputs, now, cancelled, keys);
+    return r.value("dailyFeedData", nlohmann::json::object()).value("todayFeedUsed", 0.0);
+}
+
 // --- the baselines: bare prepared SELECTs of the same rows -----------------------------------------------------
 
 class BareReader {
@@ -116,6 +130,29 @@ public:
         }
         sqlite3_finalize(s);
         benchmark::DoNotOptimize(bytes);
+        return rows;
+    }
+
+    /// The rows the farm dashboard reads for today and yesterday, without summing or converting.
+    std::size_t farmDashboardRows()
+    {
+        const qint64 today = QDate(2020, 1, 1).daysTo(QDateTime::currentDateTimeUtc().addSecs(3 * 3600).date());
+        std::size_t rows = 0;
+        for (const char *sql : {"SELECT account_id, amount FROM transactions WHERE farm_id = ?1 AND deleted_at IS NULL "
+                                "AND date BETWEEN ?2 - 1 AND ?2",
+                                "SELECT scope_id, feed_quantities, produce_quantities FROM feed_produce_weight_reports "
+                                "WHERE farm_id = ?1 AND report_date BETWEEN ?2 - 1 AND ?2",
+                                "SELECT sale_quantity FROM produce_sales WHERE farm_id = ?1 AND sale_date BETWEEN ?2 - 1 "
+                                "AND ?2",
+                                "SELECT animal_id FROM animals WHERE farm_id = ?1 AND is_alive = 1"}) {
+            sqlite3_stmt *s = nullptr;
+            sqlite3_prepare_v2(m_db, sql, -1, &s, nullptr);
+            sqlite3_bind_int64(s, 1, kFarm);
+            sqlite3_bind_int64(s, 2, today);
+            while (sqlite3_step(s) == SQLITE_ROW)
+                ++rows;
+            sqlite3_finalize(s);
+        }
         return rows;
     }
 
@@ -221,13 +258,15 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
 
     BareReader reader;
-    std::vector<double> cardJob, cardBare, fullJob, fullBare;
+    std::vector<double> cardJob, cardBare, fullJob, fullBare, farmJob, farmBare;
     std::size_t fullRows = 0;
     for (int round = 0; round < g_rounds; ++round) {
         cardBare.push_back(secondsOf([&] { reader.recentReports(5); }));
         cardJob.push_back(secondsOf([&] { recentReportsJob(5); }));
         fullBare.push_back(secondsOf([&] { fullRows = reader.recentReports(1000); }));
         fullJob.push_back(secondsOf([&] { recentReportsJob(1000); }));
+        farmBare.push_back(secondsOf([&] { reader.farmDashboardRows(); }));
+        farmJob.push_back(secondsOf([&] { farmDashboardJob(); }));
     }
     const Burst burst = identicalRequests();
     std::printf("\nmedian of %d alternating rounds, year-of-data farm at scale %d:\n", g_rounds, g_scale);
@@ -235,6 +274,8 @@ int main(int argc, char **argv)
                 median(cardBare) * 1000);
     std::printf("recent reports, full (%zu rows): job %.1f ms (aim: at most 20), bare SELECT %.2f ms\n", fullRows,
                 median(fullJob) * 1000, median(fullBare) * 1000);
+    std::printf("farm dashboard (8 figures):      job %.1f ms, bare SELECT %.2f ms (aim: job at most 4x)\n",
+                median(farmJob) * 1000, median(farmBare) * 1000);
     std::printf("20 identical requests:           %llu job(s) started (aim: 1), value after %.1f ms\n",
                 static_cast<unsigned long long>(burst.jobs), burst.seconds * 1000);
     return burst.jobs == 1 ? 0 : 1;
