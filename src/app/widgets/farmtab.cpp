@@ -4,6 +4,8 @@
 #include "app/appsession.h"
 #include "app/farmdatastoresource.h"
 #include "app/widgets/comingsoonscreen.h"
+#include "app/widgets/dashboardwiring.h"
+#include "dashboard/screens/cards/farmsummarycards.h"
 #include "app/widgets/farmmenu.h"
 #include "app/widgets/farmswitching.h"
 #include "farmdesign/screens/createfarmservices.h"
@@ -129,6 +131,8 @@ QWidget *makeFarmTab(AppServices &services, AppSession &session)
     auto *column = new QVBoxLayout(tab);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    if (dashboard::DashboardContextPtr context = dashboardContext(services, session))
+        column->addWidget(new dashboard::FarmSummaryCards(std::move(context), tab));
     column->addWidget(flockEntryRow(services, session, flockServices, tab));
     column->addWidget(makeFlockEntryRow(flockManagementServices(services, session, store, flockServices, comingSoon), tab));
     auto *panel = new overview::OverviewPanel(std::move(overviewServices), tab);

@@ -104,9 +104,12 @@ HomeTabs::HomeTabs(AppEnvironment &environment, AppSession &session, AppKind rol
     connect(&environment.services.settings(), &engine::StateHolderBase::stateChanged, this, &HomeTabs::markCurrent);
 
     // The manager's tabs wait for the first frame, when the farm data tells whether finance is theirs.
-    if (role != AppKind::Manager)
+    if (role != AppKind::Manager) {
         setTabs(tabsFor(role, false));
-    else
+        // Published before the cards' start step, so the cards of the other tabs count as hidden from the
+        // first and the previous session's screen decides nothing.
+        m_environment.services.screenTracker().setScreen(screenIdForTab(m_current, static_cast<int>(m_tabs.size())));
+    } else
         connect(&session.farmData(), &FarmDataSource::changed, this, &HomeTabs::followFinanceAccess);
 }
 

@@ -71,6 +71,10 @@ QString iconGlyph(const QString &name)
         {u"update"_s, 0xe923}, {u"place"_s, 0xe55f}, {u"clear"_s, 0xe14c}, {u"radio_button_checked"_s, 0xe837},
         {u"report"_s, 0xe160}, {u"handyman"_s, 0xf10b},
         {u"verified_user"_s, 0xe8e8}, {u"phone"_s, 0xe0cd},
+        // The dashboards: summary strip, produce kinds, analytics topics.
+        {u"account_balance_wallet"_s, 0xe850}, {u"egg"_s, 0xeacc}, {u"local_drink"_s, 0xe544},
+        {u"set_meal"_s, 0xf1ea}, {u"texture"_s, 0xe421}, {u"air"_s, 0xefd8}, {u"hive"_s, 0xeaa6},
+        {u"health_and_safety"_s, 0xe1d5}, {u"speed"_s, 0xe9e4},
     };
     const auto it = glyphs.constFind(directedIconName(name));
     return it == glyphs.constEnd() ? QString() : QString(QChar(it.value()));

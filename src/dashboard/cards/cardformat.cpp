@@ -1,0 +1,42 @@
+#include "dashboard/cards/cardformat.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::dashboard {
+
+QString formatCompactNumber(double value, bool percent)
+{
+    if (!std::isfinite(value))
+        return QString::fromUtf16(NoFigure);
+    const double size = std::fabs(value);
+    if (percent) {
+        if (size >= 1000)
+            return QString::number(value / 1000, 'f', 1) + u"k%"_s;
+        return QString::number(value, 'f', size >= 100 ? 0 : 1) + u'%';
+    }
+    if (size >= 1e9)
+        return QString::number(value / 1e9, 'f', 2) + u'B';
+    if (size >= 1e6)
+        return QString::number(value / 1e6, 'f', 2) + u'M';
+    if (size >= 1000)
+        return QString::number(value / 1000, 'f', 2) + u'k';
+    return QString::number(value, 'f', size >= 100 ? 0 : 1);
+}
+
+QString formatChangePercent(double percent)
+{
+    if (percent == 0 || !std::isfinite(percent))
+        return u"0%"_s;
+    return (percent > 0 ? u"+"_s : QString()) + formatCompactNumber(percent, true);
+}
+
+quint32 changeColour(double percent, bool riseIsFavourable)
+{
+    if (percent == 0 || !std::isfinite(percent))
+        return ChangeNeutral;
+    return (percent > 0) == riseIsFavourable ? ChangeFavourable : ChangeUnfavourable;
+}
+
+} // namespace tolvane::dashboard

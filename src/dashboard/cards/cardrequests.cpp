@@ -1,0 +1,47 @@
+#include "dashboard/cards/cardrequests.h"
+
+#include "dashboard/data/dashboardrequests.h"
+#include "dashboard/data/farmdashboard.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::dashboard {
+
+namespace {
+
+/// The selected farm of a loaded state when the feature is granted; none otherwise (nothing is sent).
+std::optional<qint64> askingFarm(const CardRequestContext &context, qint64 featureCode)
+{
+    if (context.hasFeature && !context.hasFeature(featureCode))
+        return std::nullopt;
+    const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(context.farmData);
+    if (!loaded || !loaded->selectedFarmId)
+        return std::nullopt;
+    return loaded->selectedFarmId;
+}
+
+} // namespace
+
+std::vector<DashboardRequest> farmSummaryRequests(const CardRequestContext &context)
+{
+    const std::optional<qint64> farmId = askingFarm(context, 601);
+    if (!farmId)
+        return {};
+    return {toRequest(RequestFarmDashboardData{*farmId}, RequestContext{context.farmData, context.now})};
+}
+
+std::vector<DashboardRequest> dataReportsCardRequests(const CardRequestContext &context)
+{
+    const std::optional<qint64> farmId = askingFarm(context, 907);
+    if (!farmId)
+        return {};
+    return {toRequest(RequestDataReportsData{*farmId, 5, u"data_reports_widget"_s})};
+}
+
+DateWindow trailingDays(const QDateTime &now, int days, const QTimeZone &zone)
+{
+    const QDate today = now.toTimeZone(zone).date();
+    return {QDateTime(today.addDays(-(days - 1)), QTime(0, 0), zone), QDateTime(today, QTime(0, 0), zone)};
+}
+
+} // namespace tolvane::dashboard

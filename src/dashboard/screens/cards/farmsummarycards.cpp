@@ -1,0 +1,128 @@
+#include "dashboard/screens/cards/farmsummarycards.h"
+
+#include "dashboard/cards/farmsummary.h"
+#include "engine/widgets/look.h"
+#include "locale/translations.h"
+
+#include <QtGui/QColor>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+namespace look = tolvane::engine::look;
+
+namespace tolvane::dashboard {
+
+namespace {
+
+/// The title at 9 points, smaller down to 7 when the card is narrow.
+QFont titleFont(const QString &text, int width)
+{
+    for (int size = 9; size > 7; --size) {
+        const QFont font = look::font(size, QFont::Bold);
+        if (QFontMetrics(font).horizontalAdvance(text) <= width)
+            return font;
+    }
+    return look::font(7, QFont::Bold);
+}
+
+} // namespace
+
+FarmSummaryCards::FarmSummaryCards(DashboardContextPtr context, QWidget *parent)
+    : DashboardCard(std::move(context), u"RequestFarmDashboardData"_s, FarmHomeScreen, parent)
+{
+    setObjectName(u"FarmSummaryCards"_s);
+    setFixedHeight(StripHeight);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->setSpacing(6);
+    for (int c = 0; c < 4; ++c) {
+        auto *frame = new QFrame(this);
+        frame->setObjectName(u"SummaryCard%1"_s.arg(c));
+        frame->setStyleSheet(look::cardStyle(frame->objectName(), 10));
+        auto *column = new QVBoxLayout(frame);
+        column->setContentsMargins(8, 6, 8, 6);
+        column->setSpacing(2);
+        auto *header = new QHBoxLayout;
+        header->setSpacing(4);
+        CardLabels &labels = m_cards[c];
+        labels.icon = new QLabel(frame);
+        labels.icon->setFixedSize(14, 14);
+        header->addWidget(labels.icon);
+        labels.title = look::textLabel(QString(), look::font(9, QFont::Bold), look::OnSurface, frame);
+        labels.title->setObjectName(u"summaryTitle"_s);
+        labels.title->setWordWrap(false);
+        labels.title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        header->addWidget(labels.title, 1);
+        column->addLayout(header);
+        for (RowLabels &rowLabels : labels.rows) {
+            auto *line = new QHBoxLayout;
+            line->setSpacing(4);
+            rowLabels.label = look::textLabel(QString(), look::font(8), look::Grey, frame);
+            rowLabels.label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            line->addWidget(rowLabels.label, 1);
+            auto *numbers = new QVBoxLayout;
+            numbers->setSpacing(0);
+            rowLabels.figure = look::textLabel(QString::fromUtf16(u"--"), look::font(9, QFont::Bold), look::OnSurface, frame);
+            rowLabels.figure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            rowLabels.figure->setObjectName(u"summaryFigure"_s);
+            numbers->addWidget(rowLabels.figure);
+            rowLabels.change = look::textLabel(QString(), look::font(7), look::Grey, frame);
+            rowLabels.change->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            rowLabels.change->setObjectName(u"summaryChange"_s);
+            numbers->addWidget(rowLabels.change);
+            line->addLayout(numbers);
+            for (QLabel *text : {rowLabels.label, rowLabels.figure, rowLabels.change})
+                text->setWordWrap(false);
+            column->addLayout(line, 1);
+        }
+        row->addWidget(frame, 1);
+    }
+}
+
+void FarmSummaryCards::resizeEvent(QResizeEvent *event)
+{
+    DashboardCard::resizeEvent(event);
+    render(); // the labels are cut to their new widths
+}
+
+QStringList FarmSummaryCards::watchedKeys() const
+{
+    return farmSummaryKeys();
+}
+
+void FarmSummaryCards::requestData()
+{
+    send(farmSummaryRequests(requestContext()));
+}
+
+void FarmSummaryCards::render()
+{
+    const locale::Translations &t = *context().translations;
+    const std::array<SummaryCard, 4> cards =
+        farmSummaryCards(context().farmData.state(), context().dashboard.state(), t);
+    for (int c = 0; c < 4; ++c) {
+        const SummaryCard &card = cards[c];
+        CardLabels &labels = m_cards[c];
+        if (m_icons[c] != card.icon) {
+            m_icons[c] = card.icon;
+            labels.icon->setPixmap(look::icon(card.icon, 12, look::Primary).pixmap(12, 12));
+        }
+        labels.title->setText(card.title);
+        labels.title->setFont(titleFont(card.title, std::max(40, labels.title->width())));
+        for (int r = 0; r < 2; ++r) {
+            const SummaryRow &row = card.rows[r];
+            RowLabels &rowLabels = labels.rows[r];
+            const QString label = t.translate(row.labelKey);
+            rowLabels.label->setText(
+                QFontMetrics(rowLabels.label->font()).elidedText(label, Qt::ElideRight, std::max(20, rowLabels.label->width())));
+            rowLabels.label->setToolTip(label.toHtmlEscaped());
+            rowLabels.figure->setText(row.figure);
+            rowLabels.change->setText(row.change);
+            rowLabels.change->setStyleSheet(u"color:%1; background:transparent;"_s.arg(QColor::fromRgba(row.changeColour).name()));
+        }
+    }
+}
+
+} // namespace tolvane::dashboard

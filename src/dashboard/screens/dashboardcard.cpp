@@ -1,0 +1,72 @@
+#include "dashboard/screens/dashboardcard.h"
+
+#include "dashboard/screens/carddatawatch.h"
+
+#include <QtCore/QTimer>
+
+#include <qcoro/qcorotask.h>
+
+namespace tolvane::dashboard {
+
+DashboardCard::DashboardCard(DashboardContextPtr context, QString requestName, int dashboardScreenId, QWidget *parent)
+    : QFrame(parent), m_context(std::move(context)),
+      m_protocol(std::move(requestName), dashboardScreenId,
+                 CardProtocolHooks{
+                     [this] { return m_context->currentScreen ? m_context->currentScreen() : std::nullopt; },
+                     [this]() -> const farm::FarmDataState & { return m_context->farmData.state(); },
+                     [this](qint64 code) { return !m_context->hasFeature || m_context->hasFeature(code); },
+                     [this] { requestData(); },
+                     [this] { onBecameVisible(); },
+                 })
+{
+    m_farmShown = farm::farmData(m_context->farmData.state()).selectedFarmId;
+    QTimer::singleShot(0, this, &DashboardCard::start);
+}
+
+DashboardCard::~DashboardCard()
+{
+    m_protocol.dispose();
+}
+
+void DashboardCard::start()
+{
+    if (m_protocol.isAttached())
+        return;
+    m_protocol.attach();
+    m_watch = new CardDataWatch(m_context->dashboard, watchedKeys(), this);
+    connect(m_watch, &CardDataWatch::changed, this, [this] { render(); });
+    connect(&m_context->farmData, &engine::StateHolderBase::stateChanged, this, &DashboardCard::onFarmData);
+    if (m_context->followScreen)
+        m_context->followScreen(this, [this](int screenId) { m_protocol.onPageChanged(screenId); });
+    for (const engine::StateHolderBase *trigger : {m_context->accessChanges, m_context->preferenceChanges}) {
+        if (trigger)
+            connect(trigger, &engine::StateHolderBase::stateChanged, this, [this] { render(); });
+    }
+    render();
+    m_protocol.loadInitial();
+}
+
+void DashboardCard::onFarmData()
+{
+    const std::optional<qint64> farmId = farm::farmData(m_context->farmData.state()).selectedFarmId;
+    m_watch->setKeys(watchedKeys());
+    if (farmId != m_farmShown) {
+        // Another farm: redraw now, before anything paints, so the previous farm's figures never show.
+        m_farmShown = farmId;
+        render();
+    }
+    m_protocol.onFarmDataChanged(m_context->farmData.state());
+}
+
+CardRequestContext DashboardCard::requestContext() const
+{
+    return {m_context->farmData.state(), m_context->hasFeature, m_context->clock.now()};
+}
+
+void DashboardCard::send(const std::vector<DashboardRequest> &requests)
+{
+    for (const DashboardRequest &request : requests)
+        QCoro::connect(m_context->dashboard.request(request), this, [] {});
+}
+
+} // namespace tolvane::dashboard

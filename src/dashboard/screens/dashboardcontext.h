@@ -1,0 +1,64 @@
+#pragma once
+
+// What every dashboard card works with, handed in once by the shell: one instance per signed-in session,
+// shared by every card of the four dashboards.
+
+#include "dashboard/data/dashboarddatastore.h"
+#include "engine/clock.h"
+#include "engine/stateholder.h"
+#include "farm/farmdatastates.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace tolvane::locale { class Translations; }
+namespace tolvane::settings { class SettingsStore; }
+namespace tolvane::dashboard {
+
+class CardRegistry;
+class DashboardSettingsNotifier;
+struct AnalyticsTopic;
+
+struct DashboardContext {
+    /// The farm data the cards follow.
+    const engine::StateHolder<farm::FarmDataState> &farmData;
+    /// The dashboard figures: the cards send their requests here and read its state.
+    DashboardDataStore &dashboard;
+    /// The role gate by feature code, and the holder whose states change it (a redraw trigger).
+    std::function<bool(qint64)> hasFeature{};
+    const engine::StateHolderBase *accessChanges = nullptr;
+    /// The user's preferences (units, language): a redraw trigger.
+    const engine::StateHolderBase *preferenceChanges = nullptr;
+    std::shared_ptr<const locale::Translations> translations{};
+    const engine::Clock &clock = engine::systemClock();
+    /// The screen shown now (none before the home shell published one) and a way to follow its changes while
+    /// `receiver` lives.
+    std::function<std::optional<int>()> currentScreen{};
+    std::function<void(QObject *receiver, std::function<void(int)> handler)> followScreen{};
+
+    /// The user's card lists: where they are stored, whose they are, and who tells of a change.
+    settings::SettingsStore *settingsStore = nullptr;
+    std::function<std::optional<QString>()> userId{};
+    const DashboardSettingsNotifier *settingsNotifier = nullptr;
+    /// The cards of the list dashboards and their fixed first items.
+    std::shared_ptr<const CardRegistry> cards{};
+    /// Pull to refresh: a full farm data refresh tagged `source`, done when the store showed it (at least
+    /// half a second, at most ten).
+    std::function<QCoro::Task<>(QString source)> refreshFarmData{};
+    /// The connection status holder, and whether it answered yet (the farm home's title brightens then).
+    const engine::StateHolderBase *connectionChanges = nullptr;
+    std::function<bool()> connectionAnswered{};
+    /// The header's ways out: the reporting hub, the assistant, an analytics topic's coming-soon screen.
+    std::function<void(QWidget *context)> openReportingHub{};
+    std::function<void(QWidget *context)> openAssistant{};
+    std::function<void(QWidget *context, const AnalyticsTopic &topic)> openTopic{};
+};
+
+using DashboardContextPtr = std::shared_ptr<const DashboardContext>;
+
+} // namespace tolvane::dashboard
