@@ -7,6 +7,8 @@
 #include "engine/widgets/look.h"
 
 #include <QtCore/QSequentialAnimationGroup>
+
+#include <map>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -117,12 +119,10 @@ QString translateOrDefault(const locale::Translations &t, const QString &key, co
     }
 }
 
-ComingSoonScreen::ComingSoonScreen(QString topic, QString icon, QColor accentColor, const locale::Translations &t,
-                                   ComingSoonTimings timings, QWidget *parent)
-    : QWidget(parent), m_topic(std::move(topic)), m_content(comingSoonTopic(m_topic)), m_accent(std::move(accentColor))
+ComingSoonContent comingSoonContent(const QString &topic)
 {
-    setObjectName(u"ComingSoonScreen"_s);
-    const QString s = m_content.segment;
+    const ComingSoonTopic shell = comingSoonTopic(topic);
+    const QString s = shell.segment;
     struct Defaults {
         const char16_t *title;
         const char16_t *description;
@@ -149,9 +149,37 @@ ComingSoonScreen::ComingSoonScreen(QString topic, QString icon, QColor accentCol
           {u"Enhanced user experience", u"Advanced functionality", u"Seamless integration"}}},
     };
     const Defaults &d = defaults.at(s);
-    const auto tr = [&](const QString &key, const char16_t *fallback) {
-        return translateOrDefault(t, key, QString::fromUtf16(fallback));
+    const QString prefix = u"comingSoon."_s + s + u'.';
+    ComingSoonContent content{
+        .segment = s,
+        .emoji = shell.emoji,
+        .headerTitle = {u"comingSoon.header.title"_s, u"Coming Soon"_s},
+        .title = {prefix + u"title"_s, QString::fromUtf16(d.title)},
+        .subtitle = {u"comingSoon.subtitle"_s, u"Exciting features in development"_s},
+        .description = {prefix + u"description"_s, QString::fromUtf16(d.description)},
+        .featuresTitle = {u"comingSoon.featuresTitle"_s, u"What's Coming"_s},
+        .features = {},
+        .developmentStatus = {u"comingSoon.developmentStatus"_s, u"In Development"_s},
+        .releaseMessage = {u"comingSoon.releaseMessage"_s, u"Coming in the next few weeks"_s},
+        .gotIt = {u"comingSoon.button.gotIt"_s, u"Got It"_s},
     };
+    for (int i = 0; i < 3; ++i)
+        content.features[i] = {prefix + u"feature"_s + QString::number(i + 1), QString::fromUtf16(d.features[i])};
+    return content;
+}
+
+ComingSoonScreen::ComingSoonScreen(QString topic, QString icon, QColor accentColor, const locale::Translations &t,
+                                   ComingSoonTimings timings, QWidget *parent)
+    : ComingSoonScreen(topic, comingSoonContent(topic), std::move(icon), std::move(accentColor), t, timings, parent)
+{
+}
+
+ComingSoonScreen::ComingSoonScreen(QString topic, ComingSoonContent record, QString icon, QColor accentColor,
+                                   const locale::Translations &t, ComingSoonTimings timings, QWidget *parent)
+    : QWidget(parent), m_topic(std::move(topic)), m_content(std::move(record)), m_accent(std::move(accentColor))
+{
+    setObjectName(u"ComingSoonScreen"_s);
+    const auto tr = [&](const ComingSoonText &text) { return translateOrDefault(t, text.key, text.english); };
     const QColor grey(0x9e, 0x9e, 0x9e);
 
     QWidget *content = engine::look::scrollContent(this);
@@ -161,11 +189,11 @@ ComingSoonScreen::ComingSoonScreen(QString topic, QString icon, QColor accentCol
 
     m_badge = new Badge(icon, m_accent, m_pulse, content);
     column->addWidget(m_badge, 0, Qt::AlignHCenter);
-    auto *title = themedLabel(tr(u"comingSoon."_s + s + u".title"_s, d.title), engine::look::font(15, QFont::DemiBold), content);
+    auto *title = themedLabel(tr(m_content.title), engine::look::font(15, QFont::DemiBold), content);
     title->setObjectName(u"comingSoonTitle"_s);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto *subtitle = engine::look::textLabel(tr(u"comingSoon.subtitle"_s, u"Exciting features in development"),
+    auto *subtitle = engine::look::textLabel(tr(m_content.subtitle),
                                      engine::look::font(10.5), grey, content);
     subtitle->setAlignment(Qt::AlignCenter);
     column->addWidget(subtitle);
@@ -173,13 +201,13 @@ ComingSoonScreen::ComingSoonScreen(QString topic, QString icon, QColor accentCol
     QWidget *descriptionCard = tintedCard(m_accent, content);
     auto *descriptionLayout = new QVBoxLayout(descriptionCard);
     descriptionLayout->setContentsMargins(16, 14, 16, 14);
-    auto *description = themedLabel(tr(u"comingSoon."_s + s + u".description"_s, d.description), engine::look::font(10.5),
+    auto *description = themedLabel(tr(m_content.description), engine::look::font(10.5),
                                     descriptionCard);
     description->setAlignment(Qt::AlignCenter);
     descriptionLayout->addWidget(description);
     column->addWidget(descriptionCard);
 
-    column->addWidget(themedLabel(tr(u"comingSoon.featuresTitle"_s, u"What's Coming"), engine::look::font(12, QFont::DemiBold),
+    column->addWidget(themedLabel(tr(m_content.featuresTitle), engine::look::font(12, QFont::DemiBold),
                                   content));
     // Three features are shown; a topic's fourth is kept for later.
     for (int i = 0; i < 3; ++i) {
@@ -189,7 +217,7 @@ ComingSoonScreen::ComingSoonScreen(QString topic, QString icon, QColor accentCol
         dot->setFixedSize(6, 6);
         dot->setStyleSheet(u"background:%1; border-radius:3px;"_s.arg(m_accent.name()));
         row->addWidget(dot, 0, Qt::AlignVCenter);
-        auto *feature = engine::look::textLabel(tr(u"comingSoon."_s + s + u".feature"_s + QString::number(i + 1), d.features[i]),
+        auto *feature = engine::look::textLabel(tr(m_content.features[i]),
                                         engine::look::font(10), grey, content);
         feature->setObjectName(u"feature"_s);
         row->addWidget(feature, 1);
@@ -202,14 +230,14 @@ ComingSoonScreen::ComingSoonScreen(QString topic, QString icon, QColor accentCol
     statusLayout->addWidget(shellIconLabel(u"schedule"_s, 20, m_accent, statusCard));
     auto *statusText = new QVBoxLayout;
     statusText->setSpacing(2);
-    statusText->addWidget(engine::look::textLabel(tr(u"comingSoon.developmentStatus"_s, u"In Development"),
+    statusText->addWidget(engine::look::textLabel(tr(m_content.developmentStatus),
                                           engine::look::font(10, QFont::DemiBold), m_accent, statusCard));
-    statusText->addWidget(engine::look::textLabel(tr(u"comingSoon.releaseMessage"_s, u"Coming in the next few weeks"),
+    statusText->addWidget(engine::look::textLabel(tr(m_content.releaseMessage),
                                           engine::look::font(8.5), grey, statusCard));
     statusLayout->addLayout(statusText, 1);
     column->addWidget(statusCard);
 
-    auto *gotIt = new QPushButton(tr(u"comingSoon.button.gotIt"_s, u"Got It"), content);
+    auto *gotIt = new QPushButton(tr(m_content.gotIt), content);
     gotIt->setObjectName(u"gotIt"_s);
     gotIt->setMinimumHeight(46);
     gotIt->setStyleSheet(engine::look::filledButtonStyle(m_accent));
@@ -278,7 +306,16 @@ void ComingSoonScreen::paintEvent(QPaintEvent *)
 QCoro::Task<> showComingSoonSheet(QWidget *context, QColor colour, QString feature, QString icon,
                                   std::shared_ptr<const locale::Translations> translations)
 {
+    ComingSoonContent content = comingSoonContent(feature);
+    co_await showComingSoonSheet(context, std::move(colour), std::move(feature), std::move(content), std::move(icon),
+                                 std::move(translations));
+}
+
+QCoro::Task<> showComingSoonSheet(QWidget *context, QColor colour, QString feature, ComingSoonContent content,
+                                  QString icon, std::shared_ptr<const locale::Translations> translations)
+{
     const locale::Translations &t = *translations;
+    const ComingSoonText headerTitle = content.headerTitle;
     auto *header = new QWidget;
     header->setObjectName(u"ComingSoonHeader"_s);
     auto *row = new QHBoxLayout(header);
@@ -291,7 +328,7 @@ QCoro::Task<> showComingSoonSheet(QWidget *context, QColor colour, QString featu
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(badge->styleSheet() + u" background:%1; border-radius:18px;"_s.arg(tint.name(QColor::HexArgb)));
     row->addWidget(badge);
-    row->addWidget(themedLabel(translateOrDefault(t, u"comingSoon.header.title"_s, u"Coming Soon"_s),
+    row->addWidget(themedLabel(translateOrDefault(t, headerTitle.key, headerTitle.english),
                                engine::look::font(14, QFont::DemiBold), header),
                    1);
     auto *close = new QToolButton(header);
@@ -306,8 +343,8 @@ QCoro::Task<> showComingSoonSheet(QWidget *context, QColor colour, QString featu
 
     ui::AppDialogOptions options;
     options.header = header;
-    co_await ui::AppDialogs::show<bool>(new ComingSoonScreen(std::move(feature), std::move(icon), colour, t), context, 80,
-                                        std::move(options));
+    auto *screen = new ComingSoonScreen(std::move(feature), std::move(content), std::move(icon), colour, t);
+    co_await ui::AppDialogs::show<bool>(screen, context, 80, std::move(options));
 }
 
 } // namespace tolvane::app

@@ -3,6 +3,8 @@
 #include "engine/timings.h"
 
 #include <QtCore/QStringList>
+
+#include <array>
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
@@ -31,6 +33,31 @@ struct ComingSoonTopic {
 /// The topic is compared after lower-casing.
 ComingSoonTopic comingSoonTopic(const QString &topic);
 
+/// A translated text of the screen and its English default (shown only when the lookup itself fails).
+struct ComingSoonText {
+    QString key;
+    QString english;
+};
+
+/// Everything a coming-soon screen shows besides its icon and colour.
+struct ComingSoonContent {
+    /// The topic's key segment ("jobs", "feed", "default").
+    QString segment;
+    QStringList emoji;
+    ComingSoonText headerTitle;
+    ComingSoonText title;
+    ComingSoonText subtitle;
+    ComingSoonText description;
+    ComingSoonText featuresTitle;
+    std::array<ComingSoonText, 3> features;
+    ComingSoonText developmentStatus;
+    ComingSoonText releaseMessage;
+    ComingSoonText gotIt;
+};
+/// The content of the shell's topics ("jobs", "marketplace", "channels", any other the generic one), under
+/// "comingSoon.".
+ComingSoonContent comingSoonContent(const QString &topic);
+
 /// The text of `key`, or `fallback` only when translating fails with an error (a missing key shows itself).
 QString translateOrDefault(const locale::Translations &t, const QString &key, const QString &fallback);
 
@@ -42,6 +69,8 @@ class ComingSoonScreen final : public QWidget {
 public:
     ComingSoonScreen(QString topic, QString icon, QColor accentColor, const locale::Translations &t,
                      ComingSoonTimings timings = {}, QWidget *parent = nullptr);
+    ComingSoonScreen(QString topic, ComingSoonContent content, QString icon, QColor accentColor,
+                     const locale::Translations &t, ComingSoonTimings timings = {}, QWidget *parent = nullptr);
     ~ComingSoonScreen() override;
 
     const QString &topic() const { return m_topic; }
@@ -56,7 +85,7 @@ private:
     QAbstractAnimation *backAndForth(double from, double to, engine::Duration leg, double *target);
 
     QString m_topic;
-    ComingSoonTopic m_content;
+    ComingSoonContent m_content;
     QColor m_accent;
     double m_float = -3;
     double m_pulse = 0.9;
@@ -69,5 +98,8 @@ private:
 /// Completes when the sheet closes; nothing happens when `context` has no navigator.
 QCoro::Task<> showComingSoonSheet(QWidget *context, QColor colour, QString feature, QString icon,
                                   std::shared_ptr<const locale::Translations> translations);
+/// The same sheet with the given content (the analytics topics bring their own texts).
+QCoro::Task<> showComingSoonSheet(QWidget *context, QColor colour, QString feature, ComingSoonContent content,
+                                  QString icon, std::shared_ptr<const locale::Translations> translations);
 
 } // namespace tolvane::app

@@ -1,11 +1,31 @@
 #include "app/widgets/dashboardwiring.h"
 
+#include "activities/screens/activityschedulingscreen.h"
 #include "app/appservices.h"
 #include "app/appsession.h"
 #include "app/farmdatastoresource.h"
 #include "app/screentracker.h"
+#include "app/widgets/comingsoonscreen.h"
+#include "app/widgets/financetab.h"
+#include "app/widgets/reportservices.h"
+#include "dashboard/cards/analyticstopics.h"
+#include "dashboard/cards/dashboardsettingsnotifier.h"
+#include "dashboard/screens/analyticsheader.h"
+#include "dashboard/screens/cardregistry.h"
+#include "dashboard/screens/cards/recentreportscard.h"
+#include "database/farmdatabase.h"
+#include "engine/widgets/look.h"
+#include "farm/refreshfarmdata.h"
+#include "finance/screens/financehomepage.h"
+#include "locale/translations.h"
+#include "reports/screens/reportinghub.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+namespace look = tolvane::engine::look;
 
 namespace tolvane::app {
 
@@ -21,7 +41,98 @@ public:
     dashboard::DashboardContextPtr context;
 };
 
+/// The activity dashboard's first item: the way to the scheduling hub.
+QWidget *activityTopPanel(AppServices &services, AppSession &session, farm::FarmDataStore &store, QWidget *parent)
+{
+    const std::shared_ptr<const locale::Translations> t = services.translations();
+    auto scheduling = std::make_shared<const activities::SchedulingServices>(activities::SchedulingServices{
+        store, session.access(), session.activityOperations(), t,
+        ui::SelectorServices{store, t, nullptr, nullptr, &services.secureStorage()}, services.secureStorage(),
+        services.clock(), db::FarmDatabase::shared().options()});
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(u"ActivityDashboardTopPanel"_s);
+    panel->setStyleSheet(look::cardStyle(panel->objectName()));
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(10);
+    column->addWidget(look::textLabel(t->translate(u"activityEntry.subtitle"_s), look::font(13), look::Muted, panel));
+    auto *hub = new QPushButton(look::icon(u"schedule"_s, 20, look::Orange), t->translate(u"activityEntry.schedulingHub"_s),
+                                panel);
+    hub->setObjectName(u"schedulingHubEntry"_s);
+    hub->setMinimumHeight(46);
+    hub->setCursor(Qt::PointingHandCursor);
+    hub->setFont(look::font(14, QFont::Medium));
+    hub->setStyleSheet(look::outlinedButtonStyle(look::Orange));
+    QObject::connect(hub, &QPushButton::clicked, panel, [panel, scheduling] { activities::showHelpSheet(panel, scheduling); });
+    column->addWidget(hub);
+    return panel;
+}
+
+std::shared_ptr<const dashboard::CardRegistry> cardRegistry(AppServices &services, AppSession &session,
+                                                            farm::FarmDataStore &store)
+{
+    using dashboard::CardListKind;
+    auto registry = std::make_shared<dashboard::CardRegistry>();
+    registry->setFirstItem(CardListKind::activity, [&services, &session, &store](const dashboard::DashboardContextPtr &,
+                                                                                  QWidget *parent) {
+        return activityTopPanel(services, session, store, parent);
+    });
+    registry->setFirstItem(CardListKind::analytics, [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+        return new dashboard::AnalyticsDashboardHeader(context, parent);
+    });
+    // Until the finance dashboard's own header comes: balances, recording a transaction, the latest transactions
+    // and the finance settings.
+    registry->setFirstItem(CardListKind::finance, [&services, &session](const dashboard::DashboardContextPtr &,
+                                                                         QWidget *parent) -> QWidget * {
+        finance::FinanceServicesPtr financeServices = financeScreenServices(services, session);
+        if (!financeServices)
+            return nullptr;
+        return new finance::FinanceHomePage(std::move(financeServices), finance::FinanceHomePage::Embedded, parent);
+    });
+    registry->add(CardListKind::analytics, u"data_reports"_s,
+                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                      return new dashboard::RecentReportsCard(context, parent);
+                  });
+    return registry;
+}
+
+/// An analytics topic's coming-soon screen: the shared screen with the topic's texts and the farm emoji.
+void openAnalyticsTopic(AppServices &services, QWidget *context, const dashboard::AnalyticsTopic &topic)
+{
+    const dashboard::AnalyticsTopicTexts texts = dashboard::analyticsTopicTexts(topic.key);
+    const dashboard::AnalyticsSharedTexts &shared = dashboard::analyticsSharedTexts();
+    const auto text = [](const dashboard::TopicText &t) { return ComingSoonText{t.key, t.english}; };
+    ComingSoonContent content{
+        .segment = texts.segment,
+        .emoji = dashboard::analyticsBackdropEmoji(),
+        .headerTitle = text(shared.headerTitle),
+        .title = text(texts.title),
+        .subtitle = text(shared.subtitle),
+        .description = text(texts.description),
+        .featuresTitle = text(shared.featuresTitle),
+        .features = {text(texts.features[0]), text(texts.features[1]), text(texts.features[2])},
+        .developmentStatus = text(shared.developmentStatus),
+        .releaseMessage = text(shared.releaseMessage),
+        .gotIt = text(shared.gotIt),
+    };
+    const QColor colour = QColor::fromRgba(topic.colour);
+    QCoro::Task<> showing =
+        showComingSoonSheet(context, colour, topic.key, std::move(content), topic.icon, services.translations());
+    Q_UNUSED(showing);
+}
+
 } // namespace
+
+dashboard::DashboardSettingsNotifier &dashboardSettingsNotifier(AppServices &services)
+{
+    auto *notifier =
+        services.findChild<dashboard::DashboardSettingsNotifier *>(u"DashboardSettingsNotifier"_s, Qt::FindDirectChildrenOnly);
+    if (!notifier) {
+        notifier = new dashboard::DashboardSettingsNotifier(&services);
+        notifier->setObjectName(u"DashboardSettingsNotifier"_s);
+    }
+    return *notifier;
+}
 
 dashboard::DashboardContextPtr dashboardContext(AppServices &services, AppSession &session)
 {
@@ -31,10 +142,12 @@ dashboard::DashboardContextPtr dashboardContext(AppServices &services, AppSessio
     dashboard::DashboardDataStore *store = session.dashboardData();
     if (!source || !store)
         return nullptr;
+    farm::FarmDataStore &farmStore = source->store();
     QPointer<access::AccessController> access(&session.access());
+    QPointer<realtime::ConnectionStatusController> connection(&session.connectionStatus());
     ScreenTracker &tracker = services.screenTracker();
     auto context = std::make_shared<const dashboard::DashboardContext>(dashboard::DashboardContext{
-        .farmData = source->store(),
+        .farmData = farmStore,
         .dashboard = *store,
         .hasFeature = [access](qint64 code) { return access && !access->isClosed() && access->hasFeatureAccess(code); },
         .accessChanges = &session.access(),
@@ -46,6 +159,33 @@ dashboard::DashboardContextPtr dashboardContext(AppServices &services, AppSessio
             [&tracker](QObject *receiver, std::function<void(int)> handler) {
                 QObject::connect(&tracker, &ScreenTracker::screenChanged, receiver, std::move(handler));
             },
+        .settingsStore = &services.settingsStore(),
+        .userId = [&services] { return services.auth().userId(); },
+        .settingsNotifier = &dashboardSettingsNotifier(services),
+        .cards = cardRegistry(services, session, farmStore),
+        .refreshFarmData = [&farmStore](QString source) -> QCoro::Task<> {
+            co_await farm::refreshFarmDataAndWait(farmStore, std::move(source));
+        },
+        .connectionChanges = &session.connectionStatus(),
+        .connectionAnswered =
+            [connection] {
+                return connection && std::holds_alternative<realtime::ConnectionStatusState>(connection->state());
+            },
+        .openReportingHub =
+            [&services, &session](QWidget *context) {
+                QCoro::Task<> showing = reports::showReportingHubSheet(context, reportScreenServices(services, session));
+                Q_UNUSED(showing);
+            },
+        // The assistant comes with its own feature; until then the avatar announces it.
+        .openAssistant =
+            [&services](QWidget *context) {
+                QCoro::Task<> showing = showComingSoonSheet(context, look::Primary, u"assistant"_s, u"smart_toy"_s,
+                                                            services.translations());
+                Q_UNUSED(showing);
+            },
+        .openTopic = [&services](QWidget *context, const dashboard::AnalyticsTopic &topic) {
+            openAnalyticsTopic(services, context, topic);
+        },
     });
     new ContextHolder(context, &session);
     return context;

@@ -5,7 +5,7 @@
 #include "app/farmdatastoresource.h"
 #include "app/widgets/comingsoonscreen.h"
 #include "app/widgets/dashboardwiring.h"
-#include "dashboard/screens/cards/farmsummarycards.h"
+#include "dashboard/screens/farmhomedashboard.h"
 #include "app/widgets/farmmenu.h"
 #include "app/widgets/farmswitching.h"
 #include "farmdesign/screens/createfarmservices.h"
@@ -131,14 +131,14 @@ QWidget *makeFarmTab(AppServices &services, AppSession &session)
     auto *column = new QVBoxLayout(tab);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    if (dashboard::DashboardContextPtr context = dashboardContext(services, session))
-        column->addWidget(new dashboard::FarmSummaryCards(std::move(context), tab));
     column->addWidget(flockEntryRow(services, session, flockServices, tab));
     column->addWidget(makeFlockEntryRow(flockManagementServices(services, session, store, flockServices, comingSoon), tab));
     auto *panel = new overview::OverviewPanel(std::move(overviewServices), tab);
     column->addWidget(panel, 1);
     // The scanner lives as long as the panel that points at it.
     QObject::connect(panel, &QObject::destroyed, panel, [scanner] { Q_UNUSED(scanner) });
+    if (dashboard::DashboardContextPtr context = dashboardContext(services, session))
+        return new dashboard::FarmHomeDashboard(std::move(context), tab);
     return tab;
 }
 

@@ -1,8 +1,7 @@
 #include "app/widgets/featurehooks.h"
-#include "app/widgets/activitytab.h"
-#include "app/widgets/analyticstab.h"
+#include "app/widgets/dashboardwiring.h"
 #include "app/widgets/farmtab.h"
-#include "app/widgets/financetab.h"
+#include "dashboard/screens/carddashboard.h"
 
 #include "app/appservices.h"
 #include "app/appsession.h"
@@ -93,12 +92,16 @@ ShellHooks featureHooks(AppServices &services)
     hooks.tabScreen = [&services](HomeTab tab, AppSession &session) -> QWidget * {
         if (tab == HomeTab::Farm)
             return makeFarmTab(services, session);
-        if (tab == HomeTab::Finance)
-            return makeFinanceTab(services, session);
-        if (tab == HomeTab::Activity)
-            return makeActivityTab(services, session);
-        if (tab == HomeTab::Analytics)
-            return makeAnalyticsTab(services, session);
+        if (tab == HomeTab::Finance || tab == HomeTab::Activity || tab == HomeTab::Analytics) {
+            dashboard::DashboardContextPtr context = dashboardContext(services, session);
+            if (!context)
+                return nullptr;
+            if (tab == HomeTab::Finance)
+                return dashboard::makeFinanceDashboard(std::move(context));
+            if (tab == HomeTab::Activity)
+                return dashboard::makeActivityDashboard(std::move(context));
+            return dashboard::makeAnalyticsDashboard(std::move(context));
+        }
         if (tab != HomeTab::Discover)
             return nullptr;
         auto *profileScreen = new profile::ProfileScreen(profile::ProfileServices{

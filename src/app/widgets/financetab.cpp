@@ -6,7 +6,6 @@
 #include "app/widgets/contactscreen.h"
 #include "database/farmdatabase.h"
 #include "finance/labelstore.h"
-#include "finance/screens/financehomepage.h"
 #include "ui/screenpush.h"
 
 using namespace Qt::StringLiterals;
@@ -34,14 +33,6 @@ finance::FinanceServicesPtr financeScreenServices(AppServices &services, AppSess
         std::move(openContacts),
         {},
         db::FarmDatabase::shared().options()});
-}
-
-QWidget *makeFinanceTab(AppServices &services, AppSession &session)
-{
-    finance::FinanceServicesPtr financeServices = financeScreenServices(services, session);
-    if (!financeServices)
-        return nullptr;
-    return new finance::FinanceHomePage(std::move(financeServices));
 }
 
 } // namespace tolvane::app

@@ -14,8 +14,4 @@ class AppSession;
 /// screen (the record-transaction screen from the reporting hub, say) pass these.
 finance::FinanceServicesPtr financeScreenServices(AppServices &services, AppSession &session);
 
-/// The Finance tab's content: the finance page (balances, recording, the latest transactions and the finance
-/// settings), until the finance dashboard exists. Null when the session has no store.
-QWidget *makeFinanceTab(AppServices &services, AppSession &session);
-
 } // namespace tolvane::app

@@ -60,10 +60,16 @@ QString moneyText(double amount, const QString &currency)
 }
 
 FinanceHomePage::FinanceHomePage(FinanceServicesPtr services, QWidget *parent)
+    : FinanceHomePage(std::move(services), Page, parent)
+{
+}
+
+FinanceHomePage::FinanceHomePage(FinanceServicesPtr services, Form form, QWidget *parent)
     : QWidget(parent), m_services(std::move(services))
 {
     setObjectName(u"FinanceHomePage"_s);
-    widgets::paintBackground(this, look::Background);
+    if (form == Page)
+        widgets::paintBackground(this, look::Background);
     m_settings = widgets::iconButton(u"settings"_s, look::OnSurface, 26);
     m_settings->setObjectName(u"SettingsButton"_s);
     m_settings->setToolTip(tr(u"finance_settings.screen_title"_s).toHtmlEscaped());
@@ -74,15 +80,28 @@ FinanceHomePage::FinanceHomePage(FinanceServicesPtr services, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(widgets::topBar(this, tr(u"financeHome.title"_s), m_settings, 20, false));
-    auto *host = new QWidget(this);
-    m_content = look::scrollContent(host);
-    layout->addWidget(host, 1);
-    auto *column = new QVBoxLayout(m_content);
-    column->setContentsMargins(12, 4, 12, 16);
-    column->setSpacing(10);
-
-    column->addWidget(widgets::sectionHeading(tr(u"financeHome.accounts"_s), m_content));
+    QVBoxLayout *column = nullptr;
+    if (form == Page) {
+        layout->addWidget(widgets::topBar(this, tr(u"financeHome.title"_s), m_settings, 20, false));
+        auto *host = new QWidget(this);
+        m_content = look::scrollContent(host);
+        layout->addWidget(host, 1);
+        column = new QVBoxLayout(m_content);
+        column->setContentsMargins(12, 4, 12, 16);
+        column->setSpacing(10);
+        column->addWidget(widgets::sectionHeading(tr(u"financeHome.accounts"_s), m_content));
+    } else {
+        m_content = new QWidget(this);
+        layout->addWidget(m_content);
+        column = new QVBoxLayout(m_content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(10);
+        auto *heading = new QHBoxLayout;
+        heading->addWidget(widgets::sectionHeading(tr(u"financeHome.accounts"_s), m_content), 1);
+        m_settings->setParent(m_content);
+        heading->addWidget(m_settings);
+        column->addLayout(heading);
+    }
     m_balances = new QVBoxLayout;
     m_balances->setSpacing(0);
     column->addLayout(m_balances);
@@ -98,7 +117,8 @@ FinanceHomePage::FinanceHomePage(FinanceServicesPtr services, QWidget *parent)
     m_recent = new QVBoxLayout;
     m_recent->setSpacing(0);
     column->addLayout(m_recent);
-    column->addStretch(1);
+    if (form == Page)
+        column->addStretch(1);
 
     connect(&m_services->farmData, &engine::StateHolderBase::stateChanged, this, [this] {
         rebuildBalances();
@@ -107,7 +127,8 @@ FinanceHomePage::FinanceHomePage(FinanceServicesPtr services, QWidget *parent)
     rebuildBalances();
     rebuildTransactions();
     reload();
-    widgets::keepReadableWidth(this);
+    if (form == Page)
+        widgets::keepReadableWidth(this);
 }
 
 QString FinanceHomePage::tr(const QString &key) const

@@ -23,7 +23,12 @@ class FinanceHomePage final : public QWidget {
 public:
     static constexpr int RecentCount = 20;
 
+    /// `Embedded` leaves out the page's own top bar and scrolling, for a place inside a scrolling list (the
+    /// finance dashboard's first item); the settings button then heads the accounts.
+    enum Form { Page, Embedded };
+
     explicit FinanceHomePage(FinanceServicesPtr services, QWidget *parent = nullptr);
+    FinanceHomePage(FinanceServicesPtr services, Form form, QWidget *parent = nullptr);
 
     QPushButton *recordButton() const { return m_record; }
     QPushButton *settingsButton() const { return m_settings; }
