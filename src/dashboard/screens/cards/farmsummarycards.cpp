@@ -68,7 +68,7 @@ FarmSummaryCards::FarmSummaryCards(DashboardContextPtr context, QWidget *parent)
             rowLabels.figure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             rowLabels.figure->setObjectName(u"summaryFigure"_s);
             numbers->addWidget(rowLabels.figure);
-            rowLabels.change = look::textLabel(QString(), look::font(7), look::Grey, frame);
+            rowLabels.change = look::textLabel(QString(), look::font(8), look::Grey, frame);
             rowLabels.change->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             rowLabels.change->setObjectName(u"summaryChange"_s);
             numbers->addWidget(rowLabels.change);

@@ -24,7 +24,10 @@ QString text(const nlohmann::json &entry, const char *key)
 /// "Feed · Pen 1A1 · 12.0 kg": the report's kind, its place and its main quantity, each when it has one.
 QString reportLine(const nlohmann::json &entry)
 {
-    QStringList parts{text(entry, "report_type")};
+    QString kind = text(entry, "report_type_name");
+    if (kind.isEmpty())
+        kind = text(entry, "report_type");
+    QStringList parts{kind};
     if (const QString scope = text(entry, "scope_name"); !scope.isEmpty())
         parts << scope;
     for (const char *key : {"feed_quantity_formatted", "produce_quantity_formatted", "water_volume_formatted"}) {
