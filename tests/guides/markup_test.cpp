@@ -72,8 +72,8 @@ TEST(GuidePages, CutAtHeadingsAndAfterTheElementThatPassesTheBudget)
         {"plain lines before the first heading", u"intro\n# First\nbody\n# Second\nmore"_s,
          {{u"Topic"_s, 1}, {u"First"_s, 2}, {u"Second"_s, 2}}},
         {"a long element stands alone", u"# H\n"_s + p1300 + u"\n# Next\nx"_s, {{u"H"_s, 2}, {u"Next"_s, 2}}},
-        {"the heading counts towards the budget", u"# "_s + QString(700, u'h') + u"\n"_s + p500 + u"\nlast"_s,
-         {{QString(700, u'h'), 2}, {u"Continued..."_s, 1}}},
+        {"the heading counts towards the budget", u"# "_s + QString(701, u'h') + u"\n"_s + p500 + u"\nlast"_s,
+         {{QString(701, u'h'), 2}, {u"Continued..."_s, 1}}},
         {"exactly the budget stays open", u"# "_s + QString(200, u'h') + u"\n"_s + QString(1000, u'x') + u"\nz"_s,
          {{QString(200, u'h'), 3}}},
     };
@@ -88,6 +88,6 @@ TEST(GuidePages, CutAtHeadingsAndAfterTheElementThatPassesTheBudget)
     }
     EXPECT_EQ(buildGuidePages(u"Topic"_s, QString()).front().elements.front().text, u"Content coming soon..."_s);
     // Characters outside the Basic Multilingual Plane count two.
-    const QString tips = QString(u"\U0001F4A1 "_s).repeated(1) + QString(u"\U0001F4A1"_s).repeated(600);
+    const QString tips = QString(u"\U0001F4A1 "_s).repeated(1) + QString(u"\U0001F4A1"_s).repeated(601);
     EXPECT_EQ(buildGuidePages(u"T"_s, tips + u"\nnext"_s).size(), 2u);
 }

@@ -53,7 +53,8 @@ TEST_F(GuideProgressTest, ReadsMemberByMemberAndCountsListedSubtopicsOnly)
         stack.services.preferences.clear();
         if (c.stored)
             store(*c.stored);
-        GuideProgress progress(preferences);
+        settings::PreferencesStore store(stack.channels); // reads the fake's entries afresh
+        GuideProgress progress(store);
         EXPECT_TRUE(progress.isLoading());
         load(progress);
         EXPECT_FALSE(progress.isLoading());

@@ -26,12 +26,6 @@ namespace tolvane::guides {
 
 namespace {
 
-QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = look::font(10, weight);
-    font.setPixelSize(pixels);
-    return font;
-}
 
 int ms(engine::Duration duration)
 {
@@ -71,22 +65,6 @@ QWidget *picture(const AnimalGuideFlockType &type, int circle, int inner, int fa
     return box;
 }
 
-QPushButton *headerButton(const GuideIcon &icon, const QString &name, QWidget *parent)
-{
-    auto *button = new QPushButton(parent);
-    button->setObjectName(name);
-    button->setFixedSize(40, 40);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(u"QPushButton { background:transparent; border:none; border-radius:20px; }"
-                          " QPushButton:hover { background:rgba(255,255,255,25); }"_s);
-    auto *layout = new QHBoxLayout(button);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QLabel *glyph = guideIconLabel(icon, 24, look::OnSurface, button);
-    glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
-    layout->addWidget(glyph, 0, Qt::AlignCenter);
-    return button;
-}
-
 /// A sheet's header row: an optional back button, the title and a close button. `content` is the sheet's body.
 QWidget *sheetHeader(QWidget *lead, const QString &title, const QFont &font, bool withBack, QWidget *content,
                      std::function<void()> back)
@@ -97,7 +75,7 @@ QWidget *sheetHeader(QWidget *lead, const QString &title, const QFont &font, boo
     row->setContentsMargins(12, 0, 12, 4);
     row->setSpacing(8);
     if (withBack) {
-        QPushButton *backButton = headerButton({u"arrow_back"_s, true}, u"animalGuideBack"_s, header);
+        QPushButton *backButton = guideIconButton({u"arrow_back"_s, true}, u"animalGuideBack"_s, 40, header);
         QObject::connect(backButton, &QPushButton::clicked, header, std::move(back));
         row->addWidget(backButton);
     }
@@ -106,7 +84,7 @@ QWidget *sheetHeader(QWidget *lead, const QString &title, const QFont &font, boo
     auto *label = look::textLabel(title, font, look::OnSurface, header);
     label->setObjectName(u"animalGuideTitle"_s);
     row->addWidget(label, 1);
-    QPushButton *close = headerButton({u"close"_s}, u"animalGuideClose"_s, header);
+    QPushButton *close = guideIconButton({u"close"_s}, u"animalGuideClose"_s, 40, header);
     QPointer<QWidget> body(content);
     QObject::connect(close, &QPushButton::clicked, header, [body] {
         if (body)
@@ -147,7 +125,7 @@ void showAnimalGuideDialog(QWidget *context, AnimalGuideContext guide)
     leadLayout->setContentsMargins(0, 0, 0, 0);
     leadLayout->addWidget(guideIconLabel({u"menu_book"_s}, 22, look::Green, lead), 0, Qt::AlignCenter);
     ui::AppDialogOptions options;
-    options.header = sheetHeader(lead, guide.translations->translate(u"animalGuide.title"_s), pixelFont(18, QFont::DemiBold),
+    options.header = sheetHeader(lead, guide.translations->translate(u"animalGuide.title"_s), guidePixelFont(18, QFont::DemiBold),
                                  false, content, {});
     ui::AppDialogs::open(content, context, std::max(80.0, screenHeightOf(context) * 0.12), std::move(options));
 }
@@ -160,7 +138,7 @@ void showAnimalGuideTopicPicker(QWidget *context, AnimalGuideContext guide, Anim
     QPointer<QWidget> body(content);
     ui::AppDialogOptions options;
     options.header = sheetHeader(nullptr, guide.translations->translate(u"animalGuide.selectTopic"_s),
-                                 pixelFont(18, QFont::DemiBold), true, content, [body, guide] {
+                                 guidePixelFont(18, QFont::DemiBold), true, content, [body, guide] {
                                      if (body)
                                          closeThen(body, [guide](QWidget *navigator) { showAnimalGuideDialog(navigator, guide); });
                                  });
@@ -174,7 +152,7 @@ void showAnimalGuideTopic(QWidget *context, AnimalGuideContext guide, AnimalGuid
     auto *content = new AnimalGuideTopicScreen(guide, type, topic, screenHeightOf(context));
     QPointer<QWidget> body(content);
     ui::AppDialogOptions options;
-    options.header = sheetHeader(nullptr, topic.title, pixelFont(18, QFont::DemiBold), true, content, [body, guide, type] {
+    options.header = sheetHeader(nullptr, topic.title, guidePixelFont(18, QFont::DemiBold), true, content, [body, guide, type] {
         if (body)
             closeThen(body, [guide, type](QWidget *navigator) { showAnimalGuideTopicPicker(navigator, guide, type); });
     });
@@ -195,8 +173,8 @@ AnimalGuideFlockTypePicker::AnimalGuideFlockTypePicker(AnimalGuideContext guide,
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 8, 20, 20);
     column->setSpacing(8);
-    column->addWidget(look::textLabel(t.translate(u"animalGuide.selectFlockType"_s), pixelFont(24, QFont::Bold), look::OnSurface, content));
-    column->addWidget(look::textLabel(t.translate(u"animalGuide.selectFlockTypeSubtitle"_s), pixelFont(16), look::Muted, content));
+    column->addWidget(look::textLabel(t.translate(u"animalGuide.selectFlockType"_s), guidePixelFont(24, QFont::Bold), look::OnSurface, content));
+    column->addWidget(look::textLabel(t.translate(u"animalGuide.selectFlockTypeSubtitle"_s), guidePixelFont(16), look::Muted, content));
     column->addSpacing(8);
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(16);
@@ -215,18 +193,18 @@ AnimalGuideFlockTypePicker::AnimalGuideFlockTypePicker(AnimalGuideContext guide,
         cardColumn->setContentsMargins(10, 14, 10, 14);
         cardColumn->setSpacing(6);
         cardColumn->addWidget(picture(type, 80, 46, 40, card), 0, Qt::AlignHCenter);
-        auto *name = look::textLabel(animalGuideTypeName(type, t), pixelFont(18, QFont::Bold), colour, card);
+        auto *name = look::textLabel(animalGuideTypeName(type, t), guidePixelFont(18, QFont::Bold), colour, card);
         name->setObjectName(u"typeName"_s);
         name->setAlignment(Qt::AlignCenter);
         cardColumn->addWidget(name);
-        auto *subtitle = look::textLabel(type.subtitle, pixelFont(12), look::Muted, card);
+        auto *subtitle = look::textLabel(type.subtitle, guidePixelFont(12), look::Muted, card);
         subtitle->setAlignment(Qt::AlignCenter);
         subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 2 + 2);
         cardColumn->addWidget(subtitle);
         auto *count = new QLabel(u"%1 %2"_s.arg(type.animalCount).arg(t.translate(u"animalGuide.animals"_s)), card);
         count->setObjectName(u"typeCount"_s);
         count->setTextFormat(Qt::PlainText);
-        count->setFont(pixelFont(11, QFont::DemiBold));
+        count->setFont(guidePixelFont(11, QFont::DemiBold));
         count->setStyleSheet(u"color:%1; background:%2; border-radius:9px; padding:2px 10px;"_s.arg(
             colour.name(), tint(colour, 0.15).name(QColor::HexArgb)));
         cardColumn->addWidget(count, 0, Qt::AlignHCenter);
@@ -263,10 +241,10 @@ AnimalGuideScreen::AnimalGuideScreen(AnimalGuideContext guide, AnimalGuideFlockT
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *title = look::textLabel(animalGuideTypeName(m_type, t) + u' ' + t.translate(u"animalGuide.guide"_s),
-                                  pixelFont(20, QFont::Bold), colour, content);
+                                  guidePixelFont(20, QFont::Bold), colour, content);
     title->setObjectName(u"topicListTitle"_s);
     texts->addWidget(title);
-    texts->addWidget(look::textLabel(t.translate(u"animalGuide.selectTopicSubtitle"_s), pixelFont(14), look::Muted, content));
+    texts->addWidget(look::textLabel(t.translate(u"animalGuide.selectTopicSubtitle"_s), guidePixelFont(14), look::Muted, content));
     head->addLayout(texts, 1);
     column->addLayout(head);
     for (const AnimalGuideTopic &topic : animalGuideTopics(t)) {
@@ -283,8 +261,8 @@ AnimalGuideScreen::AnimalGuideScreen(AnimalGuideContext guide, AnimalGuideFlockT
         row->addWidget(iconTile(topic.icon, 30, 60, topicColour, tint(topicColour, 0.15), 14, tile), 0, Qt::AlignTop);
         auto *body = new QVBoxLayout;
         body->setSpacing(6);
-        body->addWidget(look::textLabel(topic.title, pixelFont(18, QFont::Bold), topicColour, tile));
-        body->addWidget(look::textLabel(topic.description, pixelFont(14), look::Muted, tile));
+        body->addWidget(look::textLabel(topic.title, guidePixelFont(18, QFont::Bold), topicColour, tile));
+        body->addWidget(look::textLabel(topic.description, guidePixelFont(14), look::Muted, tile));
         auto *chips = new QGridLayout;
         chips->setHorizontalSpacing(6);
         chips->setVerticalSpacing(6);
@@ -292,7 +270,7 @@ AnimalGuideScreen::AnimalGuideScreen(AnimalGuideContext guide, AnimalGuideFlockT
             auto *chip = new QLabel(topic.subtopics[i], tile);
             chip->setObjectName(u"topicChip"_s);
             chip->setTextFormat(Qt::PlainText);
-            chip->setFont(pixelFont(11, QFont::Medium));
+            chip->setFont(guidePixelFont(11, QFont::Medium));
             chip->setStyleSheet(u"color:%1; background:%2; border-radius:8px; padding:2px 8px;"_s.arg(
                 topicColour.name(), tint(topicColour, 0.15).name(QColor::HexArgb)));
             chips->addWidget(chip, i / 2, i % 2, Qt::AlignLeft);
@@ -373,10 +351,10 @@ AnimalGuideSectionCard::AnimalGuideSectionCard(const AnimalGuideSection &section
     row->addWidget(iconTile(section.icon, 25, 50, colour, tint(colour, 0.15), 12, header));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *title = look::textLabel(section.title, pixelFont(18, QFont::Bold), colour, header);
+    auto *title = look::textLabel(section.title, guidePixelFont(18, QFont::Bold), colour, header);
     title->setObjectName(u"sectionTitle"_s);
     texts->addWidget(title);
-    texts->addWidget(look::textLabel(section.subtitle, pixelFont(14), look::Muted, header));
+    texts->addWidget(look::textLabel(section.subtitle, guidePixelFont(14), look::Muted, header));
     row->addLayout(texts, 1);
     auto *arrow = new TurningArrow(colour, header);
     m_arrow = arrow;
@@ -392,11 +370,11 @@ AnimalGuideSectionCard::AnimalGuideSectionCard(const AnimalGuideSection &section
     auto *body = new QVBoxLayout(m_body);
     body->setContentsMargins(16, 12, 16, 16);
     body->setSpacing(0);
-    auto *text = look::textLabel(section.content, pixelFont(16), QColor(0xee, 0xee, 0xee), m_body);
+    auto *text = look::textLabel(section.content, guidePixelFont(16), QColor(0xee, 0xee, 0xee), m_body);
     text->setObjectName(u"sectionContent"_s);
     body->addWidget(text);
     body->addSpacing(20);
-    body->addWidget(look::textLabel(u"Key Points:"_s, pixelFont(16, QFont::Bold), colour, m_body));
+    body->addWidget(look::textLabel(u"Key Points:"_s, guidePixelFont(16, QFont::Bold), colour, m_body));
     body->addSpacing(12);
     for (const QString &point : section.keyPoints) {
         auto *pointRow = new QHBoxLayout;
@@ -411,7 +389,7 @@ AnimalGuideSectionCard::AnimalGuideSectionCard(const AnimalGuideSection &section
         dotColumn->addWidget(dot);
         dotColumn->addStretch(1);
         pointRow->addLayout(dotColumn);
-        auto *pointText = look::textLabel(point, pixelFont(14), look::OnSurface, m_body);
+        auto *pointText = look::textLabel(point, guidePixelFont(14), look::OnSurface, m_body);
         pointText->setObjectName(u"keyPoint"_s);
         pointRow->addWidget(pointText, 1);
         body->addLayout(pointRow);
@@ -430,9 +408,9 @@ AnimalGuideSectionCard::AnimalGuideSectionCard(const AnimalGuideSection &section
     auto *tipTitle = new QHBoxLayout;
     tipTitle->setSpacing(8);
     tipTitle->addWidget(guideIconLabel({u"lightbulb_outline"_s}, 20, look::Blue, tip));
-    tipTitle->addWidget(look::textLabel(u"Pro Tips"_s, pixelFont(14, QFont::Bold), look::Blue, tip), 1);
+    tipTitle->addWidget(look::textLabel(u"Pro Tips"_s, guidePixelFont(14, QFont::Bold), look::Blue, tip), 1);
     tipColumn->addLayout(tipTitle);
-    auto *tipText = look::textLabel(section.tips, pixelFont(13), QColor(0x90, 0xca, 0xf9), tip);
+    auto *tipText = look::textLabel(section.tips, guidePixelFont(13), QColor(0x90, 0xca, 0xf9), tip);
     tipText->setObjectName(u"sectionTipText"_s);
     tipColumn->addWidget(tipText);
     body->addWidget(tip);
@@ -514,10 +492,10 @@ AnimalGuideTopicScreen::AnimalGuideTopicScreen(AnimalGuideContext guide, AnimalG
     row->addWidget(iconTile(topic.icon, 25, 50, topicColour, tint(topicColour, 0.15), 12, header));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *title = look::textLabel(animalGuideTypeName(type, t) + u' ' + topic.title, pixelFont(20, QFont::Bold), topicColour, header);
+    auto *title = look::textLabel(animalGuideTypeName(type, t) + u' ' + topic.title, guidePixelFont(20, QFont::Bold), topicColour, header);
     title->setObjectName(u"topicScreenTitle"_s);
     texts->addWidget(title);
-    texts->addWidget(look::textLabel(t.translate(u"animalGuide.comprehensiveGuide"_s), pixelFont(14), look::Muted, header));
+    texts->addWidget(look::textLabel(t.translate(u"animalGuide.comprehensiveGuide"_s), guidePixelFont(14), look::Muted, header));
     row->addLayout(texts, 1);
     headerColumn->addLayout(row);
     auto *pill = new QWidget(header);
@@ -531,7 +509,7 @@ AnimalGuideTopicScreen::AnimalGuideTopicScreen(AnimalGuideContext guide, AnimalG
     auto *pillText = new QLabel(u"%1 %2"_s.arg(topic.subtopics.size()).arg(t.translate(u"animalGuide.sections"_s)), pill);
     pillText->setObjectName(u"sectionsPillText"_s);
     pillText->setTextFormat(Qt::PlainText);
-    pillText->setFont(pixelFont(12, QFont::DemiBold));
+    pillText->setFont(guidePixelFont(12, QFont::DemiBold));
     pillText->setStyleSheet(u"color:%1; background:transparent;"_s.arg(topicColour.name()));
     pillRow->addWidget(pillText);
     headerColumn->addWidget(pill, 0, Qt::AlignLeft);

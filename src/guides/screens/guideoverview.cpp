@@ -15,12 +15,6 @@ namespace tolvane::guides {
 
 namespace {
 
-QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = look::font(10, weight);
-    font.setPixelSize(pixels);
-    return font;
-}
 
 } // namespace
 
@@ -39,8 +33,8 @@ GuideOverview::GuideOverview(const std::vector<GuideCategory> &categories, const
     titleRow->addWidget(guideIconLabel({u"school"_s}, 28, GuideTeal, this), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(look::textLabel(u"Tolvane Guide Overview"_s, pixelFont(20, QFont::Bold), GuideTeal, this));
-    titles->addWidget(look::textLabel(u"Your journey to Tolvane mastery"_s, pixelFont(13), look::Muted, this));
+    titles->addWidget(look::textLabel(u"Tolvane Guide Overview"_s, guidePixelFont(20, QFont::Bold), GuideTeal, this));
+    titles->addWidget(look::textLabel(u"Your journey to Tolvane mastery"_s, guidePixelFont(13), look::Muted, this));
     titleRow->addLayout(titles, 1);
     column->addLayout(titleRow);
 
@@ -54,19 +48,19 @@ GuideOverview::GuideOverview(const std::vector<GuideCategory> &categories, const
     auto *boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(16, 16, 16, 16);
     boxColumn->setSpacing(8);
-    boxColumn->addWidget(look::textLabel(u"Overall Progress"_s, pixelFont(16, QFont::Bold), QColor(0x80, 0xcb, 0xc4), box));
+    boxColumn->addWidget(look::textLabel(u"Overall Progress"_s, guidePixelFont(16, QFont::Bold), QColor(0x80, 0xcb, 0xc4), box));
     auto *bar = new GuideProgressBar(GuideTeal, tint(Qt::white, 0.5), box);
     bar->setObjectName(u"overallBar"_s);
     bar->setFraction(overall.fraction());
     boxColumn->addWidget(bar);
     auto *line = look::textLabel(u"%1 of %2 subtopics completed (%3%)"_s.arg(overall.completed).arg(overall.total)
                                      .arg(overall.percent()),
-                                 pixelFont(13), look::OnSurface, box);
+                                 guidePixelFont(13), look::OnSurface, box);
     line->setObjectName(u"overallLine"_s);
     boxColumn->addWidget(line);
     column->addWidget(box);
 
-    column->addWidget(look::textLabel(u"Learning Pillars"_s, pixelFont(16, QFont::DemiBold), QColor(0xe0, 0xe0, 0xe0), this));
+    column->addWidget(look::textLabel(u"Learning Pillars"_s, guidePixelFont(16, QFont::DemiBold), QColor(0xe0, 0xe0, 0xe0), this));
 
     auto *host = new QWidget(this);
     QWidget *content = look::scrollContent(host);
@@ -87,19 +81,19 @@ GuideOverview::GuideOverview(const std::vector<GuideCategory> &categories, const
         row->addWidget(iconTile(category.icon, 22, 40, colour, tint(colour, 0.1), 8, card), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(4);
-        texts->addWidget(look::textLabel(category.title, pixelFont(15, QFont::DemiBold), QColor(0xe0, 0xe0, 0xe0), card));
-        auto *description = look::textLabel(category.description, pixelFont(12), look::Muted, card);
+        texts->addWidget(look::textLabel(category.title, guidePixelFont(15, QFont::DemiBold), QColor(0xe0, 0xe0, 0xe0), card));
+        auto *description = look::textLabel(category.description, guidePixelFont(12), look::Muted, card);
         description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
         texts->addWidget(description);
         auto *pillarBar = new GuideProgressBar(colour, QColor(0x42, 0x42, 0x42), card);
         pillarBar->setFraction(figures.fraction());
         texts->addWidget(pillarBar);
         auto *count = look::textLabel(u"%1/%2 subtopics completed"_s.arg(figures.completed).arg(figures.total),
-                                      pixelFont(12), look::Muted, card);
+                                      guidePixelFont(12), look::Muted, card);
         count->setObjectName(u"pillarCount"_s);
         texts->addWidget(count);
         row->addLayout(texts, 1);
-        auto *percent = look::textLabel(u"%1%"_s.arg(figures.percent()), pixelFont(16, QFont::Bold), colour, card);
+        auto *percent = look::textLabel(u"%1%"_s.arg(figures.percent()), guidePixelFont(16, QFont::Bold), colour, card);
         percent->setObjectName(u"pillarPercent"_s);
         percent->setWordWrap(false);
         row->addWidget(percent, 0, Qt::AlignVCenter);

@@ -25,12 +25,6 @@ namespace tolvane::guides {
 
 namespace {
 
-QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = look::font(10, weight);
-    font.setPixelSize(pixels);
-    return font;
-}
 
 QString overallLine(const GuideFigures &figures)
 {
@@ -137,34 +131,19 @@ QWidget *GuideScreen::appBar(bool withOverview)
     bar->setFixedHeight(56);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 0, 4, 0);
-    const auto iconButton = [bar](const GuideIcon &icon, const QString &name) {
-        auto *button = new QPushButton(bar);
-        button->setObjectName(name);
-        button->setFlat(true);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setFixedSize(48, 48);
-        button->setStyleSheet(u"QPushButton { background:transparent; border:none; border-radius:24px; }"
-                              " QPushButton:hover { background:rgba(255,255,255,30); }"_s);
-        auto *inner = new QHBoxLayout(button);
-        inner->setContentsMargins(0, 0, 0, 0);
-        QLabel *glyph = guideIconLabel(icon, 24, Qt::white, button);
-        glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
-        inner->addWidget(glyph, 0, Qt::AlignCenter);
-        return button;
-    };
     if (withOverview) {
-        QPushButton *back = iconButton({u"arrow_back"_s, true}, u"guideBack"_s);
+        QPushButton *back = guideIconButton({u"arrow_back"_s, true}, u"guideBack"_s, 48, bar);
         connect(back, &QPushButton::clicked, this, &GuideScreen::goBack);
         row->addWidget(back);
     } else {
         row->addSpacing(12);
     }
-    auto *title = look::textLabel(u"Tolvane Guide"_s, pixelFont(20, QFont::Medium), Qt::white, bar);
+    auto *title = look::textLabel(u"Tolvane Guide"_s, guidePixelFont(20, QFont::Medium), Qt::white, bar);
     title->setObjectName(u"guideTitle"_s);
     title->setWordWrap(false);
     row->addWidget(title, 1);
     if (withOverview) {
-        QPushButton *overview = iconButton({u"info_outline"_s}, u"guideOverviewButton"_s);
+        QPushButton *overview = guideIconButton({u"info_outline"_s}, u"guideOverviewButton"_s, 48, bar);
         overview->setToolTip(u"Tolvane Guide Overview"_s);
         connect(overview, &QPushButton::clicked, this, &GuideScreen::openOverview);
         row->addWidget(overview);
@@ -187,14 +166,14 @@ QWidget *GuideScreen::guideView()
     auto *headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(20, 20, 20, 20);
     headerColumn->setSpacing(6);
-    headerColumn->addWidget(look::textLabel(u"Your Learning Journey"_s, pixelFont(22, QFont::Bold), Qt::white, header));
+    headerColumn->addWidget(look::textLabel(u"Your Learning Journey"_s, guidePixelFont(22, QFont::Bold), Qt::white, header));
     headerColumn->addWidget(
-        look::textLabel(u"Master Tolvane through guided learning paths"_s, pixelFont(14), tint(Qt::white, 0.85), header));
+        look::textLabel(u"Master Tolvane through guided learning paths"_s, guidePixelFont(14), tint(Qt::white, 0.85), header));
     headerColumn->addSpacing(10);
     m_overallBar = new GuideProgressBar(Qt::white, tint(Qt::white, 0.3), header);
     m_overallBar->setObjectName(u"guideOverallBar"_s);
     headerColumn->addWidget(m_overallBar);
-    m_overallText = look::textLabel(QString(), pixelFont(13, QFont::Medium), Qt::white, header);
+    m_overallText = look::textLabel(QString(), guidePixelFont(13, QFont::Medium), Qt::white, header);
     m_overallText->setObjectName(u"guideOverallText"_s);
     headerColumn->addWidget(m_overallText);
     column->addWidget(header);
@@ -223,15 +202,15 @@ QWidget *GuideScreen::guideView()
         row->addWidget(iconTile(category.icon, 24, 44, colour, tint(colour, 0.1), 10, card), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(4);
-        auto *title = look::textLabel(category.title, pixelFont(16, highlighted ? QFont::Bold : QFont::Medium),
+        auto *title = look::textLabel(category.title, guidePixelFont(16, highlighted ? QFont::Bold : QFont::Medium),
                                       look::OnSurface, card);
         title->setObjectName(u"categoryTitle"_s);
         texts->addWidget(title);
-        texts->addWidget(look::textLabel(category.description, pixelFont(13), look::Muted, card));
+        texts->addWidget(look::textLabel(category.description, guidePixelFont(13), look::Muted, card));
         texts->addSpacing(4);
         auto *bar = new GuideProgressBar(colour, QColor(0x42, 0x42, 0x42), card);
         texts->addWidget(bar);
-        auto *percent = look::textLabel(QString(), pixelFont(12, QFont::Medium), colour, card);
+        auto *percent = look::textLabel(QString(), guidePixelFont(12, QFont::Medium), colour, card);
         percent->setObjectName(u"categoryPercent"_s);
         texts->addWidget(percent);
         row->addLayout(texts, 1);

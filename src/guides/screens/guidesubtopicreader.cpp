@@ -21,12 +21,6 @@ namespace tolvane::guides {
 
 namespace {
 
-QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = look::font(10, weight);
-    font.setPixelSize(pixels);
-    return font;
-}
 
 QWidget *chip(const GuideIcon &icon, const QString &text, const QColor &colour, const QString &name, QWidget *parent)
 {
@@ -41,7 +35,7 @@ QWidget *chip(const GuideIcon &icon, const QString &text, const QColor &colour, 
     auto *label = new QLabel(text, box);
     label->setObjectName(name + u"Text"_s);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(pixelFont(12, QFont::Medium));
+    label->setFont(guidePixelFont(12, QFont::Medium));
     label->setStyleSheet(u"color:%1; background:transparent;"_s.arg(colour.name()));
     row->addWidget(label);
     return box;
@@ -227,10 +221,10 @@ QWidget *GuideSubtopicReader::header()
     row->addWidget(iconTile(m_subtopic.icon, 20, 40, m_accent, tint(m_accent, 0.15), 8, box), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *title = look::textLabel(m_subtopic.title, pixelFont(18, QFont::Bold), m_accent, box);
+    auto *title = look::textLabel(m_subtopic.title, guidePixelFont(18, QFont::Bold), m_accent, box);
     title->setObjectName(u"readerTitle"_s);
     texts->addWidget(title);
-    auto *description = look::textLabel(m_subtopic.description, pixelFont(14), look::Muted, box);
+    auto *description = look::textLabel(m_subtopic.description, guidePixelFont(14), look::Muted, box);
     description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
     texts->addWidget(description);
     row->addLayout(texts, 1);
@@ -248,7 +242,7 @@ QWidget *GuideSubtopicReader::header()
     chips->addStretch(1);
     m_counter = new QLabel(box);
     m_counter->setObjectName(u"readerCounter"_s);
-    m_counter->setFont(pixelFont(12, QFont::Medium));
+    m_counter->setFont(guidePixelFont(12, QFont::Medium));
     m_counter->setStyleSheet(u"color:%1; background:transparent;"_s.arg(m_accent.name()));
     chips->addWidget(m_counter);
     column->addLayout(chips);
@@ -264,7 +258,7 @@ QWidget *GuideSubtopicReader::pageView(const GuidePage &page, bool last)
     column->setContentsMargins(0, 4, 4, 8);
     column->setSpacing(0);
     if (!page.title.isEmpty() && page.title != m_subtopic.title) {
-        auto *title = look::textLabel(page.title, pixelFont(20, QFont::Bold), m_accent, content);
+        auto *title = look::textLabel(page.title, guidePixelFont(20, QFont::Bold), m_accent, content);
         title->setObjectName(u"pageTitle"_s);
         column->addWidget(title);
         column->addSpacing(16);
@@ -292,7 +286,7 @@ QWidget *GuideSubtopicReader::tryItNow()
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     titleRow->addWidget(guideIconLabel({u"touch_app"_s}, 18, m_accent, box));
-    titleRow->addWidget(look::textLabel(u"Try It Now"_s, pixelFont(16, QFont::Bold), m_accent, box), 1);
+    titleRow->addWidget(look::textLabel(u"Try It Now"_s, guidePixelFont(16, QFont::Bold), m_accent, box), 1);
     column->addLayout(titleRow);
     column->addSpacing(4);
     int index = 0;

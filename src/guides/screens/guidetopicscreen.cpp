@@ -21,12 +21,6 @@ namespace tolvane::guides {
 
 namespace {
 
-QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = look::font(10, weight);
-    font.setPixelSize(pixels);
-    return font;
-}
 
 constexpr int GridGap = 16;
 constexpr double CardRatio = 1.6;
@@ -88,7 +82,7 @@ GuideTopicScreen::GuideTopicScreen(GuideServicesPtr services, GuideCategory cate
             navigator->finish(this);
     });
     titleRow->addWidget(back);
-    auto *title = look::textLabel(m_category.title, pixelFont(20, QFont::Bold), Qt::white, header);
+    auto *title = look::textLabel(m_category.title, guidePixelFont(20, QFont::Bold), Qt::white, header);
     title->setObjectName(u"topicTitle"_s);
     titleRow->addWidget(title, 1);
     m_doneMark = guideIconLabel({u"check_circle"_s}, 26, look::Green, header);
@@ -100,7 +94,7 @@ GuideTopicScreen::GuideTopicScreen(GuideServicesPtr services, GuideCategory cate
     aboutRow->setContentsMargins(8, 0, 0, 0);
     aboutRow->setSpacing(12);
     aboutRow->addWidget(iconTile(m_category.icon, 24, 44, Qt::white, tint(Qt::white, 0.2), 10, header));
-    aboutRow->addWidget(look::textLabel(m_category.description, pixelFont(14), Qt::white, header), 1);
+    aboutRow->addWidget(look::textLabel(m_category.description, guidePixelFont(14), Qt::white, header), 1);
     headerColumn->addLayout(aboutRow);
 
     auto *progressCard = new QWidget(header);
@@ -113,15 +107,15 @@ GuideTopicScreen::GuideTopicScreen(GuideServicesPtr services, GuideCategory cate
     cardColumn->setSpacing(8);
     auto *figuresRow = new QHBoxLayout;
     figuresRow->setSpacing(8);
-    auto *word = look::textLabel(u"Progress:"_s, pixelFont(14, QFont::DemiBold), colour, progressCard);
+    auto *word = look::textLabel(u"Progress:"_s, guidePixelFont(14, QFont::DemiBold), colour, progressCard);
     word->setWordWrap(false);
     figuresRow->addWidget(word);
-    m_countText = look::textLabel(QString(), pixelFont(13), look::Muted, progressCard);
+    m_countText = look::textLabel(QString(), guidePixelFont(13), look::Muted, progressCard);
     m_countText->setObjectName(u"topicCount"_s);
     figuresRow->addWidget(m_countText, 1);
     m_percentChip = new QLabel(progressCard);
     m_percentChip->setObjectName(u"topicPercent"_s);
-    m_percentChip->setFont(pixelFont(13, QFont::Bold));
+    m_percentChip->setFont(guidePixelFont(13, QFont::Bold));
     m_percentChip->setStyleSheet(u"color:%1; background:%2; border-radius:10px; padding:2px 10px;"_s.arg(
         colour.name(), tint(colour, 0.1).name(QColor::HexArgb)));
     figuresRow->addWidget(m_percentChip);
@@ -137,8 +131,9 @@ GuideTopicScreen::GuideTopicScreen(GuideServicesPtr services, GuideCategory cate
     auto *body = new QVBoxLayout(content);
     body->setContentsMargins(16, 16, 16, 16);
     body->setSpacing(12);
-    body->addWidget(look::textLabel(u"Learning Subtopics"_s, pixelFont(18, QFont::Bold), look::OnSurface, content));
+    body->addWidget(look::textLabel(u"Learning Subtopics"_s, guidePixelFont(18, QFont::Bold), look::OnSurface, content));
     m_gridHost = new QWidget(content);
+    m_gridHost->installEventFilter(this);
     m_grid = new QGridLayout(m_gridHost);
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setHorizontalSpacing(GridGap);
@@ -211,12 +206,12 @@ QWidget *GuideTopicScreen::subtopicCard(int index, const QString &id, QWidget *p
     auto *level = new QLabel(subtopic.difficulty, card);
     level->setObjectName(u"difficultyChip"_s);
     level->setTextFormat(Qt::PlainText);
-    level->setFont(pixelFont(11, QFont::DemiBold));
+    level->setFont(guidePixelFont(11, QFont::DemiBold));
     level->setStyleSheet(u"color:%1; background:%2; border-radius:8px; padding:1px 8px;"_s.arg(
         levelColour.name(), tint(levelColour, 0.15).name(QColor::HexArgb)));
     top->addWidget(level);
     column->addLayout(top);
-    auto *title = look::textLabel(subtopic.title, pixelFont(14, QFont::DemiBold),
+    auto *title = look::textLabel(subtopic.title, guidePixelFont(14, QFont::DemiBold),
                                   completed ? QColor(0xf1, 0xf8, 0xe9) : look::OnSurface, card);
     title->setObjectName(u"subtopicTitle"_s);
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
@@ -233,7 +228,7 @@ QWidget *GuideTopicScreen::subtopicCard(int index, const QString &id, QWidget *p
     minutesRow->addWidget(guideIconLabel({u"schedule"_s}, 12, look::Muted, minutes));
     auto *minutesText = new QLabel(u"%1m"_s.arg(subtopic.minutes), minutes);
     minutesText->setObjectName(u"minutesText"_s);
-    minutesText->setFont(pixelFont(11));
+    minutesText->setFont(guidePixelFont(11));
     minutesText->setStyleSheet(u"color:#e0e0e0; background:transparent;"_s);
     minutesRow->addWidget(minutesText);
     bottom->addWidget(minutes);
@@ -252,10 +247,12 @@ void GuideTopicScreen::sizeCards()
         card->setFixedHeight(int(cardWidth / CardRatio));
 }
 
-void GuideTopicScreen::resizeEvent(QResizeEvent *event)
+bool GuideTopicScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    sizeCards();
+    // The grid's own width decides the cards' height, once its layout has given it one.
+    if (watched == m_gridHost && event->type() == QEvent::Resize)
+        sizeCards();
+    return QWidget::eventFilter(watched, event);
 }
 
 void GuideTopicScreen::openSubtopic(int index)

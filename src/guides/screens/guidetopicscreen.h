@@ -36,7 +36,7 @@ public:
     static GuideSubtopic placeholder(const QString &id);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void redraw();

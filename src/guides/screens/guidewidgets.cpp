@@ -38,6 +38,29 @@ QPixmap iconPixmap(const GuideIcon &icon, int pixelSize, const QColor &colour)
 
 } // namespace
 
+QFont guidePixelFont(int pixels, QFont::Weight weight)
+{
+    QFont font = look::font(10, weight);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QPushButton *guideIconButton(const GuideIcon &icon, const QString &name, int side, QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setFixedSize(side, side);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(u"QPushButton { background:transparent; border:none; border-radius:%1px; }"
+                          " QPushButton:hover { background:rgba(255,255,255,30); }"_s.arg(side / 2));
+    auto *layout = new QHBoxLayout(button);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QLabel *glyph = guideIconLabel(icon, 24, look::OnSurface, button);
+    glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(glyph, 0, Qt::AlignCenter);
+    return button;
+}
+
 QColor categoryColour(const GuideCategory &category)
 {
     return QColor::fromRgb(category.colour);

@@ -41,6 +41,11 @@ using GuideServicesPtr = std::shared_ptr<const GuideServices>;
 inline const QColor GuideTeal{0x00, 0x96, 0x88};
 inline const QColor GuideDarkTeal{0x00, 0x69, 0x5c};
 
+/// Roboto at a size in pixels, as the guide's designs give their sizes.
+QFont guidePixelFont(int pixels, QFont::Weight weight = QFont::Normal);
+/// A round, flat button holding one icon (app bars and sheet headers).
+QPushButton *guideIconButton(const GuideIcon &icon, const QString &name, int side, QWidget *parent);
+
 QColor categoryColour(const GuideCategory &category);
 /// "easy" green, "medium" orange, "hard" red, anything else grey (compared in lower case).
 QColor difficultyColour(const QString &difficulty);
