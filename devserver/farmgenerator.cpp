@@ -1,6 +1,14 @@
 #include "devserver/farmgenerator.h"
 
 #include "devserver/proto/account.pb.h"
+#include "devserver/proto/activitycompletion.pb.h"
+#include "devserver/proto/activitymaster.pb.h"
+#include "devserver/proto/animalfeedproduceweightdirect.pb.h"
+#include "devserver/proto/farmvisit.pb.h"
+#include "devserver/proto/feedproduceweightreport.pb.h"
+#include "devserver/proto/inventory.pb.h"
+#include "devserver/proto/itemmovement.pb.h"
+#include "devserver/proto/producesale.pb.h"
 #include "devserver/proto/animal.pb.h"
 #include "devserver/proto/building.pb.h"
 #include "devserver/proto/coop.pb.h"
@@ -20,6 +28,8 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
+
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <stdexcept>
@@ -110,6 +120,223 @@ void appendVarint(std::string &out, quint64 value)
     out.push_back(char(value));
 }
 
+
+struct DashboardPlaces {
+    struct Coop {
+        qint64 building;
+        qint64 coop;
+    };
+    std::vector<Coop> coops;
+    std::vector<qint64> flocks;
+    std::vector<qint64> animals;
+};
+
+qint64 catalogueType(const char *category, const char *name)
+{
+    return baseTypeId(category, name).value_or(0);
+}
+
+/// The report wizard's map of report number `n` of a day: each kind in turn, about a real place of the farm.
+std::string wizardReport(Dice &dice, qint64 n, const DashboardPlaces &places, qint64 saleId)
+{
+    using nlohmann::json;
+    const auto coop = places.coops.empty() ? DashboardPlaces::Coop{1, 1}
+                                           : places.coops[std::size_t(dice.between(0, qint64(places.coops.size()) - 1))];
+    const qint64 flock = places.flocks.empty() ? 1 : places.flocks[std::size_t(n) % places.flocks.size()];
+    const qint64 animal = places.animals.empty() ? 1 : places.animals[std::size_t(dice.between(0, qint64(places.animals.size()) - 1))];
+    json r;
+    switch (n % 7) {
+    case 0:
+        r = {{"reportType", "Feed"}, {"scopeType", "Coop"}, {"scopeId", coop.coop},
+             {"feedTypeId", catalogueType("feed_type", "Layer Mash")}, {"feedQuantity", dice.between(2, 40) * 1000},
+             {"waterVolume", dice.between(5, 60) * 1000}};
+        break;
+    case 1:
+        r = {{"reportType", "Produce"}, {"scopeType", "Coop"}, {"scopeId", coop.coop},
+             {"productTypeId", catalogueType("produce_type", "Eggs")}, {"produceQuantity", dice.between(20, 400)}};
+        break;
+    case 2:
+        r = {{"reportType", "Mortality"}, {"scopeType", "Flock"}, {"scopeId", flock},
+             {"mortalityCauseId", catalogueType("mortality_cause_type", "Disease")},
+             {"affectedAnimalIds", json::array({animal})}};
+        break;
+    case 3:
+        r = {{"reportType", "Illness"}, {"scopeType", "Flock"}, {"scopeId", flock},
+             {"illnessTypeId", catalogueType("illness_type", "Coccidiosis")}, {"symptoms", "Low appetite"},
+             {"affectedAnimalIds", json::array({animal})}};
+        break;
+    case 4:
+        r = {{"reportType", "Visit"}, {"scopeType", "Building"}, {"scopeId", coop.building},
+             {"visitorName", "Dr. Wambui Kariuki"}, {"purpose", "Routine check"}};
+        break;
+    case 5:
+        r = {{"reportType", "Inventory"}, {"itemTypeId", catalogueType("item_type", "Vaccine")},
+             {"quantity", dice.between(1, 20)}, {"fromScopeType", "Building"}, {"toScopeType", "Coop"},
+             {"action", "transfer"}};
+        break;
+    default: {
+        const double total = double(dice.between(1000, 20000)) / 100.0;
+        r = {{"reportType", "ProduceSale"}, {"saleId", saleId}, {"buyerName", "Nakuru Market"},
+             {"totalAmount", total}, {"paidAmount", total}, {"paymentStatus", "fully_paid"}};
+        break;
+    }
+    }
+    return r.dump();
+}
+
+/// A year of what the dashboards read, after the farm's structure, flocks and staff: data reports of every
+/// kind, per-coop and per-animal weights, sales, visits, stock and its movements, and daily activities with
+/// their completions. Staff 3 (a worker) reports; staff 5 (sales) sells.
+void addDashboardTables(FarmWriter &w, Dice &dice, const FarmShape &shape, qint64 firstDay, qint64 lastDay,
+                        const DashboardPlaces &places)
+{
+    const qint64 coopScope = catalogueType("scope_type", "Coop");
+    const qint64 buildingScope = catalogueType("scope_type", "Building");
+    const qint64 feed = catalogueType("feed_type", "Layer Mash");
+    const qint64 eggs = catalogueType("produce_type", "Eggs");
+    const std::array<qint64, 3> payment{catalogueType("payment_status", "fully_paid"),
+                                        catalogueType("payment_status", "partially_paid"),
+                                        catalogueType("payment_status", "unpaid")};
+    const qint64 vaccine = catalogueType("item_type", "Vaccine");
+    const qint64 feeding = catalogueType("activity_type", "Feeding");
+    const auto quantities = [](auto *list, qint64 key, double amount) {
+        auto *entry = list->Add();
+        entry->set_key(key);
+        entry->set_amount(amount);
+    };
+
+    for (int i = 0; i < shape.inventoryItems; ++i) {
+        auto &item = w.add<Inventory>("inventory");
+        item.set_inventory_id(w.nextId("inventory"));
+        item.set_item_type_id(vaccine);
+        item.set_item_name("Stock item " + std::to_string(i + 1));
+        item.set_quantity(dice.between(0, 5000));
+        item.set_location("Feed Store");
+        item.set_expiry_date(lastDay + dice.between(-30, 365));
+        item.set_unit_cost(double(dice.between(50, 5000)) / 100.0);
+        item.set_created_at((firstDay + qint64(i) % std::max<qint64>(lastDay - firstDay + 1, 1)) * kSecondsPerDay);
+    }
+
+    // The daily activities: feeding of the first coops, completed on most days.
+    std::vector<qint64> activities;
+    const int activityCount = shape.completionsPerDay > 0 ? std::max(1, shape.completionsPerDay) : 0;
+    for (int a = 0; a < activityCount; ++a) {
+        auto &master = w.add<ActivityMaster>("activities_master");
+        master.set_activity_id(w.nextId("activities_master"));
+        master.set_activity_type_id(feeding);
+        master.set_scope_type_id(coopScope);
+        master.set_scope_id(places.coops.empty() ? 1 : places.coops[std::size_t(a) % places.coops.size()].coop);
+        master.add_staff_ids(3);
+        master.set_expected_execution_date(firstDay);
+        master.set_expected_execution_time(7 * 3600);
+        master.set_expected_completion_time(8 * 3600);
+        master.set_repeat_frequency(std::string(1, char(0x7F)));
+        master.set_repeat_end_date(lastDay + 365);
+        master.set_created_by(1);
+        activities.push_back(master.activity_id());
+    }
+
+    qint64 sales = 0;
+    for (qint64 day = firstDay; day <= lastDay; ++day) {
+        const qint64 dayStart = day * kSecondsPerDay;
+        for (int s = 0; s < shape.salesPerDay; ++s) {
+            auto &sale = w.add<ProduceSale>("produce_sales");
+            sale.set_sale_id(w.nextId("produce_sales"));
+            sale.set_sale_date(day);
+            // A packed local time: seconds since 2020 times 10000, plus the offset (UTC+3) plus 1000.
+            sale.set_sale_time((dayStart + 9 * 3600 + s * 600) * 10000 + 180 + 1000);
+            sale.set_produce_type_id(eggs);
+            sale.set_sale_quantity(double(dice.between(30, 300)));
+            sale.set_seller_staff_id(5);
+            const double total = double(dice.between(1000, 20000)) / 100.0;
+            const std::size_t status = std::size_t(dice.between(0, 2));
+            sale.set_payment_status_id(payment[status]);
+            sale.set_total_amount(total);
+            sale.set_paid_amount(status == 0 ? total : status == 1 ? std::round(total * 50) / 100 : 0.0);
+            sale.set_buyer_name("Nakuru Market");
+            sale.set_created_at(dayStart + 9 * 3600 + s * 600);
+            ++sales;
+        }
+        for (int r = 0; r < shape.dataReportsPerDay; ++r) {
+            auto &report = w.add<DataReport>("data_reports");
+            report.set_report_id(w.nextId("data_reports"));
+            report.set_report_type_id(0);
+            report.set_reported_by_staff_id(3);
+            report.set_report_date(day);
+            const qint64 second = qint64(r) * kSecondsPerDay / shape.dataReportsPerDay;
+            report.set_report_time(second);
+            report.set_raw_data_json(wizardReport(dice, r, places, std::max<qint64>(sales, 1)));
+            report.set_created_at(dayStart + second);
+            report.set_updated_at(dayStart + second);
+        }
+        if (shape.coopWeightReports) {
+            for (const DashboardPlaces::Coop &coop : places.coops) {
+                auto &weights = w.add<FeedProduceWeightReport>("feed_and_produce_weight_reports");
+                weights.set_report_id(w.nextId("feed_and_produce_weight_reports"));
+                weights.set_report_date(day);
+                weights.set_scope_type_id(coopScope);
+                weights.set_scope_id(coop.coop);
+                quantities(weights.mutable_feed_quantities(), feed, double(dice.between(2000, 40000)));
+                weights.set_feed_animal_count(50);
+                weights.set_water_volume(dice.between(5000, 60000));
+                quantities(weights.mutable_produce_quantities(), eggs, double(dice.between(10, 45)));
+                weights.set_animal_count(50);
+                weights.set_avg_weight(dice.between(1500, 2500));
+                weights.set_report_time(8 * 3600);
+                weights.set_reported_by(3);
+                weights.set_created_at(dayStart + 8 * 3600);
+            }
+        }
+        if (shape.weeklyWeighedPercent > 0 && (day - firstDay) % 7 == 0) {
+            const std::size_t step = std::size_t(std::max(1, 100 / shape.weeklyWeighedPercent));
+            for (std::size_t a = std::size_t(day - firstDay) / 7 % step; a < places.animals.size(); a += step) {
+                auto &direct = w.add<AnimalFeedProduceWeightDirect>("animal_feed_and_produce_weight_direct");
+                direct.set_animal_id(places.animals[a]);
+                direct.set_report_date(day);
+                direct.set_weight(double(dice.between(1500, 2600)) / 1000.0);
+                direct.set_created_at(dayStart + 10 * 3600);
+            }
+        }
+        for (int v = 0; v < shape.visitsPerDay; ++v) {
+            auto &visit = w.add<FarmVisit>("farm_visits");
+            visit.set_visit_id(w.nextId("farm_visits"));
+            visit.set_visit_date(day);
+            visit.set_visitor_type_id(0);
+            visit.set_visitor_name("Visitor " + std::to_string(v + 1));
+            visit.set_purpose("Routine check");
+            visit.set_scope_type_id(buildingScope);
+            visit.add_scope_ids(places.coops.empty() ? 1 : places.coops.front().building);
+            const qint64 arrival = QDateTime(QDate(2020, 1, 1).addDays(day), QTime(9 + v % 8, 0), Qt::UTC).toSecsSinceEpoch();
+            visit.set_arrival_time(arrival);
+            visit.set_departure_time(arrival + 3600);
+            visit.set_authorized_by(1);
+            visit.set_created_at(dayStart + 9 * 3600);
+        }
+        for (int m = 0; m < shape.movementsPerDay; ++m) {
+            auto &movement = w.add<ItemMovement>("item_movements");
+            movement.set_movement_id(w.nextId("item_movements"));
+            movement.set_movement_date(day);
+            movement.set_item_type_id(vaccine);
+            movement.set_quantity(double(dice.between(1, 20)));
+            movement.set_from_scope_type_id(buildingScope);
+            movement.set_from_scope_id(1);
+            movement.set_to_scope_type_id(coopScope);
+            movement.set_to_scope_id(places.coops.empty() ? 1 : places.coops.front().coop);
+            movement.set_moved_by(3);
+            movement.set_created_at(dayStart + 11 * 3600);
+        }
+        for (int c = 0; c < shape.completionsPerDay && !activities.empty(); ++c) {
+            auto &completion = w.add<ActivityCompletion>("activity_completions");
+            completion.set_completion_id(w.nextId("activity_completions"));
+            completion.set_parent_activity_id(activities[std::size_t(c) % activities.size()]);
+            completion.set_completion_date(day);
+            completion.set_completion_time((dayStart + 7 * 3600 + c * 30) * 10000 + 180 + 1000);
+            completion.set_reported_by(3);
+            completion.set_completion_percentage(dice.between(0, 9) == 0 ? 50 : 100);
+            completion.set_created_at(dayStart + 7 * 3600 + c * 30);
+        }
+    }
+}
 } // namespace
 
 FarmShape demoFarmShape()
@@ -132,6 +359,21 @@ FarmShape benchmarkFarmShape(int scale)
             .animalsPerFlock = 200,
             .reportDays = 365,
             .transactionsPerAccount = 1000 * scale};
+}
+
+FarmShape yearOfDataFarmShape(int scale)
+{
+    FarmShape shape = benchmarkFarmShape(scale);
+    shape.transactionsPerAccount = 2500 * scale;
+    shape.dataReportsPerDay = 50 * scale;
+    shape.coopWeightReports = true;
+    shape.weeklyWeighedPercent = 10;
+    shape.salesPerDay = 2 * scale;
+    shape.visitsPerDay = std::max(1, scale * 3 / 10);
+    shape.movementsPerDay = std::max(1, scale / 2);
+    shape.completionsPerDay = 27 * scale;
+    shape.inventoryItems = 50 * scale;
+    return shape;
 }
 
 std::string encodeRecordList(const std::vector<const google::protobuf::Message *> &records)
@@ -416,6 +658,14 @@ std::vector<GeneratedRow> generateFarm(qint64 farmId, const std::string &ownerUs
         insight.set_long_insight(text);
         insight.set_created_at(lastDay * kSecondsPerDay);
     }
+    DashboardPlaces places;
+    for (const Place &p : coops)
+        places.coops.push_back({p.building, p.coop});
+    for (const PlacedFlock &f : flocks) {
+        places.flocks.push_back(f.id);
+        places.animals.insert(places.animals.end(), f.animals.begin(), f.animals.end());
+    }
+    addDashboardTables(w, dice, shape, firstDay, lastDay, places);
     return w.take();
 }
 

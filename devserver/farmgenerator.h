@@ -27,6 +27,20 @@ struct FarmShape {
     int transactionsPerAccount = 0;
     /// The day number (days since 2020-01-01) of the newest reports; none for today in UTC.
     std::optional<qint64> lastReportDay{};
+
+    // What the dashboards read, per report day (0 or false: none of it). Reports are the report wizard's maps
+    // of every kind (feed, produce, mortality, illness, visit, stock, sale), spread over each day.
+    int dataReportsPerDay = 0;
+    /// One feed, produce and weight report per coop and day.
+    bool coopWeightReports = false;
+    /// The share of animals (percent) weighed once a week.
+    int weeklyWeighedPercent = 0;
+    int salesPerDay = 0;
+    int visitsPerDay = 0;
+    int movementsPerDay = 0;
+    /// Activity completions a day, of a few daily activities per coop.
+    int completionsPerDay = 0;
+    int inventoryItems = 0;
 };
 
 /// What a newcomer sees: two buildings, a handful of coops, four flocks of different kinds, three weeks of
@@ -34,6 +48,10 @@ struct FarmShape {
 FarmShape demoFarmShape();
 /// `scale` 10 gives 20 000 animals, a year of daily reports and 20 000 transactions.
 FarmShape benchmarkFarmShape(int scale);
+/// The benchmark farm with a year of every table a dashboard reads. `scale` 10: about 180 000 data reports,
+/// 290 000 coop weight reports, 100 000 animal weighings, 7 300 sales, 1 100 visits, 100 000 completions and
+/// 2 x 25 000 transactions; `scale` 1 is a tenth of each.
+FarmShape yearOfDataFarmShape(int scale);
 
 struct GeneratedRow {
     /// The server's key of the table ("farms", "buildings", "staff", "daily_health_status", ...).

@@ -1,6 +1,7 @@
 #include "app/appsession.h"
 
 #include "app/appservices.h"
+#include "app/farmdatastoresource.h"
 #include "app/standinfarmdata.h"
 #include "database/farmdatabase.h"
 #include "net/httptransport.h"
@@ -97,6 +98,13 @@ AppSession::AppSession(AppServices &services, std::unique_ptr<FarmDataSource> fa
         sync::offlineSessionOf(services.auth()), services.clock());
     QCoro::connect(m_offlineReports->add(sync::LoadQueuedReports{}), m_offlineReports.get(), [] {});
     m_networkFailureAnswers = std::make_unique<reports::NetworkFailureAnswers>();
+    if (auto *source = dynamic_cast<FarmDataStoreSource *>(m_farmData.get())) {
+        QPointer<access::AccessController> access(m_access.get());
+        m_dashboardData = std::make_unique<dashboard::DashboardDataStore>(dashboard::DashboardDataServices{
+            source->store(),
+            [access](qint64 code) { return access && !access->isClosed() && access->hasFeatureAccess(code); },
+            db::FarmDatabase::shared().options(), services.clock(), {}});
+    }
 }
 
 AppSession::~AppSession()
@@ -109,6 +117,8 @@ void AppSession::close()
     if (m_closed)
         return;
     m_closed = true;
+    if (m_dashboardData)
+        m_dashboardData->close();
     m_networkFailureAnswers->close();
     m_offlineReports->close();
     m_connectionStatus->close();

@@ -2,6 +2,7 @@
 
 #include "activities/activityoperationscontroller.h"
 #include "app/farmdatasource.h"
+#include "dashboard/data/dashboarddatastore.h"
 #include "settings/preferencescontroller.h"
 #include "access/accesscontroller.h"
 #include "access/accessdenial.h"
@@ -57,6 +58,8 @@ public:
     sync::OfflineReportQueue &offlineReports() { return *m_offlineReports; }
     /// The answers of the network-failure prompt, for the screens waiting on a report they sent.
     reports::NetworkFailureAnswers &networkFailureAnswers() { return *m_networkFailureAnswers; }
+    /// Every dashboard figure of this session; null when the session's farm data is a stand-in.
+    dashboard::DashboardDataStore *dashboardData() { return m_dashboardData.get(); }
     /// The operation controllers the global access-denied listeners watch, in their order (farm, data-report,
     /// activity, finance).
     std::vector<access::DenialSource> denialSources() const;
@@ -79,6 +82,7 @@ private:
     std::unique_ptr<sync::OfflineFarmDataWatch> m_farmDataWatch;
     std::unique_ptr<sync::OfflineReportQueue> m_offlineReports;
     std::unique_ptr<reports::NetworkFailureAnswers> m_networkFailureAnswers;
+    std::unique_ptr<dashboard::DashboardDataStore> m_dashboardData;
     bool m_closed = false;
 };
 

@@ -82,4 +82,26 @@ qint64 packTime(const QDateTime &point, int minutes, const QTimeZone &zone)
     return seconds * 10000 + (minutes + 1000);
 }
 
+namespace {
+constexpr qint64 kEpoch2020Seconds = 1577836800;
+// The widest instant a date-time holds, in milliseconds either side of 1970.
+constexpr qint64 kMaxDateTimeMsecs = 8'640'000'000'000'000;
+} // namespace
+
+std::optional<QDateTime> dateFromSecondsSince2020(qint64 seconds)
+{
+    // Checked in seconds first, so the millisecond product cannot overflow.
+    constexpr qint64 kMaxSeconds = kMaxDateTimeMsecs / 1000;
+    if (seconds > kMaxSeconds - kEpoch2020Seconds || seconds < -kMaxSeconds - kEpoch2020Seconds)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch((seconds + kEpoch2020Seconds) * 1000, Qt::UTC);
+}
+
+qint64 secondsSince2020(const QDateTime &instant)
+{
+    const qint64 msecs = instant.toMSecsSinceEpoch();
+    const qint64 seconds = msecs >= 0 ? msecs / 1000 : -((-msecs + 999) / 1000);
+    return seconds - kEpoch2020Seconds;
+}
+
 } // namespace tolvane::db

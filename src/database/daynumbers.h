@@ -27,6 +27,12 @@ qint64 dayNumberFromDate(const QDateTime &instant, const QTimeZone &zone = QTime
 /// skips midnight). dayNumberFromDate gives `dayNumber` back.
 QDateTime dateFromDayNumber(qint64 dayNumber, const QTimeZone &zone = QTimeZone::systemTimeZone());
 
+/// The UTC instant `seconds` whole seconds after 2020-01-01 00:00 UTC (the unit of the server's created_at and
+/// updated_at stamps); none when it falls outside the range a date-time can hold.
+std::optional<QDateTime> dateFromSecondsSince2020(qint64 seconds);
+/// The whole seconds from 2020-01-01 00:00 UTC to `instant` (the fraction dropped toward the past).
+qint64 secondsSince2020(const QDateTime &instant);
+
 /// A point in time and a count of minutes packed in one integer: v / 10000 counts seconds from 2020-01-01 00:00
 /// local time, (v mod 10000) - 1000 the minutes added to that point; a value below 1 is no time.
 struct PackedTime {

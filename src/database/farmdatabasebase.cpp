@@ -19,7 +19,11 @@ sql::MigrationStrategy FarmDatabaseBase::migrationStrategy()
     return {
         .onCreate = [tables](sql::Migrator &m) { createAllTablesOnCreate(m, tables); },
         .onUpgrade = [tables](sql::Migrator &m, int from, int to) { upgradeSchema(m, from, to, tables); },
-        .beforeOpen = [](sql::Connection &c, const sql::OpeningDetails &) { disableForeignKeysBeforeOpen(c); },
+        .beforeOpen =
+            [](sql::Connection &c, const sql::OpeningDetails &) {
+                disableForeignKeysBeforeOpen(c);
+                addMissingLocalIndexes(c);
+            },
     };
 }
 

@@ -1,5 +1,8 @@
 #include "database/migration.h"
 
+#include "database/farmdatabase.h"
+#include "database/localindexes.h"
+
 #include <array>
 
 namespace tolvane::db {
@@ -71,6 +74,7 @@ constexpr std::string_view kInsights = "farm_widget_insights";
 void createAllTablesOnCreate(sql::Migrator &migrator, std::span<const sql::TableBase *const> tables)
 {
     migrator.createAll(tables);
+    createLocalIndexes(migrator.connection());
 }
 
 void upgradeSchema(sql::Migrator &migrator, int from, int /*to: always the current version*/,
@@ -93,11 +97,43 @@ void upgradeSchema(sql::Migrator &migrator, int from, int /*to: always the curre
             migrator.dropTableIfExists(name);
         migrator.createAll(tables);
     }
+    // A rebuild above dropped its tables' local indexes with them.
+    createLocalIndexes(migrator.connection());
 }
 
 void disableForeignKeysBeforeOpen(sql::Connection &connection)
 {
     connection.executeScript("PRAGMA foreign_keys = OFF");
+}
+
+void addMissingLocalIndexes(sql::Connection &connection)
+{
+    std::size_t present = 0;
+    for (const sql::Row &row :
+         connection.query("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'local\\_%' ESCAPE '\\'")) {
+        const QString *name = row.at(0).text();
+        for (const LocalIndex &index : localIndexes()) {
+            if (name && *name == QLatin1String(index.name.data(), qsizetype(index.name.size())))
+                ++present;
+        }
+    }
+    if (present == localIndexes().size())
+        return;
+    // The indexes only make reads faster: a file that cannot take them now (locked, full, a table missing)
+    // still opens, and the next opening tries again.
+    try {
+        connection.executeScript("BEGIN IMMEDIATE;");
+        createLocalIndexes(connection);
+        connection.executeScript("COMMIT;");
+    } catch (const std::exception &e) {
+        qCWarning(lcDatabase) << "the local indexes could not be created:" << e.what();
+        try {
+            if (connection.inTransaction())
+                connection.executeScript("ROLLBACK;");
+        } catch (const std::exception &) {
+            // the connection closes with the opening's end anyway
+        }
+    }
 }
 
 } // namespace tolvane::db

@@ -7,7 +7,7 @@
 
 namespace tolvane::db {
 
-/// Creates every table, one after another, in catalogue order.
+/// Creates every table, one after another, in catalogue order, then the local indexes.
 void createAllTablesOnCreate(sql::Migrator &migrator, std::span<const sql::TableBase *const> tables);
 
 /// Rebuilds an older file's tables by dropping and creating them (no table is ever altered). Three independent
@@ -19,5 +19,10 @@ void upgradeSchema(sql::Migrator &migrator, int from, int to, std::span<const sq
 
 /// PRAGMA foreign_keys = OFF: no table declares foreign keys, and none may be enforced.
 void disableForeignKeysBeforeOpen(sql::Connection &connection);
+
+/// Creates the local indexes a file lacks (a file made before they existed, or one whose upgrade rebuilt the
+/// tables), all in one write transaction; a file that has them all is only read. The indexes change no table,
+/// so the schema version stays and an older build still opens the file as it is.
+void addMissingLocalIndexes(sql::Connection &connection);
 
 } // namespace tolvane::db

@@ -1,6 +1,7 @@
 #include "locale/farmtimezone.h"
 
 #include <QStringList>
+#include <QtCore/QTimeZone>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +31,20 @@ std::chrono::minutes parseUtcOffset(const QString &label)
     }
     const int total = hours * 60 + minutes;
     return std::chrono::minutes(negative ? -total : total);
+}
+
+std::chrono::seconds farmZoneOffset(const QString &zone, const QDateTime &instant)
+{
+    const QString trimmed = zone.trimmed();
+    if (trimmed.isEmpty())
+        return std::chrono::seconds(0);
+    // Labels of our own form first: Qt reads "UTC+03:00" too, but not "UTC+3" or "UTC 5".
+    if (!trimmed.startsWith(u"UTC"_s)) {
+        const QTimeZone named(trimmed.toUtf8());
+        if (named.isValid())
+            return std::chrono::seconds(named.offsetFromUtc(instant));
+    }
+    return std::chrono::duration_cast<std::chrono::seconds>(parseUtcOffset(trimmed));
 }
 
 } // namespace tolvane::locale

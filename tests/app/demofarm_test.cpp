@@ -25,6 +25,7 @@
 #include "overview/screens/overviewoptionsmenu.h"
 #include "profile/screens/profilescreen.h"
 #include "profile/screens/profilewidgets.h"
+#include "referral/screens/referralscreen.h"
 #include "reports/screens/offlinereportsscreen.h"
 #include "settings/screens/generalsettingsscreen.h"
 #include "engine/widgets/tapframe.h"
@@ -180,6 +181,7 @@ TEST_F(DemoFarmTest, TheDiscoverTabsEntriesLeadToTheirScreenOrTheComingSoonSheet
     engine::Navigator &navigator = roleApp()->navigator();
     const QString t = services().translations()->translate(u"profile.services.marketplace"_s);
     const QString offline = services().translations()->translate(u"profile.services.offline_reports"_s);
+    const QString affiliate = services().translations()->translate(u"profile.services.affiliate"_s);
 
     for (auto *tile : profile->findChildren<profile::ProfileServiceTile *>()) {
         SCOPED_TRACE(tile->label().toStdString());
@@ -187,6 +189,12 @@ TEST_F(DemoFarmTest, TheDiscoverTabsEntriesLeadToTheirScreenOrTheComingSoonSheet
         if (tile->label() == offline) {
             // The offline reports have their screen: a page, not the coming-soon sheet.
             ASSERT_NE(qobject_cast<reports::OfflineReportsScreen *>(navigator.currentPage()), nullptr);
+            navigator.pop();
+            continue;
+        }
+        if (tile->label() == affiliate) {
+            // The referral programme is a page of its own too.
+            ASSERT_NE(qobject_cast<referral::ReferralScreen *>(navigator.currentPage()), nullptr);
             navigator.pop();
             continue;
         }

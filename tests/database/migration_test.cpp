@@ -1,6 +1,8 @@
 // Opening files of every stored version: create, rebuild, or leave alone; a failed upgrade changes nothing.
 #include "fixture.h"
 
+#include "database/localindexes.h"
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -63,6 +65,14 @@ std::vector<std::string> sorted(std::vector<std::string> v)
     return v;
 }
 
+std::vector<std::string> localIndexNames()
+{
+    std::vector<std::string> names;
+    for (const LocalIndex &index : localIndexes())
+        names.emplace_back(index.name);
+    return sorted(names);
+}
+
 void openOnce(const DatabaseFolder &folder)
 {
     FarmDatabase db(folder.options());
@@ -91,7 +101,7 @@ TEST(Migration, StoredVersionDecidesWhatHappens)
          {}},
         {4, {}, {"farm_widget_insights"}, false, {}}, // the missing insights table is created
         {5, {"my_notes"}, {}, false, {"my_notes"}},
-        {6, {"my_notes"}, {}, true, {"my_notes"}},
+        {6, {"my_notes"}, {}, true, {"my_notes"}}, // the tables and their rows stay, the local indexes are added
         {7, {}, {}, true, {}}, // a newer file is left as it is, stamped back to 6
     };
     for (const Case &c : cases) {
@@ -106,6 +116,8 @@ TEST(Migration, StoredVersionDecidesWhatHappens)
         EXPECT_EQ(sorted(raw.tableNames()), sorted(expected));
         EXPECT_EQ(raw.scalar("PRAGMA user_version"), "6");
         EXPECT_EQ(totalRows(raw), c.rowsKept ? 26 : 0);
+        EXPECT_EQ(raw.column("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'local_%' ORDER BY name"),
+                  localIndexNames());
         for (const std::string &t : c.survivors)
             EXPECT_EQ(raw.scalar("SELECT count(*) FROM \"" + t + "\""), "1") << t;
         EXPECT_EQ(raw.scalar("PRAGMA integrity_check"), "ok");
@@ -119,10 +131,11 @@ TEST(Migration, NewFileIsCreatedAtTheCurrentVersion)
     RawFile raw(folder.filePath());
     EXPECT_EQ(raw.tableNames(), catalogueNames());
     EXPECT_EQ(raw.scalar("PRAGMA user_version"), "6");
-    // The schema holds the tables and nothing else (their key indexes are SQLite's own).
-    EXPECT_EQ(raw.scalar("SELECT count(*) FROM sqlite_master WHERE type <> 'table' AND name NOT LIKE "
-                         "'sqlite_autoindex_%'"),
-              "0");
+    // Besides the tables (and their key indexes, SQLite's own) the schema holds the local indexes only.
+    EXPECT_EQ(raw.column("SELECT name FROM sqlite_master WHERE type <> 'table' AND name NOT LIKE "
+                         "'sqlite_autoindex_%' ORDER BY name"),
+              localIndexNames());
+    EXPECT_EQ(raw.scalar("PRAGMA integrity_check"), "ok");
 }
 
 TEST(Migration, FailedDropFailsTheOpeningAndLeavesTheFileAsItWas)

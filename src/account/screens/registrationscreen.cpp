@@ -302,7 +302,7 @@ QCoro::Task<> RegistrationScreen::checkReferralCode()
     const quint64 serial = m_checkSerial;
     refreshReferral();
     QPointer<RegistrationScreen> self(this);
-    const std::optional<ReferralCodeCheck> check = co_await m_referrals.validateReferralCode(code);
+    const std::optional<referral::ReferralCodeCheck> check = co_await m_referrals.validateReferralCode(code);
     // Only the newest check speaks: an older reply arriving late would describe another code.
     if (!self || self->m_checkSerial != serial)
         co_return;

@@ -2,7 +2,7 @@
 
 #include "net/apiclient.h"
 #include "locale/countrycatalogue.h"
-#include "account/referralservice.h"
+#include "referral/referralservice.h"
 #include "account/rolecatalogue.h"
 #include "account/screens/accountpage.h"
 #include "ui/countrydialcodepicker.h"
@@ -61,7 +61,7 @@ private:
 
     QString m_email;
     net::ApiClient m_api;
-    ReferralService m_referrals;
+    referral::ReferralService m_referrals;
     std::optional<locale::Country> m_country;
     std::optional<RoleOption> m_role;
 

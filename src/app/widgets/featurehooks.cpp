@@ -1,5 +1,6 @@
 #include "app/widgets/featurehooks.h"
 #include "app/widgets/activitytab.h"
+#include "app/widgets/analyticstab.h"
 #include "app/widgets/farmtab.h"
 #include "app/widgets/financetab.h"
 
@@ -14,14 +15,22 @@
 #include "guides/screens/animalguidescreens.h"
 #include "guides/screens/livesupportscreen.h"
 #include "profile/screens/profilescreen.h"
+#include "referral/screens/referralscreen.h"
 #include "reports/screens/offlinereportsscreen.h"
 #include "settings/screens/languagechooserdialog.h"
+#include "ui/screenpush.h"
 
 using namespace Qt::StringLiterals;
 
 namespace tolvane::app {
 
 namespace {
+
+/// The product's web site, under which referral links live.
+QString referralLinkBase()
+{
+    return u"https://tolvane.app"_s;
+}
 
 /// Where the profile leads today. The screens of the services come with their features: until then their
 /// entries stay unset, and the profile opens the coming-soon sheet for them.
@@ -53,6 +62,16 @@ profile::ProfileLinks profileLinks(AppServices &services, AppSession &session,
         if (engine::Navigator *navigator = engine::Navigator::of(context))
             navigator->pushPage(new guides::LiveSupportScreen({*liveChat, services.options().webViews, services.translations()}),
                                 u"LiveSupportScreen"_s);
+    };
+    links.affiliate = [&services](QWidget *context) {
+        const std::optional<QString> userId = services.auth().userId();
+        if (!userId)
+            return;
+        auto *screen = new referral::ReferralScreen(referral::ReferralScreenServices{
+            services.transport(), services.secureStorage(), services.channels(), services.clock(), *userId,
+            referralLinkBase(), {}});
+        QCoro::Task<std::any> pushed = ui::pushScreenDynamic(context, screen);
+        Q_UNUSED(pushed);
     };
     return links;
 }
@@ -93,6 +112,8 @@ ShellHooks featureHooks(AppServices &services)
             return makeFinanceTab(services, session);
         if (tab == HomeTab::Activity)
             return makeActivityTab(services, session);
+        if (tab == HomeTab::Analytics)
+            return makeAnalyticsTab(services, session);
         if (tab != HomeTab::Discover)
             return nullptr;
         auto *profileScreen = new profile::ProfileScreen(profile::ProfileServices{

@@ -1,0 +1,430 @@
+#include "dashboard/data/dashboarddatastore.h"
+
+#include "dashboard/data/dashboardjobs.h"
+#include "dashboard/data/dashboardrequests.h"
+#include "dashboard/data/logging.h"
+#include "farm/owndatabase.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::dashboard {
+
+/// Hands a pool thread's "job started" note to the store's thread while the store lives: the store clears the
+/// target under the lock before it goes, so a late job never reaches a destroyed object (Qt drops queued calls
+/// to an object deleted meanwhile).
+struct DashboardDataStore::JobRelay {
+    std::mutex mutex;
+    DashboardDataStore *target = nullptr;
+
+    void computing(std::vector<DataKeyRule> keys, RequestInputs inputs, quint64 ticket)
+    {
+        std::lock_guard lock(mutex);
+        if (!target)
+            return;
+        DashboardDataStore *store = target;
+        QMetaObject::invokeMethod(
+            store, [store, keys = std::move(keys), inputs = std::move(inputs), ticket] { store->markComputing(keys, inputs, ticket); },
+            Qt::QueuedConnection);
+    }
+};
+
+DashboardDataStore::DashboardDataStore(DashboardDataServices services, QObject *parent)
+    : StateHolder(DashboardDataState{}, parent), m_services(std::move(services)),
+      m_relay(std::make_shared<JobRelay>())
+{
+    m_relay->target = this;
+    registerRequestEvents(*this);
+    on<ClearPaginatedTransactionsData>(std::function<QCoro::Task<>(const ClearPaginatedTransactionsData &, Emitter &)>(
+                                           [this](const ClearPaginatedTransactionsData &event, Emitter &) -> QCoro::Task<> {
+                                               removeEntry(u"paginatedTransactionsData_"_s + event.keySuffix);
+                                               co_return;
+                                           }),
+                                       engine::Concurrency::Overlapping);
+    m_farmListener = connect(&m_services.farmData, &engine::StateHolderBase::stateChanged, this,
+                             &DashboardDataStore::onFarmDataChanged);
+    const farm::FarmDataFields &fields = farm::farmData(m_services.farmData.state());
+    m_farmId = fields.selectedFarmId;
+    m_generation = fields.generation;
+}
+
+DashboardDataStore::~DashboardDataStore()
+{
+    close();
+    std::lock_guard lock(m_relay->mutex);
+    m_relay->target = nullptr;
+}
+
+void DashboardDataStore::close()
+{
+    if (isClosed())
+        return;
+    disconnect(m_farmListener);
+    m_cancel->store(true);
+    for (const Trailing &t : std::as_const(m_trailing))
+        t.timer->deleteLater();
+    m_trailing.clear();
+    ++m_epoch;
+    StateHolder::close();
+}
+
+bool DashboardDataStore::hasFeatureAccess(qint64 featureCode) const
+{
+    return !m_services.hasFeatureAccess || m_services.hasFeatureAccess(featureCode);
+}
+
+void DashboardDataStore::onFarmDataChanged()
+{
+    if (isClosed())
+        return;
+    const farm::FarmDataFields &fields = farm::farmData(m_services.farmData.state());
+    if (fields.selectedFarmId != m_farmId)
+        resetForFarm(fields.selectedFarmId);
+    m_generation = std::max(m_generation, fields.generation);
+}
+
+void DashboardDataStore::resetForFarm(std::optional<qint64> farmId)
+{
+    ++m_epoch;
+    m_cancel->store(true);
+    m_cancel = std::make_shared<std::atomic_bool>(false);
+    for (const Trailing &t : std::as_const(m_trailing))
+        t.timer->deleteLater();
+    m_trailing.clear();
+    m_inFlight.clear();
+    m_lastStartMs.clear();
+    m_farmId = farmId;
+    const QStringList keys = state().entries.keys();
+    publish(DashboardDataState{}, keys);
+}
+
+RequestInputs DashboardDataStore::identity(const DashboardRequest &request) const
+{
+    if (request.spec->paging == Paging::none)
+        return request.inputs;
+    return request.inputs.without({request.spec->offsetInput, request.spec->limitInput});
+}
+
+std::vector<DataKeyRule> DashboardDataStore::allowedKeys(const DashboardRequest &request) const
+{
+    std::vector<DataKeyRule> keys;
+    if (!request.spec->dataKeys)
+        return keys;
+    for (DataKeyRule &rule : request.spec->dataKeys(request.inputs)) {
+        if (!rule.feature || hasFeatureAccess(*rule.feature))
+            keys.push_back(std::move(rule));
+    }
+    return keys;
+}
+
+bool DashboardDataStore::isFresh(const DashboardRequest &request, const std::vector<DataKeyRule> &keys) const
+{
+    const RequestInputs ident = identity(request);
+    const RequestSpec &spec = *request.spec;
+    for (const DataKeyRule &rule : keys) {
+        const auto it = state().entries.constFind(rule.key);
+        if (it == state().entries.cend() || !it->hasValue || it->inputs != ident || !m_farmId ||
+            it->farmId != *m_farmId || it->generation < m_generation)
+            return false;
+        if (spec.paging == Paging::offset) {
+            const qint64 offset = request.inputs.integer(spec.offsetInput).value_or(0);
+            const qint64 limit = request.inputs.integer(spec.limitInput).value_or(0);
+            const qint64 held = it->value->is_array() ? qint64(it->value->size()) : 0;
+            if (!it->complete && held < offset + limit)
+                return false;
+        }
+    }
+    return true;
+}
+
+engine::Duration DashboardDataStore::throttleOf(Throttle throttle) const
+{
+    switch (throttle) {
+    case Throttle::none:
+        return engine::Duration{0};
+    case Throttle::short500ms:
+        return m_services.timings.shortThrottle;
+    case Throttle::medium1s:
+        return m_services.timings.mediumThrottle;
+    case Throttle::long2s:
+        return m_services.timings.longThrottle;
+    }
+    return engine::Duration{0};
+}
+
+bool DashboardDataStore::bypassesThrottle(const DashboardRequest &request) const
+{
+    for (const QString &word : request.spec->bypassWords) {
+        if (request.source.contains(word, Qt::CaseSensitive))
+            return true;
+    }
+    return false;
+}
+
+QCoro::Task<> DashboardDataStore::request(DashboardRequest request)
+{
+    co_await runProtocol(std::move(request), false);
+}
+
+QCoro::Task<> DashboardDataStore::runProtocol(DashboardRequest request, bool throttled)
+{
+    if (isClosed() || !request.spec)
+        co_return;
+    const RequestSpec &spec = *request.spec;
+    if (spec.needsLoadedFarm && !farm::isFarmDataLoaded(m_services.farmData.state()))
+        co_return;
+    if (spec.feature && !hasFeatureAccess(*spec.feature))
+        co_return;
+    std::vector<DataKeyRule> keys = allowedKeys(request);
+    if (keys.empty())
+        co_return;
+    const QString requestKey = request.requestKey();
+    if (const auto running = m_inFlight.find(requestKey); running != m_inFlight.end()) {
+        // The same computation runs; it is only worth another run when the data changed after it started.
+        if (running->generation < m_generation) {
+            running->rerun = true;
+            running->latest = std::move(request);
+        }
+        co_return;
+    }
+    if (spec.freshSkip && isFresh(request, keys))
+        co_return;
+    const qint64 window = throttleOf(spec.throttle).count();
+    if (!throttled && window > 0 && !bypassesThrottle(request)) {
+        if (const auto last = m_lastStartMs.constFind(requestKey); last != m_lastStartMs.cend()) {
+            const qint64 elapsed = m_services.clock.nowMsecs() - *last;
+            if (elapsed >= 0 && elapsed < window) {
+                deferAsTrailing(requestKey, std::move(request), window - elapsed);
+                co_return;
+            }
+        }
+    }
+    if (const auto trailing = m_trailing.find(requestKey); trailing != m_trailing.end()) {
+        trailing->timer->deleteLater(); // this run is newer than the one that waited
+        m_trailing.erase(trailing);
+    }
+    co_await start(std::move(request), std::move(keys));
+}
+
+void DashboardDataStore::deferAsTrailing(const QString &requestKey, DashboardRequest request, qint64 waitMs)
+{
+    Trailing &trailing = m_trailing[requestKey];
+    trailing.request = std::move(request);
+    if (trailing.timer)
+        return; // the window's end stays where it was; only the request waiting for it changed
+    trailing.timer = new QTimer(this);
+    trailing.timer->setSingleShot(true);
+    connect(trailing.timer, &QTimer::timeout, this, [this, requestKey] {
+        const auto it = m_trailing.find(requestKey);
+        if (it == m_trailing.end())
+            return;
+        DashboardRequest waiting = std::move(it->request);
+        it->timer->deleteLater();
+        m_trailing.erase(it);
+        QCoro::connect(runProtocol(std::move(waiting), true), this, [] {});
+    });
+    trailing.timer->start(int(std::min<qint64>(waitMs, std::numeric_limits<int>::max())));
+}
+
+QCoro::Task<> DashboardDataStore::start(DashboardRequest request, std::vector<DataKeyRule> keys)
+{
+    const QString requestKey = request.requestKey();
+    const quint64 ticket = ++m_tickets;
+    const qint64 generation = m_generation;
+    const quint64 epoch = m_epoch;
+    ++m_jobsStarted;
+    m_lastStartMs[requestKey] = m_services.clock.nowMsecs();
+    m_inFlight.insert(requestKey, InFlight{generation, false, {}});
+    const RequestInputs ident = identity(request);
+    markStatus(keys, ident, ticket, ComputationStatus::queued);
+
+    QPointer<DashboardDataStore> self(this);
+    std::shared_ptr<std::atomic_bool> cancel = m_cancel;
+    QStringList keyNames;
+    for (const DataKeyRule &rule : keys)
+        keyNames << rule.key;
+    QFuture<nlohmann::json> future = QtConcurrent::run(
+        &dashboardPool(), [relay = m_relay, cancel, options = m_services.database, job = request.spec->job,
+                           inputs = request.inputs, now = m_services.clock.now(), keys, keyNames, ident, ticket]() {
+            relay->computing(keys, ident, ticket);
+            if (cancel->load())
+                throw farm::DatabaseJobError(QStringLiteral("cancelled before it started"));
+            return runDashboardJob(options, job, inputs, now, *cancel, keyNames);
+        });
+    std::optional<nlohmann::json> result;
+    QString failure;
+    try {
+        result = co_await future;
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self || self->isClosed() || self->m_epoch != epoch)
+        co_return; // a farm switch or close came in between: this result belongs to nobody
+    DashboardRequest again;
+    bool rerun = false;
+    if (const auto it = m_inFlight.find(requestKey); it != m_inFlight.end()) {
+        rerun = it->rerun;
+        again = std::move(it->latest);
+        m_inFlight.erase(it);
+    }
+    if (result) {
+        storeResult(request, keys, ticket, generation, *result);
+    } else {
+        qCWarning(lcDashboard) << "dashboard job" << requestKey << "failed:" << failure;
+        markStatus(keys, ident, ticket, ComputationStatus::error);
+    }
+    if (rerun && again.spec)
+        co_await runProtocol(std::move(again), true);
+}
+
+void DashboardDataStore::markComputing(const std::vector<DataKeyRule> &keys, const RequestInputs &inputs,
+                                       quint64 ticket)
+{
+    if (isClosed())
+        return;
+    DashboardDataState next = state();
+    QStringList changed;
+    for (const DataKeyRule &rule : keys) {
+        auto it = next.entries.find(rule.key);
+        if (it == next.entries.end() || it->statusTicket != ticket || it->status != ComputationStatus::queued)
+            continue;
+        it->status = ComputationStatus::computing;
+        it->statusInputs = inputs;
+        changed.push_back(rule.key);
+    }
+    if (!changed.isEmpty())
+        publish(std::move(next), changed);
+}
+
+void DashboardDataStore::markStatus(const std::vector<DataKeyRule> &keys, const RequestInputs &inputs, quint64 ticket,
+                                    ComputationStatus status)
+{
+    DashboardDataState next = state();
+    QStringList changed;
+    for (const DataKeyRule &rule : keys) {
+        DataEntry &entry = next.entries[rule.key];
+        if (ticket < entry.statusTicket)
+            continue; // a later request owns the status
+        entry.status = status;
+        entry.statusInputs = inputs;
+        entry.statusTicket = ticket;
+        changed.push_back(rule.key);
+    }
+    if (!changed.isEmpty())
+        publish(std::move(next), changed);
+}
+
+void DashboardDataStore::storeResult(const DashboardRequest &request, const std::vector<DataKeyRule> &keys,
+                                     quint64 ticket, qint64 generation, const nlohmann::json &result)
+{
+    const RequestSpec &spec = *request.spec;
+    const RequestInputs ident = identity(request);
+    const bool several = spec.resultPerKey;
+    DashboardDataState next = state();
+    QStringList changed;
+    const QDateTime now = m_services.clock.now();
+    for (const DataKeyRule &rule : keys) {
+        DataEntry &entry = next.entries[rule.key];
+        const bool ownsStatus = ticket >= entry.statusTicket;
+        if (several && !(result.is_object() && result.contains(rule.key.toStdString()))) {
+            if (ownsStatus) {
+                entry.status = ComputationStatus::error;
+                entry.statusInputs = ident;
+                entry.statusTicket = ticket;
+                changed.push_back(rule.key);
+            }
+            continue;
+        }
+        const nlohmann::json &value = several ? result.at(rule.key.toStdString()) : result;
+        bool stored = false;
+        if (ticket > entry.ticket || !entry.hasValue) {
+            if (spec.paging == Paging::offset) {
+                const qint64 offset = request.inputs.integer(spec.offsetInput).value_or(0);
+                const qint64 limit = request.inputs.integer(spec.limitInput).value_or(0);
+                const qint64 held = entry.hasValue && entry.value->is_array() ? qint64(entry.value->size()) : 0;
+                const qint64 rows = value.is_array() ? qint64(value.size()) : 0;
+                if (offset <= 0) {
+                    entry.value = farm::Immutable<nlohmann::json>(value);
+                    entry.complete = rows < limit;
+                    stored = true;
+                } else if (entry.hasValue && entry.inputs == ident && entry.generation == generation &&
+                           held == offset && value.is_array()) {
+                    nlohmann::json merged = *entry.value;
+                    QSet<QString> seen;
+                    if (!spec.pageIdField.isEmpty()) {
+                        for (const nlohmann::json &row : merged) {
+                            if (row.is_object() && row.contains(spec.pageIdField.toStdString()))
+                                seen.insert(QString::fromStdString(row.at(spec.pageIdField.toStdString()).dump()));
+                        }
+                    }
+                    for (const nlohmann::json &row : value) {
+                        if (!spec.pageIdField.isEmpty() && row.is_object() &&
+                            row.contains(spec.pageIdField.toStdString()) &&
+                            seen.contains(QString::fromStdString(row.at(spec.pageIdField.toStdString()).dump())))
+                            continue;
+                        merged.push_back(row);
+                    }
+                    entry.value = farm::Immutable<nlohmann::json>(std::move(merged));
+                    entry.complete = rows < limit;
+                    stored = true;
+                }
+            } else {
+                entry.value = farm::Immutable<nlohmann::json>(value);
+                stored = true;
+            }
+        }
+        if (stored) {
+            entry.hasValue = true;
+            entry.loadedAt = now;
+            entry.farmId = m_farmId.value_or(0);
+            entry.inputs = ident;
+            entry.generation = generation;
+            entry.ticket = ticket;
+        }
+        if (ownsStatus) {
+            // A page that did not fit leaves the value as it was: the status returns to that value's.
+            entry.status = stored || entry.hasValue ? ComputationStatus::completed : ComputationStatus::notStarted;
+            entry.statusInputs = stored ? ident : entry.inputs;
+            entry.statusTicket = ticket;
+        }
+        if (stored || ownsStatus)
+            changed.push_back(rule.key);
+    }
+    if (!changed.isEmpty())
+        publish(std::move(next), changed);
+}
+
+void DashboardDataStore::removeEntry(const QString &key)
+{
+    if (isClosed() || !state().entries.contains(key))
+        return;
+    DashboardDataState next = state();
+    next.entries.remove(key);
+    publish(std::move(next), {key});
+}
+
+void DashboardDataStore::setOverviewFields(std::optional<QString> scopeType, std::optional<qint64> scopeId,
+                                           std::optional<QString> source)
+{
+    if (isClosed())
+        return;
+    DashboardDataState next = state();
+    next.overviewScopeType = std::move(scopeType);
+    next.overviewScopeId = scopeId;
+    next.overviewSource = std::move(source);
+    publish(std::move(next), {});
+}
+
+void DashboardDataStore::publish(DashboardDataState state, const QStringList &changedKeys)
+{
+    setState(std::move(state));
+    for (const QString &key : changedKeys)
+        Q_EMIT entryChanged(key);
+}
+
+} // namespace tolvane::dashboard

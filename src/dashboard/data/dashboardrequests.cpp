@@ -1,0 +1,54 @@
+#include "dashboard/data/dashboardrequests.h"
+
+#include "dashboard/data/dashboarddatastore.h"
+#include "dashboard/data/farmdashboard.h"
+#include "dashboard/data/recentdatareports.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::dashboard {
+
+void registerRequestEvents(DashboardDataStore &store)
+{
+    store.registerRequestEvent<RequestDataReportsData>();
+    store.registerRequestEvent<RequestFarmDashboardData>();
+}
+
+const RequestSpec &dataReportsSpec()
+{
+    static const RequestSpec spec{
+        .prefix = QStringLiteral("data_reports"),
+        .feature = 907,
+        .throttle = Throttle::short500ms,
+        .bypassWords = {QStringLiteral("data_refresh")},
+        .dependsOn = {QStringLiteral("data_reports"), QStringLiteral("types"), QStringLiteral("staffs"),
+                      QStringLiteral("buildings"), QStringLiteral("sections"), QStringLiteral("coops"),
+                      QStringLiteral("flocks"), QStringLiteral("farms")},
+        .dataKeys =
+            [](const RequestInputs &inputs) {
+                const QString farm = QString::number(inputs.farmId().value_or(0));
+                const bool card = inputs.integer(u"limit").value_or(0) <= 50;
+                return std::vector<DataKeyRule>{
+                    {card ? u"data_reports_"_s + farm : u"data_reports_all_"_s + farm}};
+            },
+        .job =
+            [](JobContext &context) {
+                return listRecentDataReports(context.database,
+                                             {.farmId = context.inputs.farmId().value_or(0),
+                                              .limit = context.inputs.integer(u"limit").value_or(5),
+                                              .offset = 0,
+                                              .now = context.now});
+            },
+    };
+    return spec;
+}
+
+DashboardRequest toRequest(const RequestDataReportsData &event)
+{
+    const qint64 limit = std::clamp<qint64>(event.limit, 1, 1000);
+    return {&dataReportsSpec(), RequestInputs{{u"farmId"_s, event.farmId}, {u"limit"_s, limit}}, event.source};
+}
+
+} // namespace tolvane::dashboard

@@ -1,0 +1,51 @@
+#pragma once
+
+// Small readers the dashboard jobs share: the farm's types and names by id, each read in one statement
+// whatever the number of ids, and typed reads of a stored JSON object where a mistyped value is none.
+
+#include "database/farmdatabase.h"
+#include "database/rows/typerow.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <vector>
+
+namespace tolvane::dashboard {
+
+/// The farm's type rows.
+std::vector<db::TypeRow> readFarmTypes(db::FarmDatabase &database, qint64 farmId);
+
+/// A bound list of ids for `IN (SELECT value FROM json_each(?))`: one statement text for any number of ids.
+db::sql::Value idListParameter(const QSet<qint64> &ids);
+
+/// id -> name of the rows of `table` among `ids` ("SELECT idColumn, nameColumn FROM table WHERE farm_id = ?
+/// AND idColumn IN ..."); the names come from our own declarations only.
+QHash<qint64, QString> readNamesById(db::FarmDatabase &database, std::string_view table, std::string_view idColumn,
+                                     std::string_view nameColumn, qint64 farmId, const QSet<qint64> &ids);
+
+/// `object[key]` as an integer: a JSON integer, or a real with no fraction; none otherwise.
+std::optional<qint64> jsonInteger(const nlohmann::json &object, const char *key);
+/// `object[key]` as a text; none when it is not one.
+std::optional<QString> jsonText(const nlohmann::json &object, const char *key);
+/// `object[key]` as a finite number; none otherwise.
+std::optional<double> jsonNumber(const nlohmann::json &object, const char *key);
+/// The number of entries of the list `object[key]`; none when it is not a list.
+std::optional<qint64> jsonListLength(const nlohmann::json &object, const char *key);
+
+/// A value as a JSON value: null for none.
+template<typename T>
+nlohmann::json orNull(const std::optional<T> &value)
+{
+    if (!value)
+        return nullptr;
+    if constexpr (std::is_same_v<T, QString>)
+        return value->toStdString();
+    else
+        return *value;
+}
+
+} // namespace tolvane::dashboard

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QtCore/QLoggingCategory>
+
+namespace tolvane::dashboard {
+Q_DECLARE_LOGGING_CATEGORY(lcDashboard)
+}

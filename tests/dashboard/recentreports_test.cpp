@@ -1,0 +1,127 @@
+// The latest data reports: the 72-hour window, names and labels, quantities in the farm's units, and one
+// value of the wrong type leaving only that value empty.
+#include "reportsfixture.h"
+
+#include "dashboard/data/recentdatareports.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using nlohmann::json;
+
+namespace tolvane::dashboard::test {
+
+namespace {
+
+json listOf(ReportsFixture &f, qint64 limit = 1000, qint64 farmId = ReportsFixture::kFarm)
+{
+    return listRecentDataReports(*f.database, {.farmId = farmId, .limit = limit, .offset = 0, .now = f.now});
+}
+
+} // namespace
+
+TEST(RecentReports, EachReportKindFillsItsOwnKeys)
+{
+    struct Case {
+        const char *name;
+        std::string raw;
+        json expected; ///< keys and their values; every other key of the entry is checked by other cases
+    };
+    const std::vector<Case> cases{
+        {"feed in a coop, in the farm's units",
+         R"({"reportType":"Feed","scopeType":"Coop","scopeId":101,"feedTypeId":31,"feedQuantity":12000,"waterVolume":2500})",
+         {{"report_type_name", "Feed"}, {"scope_name", "Pen 1A1"}, {"feed_type_name", "Layer Mash"},
+          {"feed_quantity_formatted", "12.0 kg"}, {"water_volume_formatted", "2.5 L"}, {"staff_name", "John Kamau"},
+          {"report_type", "Daily Feeding"}}},
+        {"a mortality counts its affected animals",
+         R"({"reportType":"Mortality","scopeType":"Flock","scopeId":1,"mortalityCauseId":60,"affectedAnimalIds":[4,5,6]})",
+         {{"scope_name", "Layers"}, {"mortality_cause_name", "Disease"}, {"mortality_count", 3},
+          {"affected_animal_count", 3}, {"illness_count", 3}}},
+        {"produce counted in units", R"({"productTypeId":40,"produceQuantity":60})",
+         {{"product_type_name", "Eggs"}, {"produce_quantity_formatted", "60 units"}}},
+        {"produce by volume", R"({"productTypeId":41,"produceQuantity":1500})",
+         {{"produce_quantity_formatted", "1.5 L"}}},
+        {"produce by weight", R"({"productTypeId":42,"produceQuantity":2500})",
+         {{"produce_quantity_formatted", "2.5 kg"}}},
+        {"a product type the farm lacks gives no quantity text", R"({"productTypeId":99,"produceQuantity":5})",
+         {{"product_type_id", 99}, {"product_type_name", nullptr}, {"produce_quantity_formatted", nullptr}}},
+        {"zero quantities give no text", R"({"feedQuantity":0,"waterVolume":0})",
+         {{"feed_quantity_formatted", nullptr}, {"water_volume_formatted", nullptr}}},
+        {"a building the farm lacks", R"({"scopeType":"Building","scopeId":4})", {{"scope_name", "Building #4"}}},
+        {"the whole farm", R"({"scopeType":"Farm","scopeId":7})", {{"scope_name", "Entire Farm"}}},
+        {"an animal", R"({"scopeType":"Animal","scopeId":12})", {{"scope_name", "Animal #12"}}},
+        {"an unknown scope kind", R"({"scopeType":"Pasture","scopeId":3})", {{"scope_name", "Pasture #3"}}},
+        {"a sale", R"({"reportType":"ProduceSale","saleId":5,"buyerName":"Market","totalAmount":15.5,"newPaidAmount":7.25,"paymentStatus":"partially_paid"})",
+         {{"sale_id", 5}, {"buyer_name", "Market"}, {"total_amount", 15.5}, {"paid_amount", 7.25},
+          {"payment_status", "partially_paid"}}},
+        {"a text where a number belongs leaves only that value empty",
+         R"({"feedTypeId":31,"feedQuantity":"12 kg","waterVolume":2500,"reportType":"Feed"})",
+         {{"feed_type_id", 31}, {"feed_quantity_formatted", nullptr}, {"water_volume_formatted", "2.5 L"},
+          {"report_type_name", "Feed"}}},
+        {"a fractional average weight is none, the rest stays", R"({"avgWeight":2.5,"reportType":"Weight"})",
+         {{"avg_weight", nullptr}, {"report_type_name", "Weight"}}},
+        {"a whole average weight", R"({"avgWeight":1800})", {{"avg_weight", 1800}}},
+        {"broken JSON still lists the report", R"({"feedTypeId":31,)",
+         {{"feed_type_id", nullptr}, {"report_type", "Daily Feeding"}, {"staff_name", "John Kamau"}}},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.name);
+        ReportsFixture f;
+        f.addReport(1, 2, c.raw);
+        const json list = listOf(f);
+        ASSERT_EQ(list.size(), 1u);
+        const json &entry = list[0];
+        EXPECT_EQ(entry.size(), 52u) << "every key is always there";
+        for (const auto &[key, value] : c.expected.items())
+            EXPECT_EQ(entry.at(key), value) << key;
+    }
+}
+
+TEST(RecentReports, TheWindowIsSeventyTwoHoursNewestFirstAndTheLimitIsClamped)
+{
+    ReportsFixture f;
+    f.addReport(1, 73, R"({"reportType":"Feed"})");
+    f.addReport(2, 71, R"({"reportType":"Feed"})");
+    f.addReport(3, 1, R"({"reportType":"Feed"})");
+    f.addReport(4, 30, std::nullopt);
+    f.addReport(5, 2, R"({"reportType":"Feed"})", std::nullopt, 8); // another farm's
+    f.database->customStatement(u"UPDATE data_reports SET deleted_at = 1 WHERE report_id = 2"_s);
+    f.addReport(6, 40, R"({})");
+
+    std::vector<qint64> ids;
+    for (const json &e : listOf(f))
+        ids.push_back(e["report_id"].get<qint64>());
+    EXPECT_EQ(ids, (std::vector<qint64>{3, 4, 6}));
+    EXPECT_EQ(listOf(f, 0).size(), 1u) << "a limit below 1 reads one";
+    EXPECT_EQ(listOf(f, -5).size(), 1u);
+    EXPECT_EQ(listOf(f, 2).size(), 2u);
+    EXPECT_TRUE(listOf(f, 5, 99).empty()) << "a farm that is not stored";
+    EXPECT_EQ(listOf(f, 5, 8).at(0)["scope_name"], nullptr);
+}
+
+TEST(RecentReports, StaffAndTimesAndTheDeletionDeadline)
+{
+    ReportsFixture f;
+    f.addReport(1, 70.5, R"({})", u"pending_deletion"_s);
+    f.addReport(2, 10, R"({})", std::nullopt, ReportsFixture::kFarm, std::nullopt);
+    f.addReport(3, 20, R"({})", std::nullopt, ReportsFixture::kFarm, 4); // farm 8's staff member
+    const json list = listOf(f);
+    ASSERT_EQ(list.size(), 3u);
+    const json &noStaff = list[0];
+    const json &otherFarmsStaff = list[1];
+    const json &pending = list[2];
+    EXPECT_EQ(noStaff["staff_name"], "Unknown");
+    EXPECT_EQ(noStaff["hours_remaining"], nullptr);
+    EXPECT_EQ(noStaff["deletion_deadline"], nullptr);
+    EXPECT_EQ(otherFarmsStaff["staff_name"], "Unknown");
+    EXPECT_EQ(pending["hours_remaining"], 1) << "1.5 hours left, the fraction dropped";
+    const QDateTime created = f.now.addSecs(-qint64(70.5 * 3600));
+    EXPECT_EQ(QDateTime::fromString(QString::fromStdString(pending["deletion_deadline"].get<std::string>()), Qt::ISODate),
+              created.addSecs(72 * 3600));
+    EXPECT_EQ(QDateTime::fromString(QString::fromStdString(pending["created_at"].get<std::string>()), Qt::ISODate),
+              created);
+    EXPECT_EQ(pending["deletion_status"], "pending_deletion");
+}
+
+} // namespace tolvane::dashboard::test

@@ -1,0 +1,267 @@
+// The referral screen on a scripted server: the views it chooses, the dashboard's figures and gates, copying,
+// the withdrawal and payout method dialogs, the join flow and a failed refresh.
+#include "referral/screens/payoutdialogs.h"
+#include "referral/screens/referralscreen.h"
+
+#include "support/core/coro.h"
+#include "support/core/nettestkit.h"
+#include "support/gui/screenfixture.h"
+
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <qcoro/qcorotimer.h>
+
+#include <functional>
+#include <map>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using namespace tolvane;
+using namespace tolvane::referral;
+using nlohmann::json;
+
+namespace {
+
+json partnerData(double cleared, bool hasDetails = true)
+{
+    json recent = json::array();
+    for (int i = 0; i < 7; ++i)
+        recent.push_back({{"userAlias", "User " + std::to_string(i)}, {"referredAt", "2026-03-13T10:00:00Z"},
+                          {"hasConverted", i == 0}, {"commissionPaid", 8.5}});
+    return {{"referralCode", "DEMO"},
+            {"tier", "gold"},
+            {"stats", {{"totalReferrals", 7}, {"premiumConversions", 3}}},
+            {"earnings", {{"total", 85.9}, {"pending", 18.4}, {"cleared", cleared}, {"paid", 25}}},
+            {"rates", {{"gen1", 12.5}, {"gen2", 5}, {"gen3", 2}}},
+            {"payout", {{"method", "paypal"}, {"hasPayoutDetails", hasDetails}, {"maskedAddress", "d***@x.org"}}},
+            {"recentReferrals", recent}};
+}
+
+class ReferralScreenTest : public test::ScreenFixture {
+protected:
+    using Route = std::function<net::Reply(const net::HttpRequest &)>;
+
+    void SetUp() override
+    {
+        ScreenFixture::SetUp();
+        stack.storeSession(u"user-1"_s);
+        stack.http.handler = [this](const net::HttpRequest &request) -> QCoro::Task<net::Reply> {
+            if (delay.count() > 0)
+                co_await QCoro::sleepFor(delay);
+            const auto route = routes.find(request.method + ' ' + request.url.path().toLatin1());
+            if (route == routes.end())
+                co_return test::jsonReply(404, {{"message", "no route"}});
+            co_return route->second(request);
+        };
+        answer("GET /api/affiliate/my-profile", 200, {{"success", true}, {"data", partnerData(42.5)}});
+        answer("GET /api/affiliate/invited-users", 200,
+               {{"success", true},
+                {"data", {{{"userAlias", "Amina W."}, {"hasConverted", true}, {"commissionMonthsPaid", 4},
+                           {"gen2ReferralCount", 3}, {"gen2EarningsThrough", 6.0}}}}});
+        answer("GET /api/affiliate/leaderboard", 200,
+               {{"success", true}, {"data", {{{"rank", 1}, {"userAlias", "Wanjiku F."}, {"totalEarnings", 99.5}}}}});
+        answer("GET /api/affiliate/payout/history", 200,
+               {{"success", true}, {"data", {{{"amount", 25.0}, {"status", "completed"}, {"payoutMethod", "paypal"}}}}});
+    }
+
+    void answer(const QByteArray &route, int status, json body)
+    {
+        routes[route] = [status, body](const net::HttpRequest &) { return test::jsonReply(status, body); };
+    }
+
+    ReferralScreen *open()
+    {
+        auto *screen = new ReferralScreen(ReferralScreenServices{
+            stack.transport, stack.session.secureStorage(), stack.channels, stack.clock, u"user-1"_s,
+            u"https://tolvane.test"_s, ReferralTimings{1ms, 1ms}});
+        navigator->pushPage(screen);
+        return screen;
+    }
+    bool loaded(ReferralScreen *screen)
+    {
+        return test::waitUntil([screen] { return !screen->dashboard().state().isLoading; });
+    }
+    QPushButton *named(QWidget *root, const QString &name)
+    {
+        for (QPushButton *b : root->findChildren<QPushButton *>(name))
+            if (b->isVisibleTo(root))
+                return b;
+        return nullptr;
+    }
+    int sent(const QByteArray &route) const
+    {
+        int count = 0;
+        for (const net::HttpRequest &r : stack.http.requests)
+            count += (r.method + ' ' + r.url.path().toLatin1()) == route ? 1 : 0;
+        return count;
+    }
+
+    test::NetStack stack;
+    std::map<QByteArray, Route> routes;
+    std::chrono::milliseconds delay{0};
+};
+
+TEST_F(ReferralScreenTest, APartnerSeesTheDashboardAndCopiesTheCode)
+{
+    delay = 20ms;
+    ReferralScreen *screen = open();
+    EXPECT_TRUE(shows(screen, u"Loading Affiliate Program..."_s));
+    ASSERT_TRUE(loaded(screen));
+    delay = 0ms;
+    for (const QString &text : {u"Affiliate Dashboard"_s, u"Gold"_s, u"7"_s, u"3"_s, u"$86"_s, u"DEMO"_s, u"PayPal"_s,
+                                u"$42.50"_s, u"13%"_s, u"🥇 Gold"_s, u"Recent Activity"_s})
+        EXPECT_TRUE(shows(screen, text) || button(text)) << text.toStdString();
+    EXPECT_EQ(screen->findChildren<QLabel *>(u"RecentAlias"_s).size(), 5) << "the first five only";
+    EXPECT_TRUE(named(screen, u"WithdrawButton"_s)->isEnabled());
+
+    QTest::mouseClick(named(screen, u"CopyCodeButton"_s), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"DEMO"_s);
+    EXPECT_EQ(navigator->snackBarText(), u"✓ Copied to clipboard"_s);
+    QTest::mouseClick(named(screen, u"CopyLinkButton"_s), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"https://tolvane.test/ref/DEMO"_s);
+
+    screen->selectTab(ReferralScreen::Tab::Referrals);
+    EXPECT_TRUE(shows(screen, u"Amina W."_s));
+    EXPECT_TRUE(shows(screen, u"Gen 2 (3)"_s));
+    EXPECT_TRUE(shows(screen, u"4/12mo"_s));
+    screen->selectTab(ReferralScreen::Tab::Leaderboard);
+    EXPECT_TRUE(shows(screen, u"$100"_s));
+    EXPECT_TRUE(shows(screen, u"0 referrals • 0 conversions"_s));
+    screen->selectTab(ReferralScreen::Tab::Payouts);
+    EXPECT_TRUE(shows(screen, u"Completed"_s));
+    EXPECT_TRUE(shows(screen, u"Minimum: $50.00"_s));
+}
+
+TEST_F(ReferralScreenTest, WithdrawIsGatedInCentsAndShowsTheMinimumLine)
+{
+    const struct {
+        double cleared;
+        bool enabled;
+        QString minimumLine;
+    } cases[] = {{10.00, true, {}}, {9.99, false, u"Minimum withdrawal: $10.00 (need $0.01 more)"_s}, {0, false, {}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cleared);
+        answer("GET /api/affiliate/my-profile", 200, {{"success", true}, {"data", partnerData(c.cleared)}});
+        ReferralScreen *screen = open();
+        ASSERT_TRUE(loaded(screen));
+        EXPECT_EQ(named(screen, u"WithdrawButton"_s)->isEnabled(), c.enabled);
+        const auto lines = screen->findChildren<QLabel *>(u"MinimumLine"_s);
+        EXPECT_EQ(lines.isEmpty() ? QString() : lines.first()->text(), c.minimumLine);
+        navigator->pop();
+    }
+}
+
+TEST_F(ReferralScreenTest, AWithdrawalIsCheckedThenRequestedOnce)
+{
+    answer("POST /api/affiliate/payout/request", 200, {{"success", true}, {"message", "ok"}});
+    ReferralScreen *screen = open();
+    ASSERT_TRUE(loaded(screen));
+    QCoro::Task<> withdrawing = screen->openWithdrawal();
+    auto *dialog = topDialog<WithdrawalDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->amountField()->text(), u"42.50"_s);
+
+    const std::pair<QString, QString> refused[] = {{u"9.99"_s, u"Minimum withdrawal is $10.00"_s},
+                                                   {u"42.51"_s, u"Amount exceeds available balance"_s}};
+    for (const auto &[text, message] : refused) {
+        dialog->amountField()->setText(text);
+        dialog->submit();
+        EXPECT_EQ(navigator->snackBarText(), message);
+        EXPECT_EQ(topDialog<WithdrawalDialog>(), dialog) << "the dialog stays with its input";
+    }
+    // The field takes digits with at most two decimals only.
+    dialog->amountField()->clear();
+    QTest::keyClicks(dialog->amountField(), u"NaN1x0.505"_s);
+    EXPECT_EQ(dialog->amountField()->text(), u"10.50"_s);
+
+    delay = 20ms;
+    dialog->submit();
+    EXPECT_EQ(topDialog<WithdrawalDialog>(), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->dashboard().state().isRequestingPayout; }));
+    EXPECT_FALSE(named(screen, u"WithdrawButton"_s)->isEnabled()) << "no second withdrawal while one runs";
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->snackBarText() == u"✅ Withdrawal request submitted!"_s; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->dashboard().state().isRequestingPayout; }));
+    delay = 0ms;
+    EXPECT_EQ(sent("POST /api/affiliate/payout/request"), 1);
+    for (const net::HttpRequest &r : stack.http.requests) {
+        if (r.url.path() == u"/api/affiliate/payout/request"_s)
+            EXPECT_EQ(r.body, QByteArray(R"({"amount":10.5})"));
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return withdrawing.isReady(); }));
+}
+
+TEST_F(ReferralScreenTest, WithoutPayoutDetailsWithdrawOpensThePayoutMethodSheet)
+{
+    answer("GET /api/affiliate/my-profile", 200, {{"success", true}, {"data", partnerData(42.5, false)}});
+    answer("PUT /api/affiliate/payout-settings", 200, {{"success", true}});
+    ReferralScreen *screen = open();
+    ASSERT_TRUE(loaded(screen));
+    EXPECT_TRUE(button(u"Set Payout"_s));
+    QCoro::Task<> withdrawing = screen->openWithdrawal();
+    EXPECT_EQ(navigator->snackBarText(), u"Please set up your payout method first"_s);
+    auto *sheet = topDialog<PayoutMethodDialog>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->method(), u"paypal"_s);
+
+    sheet->emailField()->setText(u"no-at-sign"_s);
+    test::runTask(sheet->save());
+    EXPECT_EQ(navigator->snackBarText(), u"Please enter a valid email address"_s);
+    EXPECT_EQ(sent("PUT /api/affiliate/payout-settings"), 0);
+
+    sheet->chooseMethod(u"usdt_trc20"_s);
+    EXPECT_EQ(sheet->walletField()->placeholderText(), u"Enter your USDT_TRC20 wallet address"_s);
+    sheet->chooseMethod(u"paypal"_s);
+    sheet->emailField()->setText(u" farmer@example.com "_s);
+    test::runTask(sheet->save());
+    EXPECT_EQ(navigator->snackBarText(), u"✅ Payout method updated"_s);
+    EXPECT_EQ(topDialog<PayoutMethodDialog>(), nullptr);
+    EXPECT_EQ(stack.http.requests.last().method, QByteArray("GET")) << "reloaded after the save";
+    bool sentDetails = false;
+    for (const net::HttpRequest &r : stack.http.requests)
+        sentDetails |= r.body == QByteArray(R"({"payoutMethod":"paypal","payoutDetails":{"paypal_email":"farmer@example.com"}})");
+    EXPECT_TRUE(sentDetails);
+    EXPECT_TRUE(test::waitUntil([&] { return withdrawing.isReady(); }));
+}
+
+TEST_F(ReferralScreenTest, ANewUserJoinsAndLandsOnTheDashboard)
+{
+    int profileReads = 0;
+    routes["GET /api/affiliate/my-profile"] = [&profileReads](const net::HttpRequest &) {
+        // Not a partner at first; the profile shows from the second read after joining.
+        return ++profileReads < 3 ? test::jsonReply(200, {{"success", true}, {"isPartner", false}})
+                                  : test::jsonReply(200, {{"success", true}, {"data", partnerData(0)}});
+    };
+    answer("POST /api/affiliate/become-partner", 200, {{"success", true}, {"message", "Welcome"}});
+    ReferralScreen *screen = open();
+    ASSERT_TRUE(loaded(screen));
+    EXPECT_TRUE(shows(screen, u"Earn with TolVanic"_s));
+    QAbstractButton *join = button(u"Join Affiliate Program"_s);
+    ASSERT_TRUE(join);
+    QTest::mouseClick(join, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->dashboard().state().isJoining; }));
+    EXPECT_TRUE(screen->dashboard().state().profile);
+    EXPECT_TRUE(shows(screen, u"Affiliate Dashboard"_s));
+    EXPECT_EQ(sent("POST /api/affiliate/become-partner"), 1);
+}
+
+TEST_F(ReferralScreenTest, AFailedRefreshKeepsTheHeaderAndOffersRetry)
+{
+    ReferralScreen *screen = open();
+    ASSERT_TRUE(loaded(screen));
+    answer("GET /api/affiliate/my-profile", 403, {{"message", "Forbidden"}});
+    test::runTask(screen->refreshDashboard());
+    EXPECT_TRUE(shows(screen, u"Affiliate Dashboard"_s));
+    EXPECT_TRUE(shows(screen, u"Error loading data"_s));
+    answer("GET /api/affiliate/my-profile", 200, {{"success", true}, {"data", partnerData(42.5)}});
+    QTest::mouseClick(named(screen, u"RetryButton"_s), Qt::LeftButton);
+    ASSERT_TRUE(loaded(screen));
+    EXPECT_FALSE(shows(screen, u"Error loading data"_s));
+    EXPECT_TRUE(shows(screen, u"Your Referral Code"_s));
+}
+
+} // namespace
