@@ -42,7 +42,7 @@ constexpr auto kProduceSale = message<ProduceSalesCompanion>(
     integer<&ProduceSalesCompanion::sellerStaffId>(6, P::AtLeastOne),
     integer<&ProduceSalesCompanion::paymentStatusId>(7, P::AtLeastOne),
     real<&ProduceSalesCompanion::paidAmount>(8, P::Positive),
-    real<&ProduceSalesCompanion::totalAmount>(9, P::Positive),
+    real<&ProduceSalesCompanion::totalAmount>(9, P::Always), // a free sale's total of 0 is never sent
     text<&ProduceSalesCompanion::buyerName>(10, P::NonEmpty),
     text<&ProduceSalesCompanion::buyerContact>(11, P::NonEmpty),
     idList<&ProduceSalesCompanion::transactionIds>(12),
