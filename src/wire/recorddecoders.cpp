@@ -1,5 +1,6 @@
 // Data reports, produce sales, mortality reports, entity-sync marks and dashboard insights.
 #include "wire/decoderdefinition.h"
+#include "wire/listrecords.h"
 
 namespace tolvane::wire {
 
@@ -118,6 +119,11 @@ db::FarmWidgetInsightsCompanion decodeFarmWidgetInsight(QByteArrayView bytes)
 {
     detail::Scratch scratch;
     return detail::decodeItem<kFarmWidgetInsight>(bytes, scratch);
+}
+
+std::size_t countListRecords(QByteArrayView bytes)
+{
+    return static_cast<std::size_t>(detail::countListRecords(bytes));
 }
 
 } // namespace tolvane::wire
