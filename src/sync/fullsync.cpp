@@ -148,9 +148,12 @@ QCoro::Task<> FullSync::run(std::vector<qint64> farmIds, json message, bool need
     m_watchdog.start(engine::toTimerMs(m_timings.fullSyncWatchdog));
     try {
         // Taken out of the message: copying a large list on this thread would cost what reading it elsewhere saves.
-        co_await storeAnnouncedFarms(m_database.options(), message.is_object() && message.contains("farms")
-                                                               ? std::move(message["farms"])
-                                                               : json());
+        // (Locals, not temporaries of the awaited call: GCC destroys such temporaries twice across a co_await.)
+        json farms;
+        if (message.is_object() && message.contains("farms"))
+            farms = std::move(message["farms"]);
+        db::FarmDatabaseOptions options = m_database.options();
+        co_await storeAnnouncedFarms(std::move(options), std::move(farms));
         if (!self || !isCurrent(run))
             co_return;
         // Without a list of the user's farms no farm counts as lost: null and anything but a list are no list.
