@@ -1,4 +1,5 @@
 #include "sessiontestkit.h"
+#include "net/sessionuser.h"
 
 #include "support/core/coro.h"
 
@@ -79,6 +80,7 @@ void SessionTest::storeSession(const QString &userId, const nlohmann::json &clai
     stack.services.secureStore.insert(u"jwt"_s, makeToken(stack.clock, 1h, userId, claims));
     stack.services.secureStore.insert(u"refreshToken"_s, serverAcceptedToken(userId));
     stack.services.preferences.remove(QString::fromUtf16(net::SessionService::SignedOutKey));
+    stack.services.preferences.insert(QString::fromUtf16(net::SessionUserKey), userId);
 }
 
 void SessionTest::signIn()
