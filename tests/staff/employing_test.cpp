@@ -132,14 +132,15 @@ TEST_F(OfferFormTest, TasksComeBeforeDaysAndTheBodyHasTheTwelveKeysInTheirOrder)
     auto *home = new AddStaffScreen(services());
     navigator->pushPage(home, QString::fromUtf16(AddStaffScreen::RouteName));
     SendEmploymentRequestScreen *screen = open();
+    // The checks answer at once.
     QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
-    EXPECT_EQ(snack(), tr(u"employment.sendRequest.selectAtLeastOneTask"_s));
+    EXPECT_EQ(navigator->snackBarText(), tr(u"employment.sendRequest.selectAtLeastOneTask"_s));
     screen->chip(u"Cleaning"_s)->click();
     screen->chip(u"Feeding"_s)->click();
     screen->chip(u"Cleaning"_s)->click();
     screen->chip(u"Cleaning"_s)->click();
     QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
-    EXPECT_EQ(snack(), tr(u"employment.sendRequest.selectWorkDays"_s));
+    EXPECT_EQ(navigator->snackBarText(), tr(u"employment.sendRequest.selectWorkDays"_s));
     EXPECT_EQ(sentTo(Send), 0);
     screen->chip(u"Friday"_s)->click();
     screen->chip(u"Monday"_s)->click();

@@ -103,7 +103,8 @@ TEST_F(EmploymentServerTest, AnOfferIsAcceptedByItsEmployeeAndAdmittedWithItsSco
 {
     signInAs(u"ledgerowner@example.com"_s);
     // The search finds users by name, never the caller; too short a text is refused.
-    Result found = run(client.searchUsers(u"jos"_s));
+    // (The demo users are on this server too: the text is one only the test's user matches.)
+    Result found = run(client.searchUsers(u"sephk"_s));
     ASSERT_TRUE(found.failure.isEmpty()) << found.failure.toStdString();
     ASSERT_EQ(found.reply["users"].size(), 1u);
     EXPECT_EQ(found.reply["users"][0]["username"], "josephk");

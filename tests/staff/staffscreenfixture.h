@@ -37,12 +37,13 @@ protected:
             const QString query = request.url.query(QUrl::FullyEncoded);
             sent.path += query.isEmpty() ? QString() : u'?' + query;
             requests.push_back(sent);
+            // The answer of the moment the request arrived, also when it is held back.
+            const auto found = answers.find(sent.method + u' ' + request.url.path());
+            const std::pair<int, nlohmann::json> reply =
+                found == answers.end() ? std::pair<int, nlohmann::json>{404, {{"message", "no such route"}}} : found->second;
             while (hold)
                 co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-            const auto reply = answers.find(sent.method + u' ' + request.url.path());
-            if (reply == answers.end())
-                co_return jsonReply(404, {{"message", "no such route"}});
-            co_return jsonReply(reply->second.first, reply->second.second);
+            co_return jsonReply(reply.first, reply.second);
         };
         navigator = new engine::Navigator(nullptr, engine::NavigatorTimings{std::chrono::milliseconds(0), std::chrono::seconds(4)});
         navigator->setRoot(new QLabel(QStringLiteral("home")), QStringLiteral("/home"));

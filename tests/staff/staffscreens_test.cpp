@@ -197,7 +197,7 @@ TEST_F(StaffScreensTest, TheOwnersRowAndAManagerViewerOfAManagerOfferNoActions)
     EXPECT_TRUE(openMember(1)->actionTitles().isEmpty());
     StaffMemberScreen *manager = openMember(2);
     EXPECT_EQ(manager->actionTitles(),
-              (QStringList{u"staff.details.changeRole"_s, u"staff.details.revokeFinanceAccess"_s, u"staff.details.assignScope"_s,
+              (QStringList{u"staff.details.changeRole"_s, u"staff.details.grantFinanceAccess"_s, u"staff.details.assignScope"_s,
                            u"staff.details.suspendStaff"_s, u"staff.details.terminateStaff"_s}));
     EXPECT_NE(manager->findChild<QWidget *>(u"FinanceCard"_s), nullptr);
     EXPECT_EQ(openMember(3)->actionTitles().at(2), u"staff.details.reactivateStaff"_s);

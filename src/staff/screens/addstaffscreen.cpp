@@ -2,6 +2,7 @@
 
 #include "access/accesscontroller.h"
 #include "access/screens/noaccesspanel.h"
+#include "engine/widgets/dialoghost.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "engine/widgets/tapframe.h"
@@ -33,7 +34,7 @@ const QColor Amber{0xff, 0xc1, 0x07};
 
 void AddStaffScreen::open(QWidget *context, StaffServicesPtr services)
 {
-    if (engine::Navigator *navigator = context ? engine::Navigator::of(context) : nullptr)
+    if (engine::Navigator *navigator = context ? engine::navigatorFor(context) : nullptr)
         navigator->pushPage(new AddStaffScreen(std::move(services)), QString::fromUtf16(RouteName));
 }
 

@@ -208,6 +208,7 @@ void EmploymentRequestsScreen::rebuild()
     for (QWidget **view : {&m_errorView, &m_emptyView}) {
         if (*view) {
             m_body->removeWidget(*view);
+            (*view)->hide();
             (*view)->deleteLater();
             *view = nullptr;
         }

@@ -138,12 +138,12 @@ ManageStaffScreen::ManageStaffScreen(StaffServicesPtr services, QWidget *parent)
     }
     column->addLayout(totals);
 
-    auto *listHost = new QWidget(m_content);
-    QWidget *listContent = look::scrollContent(listHost);
+    m_listHost = new QWidget(m_content);
+    QWidget *listContent = look::scrollContent(m_listHost);
     m_list = new QVBoxLayout(listContent);
     m_list->setContentsMargins(0, 0, 0, 16);
     m_list->setSpacing(10);
-    column->addWidget(listHost, 1);
+    column->addWidget(m_listHost, 1);
     m_empty = widgets::messageView(m_content, u"people_outline"_s, look::Grey, s.tr(u"staff.currentStaff.noStaffFound"_s),
                                    QString());
     m_empty->setObjectName(u"StaffEmptyState"_s);
@@ -191,7 +191,7 @@ void ManageStaffScreen::rebuild()
     for (const farm::StaffSummary &member : shown)
         m_list->addWidget(new StaffCard(*m_services, member, [this, member] { openMember(member); }));
     m_list->addStretch(1);
-    m_list->parentWidget()->parentWidget()->setVisible(!shown.empty());
+    m_listHost->setVisible(!shown.empty());
     m_empty->setVisible(shown.empty());
     m_emptyText->setText(m_services->tr(query.isEmpty() ? u"staff.currentStaff.noStaffMessage"_s
                                                         : u"staff.currentStaff.adjustSearch"_s));

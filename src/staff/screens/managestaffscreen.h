@@ -61,6 +61,7 @@ private:
     QLineEdit *m_search = nullptr;
     QPushButton *m_clear = nullptr;
     QLabel *m_totals[3]{};
+    QWidget *m_listHost = nullptr;
     QVBoxLayout *m_list = nullptr;
     QWidget *m_empty = nullptr;
     QLabel *m_emptyText = nullptr;

@@ -72,7 +72,8 @@ MyEmploymentScreen::MyEmploymentScreen(StaffServicesPtr services, QWidget *paren
     m_pages->addWidget(buildFindFarms());
     layout->addWidget(m_pages, 1);
     selectTab(ReceivedOffers);
-    // Both lists at once; the first tab's own load is the selection's.
+    // Both lists at once.
+    load(ReceivedOffers);
     load(MyApplications);
 }
 
@@ -184,6 +185,7 @@ void MyEmploymentScreen::showTab(Tab tab)
         chip->setStyleSheet(look::chipStyle(look::Primary, chip->property("filter").toString() == tabState.filter));
     if (view.other) {
         view.body->removeWidget(view.other);
+        view.other->hide();
         view.other->deleteLater();
         view.other = nullptr;
     }
@@ -477,6 +479,7 @@ void MyEmploymentScreen::showFarms()
     m_farmSearch->setEnabled(!m_searching);
     if (m_farmOther) {
         m_farmBody->removeWidget(m_farmOther);
+        m_farmOther->hide();
         m_farmOther->deleteLater();
         m_farmOther = nullptr;
     }

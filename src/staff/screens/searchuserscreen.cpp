@@ -151,6 +151,7 @@ void SearchUserScreen::rebuild()
     m_search->setEnabled(!m_searching);
     if (m_messageView) {
         m_body->removeWidget(m_messageView);
+        m_messageView->hide();
         m_messageView->deleteLater();
         m_messageView = nullptr;
     }

@@ -195,8 +195,12 @@ QColor statusColour(const QString &status)
 void clear(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            // Out of the tree at once: lookups of the page never find what is on its way out.
+            widget->hide();
+            widget->setParent(nullptr);
             widget->deleteLater();
+        }
         else if (QLayout *inner = item->layout())
             clear(inner);
         delete item;
