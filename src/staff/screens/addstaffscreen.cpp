@@ -40,12 +40,8 @@ void AddStaffScreen::open(QWidget *context, StaffServicesPtr services)
 
 AddStaffScreen::AddStaffScreen(StaffServicesPtr services, QWidget *parent) : QWidget(parent), m_services(std::move(services))
 {
-    setObjectName(u"AddStaffScreen"_s);
-    widgets::paintPage(this);
     const StaffScreenServices &s = *m_services;
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout *layout = widgets::pageLayout(this, u"AddStaffScreen"_s);
     if (!s.access.hasFeatureAccess(113)) {
         // Nothing is asked of the server for a user who may not employ.
         m_loadingPending = false;

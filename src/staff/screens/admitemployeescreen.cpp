@@ -56,12 +56,8 @@ QFrame *infoBox(const QString &text, const QColor &colour, QWidget *parent, bool
 AdmitEmployeeScreen::AdmitEmployeeScreen(StaffServicesPtr services, nlohmann::json request, QWidget *parent)
     : QWidget(parent), m_services(std::move(services)), m_request(std::move(request)), m_body(new QStackedWidget(this))
 {
-    setObjectName(u"AdmitEmployeeScreen"_s);
-    widgets::paintPage(this);
     const StaffScreenServices &s = *m_services;
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout *layout = widgets::pageLayout(this, u"AdmitEmployeeScreen"_s);
     layout->addWidget(widgets::pageBar(this, s.tr(u"employment.admit.title"_s)));
     m_progress = widgets::progressView(m_body);
     m_body->addWidget(m_progress);

@@ -39,12 +39,8 @@ const QStringList &ApplyToFarmScreen::roleOptions()
 ApplyToFarmScreen::ApplyToFarmScreen(StaffServicesPtr services, nlohmann::json farm, QWidget *parent)
     : QWidget(parent), m_services(std::move(services)), m_farm(std::move(farm))
 {
-    setObjectName(u"ApplyToFarmScreen"_s);
-    widgets::paintPage(this);
     const StaffScreenServices &s = *m_services;
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout *layout = widgets::pageLayout(this, u"ApplyToFarmScreen"_s);
     layout->addWidget(widgets::pageBar(this, s.tr(u"myEmployment.applyToFarm.title"_s)));
     auto *host = new QWidget(this);
     auto *column = new QVBoxLayout(look::scrollContent(host));

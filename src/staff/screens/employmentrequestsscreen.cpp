@@ -43,15 +43,10 @@ QString farmStatusLabel(const StaffScreenServices &services, const QString &stat
 
 RequestCard::RequestCard(const StaffScreenServices &services, const nlohmann::json &request,
                          std::function<void()> onTap, QWidget *parent)
-    : QWidget(parent), m_onTap(std::move(onTap)), m_status(requestStatus(request))
+    : widgets::TapCard(u"RequestCard"_s, std::move(onTap), parent), m_status(requestStatus(request))
 {
-    setObjectName(u"RequestCard"_s);
-    setCursor(Qt::PointingHandCursor);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout *rows = nullptr;
-    QFrame *frame = widgets::card(this, &rows);
-    outer->addWidget(frame);
+    QVBoxLayout *rows = this->rows();
+    QFrame *frame = this->frame();
     auto *line = new QHBoxLayout;
     line->setSpacing(12);
     rows->addLayout(line);
@@ -99,22 +94,11 @@ QString RequestCard::statusText() const
     return badge ? badge->text() : QString();
 }
 
-void RequestCard::mouseReleaseEvent(QMouseEvent *event)
-{
-    QWidget::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-        m_onTap();
-}
-
 EmploymentRequestsScreen::EmploymentRequestsScreen(StaffServicesPtr services, QWidget *parent)
     : QWidget(parent), m_services(std::move(services)), m_body(new QStackedWidget(this))
 {
-    setObjectName(u"EmploymentRequestsScreen"_s);
-    widgets::paintPage(this);
     const StaffScreenServices &s = *m_services;
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout *layout = widgets::pageLayout(this, u"EmploymentRequestsScreen"_s);
     QPushButton *refresh = widgets::iconButton(u"refresh"_s, nullptr);
     refresh->setObjectName(u"RefreshButton"_s);
     refresh->setToolTip(s.tr(u"employment.viewRequests.refresh"_s).toHtmlEscaped());

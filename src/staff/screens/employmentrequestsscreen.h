@@ -1,6 +1,7 @@
 #pragma once
 
 #include "staff/screens/staffscreenservices.h"
+#include "staff/screens/staffwidgets.h"
 
 #include <QtCore/QSet>
 #include <QtWidgets/QWidget>
@@ -19,7 +20,7 @@ namespace tolvane::staff {
 
 /// One request of a list: the avatar in its status colour, name, role and salary, the status badge, "Admit Now"
 /// for an accepted one, and a chevron. A tap anywhere calls `onTap`.
-class RequestCard final : public QWidget {
+class RequestCard final : public widgets::TapCard {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RequestCard)
 public:
@@ -28,11 +29,7 @@ public:
 
     QString statusText() const;
 
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
 private:
-    std::function<void()> m_onTap;
     QString m_status;
 };
 

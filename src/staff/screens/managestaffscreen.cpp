@@ -31,15 +31,10 @@ const QColor Purple{0x9c, 0x27, 0xb0};
 
 StaffCard::StaffCard(const StaffScreenServices &services, const farm::StaffSummary &member, std::function<void()> onTap,
                      QWidget *parent)
-    : QWidget(parent), m_staffId(member.staffId), m_onTap(std::move(onTap))
+    : widgets::TapCard(u"StaffCard"_s, std::move(onTap), parent), m_staffId(member.staffId)
 {
-    setObjectName(u"StaffCard"_s);
-    setCursor(Qt::PointingHandCursor);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout *rows = nullptr;
-    QFrame *frame = widgets::card(this, &rows);
-    outer->addWidget(frame);
+    QVBoxLayout *rows = this->rows();
+    QFrame *frame = this->frame();
     auto *line = new QHBoxLayout;
     line->setSpacing(12);
     rows->addLayout(line);
@@ -68,22 +63,11 @@ StaffCard::StaffCard(const StaffScreenServices &services, const farm::StaffSumma
     line->addWidget(look::iconLabel(look::directedIconName(u"arrow_forward_ios"_s), 16, look::Muted, frame));
 }
 
-void StaffCard::mouseReleaseEvent(QMouseEvent *event)
-{
-    QWidget::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-        m_onTap();
-}
-
 ManageStaffScreen::ManageStaffScreen(StaffServicesPtr services, QWidget *parent)
     : QWidget(parent), m_services(std::move(services))
 {
-    setObjectName(u"ManageStaffScreen"_s);
-    widgets::paintPage(this);
     const StaffScreenServices &s = *m_services;
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout *layout = widgets::pageLayout(this, u"ManageStaffScreen"_s);
     if (!s.access.hasFeatureAccess(113)) {
         layout->addWidget(new access::NoAccessPanel(s.access, s.translations, 113, s.tr(u"privy.features.staffManagement"_s),
                                                     s.tr(u"privy.messages.staffManagementDesc"_s)));

@@ -2,6 +2,7 @@
 
 #include "farm/farmsummaries.h"
 #include "staff/screens/staffscreenservices.h"
+#include "staff/screens/staffwidgets.h"
 
 #include <QtWidgets/QWidget>
 
@@ -16,7 +17,7 @@ class QVBoxLayout;
 namespace tolvane::staff {
 
 /// One member of the staff list: avatar, name, status badge, role and staff id; a tap opens the member.
-class StaffCard final : public QWidget {
+class StaffCard final : public widgets::TapCard {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StaffCard)
 public:
@@ -24,12 +25,8 @@ public:
               QWidget *parent = nullptr);
     qint64 staffId() const { return m_staffId; }
 
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
 private:
     qint64 m_staffId;
-    std::function<void()> m_onTap;
 };
 
 /// The selected farm's staff from the farm data: a search over name, user id and role, the totals of what the

@@ -44,12 +44,8 @@ const char *initiatorOf(MyEmploymentScreen::Tab tab)
 MyEmploymentScreen::MyEmploymentScreen(StaffServicesPtr services, QWidget *parent)
     : QWidget(parent), m_services(std::move(services)), m_pages(new QStackedWidget(this))
 {
-    setObjectName(u"MyEmploymentScreen"_s);
-    widgets::paintPage(this);
     const StaffScreenServices &s = *m_services;
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout *layout = widgets::pageLayout(this, u"MyEmploymentScreen"_s);
     layout->addWidget(widgets::pageBar(this, s.tr(u"myEmployment.title"_s)));
     auto *tabs = new QHBoxLayout;
     tabs->setContentsMargins(8, 0, 8, 0);

@@ -32,12 +32,8 @@ constexpr int MaxQueryLength = 100;
 SearchUserScreen::SearchUserScreen(StaffServicesPtr services, QWidget *parent)
     : QWidget(parent), m_services(std::move(services)), m_body(new QStackedWidget(this))
 {
-    setObjectName(u"SearchUserScreen"_s);
-    widgets::paintPage(this);
     const StaffScreenServices &s = *m_services;
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout *layout = widgets::pageLayout(this, u"SearchUserScreen"_s);
     layout->addWidget(widgets::pageBar(this, s.tr(u"staff.searchUser.title"_s)));
 
     QVBoxLayout *rows = nullptr;

@@ -129,11 +129,7 @@ std::optional<double> SendEmploymentRequestScreen::parseSalary(const QString &te
 SendEmploymentRequestScreen::SendEmploymentRequestScreen(StaffServicesPtr services, nlohmann::json user, QWidget *parent)
     : QWidget(parent), m_services(std::move(services)), m_user(std::move(user)), m_body(new QStackedWidget(this))
 {
-    setObjectName(u"SendEmploymentRequestScreen"_s);
-    widgets::paintPage(this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout *layout = widgets::pageLayout(this, u"SendEmploymentRequestScreen"_s);
     layout->addWidget(widgets::pageBar(this, m_services->tr(u"employment.sendRequest.title"_s)));
     m_progress = widgets::progressView(m_body);
     m_body->addWidget(m_progress);

@@ -127,11 +127,7 @@ StaffMemberScreen::StaffMemberScreen(StaffServicesPtr services, farm::StaffSumma
     : QWidget(parent), m_services(std::move(services)), m_record(StaffRecord::fromSummary(member)),
       m_body(new QStackedWidget(this))
 {
-    setObjectName(u"StaffMemberScreen"_s);
-    widgets::paintPage(this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout *layout = widgets::pageLayout(this, u"StaffMemberScreen"_s);
     QPushButton *refreshButton = widgets::iconButton(u"refresh"_s, nullptr);
     refreshButton->setObjectName(u"RefreshButton"_s);
     connect(refreshButton, &QPushButton::clicked, this, [this] { refresh(); });

@@ -5,6 +5,7 @@
 #include "locale/translations.h"
 #include "staff/employmentrequest.h"
 
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
@@ -39,6 +40,34 @@ void paintPage(QWidget *page)
     QPalette palette = page->palette();
     palette.setColor(QPalette::Window, look::Background);
     page->setPalette(palette);
+}
+
+QVBoxLayout *pageLayout(QWidget *page, const QString &name)
+{
+    page->setObjectName(name);
+    paintPage(page);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+TapCard::TapCard(const QString &name, std::function<void()> onTap, QWidget *parent)
+    : QWidget(parent), m_onTap(std::move(onTap))
+{
+    setObjectName(name);
+    setCursor(Qt::PointingHandCursor);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_frame = card(this, &m_rows);
+    outer->addWidget(m_frame);
+}
+
+void TapCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
+        m_onTap();
 }
 
 QPushButton *iconButton(const QString &icon, QWidget *parent)

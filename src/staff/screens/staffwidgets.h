@@ -20,6 +20,8 @@ namespace tolvane::staff::widgets {
 
 /// Paints `page` on the window background.
 void paintPage(QWidget *page);
+/// Names `page`, paints it and gives it its column without margins, for the bar and the body.
+QVBoxLayout *pageLayout(QWidget *page, const QString &name);
 /// The page's bar: a back arrow that closes `page`, the title and, when given, `trailing` at its end.
 QWidget *pageBar(QWidget *page, const QString &title, QWidget *trailing = nullptr);
 /// A rounded card whose rows go into the returned layout; tinted with `tint` (and its border) when given.
@@ -45,6 +47,24 @@ void notify(QWidget *context, const StaffScreenServices &services, const QString
 QColor statusColour(const QString &status);
 /// Removes and deletes every item of `layout`.
 void clear(QLayout *layout);
+
+/// A card of a list that is one tap target as a whole; its rows go into `rows()`.
+class TapCard : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TapCard)
+public:
+    TapCard(const QString &name, std::function<void()> onTap, QWidget *parent = nullptr);
+    QVBoxLayout *rows() const { return m_rows; }
+    QFrame *frame() const { return m_frame; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    std::function<void()> m_onTap;
+    QFrame *m_frame;
+    QVBoxLayout *m_rows = nullptr;
+};
 
 /// Lays its items out in rows, wrapping onto the next row when the width runs out (chips).
 class FlowLayout final : public QLayout {
