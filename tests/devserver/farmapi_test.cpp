@@ -242,7 +242,8 @@ TEST_F(FarmApi, RefusesWhatTheCallerMayNotDoAndWritesNothing)
         // Members asking for what this server does not do yet.
         {"remove animals of a flock the farm lacks", "PUT", u"/farm/update/flock/remove-animals/"_s + f + u"/3"_s,
          Who::Manager, json{{"animalIds", {1}}}.dump(), 404, "Flock not found"},
-        {"delete staff", "DELETE", u"/farm/update/staff/"_s + f + u"/2"_s, Who::Owner, {}, 501, "not available"},
+        {"delete a staff member the farm lacks", "DELETE", u"/farm/update/staff/"_s + f + u"/2"_s, Who::Owner, {}, 404,
+         "not found"},
         {"worker changes the structure", "PUT", u"/farm/update/structures/"_s + f, Who::Worker,
          json{{"newItems", {{"buildings", {{{"name", "Shed"}}}}}}}.dump(), 403, "manager"},
     };

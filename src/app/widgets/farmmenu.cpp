@@ -10,6 +10,7 @@
 #include "app/widgets/financetab.h"
 #include "app/widgets/flockmanagemententry.h"
 #include "app/widgets/guideentry.h"
+#include "app/widgets/staffentry.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "farm/farmdatastore.h"
@@ -21,6 +22,8 @@
 #include "flocks/screens/typepricesscreen.h"
 #include "flocks/screens/unitpreferencesscreen.h"
 #include "settings/screens/generalsettingsscreen.h"
+#include "staff/screens/addstaffscreen.h"
+#include "staff/screens/managestaffscreen.h"
 #include "ui/screenpush.h"
 
 using namespace Qt::StringLiterals;
@@ -90,6 +93,11 @@ overview::MenuServicesPtr farmMenuServices(AppServices &services, AppSession &se
         links.accounts = pushing([finance]() -> QWidget * { return new finance::AccountsScreen(finance); });
         links.categories = pushing([finance]() -> QWidget * { return new finance::TransactionCategoriesScreen(finance); });
         links.labels = pushing([finance]() -> QWidget * { return new finance::LabelsScreen(finance); });
+    }
+    if (staff::StaffServicesPtr staffServices = staffScreenServices(services, session)) {
+        links.manageStaff = pushing([staffServices]() -> QWidget * { return new staff::ManageStaffScreen(staffServices); });
+        links.addStaff = [staffServices](QWidget *context) { staff::AddStaffScreen::open(context, staffServices); };
+        links.myEmployment = [&services, &session](QWidget *context) { openMyEmployment(services, session, context); };
     }
     // The farm settings hub opens the flock feature's catalogue screens, the same the Farm tab's entries open.
     flocks::FlockManagementServicesPtr catalogue =

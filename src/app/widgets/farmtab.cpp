@@ -1,11 +1,14 @@
 #include "app/widgets/farmtab.h"
 
+#include "app/widgets/staffentry.h"
+
 #include "app/appservices.h"
 #include "app/appsession.h"
 #include "app/farmdatastoresource.h"
 #include "app/widgets/comingsoonscreen.h"
 #include "app/widgets/farmmenu.h"
 #include "app/widgets/farmswitching.h"
+#include "app/widgets/staffentry.h"
 #include "farmdesign/screens/createfarmservices.h"
 #include "farmdesign/screens/structuremanagementscreen.h"
 #include "flocks/screens/flockmanagementscreen.h"
@@ -120,7 +123,8 @@ QWidget *makeFarmTab(AppServices &services, AppSession &session)
             [&services, &session](QWidget *context, const QString &type, std::optional<qint64> id, const QString &name) {
                 openFarmMenu(services, session, context, type, id, name);
             },
-            [&services, &session](QWidget *context) { showCreateFarm(services, session, context); }, comingSoon,
+            [&services, &session](QWidget *context) { showCreateFarm(services, session, context); },
+            [&services, &session](QWidget *context) { openMyEmployment(services, session, context); },
             [&services, &session](QWidget *context) { openFarmSwitcher(services, session, context); }},
         {}};
     flocks::FlockServicesPtr flockServices = flockScreenServices(services, session, store, scanner.get());

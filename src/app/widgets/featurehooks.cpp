@@ -10,6 +10,7 @@
 #include "app/widgets/comingsoonscreen.h"
 #include "app/widgets/farmmenu.h"
 #include "app/widgets/farmswitching.h"
+#include "app/widgets/staffentry.h"
 #include "engine/widgets/navigator.h"
 #include "guides/livechat.h"
 #include "guides/screens/animalguidescreens.h"
@@ -73,6 +74,7 @@ profile::ProfileLinks profileLinks(AppServices &services, AppSession &session,
         QCoro::Task<std::any> pushed = ui::pushScreenDynamic(context, screen);
         Q_UNUSED(pushed);
     };
+    links.myEmployment = [&services, &session](QWidget *context) { openMyEmployment(services, session, context); };
     return links;
 }
 
