@@ -20,6 +20,8 @@ using namespace tolvane::locale;
     AppServicesOptions options;
     options.server = engine.options().server;
     options.clock = &engine.clock();
+    if (engine.options().outsideBase)
+        options.outside = tolvane::net::OutsideServices::under(*engine.options().outsideBase);
     // The full sync opens the switch-farm dialog of the application on screen for a user with many farms.
     auto *farmSelection = new ShownFarmSelection;
     options.syncEngines = tolvane::sync::sessionSyncFactory(tolvane::db::FarmDatabase::shared(), farmSelection);

@@ -59,7 +59,7 @@ std::optional<RunnerOptions> RunnerOptions::parse(const QStringList &arguments, 
         QString value;
         const qsizetype eq = name.indexOf(u'=');
         const bool known = name.startsWith(u"--api-base"_s) || name.startsWith(u"--ws-base"_s)
-                           || name.startsWith(u"--ca-file"_s);
+                           || name.startsWith(u"--ca-file"_s) || name.startsWith(u"--outside-base"_s);
         if (!known) {
             // Qt's own options (-platform, -style, ...) were already consumed by QApplication.
             *error = u"Unknown option \"%1\""_s.arg(name);
@@ -85,6 +85,14 @@ std::optional<RunnerOptions> RunnerOptions::parse(const QStringList &arguments, 
                 return std::nullopt;
         } else if (name == u"--ca-file"_s) {
             options.caFile = value;
+        } else if (name == u"--outside-base"_s) {
+            const QUrl url(value, QUrl::StrictMode);
+            if (!url.isValid() || url.scheme() != u"https"_s || url.host().isEmpty() || url.hasQuery()
+                || url.hasFragment()) {
+                *error = u"Expected an address like https://host:port/path, got \"%1\""_s.arg(value);
+                return std::nullopt;
+            }
+            options.outsideBase = url;
         } else {
             *error = u"Unknown option \"%1\""_s.arg(name);
             return std::nullopt;

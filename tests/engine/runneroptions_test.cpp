@@ -41,6 +41,17 @@ TEST(RunnerOptions, ParsesServerAddressesAndRejectsBadInput)
     }
 }
 
+TEST(RunnerOptions, OutsideServicesBaseIsAnHttpsAddressWithAPath)
+{
+    QString error;
+    const auto options = RunnerOptions::parse({u"--outside-base"_s, u"https://127.0.0.1:5443/ext"_s}, &error);
+    ASSERT_TRUE(options) << error.toStdString();
+    EXPECT_EQ(options->outsideBase, QUrl(u"https://127.0.0.1:5443/ext"_s));
+    EXPECT_FALSE(RunnerOptions::parse({}, &error)->outsideBase);
+    EXPECT_FALSE(RunnerOptions::parse({u"--outside-base"_s, u"http://127.0.0.1/ext"_s}, &error)) << "never plain HTTP";
+    EXPECT_FALSE(RunnerOptions::parse({u"--outside-base=https://h/ext?x=1"_s}, &error));
+}
+
 TEST(RunnerOptions, ExtraCertificateAuthorityMustBeAReadablePemFile)
 {
     QTemporaryDir dir;

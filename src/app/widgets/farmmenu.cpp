@@ -9,6 +9,7 @@
 #include "app/widgets/farmtab.h"
 #include "app/widgets/financetab.h"
 #include "app/widgets/flockmanagemententry.h"
+#include "app/widgets/qrentry.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "farm/farmdatastore.h"
@@ -83,6 +84,7 @@ overview::MenuServicesPtr farmMenuServices(AppServices &services, AppSession &se
     links.generalSettings = [&services](QWidget *context) { openGeneralSettings(services, context); };
     links.createFarm = [&services, &session](QWidget *context) { showCreateFarm(services, session, context); };
     links.structureManagement = [&services, &session](QWidget *context) { showStructureManagement(services, session, context); };
+    links.qrManagement = [&services, &session](QWidget *context) { showQrManagement(services, session, context); };
     // The finance screens that exist; transactions and the dashboard settings come with their features.
     if (finance::FinanceServicesPtr finance = financeScreenServices(services, session)) {
         links.accounts = pushing([finance]() -> QWidget * { return new finance::AccountsScreen(finance); });

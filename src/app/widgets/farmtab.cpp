@@ -1,4 +1,5 @@
 #include "app/widgets/farmtab.h"
+#include "app/widgets/mapsentry.h"
 
 #include "app/appservices.h"
 #include "app/appsession.h"
@@ -78,7 +79,9 @@ farmdesign::CreateFarmServices createFarmServices(AppServices &services, AppSess
 
 void showCreateFarm(AppServices &services, AppSession &session, QWidget *context)
 {
-    farmdesign::showCreateFarmScreen(context, createFarmServices(services, session));
+    farmdesign::CreateFarmServices wizard = createFarmServices(services, session);
+    wizard.locationPages = mapLocationPages(services, session.access());
+    farmdesign::showCreateFarmScreen(context, std::move(wizard));
 }
 
 void showStructureManagement(AppServices &services, AppSession &session, QWidget *context)

@@ -9,6 +9,7 @@
 #include "app/widgets/comingsoonscreen.h"
 #include "app/widgets/farmmenu.h"
 #include "app/widgets/farmswitching.h"
+#include "app/widgets/mapsentry.h"
 #include "engine/widgets/navigator.h"
 #include "profile/screens/profilescreen.h"
 #include "reports/screens/offlinereportsscreen.h"
@@ -44,6 +45,7 @@ profile::ProfileLinks profileLinks(AppServices &services, AppSession &session)
         openFarmMenu(services, session, context, u"Farm"_s, farmId, name);
     };
     links.switchFarm = [&services, &session](QWidget *context) { openFarmSwitcher(services, session, context); };
+    links.diseaseMonitor = [&services](QWidget *context) { showDiseaseMonitor(services, context); };
     return links;
 }
 

@@ -80,6 +80,13 @@ CreateFarmScreen::CreateFarmScreen(CreateFarmServices services, QWidget *parent)
         return;
     }
 
+    // The location lookup starts with the wizard, so the location page can open on a found place.
+    if (m_services.locationPages) {
+        m_locationPages = m_services.locationPages(m_design, [this] { return m_step; });
+        if (m_locationPages)
+            m_locationPages->startLookup();
+    }
+
     farm::FarmOperationsController *operations = &m_services.operations;
     m_submission = new CreationSubmission(
         [operations](nlohmann::ordered_json payload) { return operations->run(farm::CreateFarmEvent{std::move(payload)}); },
@@ -183,6 +190,8 @@ QWidget *CreateFarmScreen::buildStepPage(int step)
     case 1:
         return new FarmDetailsStep(m_services, m_design, [this] { nextStep(); }, [this] { previousStep(); });
     case 2:
+        if (m_locationPages)
+            return m_locationPages->makeStep([this] { nextStep(); }, [this] { previousStep(); });
         return new FarmLocationStep(m_services, m_design, [this] { nextStep(); }, [this] { previousStep(); });
     case 3: {
         auto *editor = new StructureEditor(m_services, m_design, StructureEditorOptions{});
@@ -241,6 +250,9 @@ void CreateFarmScreen::nextStep()
 {
     if (!m_pager || m_step >= LastStep)
         return;
+    // Leaving the details: the location lookup starts now if it has not yet.
+    if (m_step == 1 && m_locationPages)
+        m_locationPages->startLookup();
     goTo(m_step + 1, true);
 }
 

@@ -9,6 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -79,6 +80,7 @@ private:
 
     CreateFarmServices m_services;
     FarmDesign m_design;
+    std::unique_ptr<LocationPages> m_locationPages;
     CreationSubmission *m_submission = nullptr;
     int m_step = 0;
     std::optional<qint64> m_createdFarmId;
