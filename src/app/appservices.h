@@ -3,7 +3,6 @@
 #include "app/apptimings.h"
 #include "app/localdataowner.h"
 #include "settings/biometricauth.h"
-#include "net/outsideservices.h"
 #include "settings/preferencesstore.h"
 #include "app/screentracker.h"
 #include "settings/settingscontroller.h"
@@ -45,8 +44,6 @@ struct AppServicesOptions {
     AppTimings timings;
     /// The platform's locale name; QLocale::system() when empty.
     std::function<QString()> deviceLocale;
-    /// Where the map tiles, the geocoder and the IP location are asked.
-    net::OutsideServices outside = net::OutsideServices::publicHosts();
     /// The sync engines of each realtime session; NoSyncEngines when empty.
     realtime::SyncEnginesFactory syncEngines;
 };
@@ -72,9 +69,6 @@ public:
     engine::Channels &channels() { return m_channels; }
     const engine::Clock &clock() const { return *m_options.clock; }
     const AppTimings &timings() const { return m_options.timings; }
-    const net::OutsideServices &outside() const { return m_options.outside; }
-    /// The HTTP client of untokened requests to the outside services.
-    net::HttpClient &http() { return m_http; }
     net::SessionService &session() { return m_session; }
     settings::SecureStorage &secureStorage() { return m_session.secureStorage(); }
     net::HttpTransport &transport() { return m_transport; }

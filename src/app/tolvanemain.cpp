@@ -1,6 +1,7 @@
 #include "app/tolvanemain.h"
 
 #include "app/appservices.h"
+#include "app/outsideaccess.h"
 #include "app/widgets/applicationframe.h"
 #include "app/widgets/approot.h"
 #include "app/widgets/featurehooks.h"
@@ -20,12 +21,12 @@ using namespace tolvane::locale;
     AppServicesOptions options;
     options.server = engine.options().server;
     options.clock = &engine.clock();
-    if (engine.options().outsideBase)
-        options.outside = tolvane::net::OutsideServices::under(*engine.options().outsideBase);
     // The full sync opens the switch-farm dialog of the application on screen for a user with many farms.
     auto *farmSelection = new ShownFarmSelection;
     options.syncEngines = tolvane::sync::sessionSyncFactory(tolvane::db::FarmDatabase::shared(), farmSelection);
     auto services = std::make_unique<AppServices>(engine.channels(), std::move(options));
+    if (engine.options().outsideBase)
+        setOutsideServices(*services, tolvane::net::OutsideServices::under(*engine.options().outsideBase));
     services->start();
     ShellHooks hooks = featureHooks(*services);
     AppServices *servicesOfRoot = services.get();

@@ -293,6 +293,7 @@ TEST_F(OverviewPanelTest, TheDateChipTakesAPickedRangeAndTheScopeChipOpensTheSel
 #include "engine/channels.h"
 #include "engine/widgets/look.h"
 #include "qr/widgets/qrimage.h"
+#include <QtGui/QPainter>
 #include "qr/widgets/qrlabels.h"
 #include "qr/widgets/qrscannerservice.h"
 #include "support/core/coro.h"
@@ -350,7 +351,11 @@ TEST_F(OverviewScanTest, AGeneratedLabelScannedMovesTheCardToItsCoop)
     // The scanner reads the printed label: the PNG the QR screen writes, decoded as a camera frame would be.
     const QString payload = qr::buildQrPayload(7, u"Hillside"_s, qr::QrEntity{u"Coop"_s, 102, u"Coop Two"_s, {}},
                                                QDateTime(QDate(2025, 1, 5), QTime(14, 3, 9)));
-    const std::optional<QString> read = qr::decodeQrImage(qr::renderQrCodeImage(payload));
+    const QImage label = qr::renderQrCodeImage(payload);
+    QImage paper(label.width() + 80, label.height() + 80, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter(&paper).drawImage(40, 40, label);
+    const std::optional<QString> read = qr::decodeQrImage(paper);
     ASSERT_EQ(read, payload);
     answerWith(*read);
     test::runTask(panel->scanQr());

@@ -18,6 +18,7 @@
 
 #include <QtCore/QCborArray>
 #include <QtCore/QDir>
+#include <QtGui/QPainter>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
@@ -26,6 +27,16 @@ using namespace std::chrono_literals;
 
 namespace tolvane::qr {
 namespace {
+
+/// A label as printed: the transparent picture on white paper with a margin around it.
+QImage onPaper(const QImage &image)
+{
+    QImage paper(image.width() + 80, image.height() + 80, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(40, 40, image);
+    return paper;
+}
 
 class QrManagementScreenTest : public test::ScreenFixture {
 protected:
@@ -110,7 +121,7 @@ TEST_F(QrManagementScreenTest, GeneratesSavesListsAndDeletesCodes)
         const SavedQrCode &code = generated[i];
         EXPECT_EQ(code.entityId, picked[qsizetype(i)].id);
         EXPECT_TRUE(isOwnQrFile(code.filePath, folder()));
-        const std::optional<QString> decoded = decodeQrImage(QImage(code.filePath));
+        const std::optional<QString> decoded = decodeQrImage(onPaper(QImage(code.filePath)));
         ASSERT_TRUE(decoded);
         EXPECT_EQ(*decoded, code.qrData);
         const QrScanResult read = parseQrText(*decoded);
@@ -124,7 +135,6 @@ TEST_F(QrManagementScreenTest, GeneratesSavesListsAndDeletesCodes)
     // Reopened: newest first; one batch shares its time, so the order of equal times is the load's.
     navigator->finish(screen);
     stack.clock.advance(1min);
-    screen->deleteLater();
     reopen();
     ASSERT_EQ(screen->savedCodes().size(), 4u);
     screen->setCurrentTab(QrManagementScreen::SavedTab);
@@ -140,7 +150,6 @@ TEST_F(QrManagementScreenTest, GeneratesSavesListsAndDeletesCodes)
     EXPECT_EQ(navigator->snackBarText(), u"QR code deleted"_s);
     EXPECT_FALSE(QFileInfo::exists(first.filePath));
     navigator->finish(screen);
-    screen->deleteLater();
     reopen();
     EXPECT_EQ(screen->savedCodes().size(), 3u);
 }

@@ -1,5 +1,6 @@
 #include "app/widgets/farmtab.h"
 #include "app/widgets/mapsentry.h"
+#include "farmdesign/screens/locationpages.h"
 
 #include "app/appservices.h"
 #include "app/appsession.h"
@@ -79,9 +80,8 @@ farmdesign::CreateFarmServices createFarmServices(AppServices &services, AppSess
 
 void showCreateFarm(AppServices &services, AppSession &session, QWidget *context)
 {
-    farmdesign::CreateFarmServices wizard = createFarmServices(services, session);
-    wizard.locationPages = mapLocationPages(services, session.access());
-    farmdesign::showCreateFarmScreen(context, std::move(wizard));
+    farmdesign::showCreateFarmScreen(context, createFarmServices(services, session),
+                                     mapLocationPages(services, session.access()));
 }
 
 void showStructureManagement(AppServices &services, AppSession &session, QWidget *context)

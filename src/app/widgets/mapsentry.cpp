@@ -1,6 +1,7 @@
 #include "app/widgets/mapsentry.h"
 
 #include "app/appservices.h"
+#include "app/outsideaccess.h"
 #include "farmdesign/farmdesign.h"
 #include "maps/locationlookup.h"
 #include "maps/screens/diseaseoutbreakmap.h"
@@ -27,7 +28,7 @@ QString tileCacheFolder()
 class LocationLookupHolder final : public QObject {
 public:
     explicit LocationLookupHolder(AppServices &services)
-        : QObject(&services), lookup(services.http(), services.channels(), services.outside())
+        : QObject(&services), lookup(outsideAccess(services).http, services.channels(), outsideAccess(services).outside)
     {
         setObjectName(u"locationLookupHolder"_s);
     }
@@ -70,7 +71,8 @@ public:
     QWidget *makeStep(std::function<void()> onNext, std::function<void()> onBack) override
     {
         maps::FarmLocationStepServices stepServices{m_access, m_services.translations(), processLookup(m_services),
-                                                    m_services.outside(), tileCacheFolder(), std::chrono::seconds(2)};
+                                                    outsideAccess(m_services).outside, tileCacheFolder(),
+                                                    std::chrono::seconds(2)};
         maps::FarmLocationStepArguments arguments{designAccess(m_design), std::move(onNext), std::move(onBack),
                                                   m_wizard.detectedPosition(), m_wizard.detectedAddress(),
                                                   !m_wizard.isLocating()};
@@ -87,7 +89,7 @@ private:
 
 void showDiseaseMonitor(AppServices &services, QWidget *context)
 {
-    maps::OutbreakMapServices mapServices{services.outside(), services.clock(), services.translations(),
+    maps::OutbreakMapServices mapServices{outsideAccess(services).outside, services.clock(), services.translations(),
                                           tileCacheFolder(), {}};
     QCoro::Task<std::any> pushed = ui::pushScreenDynamic(context, new maps::DiseaseOutbreakMap(std::move(mapServices)));
     Q_UNUSED(pushed);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "farmdesign/screens/createfarmservices.h"
+#include "farmdesign/screens/locationpages.h"
 
 class QWidget;
 

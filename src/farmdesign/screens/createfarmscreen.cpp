@@ -61,6 +61,11 @@ const char16_t *titleKeyOf(int step)
 } // namespace
 
 CreateFarmScreen::CreateFarmScreen(CreateFarmServices services, QWidget *parent)
+    : CreateFarmScreen(std::move(services), LocationPagesFactory{}, parent)
+{
+}
+
+CreateFarmScreen::CreateFarmScreen(CreateFarmServices services, LocationPagesFactory locationPages, QWidget *parent)
     : QWidget(parent), m_services(std::move(services))
 {
     setObjectName(u"CreateFarmScreen"_s);
@@ -81,8 +86,8 @@ CreateFarmScreen::CreateFarmScreen(CreateFarmServices services, QWidget *parent)
     }
 
     // The location lookup starts with the wizard, so the location page can open on a found place.
-    if (m_services.locationPages) {
-        m_locationPages = m_services.locationPages(m_design, [this] { return m_step; });
+    if (locationPages) {
+        m_locationPages = locationPages(m_design, [this] { return m_step; });
         if (m_locationPages)
             m_locationPages->startLookup();
     }
@@ -528,6 +533,15 @@ void showCreateFarmScreen(QWidget *context, const CreateFarmServices &services)
     if (!navigator)
         return;
     navigator->pushPage(new CreateFarmScreen(services), QString::fromUtf16(CreateFarmScreen::RouteName));
+}
+
+void showCreateFarmScreen(QWidget *context, const CreateFarmServices &services, LocationPagesFactory locationPages)
+{
+    engine::Navigator *navigator = engine::navigatorFor(context);
+    if (!navigator)
+        return;
+    navigator->pushPage(new CreateFarmScreen(services, std::move(locationPages)),
+                        QString::fromUtf16(CreateFarmScreen::RouteName));
 }
 
 } // namespace tolvane::farmdesign

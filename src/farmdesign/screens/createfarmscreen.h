@@ -3,6 +3,7 @@
 #include "farmdesign/creationsubmission.h"
 #include "farmdesign/farmdesign.h"
 #include "farmdesign/screens/createfarmservices.h"
+#include "farmdesign/screens/locationpages.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -34,6 +35,8 @@ public:
     static constexpr char16_t RouteName[] = u"/create-farm";
 
     explicit CreateFarmScreen(CreateFarmServices services, QWidget *parent = nullptr);
+    /// With the location pages of another feature (the map) in place of the typed step.
+    CreateFarmScreen(CreateFarmServices services, LocationPagesFactory locationPages, QWidget *parent = nullptr);
     ~CreateFarmScreen() override;
 
     void nextStep();

@@ -3,7 +3,6 @@
 #include "engine/timings.h"
 #include "farmdesign/creationsubmission.h"
 
-#include <functional>
 #include <memory>
 
 class QWidget;
@@ -32,21 +31,6 @@ struct CreateFarmTimings {
     engine::Duration banner{std::chrono::milliseconds(300)};
 };
 
-struct FarmDesign;
-
-/// A location page that another feature provides (the map), with the lookup the wizard starts when it opens.
-class LocationPages {
-public:
-    virtual ~LocationPages() = default;
-    /// The wizard's own location lookup; only the first call starts it.
-    virtual void startLookup() = 0;
-    /// A new location page; the wizard builds one each time it shows the step.
-    virtual QWidget *makeStep(std::function<void()> onNext, std::function<void()> onBack) = 0;
-};
-/// Makes the location pages of one wizard over its design (written in place) and its current step.
-using LocationPagesFactory =
-    std::function<std::unique_ptr<LocationPages>(FarmDesign &design, std::function<int()> currentStep)>;
-
 /// What the farm creation wizard works with; everything outlives the wizard.
 struct CreateFarmServices {
     access::AccessController &access;
@@ -55,8 +39,6 @@ struct CreateFarmServices {
     settings::SecureStorage &secure;
     std::shared_ptr<const locale::Translations> translations;
     CreateFarmTimings timings{};
-    /// The map's location page; the typed one when unset.
-    LocationPagesFactory locationPages{};
 };
 
 /// A new farm creation wizard, for a navigator's route "/create-farm".
