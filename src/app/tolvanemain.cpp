@@ -7,11 +7,14 @@
 #include "app/widgets/featurehooks.h"
 #include "app/widgets/shownfarmselection.h"
 #include "database/farmdatabase.h"
+#include "engine/outsidebase.h"
 #include "engine/widgets/engine.h"
 #include "engine/widgets/navigator.h"
 #include "qr/widgets/desktopqrscanner.h"
 #include "qr/widgets/qrcamera.h"
 #include "sync/sessionsync.h"
+
+#include <QtCore/QCoreApplication>
 
 int tolvaneMain(tolvane::engine::Engine &engine)
 {
@@ -25,8 +28,8 @@ using namespace tolvane::locale;
     auto *farmSelection = new ShownFarmSelection;
     options.syncEngines = tolvane::sync::sessionSyncFactory(tolvane::db::FarmDatabase::shared(), farmSelection);
     auto services = std::make_unique<AppServices>(engine.channels(), std::move(options));
-    if (engine.options().outsideBase)
-        setOutsideServices(*services, tolvane::net::OutsideServices::under(*engine.options().outsideBase));
+    if (const auto outsideBase = tolvane::engine::outsideBaseOption(QCoreApplication::arguments().mid(1)))
+        setOutsideServices(*services, tolvane::net::OutsideServices::under(*outsideBase));
     services->start();
     ShellHooks hooks = featureHooks(*services);
     AppServices *servicesOfRoot = services.get();

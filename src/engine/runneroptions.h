@@ -30,9 +30,6 @@ struct RunnerOptions {
     /// A PEM file of an extra certificate authority to trust (the local farm server's); never a way to turn
     /// verification off.
     QString caFile;
-    /// Where the public outside services (map tiles, geocoder, IP location) are asked instead of their own hosts:
-    /// an https address with a path, such as the local farm server's "https://127.0.0.1:5443/ext".
-    std::optional<QUrl> outsideBase;
 
     /// Parses the arguments after the program name. Returns nullopt and sets `error` on an unknown option,
     /// a missing value or an address that is not an absolute https/wss URL.

@@ -1,4 +1,5 @@
 #include "engine/runneroptions.h"
+#include "engine/outsidebase.h"
 
 #include <QtCore/QTemporaryDir>
 
@@ -43,11 +44,13 @@ TEST(RunnerOptions, ParsesServerAddressesAndRejectsBadInput)
 
 TEST(RunnerOptions, OutsideServicesBaseIsAnHttpsAddressWithAPath)
 {
+    using tolvane::engine::outsideBaseOption;
     QString error;
-    const auto options = RunnerOptions::parse({u"--outside-base"_s, u"https://127.0.0.1:5443/ext"_s}, &error);
-    ASSERT_TRUE(options) << error.toStdString();
-    EXPECT_EQ(options->outsideBase, QUrl(u"https://127.0.0.1:5443/ext"_s));
-    EXPECT_FALSE(RunnerOptions::parse({}, &error)->outsideBase);
+    const QStringList given{u"--api-base"_s, u"https://127.0.0.1:5443"_s, u"--outside-base"_s, u"https://127.0.0.1:5443/ext"_s};
+    EXPECT_TRUE(RunnerOptions::parse(given, &error)) << error.toStdString();
+    EXPECT_EQ(outsideBaseOption(given), QUrl(u"https://127.0.0.1:5443/ext"_s));
+    EXPECT_EQ(outsideBaseOption({u"--outside-base=https://h/x"_s}), QUrl(u"https://h/x"_s));
+    EXPECT_FALSE(outsideBaseOption({}));
     EXPECT_FALSE(RunnerOptions::parse({u"--outside-base"_s, u"http://127.0.0.1/ext"_s}, &error)) << "never plain HTTP";
     EXPECT_FALSE(RunnerOptions::parse({u"--outside-base=https://h/ext?x=1"_s}, &error));
 }
