@@ -1,6 +1,7 @@
 #include "app/tolvanemain.h"
 
 #include "app/appservices.h"
+#include "app/outsideaccess.h"
 #include "app/widgets/applicationframe.h"
 #include "app/widgets/approot.h"
 #include "app/widgets/featurehooks.h"
@@ -11,6 +12,7 @@
 #include "qr/widgets/desktopqrscanner.h"
 #include "qr/widgets/qrcamera.h"
 #include "sync/sessionsync.h"
+
 
 int tolvaneMain(tolvane::engine::Engine &engine)
 {
@@ -26,6 +28,8 @@ using namespace tolvane::locale;
     auto *farmSelection = new ShownFarmSelection;
     options.syncEngines = tolvane::sync::sessionSyncFactory(tolvane::db::FarmDatabase::shared(), farmSelection);
     auto services = std::make_unique<AppServices>(engine.channels(), std::move(options));
+    if (options.outsideBase)
+        setOutsideServices(*services, tolvane::net::OutsideServices::under(*options.outsideBase));
     services->start();
     ShellHooks hooks = featureHooks(*services);
     AppServices *servicesOfRoot = services.get();

@@ -1,5 +1,7 @@
 #include "engine/runneroptions.h"
 
+#include "engine/outsidebase.h"
+
 #include <QtCore/QFile>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslConfiguration>
@@ -86,12 +88,9 @@ std::optional<RunnerOptions> RunnerOptions::parse(const QStringList &arguments, 
         } else if (name == u"--ca-file"_s) {
             options.caFile = value;
         } else if (name == u"--outside-base"_s) {
-            const QUrl url(value, QUrl::StrictMode);
-            if (!url.isValid() || url.scheme() != u"https"_s || url.host().isEmpty() || url.hasQuery() || url.hasFragment()) {
-                *error = u"Expected an address like https://host:port/path, got \"%1\""_s.arg(value);
+            options.outsideBase = parseOutsideBase(value, error);
+            if (!options.outsideBase)
                 return std::nullopt;
-            }
-            options.outsideBase = url;
         } else {
             *error = u"Unknown option \"%1\""_s.arg(name);
             return std::nullopt;

@@ -11,6 +11,7 @@
 #include "app/widgets/flockmanagemententry.h"
 #include "app/widgets/guideentry.h"
 #include "app/widgets/staffentry.h"
+#include "app/widgets/qrentry.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "farm/farmdatastore.h"
@@ -88,6 +89,7 @@ overview::MenuServicesPtr farmMenuServices(AppServices &services, AppSession &se
     links.createFarm = [&services, &session](QWidget *context) { showCreateFarm(services, session, context); };
     links.structureManagement = [&services, &session](QWidget *context) { showStructureManagement(services, session, context); };
     links.guide = [&services, &session](QWidget *context) { openGuide(services, session, context); };
+    links.qrManagement = [&services, &session](QWidget *context) { showQrManagement(services, session, context); };
     // The finance screens that exist; transactions and the dashboard settings come with their features.
     if (finance::FinanceServicesPtr finance = financeScreenServices(services, session)) {
         links.accounts = pushing([finance]() -> QWidget * { return new finance::AccountsScreen(finance); });

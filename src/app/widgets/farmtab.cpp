@@ -1,4 +1,6 @@
 #include "app/widgets/farmtab.h"
+#include "app/widgets/mapsentry.h"
+#include "farmdesign/screens/locationpages.h"
 
 #include "app/widgets/staffentry.h"
 
@@ -81,7 +83,8 @@ farmdesign::CreateFarmServices createFarmServices(AppServices &services, AppSess
 
 void showCreateFarm(AppServices &services, AppSession &session, QWidget *context)
 {
-    farmdesign::showCreateFarmScreen(context, createFarmServices(services, session));
+    farmdesign::showCreateFarmScreen(context, createFarmServices(services, session),
+                                     mapLocationPages(services, session.access()));
 }
 
 void showStructureManagement(AppServices &services, AppSession &session, QWidget *context)

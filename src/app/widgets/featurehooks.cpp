@@ -11,6 +11,7 @@
 #include "app/widgets/farmmenu.h"
 #include "app/widgets/farmswitching.h"
 #include "app/widgets/staffentry.h"
+#include "app/widgets/mapsentry.h"
 #include "engine/widgets/navigator.h"
 #include "guides/livechat.h"
 #include "guides/screens/animalguidescreens.h"
@@ -75,6 +76,7 @@ profile::ProfileLinks profileLinks(AppServices &services, AppSession &session,
         Q_UNUSED(pushed);
     };
     links.myEmployment = [&services, &session](QWidget *context) { openMyEmployment(services, session, context); };
+    links.diseaseMonitor = [&services](QWidget *context) { showDiseaseMonitor(services, context); };
     return links;
 }
 
