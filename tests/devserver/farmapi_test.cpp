@@ -244,6 +244,11 @@ TEST_F(FarmApi, RefusesWhatTheCallerMayNotDoAndWritesNothing)
         {"delete staff", "DELETE", u"/farm/update/staff/"_s + f + u"/2"_s, Who::Owner, {}, 501, "not available"},
         {"worker changes the structure", "PUT", u"/farm/update/structures/"_s + f, Who::Worker,
          json{{"newItems", {{"buildings", {{{"name", "Shed"}}}}}}}.dump(), 403, "manager"},
+        // Reports are deleted (and sales reversed) by owners and managers only.
+        {"worker deletes a report", "DELETE", u"/farm/create/report/"_s + f + u"/1"_s, Who::Worker, {}, 403,
+         "delete reports"},
+        {"manager deletes a report the farm lacks", "DELETE", u"/farm/create/report/"_s + f + u"/1"_s, Who::Manager,
+         {}, 404, "Report not found"},
     };
     const auto marks = [&] {
         std::vector<std::pair<std::string, qint64>> out;
