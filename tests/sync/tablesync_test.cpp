@@ -330,7 +330,7 @@ TEST_F(TableSyncTest, MarksGivenAsAnEncodedBufferAreRecordedLikeThePlainList)
     job.timings = noPauses();
     job.syncData = {{"buildings", test::buildings(Farm, {1, 2})}};
     job.activeRowIds = {{"buildings", test::activeKeys({1, 2}, 2)}};
-    job.entitySync = test::encodedMarks(99, {{"buildings", 300}, {"sections", 300}});
+    job.entitySync = test::encodedMarks(Farm, {{"buildings", 300}, {"sections", 300}});
     const SyncJobResult result = runSyncJob(job);
     EXPECT_EQ(result.successfulTables, QStringList{u"buildings"_s});
     EXPECT_EQ(mark(u"buildings"_s), 300);
