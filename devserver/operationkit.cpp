@@ -117,10 +117,14 @@ Response answerOnce(DevServer &server, const FarmAccess &access, const Body &bod
                                Status((*kept)[u"status"_s].toInt()));
     Response response = apply();
     const int status = int(response.status());
-    if (status >= 200 && status < 300)
+    if (status >= 200 && status < 300) {
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
         db.exec("INSERT OR REPLACE INTO operation_replies (farm_id, user_id, request_id, status, body, created_at)"
                 " VALUES (?, ?, ?, ?, ?, ?)",
-                {access.farmId, userId, *requestId, status, response.body(), QDateTime::currentSecsSinceEpoch()});
+                {access.farmId, userId, *requestId, status, response.body(), now});
+        // A client keeps a report it could not send for 7 days; its answers are kept a day longer.
+        db.exec("DELETE FROM operation_replies WHERE created_at < ?", {now - 8 * 24 * 3600});
+    }
     return response;
 }
 
