@@ -3,12 +3,10 @@
 #include "access/accesscontroller.h"
 #include "access/featureaccessdecision.h"
 #include "database/deletion.h"
-#include "database/entitysyncrows.h"
 #include "engine/background.h"
 #include "farm/farmoperationevents.h"
 #include "farm/owndatabase.h"
 #include "net/authcontroller.h"
-#include "sync/syncresultapplier.h"
 
 #include <cmath>
 
@@ -37,25 +35,12 @@ QString unnamedIdsText(const std::optional<qint64> &farmId, const char *idKey, c
     return u"the change names no integer "_s + (farmId ? QString::fromUtf8(idKey) : u"farmId"_s);
 }
 
-/// Applies the server's soft deletion to the local copy: the farm's account goes inactive, and the marks of the
-/// accounts table advance (only those: nothing else was written here).
-void softDeleteLocally(const db::FarmDatabaseOptions &options, qint64 farmId, qint64 accountId,
-                       const sync::SyncResult &result)
+/// Applies the server's soft deletion to the local copy: the farm's account goes inactive. The reply's change
+/// marks stay unused: only a sync moves a table's mark (see SyncResultApplier).
+void softDeleteLocally(const db::FarmDatabaseOptions &options, qint64 farmId, qint64 accountId)
 {
     try {
-        farm::withOwnDatabase(options, [&](db::FarmDatabase &db) {
-            db::softDeleteAccount(db, farmId, accountId);
-            std::vector<db::EntitySyncsCompanion> marks;
-            if (result.entitySyncs) {
-                for (const db::EntitySyncsCompanion &mark : *result.entitySyncs) {
-                    const std::optional<QString> &table = mark.entityTable.value();
-                    if (table && sync::SyncResultApplier::kindOfServerTable(*table) == u"accounts"_s)
-                        marks.push_back(mark);
-                }
-            }
-            if (!marks.empty() && db::saveEntitySyncRows(db, marks) == 0)
-                throw std::runtime_error("the change marks of the accounts could not be stored");
-        });
+        farm::withOwnDatabase(options, [&](db::FarmDatabase &db) { db::softDeleteAccount(db, farmId, accountId); });
     } catch (const std::exception &e) {
         throw farm::DatabaseJobError(QString::fromUtf8(e.what()));
     }
@@ -277,8 +262,8 @@ QCoro::Task<> FinanceOperationsController::onDeleteAccount(const DeleteAccountRe
         co_return;
     auto result = std::make_shared<const sync::SyncResult>(std::move(reply.parsed));
     try {
-        auto job = [options = m_services.database, farmId, accountId, result]() {
-            softDeleteLocally(options, farmId, accountId, *result);
+        auto job = [options = m_services.database, farmId, accountId]() {
+            softDeleteLocally(options, farmId, accountId);
         };
         co_await engine::runInBackground(std::move(job));
     } catch (const std::exception &e) {

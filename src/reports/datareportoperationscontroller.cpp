@@ -376,6 +376,9 @@ QCoro::Task<> DataReportOperationsController::create(const ReportKind &kind, jso
     if (!checkAccess(kind.featureCode, QString::fromUtf8(kind.accessTitle), id, emit))
         co_return;
     emit(DataReportLoading{id});
+    // The id stays with the report wherever it goes (the network failure that offers it for offline saving,
+    // the queue, every replay and retry), so the server stores a report it already has once.
+    farm::withClientRequestId(reportData);
     const qint64 reportFarm = farmIdFromResponse(reportData);
     // The farm the reply belongs to: the report's own, else the one selected when it was sent.
     const std::optional<qint64> farmId = reportFarm > 0 ? std::optional<qint64>(reportFarm) : selectedFarm();

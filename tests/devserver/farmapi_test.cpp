@@ -246,6 +246,11 @@ TEST_F(FarmApi, RefusesWhatTheCallerMayNotDoAndWritesNothing)
          "not found"},
         {"worker changes the structure", "PUT", u"/farm/update/structures/"_s + f, Who::Worker,
          json{{"newItems", {{"buildings", {{{"name", "Shed"}}}}}}}.dump(), 403, "manager"},
+        // Reports are deleted (and sales reversed) by owners and managers only.
+        {"worker deletes a report", "DELETE", u"/farm/create/report/"_s + f + u"/1"_s, Who::Worker, {}, 403,
+         "delete reports"},
+        {"manager deletes a report the farm lacks", "DELETE", u"/farm/create/report/"_s + f + u"/1"_s, Who::Manager,
+         {}, 404, "Report not found"},
     };
     const auto marks = [&] {
         std::vector<std::pair<std::string, qint64>> out;
@@ -332,6 +337,13 @@ TEST_F(FarmApi, CreatedFarmReadsBackThroughTheClientsParser)
     const qint64 barn = rows.buildings->front().buildingId.valueOr(0);
     EXPECT_EQ(coopsByPlace, (std::map<std::pair<qint64, qint64>, int>{
                                 {{barn, sections[u"S1"_s]}, 2}, {{barn, 0}, 1}, {{0, sections[u"F"_s]}, 3}, {{0, 0}, 1}}));
+    // They carry the names the designer showed, so coops of different places are told apart.
+    QStringList names;
+    for (const auto &coop : *rows.coops)
+        names.append(coop.coopName.valueOr(QString()));
+    names.sort();
+    EXPECT_EQ(names, (QStringList{u"Barn A Coop 1"_s, u"Coop 1"_s, u"F Coop 1"_s, u"F Coop 2"_s, u"F Coop 3"_s,
+                                  u"S1 Coop 1"_s, u"S1 Coop 2"_s}));
 
     // The owner may now select the farm and finds it among the accessible ones.
     EXPECT_EQ(select(s_owner, farmId), 200);

@@ -382,11 +382,8 @@ TEST_F(FinanceOperationsTest, ASoftDeleteDeactivatesOnlyThatFarmsAccountAndKeeps
     EXPECT_EQ(deleted->color, u"ff4caf50"_s);
     EXPECT_EQ(account(OtherFarm, 3)->isActive, true);
     EXPECT_EQ(transactionsOf(Farm), 1u);
-    // The accounts' mark advanced; the transactions', which nothing here wrote, did not.
-    QStringList marked;
-    for (const db::EntitySync &mark : db::entitySyncRowsForFarm(database, Farm))
-        marked.append(mark.entityTable);
-    EXPECT_EQ(marked, QStringList{u"accounts"_s});
+    // No mark moved: the reply says nothing of the accounts other devices changed before it, only a sync does.
+    EXPECT_TRUE(db::entitySyncRowsForFarm(database, Farm).empty());
 }
 
 TEST_F(FinanceOperationsTest, ASoftDeleteTheLocalCopyCannotTakeSaysSoAndStandsOnTheServer)

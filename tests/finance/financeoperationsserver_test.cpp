@@ -192,9 +192,14 @@ TEST_F(FinanceServerTest, BalancesFollowEveryWriteOnTheServerHereAndInAnotherSes
 
     const json expense{{"farmId", Farm},     {"accountId", cashTill}, {"recordType", "E"}, {"amount", -12.5},
                        {"subcategory", feed}, {"date", "2026-03-14T09:30:00.000"}, {"status", "Cleared"}};
-    const qint64 bought = created(run(CreateTransactionRequested{expense}), true);
+    json once = expense;
+    once["clientRequestId"] = "expense-1";
+    const qint64 bought = created(run(CreateTransactionRequested{once}), true);
     ASSERT_GT(bought, 0);
     expectBalance(cashTill, 87.5, "an expense");
+    // Sent again after its reply was lost: the same transaction answers, and nothing is booked twice.
+    EXPECT_EQ(created(run(CreateTransactionRequested{once}), true), bought);
+    expectBalance(cashTill, 87.5, "the same expense sent again");
     const auto stored = devserver::ops::readRow<devserver::Transaction>(*store, Farm, "transactions", std::to_string(bought));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->date(), QDate(2020, 1, 1).daysTo(QDate(2026, 3, 14)));

@@ -86,6 +86,13 @@ public:
     {
         return test::runTask(controller->run(std::move(event))).value_or(OperationOutcome{});
     }
+    /// The body of the last request sent.
+    json sentBody() const
+    {
+        if (stack.http.requests.isEmpty())
+            return json();
+        return json::parse(stack.http.requests.back().body.value_or(QByteArray()).toStdString());
+    }
     void failTransport(net::TransportFailure::Kind kind)
     {
         stack.http.handler = [kind](const net::HttpRequest &request) -> QCoro::Task<net::Reply> {
@@ -202,7 +209,11 @@ TEST_F(DataReportOperationsTest, EachReportGoesToItsPathAndSaysWhatItDid)
         const net::HttpRequest &sent = stack.http.requests.front();
         EXPECT_EQ(sent.method, "POST");
         EXPECT_EQ(sent.url.path(), c.path);
-        EXPECT_EQ(json::parse(sent.body.value_or(QByteArray()).toStdString()), report);
+        // The map as given, named by a client request id the controller gave it (the server stores it once).
+        json body = json::parse(sent.body.value_or(QByteArray()).toStdString());
+        EXPECT_TRUE(body.value("clientRequestId", json()).is_string());
+        body.erase("clientRequestId");
+        EXPECT_EQ(body, report);
         EXPECT_EQ(refreshes, QStringList{u"RefreshData(source: "_s + c.source + u')'});
     }
     // The rows of every reply are in the local copy.
@@ -301,7 +312,13 @@ TEST_F(DataReportOperationsTest, OnlyARequestWithoutAnAnswerIsANetworkFailure)
         if (c.kind == OutcomeKind::NetworkFailure) {
             const auto *failure = std::get_if<DataReportNetworkFailure>(&controller->state());
             ASSERT_TRUE(failure) << states.back().toStdString();
-            EXPECT_EQ(*failure, (DataReportNetworkFailure{u"CreateFarmVisit"_s, u"Farm Visit"_s, report, 7,
+            // What is offered for keeping is the map as sent, with the id the server may already have it under.
+            json offered = failure->reportData;
+            EXPECT_TRUE(offered.value("clientRequestId", json()).is_string());
+            EXPECT_EQ(offered["clientRequestId"], sentBody().value("clientRequestId", json()));
+            offered.erase("clientRequestId");
+            EXPECT_EQ(offered, report);
+            EXPECT_EQ(*failure, (DataReportNetworkFailure{u"CreateFarmVisit"_s, u"Farm Visit"_s, failure->reportData, 7,
                                                           outcome.requestId, ReportOrigin::User}));
         } else {
             EXPECT_EQ(outcome.message.toStdString(), c.text.toStdString());

@@ -278,7 +278,7 @@ TEST_F(TableSyncTest, ATableThatFailsToDecodeOrWriteKeepsItsMark)
         {"farms", test::farms({{Farm, u"owner"_s}})},
         {"sections", "not base64 !"},
     };
-    job.entitySync = test::marks(99, {{"buildings", 200}, {"farms", 200}, {"sections", 200}});
+    job.entitySync = test::marks(Farm, {{"buildings", 200}, {"farms", 200}, {"sections", 200}});
 
     const SyncJobResult result = runSyncJob(job);
 
@@ -288,8 +288,39 @@ TEST_F(TableSyncTest, ATableThatFailsToDecodeOrWriteKeepsItsMark)
     EXPECT_EQ(result.needsRetryTables, (QStringList{u"buildings"_s, u"sections"_s}));
     EXPECT_EQ(mark(u"buildings"_s), 100);
     EXPECT_EQ(mark(u"sections"_s), 100);
-    EXPECT_EQ(mark(u"farms"_s), 200); // recorded under the applied farm, not the entry's
-    EXPECT_FALSE(mark(u"farms"_s, 99));
+    EXPECT_EQ(mark(u"farms"_s), 200);
+}
+
+TEST_F(TableSyncTest, MarksTheReplyLabelsWithAnotherFarmAreSkipped)
+{
+    // A mark of farm 99 says nothing of farm 7's rows: stored as farm 7's, it would make the next sync skip
+    // changes farm 7 never received. Entries of the request's farm, or of no farm, are recorded.
+    for (const char *table : {"buildings", "farms", "sections"})
+        setMark(QString::fromLatin1(table), 100);
+    SyncJob job;
+    job.farmId = Farm;
+    job.database = options();
+    job.timings = noPauses();
+    job.syncData = {{"buildings", test::buildings(Farm, {1})}, {"farms", test::farms({{Farm, u"owner"_s}})},
+                    {"sections", json()}};
+    json entries = json::array();
+    const auto entry = [](const char *table, qint64 mark, json farm) {
+        return json{{"entity_table", table}, {"last_modified", mark}, {"is_high_volume", false}, {"farm_id", farm}};
+    };
+    entries.push_back(entry("buildings", 200, 99));
+    entries.push_back(entry("farms", 300, Farm));
+    entries.push_back(entry("sections", 400, nullptr));
+    job.entitySync = {{"entity_syncs", entries}};
+
+    const SyncJobResult result = runSyncJob(job);
+
+    ASSERT_FALSE(result.error);
+    ASSERT_EQ(result.successfulTables.size(), 3);
+    EXPECT_EQ(result.marksSaved, 2u);
+    EXPECT_EQ(mark(u"buildings"_s), 100);
+    EXPECT_FALSE(mark(u"buildings"_s, 99));
+    EXPECT_EQ(mark(u"farms"_s), 300);
+    EXPECT_EQ(mark(u"sections"_s), 400);
 }
 
 TEST_F(TableSyncTest, MarksGivenAsAnEncodedBufferAreRecordedLikeThePlainList)
@@ -300,7 +331,7 @@ TEST_F(TableSyncTest, MarksGivenAsAnEncodedBufferAreRecordedLikeThePlainList)
     job.timings = noPauses();
     job.syncData = {{"buildings", test::buildings(Farm, {1, 2})}};
     job.activeRowIds = {{"buildings", test::activeKeys({1, 2}, 2)}};
-    job.entitySync = test::encodedMarks(99, {{"buildings", 300}, {"sections", 300}});
+    job.entitySync = test::encodedMarks(Farm, {{"buildings", 300}, {"sections", 300}});
     const SyncJobResult result = runSyncJob(job);
     EXPECT_EQ(result.successfulTables, QStringList{u"buildings"_s});
     EXPECT_EQ(mark(u"buildings"_s), 300);

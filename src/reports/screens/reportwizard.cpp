@@ -8,6 +8,7 @@
 #include "farm/farmdatastates.h"
 #include "locale/translations.h"
 #include "net/authcontroller.h"
+#include "farm/operationcalls.h"
 #include "reports/reportmap.h"
 #include "reports/reportsend.h"
 #include "reports/reportunits.h"
@@ -281,6 +282,7 @@ QCoro::Task<> DataReportWizard::submitReport()
     QPointer<DataReportWizard> self(this);
     DataReportOperationsController &operations = m_services.operations;
     ReportRequest request = std::get<ReportRequest>(std::move(built));
+    request.reportData = m_requestIds.stamped(std::move(request.reportData));
     farm::OperationOutcome outcome = co_await sendReport(operations, std::move(request), id);
     if (!self)
         co_return;
