@@ -325,12 +325,12 @@ TEST(ScheduleUnits, TheFarmsUnitsFromItsTypes)
                           u"Poultry"_s};
     farm::FarmDataLoadedState state = farm.loaded();
     state.farm->weightUnit = 31;
-    state.farm->volumeUnit = 33;      // found, with an empty symbol
+    state.farm->volumeUnit = 33;      // found, with an empty symbol: the default stands in
     state.farm->temperatureUnit = 35; // a type of another category
     const std::optional<FarmUnits> units = farmUnitsOf(state);
     ASSERT_TRUE(units);
     EXPECT_EQ(units->weight, u"lb"_s);
-    EXPECT_EQ(units->volume, u""_s);
+    EXPECT_EQ(units->volume, u"L"_s);
     EXPECT_EQ(units->temperature, u"°C"_s);
     EXPECT_EQ(units->area, u"ha"_s);
     EXPECT_FALSE(farmUnitsOf(farm::FarmDataLoadingState{}));

@@ -35,6 +35,14 @@ protected:
                                        test::typeRow(50, u"Feed"_s, u"item_type"_s, true),
                                        test::typeRow(51, u"Equipment"_s, u"item_type"_s, true)})
             types.push_back(row);
+        // Produce carries its unit kind in its detail and its market price in its secondary detail: the price
+        // (15) once stood for a unit type id, and eggs were asked in kg.
+        db::TypeRow eggs = test::typeRow(60, u"Chicken Eggs"_s, u"produce_type"_s, true, u"count_unit"_s);
+        eggs.secondaryDetail = 41; // a price that is also the id of the litre row
+        db::TypeRow honey = test::typeRow(61, u"Honey"_s, u"produce_type"_s, true, u"weight_unit"_s);
+        honey.secondaryDetail = 800;
+        types.push_back(eggs);
+        types.push_back(honey);
         state.types = farm::Immutable<std::vector<db::TypeRow>>(types);
         db::Farm row;
         row.farmId = Farm;
@@ -77,6 +85,21 @@ protected:
             QTest::mouseClick(card, Qt::LeftButton);
         click(u"Continue with 1 staff member"_s);
         return wizard;
+    }
+    /// The stock row of `inventoryId` on the transfer items page.
+    engine::TapFrame *stockItem(qint64 inventoryId)
+    {
+        for (engine::TapFrame *item : window()->findChildren<engine::TapFrame *>(u"stockItem"_s))
+            if (item->property("inventoryId").toLongLong() == inventoryId)
+                return item;
+        return nullptr;
+    }
+    static QStringList linesOf(const QWidget *widget)
+    {
+        QStringList lines;
+        for (const QLabel *label : widget->findChildren<QLabel *>())
+            lines << label->text();
+        return lines;
     }
     /// Types `value` on the keypad of the page on show and confirms it.
     void enter(const QString &value)
@@ -133,14 +156,9 @@ TEST_F(TypePagesTest, ATransferComparesWithStockInTheUnitShownAndNeverGoesWhereI
     EXPECT_EQ(window()->findChildren<engine::TapFrame *>(u"stockItem"_s).size(), 2);
     for (engine::TapFrame *group : window()->findChildren<engine::TapFrame *>(u"stockGroup"_s))
         QTest::mouseClick(group, Qt::LeftButton);
-    engine::TapFrame *feed = nullptr;
-    for (engine::TapFrame *item : window()->findChildren<engine::TapFrame *>(u"stockItem"_s))
-        if (item->property("inventoryId").toLongLong() == 1)
-            feed = item;
+    engine::TapFrame *feed = stockItem(1);
     ASSERT_NE(feed, nullptr);
-    QStringList lines;
-    for (QLabel *label : feed->findChildren<QLabel *>())
-        lines << label->text();
+    const QStringList lines = linesOf(feed);
     EXPECT_TRUE(lines.contains(u"In stock: 12.0 kg"_s)) << lines.join(u" | "_s).toStdString(); // 12 000 g in kg
     QTest::mouseClick(feed, Qt::LeftButton);
     EXPECT_EQ(wizard->currentStepKind(), ScheduleStep::TransferReason);
@@ -177,6 +195,70 @@ TEST_F(TypePagesTest, ATransferComparesWithStockInTheUnitShownAndNeverGoesWhereI
     EXPECT_EQ(sent.at("fromScopeId"), 101);
 }
 
+TEST_F(TypePagesTest, ProduceIsAskedAndSentInTheUnitOfItsKind)
+{
+    struct Case {
+        const char *name;
+        qint64 product;
+        QString typed;
+        QString shown;
+        qint64 sent;
+    };
+    const Case cases[] = {
+        {"eggs are counted in pieces", 60, u"300"_s, u"pieces"_s, 300},
+        {"honey is weighed in the farm's unit", 61, u"2.5"_s, u"kg"_s, 2500},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bodies.clear();
+        ActivitySchedulingWizard *wizard = openWithStaff(u"ProductionCollection"_s);
+        auto *picker = window()->findChild<ui::TypePicker *>(u"typePicker_produce_type"_s);
+        ASSERT_NE(picker, nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return picker->row(c.product) != nullptr; }));
+        picker->row(c.product)->click();
+        ASSERT_EQ(wizard->currentStepKind(), ScheduleStep::ExpectedQuantity);
+        auto *card = window()->findChild<ui::QuantityInputCard *>(u"quantityCard"_s);
+        ASSERT_NE(card, nullptr);
+        EXPECT_TRUE(showsText(c.shown)) << "the unit shown";
+        EXPECT_FALSE(c.shown == u"pieces"_s && showsText(u"kg"_s));
+        enter(c.typed);
+        ASSERT_EQ(wizard->currentStepKind(), ScheduleStep::Schedule);
+        EXPECT_EQ(wizard->answers().reportedValue->unit, c.shown);
+        window()->findChild<QPushButton *>(u"continueToCheck"_s)->click();
+        ASSERT_TRUE(test::waitUntil([&] { return wizard->currentStepKind() == ScheduleStep::Review; }));
+        window()->findChild<QPushButton *>(u"createSchedule"_s)->click();
+        ASSERT_TRUE(test::waitUntil([&] { return !bodies.empty(); }));
+        EXPECT_EQ(bodies.front().at("expectedQuantity"), c.sent);
+        navigator->finish(wizard);
+        delete wizard;
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(TypePagesTest, StockOfAFeedTypeIsShownAndAskedInTheFarmsWeightUnit)
+{
+    // The demo's "layer feed" is of the feed type "Layer Feed": it was shown as "450000 units" and asked in units.
+    storeStock(4, 31, u"layer feed"_s, 450000);
+    ActivitySchedulingWizard *wizard = openWithStaff(u"Transfer"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return !window()->findChildren<engine::TapFrame *>(u"stockGroup"_s).isEmpty(); }));
+    for (engine::TapFrame *group : window()->findChildren<engine::TapFrame *>(u"stockGroup"_s))
+        QTest::mouseClick(group, Qt::LeftButton);
+    engine::TapFrame *feed = stockItem(4);
+    ASSERT_NE(feed, nullptr);
+    const QStringList lines = linesOf(feed);
+    EXPECT_TRUE(lines.contains(u"In stock: 450.0 kg"_s)) << lines.join(u" | "_s).toStdString();
+    QTest::mouseClick(feed, Qt::LeftButton);
+    QTest::mouseClick(window()->findChildren<engine::TapFrame *>(u"transferReason"_s).front(), Qt::LeftButton);
+    ASSERT_EQ(wizard->currentStepKind(), ScheduleStep::TransferQuantity);
+    EXPECT_TRUE(showsText(u"kg"_s));
+    enter(u"451"_s);
+    EXPECT_EQ(snack(), t->translate(u"errors.exceedsAvailableInventory"_s));
+    enter(u"20"_s);
+    EXPECT_EQ(wizard->currentStepKind(), ScheduleStep::Destination);
+    EXPECT_EQ(wizard->answers().reportedValue->unit, u"kg"_s);
+    EXPECT_EQ(wizard->answers().itemTypeName, u"Layer Feed"_s);
+}
+
 TEST(TransferItems, StockInStockGroupedByTypeAndCountedInItsUnit)
 {
     std::vector<db::Inventory> rows(3);
@@ -205,7 +287,7 @@ TEST(TransferItems, StockInStockGroupedByTypeAndCountedInItsUnit)
     EXPECT_EQ(itemCategoryUnit(u"Medicine"_s, FarmUnits{}), u"mL"_s);
     EXPECT_EQ(itemCategoryUnit(u"feed"_s, units), u"lb"_s);
     EXPECT_EQ(itemCategoryUnit(std::nullopt, units), u"units"_s);
-    EXPECT_NEAR(locale::stockInUnit(453.592, u"lb"_s), 1.0, 1e-9);
+    EXPECT_NEAR(locale::stockInUnit(453.592, u"lb"_s).value_or(-1), 1.0, 1e-9);
     EXPECT_FALSE(allowsDecimalQuantity(u"Pieces"_s));
     EXPECT_TRUE(allowsDecimalQuantity(u"kg"_s));
     EXPECT_TRUE(allowsDecimalQuantity(QString()));

@@ -61,7 +61,7 @@ QWidget *transferCard(ReportWizardContext &context, const PendingTransfer &trans
         stockItemCategory(transfer.itemTypeName.value_or(QString()), transfer.itemTypeCategory.value_or(QString())),
         {state.units.weight, state.units.volume});
     QStringList lines{
-        u"Qty: "_s + QString::number(locale::stockInUnit(transfer.quantity.value_or(0.0), unit), 'f', 1) + u' ' + unit,
+        u"Qty: "_s + locale::stockInUnitText(transfer.quantity.value_or(0.0), unit) + u' ' + unit,
         t.translate(u"labels.from"_s) + u": "_s + origin + u" → "_s + t.translate(u"labels.to"_s) + u": "_s + destination,
         transfer.statusName.value_or(u"Unknown"_s),
     };
