@@ -1,5 +1,6 @@
 #include "activities/scheduleform.h"
 
+#include "locale/textforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
 #include "locale/unitdisplay.h"
@@ -563,16 +564,19 @@ std::vector<SummaryCard> reviewSummary(const ScheduleAnswers &answers, const loc
         add(u"labels.repeats"_s, repeatSummary(answers, t));
     const bool transfer = isType(answers, u"Transfer");
     if (transfer && answers.itemTypeName)
-        add(u"labels.transferItems"_s, t.translate(u"transferItems."_s + answers.itemTypeName->toLower()));
+        add(u"labels.transferItems"_s, locale::translateOr(t, u"transferItems."_s + answers.itemTypeName->toLower(), *answers.itemTypeName));
     if (transfer) {
         if (answers.itemName)
             add(u"labels.transferItem"_s, *answers.itemName);
         if (answers.transferReason)
-            add(u"labels.transferReason"_s, t.translate(u"transferReasons."_s + answers.transferReason->toLower()));
+            add(u"labels.transferReason"_s,
+                locale::translateOr(t, u"transferReasons."_s + answers.transferReason->toLower(), *answers.transferReason));
     } else if (answers.typeName) {
         QString display;
+        // A built-in cleaning scope ("both") has a text of its own; a farm's cleaning type is shown by its name.
         if (isType(answers, u"Cleaning"))
-            display = t.translate(u"cleaningTypes."_s + *answers.typeName);
+            display = locale::translateOr(t, u"cleaningTypes."_s + *answers.typeName,
+                                    locale::localizedTypeName(*answers.typeName, u"cleaning_type"_s, true, t));
         else
             display = locale::localizedTypeName(*answers.typeName, typeCategoryForActivity(answers.activityType), false, t);
         add(typeNameLabel(answers.activityType), display);

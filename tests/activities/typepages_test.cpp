@@ -43,6 +43,8 @@ protected:
         honey.secondaryDetail = 800;
         types.push_back(eggs);
         types.push_back(honey);
+        types.push_back(test::typeRow(70, u"Eyes and nostrils"_s, u"health_check"_s, true));
+        types.push_back(test::typeRow(71, u"Droppings"_s, u"health_check"_s, true));
         state.types = farm::Immutable<std::vector<db::TypeRow>>(types);
         db::Farm row;
         row.farmId = Farm;
@@ -257,6 +259,21 @@ TEST_F(TypePagesTest, StockOfAFeedTypeIsShownAndAskedInTheFarmsWeightUnit)
     EXPECT_EQ(wizard->currentStepKind(), ScheduleStep::Destination);
     EXPECT_EQ(wizard->answers().reportedValue->unit, u"kg"_s);
     EXPECT_EQ(wizard->answers().itemTypeName, u"Layer Feed"_s);
+}
+
+TEST_F(TypePagesTest, AHealthCheckTileTicksOnTheWholeTile)
+{
+    ActivitySchedulingWizard *wizard = openWithStaff(u"HealthCheck"_s);
+    ASSERT_EQ(wizard->currentStepKind(), ScheduleStep::HealthChecks);
+    const QList<QFrame *> tiles = window()->findChildren<QFrame *>(u"healthCheckTile"_s);
+    ASSERT_EQ(tiles.size(), 2);
+    // A tap on the tile's right end, far from its box.
+    QWidget *tile = tiles.front();
+    const QPoint farEnd(tile->width() - 10, tile->height() / 2);
+    QTest::mouseClick(tile, Qt::LeftButton, {}, farEnd);
+    ASSERT_EQ(wizard->answers().selectedHealthCheckIds.size(), 1u);
+    QTest::mouseClick(tile, Qt::LeftButton, {}, farEnd);
+    EXPECT_TRUE(wizard->answers().selectedHealthCheckIds.empty());
 }
 
 TEST(TransferItems, StockInStockGroupedByTypeAndCountedInItsUnit)

@@ -430,6 +430,28 @@ TEST(ReportUnits, TheFarmsUnitsAndCurrencyComeFromItsTypeRows)
               t->translate(u"unitAbbreviations.ml"_s));
 }
 
+TEST(ReviewSummary, AStockRemovalNamesItsItemAndCountsWhole)
+{
+    // The review of a removal showed no item and "3.0 units".
+    const auto t = locale::Translations::load(u"en"_s);
+    DataReportWizardState removal = opened(u"Inventory"_s);
+    removal.inventoryAction = u"remove"_s;
+    removal.selectedInventoryItem = QVariantMap{{u"itemName"_s, u"Wheelbarrow"_s}, {u"category"_s, u"equipment"_s},
+                                                {u"inventoryId"_s, 3}, {u"quantity"_s, 5}};
+    removal.inventoryQuantity = 3;
+    const auto valueOf = [&](const QString &key) {
+        for (const auto &[label, value] : reviewSummary(removal, *t))
+            if (label == t->translate(key))
+                return value;
+        return QString();
+    };
+    EXPECT_EQ(valueOf(u"labels.itemName"_s), u"Wheelbarrow"_s);
+    EXPECT_EQ(valueOf(u"labels.quantity"_s), u"3 units"_s);
+    removal.selectedInventoryItem = QVariantMap{{u"itemName"_s, u"Layer mash"_s}, {u"category"_s, u"feed"_s}};
+    removal.inventoryQuantity = 2.5;
+    EXPECT_EQ(valueOf(u"labels.quantity"_s), u"2.5 kg"_s);
+}
+
 TEST(ReviewSummary, PairsFollowTheKindAndLongNotesAreCut)
 {
     const auto t = locale::Translations::load(u"en"_s);

@@ -7,6 +7,7 @@
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "engine/widgets/tapframe.h"
+#include "locale/textforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
 #include "locale/unitdisplay.h"
@@ -42,7 +43,10 @@ double numberOf(const json &item, const char *key)
 
 QString itemTypeText(const ScheduleAnswers &answers, const locale::Translations &t)
 {
-    return t.translate(u"transferItems."_s + (answers.itemTypeName ? answers.itemTypeName->toLower() : u"items"_s));
+    // A farm-made item type ("layer feed") has no text of its own: it is shown as named.
+    if (!answers.itemTypeName)
+        return t.translate(u"transferItems.items"_s);
+    return locale::translateOr(t, u"transferItems."_s + answers.itemTypeName->toLower(), *answers.itemTypeName);
 }
 
 void refuse(QWidget *context, const ActivitySchedulingWizard &wizard, const QString &key)
@@ -190,7 +194,7 @@ public:
         for (const db::TypeRow &reason : reasons) {
             QStringList lines;
             if (reason.detail && !reason.detail->isEmpty())
-                lines << *reason.detail;
+                lines << locale::displayNameForTypeField(reason, t);
             engine::TapFrame *card = choiceCard(u"transferReason"_s, u"help_outline"_s, amber,
                                              locale::localizedTypeName(reason, t), lines);
             const db::TypeRow chosen = reason;

@@ -7,6 +7,7 @@
 #include "engine/widgets/look.h"
 #include "engine/widgets/tapframe.h"
 #include "farm/farmdatastates.h"
+#include "locale/textforms.h"
 #include "locale/translations.h"
 #include "locale/unitdisplay.h"
 #include "reports/inventorycategories.h"
@@ -63,7 +64,8 @@ QWidget *transferCard(ReportWizardContext &context, const PendingTransfer &trans
     QStringList lines{
         u"Qty: "_s + locale::stockInUnitText(transfer.quantity.value_or(0.0), unit) + u' ' + unit,
         t.translate(u"labels.from"_s) + u": "_s + origin + u" → "_s + t.translate(u"labels.to"_s) + u": "_s + destination,
-        transfer.statusName.value_or(u"Unknown"_s),
+        // The stored code ("in_transit") is shown by its text; a status of the farm's own as named.
+        transfer.statusName ? locale::translateOr(t, u"transferStatuses."_s + *transfer.statusName, *transfer.statusName) : unknown,
     };
     if (transfer.currentLocation && !transfer.currentLocation->isEmpty())
         lines << u"Location: "_s + *transfer.currentLocation;
