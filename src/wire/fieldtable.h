@@ -9,9 +9,10 @@
 //         ...);
 //
 // The partial row itself is the accumulator: it starts as a prototype holding the defaults of the columns
-// that have one (and null in the nullable columns of the others: see `unset`), and each occurrence of a field applies its presence rule to the value read. Since a later
-// occurrence replaces an earlier one, the row ends with the rule applied to the last value, as if evaluated
-// once at the end. Only the quantity maps need a last step (their JSON text is written after all entries).
+// that have one (and null in the nullable columns of the others: see `unset`), and each occurrence of a field
+// applies its presence rule to the value read. Since a later occurrence replaces an earlier one, the row ends
+// with the rule applied to the last value, as if evaluated once at the end. Only the quantity maps need a last
+// step (their JSON text is written after all entries).
 
 #include "wire/decodeerror.h"
 #include "wire/wirereader.h"

@@ -65,13 +65,13 @@ TEST(NonFiniteReals, AreRefusedWhereTheRowWouldStoreThem)
         expectNotFinite([&] { decodeFarm(encode(f)); });
     }
 
-    // A rule that keeps only amounts above 0 leaves NaN and -infinity unset, as before; +infinity would be kept
-    // and is refused.
+    // A rule that keeps only amounts above 0 leaves NaN and -infinity without a value (none, as the record holds
+    // no amount); +infinity would be kept and is refused.
     pb::ItemMovement m;
     m.set_movement_id(1);
     for (const double unset : {NaN, -Infinity}) {
         m.set_quantity(unset);
-        EXPECT_FALSE(decodeItemMovement(encode(m)).quantity.isPresent());
+        EXPECT_TRUE(decodeItemMovement(encode(m)).quantity.isNull());
     }
     m.set_quantity(Infinity);
     expectNotFinite([&] { decodeItemMovement(encode(m)); });
