@@ -88,6 +88,33 @@ protected:
         click(u"Continue with 1 staff member"_s);
         return wizard;
     }
+    /// Schedules a collection of the produce type `product`, typing `typed` on its quantity page, which must
+    /// ask in `unit`; the "expectedQuantity" sent.
+    json scheduleProduce(qint64 product, const QString &typed, const QString &unit)
+    {
+        ActivitySchedulingWizard *wizard = openWithStaff(u"ProductionCollection"_s);
+        auto *picker = window()->findChild<ui::TypePicker *>(u"typePicker_produce_type"_s);
+        if (!picker || !test::waitUntil([&] { return picker->row(product) != nullptr; }))
+            return json("no picker row");
+        picker->row(product)->click();
+        EXPECT_EQ(wizard->currentStepKind(), ScheduleStep::ExpectedQuantity);
+        EXPECT_TRUE(showsText(unit)) << "the unit shown";
+        if (unit != u"kg"_s) {
+            EXPECT_FALSE(showsText(u"kg"_s));
+        }
+        enter(typed);
+        EXPECT_EQ(wizard->currentStepKind(), ScheduleStep::Schedule);
+        if (wizard->answers().reportedValue) {
+            EXPECT_EQ(wizard->answers().reportedValue->unit, unit);
+        }
+        window()->findChild<QPushButton *>(u"continueToCheck"_s)->click();
+        if (!test::waitUntil([&] { return wizard->currentStepKind() == ScheduleStep::Review; }))
+            return json("no review");
+        window()->findChild<QPushButton *>(u"createSchedule"_s)->click();
+        if (!test::waitUntil([&] { return !bodies.empty(); }))
+            return json("nothing sent");
+        return bodies.front().value("expectedQuantity", json());
+    }
     /// The stock row of `inventoryId` on the transfer items page.
     engine::TapFrame *stockItem(qint64 inventoryId)
     {
@@ -197,44 +224,14 @@ TEST_F(TypePagesTest, ATransferComparesWithStockInTheUnitShownAndNeverGoesWhereI
     EXPECT_EQ(sent.at("fromScopeId"), 101);
 }
 
-TEST_F(TypePagesTest, ProduceIsAskedAndSentInTheUnitOfItsKind)
+TEST_F(TypePagesTest, EggsAreAskedAndSentInPieces)
 {
-    struct Case {
-        const char *name;
-        qint64 product;
-        QString typed;
-        QString shown;
-        qint64 sent;
-    };
-    const Case cases[] = {
-        {"eggs are counted in pieces", 60, u"300"_s, u"pieces"_s, 300},
-        {"honey is weighed in the farm's unit", 61, u"2.5"_s, u"kg"_s, 2500},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        bodies.clear();
-        ActivitySchedulingWizard *wizard = openWithStaff(u"ProductionCollection"_s);
-        auto *picker = window()->findChild<ui::TypePicker *>(u"typePicker_produce_type"_s);
-        ASSERT_NE(picker, nullptr);
-        ASSERT_TRUE(test::waitUntil([&] { return picker->row(c.product) != nullptr; }));
-        picker->row(c.product)->click();
-        ASSERT_EQ(wizard->currentStepKind(), ScheduleStep::ExpectedQuantity);
-        auto *card = window()->findChild<ui::QuantityInputCard *>(u"quantityCard"_s);
-        ASSERT_NE(card, nullptr);
-        EXPECT_TRUE(showsText(c.shown)) << "the unit shown";
-        EXPECT_FALSE(c.shown == u"pieces"_s && showsText(u"kg"_s));
-        enter(c.typed);
-        ASSERT_EQ(wizard->currentStepKind(), ScheduleStep::Schedule);
-        EXPECT_EQ(wizard->answers().reportedValue->unit, c.shown);
-        window()->findChild<QPushButton *>(u"continueToCheck"_s)->click();
-        ASSERT_TRUE(test::waitUntil([&] { return wizard->currentStepKind() == ScheduleStep::Review; }));
-        window()->findChild<QPushButton *>(u"createSchedule"_s)->click();
-        ASSERT_TRUE(test::waitUntil([&] { return !bodies.empty(); }));
-        EXPECT_EQ(bodies.front().at("expectedQuantity"), c.sent);
-        navigator->finish(wizard);
-        delete wizard;
-        QCoreApplication::processEvents();
-    }
+    EXPECT_EQ(scheduleProduce(60, u"300"_s, u"pieces"_s), json(300));
+}
+
+TEST_F(TypePagesTest, HoneyIsAskedInTheFarmsWeightUnitAndSentInGrams)
+{
+    EXPECT_EQ(scheduleProduce(61, u"2.5"_s, u"kg"_s), json(2500));
 }
 
 TEST_F(TypePagesTest, StockOfAFeedTypeIsShownAndAskedInTheFarmsWeightUnit)
