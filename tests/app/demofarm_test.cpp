@@ -13,6 +13,7 @@
 #include "devserver/farmstore.h"
 #include "flocks/screens/addanimalsscreen.h"
 #include "flocks/screens/addflockscreen.h"
+#include "flocks/screens/flockdeletionscreen.h"
 #include "flocks/screens/removeanimalsscreen.h"
 #include "flocks/screens/trackedproducescreen.h"
 #include "flocks/screens/typepricesscreen.h"
@@ -27,6 +28,9 @@
 #include "profile/screens/profilewidgets.h"
 #include "referral/screens/referralscreen.h"
 #include "reports/screens/offlinereportsscreen.h"
+#include "reports/screens/reportinghub.h"
+#include "activities/screens/activityschedulingscreen.h"
+#include "ui/appdialogs.h"
 #include "settings/screens/generalsettingsscreen.h"
 #include "engine/widgets/tapframe.h"
 #include "database/farmdatabase.h"
@@ -286,6 +290,43 @@ TEST_F(DemoFarmTest, TheOptionsMenusFlockEntriesOpenTheFlockScreensFromTheNaviga
         navigator.pop();
         ASSERT_TRUE(test::waitUntil([&] { return navigator.depth() == depth; }));
     }
+}
+
+TEST_F(DemoFarmTest, TheMenusScheduleDeleteFlockAndReportMortalityReachTheirScreens)
+{
+    // Schedule opened the coming-soon sheet although the scheduling hub exists, Delete flock offered nothing, and
+    // the deletion's "Report mortality" led nowhere.
+    ASSERT_NO_FATAL_FAILURE(startAsDemoOwner());
+    ASSERT_TRUE(test::waitUntil([&] { const auto *f = loadedFarm(); return f && !f->flocks->empty(); }, 20s));
+    engine::Navigator &navigator = roleApp()->navigator();
+    const auto menu = app::farmMenuServices(services(), roleApp()->session());
+    const auto closeTopSheet = [&](int sheets) {
+        QCoro::Task<bool> closing = navigator.requestDismissTopSheet();
+        Q_UNUSED(closing);
+        return test::waitUntil([&] { return navigator.sheetCount() == sheets; });
+    };
+
+    ASSERT_TRUE(menu->links.activityScheduling);
+    const int sheets = navigator.sheetCount();
+    menu->links.activityScheduling(&navigator);
+    ASSERT_TRUE(test::waitUntil([&] { return navigator.sheetCount() == sheets + 1; }));
+    EXPECT_TRUE(holds<activities::ActivitySchedulingScreen>(navigator.topSheetContent()));
+    EXPECT_EQ(navigator.topSheetContent()->findChild<app::ComingSoonScreen *>(), nullptr);
+    ASSERT_TRUE(closeTopSheet(sheets));
+
+    ASSERT_TRUE(menu->links.flockDeletion);
+    const farm::FarmDataFields *farm = loadedFarm();
+    QWidget *content = menu->links.flockDeletion(*farm->flocks, *farm->animals);
+    auto *deletion = qobject_cast<flocks::FlockDeletionScreen *>(content);
+    ASSERT_NE(deletion, nullptr);
+    EXPECT_EQ(deletion->listedIds().size(), farm->flocks->size());
+    auto shown = ui::AppDialogs::show<bool>(deletion, &navigator, 100);
+    Q_UNUSED(shown);
+    ASSERT_TRUE(test::waitUntil([&] { return navigator.sheetCount() == sheets + 1; }));
+    deletion->reportMortalityInstead();
+    ASSERT_TRUE(test::waitUntil([&] { return navigator.findChild<reports::DataReportHub *>() != nullptr; }))
+        << "the reporting hub opens in place of the deletion";
+    EXPECT_EQ(navigator.findChild<app::ComingSoonScreen *>(), nullptr);
 }
 
 TEST_F(DemoFarmTest, TheDemoManagerAndWorkerOpenTheirRoleApplications)

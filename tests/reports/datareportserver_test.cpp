@@ -224,25 +224,25 @@ TEST_F(DataReportServerTest, EveryReportReachesThisCopyAndASecondDevice)
     };
     const Case cases[] = {
         {"feed", [](auto &t) { return t.template run<CreateFeedProduceWeightReport>({{"reportType", "Feed"}, {"scopeType", "Coop"}, {"scopeId", 2}, {"feedTypeId", FeedType}, {"feedQuantity", 2500}}); },
-         u"Feed/produce report created with 1 reports, 0 direct reports, and 0 activity completions"_s},
+         u"Feed/produce report created with 1 report, 0 direct reports, and 0 activity completions"_s},
         {"animal direct", [](auto &t) { return t.template run<CreateAnimalFeedProduceWeightDirect>({{"scopeType", "Animal"}, {"scopeId", 1}, {"avgWeight", 1800}}); },
-         u"Direct report created with 1 reports and 0 activity completions"_s},
+         u"Direct report created with 1 report and 0 activity completions"_s},
         {"daily health", [](auto &t) { return t.template run<CreateDailyHealthStatus>(json::object()); },
-         u"Health status created with 1 statuses and 0 activity completions"_s},
+         u"Health status created with 1 status and 0 activity completions"_s},
         {"illness", [](auto &t) { return t.template run<CreateIllnessReport>({{"affectedAnimalIds", {1}}, {"illnessCount", 1}, {"symptoms", "Coughing"}}); },
-         u"Illness report created with 1 health statuses and 0 activity completions"_s},
+         u"Illness report created with 1 health status and 0 activity completions"_s},
         {"medication", [](auto &t) { return t.template run<CreateMedicationApplication>({{"scopeType", "Coop"}, {"scopeId", 2}, {"dosage", 50}}); },
-         u"Medication application created with 1 applications and 0 activity completions"_s},
+         u"Medication application created with 1 application and 0 activity completions"_s},
         {"sanitation", [](auto &t) { return t.template run<CreateDailySanitationStatus>({{"scopeType", "Coop"}, {"scopeId", 2}, {"sanitationTypeId", nullptr}}); },
          u"Sanitation status created successfully"_s},
         {"item movement", [](auto &t) { return t.template run<CreateItemMovement>({{"quantity", 4}, {"toLocation", "Store"}}); },
-         u"Item movement created with 1 movements and 0 activity completions"_s},
+         u"Item movement created with 1 movement and 0 activity completions"_s},
         {"visit", [](auto &t) { return t.template run<CreateFarmVisit>({{"visitorMode", "new"}, {"visitorTypeId", VisitorType}, {"visitorName", "Dr. Njeri"}, {"visitPurpose", "Vaccination"}}); },
          u"Farm visit created successfully"_s},
         {"mortality", [](auto &t) { return t.template run<CreateMortalityReport>({{"affectedAnimalIds", {2}}, {"mortalityCount", 1}}); },
-         u"Mortality report created with 1 reports, 0 activity completions, and 1 animal updates"_s},
+         u"Mortality report created with 1 report, 0 activity completions, and 1 animal update"_s},
         {"inventory", [](auto &t) { return t.template run<CreateInventoryUpdate>({{"action", "add"}, {"itemName", "Layer Mash"}, {"itemTypeId", FeedType}, {"quantity", 20000}}); },
-         u"Inventory updated successfully with 1 movement(s)"_s},
+         u"Inventory updated successfully with 1 movement"_s},
     };
     OperationOutcome visit;
     for (const Case &c : cases) {

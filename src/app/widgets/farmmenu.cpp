@@ -4,6 +4,7 @@
 #include "app/appservices.h"
 #include "app/appsession.h"
 #include "app/farmdatastoresource.h"
+#include "app/widgets/activitytab.h"
 #include "app/widgets/comingsoonscreen.h"
 #include "app/widgets/farmswitching.h"
 #include "app/widgets/farmtab.h"
@@ -19,6 +20,7 @@
 #include "finance/screens/accountsscreen.h"
 #include "finance/screens/labelsscreen.h"
 #include "finance/screens/transactioncategoriesscreen.h"
+#include "flocks/screens/flockdeletionscreen.h"
 #include "flocks/screens/trackedproducescreen.h"
 #include "flocks/screens/typepricesscreen.h"
 #include "flocks/screens/unitpreferencesscreen.h"
@@ -103,12 +105,14 @@ overview::MenuServicesPtr farmMenuServices(AppServices &services, AppSession &se
     }
     // The farm settings hub opens the flock feature's catalogue screens, the same the Farm tab's entries open.
     flocks::FlockManagementServicesPtr catalogue =
-        flockManagementServices(services, session, source->store(), flockScreenServices(services, session, source->store()),
-                                [&services](QWidget *context) {
-            QCoro::Task<> showing = showComingSoonSheet(context, engine::look::Green, u"default"_s,
-                                                        u"auto_awesome"_s, services.translations());
-            Q_UNUSED(showing);
-        });
+        flockManagementServices(services, session, source->store(), flockScreenServices(services, session, source->store()));
+    // The scheduling hub the Activity tab opens, after the menu closed.
+    links.activityScheduling = [&services, &session](QWidget *context) { openSchedulingHub(services, session, context); };
+    // The flock deletion screen flock management opens; its "Report mortality" opens the reporting hub instead.
+    links.flockDeletion = [catalogue](const std::vector<farm::FlockSummary> &flocks,
+                                      const std::vector<farm::AnimalSummary> &animals) -> QWidget * {
+        return new flocks::FlockDeletionScreen(catalogue, flocks, animals, catalogue->links.reportingHub);
+    };
     links.trackedProduce = [catalogue](QWidget *context, std::function<void()> changed) {
         QCoro::Task<> shown = flocks::showTrackedProduceScreen(context, catalogue, std::move(changed));
         Q_UNUSED(shown);

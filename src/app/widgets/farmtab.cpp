@@ -96,10 +96,9 @@ void showStructureManagement(AppServices &services, AppSession &session, QWidget
     farmdesign::StructureManagementServices screenServices{
         createFarmServices(services, session), store,
         [&services, &session, &store](QWidget *context) {
-            const auto comingSoon = [&services](QWidget *at) { showComingSoon(services, at, u"default"_s); };
             QCoro::Task<std::any> pushed = ui::pushScreenDynamic(
                 context, new flocks::FlockManagementScreen(flockManagementServices(
-                             services, session, store, flockScreenServices(services, session, store), comingSoon)));
+                             services, session, store, flockScreenServices(services, session, store))));
             Q_UNUSED(pushed);
         },
         {}};
@@ -137,7 +136,7 @@ QWidget *makeFarmTab(AppServices &services, AppSession &session)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(flockEntryRow(services, session, flockServices, tab));
-    column->addWidget(makeFlockEntryRow(flockManagementServices(services, session, store, flockServices, comingSoon), tab));
+    column->addWidget(makeFlockEntryRow(flockManagementServices(services, session, store, flockServices), tab));
     auto *panel = new overview::OverviewPanel(std::move(overviewServices), tab);
     column->addWidget(panel, 1);
     // The scanner lives as long as the panel that points at it.

@@ -268,7 +268,7 @@ QCoro::Task<> DataReportWizard::submitReport()
     const qint64 reporter = loaded ? reporterStaffId(*loaded->staff, m_services.auth.userId()) : 0;
     std::variant<ReportRequest, ReportMapError> built = buildReportMap(m_state, farmId, reporter);
     if (const ReportMapError *error = std::get_if<ReportMapError>(&built)) {
-        const QString text = error->isKey ? t.translate(error->text) : error->text;
+        const QString text = error->isKey ? t.translate(error->text, error->params) : error->text;
         snack(t.translate(u"validation.errorCreatingReport"_s, {{u"error"_s, text}}), m_services.timings.failure,
               look::Red);
         endSubmit();
