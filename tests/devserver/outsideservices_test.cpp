@@ -3,6 +3,7 @@
 
 #include "support/server/localfarmserver.h"
 
+#include <QtCore/QSize>
 #include <QtCore/QtEndian>
 
 #include <gtest/gtest.h>
