@@ -66,8 +66,11 @@ QCoro::Task<nlohmann::json> EmploymentClient::checkFarmManager(qint64 farmId) co
 {
     const nlohmann::json none{{"hasManager", false}, {"managerName", nullptr}};
     try {
-        nlohmann::json reply = co_await run({u"GET"_s, u"/api/farm/%1/check-manager"_s.arg(farmId), std::nullopt, 200,
-                                             u"Failed to check the farm's manager"_s});
+        // A named call, not a braced temporary inside the co_await: GCC 12 destroys such a temporary twice.
+        Call call{u"GET"_s, u"/api/farm/%1/check-manager"_s.arg(farmId), std::nullopt, 200,
+                  u"Failed to check the farm's manager"_s};
+        QCoro::Task<nlohmann::json> checking = run(std::move(call));
+        nlohmann::json reply = co_await std::move(checking);
         co_return reply;
     } catch (const std::exception &) {
         co_return none;

@@ -26,6 +26,7 @@
 #include "overview/screens/overviewoptionsmenu.h"
 #include "profile/screens/profilescreen.h"
 #include "profile/screens/profilewidgets.h"
+#include "maps/screens/diseaseoutbreakmap.h"
 #include "referral/screens/referralscreen.h"
 #include "reports/screens/offlinereportsscreen.h"
 #include "reports/screens/reportinghub.h"
@@ -47,6 +48,9 @@
 #include <QtWidgets/QToolButton>
 
 #include <QtCore/QDir>
+
+#include <functional>
+#include <map>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -186,25 +190,41 @@ TEST_F(DemoFarmTest, TheDiscoverTabsEntriesLeadToTheirScreenOrTheComingSoonSheet
     const QString t = services().translations()->translate(u"profile.services.marketplace"_s);
     const QString offline = services().translations()->translate(u"profile.services.offline_reports"_s);
     const QString affiliate = services().translations()->translate(u"profile.services.affiliate"_s);
+    const QString diseaseMonitor = services().translations()->translate(u"profile.services.sarnik"_s);
 
+    // The built services open their own page; the others the coming-soon sheet.
+    const std::map<QString, std::function<bool(QWidget *)>> pages{
+        {offline, [](QWidget *page) { return qobject_cast<reports::OfflineReportsScreen *>(page) != nullptr; }},
+        {affiliate, [](QWidget *page) { return qobject_cast<referral::ReferralScreen *>(page) != nullptr; }},
+        {diseaseMonitor, [](QWidget *page) { return qobject_cast<maps::DiseaseOutbreakMap *>(page) != nullptr; }},
+    };
     for (auto *tile : profile->findChildren<profile::ProfileServiceTile *>()) {
         SCOPED_TRACE(tile->label().toStdString());
+        const int depth = navigator.depth();
         QTest::mouseClick(tile, Qt::LeftButton);
-        if (tile->label() == offline) {
-            // The offline reports have their screen: a page, not the coming-soon sheet.
-            ASSERT_NE(qobject_cast<reports::OfflineReportsScreen *>(navigator.currentPage()), nullptr);
+        if (const auto page = pages.find(tile->label()); page != pages.end()) {
+            ASSERT_TRUE(test::waitUntil([&] { return navigator.depth() == depth + 1; }));
+            EXPECT_TRUE(page->second(navigator.currentPage()));
             navigator.pop();
+            ASSERT_TRUE(test::waitUntil([&] { return navigator.depth() == depth; }));
             continue;
         }
-        if (tile->label() == affiliate) {
-            // The referral programme is a page of its own too.
-            ASSERT_NE(qobject_cast<referral::ReferralScreen *>(navigator.currentPage()), nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return navigator.depth() > depth || navigator.sheetCount() > 0; }))
+            << "every tile opens something";
+        if (navigator.depth() > depth) {
+            // The guides, live support and my employment: pages of their own, tested beside them.
             navigator.pop();
+            ASSERT_TRUE(test::waitUntil([&] { return navigator.depth() == depth; }));
             continue;
         }
         ASSERT_TRUE(test::waitUntil([&] { return navigator.sheetCount() == 1; }));
         auto *sheet = navigator.topSheetContent()->findChild<app::ComingSoonScreen *>();
-        ASSERT_NE(sheet, nullptr) << "every tile opens something";
+        if (!sheet) {
+            // The animal guide: a sheet of its own, tested beside it.
+            navigator.finish(navigator.topSheetContent());
+            ASSERT_TRUE(test::waitUntil([&] { return navigator.sheetCount() == 0; }));
+            continue;
+        }
         if (tile->label() == t) {
             EXPECT_EQ(sheet->topic(), u"marketplace"_s);
             // The header's close button closes the sheet too.

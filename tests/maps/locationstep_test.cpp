@@ -20,6 +20,8 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -42,19 +44,20 @@ struct Design {
     }
 };
 
-/// Counts the requests that reach the real client.
+/// Counts the requests that reach the real client, which trusts the local server once it has started (its
+/// certificate authority is made then).
 class CountingHttp final : public net::HttpClient {
 public:
-    explicit CountingHttp(net::HttpClient &inner) : m_inner(inner) {}
+    void trust(const QSslConfiguration &tls) { m_inner = std::make_unique<net::NetworkHttpClient>(tls); }
     QCoro::Task<net::Reply> send(net::HttpRequest request) override
     {
         urls.append(request.url);
-        co_return co_await m_inner.send(std::move(request));
+        co_return co_await m_inner->send(std::move(request));
     }
     QList<QUrl> urls;
 
 private:
-    net::HttpClient &m_inner;
+    std::unique_ptr<net::NetworkHttpClient> m_inner;
 };
 
 class LocationStepTest : public test::ScreenFixture {
@@ -63,6 +66,11 @@ protected:
     {
         test::ScreenFixture::SetUp();
         ASSERT_TRUE(server.start()) << server.error().toStdString();
+        // The server's address and authority exist once it has started.
+        http.trust(server.sslConfiguration());
+        outside = net::OutsideServices::under(server.apiUrl(u"/ext"_s));
+        lookup = std::make_unique<LocationLookup>(http, stack.channels, outside,
+                                                  LocationLookupTimings{1s, 1s, 10s, 10s, 80ms});
         previousTls = QSslConfiguration::defaultConfiguration();
         QSslConfiguration::setDefaultConfiguration(server.sslConfiguration());
         stack.storeSession(u"user-1"_s);
@@ -83,7 +91,7 @@ protected:
     {
         arguments.design = design.access();
         auto *step = new FarmLocationMapStep(
-            FarmLocationStepServices{*access, t, lookup, outside, {}, 2s}, std::move(arguments));
+            FarmLocationStepServices{*access, t, *lookup, outside, {}, 2s}, std::move(arguments));
         navigator->pushPage(step, u"FarmLocationMapStep"_s);
         QCoreApplication::processEvents();
         return step;
@@ -94,10 +102,9 @@ protected:
     test::NetStack stack;
     net::AuthController auth{stack.transport, stack.session};
     std::unique_ptr<access::AccessController> access;
-    net::NetworkHttpClient network{server.sslConfiguration()};
-    CountingHttp http{network};
-    net::OutsideServices outside = net::OutsideServices::under(server.apiUrl(u"/ext"_s));
-    LocationLookup lookup{http, stack.channels, outside, LocationLookupTimings{1s, 1s, 10s, 10s, 80ms}};
+    CountingHttp http;
+    net::OutsideServices outside;
+    std::unique_ptr<LocationLookup> lookup;
     Design design;
 };
 
@@ -105,7 +112,7 @@ TEST_F(LocationStepTest, TheWizardsIpLookupOpensThePageAtItsPlace)
 {
     grant();
     int page = 1;
-    WizardLocationLookup wizard(lookup, design.access(), [&page] { return page; });
+    WizardLocationLookup wizard(*lookup, design.access(), [&page] { return page; });
     ASSERT_TRUE(test::runTask(wizard.initializeDeviceLocation(), 20s)) << "the device is refused: the IP answers";
     EXPECT_EQ(design.location, u"6.4474, 3.3903"_s);
     EXPECT_EQ(design.label, u"Lagos, Lagos, Nigeria"_s);

@@ -358,7 +358,7 @@ TEST_F(DataReportOperationsTest, AnIllnessReportMarksTheReplysAnimalsUnhealthy)
     json illness = report;
     illness["affectedAnimalIds"] = {5};
     const OperationOutcome outcome = run(CreateIllnessReport{illness});
-    EXPECT_EQ(outcome.message.toStdString(), "Illness report created with 1 health statuses and 0 activity completions");
+    EXPECT_EQ(outcome.message.toStdString(), "Illness report created with 1 health status and 0 activity completions");
     EXPECT_EQ(healthOf(4), false);
     EXPECT_EQ(healthOf(9), false);
     EXPECT_EQ(healthOf(5), true);

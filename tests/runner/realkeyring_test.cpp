@@ -94,6 +94,8 @@ protected:
                 FAIL() << "the keyring of this test session is not there";
             GTEST_SKIP() << "no desktop keyring runs in this session";
         }
+        // Every test starts from a fresh login: an earlier test may have left the collection locked.
+        ASSERT_TRUE(restartWithUnlockedKeyring());
         engine = std::make_unique<Engine>();
         tolvane::runner::registerNativeServices(engine->plugins(), window);
     }

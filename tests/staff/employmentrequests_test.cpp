@@ -210,7 +210,10 @@ protected:
     void SetUp() override { signInAs(u"FarmOwner"_s); }
     EmploymentRequestDetailView *show(json request, bool application = true, RequestActions actions = {})
     {
-        QCoro::Task<> shown = showRequestDetail(navigator, std::move(request), application, std::move(actions));
+        // The sheet opens over the screen it is asked from: a page of the navigator.
+        auto *page = new QWidget;
+        navigator->pushPage(page, u"RequestsPage"_s);
+        QCoro::Task<> shown = showRequestDetail(page, std::move(request), application, std::move(actions));
         Q_UNUSED(shown);
         QCoreApplication::processEvents();
         return topSheet<EmploymentRequestDetailView>();

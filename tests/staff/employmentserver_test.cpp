@@ -220,7 +220,11 @@ TEST_F(EmploymentServerTest, OneActiveManagerAndOnlyTheOwnerAdmitsOne)
 
     // A second manager is refused at the admission.
     json second = managerOffer;
-    second["targetUserId"] = run(client.searchUsers(u"wanjiku"_s)).reply["users"][0]["user_id"];
+    // The demo's referred users have names like hers: take her by her e-mail.
+    const json found = run(client.searchUsers(u"wanjiku"_s)).reply;
+    for (const json &user : found["users"])
+        if (user.value("email", "") == "wanjiku@example.com")
+            second["targetUserId"] = user["user_id"];
     const qint64 secondId = run(client.sendEmploymentRequest(second)).reply["request"]["request_id"].get<qint64>();
     signInAs(u"wanjiku@example.com"_s);
     ASSERT_TRUE(run(client.acceptEmploymentOffer(secondId)).failure.isEmpty());

@@ -106,7 +106,11 @@ TEST_F(NumericKeypadTest, ThePhysicalKeyboardTypesOnThePad)
     const Case cases[] = {
         {"digits and a point", [](QWidget *w) { QTest::keyClicks(w, u"12.5"_s); }, u"12.5"_s},
         {"a comma is the point", [](QWidget *w) { QTest::keyClicks(w, u"3,25"_s); }, u"3.25"_s},
-        {"Arabic-Indic digits", [](QWidget *w) { QTest::keyClicks(w, u"\u0664\u0662"_s); }, u"42"_s},
+        // QTest types Latin-1 only: other keyboards' digits arrive as key events carrying their text.
+        {"Arabic-Indic digits", [](QWidget *w) {
+             for (const QChar digit : u"\u0664\u0662"_s)
+                 QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(digit), Qt::NoModifier);
+         }, u"42"_s},
         {"backspace", [](QWidget *w) { QTest::keyClicks(w, u"789"_s); QTest::keyClick(w, Qt::Key_Backspace); }, u"78"_s},
         {"delete clears", [](QWidget *w) { QTest::keyClicks(w, u"55"_s); QTest::keyClick(w, Qt::Key_Delete); }, u""_s},
         {"letters do nothing", [](QWidget *w) { QTest::keyClicks(w, u"a1b"_s); }, u"1"_s},

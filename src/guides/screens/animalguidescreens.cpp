@@ -167,8 +167,7 @@ AnimalGuideFlockTypePicker::AnimalGuideFlockTypePicker(AnimalGuideContext guide,
     setObjectName(u"AnimalGuideFlockTypePicker"_s);
     setMaximumHeight(int(screenHeight * 0.8));
     const locale::Translations &t = *m_guide.translations;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    // The scroll area brings the picker's own layout.
     QWidget *content = look::scrollContent(this);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 8, 20, 20);

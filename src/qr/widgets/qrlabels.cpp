@@ -19,14 +19,24 @@ namespace {
 
 constexpr double kGap = 0.25;
 
-/// The module size: the multiple of half a pixel nearest to the share of the side each module gets. Where that
-/// would push the symbol past the canvas (its outer modules cut off, the code unreadable) the next smaller
-/// half pixel is taken.
+/// The gap between modules: dense symbols (under four pixels a module) go without it, their modules on whole
+/// pixels, since a blurred gap in a module of three pixels darkens its light neighbours past what readers accept.
+double gapFor(int modules)
+{
+    return double(kQrPngSide) / modules >= 4.0 ? kGap : 0.0;
+}
+
+/// The module size: the multiple of half a pixel nearest to the share of the side each module gets (a whole
+/// pixel without gaps). Where that would push the symbol past the canvas (its outer modules cut off, the code
+/// unreadable) the next smaller step is taken.
 double moduleSize(int modules)
 {
-    const double exact = (kQrPngSide - (modules - 1) * kGap) / modules;
+    const double gap = gapFor(modules);
+    if (gap == 0.0)
+        return std::max(std::floor(double(kQrPngSide) / modules), 1.0);
+    const double exact = (kQrPngSide - (modules - 1) * gap) / modules;
     double size = std::round(exact * 2.0) / 2.0;
-    if (size * modules + (modules - 1) * kGap > kQrPngSide)
+    if (size * modules + (modules - 1) * gap > kQrPngSide)
         size -= 0.5;
     return std::max(size, 0.5);
 }
@@ -74,11 +84,12 @@ QImage renderQrCodeImage(const QString &text)
     QImage image(kQrPngSide, kQrPngSide, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     const double size = moduleSize(matrix->size);
-    const double side = size * matrix->size + (matrix->size - 1) * kGap;
-    const double offset = (kQrPngSide - side) / 2.0;
+    const double gap = gapFor(matrix->size);
+    const double side = size * matrix->size + (matrix->size - 1) * gap;
+    const double offset = gap == 0.0 ? std::floor((kQrPngSide - side) / 2.0) : (kQrPngSide - side) / 2.0;
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintSymbol(painter, *matrix, QPointF(offset, offset), size, kGap, true);
+    paintSymbol(painter, *matrix, QPointF(offset, offset), size, gap, true);
     painter.end();
     return image;
 }

@@ -471,7 +471,9 @@ QCoro::Task<> QrManagementScreen::generateSelectedQrCodes()
             const QString folder = qrCodesFolder(co_await documentsFolder(services->channels));
             const qint64 msecs = now.toMSecsSinceEpoch();
             // One job for the batch: the pictures are drawn and written off the UI thread.
-            const std::vector<QString> paths = co_await engine::runInBackground([jobs, folder, msecs] {
+            // The job is a named value, not a temporary inside the co_await: GCC 12 destroys such a temporary
+            // (and the jobs it holds) twice.
+            auto writeAll = [jobs, folder, msecs] {
                 std::vector<QString> written;
                 for (const PngJob &job : jobs) {
                     try {
@@ -481,7 +483,9 @@ QCoro::Task<> QrManagementScreen::generateSelectedQrCodes()
                     }
                 }
                 return written;
-            });
+            };
+            QCoro::Task<std::vector<QString>> writing = engine::runInBackground(std::move(writeAll));
+            const std::vector<QString> paths = co_await std::move(writing);
             std::vector<SavedQrCode> batch;
             for (std::size_t i = 0; i < jobs.size(); ++i) {
                 if (paths[i].isEmpty())
@@ -557,13 +561,16 @@ QCoro::Task<> QrManagementScreen::exportSavedQrCodesPdf()
             const QString documents = co_await documentsFolder(services->channels);
             const QDateTime now = services->clock.now().toLocalTime();
             // The job reports its failure as a text: an exception would cross the thread without its message.
-            const std::pair<QString, QString> built = co_await engine::runInBackground([codes, farmName, documents, now] {
+            // A named job, not a temporary inside the co_await (GCC 12 destroys such a temporary twice).
+            auto buildSheet = [codes, farmName, documents, now] {
                 try {
                     return std::pair<QString, QString>(buildQrPdf(codes, farmName, documents, now), QString());
                 } catch (const std::exception &error) {
                     return std::pair<QString, QString>(QString(), QString::fromUtf8(error.what()));
                 }
-            });
+            };
+            QCoro::Task<std::pair<QString, QString>> building = engine::runInBackground(std::move(buildSheet));
+            const std::pair<QString, QString> built = co_await std::move(building);
             if (built.first.isEmpty())
                 throw QrLabelError(built.second.toStdString());
             const QString path = built.first;

@@ -308,7 +308,10 @@ QCoro::Task<> EmploymentRequestsScreen::answer(qint64 id, bool accept)
     std::optional<QString> failure;
     try {
         const EmploymentClient client = services->client();
-        co_await (accept ? client.acceptEmploymentRequest(id) : client.rejectEmploymentRequest(id));
+        // A named task, not a ?: temporary inside the co_await: GCC 12 destroys that temporary twice.
+        QCoro::Task<nlohmann::json> answering =
+            accept ? client.acceptEmploymentRequest(id) : client.rejectEmploymentRequest(id);
+        co_await std::move(answering);
     } catch (const std::exception &e) {
         failure = farm::operationErrorText(e);
     }

@@ -335,7 +335,10 @@ QCoro::Task<> showRequestDetail(QWidget *context, nlohmann::json request, bool i
     auto *view = new EmploymentRequestDetailView(std::move(request), isApplication, std::move(actions));
     engine::SheetOptions options;
     options.placement = engine::SheetPlacement::Fill;
-    co_await engine::Completion::wait(navigator->openSheet(view, std::move(options)));
+    // Opened before the wait: see Navigator::showSheet.
+    std::shared_ptr<engine::Completion> done = navigator->openSheet(view, std::move(options));
+    QCoro::Task<std::any> closing = engine::Completion::wait(std::move(done));
+    co_await std::move(closing);
 }
 
 } // namespace tolvane::staff

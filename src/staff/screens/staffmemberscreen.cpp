@@ -401,7 +401,10 @@ QCoro::Task<> StaffMemberScreen::sendChange(nlohmann::json change)
     const StaffServicesPtr services = m_services;
     m_loading = true;
     rebuild();
-    farm::OperationOutcome outcome = co_await services->updateStaff(farm::UpdateStaffRequested{std::move(change)});
+    // The request is a named value, not a temporary inside the co_await: GCC 12 destroys such a temporary twice.
+    farm::UpdateStaffRequested request{std::move(change)};
+    QCoro::Task<farm::OperationOutcome> updating = services->updateStaff(std::move(request));
+    farm::OperationOutcome outcome = co_await std::move(updating);
     if (!self)
         co_return;
     co_await showOutcome(std::move(outcome), false);
