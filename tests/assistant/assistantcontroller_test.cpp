@@ -186,7 +186,8 @@ TEST_F(AssistantControllerTest, AFarmEventDuringAChatRequestKeepsBothMessages)
     bus.announce(u"FarmCreatedAssistantEvent"_s, u"Hill Farm"_s);
     ASSERT_TRUE(test::runTask(std::move(chat), 10s));
     ASSERT_TRUE(test::waitUntil([&] {
-        return std::any_of(messages().begin(), messages().end(),
+        const std::vector<AssistantMessage> shown = messages(); // one copy: begin and end of the same vector
+        return std::any_of(shown.begin(), shown.end(),
                            [](const AssistantMessage &m) { return m.type == messageTypes::Celebration; });
     }));
     QStringList types;
