@@ -1,6 +1,6 @@
 #include "app/widgets/dashboardwiring.h"
 
-#include "activities/screens/activityschedulingscreen.h"
+#include "app/widgets/activitytab.h"
 #include "app/appservices.h"
 #include "app/appsession.h"
 #include "app/farmdatastoresource.h"
@@ -42,13 +42,9 @@ public:
 };
 
 /// The activity dashboard's first item: the way to the scheduling hub.
-QWidget *activityTopPanel(AppServices &services, AppSession &session, farm::FarmDataStore &store, QWidget *parent)
+QWidget *activityTopPanel(AppServices &services, AppSession &session, QWidget *parent)
 {
     const std::shared_ptr<const locale::Translations> t = services.translations();
-    auto scheduling = std::make_shared<const activities::SchedulingServices>(activities::SchedulingServices{
-        store, session.access(), session.activityOperations(), t,
-        ui::SelectorServices{store, t, nullptr, nullptr, &services.secureStorage()}, services.secureStorage(),
-        services.clock(), db::FarmDatabase::shared().options()});
     auto *panel = new QFrame(parent);
     panel->setObjectName(u"ActivityDashboardTopPanel"_s);
     panel->setStyleSheet(look::cardStyle(panel->objectName()));
@@ -63,20 +59,20 @@ QWidget *activityTopPanel(AppServices &services, AppSession &session, farm::Farm
     hub->setCursor(Qt::PointingHandCursor);
     hub->setFont(look::font(14, QFont::Medium));
     hub->setStyleSheet(look::outlinedButtonStyle(look::Orange));
-    QObject::connect(hub, &QPushButton::clicked, panel, [panel, scheduling] { activities::showHelpSheet(panel, scheduling); });
+    QObject::connect(hub, &QPushButton::clicked, panel,
+                     [&services, &session, panel] { openSchedulingHub(services, session, panel); });
     column->addWidget(hub);
     return panel;
 }
 
-std::shared_ptr<const dashboard::CardRegistry> cardRegistry(AppServices &services, AppSession &session,
-                                                            farm::FarmDataStore &store)
+std::shared_ptr<const dashboard::CardRegistry> cardRegistry(AppServices &services, AppSession &session)
 {
     using dashboard::CardListKind;
     auto registry = std::make_shared<dashboard::CardRegistry>();
-    registry->setFirstItem(CardListKind::activity, [&services, &session, &store](const dashboard::DashboardContextPtr &,
-                                                                                  QWidget *parent) {
-        return activityTopPanel(services, session, store, parent);
-    });
+    registry->setFirstItem(CardListKind::activity,
+                           [&services, &session](const dashboard::DashboardContextPtr &, QWidget *parent) {
+                               return activityTopPanel(services, session, parent);
+                           });
     registry->setFirstItem(CardListKind::analytics, [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
         return new dashboard::AnalyticsDashboardHeader(context, parent);
     });
@@ -162,7 +158,7 @@ dashboard::DashboardContextPtr dashboardContext(AppServices &services, AppSessio
         .settingsStore = &services.settingsStore(),
         .userId = [&services] { return services.auth().userId(); },
         .settingsNotifier = &dashboardSettingsNotifier(services),
-        .cards = cardRegistry(services, session, farmStore),
+        .cards = cardRegistry(services, session),
         .refreshFarmData = [&farmStore](QString source) -> QCoro::Task<> {
             co_await farm::refreshFarmDataAndWait(farmStore, std::move(source));
         },
