@@ -2,6 +2,9 @@
 
 #include "dashboard/data/dashboarddatastore.h"
 #include "dashboard/data/farmdashboard.h"
+#include "dashboard/data/farmvisits.h"
+#include "dashboard/data/inventoryinfo.h"
+#include "dashboard/data/producesales.h"
 #include "dashboard/data/recentdatareports.h"
 
 #include <algorithm>
@@ -14,6 +17,10 @@ void registerRequestEvents(DashboardDataStore &store)
 {
     store.registerRequestEvent<RequestDataReportsData>();
     store.registerRequestEvent<RequestFarmDashboardData>();
+    store.registerRequestEvent<RequestProduceSalesData>();
+    store.registerRequestEvent<RequestFarmVisitData>();
+    store.registerRequestEvent<RequestAllFarmVisitData>();
+    store.registerRequestEvent<RequestInventoryInfoData>();
 }
 
 const RequestSpec &dataReportsSpec()
