@@ -1,5 +1,6 @@
 #include "app/widgets/analyticstab.h"
 
+#include "app/widgets/analyticstrends.h"
 #include "app/appservices.h"
 #include "app/appsession.h"
 #include "app/farmdatastoresource.h"
@@ -410,6 +411,7 @@ QWidget *makeAnalyticsTab(AppServices &services, AppSession &session)
     column->addWidget(look::textLabel(t->translate(u"analyticsInterim.title"_s),
                                       look::textFont(look::TextStyle::Headline), look::OnSurface, content));
     column->addWidget(new TodayFiguresSection(t, *store, source->store(), content));
+    column->addWidget(makeTrendsSection(t, *store, source->store(), content));
     for (ListSpec spec : {produceSales(t), farmVisits(t), stock(t), latestReports(t)})
         column->addWidget(new ListSection(t, std::move(spec), *store, source->store(), content));
     column->addStretch(1);

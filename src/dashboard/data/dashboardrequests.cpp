@@ -6,6 +6,7 @@
 #include "dashboard/data/inventoryinfo.h"
 #include "dashboard/data/producesales.h"
 #include "dashboard/data/recentdatareports.h"
+#include "dashboard/data/trends.h"
 
 #include <algorithm>
 
@@ -21,6 +22,9 @@ void registerRequestEvents(DashboardDataStore &store)
     store.registerRequestEvent<RequestFarmVisitData>();
     store.registerRequestEvent<RequestAllFarmVisitData>();
     store.registerRequestEvent<RequestInventoryInfoData>();
+    store.registerRequestEvent<RequestFeedWeightTrendData>();
+    store.registerRequestEvent<RequestProductionTrendChartData>();
+    store.registerRequestEvent<RequestHealthTrendChartData>();
 }
 
 const RequestSpec &dataReportsSpec()
