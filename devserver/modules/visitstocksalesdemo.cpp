@@ -60,7 +60,7 @@ void addStock(FarmStore &store, accounts::AccountsStore &settings, FarmTypes &ty
         double unitCost;
     } items[] = {
         {"feed_type", "Chick Starter", "Chick Starter", 25000, "Feed Store", 90, 0.06},
-        {"medication_type", "Gumboro Vaccine", "Gumboro Vaccine", 250, "Vet cabinet", 45, 12.5},
+        {"medication_type", "Gumboro Vaccine", "Gumboro Vaccine", 1500, "Vet cabinet", 45, 12.5},
         {"equipment_type", "Gloves", "Nitrile gloves (pairs)", 36, "Poultry house", 0, 0.4},
         {"equipment_type", "Syringes", "Syringes", 6, "Vet cabinet", 540, 0.3},
     };
@@ -81,7 +81,7 @@ void addStock(FarmStore &store, accounts::AccountsStore &settings, FarmTypes &ty
         row.set_unit_cost(item.unitCost);
         row.set_farm_id(DemoFarmId);
         row.set_created_at(ops::rowStamp());
-        row.set_updated_at(ops::rowStamp());
+        row.set_updated_at(row.created_at());
         store.putRow(DemoFarmId, "inventory", row);
     }
     settings.setSetting(StockVersionKey, QString::number(StockVersion));
@@ -144,6 +144,11 @@ void seedDays(DevServer &server)
         return QDateTime(QDate(2020, 1, 1).addDays(day), QTime(0, 0).addSecs(int(secondOfDay))).toSecsSinceEpoch() -
                1577836800;
     };
+    // Today's rows happen before now: a planned hour still to come moves to a little before now.
+    const qint64 nowSecond = QTime(0, 0).secsTo(QTime::currentTime());
+    const auto happened = [&](qint64 day, qint64 secondOfDay, int order) {
+        return day < today ? secondOfDay : std::clamp<qint64>(std::min(secondOfDay, nowSecond - 600 * (order + 1)), 0, 86399);
+    };
 
     for (qint64 day = first; day <= today; ++day) {
         const int wave = int(day % 7);
@@ -161,9 +166,12 @@ void seedDays(DevServer &server)
              15 * 3600, false},
             {eggs, 30.0, 0.3, "fully_paid", "Hotel Kivu", "+254 722 000 333", 11 * 3600, true},
         };
-        for (const auto &s : daySales) {
+        int order = 0;
+        for (const auto &planned : daySales) {
+            auto s = planned;
             if (!s.produce || (s.euros && (wave % 3 != 0 || !eur)))
                 continue; // the hotel buys every third day, and pays in euros
+            s.secondOfDay = happened(day, s.secondOfDay, order++);
             const double total = std::round(s.quantity * s.price * 100) / 100;
             const std::string status = s.status;
             const double paid = status == "fully_paid" ? total : status == "partially_paid" ? std::round(total * 40) / 100 : 0.0;
@@ -223,8 +231,9 @@ void seedDays(DevServer &server)
         // A visitor every fourth day and yesterday, who came and went; today one who has not left yet; and one
         // expected tomorrow.
         const auto visit = [&](qint64 visitDay, const Visitor &who, int arrivalHour, int stayMinutes) {
+            const qint64 second = visitDay == today ? happened(visitDay, arrivalHour * 3600, 3) : arrivalHour * 3600;
             const qint64 arrival =
-                QDateTime(QDate(2020, 1, 1).addDays(visitDay), QTime(arrivalHour, 0)).toSecsSinceEpoch();
+                QDateTime(QDate(2020, 1, 1).addDays(visitDay), QTime(0, 0).addSecs(int(second))).toSecsSinceEpoch();
             FarmVisit &row = visits.emplace_back();
             row.set_visit_id(visitId++);
             row.set_visit_date(visitDay);
@@ -238,7 +247,7 @@ void seedDays(DevServer &server)
                 row.set_departure_time(arrival + stayMinutes * 60);
             row.set_authorized_by(1);
             row.set_farm_id(DemoFarmId);
-            row.set_created_at(std::min(stampOf(visitDay, arrivalHour * 3600), stampNow));
+            row.set_created_at(std::min(stampOf(visitDay, second), stampNow));
             row.set_updated_at(row.created_at());
         };
         const Visitor &who = Visitors[std::size_t(day) % std::size(Visitors)];

@@ -141,6 +141,19 @@ TEST(ProduceSales, ASalesReportIsFoundByItsSaleIdValue)
               isoText(db::dateFromSecondsSince2020(db::secondsSince2020(f.now) - 3 * 3600 + 72 * 3600)));
 }
 
+TEST(ProduceSales, TheReportsOfAPageAreLookedUpBySaleId)
+{
+    // Sorting or a text match would walk every report of the farm, one scan for the page or one per sale.
+    SalesFarm f;
+    QStringList plan;
+    for (const db::sql::Row &row :
+         f.database->customSelect(u"EXPLAIN QUERY PLAN "_s + produceSaleReportsSql(), {7, u"[12, 123]"_s}).get())
+        plan << *row.at(3).text();
+    const QString text = plan.join(u" | "_s);
+    EXPECT_TRUE(text.contains(u"local_data_reports_by_sale"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"USE TEMP B-TREE"_s)) << text.toStdString();
+}
+
 TEST(ProduceSales, FiltersAndPagesFollowCalendarDays)
 {
     SalesFarm f;

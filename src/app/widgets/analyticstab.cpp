@@ -109,7 +109,12 @@ private:
         m_request = m_spec.request(*farmId, *m_store);
         if (!m_request.spec)
             return;
-        const QString key = m_request.spec->dataKeys(m_request.inputs).front().key;
+        // A paged value is kept under its inputs without its page: the card reads the first page, whoever asked.
+        const dashboard::RequestSpec &spec = *m_request.spec;
+        m_readInputs = spec.paging == dashboard::Paging::offset
+                           ? m_request.inputs.without({spec.offsetInput, spec.limitInput})
+                           : m_request.inputs;
+        const QString key = spec.dataKeys(m_request.inputs).front().key;
         const bool moved = key != m_key;
         m_key = key;
         QCoro::connect(m_store->request(m_request), this, [] {});
@@ -126,9 +131,9 @@ private:
         if (!m_store || !m_request.spec)
             return;
         const dashboard::DashboardDataState &state = m_store->state();
-        const nlohmann::json *list = dashboard::readComputedData(state, m_key, &m_request.inputs);
+        const nlohmann::json *list = dashboard::readComputedData(state, m_key, &m_readInputs);
         if (!list || !list->is_array()) {
-            const bool failed = dashboard::computationStatusFor(state, m_key, &m_request.inputs) ==
+            const bool failed = dashboard::computationStatusFor(state, m_key, &m_readInputs) ==
                                 dashboard::ComputationStatus::error;
             addNote(m_t->translate(failed ? u"analyticsInterim.readFailed"_s : u"analyticsInterim.loading"_s));
             return;
@@ -163,6 +168,7 @@ private:
     QPointer<dashboard::DashboardDataStore> m_store;
     const farm::FarmDataStore &m_farmData;
     dashboard::DashboardRequest m_request;
+    dashboard::RequestInputs m_readInputs;
     QString m_key;
     QVBoxLayout *m_rows = nullptr;
 };
@@ -267,7 +273,7 @@ ListSpec stock(const std::shared_ptr<const locale::Translations> &t)
                 const QColor colour = level == u"High" ? look::Green : level == u"Medium" ? look::Amber : look::Red;
                 return ListLine{line.join(u" · "_s), detail.join(u" · "_s), colour};
             },
-            8};
+            12};
 }
 
 /// The farm dashboard's eight figures, today against yesterday, asked again whenever the farm data changes.

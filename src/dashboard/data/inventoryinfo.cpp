@@ -75,11 +75,11 @@ json computeInventoryInfo(db::FarmDatabase &database, qint64 farmId, qint64 limi
     QHash<qint64, const db::TypeRow *> typeById;
     for (const db::TypeRow &t : types)
         typeById.insert(t.typeId, &t);
-    // Served by local_inventories_by_created, read backwards.
+    // Served by local_inventories_by_created, read backwards; items added together newest id first.
     const auto rows = database
                           .customSelect(u"SELECT inventory_id, item_type_id, item_name, quantity, location, "
                                         "expiry_date, unit_cost, notes, created_at FROM inventories WHERE farm_id = ? "
-                                        "ORDER BY created_at DESC LIMIT ?"_s,
+                                        "ORDER BY created_at DESC, inventory_id DESC LIMIT ?"_s,
                                         {farmId, std::clamp<qint64>(limit, 1, kInventoryItemsShown)})
                           .get();
     json out = json::array();

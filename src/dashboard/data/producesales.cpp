@@ -10,6 +10,7 @@
 #include <QtCore/QSet>
 
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 using nlohmann::json;
@@ -122,18 +123,23 @@ QHash<qint64, SaleReport> readSaleReports(db::FarmDatabase &database, qint64 far
     QHash<qint64, SaleReport> out;
     if (saleIds.isEmpty())
         return out;
-    const QString saleId = QString::fromLatin1(db::kReportSaleIdExpression.data(),
-                                               qsizetype(db::kReportSaleIdExpression.size()));
-    const QString sql = u"SELECT "_s + saleId +
-                        u", report_id, created_at FROM data_reports WHERE farm_id = ? AND deleted_at IS NULL AND "_s +
-                        saleId +
-                        u" IN (SELECT value FROM json_each(?)) AND (CASE WHEN json_valid(raw_data_json) THEN "
-                        "json_extract(raw_data_json, '$.reportType') END) = 'ProduceSale' "
-                        "ORDER BY created_at DESC, report_id DESC"_s;
+    const QString sql = produceSaleReportsSql();
+    // No ORDER BY: sorting by creation would lead the planner to walk the reports by creation time (every report
+    // of the farm) instead of looking the few sale ids up; the newest of a sale is picked here.
     for (const db::sql::Row &row : database.customSelect(sql, {farmId, idListParameter(saleIds)}).get()) {
         const std::optional<qint64> sale = rowInteger(row, 0);
-        if (sale && !out.contains(*sale))
-            out.insert(*sale, {rowInteger(row, 1).value_or(0), rowInteger(row, 2)});
+        if (!sale)
+            continue;
+        const SaleReport found{rowInteger(row, 1).value_or(0), rowInteger(row, 2)};
+        const auto it = out.find(*sale);
+        const auto newer = [](const SaleReport &a, const SaleReport &b) {
+            return std::pair(a.createdAt.value_or(std::numeric_limits<qint64>::min()), a.reportId) >
+                   std::pair(b.createdAt.value_or(std::numeric_limits<qint64>::min()), b.reportId);
+        };
+        if (it == out.end())
+            out.insert(*sale, found);
+        else if (newer(found, *it))
+            *it = found;
     }
     return out;
 }
@@ -148,6 +154,16 @@ json textOr(const QHash<qint64, QString> &names, const std::optional<qint64> &id
 }
 
 } // namespace
+
+QString produceSaleReportsSql()
+{
+    const QString saleId = QString::fromLatin1(db::kReportSaleIdExpression.data(),
+                                               qsizetype(db::kReportSaleIdExpression.size()));
+    return u"SELECT "_s + saleId +
+           u", report_id, created_at FROM data_reports WHERE farm_id = ? AND deleted_at IS NULL AND "_s + saleId +
+           u" IN (SELECT value FROM json_each(?)) AND (CASE WHEN json_valid(raw_data_json) THEN "
+           "json_extract(raw_data_json, '$.reportType') END) = 'ProduceSale'"_s;
+}
 
 json listProduceSales(db::FarmDatabase &database, const ProduceSalesQuery &asked)
 {

@@ -33,6 +33,10 @@ struct ProduceSalesQuery {
 /// when it has none). Only lookups of this farm are used. Query errors reach the caller.
 nlohmann::json listProduceSales(db::FarmDatabase &database, const ProduceSalesQuery &query);
 
+/// The read of the reports of a page's sales (farm id, then the sale ids as a JSON list); its plan must look the
+/// sale ids up in local_data_reports_by_sale.
+QString produceSaleReportsSql();
+
 /// The produce-sales card (limit 5) and full view (pages of 20, optional produce type and day range). Every
 /// page and filter keeps its value under "produce_sales_<farm>": readers ask with their inputs.
 struct RequestProduceSalesData {
