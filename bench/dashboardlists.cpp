@@ -6,6 +6,7 @@
 #include "dashboard/data/inventoryinfo.h"
 #include "dashboard/data/overviewinfo.h"
 #include "dashboard/data/producesales.h"
+#include "dashboard/data/trends.h"
 #include "database/daynumbers.h"
 
 #include <QtCore/QFile>
@@ -56,6 +57,22 @@ std::size_t allVisits()
 std::size_t inventory()
 {
     return runJob(dashboard::toRequest(dashboard::RequestInventoryInfoData{kFarm, 50, {}}));
+}
+
+std::size_t feedWeightYear()
+{
+    return runJob(dashboard::toRequest(
+        dashboard::RequestFeedWeightTrendData{.farmId = kFarm, .chartType = u"past_12_months"_s}, context()));
+}
+std::size_t productionYear()
+{
+    return runJob(dashboard::toRequest(
+        dashboard::RequestProductionTrendChartData{.farmId = kFarm, .chartType = u"past_12_months"_s}, context()));
+}
+std::size_t healthYear()
+{
+    return runJob(dashboard::toRequest(
+        dashboard::RequestHealthTrendChartData{.farmId = kFarm, .chartType = u"past_12_months"_s}, context()));
 }
 
 /// The loaded lists the overview's info keys read, as the farm data store holds them.
@@ -156,6 +173,26 @@ public:
                     "created_at FROM inventories WHERE farm_id = ? ORDER BY created_at DESC LIMIT 50",
                     {kFarm});
     }
+    /// The rows a 12-month trend reads: the year's weight reports and per-animal records, or its health days.
+    std::size_t yearRows(const char *reportColumns, const char *animalColumns)
+    {
+        const qint64 today = db::dayNumberFromDate(QDateTime::currentDateTime());
+        const std::string reports = std::string("SELECT ") + reportColumns +
+                                    " FROM feed_produce_weight_reports WHERE farm_id = ? AND report_date BETWEEN ? AND ?";
+        const std::string animals = std::string("SELECT ") + animalColumns +
+                                    " FROM animal_feed_produce_weight_directs WHERE farm_id = ? AND report_date BETWEEN ? AND ?";
+        return rows(reports.c_str(), {kFarm, today - 395, today}) + rows(animals.c_str(), {kFarm, today - 395, today});
+    }
+    std::size_t healthYear()
+    {
+        const qint64 today = db::dayNumberFromDate(QDateTime::currentDateTime());
+        return rows("SELECT mortality_date, total_mortality_count FROM mortality_reports WHERE farm_id = ? AND "
+                    "mortality_date BETWEEN ? AND ?",
+                    {kFarm, today - 395, today}) +
+               rows("SELECT report_date, ill_animal_count FROM daily_health_statuses WHERE farm_id = ? AND report_date "
+                    "BETWEEN ? AND ? AND ill_animal_count > 0",
+                    {kFarm, today - 395, today});
+    }
     std::size_t animals() { return rows("SELECT animal_id, path_id, flock_id, animal_type_id FROM animals WHERE farm_id = ?", {kFarm}); }
 
 private:
@@ -166,6 +203,8 @@ struct Case {
     const char *name;
     std::size_t (*job)();
     std::size_t (*bare)(BareReader &);
+    /// The aim on the scale-10 farm, in milliseconds.
+    int aimMs = 50;
 };
 
 const std::vector<Case> &cases()
@@ -176,6 +215,15 @@ const std::vector<Case> &cases()
         {"farm visits, all by length", &allVisits, [](BareReader &r) { return r.visits(dashboard::kMaxListedVisits); }},
         {"stock card (50)", &inventory, [](BareReader &r) { return r.inventory(); }},
         {"overview info, farm and building", &overviewInfo, [](BareReader &r) { return r.animals(); }},
+        {"feed and weight trend, 12 months", &feedWeightYear,
+         [](BareReader &r) {
+             return r.yearRows("report_date, feed_quantities, feed_animal_count, animal_count, avg_weight",
+                               "report_date, feed_quantities, weight");
+         }, 150},
+        {"production trend, 12 months", &productionYear,
+         [](BareReader &r) { return r.yearRows("report_date, produce_quantities", "report_date, produce_quantities"); },
+         150},
+        {"health trend, 12 months", &healthYear, [](BareReader &r) { return r.healthYear(); }, 150},
     };
     return list;
 }
@@ -217,8 +265,8 @@ void printListSummary(int rounds)
             bare.push_back(secondsOf([&] { rows = c.bare(reader); }));
             job.push_back(secondsOf([&] { entries = c.job(); }));
         }
-        std::printf("%-34s job %.1f ms (aim: at most 50; %zu entries), bare SELECT %.2f ms (%zu rows)\n", c.name,
-                    median(job) * 1000, entries, median(bare) * 1000, rows);
+        std::printf("%-34s job %.1f ms (aim: at most %d; %zu entries), bare SELECT %.2f ms (%zu rows)\n", c.name,
+                    median(job) * 1000, c.aimMs, entries, median(bare) * 1000, rows);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The dashboard's list figures (produce sales, farm visits, stock, the overview's info keys) on the benchmark
-// farm, each beside a bare sqlite3 SELECT of the same rows, and the timing helpers the dashboard benchmark
+// The dashboard's list figures (produce sales, farm visits, stock, the overview's info keys) and its 12-month
+// trends on the benchmark farm, each beside a bare sqlite3 SELECT of the same rows, and the timing helpers the dashboard benchmark
 // shares.
 
 #include "database/farmdatabase.h"
@@ -31,7 +31,7 @@ double secondsOf(Fn &&fn)
 /// Registers the list cases with Google Benchmark, on the farm stored in `options`' file.
 void registerListBenchmarks(const db::FarmDatabaseOptions &options);
 /// Runs `rounds` alternating rounds of each list job and its bare SELECT and prints their medians beside the
-/// aim (each at most 50 ms on the scale-10 farm).
+/// aim (on the scale-10 farm each list at most 50 ms, each 12-month trend at most 150 ms).
 void printListSummary(int rounds);
 
 } // namespace tolvane::bench

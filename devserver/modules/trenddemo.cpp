@@ -153,7 +153,7 @@ void seedHistory(DevServer &server)
                 w.set_report_date(day);
                 auto *ration = w.add_feed_quantities();
                 ration->set_key(feed);
-                ration->set_amount(110.0 + double(spread(day, animal, 25)));
+                ration->set_amount(double(4500 + 2 * age) / 6 + double(spread(day, animal, 40))); // a coop's share
                 w.set_weight(double(1480 + age + spread(day, animal + 3, 120))); // grams
                 w.set_farm_id(DemoFarmId);
                 w.set_created_at(stampOf(day, 10 * 3600));
