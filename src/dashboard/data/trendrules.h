@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -126,7 +127,8 @@ bool parseQuantityMap(std::string_view text, Fn &&fn)
     skipBlanks(text);
     if (text.empty())
         return true;
-    // Checked whole first, so that a bad entry late in the map leaves it empty rather than half read.
+    // Read whole before any entry is handed on, so that a bad entry late in the map leaves it empty rather than
+    // half read.
     std::string_view probe = text;
     const auto walk = [](std::string_view &t, auto &&each) {
         if (!take(t, '{'))
@@ -155,9 +157,23 @@ bool parseQuantityMap(std::string_view text, Fn &&fn)
             return t.empty();
         }
     };
-    if (!walk(probe, [](qint64, double) {}))
+    // One pass for the usual few entries (kept aside until the whole text has proven good), two for a long map.
+    std::array<std::pair<qint64, double>, 16> entries;
+    std::size_t count = 0;
+    bool overflow = false;
+    if (!walk(probe, [&](qint64 key, double value) {
+            if (count < entries.size())
+                entries[count++] = {key, value};
+            else
+                overflow = true;
+        }))
         return false;
-    walk(text, fn);
+    if (overflow) {
+        walk(text, fn);
+        return true;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        fn(entries[i].first, entries[i].second);
     return true;
 }
 

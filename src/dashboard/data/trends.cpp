@@ -164,20 +164,27 @@ std::vector<double> productionByDay(db::FarmDatabase &database, qint64 farmId, q
         if (quantity > 0) // nothing produced, or a correction below 0: no point of its own
             days[std::size_t(day - w.firstDay)] += quantity;
     };
+    // Rows whose map cannot name the type (its id and the closing quote of a key appear nowhere) add nothing: SQLite
+    // leaves them out before they are read.
+    const QString key = QString::number(produceTypeId) + u'"';
+    const auto withKey = [&](std::vector<db::sql::Value> args) {
+        args.insert(args.begin() + 3, key);
+        return args;
+    };
     if (scope.reports) {
         readSource("production reports", [&] {
             streamRows(database,
                        sourceSql("r.report_date, r.produce_quantities", "feed_produce_weight_reports", "r",
-                                 *scope.reports, " AND r.produce_quantities IS NOT NULL"),
-                       sourceArgs(farmId, w, *scope.reports), add);
+                                 *scope.reports, " AND instr(r.produce_quantities, ?) > 0"),
+                       withKey(sourceArgs(farmId, w, *scope.reports)), add);
         });
     }
     if (scope.animals) {
         readSource("per-animal production", [&] {
             streamRows(database,
                        sourceSql("d.report_date, d.produce_quantities", "animal_feed_produce_weight_directs", "d",
-                                 *scope.animals, " AND d.produce_quantities IS NOT NULL"),
-                       sourceArgs(farmId, w, *scope.animals), add);
+                                 *scope.animals, " AND instr(d.produce_quantities, ?) > 0"),
+                       withKey(sourceArgs(farmId, w, *scope.animals)), add);
         });
     }
     return days;
