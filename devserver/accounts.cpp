@@ -1,6 +1,9 @@
 #include "devserver/accounts.h"
 
 #include "devserver/devserver.h"
+#include "devserver/endedsessions.h"
+
+#include <QtCore/QPointer>
 
 #include <memory>
 
@@ -26,9 +29,14 @@ void install(DevServer &server)
         {u"/user/selectFarm"_s, &AccountsService::selectFarm},
         {u"/user/authenticateWithoutFarm"_s, &AccountsService::authenticateWithoutFarm},
     };
+    QPointer<DevServer> guard(&server);
     for (const auto &[path, endpoint] : endpoints) {
-        server.route(u"POST"_s, path, [service, endpoint](const Request &request) {
-            return ((*service).*endpoint)(request);
+        server.route(u"POST"_s, path, [service, endpoint, guard](const Request &request) {
+            Response response = ((*service).*endpoint)(request);
+            // A password reset or a replayed refresh token ends sessions: their open sockets go with them.
+            if (guard)
+                closeEndedSessions(*guard);
+            return response;
         });
     }
     server.route(u"GET"_s, u"/api/affiliate/validate-code/<code>"_s,

@@ -160,8 +160,14 @@ void AccountsService::setUp()
         {DemoEmail, u"demo"_s, u"Demo Farmer"_s, u"FarmOwner"_s},
         {DemoManagerEmail, u"demo-manager"_s, u"Peter Otieno"_s, u"FarmManager"_s},
         {DemoWorkerEmail, u"demo-worker"_s, u"John Kamau"_s, u"Worker"_s},
+        // The employment module's demo requests: an applicant, an employee to admit, a farmless job seeker and
+        // the owner of the farm that offers the job seeker work.
+        {DemoApplicantEmail, u"amina"_s, u"Amina Hassan"_s, u"Worker"_s},
+        {DemoEmployeeEmail, u"joseph"_s, u"Joseph Otieno"_s, u"Worker"_s},
+        {DemoJobSeekerEmail, u"jobseeker"_s, u"Faith Chebet"_s, u"Worker"_s},
+        {DemoDairyOwnerEmail, u"sunrise"_s, u"Daniel Mutua"_s, u"FarmOwner"_s},
     };
-    // One hash for the three: they share a documented password, and each hash costs a noticeable part of a start.
+    // One hash for them all: they share a documented password, and each hash costs a noticeable part of a start.
     const QString hash = hashPassword(password);
     for (const auto &demo : demoUsers) {
         const QString email = QString::fromUtf16(demo.email);
@@ -175,6 +181,7 @@ void AccountsService::setUp()
                                                                : QString()));
     printLine(u"Demo manager: %1, demo worker: %2 (the same password)"_s.arg(QString::fromUtf16(DemoManagerEmail),
                                                                              QString::fromUtf16(DemoWorkerEmail)));
+    printLine(u"Demo job seeker: %1 (the same password)"_s.arg(QString::fromUtf16(DemoJobSeekerEmail)));
 }
 
 qint64 AccountsService::setting(const QString &key, qint64 fallback)

@@ -84,6 +84,10 @@ public:
     static constexpr char16_t DemoEmail[] = u"demo@tolvane.local";
     static constexpr char16_t DemoManagerEmail[] = u"demo-manager@tolvane.local";
     static constexpr char16_t DemoWorkerEmail[] = u"demo-worker@tolvane.local";
+    static constexpr char16_t DemoApplicantEmail[] = u"amina@tolvane.local";
+    static constexpr char16_t DemoEmployeeEmail[] = u"joseph@tolvane.local";
+    static constexpr char16_t DemoJobSeekerEmail[] = u"jobseeker@tolvane.local";
+    static constexpr char16_t DemoDairyOwnerEmail[] = u"sunrise@tolvane.local";
 
 private:
     struct FarmChoice {

@@ -167,6 +167,40 @@ void AccountsStore::addFarmMember(qint64 userId, const FarmMembership &farm)
               {userId, farm.farmId, farm.name, farm.type, farm.role});
 }
 
+void AccountsStore::removeFarmMember(qint64 userId, qint64 farmId)
+{
+    m_db.exec("DELETE FROM account_farm_members WHERE user_id = ? AND farm_id = ?", {userId, farmId});
+    m_db.exec("UPDATE account_users SET last_farm_id = NULL WHERE id = ? AND last_farm_id = ?", {userId, farmId});
+}
+
+std::vector<User> AccountsStore::searchUsers(const QString &likePattern, qint64 excluding, int limit)
+{
+    std::vector<User> users;
+    for (const SqlRow &row : m_db.query("SELECT id FROM account_users WHERE id <> ?"
+                                        " AND (username LIKE ? ESCAPE '\\' OR alias LIKE ? ESCAPE '\\')"
+                                        " ORDER BY alias COLLATE NOCASE, id LIMIT ?",
+                                        {excluding, likePattern, likePattern, limit})) {
+        if (std::optional<User> user = userById(row[u"id"_s].toInt()))
+            users.push_back(std::move(*user));
+    }
+    return users;
+}
+
+std::vector<FarmMembership> AccountsStore::searchFarms(const QString &likePattern, qint64 memberId, int limit)
+{
+    std::vector<FarmMembership> farms;
+    for (const SqlRow &row : m_db.query(
+             "SELECT farm_id, farm_name, farm_type, farm_role FROM account_farm_members"
+             " WHERE lower(replace(farm_role, '_', '')) IN ('farmowner', 'owner') AND farm_name LIKE ? ESCAPE '\\'"
+             " AND farm_id NOT IN (SELECT farm_id FROM account_farm_members WHERE user_id = ?)"
+             " GROUP BY farm_id ORDER BY farm_name COLLATE NOCASE, farm_id LIMIT ?",
+             {likePattern, memberId, limit})) {
+        farms.push_back({row[u"farm_id"_s].toInt(), row[u"farm_name"_s].toText(), row[u"farm_type"_s].toText(),
+                         row[u"farm_role"_s].toText()});
+    }
+    return farms;
+}
+
 void AccountsStore::removeFarm(qint64 farmId)
 {
     m_db.exec("DELETE FROM account_farm_members WHERE farm_id = ?", {farmId});

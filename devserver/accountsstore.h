@@ -86,6 +86,12 @@ public:
 
     std::vector<FarmMembership> farmsOf(qint64 userId);
     void addFarmMember(qint64 userId, const FarmMembership &farm);
+    /// Ends one membership (a staff member removed from the farm).
+    void removeFarmMember(qint64 userId, qint64 farmId);
+    /// Users whose user name or alias matches `likePattern` (escaped with "\\"), `excluding` left out, by alias.
+    std::vector<User> searchUsers(const QString &likePattern, qint64 excluding, int limit);
+    /// Farms (by their owner's membership) whose name matches `likePattern`, leaving out those `memberId` belongs to.
+    std::vector<FarmMembership> searchFarms(const QString &likePattern, qint64 memberId, int limit);
     /// Ends every membership of a deleted farm and forgets it as anyone's last farm.
     void removeFarm(qint64 farmId);
     /// The largest farm id any membership names; 0 when there is none.

@@ -114,6 +114,16 @@ FarmAccess requireMember(DevServer &server, accounts::Identity caller, qint64 fa
 FarmAccess requireRole(DevServer &server, accounts::Identity caller, qint64 farmId,
                        std::initializer_list<FarmRole> allowed, const QString &action);
 
+class Body;
+
+/// Applies an operation once per client request id. A body whose "clientRequestId" this caller already had
+/// answered with success on this farm gets that answer again and `apply` does not run: a request the client
+/// sent again after losing its reply (or replayed from its queue) is stored once. Otherwise `apply` runs and a
+/// success is kept; a refusal is not, so the request may be sent again once it can succeed. A body without the
+/// id is applied as it comes.
+Response answerOnce(DevServer &server, const FarmAccess &access, const Body &body,
+                    const std::function<Response()> &apply);
+
 /// The JSON object body of a request, read field by field. Each reader returns nullopt for a missing or null
 /// field and throws Refusal 400 naming the field when it has the wrong type or is out of bounds.
 class Body

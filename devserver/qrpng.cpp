@@ -44,6 +44,20 @@ QByteArray chunk(const char *type, const QByteArray &data)
     return bigEndian(static_cast<quint32>(data.size())) + typed + bigEndian(crc32(typed));
 }
 
+/// The PNG around filtered rows: colour type 0 (grey) or 2 (RGB), eight bits per sample.
+QByteArray pngOf(int width, int height, char colourType, const QByteArray &rows)
+{
+    // qCompress writes a zlib stream behind a four-byte length of its own.
+    const QByteArray zlib = qCompress(rows, 6).mid(4);
+    QByteArray header = bigEndian(static_cast<quint32>(width)) + bigEndian(static_cast<quint32>(height));
+    header.append('\x08'); // bit depth
+    header.append(colourType);
+    header.append('\x00'); // deflate
+    header.append('\x00'); // adaptive filtering
+    header.append('\x00'); // no interlace
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlib) + chunk("IEND", {});
+}
+
 struct FreeCode {
     void operator()(QRcode *code) const { QRcode_free(code); }
 };
@@ -74,16 +88,20 @@ QByteArray qrPng(const QString &text, int moduleSize)
             pixels.append(dark ? '\0' : '\xff');
         }
     }
-    // qCompress writes a zlib stream behind a four-byte length of its own.
-    const QByteArray zlib = qCompress(pixels, 9).mid(4);
+    return pngOf(side, side, 0, pixels);
+}
 
-    QByteArray header = bigEndian(static_cast<quint32>(side)) + bigEndian(static_cast<quint32>(side));
-    header.append('\x08'); // bit depth
-    header.append('\x00'); // grey
-    header.append('\x00'); // deflate
-    header.append('\x00'); // adaptive filtering
-    header.append('\x00'); // no interlace
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlib) + chunk("IEND", {});
+QByteArray rgbPng(int width, int height, const QByteArray &rgb)
+{
+    if (width < 1 || height < 1 || rgb.size() != qsizetype(width) * height * 3)
+        return {};
+    QByteArray pixels;
+    pixels.reserve((qsizetype(width) * 3 + 1) * height);
+    for (int y = 0; y < height; ++y) {
+        pixels.append('\0');
+        pixels.append(rgb.constData() + qsizetype(y) * width * 3, qsizetype(width) * 3);
+    }
+    return pngOf(width, height, 2, pixels);
 }
 
 } // namespace tolvane::devserver

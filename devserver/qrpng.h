@@ -10,4 +10,8 @@ namespace tolvane::devserver {
 /// so the server stays free of the display stack.
 QByteArray qrPng(const QString &text, int moduleSize = 6);
 
+/// A PNG image of 8-bit RGB pixels, `rgb` holding `width` * `height` * 3 bytes row by row; empty when the sizes
+/// do not match.
+QByteArray rgbPng(int width, int height, const QByteArray &rgb);
+
 } // namespace tolvane::devserver

@@ -1,6 +1,8 @@
 #include "devserver/sessionendpoint.h"
 
 #include "devserver/accountsservice.h"
+#include "devserver/accountsstore.h"
+#include "devserver/endedsessions.h"
 #include "devserver/devserver.h"
 #include "devserver/farmstore.h"
 #include "devserver/logging.h"
@@ -27,6 +29,24 @@ std::optional<QString> headerText(const SocketConnection &connection, QByteArray
 json notice(const char *type, const QString &message)
 {
     return json{{"type", type}, {"message", message.toStdString()}};
+}
+
+/// The server session an accepted socket's refresh token belongs to, kept on the connection.
+constexpr char SessionIdProperty[] = "tolvaneSessionId";
+
+/// Whether the server session of an accepted socket still holds.
+bool sessionHolds(DevServer &server, const SocketConnection &connection)
+{
+    const QString id = connection.property(SessionIdProperty).toString();
+    if (id.isEmpty())
+        return false;
+    try {
+        const std::optional<accounts::Session> session = accounts::AccountsStore(server.database()).session(id);
+        return session && !session->revoked;
+    } catch (const std::exception &e) {
+        qCWarning(lcDevServer) << "a session could not be looked up:" << e.what();
+    }
+    return false;
 }
 
 } // namespace
@@ -97,6 +117,7 @@ void SessionEndpoint::onConnected(SocketConnection &connection)
     }
     request.claims = identity.claims;
 
+    bool farmLeftOut = false;
     if (const std::optional<QString> farm = headerText(connection, "selectedfarmid")) {
         bool ok = false;
         const qint64 id = farm->toLongLong(&ok);
@@ -104,7 +125,11 @@ void SessionEndpoint::onConnected(SocketConnection &connection)
             refuse(connection, notice("connection_error", u"Invalid selected farm id"_s), BadRequestClose);
             return;
         }
-        request.selectedFarmId = id;
+        // Only a farm of the user is confirmed; any other is left out (its sync would be refused anyway).
+        if (isFarmMember(m_server.database(), request.userId, id))
+            request.selectedFarmId = id;
+        else
+            farmLeftOut = true;
     }
     request.accessMapVersion = headerText(connection, "accessmapversion");
     request.clientVersion = headerText(connection, "clientversion");
@@ -112,6 +137,7 @@ void SessionEndpoint::onConnected(SocketConnection &connection)
 
     m_accepted.append(request);
     m_userOf.insert(connection.id(), request.userId);
+    connection.setProperty(SessionIdProperty, identity.session.id);
     const quint64 id = connection.id();
     connect(&connection, &SocketConnection::closed, this, [this, id] { m_userOf.remove(id); });
     qCDebug(lcDevServer) << "session" << id << "accepted";
@@ -127,6 +153,10 @@ void SessionEndpoint::onConnected(SocketConnection &connection)
         announcement = m_announcer(request, connection);
     } else {
         announcement = defaultAnnouncement(request);
+        if (farmLeftOut) {
+            (*announcement)["code"] = "FARM_SELECTION_REQUIRED";
+            (*announcement)["needsFarmSelection"] = true;
+        }
         addAccessToAnnouncement(m_server, *announcement);
         addFarmDataToAnnouncement(m_server, *announcement);
     }
@@ -150,7 +180,7 @@ QList<SocketConnection *> SessionEndpoint::sessionsOf(const QString &userId) con
     QList<SocketConnection *> sessions;
     for (SocketConnection *connection : m_server.sockets()) {
         const auto it = m_userOf.constFind(connection->id());
-        if (it != m_userOf.constEnd() && (userId.isEmpty() || *it == userId))
+        if (it != m_userOf.constEnd() && (userId.isEmpty() || *it == userId) && sessionHolds(m_server, *connection))
             sessions.append(connection);
     }
     return sessions;
@@ -159,7 +189,7 @@ QList<SocketConnection *> SessionEndpoint::sessionsOf(const QString &userId) con
 std::optional<QString> SessionEndpoint::userOf(const SocketConnection &connection) const
 {
     const auto it = m_userOf.constFind(connection.id());
-    if (it == m_userOf.constEnd())
+    if (it == m_userOf.constEnd() || !sessionHolds(m_server, connection))
         return std::nullopt;
     return *it;
 }
@@ -194,6 +224,21 @@ int SessionEndpoint::closeSessionsOf(const QString &userId, int code, const QStr
     for (SocketConnection *connection : sessions)
         connection->close(code, reason);
     return static_cast<int>(sessions.size());
+}
+
+int closeEndedSessions(DevServer &server)
+{
+    int closed = 0;
+    for (SocketConnection *connection : server.sockets()) {
+        if (!connection->isOpen() || connection->property(SessionIdProperty).toString().isEmpty()
+            || sessionHolds(server, *connection))
+            continue;
+        qCDebug(lcDevServer) << "session" << connection->id() << "was ended by the server: its socket closes";
+        connection->sendJson(json{{"type", "connection_established"}, {"code", 401}});
+        connection->close(SessionEndpoint::RefusedClose, u"The session has ended"_s);
+        ++closed;
+    }
+    return closed;
 }
 
 } // namespace tolvane::devserver

@@ -257,7 +257,9 @@ FarmRows buildFarm(const FarmPlan &plan, qint64 farmId, const accounts::User &ow
         for (int n = 1; n <= count; ++n) {
             Coop &c = addRecord(rows.coops, farmId, at);
             c.set_coop_id(qint64(rows.coops.size()));
-            c.set_coop_name("Coop " + std::to_string(n));
+            // The names the structure designer showed: a coop is named after the section or building it is in.
+            const QString parent = !place.section.isEmpty() ? place.section : place.building;
+            c.set_coop_name((parent.isEmpty() ? QString() : parent + u' ').toStdString() + "Coop " + std::to_string(n));
             c.set_path_id(path(building, section, c.coop_id()));
         }
     }

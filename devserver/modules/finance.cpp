@@ -342,17 +342,20 @@ Response createTransaction(DevServer &server, const Request &request)
     const accounts::Identity caller = ops::authenticate(server, request);
     const Body body(request);
     ops::FarmAccess access = financeAccess(server, caller, body.requiredId("farmId"));
-    Transaction transaction = readTransaction(access, body, Transaction{}, true);
-    transaction.set_farm_id(access.farmId);
-    transaction.set_created_at(ops::rowStamp());
-    transaction.set_updated_at(transaction.created_at());
-    transaction.set_transaction_id(access.store.nextId(access.farmId, "transactions"));
-    Balances balances(access);
-    balances.add(transaction, +1);
-    ops::Reply reply(access.store, access.farmId);
-    reply.write("transactions", {&transaction});
-    balances.writeTo(reply);
-    return reply.response(u"Transaction created successfully"_s, Status::Created);
+    // A transaction sent again under its client request id (after the reply was lost) is recorded once.
+    return ops::answerOnce(server, access, body, [&] {
+        Transaction transaction = readTransaction(access, body, Transaction{}, true);
+        transaction.set_farm_id(access.farmId);
+        transaction.set_created_at(ops::rowStamp());
+        transaction.set_updated_at(transaction.created_at());
+        transaction.set_transaction_id(access.store.nextId(access.farmId, "transactions"));
+        Balances balances(access);
+        balances.add(transaction, +1);
+        ops::Reply reply(access.store, access.farmId);
+        reply.write("transactions", {&transaction});
+        balances.writeTo(reply);
+        return reply.response(u"Transaction created successfully"_s, Status::Created);
+    });
 }
 
 Response updateTransaction(DevServer &server, const Request &request)

@@ -152,9 +152,18 @@ std::optional<qint64> birthDay(const json &value)
     return dayNumber(date);
 }
 
+Response addAnimalsOnce(const Request &request, FlockRequest &asked);
+
+/// Animals sent again under the same client request id (after the reply was lost) are added once.
 Response addAnimals(DevServer &server, const Request &request)
 {
     FlockRequest asked = flockRequest(server, request, u"add animals"_s);
+    return ops::answerOnce(server, asked.access, ops::Body(request),
+                           [&] { return addAnimalsOnce(request, asked); });
+}
+
+Response addAnimalsOnce(const Request &request, FlockRequest &asked)
+{
     ops::FarmAccess &access = asked.access;
     Flock &flock = asked.flock;
     const qint64 farmId = asked.farmId;

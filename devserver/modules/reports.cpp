@@ -66,11 +66,49 @@ struct Report {
     qint64 time = 0;
     qint64 reportedBy = 0;
     json created = json::object();
+    /// What the report changed in rows it did not create, so that its deletion takes back exactly that.
+    json undo = json::array();
 
     qint64 farmId() const { return access.farmId; }
     FarmStore &store() const { return access.store; }
     qint64 nextId(const char *table) const { return access.store.nextId(access.farmId, table); }
     void createdRow(const char *table, qint64 id) { created[table].push_back(id); }
+    /// `delta` was added to the stock row (negative: taken from it).
+    void changedStock(const Inventory &row, qint64 delta)
+    {
+        undo.push_back({{"table", "inventory"}, {"id", row.inventory_id()}, {"quantity", delta}});
+    }
+    void changedBalance(qint64 accountId, double delta)
+    {
+        undo.push_back({{"table", "accounts"}, {"id", accountId}, {"balance", delta}});
+    }
+    void changedAnimal(const Animal &before)
+    {
+        undo.push_back({{"table", "animals"}, {"id", before.animal_id()}, {"status", before.status()}});
+    }
+    void changedFlockCount(qint64 flockId, qint64 delta)
+    {
+        undo.push_back({{"table", "flocks"}, {"id", flockId}, {"count", delta}});
+    }
+    /// The report's share of a day row it merged into: the count it added (under `typeKey` of the row's count
+    /// map too, when set), the animals it added to the row's list and the note it appended.
+    void changedDay(const char *table, qint64 day, qint64 count, std::optional<qint64> typeKey, json addedAnimals,
+                    std::optional<std::string> note = std::nullopt)
+    {
+        json entry{{"table", table}, {"id", day}, {"count", count}, {"animals", std::move(addedAnimals)}};
+        if (typeKey)
+            entry["type"] = *typeKey;
+        if (note)
+            entry["note"] = *note;
+        undo.push_back(std::move(entry));
+    }
+    void changedSale(const ProduceSale &before)
+    {
+        undo.push_back({{"table", "produce_sales"},
+                        {"id", before.sale_id()},
+                        {"paid", before.paid_amount()},
+                        {"status", before.payment_status_id()}});
+    }
 
     /// A type id of the body: none when absent or 0; Refusal 400 unless it names a type of this farm.
     std::optional<qint64> typeId(const char *key) const
@@ -94,6 +132,23 @@ struct Report {
     }
     QString scopeType() const { return body.text("scopeType", 50).value_or(QString()); }
     qint64 scopeId() const { return body.integer("scopeId").value_or(0); }
+    /// Refusal 400 when the report names a building, section, coop, flock or animal the farm does not have.
+    void requirePlace(const QString &kind, qint64 id) const
+    {
+        static const std::map<QString, std::string> tables{{u"Building"_s, "buildings"}, {u"Section"_s, "sections"},
+                                                           {u"Coop"_s, "coops"},         {u"Flock"_s, "flocks"},
+                                                           {u"Animal"_s, "animals"}};
+        const auto table = tables.find(kind);
+        if (table == tables.end())
+            return;
+        if (id <= 0 || !store().rowPayload(farmId(), table->second, std::to_string(id)))
+            Body::refuse(u"%1 %2 is not part of this farm"_s.arg(kind).arg(id));
+    }
+    void requireScope() const
+    {
+        if (body.has("scopeId") && !body.isEmpty("scopeId"))
+            requirePlace(scopeType(), scopeId());
+    }
     /// The animals of "affectedAnimalIds" as stored; Refusal 400 for an id that is no animal of this farm.
     std::vector<Animal> animals(const char *key) const
     {
@@ -131,8 +186,12 @@ Report openReport(DevServer &server, const Request &request)
         Body::refuse(u"\"reportDate\" is out of range"_s);
     report.time = std::clamp<qint64>(report.body.integer("reportTime").value_or(0), 0, 86399);
     report.reportedBy = report.body.integer("reportedBy").value_or(1);
+    report.requireScope();
     return report;
 }
+
+/// The member of a report's affected rows that lists what it changed in rows it did not create.
+constexpr const char *UndoKey = "changed";
 
 /// Adds the report's data_reports row and answers with everything written. `extra` joins the stored map (the
 /// ids the server gave, which a later reversal looks the report up by).
@@ -146,7 +205,10 @@ Response finish(Report &report, ops::Reply &reply, const QString &message, const
     row.set_report_type_id(0);
     row.set_reported_by_staff_id(report.reportedBy);
     row.set_raw_data_json(raw.dump());
-    row.set_affected_rows_json(report.created.dump());
+    json affected = report.created;
+    if (!report.undo.empty())
+        affected[UndoKey] = report.undo;
+    row.set_affected_rows_json(affected.dump());
     row.set_report_date(report.day);
     row.set_report_time(report.time);
     row.set_farm_id(report.farmId());
@@ -156,10 +218,13 @@ Response finish(Report &report, ops::Reply &reply, const QString &message, const
     return reply.response(message);
 }
 
-void addUnique(google::protobuf::RepeatedField<int64_t> &ids, qint64 id)
+/// Adds `id` unless the list has it; whether it was added.
+bool addUnique(google::protobuf::RepeatedField<int64_t> &ids, qint64 id)
 {
-    if (std::find(ids.begin(), ids.end(), id) == ids.end())
-        ids.Add(id);
+    if (std::find(ids.begin(), ids.end(), id) != ids.end())
+        return false;
+    ids.Add(id);
+    return true;
 }
 
 /// A JSON object text with `amount` added under `key`.
@@ -269,13 +334,16 @@ Response sanitation(DevServer &server, const Request &request)
                                                                  std::to_string(report.day))
                                     .value_or(DailyHealthStatus{});
         day.set_report_date(report.day);
+        json added = json::array();
         for (const Animal &a : animals)
-            addUnique(*day.mutable_affected_animals_ids(), a.animal_id());
+            if (addUnique(*day.mutable_affected_animals_ids(), a.animal_id()))
+                added.push_back(a.animal_id());
         day.set_farm_id(report.farmId());
         day.set_updated_at(stamp());
         if (!day.has_created_at())
             day.set_created_at(stamp());
         reply.write("daily_health_status", {&day});
+        report.changedDay("daily_health_status", report.day, 0, std::nullopt, std::move(added));
         return finish(report, reply, u"Health status created"_s);
     }
     report.typeId("sanitationTypeId");
@@ -321,24 +389,31 @@ Response illness(DevServer &server, const Request &request)
                                 .value_or(DailyHealthStatus{});
     day.set_report_date(report.day);
     day.set_ill_animal_count(day.ill_animal_count() + count);
+    json added = json::array();
     for (const Animal &a : animals)
-        addUnique(*day.mutable_affected_animals_ids(), a.animal_id());
+        if (addUnique(*day.mutable_affected_animals_ids(), a.animal_id()))
+            added.push_back(a.animal_id());
     if (illnessType)
         day.set_illness_type_counts_json(addedTo(day.illness_type_counts_json(), std::to_string(*illnessType), count));
+    std::optional<std::string> note;
     if (const std::optional<QString> symptoms = report.body.text("symptoms", MaxText); symptoms && !symptoms->isEmpty()) {
         json notes = json::parse(day.symptoms_notes_json().empty() ? "[]" : day.symptoms_notes_json(), nullptr, false);
         if (!notes.is_array())
             notes = json::array();
-        notes.push_back(symptoms->toStdString());
+        note = symptoms->toStdString();
+        notes.push_back(*note);
         day.set_symptoms_notes_json(notes.dump());
     }
+    report.changedDay("daily_health_status", report.day, count, illnessType, std::move(added), note);
     day.set_farm_id(report.farmId());
     day.set_updated_at(stamp());
     if (!day.has_created_at())
         day.set_created_at(stamp());
     reply.write("daily_health_status", {&day});
-    for (Animal &a : animals)
+    for (Animal &a : animals) {
+        report.changedAnimal(a);
         markIll(a);
+    }
     if (!animals.empty())
         reply.write("animals", pointers(animals));
     reply.set("affectedAnimalIds", idsOf(animals));
@@ -393,8 +468,11 @@ Response mortality(DevServer &server, const Request &request)
     day.set_total_mortality_count(day.total_mortality_count() + count);
     if (cause)
         day.set_mortality_cause_counts_json(addedTo(day.mortality_cause_counts_json(), std::to_string(*cause), count));
+    json added = json::array();
     for (const Animal &a : animals)
-        addUnique(*day.mutable_affected_animals_ids(), a.animal_id());
+        if (addUnique(*day.mutable_affected_animals_ids(), a.animal_id()))
+            added.push_back(a.animal_id());
+    report.changedDay("mortality_reports", report.day, count, cause, std::move(added));
     day.set_reported_by(report.reportedBy);
     day.set_farm_id(report.farmId());
     day.set_updated_at(stamp());
@@ -407,6 +485,7 @@ Response mortality(DevServer &server, const Request &request)
     for (Animal &a : animals) {
         if (a.status() & 1)
             ++lost[a.flock_id()];
+        report.changedAnimal(a);
         markDead(a);
     }
     if (animals.empty() && report.scopeType() == u"Flock"_s)
@@ -416,7 +495,9 @@ Response mortality(DevServer &server, const Request &request)
         std::optional<Flock> flock = ops::readRow<Flock>(report.store(), report.farmId(), "flocks", std::to_string(flockId));
         if (!flock)
             continue;
-        flock->set_current_animal_count(std::max<qint64>(0, flock->current_animal_count() - dead));
+        const qint64 before = flock->current_animal_count();
+        flock->set_current_animal_count(std::max<qint64>(0, before - dead));
+        report.changedFlockCount(flockId, flock->current_animal_count() - before);
         flock->set_updated_at(stamp());
         flocks.push_back(std::move(*flock));
     }
@@ -546,9 +627,9 @@ std::optional<Inventory> stockAfterUpdate(Report &report, const ItemMovement &mo
         arrived.set_location(place);
         arrived.set_farm_id(report.farmId());
         arrived.set_created_at(stamp());
-        report.createdRow("inventory", id);
     }
     arrived.set_quantity(arrived.quantity() + std::llround(movement.quantity()));
+    report.changedStock(arrived, std::llround(movement.quantity()));
     arrived.set_updated_at(stamp());
     return arrived;
 }
@@ -566,6 +647,7 @@ Response updateTransferStatus(Report &report)
     if (!movement || movement->status_id() == 0
         || (movement->status_id() != pending && movement->status_id() != inTransit))
         Body::refuse(u"Transfer %1 is no open transfer of this farm"_s.arg(movementId));
+    const ItemMovement before = *movement;
     const QString action = report.body.text("transferAction", 50).value_or(QString());
     if (action == u"mark_delivered"_s) {
         const qint64 code = movement->delivery_verification_code();
@@ -583,6 +665,7 @@ Response updateTransferStatus(Report &report)
     } else {
         Body::refuse(u"\"transferAction\" is none of update_location, mark_delivered and report_lost"_s);
     }
+    report.undo.push_back({{"table", "item_movements"}, {"id", movementId}, {"status", before.status_id()}});
     movement->set_updated_at(stamp());
     reply.write("item_movements", {&*movement});
     if (const std::optional<Inventory> stock = stockAfterUpdate(report, *movement, action == u"mark_delivered"_s))
@@ -597,6 +680,7 @@ ItemMovement transferOf(Report &report, qint64 itemType, qint64 quantity)
     ItemMovement movement = movementOf(report, itemType, double(quantity), u"transfer"_s);
     const QString from = report.body.text("fromLocation", MaxText).value_or(QString());
     if (const auto place = placeOf(report, from)) {
+        report.requirePlace(from.section(u':', 0, 0), place->second);
         movement.set_from_scope_type_id(place->first);
         movement.set_from_scope_id(place->second);
     }
@@ -610,6 +694,7 @@ ItemMovement transferOf(Report &report, qint64 itemType, qint64 quantity)
         movement.set_external_receiver_name(parts.value(2).toStdString());
         movement.set_external_receiver_contact(parts.value(3).toStdString());
     } else if (const auto place = placeOf(report, to)) {
+        report.requirePlace(to.section(u':', 0, 0), place->second);
         if (from == to)
             Body::refuse(u"A transfer cannot go to the place it comes from"_s);
         movement.set_to_scope_type_id(place->first);
@@ -705,15 +790,16 @@ Response inventory(DevServer &server, const Request &request)
             item->set_location(place);
             item->set_farm_id(report.farmId());
             item->set_created_at(stamp());
-            report.createdRow("inventory", id);
         }
         item->set_quantity(item->quantity() + quantity);
+        report.changedStock(*item, quantity);
     } else {
         if (!item)
             Body::refuse(u"No stock of \"%1\" on this farm"_s.arg(QString::fromStdString(name)));
         if (quantity > item->quantity())
             Body::refuse(u"Only %1 of \"%2\" in stock"_s.arg(item->quantity()).arg(QString::fromStdString(name)));
         item->set_quantity(item->quantity() - quantity);
+        report.changedStock(*item, -quantity);
     }
     item->set_updated_at(stamp());
     const ItemMovement movement = action == u"transfer"_s ? transferOf(report, itemType, quantity)
@@ -733,13 +819,24 @@ Response inventory(DevServer &server, const Request &request)
     return finish(report, reply, action == u"transfer"_s ? u"Transfer started"_s : u"Inventory updated"_s);
 }
 
-/// A visit's arrival and departure are moments (seconds since 1970), taken when the server hears of them.
+/// The moment (seconds since 1970) of the report's own day and time of day, read in this server's time zone,
+/// which is the zone of the devices it serves; now for a report that names neither.
+qint64 reportMoment(const Report &report)
+{
+    if (!report.body.has("reportDate") && !report.body.has("reportTime"))
+        return QDateTime::currentSecsSinceEpoch();
+    const QDate date = QDate(2020, 1, 1).addDays(report.day);
+    return QDateTime(date, QTime(0, 0).addSecs(int(report.time))).toSecsSinceEpoch();
+}
+
+/// A visit's arrival and departure are moments (seconds since 1970): those the report names, so that a visit
+/// sent later from the queue keeps the time it was recorded at.
 Response visit(DevServer &server, const Request &request)
 {
     Report report = openReport(server, request);
     ops::Reply reply(report.store(), report.farmId());
     const QString mode = report.body.text("visitorMode", 50).value_or(QString());
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 now = reportMoment(report);
     if (mode == u"signout_admitted"_s) {
         const qint64 visitId = report.body.requiredId("visitId");
         std::optional<FarmVisit> visit =
@@ -750,6 +847,7 @@ Response visit(DevServer &server, const Request &request)
             Body::refuse(u"The visitor of visit %1 has already left"_s.arg(visitId));
         visit->set_departure_time(now);
         visit->set_updated_at(stamp());
+        report.undo.push_back({{"table", "farm_visits"}, {"id", visitId}, {"departure", 0}});
         reply.write("farm_visits", {&*visit});
         return finish(report, reply, u"Visitor signed out"_s);
     }
@@ -858,6 +956,7 @@ std::optional<qint64> bookIncome(Report &report, ops::Reply &reply, double amoun
     t.set_created_at(stamp());
     t.set_updated_at(stamp());
     target->set_balance(cents(target->balance() + cents(amount)));
+    report.changedBalance(target->account_id(), cents(amount));
     target->set_updated_at(stamp());
     reply.write("transactions", {&t});
     reply.write("accounts", {target});
@@ -885,6 +984,7 @@ Response produceSales(DevServer &server, const Request &request)
             Body::refuse(u"\"paidAmount\" must be above 0"_s);
         if (paid > balance)
             Body::refuse(u"Only %1 is still owed on sale %2"_s.arg(balance, 0, 'f', 2).arg(saleId));
+        report.changedSale(*sale);
         sale->set_paid_amount(cents(sale->paid_amount() + paid));
         const bool settled = sale->paid_amount() >= cents(sale->total_amount());
         sale->set_payment_status_id(paymentStatusId(report, settled ? u"fully_paid"_s : u"partially_paid"_s));
@@ -915,9 +1015,9 @@ Response produceSales(DevServer &server, const Request &request)
             stock->set_quantity(0);
             stock->set_farm_id(report.farmId());
             stock->set_created_at(stamp());
-            report.createdRow("inventory", id);
         }
         stock->set_quantity(stock->quantity() + qint64(quantity));
+        report.changedStock(*stock, qint64(quantity));
         stock->set_updated_at(stamp());
         reply.write("inventory", {&*stock});
         reply.set("flowType", "collection");
@@ -954,6 +1054,7 @@ Response produceSales(DevServer &server, const Request &request)
     sale.set_created_at(stamp());
     sale.set_updated_at(stamp());
     stock->set_quantity(stock->quantity() - qint64(std::llround(quantity)));
+    report.changedStock(*stock, -qint64(std::llround(quantity)));
     stock->set_updated_at(stamp());
     // The booking comes first, so that the sale names its transaction (its currency is that account's).
     if (booking && paid > 0) {
@@ -968,33 +1069,214 @@ Response produceSales(DevServer &server, const Request &request)
                   json{{"reportType", "ProduceSale"}, {"saleId", saleId}});
 }
 
-/// Removes the report and the rows it created; the rows of a day it merged into stay, with the other reports'.
+/// The rows a deletion changes, each read once from the store and changed in place, so that two changes of one
+/// row (a transfer delivered to the row it left) add up.
+class Reversal
+{
+public:
+    Reversal(FarmStore &store, qint64 farmId) : m_store(store), m_farmId(farmId) {}
+
+    template<typename Record>
+    Record *row(const std::string &table, qint64 id)
+    {
+        const auto key = std::pair(table, std::to_string(id));
+        if (const auto it = m_rows.find(key); it != m_rows.end())
+            return static_cast<Record *>(it->second.get());
+        std::optional<Record> stored = ops::readRow<Record>(m_store, m_farmId, table, key.second);
+        if (!stored)
+            return nullptr; // deleted since: nothing left to take back
+        auto owned = std::make_unique<Record>(std::move(*stored));
+        Record *out = owned.get();
+        m_rows.emplace(key, std::move(owned));
+        m_order.push_back(key);
+        return out;
+    }
+    /// The changed rows by table, in the order they were first touched.
+    std::map<std::string, std::vector<const google::protobuf::Message *>> rows() const
+    {
+        std::map<std::string, std::vector<const google::protobuf::Message *>> out;
+        for (const auto &key : m_order)
+            out[key.first].push_back(m_rows.at(key).get());
+        return out;
+    }
+
+private:
+    FarmStore &m_store;
+    qint64 m_farmId;
+    std::map<std::pair<std::string, std::string>, std::unique_ptr<google::protobuf::Message>> m_rows;
+    std::vector<std::pair<std::string, std::string>> m_order;
+};
+
+/// `text` (a JSON object of counts) with `amount` taken off `key`; a key left at 0 or below goes.
+std::string takenFrom(const std::string &text, const std::string &key, qint64 amount)
+{
+    json counts = json::parse(text.empty() ? "{}" : text, nullptr, false);
+    if (!counts.is_object())
+        return text;
+    const qint64 left = counts.value(key, qint64(0)) - amount;
+    if (left > 0)
+        counts[key] = left;
+    else
+        counts.erase(key);
+    return counts.dump();
+}
+
+void removeIds(google::protobuf::RepeatedField<int64_t> &ids, const json &gone)
+{
+    if (!gone.is_array())
+        return;
+    for (const json &id : gone)
+        if (id.is_number_integer())
+            if (auto it = std::find(ids.begin(), ids.end(), id.get<qint64>()); it != ids.end())
+                ids.erase(it);
+}
+
+/// Takes back one change a report made to a row it did not create.
+void takeBack(Reversal &reversal, const json &change)
+{
+    const std::string table = change.value("table", std::string());
+    const qint64 id = change.value("id", qint64(0));
+    if (table == "inventory") {
+        if (Inventory *row = reversal.row<Inventory>(table, id))
+            row->set_quantity(std::max<qint64>(0, row->quantity() - change.value("quantity", qint64(0))));
+    } else if (table == "accounts") {
+        if (Account *row = reversal.row<Account>(table, id))
+            row->set_balance(cents(row->balance() - change.value("balance", 0.0)));
+    } else if (table == "animals") {
+        if (Animal *row = reversal.row<Animal>(table, id))
+            row->set_status(change.value("status", row->status()));
+    } else if (table == "flocks") {
+        if (Flock *row = reversal.row<Flock>(table, id))
+            row->set_current_animal_count(std::max<qint64>(0, row->current_animal_count() - change.value("count", qint64(0))));
+    } else if (table == "daily_health_status") {
+        if (DailyHealthStatus *row = reversal.row<DailyHealthStatus>(table, id)) {
+            const qint64 count = change.value("count", qint64(0));
+            row->set_ill_animal_count(std::max<qint64>(0, row->ill_animal_count() - count));
+            if (change.contains("type"))
+                row->set_illness_type_counts_json(
+                    takenFrom(row->illness_type_counts_json(), std::to_string(change.value("type", qint64(0))), count));
+            removeIds(*row->mutable_affected_animals_ids(), change.value("animals", json::array()));
+            if (change.contains("note")) {
+                json notes = json::parse(row->symptoms_notes_json().empty() ? "[]" : row->symptoms_notes_json(),
+                                         nullptr, false);
+                if (notes.is_array()) {
+                    const json note = change["note"];
+                    for (auto it = notes.end(); it != notes.begin();)
+                        if (*--it == note) {
+                            notes.erase(it);
+                            break;
+                        }
+                    row->set_symptoms_notes_json(notes.dump());
+                }
+            }
+        }
+    } else if (table == "mortality_reports") {
+        if (MortalityReport *row = reversal.row<MortalityReport>(table, id)) {
+            const qint64 count = change.value("count", qint64(0));
+            row->set_total_mortality_count(std::max<qint64>(0, row->total_mortality_count() - count));
+            if (change.contains("type"))
+                row->set_mortality_cause_counts_json(
+                    takenFrom(row->mortality_cause_counts_json(), std::to_string(change.value("type", qint64(0))), count));
+            removeIds(*row->mutable_affected_animals_ids(), change.value("animals", json::array()));
+        }
+    } else if (table == "produce_sales") {
+        if (ProduceSale *row = reversal.row<ProduceSale>(table, id)) {
+            row->set_paid_amount(change.value("paid", row->paid_amount()));
+            row->set_payment_status_id(change.value("status", row->payment_status_id()));
+        }
+    } else if (table == "item_movements") {
+        if (ItemMovement *row = reversal.row<ItemMovement>(table, id))
+            row->set_status_id(change.value("status", row->status_id()));
+    } else if (table == "farm_visits") {
+        if (FarmVisit *row = reversal.row<FarmVisit>(table, id))
+            row->set_departure_time(change.value("departure", qint64(0)));
+    }
+}
+
+/// The report's own income leaves the account's balance with the transaction that booked it, so the balance
+/// stays the sum of the account's remaining transactions (also for reports stored before their changes were
+/// recorded).
+void takeBackIncome(Reversal &reversal, FarmStore &store, qint64 farmId, const json &transactionIds, const json &changes)
+{
+    const bool recorded = std::any_of(changes.begin(), changes.end(),
+                                      [](const json &c) { return c.value("table", std::string()) == "accounts"; });
+    if (recorded || !transactionIds.is_array())
+        return;
+    for (const json &id : transactionIds) {
+        if (!id.is_number_integer())
+            continue;
+        const std::optional<Transaction> t = ops::readRow<Transaction>(store, farmId, "transactions", std::to_string(id.get<qint64>()));
+        if (!t)
+            continue;
+        if (Account *account = reversal.row<Account>("accounts", t->account_id()))
+            account->set_balance(cents(account->balance() + (t->record_type() == "I" ? -t->amount() : t->amount())));
+    }
+}
+
+/// Removes the report and the rows it created, and takes back what it changed in rows it shares with other
+/// reports (stock, balances, day totals, animals, flock counts), all in one transaction. Deleting reports is
+/// for owners and managers: they alone may reverse a sale, and a worker's reports stay as recorded.
 Response deleteReport(DevServer &server, const Request &request)
 {
     accounts::Identity caller = ops::authenticate(server, request);
     const qint64 farmId = ops::pathId(request, u"farmId"_s);
     const qint64 reportId = ops::pathId(request, u"reportId"_s);
-    ops::FarmAccess access = ops::requireMember(server, std::move(caller), farmId);
+    ops::FarmAccess access = ops::requireRole(server, std::move(caller), farmId,
+                                              {ops::FarmRole::Owner, ops::FarmRole::Manager}, u"delete reports"_s);
     const std::optional<DataReport> report =
         ops::readRow<DataReport>(access.store, farmId, "data_reports", std::to_string(reportId));
     if (!report)
         throw Refusal(Status::NotFound, u"Report not found"_s);
-    ops::Reply reply(access.store, farmId);
-    const json created = json::parse(report->affected_rows_json().empty() ? "{}" : report->affected_rows_json(),
-                                     nullptr, false);
-    if (created.is_object()) {
-        for (const auto &[table, ids] : created.items()) {
-            if (!ids.is_array() || ids.empty())
+    json affected = json::parse(report->affected_rows_json().empty() ? "{}" : report->affected_rows_json(),
+                                nullptr, false);
+    if (!affected.is_object())
+        affected = json::object();
+    const json changes = affected.contains(UndoKey) && affected[UndoKey].is_array() ? affected[UndoKey] : json::array();
+    affected.erase(UndoKey);
+
+    Reversal reversal(access.store, farmId);
+    for (auto it = changes.rbegin(); it != changes.rend(); ++it)
+        if (it->is_object())
+            takeBack(reversal, *it);
+    takeBackIncome(reversal, access.store, farmId, affected.value("transactions", json()), changes);
+
+    std::map<std::string, ops::Reply::Change> byTable;
+    for (auto &[table, rows] : reversal.rows()) {
+        byTable[table].tableKey = table;
+        byTable[table].rows = rows;
+    }
+    for (const auto &[table, ids] : affected.items()) {
+        if (!ids.is_array() || ids.empty())
+            continue;
+        ops::Reply::Change &change = byTable[table];
+        change.tableKey = table;
+        for (const json &id : ids) {
+            if (!id.is_number_integer())
                 continue;
-            std::vector<std::string> keys;
-            for (const json &id : ids)
-                if (id.is_number_integer())
-                    keys.push_back(std::to_string(id.get<qint64>()));
-            reply.remove(table, keys, ids);
+            change.removedKeys.push_back(std::to_string(id.get<qint64>()));
+            change.removedIds.push_back(id);
         }
     }
-    reply.remove("data_reports", {std::to_string(reportId)}, json::array({reportId}));
+    ops::Reply::Change &own = byTable["data_reports"];
+    own.tableKey = "data_reports";
+    own.removedKeys.push_back(std::to_string(reportId));
+    own.removedIds.push_back(reportId);
+    std::vector<ops::Reply::Change> all;
+    for (auto &[table, change] : byTable)
+        all.push_back(std::move(change));
+    ops::Reply reply(access.store, farmId);
+    reply.commit(all);
     return reply.response(u"Report deleted"_s);
+}
+
+/// A report's route, applied once per client request id: a report sent again after its reply was lost, or
+/// replayed from the queue after the server stored it, is answered as the first time and stored once.
+Response once(DevServer &server, const Request &request, Response (*handler)(DevServer &, const Request &))
+{
+    const accounts::Identity caller = ops::authenticate(server, request);
+    const Body body(request);
+    const ops::FarmAccess access = ops::requireMember(server, caller, body.requiredId("farmId"));
+    return ops::answerOnce(server, access, body, [&] { return handler(server, request); });
 }
 
 // --- demo stock and sales -----------------------------------------------------------------------------------------
@@ -1140,8 +1422,11 @@ void reports(DevServer &server)
         {"DELETE", u"/farm/create/report/<farmId>/<reportId>"_s, &deleteReport},
     };
     for (const auto &route : routes) {
+        const bool creates = std::string_view(route.method) == "POST";
         ops::addRoute(server, QString::fromLatin1(route.method), route.pattern,
-                      [&server, handler = route.handler](const Request &request) { return handler(server, request); });
+                      [&server, handler = route.handler, creates](const Request &request) {
+                          return creates ? once(server, request, handler) : handler(server, request);
+                      });
     }
     server.setUpDatabase([&server](StateDatabase &) { seedDemoSales(server); });
 }

@@ -1,6 +1,7 @@
 // The farm data of the realtime session: "sync_request" answered from the farm store with "sync_response", and
 // "data_change_notification" to the farm's sessions whenever the store changes.
 #include "devserver/devserver.h"
+#include "devserver/endedsessions.h"
 #include "devserver/farmstore.h"
 #include "devserver/logging.h"
 #include "devserver/sessionendpoint.h"
@@ -60,6 +61,7 @@ void onSyncRequest(DevServer &server, FarmStore &store, SocketConnection &connec
     const std::optional<QString> user = endpoint ? endpoint->userOf(connection) : std::nullopt;
     if (!user) {
         connection.sendJson(echoingRequestId(refusal("The session is not authenticated"), message));
+        closeEndedSessions(server); // a socket whose session the server ended goes
         return;
     }
     const auto farm = message.find("farmId");

@@ -1,21 +1,11 @@
 #include "activities/formloaders.h"
 
 #include "database/rows/structuretables.h"
+#include "locale/unitdisplay.h"
 
 using namespace Qt::StringLiterals;
 
 namespace tolvane::activities {
-
-std::optional<QString> unitSymbolFor(std::optional<qint64> typeId, const QString &category,
-                                     std::span<const db::TypeRow> types)
-{
-    if (!typeId)
-        return std::nullopt;
-    for (const db::TypeRow &type : types)
-        if (type.typeId == *typeId && type.typeType == category)
-            return type.detail;
-    return std::nullopt;
-}
 
 std::optional<FarmUnits> farmUnitsOf(const farm::FarmDataState &state)
 {
@@ -25,7 +15,7 @@ std::optional<FarmUnits> farmUnitsOf(const farm::FarmDataState &state)
     const db::Farm &farm = *loaded->farm;
     const std::span<const db::TypeRow> types(*loaded->types);
     const auto symbol = [&](std::optional<qint64> id, const QString &category, const QString &fallback) {
-        return std::optional(unitSymbolFor(id, category, types).value_or(fallback));
+        return std::optional(locale::farmUnitSymbol(id, category, types).value_or(fallback));
     };
     return FarmUnits{symbol(farm.weightUnit, u"weight_unit"_s, u"kg"_s),
                      symbol(farm.volumeUnit, u"volume_unit"_s, u"L"_s),

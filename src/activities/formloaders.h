@@ -10,13 +10,9 @@
 
 namespace tolvane::activities {
 
-/// The symbol (the detail) of the loaded type with this id and category; none without an id, without such a
-/// type or when its detail is none. An empty detail is an empty symbol, not the default.
-std::optional<QString> unitSymbolFor(std::optional<qint64> typeId, const QString &category,
-                                     std::span<const db::TypeRow> types);
-
-/// The farm's five units from the loaded farm row, with the defaults "kg", "L", "°C", "ha" and "m" where the
-/// farm names none; none while the farm data is not loaded or has no farm row.
+/// The farm's five units from the loaded farm row (`locale::farmUnitSymbol`), with the defaults "kg", "L",
+/// "°C", "ha" and "m" where the farm names none or a unit the conversion table lacks; none while the farm data is
+/// not loaded or has no farm row.
 std::optional<FarmUnits> farmUnitsOf(const farm::FarmDataState &state);
 
 } // namespace tolvane::activities

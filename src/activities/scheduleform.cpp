@@ -1,5 +1,6 @@
 #include "activities/scheduleform.h"
 
+#include "locale/textforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
 #include "locale/unitdisplay.h"
@@ -195,13 +196,6 @@ std::optional<int> encodeRepeatDays(bool repeats, const std::array<bool, 7> &day
     return bits == 0 ? std::nullopt : std::optional(bits);
 }
 
-double toBaseUnits(const QString &unit, const QString &measure, double value)
-{
-    if (measure == u"temperature"_s && unit == u"°F"_s)
-        return (value - 32) * 5 / 9;
-    return value * locale::UnitConversion::factor(unit, 1.0);
-}
-
 QString itemCategoryMeasure(const std::optional<QString> &category)
 {
     if (!category)
@@ -271,14 +265,12 @@ QString productUnit(const ScheduleAnswers &answers, const farm::FarmDataState &s
     const std::vector<db::TypeRow> products = typesOfCategory(state, u"produce_type"_s);
     const auto product = std::find_if(products.begin(), products.end(),
                                       [&](const db::TypeRow &type) { return type.typeName == *answers.typeName; });
-    if (product != products.end() && product->secondaryDetail && *product->secondaryDetail > 0) {
-        const qint64 unitId = qint64(*product->secondaryDetail);
-        for (const QString &category : {u"weight_unit"_s, u"volume_unit"_s})
-            for (const db::TypeRow &unit : typesOfCategory(state, category))
-                if (unit.typeId == unitId)
-                    return unit.detail ? *unit.detail : answers.units.weight.value_or(u"kg"_s);
-        return answers.units.weight.value_or(u"kg"_s);
-    }
+    // The product's own unit kind, as the report wizard reads it (the secondary detail is its price).
+    const QString kind = product != products.end() ? product->detail.value_or(QString()) : QString();
+    if (kind == u"count_unit"_s)
+        return u"pieces"_s;
+    if (kind == u"weight_unit"_s || kind == u"volume_unit"_s || kind == u"area_unit"_s || kind == u"length_unit"_s)
+        return unitForMeasure(answers.units, kind.chopped(5));
     const QString lower = answers.typeName->toLower();
     if (lower.contains(u"egg"_s))
         return u"pieces"_s;
@@ -357,6 +349,12 @@ std::optional<Refusal> submitRefusal(const ScheduleAnswers &answers)
 {
     if (isType(answers, u"Miscellaneous") && (!answers.notes || answers.notes->trimmed().isEmpty()))
         return Refusal{u"validation.miscellaneousRequiresNotes"_s, false};
+    // A quantity in a unit the conversion table lacks is refused, never sent at a guessed factor.
+    const bool measured = primaryMeasure(answers).has_value();
+    for (const std::optional<ShownQuantity> *q : {measured ? &answers.reportedValue : nullptr, &answers.secondaryValue}) {
+        if (q && *q && !locale::UnitConversion::toBase((*q)->unit, (*q)->value))
+            return Refusal{locale::UnitConversion::refusalKey(), false, {{u"unit"_s, (*q)->unit}}};
+    }
     return scheduleRefusal(answers);
 }
 
@@ -364,9 +362,12 @@ std::optional<qint64> primaryBaseValue(const ScheduleAnswers &answers)
 {
     if (!answers.reportedValue)
         return std::nullopt;
-    const std::optional<QString> measure = primaryMeasure(answers);
     const ShownQuantity &q = *answers.reportedValue;
-    return wholeBaseUnits(measure ? toBaseUnits(q.unit, *measure, q.value) : q.value);
+    if (!primaryMeasure(answers))
+        return wholeBaseUnits(q.value);
+    // Converted by the unit it was typed in: the unit's own entry says what it measures.
+    const std::optional<double> base = locale::UnitConversion::toBase(q.unit, q.value);
+    return base ? std::optional(wholeBaseUnits(*base)) : std::nullopt;
 }
 
 std::optional<qint64> secondaryBaseValue(const ScheduleAnswers &answers)
@@ -374,7 +375,8 @@ std::optional<qint64> secondaryBaseValue(const ScheduleAnswers &answers)
     if (!answers.secondaryValue)
         return std::nullopt;
     const ShownQuantity &q = *answers.secondaryValue;
-    return wholeBaseUnits(toBaseUnits(q.unit, u"volume"_s, q.value));
+    const std::optional<double> base = locale::UnitConversion::toBase(q.unit, q.value);
+    return base ? std::optional(wholeBaseUnits(*base)) : std::nullopt;
 }
 
 bool isSourcePlace(const ScheduleAnswers &answers, const QString &scopeType, qint64 scopeId)
@@ -562,16 +564,19 @@ std::vector<SummaryCard> reviewSummary(const ScheduleAnswers &answers, const loc
         add(u"labels.repeats"_s, repeatSummary(answers, t));
     const bool transfer = isType(answers, u"Transfer");
     if (transfer && answers.itemTypeName)
-        add(u"labels.transferItems"_s, t.translate(u"transferItems."_s + answers.itemTypeName->toLower()));
+        add(u"labels.transferItems"_s, locale::translateOr(t, u"transferItems."_s + answers.itemTypeName->toLower(), *answers.itemTypeName));
     if (transfer) {
         if (answers.itemName)
             add(u"labels.transferItem"_s, *answers.itemName);
         if (answers.transferReason)
-            add(u"labels.transferReason"_s, t.translate(u"transferReasons."_s + answers.transferReason->toLower()));
+            add(u"labels.transferReason"_s,
+                locale::translateOr(t, u"transferReasons."_s + answers.transferReason->toLower(), *answers.transferReason));
     } else if (answers.typeName) {
         QString display;
+        // A built-in cleaning scope ("both") has a text of its own; a farm's cleaning type is shown by its name.
         if (isType(answers, u"Cleaning"))
-            display = t.translate(u"cleaningTypes."_s + *answers.typeName);
+            display = locale::translateOr(t, u"cleaningTypes."_s + *answers.typeName,
+                                    locale::localizedTypeName(*answers.typeName, u"cleaning_type"_s, true, t));
         else
             display = locale::localizedTypeName(*answers.typeName, typeCategoryForActivity(answers.activityType), false, t);
         add(typeNameLabel(answers.activityType), display);

@@ -6,6 +6,7 @@
 #include "database/rows/typerow.h"
 #include "farm/farmdatastates.h"
 #include "farm/farmsummaries.h"
+#include "locale/translations.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
@@ -141,8 +142,6 @@ qint64 secondsOfDay(const QDateTime &dateTime);
 /// One byte with bit i set for each chosen day i (bit 0 Sunday), when repeating with at least one day; else none.
 std::optional<int> encodeRepeatDays(bool repeats, const std::array<bool, 7> &days);
 
-/// The amount in base units: °F to °C by formula for a temperature, else times the unit's factor.
-double toBaseUnits(const QString &unit, const QString &measure, double value);
 /// "weight", "volume" or "count" by the item category ("feed", "medicine", "equipment", ...).
 QString itemCategoryMeasure(const std::optional<QString> &category);
 /// "count" for eggs, "volume" for milk, "weight" otherwise.
@@ -153,9 +152,10 @@ QString unitForMeasure(const FarmUnits &units, const QString &measure);
 bool allowsDecimalQuantity(const QString &unit);
 /// The loaded types of `category`, system types first, then by name; empty while the farm data is not loaded.
 std::vector<db::TypeRow> typesOfCategory(const farm::FarmDataState &state, const QString &category);
-/// The unit an expected production of the chosen product is typed in: the product type's own unit type (its
-/// secondary detail names a weight or volume unit type), else by its name ("pieces" for eggs, the farm's
-/// volume unit for milk, its weight unit otherwise); "units" before a product is chosen.
+/// The unit an expected production of the chosen product is typed in: by the product type's unit kind (its
+/// detail: "pieces" for "count_unit", the farm's unit of a weight, volume, area or length kind), else by its
+/// name ("pieces" for eggs, the farm's volume unit for milk, its weight unit otherwise); "units" before a
+/// product is chosen.
 QString productUnit(const ScheduleAnswers &answers, const farm::FarmDataState &state);
 
 /// The nearest whole number, halves away from zero, kept within the integers every peer reads exactly (2^53).
@@ -173,6 +173,8 @@ void dropRemovedStaff(ScheduleAnswers &answers, std::span<const farm::StaffSumma
 struct Refusal {
     QString key;
     bool warning = false;
+    /// The parameters of the key's text.
+    locale::TranslationParams params{};
     bool operator==(const Refusal &) const = default;
 };
 /// The checks of the schedule page's Continue: repeating without a day; an end before the start; a repeat end

@@ -4,6 +4,7 @@
 #include "engine/background.h"
 #include "farm/inventorybylocation.h"
 #include "farm/owndatabase.h"
+#include "reports/inventorycategories.h"
 
 #include <QtCore/QHash>
 
@@ -28,13 +29,31 @@ json memberJson(const QVariant &value)
     }
 }
 
+/// The category word the unit and label rules read ("feed", "medicine", ...): the item type's own name when it
+/// is one, else by the type's category ("feed_type" -> "feed"), as the report wizard reads stock.
+QString categoryOf(const QString &typeName, const QString &typeType)
+{
+    QString category = reports::stockItemCategory(typeName, typeType);
+    if (category.endsWith(u"_type"_s)) {
+        category.chop(5);
+        if (category == u"medication"_s)
+            category = u"medicine"_s;
+        else if (category == u"produce"_s)
+            category = u"product"_s;
+    }
+    return category;
+}
+
 } // namespace
 
 StockGroups groupStock(std::span<const db::Inventory> rows, std::span<const db::TypeRow> types)
 {
     QHash<qint64, QString> names;
-    for (const db::TypeRow &type : types)
+    QHash<QString, QString> categories;
+    for (const db::TypeRow &type : types) {
         names.insert(type.typeId, type.typeName);
+        categories.insert(type.typeName, categoryOf(type.typeName, type.typeType));
+    }
     StockGroups groups;
     for (auto &[typeName, items] : farm::groupInStockByType(std::vector<db::Inventory>(rows.begin(), rows.end()), names)) {
         std::vector<StockItem> converted;
@@ -44,6 +63,7 @@ StockGroups groupStock(std::span<const db::Inventory> rows, std::span<const db::
             const QVariantMap fields = item.toMap();
             for (auto field = fields.constBegin(); field != fields.constEnd(); ++field)
                 member[field.key().toStdString()] = memberJson(field.value());
+            member["category"] = categories.value(typeName, typeName).toStdString();
             converted.push_back(std::move(member));
         }
         groups.emplace_back(typeName, std::move(converted));

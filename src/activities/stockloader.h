@@ -14,7 +14,8 @@
 namespace tolvane::activities {
 
 /// One stock item: {"inventoryId", "itemName" ("Unnamed Item"), "quantity" (as stored, base units), "location"
-/// ("Unknown Location"), "unitCost", "expiryDate", "notes", "itemTypeId", "itemTypeName" ("Unknown")}.
+/// ("Unknown Location"), "unitCost", "expiryDate", "notes", "itemTypeId", "itemTypeName" ("Unknown"), "category"
+/// (what the unit and label rules read: "feed" for an item of a feed type, ...)}.
 using StockItem = nlohmann::json;
 /// Groups by item type name, in the order each first occurs.
 using StockGroups = std::vector<std::pair<QString, std::vector<StockItem>>>;

@@ -10,6 +10,7 @@
 #include "locale/translations.h"
 #include "engine/clock.h"
 #include "engine/runneroptions.h"
+#include "engine/webviewfactory.h"
 #include "account/accountservices.h"
 #include "realtime/applifecycle.h"
 #include "net/authcontroller.h"
@@ -46,6 +47,10 @@ struct AppServicesOptions {
     std::function<QString()> deviceLocale;
     /// The sync engines of each realtime session; NoSyncEngines when empty.
     realtime::SyncEnginesFactory syncEngines;
+    /// The runner's embedded web views; none when empty.
+    engine::WebViewFactory webViews;
+    /// Where the outside services are found instead of their public hosts.
+    std::optional<QUrl> outsideBase;
 };
 
 /// Everything that lives as long as the program: the session service and the account transport, the settings
@@ -72,6 +77,9 @@ public:
     net::SessionService &session() { return m_session; }
     settings::SecureStorage &secureStorage() { return m_session.secureStorage(); }
     net::HttpTransport &transport() { return m_transport; }
+    /// Plain HTTPS requests to hosts other than the farm server's.
+    net::HttpClient &httpClient() { return m_http; }
+    const AppServicesOptions &options() const { return m_options; }
     account::AccountServices &accounts() { return *m_accounts; }
     settings::SettingsController &settings() { return m_settings; }
     settings::SettingsStore &settingsStore() { return m_settingsStore; }

@@ -2,9 +2,13 @@
 
 #include "app/appservices.h"
 #include "app/farmdatastoresource.h"
+#include "app/sessionassistant.h"
+#include "assistant/assistantcontroller.h"
+#include "assistant/assistanteventbus.h"
 #include "app/standinfarmdata.h"
 #include "database/farmdatabase.h"
 #include "net/httptransport.h"
+#include "settings/settingscontroller.h"
 
 namespace tolvane::app {
 
@@ -66,6 +70,10 @@ AppSession::AppSession(AppServices &services, std::unique_ptr<FarmDataSource> fa
 {
     if (!m_farmData)
         m_farmData = std::make_unique<StandInFarmData>();
+    // Children of the session (the holder list of the header stays as it is): the bus first, so the operation
+    // controllers' hooks can post on it, the assistant last.
+    auto *assistantBus = new assistant::AssistantEventBus(this);
+    QPointer<assistant::AssistantEventBus> bus(assistantBus);
     m_access = std::make_unique<access::AccessController>(services.auth(), services.secureStorage(), services.clock());
     m_accessMaps = std::make_unique<AccessMapStore>(*m_access);
     QPointer<FarmDataSource> farmDataGuard(m_farmData.get());
@@ -76,14 +84,21 @@ AppSession::AppSession(AppServices &services, std::unique_ptr<FarmDataSource> fa
     m_farmOperations = std::make_unique<farm::FarmOperationsController>(farm::FarmOperationsServices{
         services.auth(), *m_access, services.secureStorage(), services.transport(), db::FarmDatabase::shared().options(),
         refreshFarmData,
-        {}});
+        [bus](const QString &event, const QString &name) {
+            if (bus)
+                bus->announce(event, name);
+        }});
     m_activityOperations = std::make_unique<activities::ActivityOperationsController>(
         activities::ActivityOperationsServices{services.auth(), *m_access, services.transport(),
                                                db::FarmDatabase::shared().options(), refreshFarmData});
     m_dataReports = std::make_unique<reports::DataReportOperationsController>(reports::DataReportServices{
         services.auth(), *m_access, services.transport(), db::FarmDatabase::shared().options(),
         refreshFarmData,
-        {}, {}});
+        [bus] {
+            if (bus)
+                bus->post(assistant::DataReportedEvent{});
+        },
+        {}});
     m_financeOperations = std::make_unique<finance::FinanceOperationsController>(finance::FinanceOperationsServices{
         services.auth(), *m_access, services.transport(), db::FarmDatabase::shared().options(),
         refreshFarmData,
@@ -105,6 +120,18 @@ AppSession::AppSession(AppServices &services, std::unique_ptr<FarmDataSource> fa
             [access](qint64 code) { return access && !access->isClosed() && access->hasFeatureAccess(code); },
             db::FarmDatabase::shared().options(), services.clock(), {}});
     }
+    settings::SettingsController &settingsController = services.settings();
+    auto *assistantController = new assistant::AssistantController(assistant::AssistantServices{
+        services.auth(), services.secureStorage(), services.transport(),
+        [farmDataGuard]() -> std::optional<qint64> {
+            return farmDataGuard ? farmDataGuard->selectedFarmId() : std::nullopt;
+        },
+        [&settingsController] {
+            const auto *loaded = std::get_if<settings::SettingsLoaded>(&settingsController.state());
+            return loaded ? loaded->languageCode : QString();
+        },
+        assistantBus, services.clock()});
+    assistantController->setParent(this);
 }
 
 AppSession::~AppSession()
@@ -119,6 +146,7 @@ void AppSession::close()
     m_closed = true;
     if (m_dashboardData)
         m_dashboardData->close();
+    sessionAssistant(*this).close();
     m_networkFailureAnswers->close();
     m_offlineReports->close();
     m_connectionStatus->close();
@@ -152,6 +180,16 @@ settings::SettingsController &AppSession::settings()
 realtime::FarmDataLink *AppSession::farmDataLink() const
 {
     return dynamic_cast<realtime::FarmDataLink *>(m_farmData.get());
+}
+
+assistant::AssistantController &sessionAssistant(AppSession &session)
+{
+    return *session.findChild<assistant::AssistantController *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+assistant::AssistantEventBus &sessionAssistantBus(AppSession &session)
+{
+    return *session.findChild<assistant::AssistantEventBus *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 } // namespace tolvane::app

@@ -1,6 +1,7 @@
 #include "app/tolvanemain.h"
 
 #include "app/appservices.h"
+#include "app/outsideaccess.h"
 #include "app/widgets/applicationframe.h"
 #include "app/widgets/approot.h"
 #include "app/widgets/featurehooks.h"
@@ -12,6 +13,7 @@
 #include "qr/widgets/qrcamera.h"
 #include "sync/sessionsync.h"
 
+
 int tolvaneMain(tolvane::engine::Engine &engine)
 {
     using namespace tolvane::app;
@@ -20,10 +22,14 @@ using namespace tolvane::locale;
     AppServicesOptions options;
     options.server = engine.options().server;
     options.clock = &engine.clock();
+    options.webViews = engine.webViewFactory();
+    options.outsideBase = engine.options().outsideBase;
     // The full sync opens the switch-farm dialog of the application on screen for a user with many farms.
     auto *farmSelection = new ShownFarmSelection;
     options.syncEngines = tolvane::sync::sessionSyncFactory(tolvane::db::FarmDatabase::shared(), farmSelection);
     auto services = std::make_unique<AppServices>(engine.channels(), std::move(options));
+    if (options.outsideBase)
+        setOutsideServices(*services, tolvane::net::OutsideServices::under(*options.outsideBase));
     services->start();
     ShellHooks hooks = featureHooks(*services);
     AppServices *servicesOfRoot = services.get();

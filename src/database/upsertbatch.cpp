@@ -1,6 +1,9 @@
 #include "database/upsertbatch.h"
 
+#include "database/refusedrows.h"
 #include "database/rowkeys.h"
+
+#include <sqlite3.h>
 
 #include <set>
 #include <utility>
@@ -29,10 +32,28 @@ void rethrowForRow(const QString &table, std::size_t rowIndex)
     }
 }
 
+void leaveOutOrRethrow(const QString &table, std::size_t rowIndex, RefusedRows &leftOut)
+{
+    try {
+        throw;
+    } catch (const sql::InvalidDataError &e) {
+        leftOut.push_back({rowIndex, e.message()});
+    } catch (const sql::SqlError &e) {
+        if (e.primaryCode() != SQLITE_CONSTRAINT)
+            throw UpsertBatchError(table, rowIndex, e.message());
+        leftOut.push_back({rowIndex, e.message()});
+    } catch (const sql::DatabaseError &e) {
+        throw UpsertBatchError(table, rowIndex, e.message());
+    }
+}
+
 } // namespace detail
 
-void upsertRowsInBatch(sql::Batch &batch, const DailySanitationStatusesTable &table,
-                       std::span<const DailySanitationStatusesCompanion> rows)
+namespace {
+
+/// Without `leftOut` a failing row fails the batch; with it the row is left out.
+void sanitationRows(sql::Batch &batch, const DailySanitationStatusesTable &table,
+                    std::span<const DailySanitationStatusesCompanion> rows, RefusedRows *leftOut)
 {
     std::set<std::pair<qint64, qint64>> replacedDays;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -53,9 +74,26 @@ void upsertRowsInBatch(sql::Batch &batch, const DailySanitationStatusesTable &ta
                 batch.insertOnConflictUpdate(table, row);
             }
         } catch (const sql::DatabaseError &) {
-            detail::rethrowForRow(table.sqlName(), i);
+            if (leftOut)
+                detail::leaveOutOrRethrow(table.sqlName(), i, *leftOut);
+            else
+                detail::rethrowForRow(table.sqlName(), i);
         }
     }
+}
+
+} // namespace
+
+void upsertRowsInBatch(sql::Batch &batch, const DailySanitationStatusesTable &table,
+                       std::span<const DailySanitationStatusesCompanion> rows)
+{
+    sanitationRows(batch, table, rows, nullptr);
+}
+
+void upsertHoldableRowsInBatch(sql::Batch &batch, const DailySanitationStatusesTable &table,
+                               std::span<const DailySanitationStatusesCompanion> rows, RefusedRows &leftOut)
+{
+    sanitationRows(batch, table, rows, &leftOut);
 }
 
 } // namespace tolvane::db

@@ -1,5 +1,7 @@
 #include "engine/runneroptions.h"
 
+#include "engine/outsidebase.h"
+
 #include <QtCore/QFile>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslConfiguration>
@@ -59,7 +61,7 @@ std::optional<RunnerOptions> RunnerOptions::parse(const QStringList &arguments, 
         QString value;
         const qsizetype eq = name.indexOf(u'=');
         const bool known = name.startsWith(u"--api-base"_s) || name.startsWith(u"--ws-base"_s)
-                           || name.startsWith(u"--ca-file"_s);
+                           || name.startsWith(u"--ca-file"_s) || name.startsWith(u"--outside-base"_s);
         if (!known) {
             // Qt's own options (-platform, -style, ...) were already consumed by QApplication.
             *error = u"Unknown option \"%1\""_s.arg(name);
@@ -85,6 +87,10 @@ std::optional<RunnerOptions> RunnerOptions::parse(const QStringList &arguments, 
                 return std::nullopt;
         } else if (name == u"--ca-file"_s) {
             options.caFile = value;
+        } else if (name == u"--outside-base"_s) {
+            options.outsideBase = parseOutsideBase(value, error);
+            if (!options.outsideBase)
+                return std::nullopt;
         } else {
             *error = u"Unknown option \"%1\""_s.arg(name);
             return std::nullopt;

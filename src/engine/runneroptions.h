@@ -30,6 +30,8 @@ struct RunnerOptions {
     /// A PEM file of an extra certificate authority to trust (the local farm server's); never a way to turn
     /// verification off.
     QString caFile;
+    /// One address standing in for every outside service (the live-chat pages, ...), for test and development use.
+    std::optional<QUrl> outsideBase;
 
     /// Parses the arguments after the program name. Returns nullopt and sets `error` on an unknown option,
     /// a missing value or an address that is not an absolute https/wss URL.

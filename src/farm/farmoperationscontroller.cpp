@@ -12,7 +12,6 @@
 #include "net/authcontroller.h"
 #include "net/requestfailure.h"
 #include "settings/securestorage.h"
-#include "sync/syncresultapplier.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -358,18 +357,14 @@ QCoro::Task<> FarmOperationsController::deletion(RequestId id, Emitter &emit, Ca
         co_return;
     auto result = std::make_shared<const sync::SyncResult>(reply.parsed);
     try {
-        auto job = [options = m_services.database, local, result]() {
+        // The reply's change marks stay unused: only a sync moves a table's mark (see SyncResultApplier).
+        auto job = [options = m_services.database, local]() {
             try {
                 withOwnDatabase(options, [&](db::FarmDatabase &db) {
                     if (local.what == LocalDeletion::What::Farm)
                         db::deleteFarmData(db, local.farmId);
                     else
                         db::deleteFlockWithAnimals(db, local.flockId, local.farmId);
-                    sync::KindResults done;
-                    done.set(local.doneKind, true);
-                    // The marks of the tables now cleared; a failure here only costs a fuller next sync.
-                    if (result->entitySyncs)
-                        sync::SyncResultApplier::saveAppliedEntitySyncs(db, *result->entitySyncs, done);
                 });
             } catch (const std::exception &e) {
                 throw DatabaseJobError(QString::fromUtf8(e.what()));

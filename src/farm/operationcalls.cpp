@@ -7,6 +7,8 @@
 #include "net/requestfailure.h"
 #include "sync/syncresultapplier.h"
 
+#include <QtCore/QUuid>
+
 using nlohmann::json;
 
 namespace tolvane::farm {
@@ -71,6 +73,26 @@ QString operationErrorText(const std::exception &error)
     if (const auto *job = dynamic_cast<const DatabaseJobError *>(&error))
         return job->text();
     return QString::fromUtf8(error.what());
+}
+
+void withClientRequestId(json &body)
+{
+    if (!body.is_object())
+        return;
+    const auto it = body.find("clientRequestId");
+    if (it == body.end() || !it->is_string() || it->get<std::string>().empty())
+        body["clientRequestId"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+}
+
+json ClientRequestIds::stamped(json body)
+{
+    if (m_id.empty() || body != m_last) {
+        m_last = body;
+        m_id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    }
+    if (body.is_object())
+        body["clientRequestId"] = m_id;
+    return body;
 }
 
 namespace {

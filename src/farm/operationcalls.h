@@ -48,6 +48,22 @@ bool anyFailed(const sync::KindResults &kinds);
 /// error's text form, or the failure's message.
 QString operationErrorText(const std::exception &error);
 
+/// Gives a request body of an operation that must not apply twice its "clientRequestId" unless it has one; the
+/// server answers a repeated id with the answer it gave the first time.
+void withClientRequestId(nlohmann::json &body);
+
+/// The client request ids of one screen's requests: sending the same request again (Retry after a reply was
+/// lost) keeps its id, so the server applies it once; a changed request is a new one and gets a new id.
+class ClientRequestIds {
+public:
+    /// `body` with its "clientRequestId".
+    nlohmann::json stamped(nlohmann::json body);
+
+private:
+    nlohmann::json m_last;
+    std::string m_id;
+};
+
 /// An integer member of a change map: json integers, and whole numbers sent as text. None for anything else,
 /// so that a value that is no id never reaches a request path.
 std::optional<qint64> integerIn(const nlohmann::json &map, const char *key);

@@ -43,8 +43,8 @@ struct OperationOutcome {
     /// The server applied the change: true whenever it answered with success, even when the local step that
     /// followed failed (the screen must not offer to send it again).
     bool serverApplied = false;
-    /// Writing the reply into the local database failed for at least one kind; the change marks of those
-    /// kinds did not advance, so the next sync repairs the copy.
+    /// Writing the reply into the local database failed for at least one kind; the next sync repairs the copy
+    /// (operation replies never move change marks).
     bool localWriteFailed = false;
 
     bool succeeded() const { return kind == OutcomeKind::Succeeded; }

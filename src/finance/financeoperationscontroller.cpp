@@ -3,12 +3,10 @@
 #include "access/accesscontroller.h"
 #include "access/featureaccessdecision.h"
 #include "database/deletion.h"
-#include "database/entitysyncrows.h"
 #include "engine/background.h"
 #include "farm/farmoperationevents.h"
 #include "farm/owndatabase.h"
 #include "net/authcontroller.h"
-#include "sync/syncresultapplier.h"
 
 #include <cmath>
 
@@ -37,49 +35,14 @@ QString unnamedIdsText(const std::optional<qint64> &farmId, const char *idKey, c
     return u"the change names no integer "_s + (farmId ? QString::fromUtf8(idKey) : u"farmId"_s);
 }
 
-/// Applies the server's soft deletion to the local copy: the farm's account goes inactive, and the marks of the
-/// accounts table advance (only those: nothing else was written here).
-void softDeleteLocally(const db::FarmDatabaseOptions &options, qint64 farmId, qint64 accountId,
-                       const sync::SyncResult &result)
+/// Applies the server's soft deletion to the local copy: the farm's account goes inactive. The reply's change
+/// marks stay unused: only a sync moves a table's mark (see SyncResultApplier).
+void softDeleteLocally(const db::FarmDatabaseOptions &options, qint64 farmId, qint64 accountId)
 {
     try {
-        farm::withOwnDatabase(options, [&](db::FarmDatabase &db) {
-            db::softDeleteAccount(db, farmId, accountId);
-            std::vector<db::EntitySyncsCompanion> marks;
-            if (result.entitySyncs) {
-                for (const db::EntitySyncsCompanion &mark : *result.entitySyncs) {
-                    const std::optional<QString> &table = mark.entityTable.value();
-                    if (table && sync::SyncResultApplier::kindOfServerTable(*table) == u"accounts"_s)
-                        marks.push_back(mark);
-                }
-            }
-            if (!marks.empty() && db::saveEntitySyncRows(db, marks) == 0)
-                throw std::runtime_error("the change marks of the accounts could not be stored");
-        });
+        farm::withOwnDatabase(options, [&](db::FarmDatabase &db) { db::softDeleteAccount(db, farmId, accountId); });
     } catch (const std::exception &e) {
         throw farm::DatabaseJobError(QString::fromUtf8(e.what()));
-    }
-}
-
-/// Whether the change map says a member is gone: present and null.
-bool saysNone(const json &map, const char *key)
-{
-    if (!map.is_object())
-        return false;
-    const auto it = map.find(key);
-    return it != map.end() && it->is_null();
-}
-
-/// A reply's transaction rows cannot say "no label": the server leaves a cleared id out, and a partial row
-/// leaves a column it does not carry as it was. Where the update took the label off and the server's row of
-/// that transaction names none, the row clears it; a label the server's row names stands.
-void clearTakenOffLabel(sync::SyncResult &result, qint64 farmId, qint64 transactionId)
-{
-    if (!result.transactions)
-        return;
-    for (db::TransactionsCompanion &row : *result.transactions) {
-        if (row.transactionId.value() == transactionId && row.farmId.value() == farmId && row.labelId.isAbsent())
-            row.labelId = db::sql::null;
     }
 }
 
@@ -169,8 +132,7 @@ void FinanceOperationsController::refresh(farm::FarmRefresh request)
 }
 
 QCoro::Task<std::optional<FinanceOperationsController::Served>>
-FinanceOperationsController::serve(RequestId id, Emitter &emit, Operation operation, std::optional<qint64> deletionsFarmId,
-                                   ReplyCompletion completeReply)
+FinanceOperationsController::serve(RequestId id, Emitter &emit, Operation operation, std::optional<qint64> deletionsFarmId)
 {
     bool serverApplied = false;
     try {
@@ -178,8 +140,6 @@ FinanceOperationsController::serve(RequestId id, Emitter &emit, Operation operat
         if (!emit.isActive())
             co_return std::nullopt;
         serverApplied = true;
-        if (completeReply)
-            completeReply(reply.parsed);
         auto result = std::make_shared<const sync::SyncResult>(std::move(reply.parsed));
         if (!operation.noDataText.isEmpty() && !result->hasData()) {
             fail(emit, id, operation.noDataText, OutcomeKind::Failed, true);
@@ -197,8 +157,7 @@ FinanceOperationsController::serve(RequestId id, Emitter &emit, Operation operat
     co_return std::nullopt;
 }
 
-QCoro::Task<> FinanceOperationsController::write(RequestId id, Emitter &emit, Operation operation, QString precheck,
-                                                 ReplyCompletion completeReply)
+QCoro::Task<> FinanceOperationsController::write(RequestId id, Emitter &emit, Operation operation, QString precheck)
 {
     if (!checkAccess(operation.featureCode, operation.title, id, emit))
         co_return;
@@ -207,13 +166,51 @@ QCoro::Task<> FinanceOperationsController::write(RequestId id, Emitter &emit, Op
         fail(emit, id, precheck, OutcomeKind::Failed, false);
         co_return;
     }
+    if (operation.call.body && operation.call.body->contains("labelName")) {
+        nlohmann::ordered_json &body = *operation.call.body;
+        const nlohmann::ordered_json name = body["labelName"];
+        body.erase("labelName");
+        const std::optional<qint64> farmId = farm::integerIn(body, "farmId");
+        if (name.is_string() && farmId && !body.contains("labelId")) {
+            const std::optional<qint64> labelId = co_await createLabel(
+                id, emit, *farmId, QString::fromStdString(name.get<std::string>()), operation.failurePrefix);
+            if (!labelId)
+                co_return;
+            body["labelId"] = *labelId;
+        }
+    }
     const QString successText = operation.successText;
-    const std::optional<Served> served =
-        co_await serve(id, emit, std::move(operation), std::nullopt, std::move(completeReply));
+    const std::optional<Served> served = co_await serve(id, emit, std::move(operation), std::nullopt);
     if (!served)
         co_return;
     refresh(farm::RefreshData{});
     succeed(emit, id, successText, served->result, served->localWriteFailed);
+}
+
+QCoro::Task<std::optional<qint64>> FinanceOperationsController::createLabel(RequestId id, Emitter &emit, qint64 farmId,
+                                                                         QString name, QString failurePrefix)
+{
+    const QString prefix = failurePrefix + u"The label \"%1\" could not be saved: "_s.arg(name);
+    Operation operation{0,
+                        QString(),
+                        {u"POST"_s, u"/farm/create/farm/%1/type"_s.arg(farmId),
+                         nlohmann::ordered_json{{"typeType", "record_label"}, {"typeName", name.toStdString()}},
+                         u"createOrUpdateType"_s, u"Failed to create/update type"_s},
+                        prefix,
+                        QString(),
+                        QString()};
+    const std::optional<Served> served = co_await serve(id, emit, std::move(operation), std::nullopt);
+    if (!served)
+        co_return std::nullopt;
+    if (served->result->types) {
+        for (const db::TypesCompanion &type : *served->result->types) {
+            if (type.typeType.value() == u"record_label"_s
+                && type.typeName.value().value_or(QString()).compare(name, Qt::CaseInsensitive) == 0)
+                co_return type.typeId.value();
+        }
+    }
+    fail(emit, id, prefix + u"the server sent no label"_s, OutcomeKind::Failed, true);
+    co_return std::nullopt;
 }
 
 QCoro::Task<> FinanceOperationsController::unavailable(RequestId id, Emitter &emit, qint64 featureCode, QString title,
@@ -277,8 +274,8 @@ QCoro::Task<> FinanceOperationsController::onDeleteAccount(const DeleteAccountRe
         co_return;
     auto result = std::make_shared<const sync::SyncResult>(std::move(reply.parsed));
     try {
-        auto job = [options = m_services.database, farmId, accountId, result]() {
-            softDeleteLocally(options, farmId, accountId, *result);
+        auto job = [options = m_services.database, farmId, accountId]() {
+            softDeleteLocally(options, farmId, accountId);
         };
         co_await engine::runInBackground(std::move(job));
     } catch (const std::exception &e) {
@@ -320,18 +317,12 @@ QCoro::Task<> FinanceOperationsController::onUpdateTransaction(const UpdateTrans
                         u"Failed to update transaction: "_s,
                         u"No updated transaction data received from server"_s,
                         u"Transaction updated successfully"_s};
-    ReplyCompletion completeReply;
-    if (farmId && transactionId && saysNone(event.transaction, "labelId")) {
-        completeReply = [farmId = *farmId, transactionId = *transactionId](sync::SyncResult &result) {
-            clearTakenOffLabel(result, farmId, transactionId);
-        };
-    }
     QString precheck;
     if (!hasValue(event.transaction, "transactionId"))
         precheck = u"Transaction ID is required for updates"_s;
     else if (const QString unnamed = unnamedIdsText(farmId, "transactionId", transactionId); !unnamed.isEmpty())
         precheck = operation.failurePrefix + unnamed;
-    co_await write(event.requestId, emit, std::move(operation), precheck, std::move(completeReply));
+    co_await write(event.requestId, emit, std::move(operation), precheck);
 }
 
 QCoro::Task<> FinanceOperationsController::onDeleteTransaction(const DeleteTransactionRequested &event, Emitter &emit)

@@ -74,17 +74,19 @@ private:
 
     /// The access check: true when the operation may go on; otherwise the denial is emitted and reported.
     bool checkAccess(qint64 featureCode, const QString &title, farm::RequestId id, Emitter &emit);
-    /// What completes a parsed reply before it is written.
-    using ReplyCompletion = std::function<void(sync::SyncResult &)>;
-    /// Sends the call, checks the reply has data where it must, lets `completeReply` (when set) complete it and
-    /// writes it (deleted ids within `deletionsFarmId` when given). None when it ended otherwise; the failure is
-    /// emitted then. The caller has run the access check and emitted the loading state.
+    /// Sends the call, checks the reply has data where it must and writes it (deleted ids within
+    /// `deletionsFarmId` when given). None when it ended otherwise; the failure is emitted then. The caller has
+    /// run the access check and emitted the loading state.
     QCoro::Task<std::optional<Served>> serve(farm::RequestId id, Emitter &emit, Operation operation,
-                                             std::optional<qint64> deletionsFarmId, ReplyCompletion completeReply = {});
+                                             std::optional<qint64> deletionsFarmId);
     /// The common course of a create or update: access check, loading, `precheck` text (a failure before any
-    /// request when not empty), call, write, refresh, success.
-    QCoro::Task<> write(farm::RequestId id, Emitter &emit, Operation operation, QString precheck,
-                        ReplyCompletion completeReply = {});
+    /// request when not empty), call, write, refresh, success. A transaction whose label is named by
+    /// "labelName" only (a label this device made) gets that label created on the server first.
+    QCoro::Task<> write(farm::RequestId id, Emitter &emit, Operation operation, QString precheck);
+    /// Creates the farm's record label `name` on the server and writes it here; its id, or none when that
+    /// failed (the failure is emitted then, prefixed by `failurePrefix`).
+    QCoro::Task<std::optional<qint64>> createLabel(farm::RequestId id, Emitter &emit, qint64 farmId, QString name,
+                                                   QString failurePrefix);
     QCoro::Task<> unavailable(farm::RequestId id, Emitter &emit, qint64 featureCode, QString title, QString prefix);
 
     void succeed(Emitter &emit, farm::RequestId id, const QString &text, std::shared_ptr<const sync::SyncResult> result,

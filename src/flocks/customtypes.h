@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/rows/typerow.h"
+#include "flocks/typebody.h"
 
 #include <QtCore/QString>
 
@@ -12,14 +13,6 @@
 
 namespace tolvane::farm { class FarmOperationsController; }
 namespace tolvane::flocks {
-
-/// A price typed in currency units as stored: hundredths, rounded half away from zero on the decimal value
-/// (2.675 gives 268), so binary fractions do not lose a cent.
-qint64 priceInHundredths(double price);
-
-/// The body that creates `draft` on the farm: "typeName", "typeType", "detail" and, when present,
-/// "secondaryDetail" (a price of a produce or feed type in hundredths, other numbers as they are).
-nlohmann::json customTypeBody(const db::TypeRow &draft);
 
 /// The stored row of a creation reply: the first type of the category whose name is `draft`'s (any case).
 std::optional<db::TypeRow> storedTypeIn(const std::vector<db::TypeRow> &replyTypes, const db::TypeRow &draft);

@@ -2,6 +2,7 @@
 
 #include "farm/farmoperationscontroller.h"
 #include "farm/produceids.h"
+#include "flocks/typebody.h"
 #include "flocks/typeprices.h"
 
 #include <algorithm>
@@ -139,12 +140,9 @@ nlohmann::json produceEditBody(qint64 typeId, const QString &name, const QString
 QCoro::Task<CreatedType> createDefinedType(farm::FarmOperationsController &operations, qint64 farmId,
                                            db::TypeRow draft)
 {
-    nlohmann::json body{{"typeName", draft.typeName.trimmed().toStdString()},
-                        {"typeType", draft.typeType.toStdString()},
-                        {"detail", draft.detail ? nlohmann::json(draft.detail->toStdString()) : nlohmann::json()}};
-    if (draft.secondaryDetail)
-        body["secondaryDetail"] = std::llround(*draft.secondaryDetail);
-    farm::CreateOrUpdateTypeEvent event{farmId, std::move(body)};
+    // The picker's price is in currency units: the one conversion every type the app creates goes through.
+    draft.typeName = draft.typeName.trimmed();
+    farm::CreateOrUpdateTypeEvent event{farmId, customTypeBody(draft)};
     farm::OperationOutcome outcome = co_await operations.run(std::move(event));
     CreatedType created{std::move(outcome), std::nullopt};
     if (!created.outcome.succeeded() || !created.outcome.result || !created.outcome.result->types)

@@ -81,7 +81,8 @@ struct CreatedType {
     std::optional<db::TypeRow> row;
 };
 
-/// Creates `draft` on the farm through the controller (no "typeId": a new type; its price in hundredths) and
+/// Creates `draft` on the farm through the controller (no "typeId": a new type; its price as typed in currency
+/// units, sent in hundredths) and
 /// waits for that request's own outcome; the stored row is the reply's type of the draft's name and category.
 QCoro::Task<CreatedType> createDefinedType(farm::FarmOperationsController &operations, qint64 farmId,
                                            db::TypeRow draft);

@@ -12,15 +12,43 @@ namespace tolvane::locale {
 
 namespace {
 
-const QHash<QString, double> &factors()
+/// One unit: what it measures and base = value × factor + offset (an offset only for °F).
+struct Unit {
+    QString measure;
+    double factor = 1;
+    double offset = 0;
+};
+
+const QHash<QString, Unit> &units()
 {
-    static const QHash<QString, double> table{
-        {u"g"_s, 1},      {u"kg"_s, 1000},   {u"lb"_s, 453.592},       {u"oz"_s, 28.3495}, {u"st"_s, 6350.29},
-        {u"mL"_s, 1},     {u"L"_s, 1000},    {u"m³"_s, 1000000},       {u"cm³"_s, 1},      {u"m²"_s, 1},
-        {u"ha"_s, 10000}, {u"cm"_s, 1},      {u"m"_s, 100},            {u"mm"_s, 0.1},     {u"km"_s, 100000},
-        {u"mi"_s, 160934}, {u"°C"_s, 1},     {u"°F"_s, 1},
+    const QString weight = u"weight"_s, volume = u"volume"_s, area = u"area"_s, length = u"length"_s,
+                  temperature = u"temperature"_s, count = u"count"_s;
+    // The gallon is the US one; the factors already in use stay as they were, so stored amounts keep reading the
+    // same.
+    static const QHash<QString, Unit> table{
+        {u"g"_s, {weight, 1}},         {u"kg"_s, {weight, 1000}},      {u"lb"_s, {weight, 453.592}},
+        {u"oz"_s, {weight, 28.3495}},  {u"st"_s, {weight, 6350.29}},   {u"mL"_s, {volume, 1}},
+        {u"L"_s, {volume, 1000}},      {u"m³"_s, {volume, 1000000}},   {u"cm³"_s, {volume, 1}},
+        {u"gal"_s, {volume, 3785.41}}, {u"m²"_s, {area, 1}},           {u"ha"_s, {area, 10000}},
+        {u"ac"_s, {area, 4046.86}},    {u"cm"_s, {length, 1}},         {u"m"_s, {length, 100}},
+        {u"mm"_s, {length, 0.1}},      {u"km"_s, {length, 100000}},    {u"mi"_s, {length, 160934}},
+        {u"ft"_s, {length, 30.48}},    {u"°C"_s, {temperature, 1}},    {u"°F"_s, {temperature, 5.0 / 9.0, -160.0 / 9.0}},
+        {u"units"_s, {count, 1}},      {u"pieces"_s, {count, 1}},      {u"pcs"_s, {count, 1}},
+        {u"animals"_s, {count, 1}},
     };
     return table;
+}
+
+const Unit *unitOf(const QString &unit)
+{
+    const std::optional<QString> symbol = UnitConversion::knownSymbol(unit);
+    return symbol ? &*units().constFind(*symbol) : nullptr;
+}
+
+/// The symbol when the table knows it, else the built-in default.
+QString convertibleOr(const QString &symbol, const QString &fallback)
+{
+    return UnitConversion::knownSymbol(symbol).value_or(fallback);
 }
 
 QString preferredUnit(std::optional<qint64> typeId, std::span<const db::TypeRow> types, const QString &fallback,
@@ -39,7 +67,7 @@ QString preferredUnit(std::optional<qint64> typeId, std::span<const db::TypeRow>
     const db::TypeRow builtIn{0, fallback, category, fallback, std::nullopt, true};
     if (!entry)
         entry = &builtIn;
-    return entry->detail && !entry->detail->isEmpty() ? *entry->detail : fallback;
+    return entry->detail && !entry->detail->isEmpty() ? convertibleOr(*entry->detail, fallback) : fallback;
 }
 
 // One decimal, halves away from zero in the decimal sense: 1150 g is 1.2 kg although 1.15 is stored a little
@@ -55,37 +83,74 @@ QString format(double value, const QString &symbol)
 
 std::optional<QString> UnitConversion::knownSymbol(const QString &unit)
 {
-    if (factors().contains(unit))
-        return unit;
-    for (auto it = factors().constBegin(); it != factors().constEnd(); ++it) {
-        if (it.key().compare(unit, Qt::CaseInsensitive) == 0)
+    const QString trimmed = unit.trimmed();
+    if (units().contains(trimmed))
+        return trimmed;
+    for (auto it = units().constBegin(); it != units().constEnd(); ++it) {
+        if (it.key().compare(trimmed, Qt::CaseInsensitive) == 0)
             return it.key();
     }
     return std::nullopt;
 }
 
-double UnitConversion::factor(const QString &unit, double fallback)
+std::optional<QString> UnitConversion::measure(const QString &unit)
 {
-    const std::optional<QString> symbol = knownSymbol(unit);
-    return symbol ? factors().value(*symbol) : fallback;
+    const Unit *known = unitOf(unit);
+    return known ? std::optional(known->measure) : std::nullopt;
 }
 
-qint64 UnitConversion::toBase(const QString &unit, double value, double fallback)
+std::optional<double> UnitConversion::toBase(const QString &unit, double value)
 {
-    return std::llround(value * factor(unit, fallback));
+    const Unit *known = unitOf(unit);
+    return known ? std::optional(value * known->factor + known->offset) : std::nullopt;
 }
 
-double UnitConversion::fromBase(const QString &unit, const QString &quantity, double value)
+std::optional<qint64> UnitConversion::toWholeBase(const QString &unit, double value)
 {
-    if (quantity == u"temperature"_s && unit == u"°F"_s)
-        return value * 9.0 / 5.0 + 32.0;
-    // A stored amount of an unknown unit is shown as it is.
-    return value / factor(unit, 1.0);
+    const std::optional<double> base = toBase(unit, value);
+    if (!base || !std::isfinite(*base))
+        return std::nullopt;
+    return std::llround(*base);
 }
 
-double stockInUnit(double baseQuantity, const QString &unit)
+std::optional<double> UnitConversion::fromBase(const QString &unit, double value)
 {
-    return UnitConversion::fromBase(unit, QString(), baseQuantity);
+    const Unit *known = unitOf(unit);
+    return known ? std::optional((value - known->offset) / known->factor) : std::nullopt;
+}
+
+QString UnitConversion::refusalKey()
+{
+    return u"errors.unitWithoutConversion"_s;
+}
+
+std::optional<double> stockInUnit(double baseQuantity, const QString &unit)
+{
+    return UnitConversion::fromBase(unit, baseQuantity);
+}
+
+QString stockInUnitText(double baseQuantity, const QString &unit, int decimals)
+{
+    const std::optional<double> amount = stockInUnit(baseQuantity, unit);
+    if (!amount)
+        return u"?"_s;
+    return decimals > 0 ? QString::number(*amount, 'f', decimals) : QString::number(qint64(std::floor(*amount + 1e-9)));
+}
+
+std::optional<QString> farmUnitSymbol(std::optional<qint64> typeId, const QString &category,
+                                      std::span<const db::TypeRow> types)
+{
+    if (!typeId)
+        return std::nullopt;
+    for (const db::TypeRow &type : types) {
+        if (type.typeId != *typeId || type.typeType != category)
+            continue;
+        const QString symbol = type.detail.value_or(QString());
+        if (UnitConversion::measure(symbol) != QStringView(category).chopped(qMin<qsizetype>(5, category.size())))
+            return std::nullopt;
+        return UnitConversion::knownSymbol(symbol);
+    }
+    return std::nullopt;
 }
 
 QString preferredWeightUnit(std::optional<qint64> typeId, std::span<const db::TypeRow> types)
@@ -101,13 +166,13 @@ QString preferredVolumeUnit(std::optional<qint64> typeId, std::span<const db::Ty
 QString formatWeightForDisplay(qint64 grams, const db::Farm &farm, std::span<const db::TypeRow> types)
 {
     const QString symbol = preferredWeightUnit(farm.weightUnit, types);
-    return format(UnitConversion::fromBase(symbol, u"weight"_s, static_cast<double>(grams)), symbol);
+    return format(UnitConversion::fromBase(symbol, static_cast<double>(grams)).value_or(0.0), symbol);
 }
 
 QString formatVolumeForDisplay(qint64 millilitres, const db::Farm &farm, std::span<const db::TypeRow> types)
 {
     const QString symbol = preferredVolumeUnit(farm.volumeUnit, types);
-    return format(UnitConversion::fromBase(symbol, u"volume"_s, static_cast<double>(millilitres)), symbol);
+    return format(UnitConversion::fromBase(symbol, static_cast<double>(millilitres)).value_or(0.0), symbol);
 }
 
 } // namespace tolvane::locale

@@ -13,26 +13,39 @@ struct Farm;
 
 namespace tolvane::locale {
 
-/// Quantities are stored in base units (grams, millilitres, square metres, centimetres, degrees Celsius);
-/// one factor table turns them into the farm's chosen units.
+/// Quantities are stored in base units (grams, millilitres, square metres, centimetres, degrees Celsius, and
+/// counts as they are); one table turns them into every unit the farms may choose and back. A unit outside the
+/// table converts to nothing: the caller refuses it with `refusalKey`, it is never taken at a guessed factor.
 struct UnitConversion {
-    /// How many base units one `unit` holds; `fallback` for a unit outside the table. A symbol differing from
-    /// one of the table only in letter case ("ML", "l") is that unit.
-    static double factor(const QString &unit, double fallback);
-    /// The table's own spelling of `unit` ("ML" -> "mL"); none for a unit outside the table.
+    /// The table's own spelling of `unit` ("ML" -> "mL"); none for a unit outside the table. A symbol differing
+    /// from one of the table only in letter case is that unit.
     static std::optional<QString> knownSymbol(const QString &unit);
-    /// `value` in `unit` as a whole number of base units, halves away from zero; `fallback` is the factor of
-    /// a unit outside the table.
-    static qint64 toBase(const QString &unit, double value, double fallback);
-    /// The base value in `unit`; temperatures in "°F" by formula.
-    static double fromBase(const QString &unit, const QString &quantity, double value);
+    /// What the unit measures: "weight", "volume", "area", "length", "temperature" or "count".
+    static std::optional<QString> measure(const QString &unit);
+    /// `value` in `unit` as base units (°F to °C by formula, the others by factor).
+    static std::optional<double> toBase(const QString &unit, double value);
+    /// The same as a whole number of base units, halves away from zero.
+    static std::optional<qint64> toWholeBase(const QString &unit, double value);
+    /// The base value in `unit`.
+    static std::optional<double> fromBase(const QString &unit, double value);
+    /// The translation key of the refusal of a unit outside the table; its parameter is "unit".
+    static QString refusalKey();
 };
 
 /// A stored stock quantity (base units: grams for weights, millilitres for volumes, counts otherwise) in the
-/// unit `unit` a page shows; unchanged for units outside the conversion table.
-double stockInUnit(double baseQuantity, const QString &unit);
+/// unit `unit` a page shows; none for a unit outside the conversion table.
+std::optional<double> stockInUnit(double baseQuantity, const QString &unit);
+/// The same as text with `decimals` decimals ("450.0"); "?" for a unit outside the table, never a guessed amount.
+QString stockInUnitText(double baseQuantity, const QString &unit, int decimals = 1);
 
-/// The symbol of the farm's weight / volume unit: the `detail` of its type entry, "kg" / "L" when unset.
+/// The symbol of the farm's unit setting `typeId` of `category` ("weight_unit", "volume_unit", ...): the detail
+/// of that category's type row, in the table's spelling, when the table holds it as a unit of that measure;
+/// none otherwise (the caller's default stands in).
+std::optional<QString> farmUnitSymbol(std::optional<qint64> typeId, const QString &category,
+                                      std::span<const db::TypeRow> types);
+
+/// The symbol of the farm's weight / volume unit: the `detail` of its type entry, "kg" / "L" when unset or
+/// when the entry names a unit outside the conversion table.
 QString preferredWeightUnit(std::optional<qint64> typeId, std::span<const db::TypeRow> types);
 QString preferredVolumeUnit(std::optional<qint64> typeId, std::span<const db::TypeRow> types);
 

@@ -6,6 +6,7 @@
 #include "net/failurekind.h"
 #include "net/jwt.h"
 #include "net/logging.h"
+#include "net/sessionuser.h"
 
 #include <QtCore/QCborMap>
 #include <QtCore/QPointer>
@@ -23,6 +24,38 @@ namespace {
 const QString AccessKey = QString::fromUtf16(SessionService::AccessTokenKey);
 const QString RefreshKey = QString::fromUtf16(SessionService::RefreshTokenKey);
 const QString DeviceKey = QString::fromUtf16(SessionService::DeviceIdKey);
+
+/// Whether the key store's writes reach the keyring (false when it fell back to memory or cannot say).
+QCoro::Task<bool> storeIsPersistent(engine::Channels &channels)
+{
+    try {
+        const QCborValue reply =
+            co_await channels.invoke(services::secureStorage::Channel, services::secureStorage::IsPersistent);
+        co_return reply.toBool();
+    } catch (const engine::ChannelError &e) {
+        qCWarning(lcNet) << "the key store cannot say where it keeps the tokens:" << e.code();
+    }
+    co_return false;
+}
+
+QCoro::Task<std::optional<QString>> lastSavedUser(engine::Channels &channels)
+{
+    const QCborValue value = co_await channels.invoke(services::preferences::Channel, services::preferences::Get,
+                                                      services::keyArgument(QString::fromUtf16(SessionUserKey)));
+    if (!value.isString())
+        co_return std::nullopt;
+    co_return value.toString();
+}
+
+QCoro::Task<> setLastSavedUser(engine::Channels &channels, QString userId)
+{
+    try {
+        co_await channels.invoke(services::preferences::Channel, services::preferences::Set,
+                                 services::entryArgument(QString::fromUtf16(SessionUserKey), QCborValue(userId)));
+    } catch (const engine::ChannelError &e) {
+        qCWarning(lcNet) << "the session's user cannot be noted:" << e.code();
+    }
+}
 
 } // namespace
 
@@ -98,9 +131,13 @@ QCoro::Task<SaveOutcome> SessionService::store(SaveCondition condition, QString 
             } else {
                 co_await m_storage.write(AccessKey, accessToken);
                 co_await m_storage.write(RefreshKey, refreshToken);
-                if (!m_markClear)
-                    co_await setSignedOutMark(false);
                 const SessionClaims claims = SessionClaims::read(accessToken);
+                if (claims.userId)
+                    co_await setLastSavedUser(m_channels, *claims.userId);
+                // Only tokens written to the keyring replace what a failed clear left there; while the store
+                // keeps them in memory the keyring may still hold the signed-out user's, and the marker stays.
+                if (!m_markClear && co_await storeIsPersistent(m_channels))
+                    co_await setSignedOutMark(false);
                 const QString device = co_await deviceId();
                 if (m_generation != condition.generation) {
                     // A clear asked for meanwhile waits behind this save and deletes what it wrote.
@@ -224,6 +261,18 @@ QCoro::Task<bool> SessionService::restore()
         }
         const bool accessExpired = isExpired(*access);
         const SessionClaims claims = SessionClaims::read(*access);
+        const std::optional<QString> lastUser = co_await lastSavedUser(m_channels);
+        if (claims.userId && lastUser && *lastUser != *claims.userId) {
+            // Tokens of a user other than the last one signed in here: left behind by a failed clear.
+            qCInfo(lcNet) << "the stored tokens belong to an earlier user: they are not restored";
+            {
+                const auto lock = co_await m_saveLock.lock();
+                co_await removeTokens();
+            }
+            publish(TokenStatus::invalid);
+            publish(SessionSnapshot::withStatus(TokenStatus::invalid));
+            co_return false;
+        }
         const QString device = co_await deviceId();
         if (!claims.userId || generation != m_generation) {
             publish(TokenStatus::invalid);

@@ -148,14 +148,22 @@ bool isNetworkFailure(const std::exception &error)
     return farm::failureKindOf(error) == farm::OutcomeKind::NetworkFailure;
 }
 
+/// "1 report", "2 reports": a count with the noun in its number.
+QString counted(std::size_t count, const QString &one, const QString &many)
+{
+    return QString::number(count) + u' ' + (count == 1 ? one : many);
+}
+
 QString resultTextOf(sync::ReportCreateEvent event, const sync::SyncResult &result)
 {
-    const auto n = [&result](const char *key) { return QString::number(rowsOf(result, QLatin1StringView(key))); };
+    const auto n = [&result](const char *key, const QString &one, const QString &many) {
+        return counted(rowsOf(result, QLatin1StringView(key)), one, many);
+    };
     const std::size_t completions = rowsOf(result, u"activityCompletions"_s);
-    const QString c = QString::number(completions);
+    const QString c = counted(completions, u"activity completion"_s, u"activity completions"_s);
     const auto withCompletions = [&](QString text) {
         if (completions >= 1)
-            text += u" with "_s + c + u" activity completion(s)"_s;
+            text += u" with "_s + c;
         return text;
     };
     switch (event) {
@@ -163,55 +171,51 @@ QString resultTextOf(sync::ReportCreateEvent event, const sync::SyncResult &resu
         const std::size_t reports = rowsOf(result, u"feedProduceWeightReports"_s);
         const std::size_t directs = rowsOf(result, u"animalFeedProduceWeightDirects"_s);
         if (reports > 0 || directs > 0)
-            return u"Feed/produce report created with %1 reports, %2 direct reports, and %3 activity completions"_s
-                .arg(reports)
-                .arg(directs)
-                .arg(completions);
+            return u"Feed/produce report created with "_s + counted(reports, u"report"_s, u"reports"_s) + u", "_s
+                   + counted(directs, u"direct report"_s, u"direct reports"_s) + u", and "_s + c;
         if (completions == 0)
             return u"Zero count report recorded (no scheduled activities to complete)"_s;
-        return u"Zero count report completed with "_s + c + u" activity completions"_s;
+        return u"Zero count report completed with "_s + c;
     }
     case E::CreateAnimalFeedProduceWeightDirect:
-        return u"Direct report created with "_s + n("animalFeedProduceWeightDirects") + u" reports and "_s + c
-               + u" activity completions"_s;
+        return u"Direct report created with "_s + n("animalFeedProduceWeightDirects", u"report"_s, u"reports"_s)
+               + u" and "_s + c;
     case E::CreateDailyHealthStatus:
-        return u"Health status created with "_s + n("dailyHealthStatuses") + u" statuses and "_s + c
-               + u" activity completions"_s;
+        return u"Health status created with "_s + n("dailyHealthStatuses", u"status"_s, u"statuses"_s) + u" and "_s + c;
     case E::CreateIllnessReport:
         if (rowsOf(result, u"dailyHealthStatuses"_s) >= 1)
-            return u"Illness report created with "_s + n("dailyHealthStatuses") + u" health statuses and "_s + c
-                   + u" activity completions"_s;
+            return u"Illness report created with "_s + n("dailyHealthStatuses", u"health status"_s, u"health statuses"_s)
+                   + u" and "_s + c;
         if (completions == 0)
             return u"Zero illness check recorded (no scheduled activities to complete)"_s;
-        return u"Zero count illness check completed with "_s + c + u" activity completions"_s;
+        return u"Zero count illness check completed with "_s + c;
     case E::CreateMedicationApplication:
-        return u"Medication application created with "_s + n("medicationApplications") + u" applications and "_s + c
-               + u" activity completions"_s;
+        return u"Medication application created with "_s
+               + n("medicationApplications", u"application"_s, u"applications"_s) + u" and "_s + c;
     case E::CreateDailySanitationStatus:
         return withCompletions(u"Sanitation status created successfully"_s);
     case E::CreateItemMovement:
-        return u"Item movement created with "_s + n("itemMovements") + u" movements and "_s + c
-               + u" activity completions"_s;
+        return u"Item movement created with "_s + n("itemMovements", u"movement"_s, u"movements"_s) + u" and "_s + c;
     case E::CreateFarmVisit:
         return withCompletions(u"Farm visit created successfully"_s);
     case E::CreateMortalityReport:
         if (rowsOf(result, u"mortalityReports"_s) >= 1)
-            return u"Mortality report created with "_s + n("mortalityReports") + u" reports, "_s + c
-                   + u" activity completions, and "_s + n("animals") + u" animal updates"_s;
+            return u"Mortality report created with "_s + n("mortalityReports", u"report"_s, u"reports"_s) + u", "_s + c
+                   + u", and "_s + n("animals", u"animal update"_s, u"animal updates"_s);
         if (completions == 0)
             return u"Zero mortality check recorded (no scheduled activities to complete)"_s;
-        return u"Zero count mortality check completed with "_s + c + u" activity completions"_s;
+        return u"Zero count mortality check completed with "_s + c;
     case E::CreateInventoryUpdate: {
         QString text = u"Inventory updated successfully"_s;
         if (rowsOf(result, u"itemMovements"_s) >= 1)
-            text += u" with "_s + n("itemMovements") + u" movement(s)"_s;
+            text += u" with "_s + n("itemMovements", u"movement"_s, u"movements"_s);
         if (completions >= 1)
-            text += u" and "_s + c + u" completion(s)"_s;
+            text += u" and "_s + counted(completions, u"completion"_s, u"completions"_s);
         return text;
     }
     case E::CreateProduceSalesReport:
-        return u"Produce sales created: "_s + n("produceSales") + u" sale(s), "_s + n("inventories")
-               + u" inventory update(s)"_s;
+        return u"Produce sales created: "_s + n("produceSales", u"sale"_s, u"sales"_s) + u", "_s
+               + n("inventories", u"inventory update"_s, u"inventory updates"_s);
     }
     return QString();
 }
@@ -376,6 +380,9 @@ QCoro::Task<> DataReportOperationsController::create(const ReportKind &kind, jso
     if (!checkAccess(kind.featureCode, QString::fromUtf8(kind.accessTitle), id, emit))
         co_return;
     emit(DataReportLoading{id});
+    // The id stays with the report wherever it goes (the network failure that offers it for offline saving,
+    // the queue, every replay and retry), so the server stores a report it already has once.
+    farm::withClientRequestId(reportData);
     const qint64 reportFarm = farmIdFromResponse(reportData);
     // The farm the reply belongs to: the report's own, else the one selected when it was sent.
     const std::optional<qint64> farmId = reportFarm > 0 ? std::optional<qint64>(reportFarm) : selectedFarm();

@@ -106,7 +106,10 @@ bool allowsDecimalInventoryQuantity(const QString &unit)
 
 std::optional<qint64> inventoryQuantityToBase(double quantity, const QString &unit)
 {
-    const double base = std::round(quantity * locale::UnitConversion::factor(unit, 1.0));
+    const std::optional<double> converted = locale::UnitConversion::toBase(unit, quantity);
+    if (!converted)
+        return std::nullopt;
+    const double base = std::round(*converted);
     if (!std::isfinite(base) || base <= 0 || base > kLargestExact)
         return std::nullopt;
     return static_cast<qint64>(base);

@@ -46,7 +46,7 @@ QString quantityLabelKeyForInventoryCategory(const QString &category);
 bool allowsDecimalInventoryQuantity(const QString &unit);
 
 /// An entered quantity in `unit` as the whole base units the server stores; none when it is not finite,
-/// not above 0 or too large to be exact.
+/// not above 0, too large to be exact, or in a unit outside the conversion table.
 std::optional<qint64> inventoryQuantityToBase(double quantity, const QString &unit);
 
 /// The icon and colour of an item category in the add flow's drop-down, by its exact name ("Feed",

@@ -3,6 +3,8 @@
 #include "reports/inventorycategories.h"
 
 #include "database/daynumbers.h"
+#include "locale/translations.h"
+#include "locale/unitdisplay.h"
 #include "reports/reportunits.h"
 #include "reports/transferanswers.h"
 #include "reports/transferrules.h"
@@ -33,9 +35,19 @@ json textOf(const std::optional<QString> &text)
     return text ? json(text->toStdString()) : json(nullptr);
 }
 
+/// A quantity in a unit the conversion table lacks: the report is refused rather than sent at a guessed factor.
+struct UnconvertibleUnit {
+    QString unit;
+};
+
 json baseOf(const std::optional<double> &value, const QString &unit)
 {
-    return value ? json(reportQuantityToBase(unit, *value)) : json(nullptr);
+    if (!value)
+        return nullptr;
+    const std::optional<qint64> base = reportQuantityToBase(unit, *value);
+    if (!base)
+        throw UnconvertibleUnit{unit};
+    return *base;
 }
 
 /// Money travels rounded to cents; an amount never entered is 0.
@@ -66,8 +78,13 @@ sync::ReportCreateEvent addProduct(json &map, const DataReportWizardState &s)
     const QString type = s.produceReportType.value_or(QString());
     std::optional<db::TypeRow> product = s.selectedProduceType;
     map["productTypeId"] = typeIdOf(product);
-    map["produceQuantity"] =
-        s.produceQuantity ? json(produceQuantityToBase(product, *s.produceQuantity, s.units)) : json(nullptr);
+    map["produceQuantity"] = nullptr;
+    if (s.produceQuantity) {
+        const std::optional<qint64> base = produceQuantityToBase(product, *s.produceQuantity, s.units);
+        if (!base)
+            throw UnconvertibleUnit{productUnitLabel(product, s.units, *locale::Translations::identity())};
+        map["produceQuantity"] = *base;
+    }
     map["produceReportType"] = textOf(s.produceReportType);
     if (type == u"sales"_s) {
         map["paymentStatus"] = textOf(s.paymentStatus);
@@ -243,6 +260,8 @@ std::variant<ReportRequest, ReportMapError> buildReportMap(const DataReportWizar
         }
     } catch (const UnsavedType &) {
         return ReportMapError{u"validation.customTypeNotSaved"_s};
+    } catch (const UnconvertibleUnit &e) {
+        return ReportMapError{locale::UnitConversion::refusalKey(), true, {{u"unit"_s, e.unit}}};
     }
     return ReportMapError{u"Unsupported report type: "_s + s.reportKind, false};
 }

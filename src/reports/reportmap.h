@@ -5,6 +5,7 @@
 // screen.
 
 #include "farm/farmsummaries.h"
+#include "locale/translations.h"
 #include "reports/reportwizardstate.h"
 #include "sync/offlinequeuelinks.h"
 
@@ -25,6 +26,8 @@ struct ReportRequest {
 struct ReportMapError {
     QString text;
     bool isKey = true;
+    /// The parameters of a translation key.
+    locale::TranslationParams params{};
     bool operator==(const ReportMapError &) const = default;
 };
 

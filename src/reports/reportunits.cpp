@@ -12,21 +12,9 @@ namespace tolvane::reports {
 
 namespace {
 
-std::optional<QString> unitSymbol(std::optional<qint64> typeId, const QString &category,
-                                  std::span<const db::TypeRow> types)
-{
-    if (!typeId)
-        return std::nullopt;
-    for (const db::TypeRow &type : types) {
-        if (type.typeId == *typeId && type.typeType == category)
-            return type.detail && !type.detail->isEmpty() ? type.detail : std::nullopt;
-    }
-    return std::nullopt;
-}
-
 bool isVolumeSymbol(const QString &symbol)
 {
-    return symbol == u"mL"_s || symbol == u"L"_s || symbol == u"m³"_s || symbol == u"cm³"_s;
+    return locale::UnitConversion::measure(symbol) == u"volume"_s;
 }
 
 } // namespace
@@ -36,11 +24,11 @@ WizardUnits loadUnits(const std::optional<db::Farm> &farm, std::span<const db::T
     WizardUnits units;
     if (!farm)
         return units;
-    units.weight = unitSymbol(farm->weightUnit, u"weight_unit"_s, types).value_or(units.weight);
-    units.volume = unitSymbol(farm->volumeUnit, u"volume_unit"_s, types).value_or(units.volume);
-    units.temperature = unitSymbol(farm->temperatureUnit, u"temperature_unit"_s, types).value_or(units.temperature);
-    units.area = unitSymbol(farm->areaUnit, u"area_unit"_s, types).value_or(units.area);
-    units.length = unitSymbol(farm->lengthUnit, u"length_unit"_s, types).value_or(units.length);
+    units.weight = locale::farmUnitSymbol(farm->weightUnit, u"weight_unit"_s, types).value_or(units.weight);
+    units.volume = locale::farmUnitSymbol(farm->volumeUnit, u"volume_unit"_s, types).value_or(units.volume);
+    units.temperature = locale::farmUnitSymbol(farm->temperatureUnit, u"temperature_unit"_s, types).value_or(units.temperature);
+    units.area = locale::farmUnitSymbol(farm->areaUnit, u"area_unit"_s, types).value_or(units.area);
+    units.length = locale::farmUnitSymbol(farm->lengthUnit, u"length_unit"_s, types).value_or(units.length);
     if (farm->currencyId) {
         for (const db::TypeRow &type : types) {
             if (type.typeId == *farm->currencyId && type.typeType == u"currency_type"_s && !type.typeName.isEmpty())
@@ -50,12 +38,12 @@ WizardUnits loadUnits(const std::optional<db::Farm> &farm, std::span<const db::T
     return units;
 }
 
-qint64 reportQuantityToBase(const QString &unit, double value)
+std::optional<qint64> reportQuantityToBase(const QString &unit, double value)
 {
-    return locale::UnitConversion::toBase(unit, value, 1000.0);
+    return locale::UnitConversion::toWholeBase(unit, value);
 }
 
-qint64 produceQuantityToBase(const std::optional<db::TypeRow> &productType, double value, const WizardUnits &units)
+std::optional<qint64> produceQuantityToBase(const std::optional<db::TypeRow> &productType, double value, const WizardUnits &units)
 {
     const QString category = productType ? productType->detail.value_or(QString()) : QString();
     if (category == u"weight_unit"_s)

@@ -19,13 +19,14 @@ namespace tolvane::reports {
 /// "m"). The currency is the name of the farm's "currency_type" row, "USD" without one.
 WizardUnits loadUnits(const std::optional<db::Farm> &farm, std::span<const db::TypeRow> types);
 
-/// `value` in `unit` as whole base units; a unit outside the factor table counts as a thousand base units
-/// (as "kg" and "L" do), so a report in an unknown unit is not shrunk to grams.
-qint64 reportQuantityToBase(const QString &unit, double value);
+/// `value` in `unit` as whole base units; none for a unit outside the conversion table (never a guessed factor).
+std::optional<qint64> reportQuantityToBase(const QString &unit, double value);
 
 /// A product quantity in base units by the product's unit category (its `detail`): counted produce and
-/// produce of no known category as a whole number, the others in the farm's unit of that category.
-qint64 produceQuantityToBase(const std::optional<db::TypeRow> &productType, double value, const WizardUnits &units);
+/// produce of no known category as a whole number, the others in the farm's unit of that category; none when
+/// that unit is outside the conversion table.
+std::optional<qint64> produceQuantityToBase(const std::optional<db::TypeRow> &productType, double value,
+                                            const WizardUnits &units);
 
 /// The unit a dosage is entered and converted in: the medication's own unit when it is a volume unit of the
 /// factor table (in the table's spelling, "ML" -> "mL"), else the farm's volume unit. A dosage travels in whole

@@ -119,11 +119,19 @@ QList<QPair<QString, QString>> reviewSummary(const DataReportWizardState &s, con
         if (transfersCustomItem(s)) {
             pairs.text(u"labels.itemName", s.customItemName);
             pairs.text(u"labels.itemType", s.customItemType);
+        } else if (s.inventoryAction != u"add"_s && s.selectedInventoryItem) {
+            // The stock item taken from, by its own name.
+            pairs.add(u"labels.itemName", s.selectedInventoryItem->value(u"itemName"_s).toString());
         } else {
             pairs.type(u"labels.itemType", s.selectedItemType);
         }
-        if (s.inventoryQuantity)
-            pairs.add(u"labels.quantity", oneDecimal(*s.inventoryQuantity) + u' ' + inventoryUnitOf(s));
+        if (s.inventoryQuantity) {
+            // A count is whole: "3 units", not "3.0 units".
+            const QString unit = inventoryUnitOf(s);
+            const QString amount = allowsDecimalInventoryQuantity(unit) ? oneDecimal(*s.inventoryQuantity)
+                                                                        : QString::number(qint64(*s.inventoryQuantity));
+            pairs.add(u"labels.quantity", amount + u' ' + unit);
+        }
         if (s.inventoryAction == u"transfer"_s) {
             // The places travel as "Coop:4" and "external|address|receiver|contact"; the review names them.
             if (s.fromLocation)

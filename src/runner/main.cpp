@@ -2,6 +2,7 @@
 #include "engine/widgets/engine.h"
 #include "runner/mainwindow.h"
 #include "runner/nativeservices.h"
+#include "runner/webengineview.h"
 
 #include <QtWidgets/QApplication>
 
@@ -11,6 +12,8 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char **argv)
 {
+    // The embedded web view shares the window's OpenGL context; this must be set before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Tolvane"_s);
     QApplication::setOrganizationName(u"Tolvane"_s);
@@ -21,7 +24,7 @@ int main(int argc, char **argv)
     const auto options = tolvane::engine::RunnerOptions::parse(QApplication::arguments().mid(1), &error);
     if (!options) {
         std::fprintf(stderr, "Tolvanix: %s\nUsage: Tolvanix [--api-base https://host:port] [--ws-base wss://host:port] "
-                             "[--ca-file ca.pem]\n",
+                             "[--ca-file ca.pem] [--outside-base https://host:port/path]\n",
                      qPrintable(error));
         return 2;
     }
@@ -31,6 +34,7 @@ int main(int argc, char **argv)
     }
 
     tolvane::engine::Engine engine(*options);
+    engine.setWebViewFactory(tolvane::runner::webViewFactory());
     tolvane::runner::MainWindow window(engine);
     tolvane::runner::registerNativeServices(engine.plugins(), window);
     window.show();

@@ -61,6 +61,9 @@ std::size_t saveChangeMarks(db::FarmDatabase &db, const json &member, qint64 far
             const QString key = QString::fromStdString(table.get<std::string>());
             if (!successfulTables.contains(key))
                 continue;
+            // A mark the reply labels with another farm says nothing of this one's rows.
+            if (const json owner = entry.value("farm_id", json()); !owner.is_null() && markValue(owner) != farmId)
+                continue;
             const std::optional<qint64> mark = markValue(entry.value("last_modified", json()));
             const json volume = entry.value("is_high_volume", json(false));
             if (!mark || !(volume.is_boolean() || volume.is_null()))

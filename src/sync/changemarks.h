@@ -23,8 +23,8 @@ std::optional<std::vector<nlohmann::json>> changeMarkEntries(const nlohmann::jso
 /// A "last_modified" value: an integer, or a text read as a decimal integer; nullopt otherwise.
 std::optional<qint64> markValue(const nlohmann::json &value);
 
-/// Records the marks of `successfulTables` for `farmId` (never the entry's own farm). Entries whose mark or
-/// volume flag cannot be read are skipped; an entry whose table is not a text ends the step. Returns the number
+/// Records the marks of `successfulTables` for `farmId`. Entries labelled with another farm, and entries whose
+/// mark or volume flag cannot be read, are skipped; an entry whose table is not a text ends the step. Returns the number
 /// of marks written; no failure leaves it.
 std::size_t saveChangeMarks(db::FarmDatabase &db, const nlohmann::json &member, qint64 farmId,
                             const std::set<QString> &successfulTables);

@@ -10,7 +10,9 @@
 #include "sync/logging.h"
 #include "sync/tablecatalogue.h"
 #include "sync/tablesync.h"
+#include "wire/decodeerror.h"
 #include "wire/entitydecoders.h"
+#include "wire/listrecords.h"
 
 #include <algorithm>
 #include <span>
@@ -29,6 +31,39 @@ void setMark(TableRequest &request, const QString &table, std::optional<qint64> 
         it->second = mark;
     else
         request.emplace_back(table, mark);
+}
+
+/// The most farm records an announcement's "farms" list may hold to be stored: a user's own farms are far
+/// fewer. A longer list is refused before any row of it is made, so it cannot take hundreds of times its size.
+constexpr std::size_t MaxAnnouncedFarms = 1'000;
+
+/// Stores the announcement's "farms" member. Read in the job, not on the calling thread: a large list of small
+/// records would hold the window for seconds.
+QCoro::Task<> storeAnnouncedFarms(db::FarmDatabaseOptions options, json farms)
+{
+    if (farms.is_null())
+        co_return;
+    auto work = [options = std::move(options), farms = std::move(farms)] {
+        try {
+            const std::optional<QByteArray> bytes = wire::readPayloadBytes(payloadOf(farms));
+            if (!bytes)
+                throw wire::DecodeError(wire::DecodeError::Kind::UnreadablePayload, u"unreadable farms payload"_s);
+            if (bytes->isEmpty())
+                return;
+            if (wire::countListRecords(*bytes) > MaxAnnouncedFarms) {
+                qCWarning(lcSync) << "the announcement lists more than" << MaxAnnouncedFarms
+                                  << "farms: they were not stored";
+                return;
+            }
+            const std::vector<db::FarmsCompanion> rows = wire::decodeFarmList(wire::Payload(*bytes));
+            db::FarmDatabase db(options);
+            db::upsertRows(db, db.farms(), std::span(rows.data(), rows.size()));
+            db.close();
+        } catch (const std::exception &e) {
+            qCInfo(lcSync) << "the announced farms were not stored:" << e.what();
+        }
+    };
+    co_await engine::runInBackground(std::move(work));
 }
 
 } // namespace
@@ -112,7 +147,13 @@ QCoro::Task<> FullSync::run(std::vector<qint64> farmIds, json message, bool need
     m_busy = true;
     m_watchdog.start(engine::toTimerMs(m_timings.fullSyncWatchdog));
     try {
-        co_await saveFarms(message);
+        // Taken out of the message: copying a large list on this thread would cost what reading it elsewhere saves.
+        // (Locals, not temporaries of the awaited call: GCC destroys such temporaries twice across a co_await.)
+        json farms;
+        if (message.is_object() && message.contains("farms"))
+            farms = std::move(message["farms"]);
+        db::FarmDatabaseOptions options = m_database.options();
+        co_await storeAnnouncedFarms(std::move(options), std::move(farms));
         if (!self || !isCurrent(run))
             co_return;
         // Without a list of the user's farms no farm counts as lost: null and anything but a list are no list.
@@ -141,30 +182,6 @@ QCoro::Task<> FullSync::run(std::vector<qint64> farmIds, json message, bool need
     if (self && isCurrent(run)) {
         m_watchdog.stop();
         m_busy = false;
-    }
-}
-
-QCoro::Task<> FullSync::saveFarms(const json &message)
-{
-    try {
-        if (!message.is_object() || !message.contains("farms"))
-            co_return;
-        std::vector<db::FarmsCompanion> farms = wire::decodeFarmList(payloadOf(message["farms"]));
-        if (farms.empty())
-            co_return;
-        const db::FarmDatabaseOptions options = m_database.options();
-        auto work = [options, farms = std::move(farms)] {
-            db::FarmDatabase db(options);
-            try {
-                db::upsertRows(db, db.farms(), std::span(farms.data(), farms.size()));
-            } catch (const std::exception &e) {
-                qCInfo(lcSync) << "the announced farms were not stored:" << e.what();
-            }
-            db.close();
-        };
-        co_await engine::runInBackground(std::move(work));
-    } catch (const std::exception &e) {
-        qCInfo(lcSync) << "the announced farms were not stored:" << e.what();
     }
 }
 

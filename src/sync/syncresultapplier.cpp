@@ -44,40 +44,6 @@ namespace {
     W(dataReports, dataReports)                                                                             \
     W(produceSales, produceSales)
 
-const std::unordered_map<QString, QString> &serverTableKinds()
-{
-    static const std::unordered_map<QString, QString> kinds{
-        {u"farms"_s, u"farms"_s},
-        {u"buildings"_s, u"buildings"_s},
-        {u"sections"_s, u"sections"_s},
-        {u"coops"_s, u"coops"_s},
-        {u"flocks"_s, u"flocks"_s},
-        {u"animals"_s, u"animals"_s},
-        {u"staffs"_s, u"staff"_s},
-        {u"paths"_s, u"paths"_s},
-        {u"types"_s, u"types"_s},
-        {u"accounts"_s, u"accounts"_s},
-        {u"transactions"_s, u"transactions"_s},
-        {u"inventories"_s, u"inventories"_s},
-        {u"item_movements"_s, u"itemMovements"_s},
-        {u"activity_masters"_s, u"activityMasters"_s},
-        {u"activity_completions"_s, u"activityCompletions"_s},
-        {u"feed_and_produce_weight_reports"_s, u"feedProduceWeightReports"_s},
-        {u"animal_feed_and_produce_weight_direct"_s, u"animalFeedProduceWeightDirects"_s},
-        {u"daily_health_status"_s, u"dailyHealthStatuses"_s},
-        {u"illness_reports"_s, u"illnessReports"_s},
-        {u"medication_applications"_s, u"medicationApplications"_s},
-        {u"daily_sanitation_status"_s, u"dailySanitationStatuses"_s},
-        {u"mortality_reports"_s, u"mortalityReports"_s},
-        {u"farm_visits"_s, u"farmVisits"_s},
-        {u"data_reports"_s, u"dataReports"_s},
-        {u"produce_sales"_s, u"produceSales"_s},
-        {u"entity_syncs"_s, u"entitySyncs"_s},
-        {u"farm_widget_insights"_s, u"farmWidgetInsights"_s},
-    };
-    return kinds;
-}
-
 using Deleter = std::function<void(qint64)>;
 
 template<typename Table>
@@ -188,13 +154,6 @@ void deleteWhere(db::FarmDatabase &db, const Table &table, const db::sql::Expr &
 
 } // namespace
 
-QString SyncResultApplier::kindOfServerTable(const QString &serverTable)
-{
-    const auto &kinds = serverTableKinds();
-    const auto it = kinds.find(serverTable);
-    return it == kinds.end() ? QString() : it->second;
-}
-
 bool SyncResultApplier::isKeyAddressedKind(const QString &kind)
 {
     return keyFormOf(kind) != KeyForm::None;
@@ -219,17 +178,12 @@ KindResults SyncResultApplier::writeEntities(db::FarmDatabase &db, const SyncRes
 #define TOLVANE_SYNC_RESULT_WRITE(member, accessor) write(QStringLiteral(#member), result.member, db.accessor());
     TOLVANE_SYNC_RESULT_WRITE_ORDER(TOLVANE_SYNC_RESULT_WRITE)
 #undef TOLVANE_SYNC_RESULT_WRITE
-    if (result.undecodableKinds.contains(u"entitySyncs"_s))
-        results.set(u"entitySyncs"_s, false);
     return results;
 }
 
 KindResults SyncResultApplier::applyEntities(db::FarmDatabase &db, const SyncResult &result)
 {
-    KindResults results = writeEntities(db, result);
-    if (result.entitySyncs)
-        results.set(u"entitySyncs"_s, saveAppliedEntitySyncs(db, *result.entitySyncs, results));
-    return results;
+    return writeEntities(db, result);
 }
 
 KindResults SyncResultApplier::runDeletions(db::FarmDatabase &db, const SyncResult &result, qint64 farmId)
@@ -253,44 +207,14 @@ KindResults SyncResultApplier::applyDeletions(db::FarmDatabase &db, const SyncRe
 {
     if (!result.hasDeletions())
         return {};
-    KindResults results = runDeletions(db, result, farmId);
-    if (result.entitySyncs)
-        saveAppliedEntitySyncs(db, *result.entitySyncs, results);
-    return results;
+    return runDeletions(db, result, farmId);
 }
 
 KindResults SyncResultApplier::apply(db::FarmDatabase &db, const SyncResult &result, qint64 farmId)
 {
     KindResults results = writeEntities(db, result);
     mergeResults(results, runDeletions(db, result, farmId));
-    if (result.entitySyncs)
-        results.set(u"entitySyncs"_s, saveAppliedEntitySyncs(db, *result.entitySyncs, results));
     return results;
-}
-
-bool SyncResultApplier::saveAppliedEntitySyncs(db::FarmDatabase &db, std::span<const db::EntitySyncsCompanion> rows,
-                                               const KindResults &results)
-{
-    std::vector<db::EntitySyncsCompanion> kept;
-    for (const db::EntitySyncsCompanion &row : rows) {
-        if (!row.entityTable.hasValue()) {
-            qCWarning(lcSyncResults) << "a change mark without its table name; no mark stored";
-            return false;
-        }
-        // Only a table that this reply wrote without failure may advance its mark.
-        const QString kind = kindOfServerTable(*row.entityTable.value());
-        if (!kind.isEmpty() && results.value(kind) == true)
-            kept.push_back(row);
-    }
-    if (kept.empty())
-        return false;
-    try {
-        db::upsertRows(db, db.entitySyncs(), std::span<const db::EntitySyncsCompanion>(kept));
-        return true;
-    } catch (const std::exception &e) {
-        qCWarning(lcSyncResults) << "storing change marks failed:" << e.what();
-        return false;
-    }
 }
 
 bool SyncResultApplier::deleteRowsById(const QString &kind, const nlohmann::json &ids, db::FarmDatabase &db,

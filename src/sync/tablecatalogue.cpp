@@ -2,6 +2,7 @@
 
 #include "database/rowkeys.h"
 #include "database/rowqueries.h"
+#include "database/refusedrows.h"
 #include "database/upsertbatch.h"
 #include "wire/decodeerror.h"
 #include "wire/entitydecoders.h"
@@ -49,7 +50,12 @@ TableWrite writeRows(FarmDatabase &db, const wire::Payload &payload)
     if (bytes->isEmpty())
         return result;
     const auto rows = Decode(wire::Payload(*bytes), result.skipped);
-    result.written = db::upsertRows(db, (db.*Accessor)(), std::span(rows.data(), rows.size()));
+    // A row the table cannot hold (a required value missing, a text too long) is left out like an undecodable
+    // one, so it cannot keep the good rows beside it out of the table at every retry.
+    db::RefusedRows refused;
+    result.written = db::upsertHoldableRows(db, (db.*Accessor)(), std::span(rows.data(), rows.size()), refused);
+    for (db::RefusedRow &row : refused)
+        result.skipped.push_back({row.index, u"row %1 of the batch was refused: "_s.arg(row.index) + row.reason});
     return result;
 }
 

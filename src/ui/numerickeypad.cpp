@@ -7,6 +7,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QInputMethod>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -94,6 +95,7 @@ QString boxStyle(const std::optional<QColor> &tint)
 NumericKeypad::NumericKeypad(NumericKeypadFields fields, QWidget *parent)
     : QWidget(parent), m_fields(std::move(fields))
 {
+    setFocusPolicy(Qt::StrongFocus);
     const starts::NumericKeypadStart start;
     m_firstText = start.firstText;
     m_secondText = start.secondText;
@@ -421,12 +423,50 @@ void NumericKeypad::showEvent(QShowEvent *event)
     if (m_focusReleased)
         return;
     m_focusReleased = true;
-    // After the first frame: the pad replaces the system keyboard, so nothing in the form keeps the focus.
+    // After the first frame: the pad replaces the system keyboard, so nothing in the form keeps the focus;
+    // the pad takes it, so that a desktop keyboard types on it at once.
     QTimer::singleShot(0, this, [this] {
-        if (QWidget *focused = window()->focusWidget())
+        if (QWidget *focused = window()->focusWidget(); focused && focused != this)
             focused->clearFocus();
         QGuiApplication::inputMethod()->hide();
+        if (isVisible())
+            setFocus(Qt::OtherFocusReason);
     });
+}
+
+void NumericKeypad::keyPressEvent(QKeyEvent *event)
+{
+    const QString text = event->text();
+    const QChar typed = text.size() == 1 ? text.front() : QChar();
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+        pressBackspace();
+        return;
+    case Qt::Key_Delete:
+        pressClear();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        pressConfirm();
+        return;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (isTwoValue()) {
+            setEditingSecond(!m_editingSecond);
+            return;
+        }
+        break;
+    default:
+        if (typed.isDigit() && typed.digitValue() >= 0) {
+            pressKey(QChar(u'0' + typed.digitValue()));
+            return;
+        }
+        if (typed == u'.' || typed == u',' || typed == QChar(0x066B)) { // the Arabic decimal separator too
+            pressKey(u'.');
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void NumericKeypad::resizeEvent(QResizeEvent *event)

@@ -85,6 +85,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    /// The physical keyboard types on the pad as its keys do: digits (any script's), '.' or ',' as the decimal
+    /// point, Backspace, Delete for "Clear", Enter to confirm and Tab to the other value in two-value mode.
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -9,19 +9,22 @@
 //         ...);
 //
 // The partial row itself is the accumulator: it starts as a prototype holding the defaults of the columns
-// that have one, and each occurrence of a field applies its presence rule to the value read. Since a later
-// occurrence replaces an earlier one, the row ends with the rule applied to the last value, as if evaluated
-// once at the end. Only the quantity maps need a last step (their JSON text is written after all entries).
+// that have one (and null in the nullable columns of the others: see `unset`), and each occurrence of a field
+// applies its presence rule to the value read. Since a later occurrence replaces an earlier one, the row ends
+// with the rule applied to the last value, as if evaluated once at the end. Only the quantity maps need a last
+// step (their JSON text is written after all entries).
 
 #include "wire/decodeerror.h"
 #include "wire/wirereader.h"
 
+#include "database/sql/columnspec.h"
 #include "database/sql/columnvalue.h"
 
 #include <QtCore/QByteArrayView>
 #include <QtCore/QString>
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -59,6 +62,10 @@ struct Scratch {
     std::vector<std::pair<qint64, double>> maps[2]; ///< quantity maps, in order of first key
     std::string text;                               ///< id lists and JSON texts being joined
     std::size_t listElements = 0;                   ///< id and text list elements read so far, all rows
+    /// The real fields of the current item whose last occurrence held a value without a stored form (bit =
+    /// field number), and those values: only the value the row keeps is refused, once the item is read.
+    std::uint64_t notFinite = 0;
+    double notFiniteValues[64]{};
 };
 
 /// Counts `n` more list elements; past PayloadLimits::ids the payload fails.
@@ -164,13 +171,60 @@ struct MemberOf<db::sql::ColumnValue<V> C::*> {
 template<auto Member>
 using RowOf = typename MemberOf<decltype(Member)>::Row;
 
+/// Whether the member's column may hold NULL, from its table's declaration.
+template<auto Member>
+constexpr bool nullableColumn()
+{
+    using Row = RowOf<Member>;
+    std::size_t index = 0;
+    bool nullable = false;
+    Row::visitMembers([&](auto member) {
+        if constexpr (std::is_same_v<decltype(member), decltype(Member)>) {
+            if (member == Member) {
+                nullable = Row::Schema::columns[index].nullability == db::sql::Nullability::Nullable;
+                return false;
+            }
+        }
+        ++index;
+        return true;
+    });
+    return nullable;
+}
+
+/// The server sends every entity as its whole record, and its messages cannot say "no value": a value cleared
+/// on the server is simply left out. So a nullable column whose field the record leaves out (or holds a value
+/// its presence rule refuses) is present with null, and a value cleared on one device reaches every other one.
+/// A NOT NULL column stays absent then (the write leaves the stored value); columns the message does not carry
+/// are not in the table and stay absent too.
+template<auto Member>
+inline void unset(RowOf<Member> &row)
+{
+    if constexpr (nullableColumn<Member>())
+        row.*Member = db::sql::null;
+    else
+        row.*Member = {};
+}
+
+template<auto Member>
+void setupUnset(RowOf<Member> &row, const FieldSpec<RowOf<Member>> &)
+{
+    unset<Member>(row);
+}
+
+/// The prototype's setup of a field without a default: null for a nullable column, nothing otherwise.
+template<auto Member>
+constexpr SetupFn<RowOf<Member>> unsetSetup()
+{
+    return nullableColumn<Member>() ? &setupUnset<Member> : nullptr;
+}
+
 template<auto Member, typename T>
 inline void store(RowOf<Member> &row, bool present, T &&value)
 {
     if (present)
         row.*Member = std::forward<T>(value);
     else
-        row.*Member = {};
+        unset<Member>(row);
 }
 
 /// A text from UTF-8 bytes, as QString::fromUtf8 makes it (malformed sequences become U+FFFD); ASCII, by far
@@ -235,15 +289,32 @@ void setupReal(RowOf<M> &row, const FieldSpec<RowOf<M>> &f)
     row.*M = f.realDefault;
 }
 /// A value the row would keep must be finite: SQLite stores a NaN as NULL, and neither has a JSON form. NaN
-/// and -infinity under Positive are simply not above 0, and leave the column unset.
+/// and -infinity under Positive are simply not above 0, and leave the column unset. A later occurrence of the
+/// field replaces an earlier one, so a value without a stored form is only noted here and refused when the
+/// item ends with it (checkFiniteReals).
 template<auto M>
-[[gnu::always_inline]] inline void readReal(RowOf<M> &row, Cursor &c, int, const FieldSpec<RowOf<M>> &f, Scratch &)
+[[gnu::always_inline]] inline void readReal(RowOf<M> &row, Cursor &c, int, const FieldSpec<RowOf<M>> &f, Scratch &s)
 {
     const double v = c.fixed64Real();
     const bool present = f.presence != Presence::Positive || v > 0;
-    if (present && !std::isfinite(v))
-        throw notFiniteError(f.number, v);
+    const std::uint64_t bit = std::uint64_t(1) << f.number;
+    if (present && !std::isfinite(v)) [[unlikely]] {
+        s.notFinite |= bit;
+        s.notFiniteValues[f.number] = v;
+    } else {
+        s.notFinite &= ~bit;
+    }
     store<M>(row, present, v);
+}
+
+/// Refuses the item when a real it keeps has no stored form (the lowest such field is named).
+inline void checkFiniteReals(Scratch &s)
+{
+    if (s.notFinite == 0) [[likely]]
+        return;
+    const int number = std::countr_zero(s.notFinite);
+    s.notFinite = 0;
+    throw notFiniteError(number, s.notFiniteValues[number]);
 }
 
 template<auto M>
@@ -365,7 +436,7 @@ void finishQuantityMap(RowOf<M> &row, const FieldSpec<RowOf<M>> &f, Scratch &s)
     else if (f.presence == Presence::Always)
         row.*M = db::sql::null;
     else
-        row.*M = {};
+        unset<M>(row);
     map.clear();
 }
 
@@ -381,7 +452,7 @@ template<auto M>
 constexpr FieldSpec<RowOf<M>> integer(int number, Presence presence, qint64 def = 0)
 {
     return {.number = number, .ownWireType = WireType::Varint, .presence = presence, .read = &readInteger<M>,
-            .setup = presence == Presence::Always ? &setupInteger<M> : nullptr, .intDefault = def};
+            .setup = presence == Presence::Always ? &setupInteger<M> : unsetSetup<M>(), .intDefault = def};
 }
 
 template<auto M>
@@ -395,14 +466,15 @@ template<auto M>
 constexpr FieldSpec<RowOf<M>> real(int number, Presence presence, double def = 0.0)
 {
     return {.number = number, .ownWireType = WireType::Fixed64, .presence = presence, .read = &readReal<M>,
-            .setup = presence == Presence::Always ? &setupReal<M> : nullptr, .realDefault = def};
+            .setup = presence == Presence::Always ? &setupReal<M> : unsetSetup<M>(), .realDefault = def};
 }
 
 /// A whole number on the wire, stored as the equal real.
 template<auto M>
 constexpr FieldSpec<RowOf<M>> integerAsReal(int number, Presence presence)
 {
-    return {.number = number, .ownWireType = WireType::Varint, .presence = presence, .read = &readIntegerAsReal<M>};
+    return {.number = number, .ownWireType = WireType::Varint, .presence = presence, .read = &readIntegerAsReal<M>,
+            .setup = unsetSetup<M>()};
 }
 
 /// A text; a non-empty default is set also for NonEmpty (and unset again by an empty text).
@@ -411,14 +483,15 @@ constexpr FieldSpec<RowOf<M>> text(int number, Presence presence, std::u16string
 {
     return {.number = number, .ownWireType = WireType::LengthDelimited, .presence = presence,
             .read = &readText<M>,
-            .setup = presence == Presence::Always || !def.empty() ? &setupText<M> : nullptr, .textDefault = def};
+            .setup = presence == Presence::Always || !def.empty() ? &setupText<M> : unsetSetup<M>(),
+            .textDefault = def};
 }
 
 template<auto M>
 constexpr FieldSpec<RowOf<M>> bytes(int number, Presence presence)
 {
     return {.number = number, .ownWireType = WireType::LengthDelimited, .presence = presence,
-            .read = &readBytes<M>, .setup = presence == Presence::Always ? &setupBytes<M> : nullptr};
+            .read = &readBytes<M>, .setup = presence == Presence::Always ? &setupBytes<M> : unsetSetup<M>()};
 }
 
 /// A packed list of ids, read as a packed run whatever the wire type (unless `requiresWireType()`).
@@ -426,21 +499,22 @@ template<auto M>
 constexpr FieldSpec<RowOf<M>> idList(int number)
 {
     return {.number = number, .ownWireType = WireType::LengthDelimited, .presence = Presence::Any,
-            .read = &readIdList<M>};
+            .read = &readIdList<M>, .setup = unsetSetup<M>()};
 }
 
 /// A packed run (wire type 2) or a single id (wire type 0); any other wire type is skipped.
 template<auto M>
 constexpr FieldSpec<RowOf<M>> idListOrSingle(int number)
 {
-    return {.number = number, .ownWireType = -1, .presence = Presence::Any, .read = &readIdListOrSingle<M>};
+    return {.number = number, .ownWireType = -1, .presence = Presence::Any, .read = &readIdListOrSingle<M>,
+            .setup = unsetSetup<M>()};
 }
 
 template<auto M>
 constexpr FieldSpec<RowOf<M>> framedTextList(int number)
 {
     return {.number = number, .ownWireType = WireType::LengthDelimited, .needsWireType = true,
-            .presence = Presence::Any, .read = &readFramedTextList<M>};
+            .presence = Presence::Any, .read = &readFramedTextList<M>, .setup = unsetSetup<M>()};
 }
 
 /// Repeated entries of key and amount, gathered into one JSON object; needs wire type 2. `slot` picks one of
@@ -449,7 +523,8 @@ template<auto M>
 constexpr FieldSpec<RowOf<M>> quantityMap(int number, Presence presence, int slot)
 {
     return {.number = number, .ownWireType = WireType::LengthDelimited, .needsWireType = true,
-            .presence = presence, .read = &readQuantityEntry<M>, .finish = &finishQuantityMap<M>, .slot = slot};
+            .presence = presence, .read = &readQuantityEntry<M>, .setup = unsetSetup<M>(),
+            .finish = &finishQuantityMap<M>, .slot = slot};
 }
 
 template<typename Row>
@@ -563,6 +638,7 @@ void readItem(QByteArrayView bytes, Scratch &scratch, Row &row, const std::uint8
     } else {
         readFields();
     }
+    checkFiniteReals(scratch);
     if constexpr (Spec.hasFinish) {
         for (const auto &f : Spec.fields) {
             if (f.finish)
@@ -636,6 +712,7 @@ auto decodeList(QByteArrayView bytes, SkippedRecords *skipped = nullptr)
                     if (e.kind() != DecodeError::Kind::NotFinite)
                         throw;
                     rows.pop_back();
+                    scratch.notFinite = 0;
                     for (auto &map : scratch.maps)
                         map.clear(); // the item ended before its maps were written out
                     skipped->push_back({index, e.message()});

@@ -1,5 +1,6 @@
 // Data reports, produce sales, mortality reports, entity-sync marks and dashboard insights.
 #include "wire/decoderdefinition.h"
+#include "wire/listrecords.h"
 
 namespace tolvane::wire {
 
@@ -42,7 +43,7 @@ constexpr auto kProduceSale = message<ProduceSalesCompanion>(
     integer<&ProduceSalesCompanion::sellerStaffId>(6, P::AtLeastOne),
     integer<&ProduceSalesCompanion::paymentStatusId>(7, P::AtLeastOne),
     real<&ProduceSalesCompanion::paidAmount>(8, P::Positive),
-    real<&ProduceSalesCompanion::totalAmount>(9, P::Positive),
+    real<&ProduceSalesCompanion::totalAmount>(9, P::Always), // a free sale's total of 0 is never sent
     text<&ProduceSalesCompanion::buyerName>(10, P::NonEmpty),
     text<&ProduceSalesCompanion::buyerContact>(11, P::NonEmpty),
     idList<&ProduceSalesCompanion::transactionIds>(12),
@@ -118,6 +119,11 @@ db::FarmWidgetInsightsCompanion decodeFarmWidgetInsight(QByteArrayView bytes)
 {
     detail::Scratch scratch;
     return detail::decodeItem<kFarmWidgetInsight>(bytes, scratch);
+}
+
+std::size_t countListRecords(QByteArrayView bytes)
+{
+    return static_cast<std::size_t>(detail::countListRecords(bytes));
 }
 
 } // namespace tolvane::wire

@@ -316,6 +316,43 @@ TEST(ScheduleReview, SummaryCardsInOrderWithTheirConditions)
     EXPECT_EQ(reviewSummary(answersOf(u"Visitation"_s), *t).size(), 4u);
 }
 
+TEST(ScheduleReview, FarmMadeNamesShowAsNamedNeverAsKeys)
+{
+    // "cleaningTypes.Full clean" and "transferItems.layer feed" were shown where the farm had made the name.
+    const auto t = locale::Translations::load(u"en"_s);
+    const auto valueOf = [&](const ScheduleAnswers &answers, const QString &titleKey) {
+        for (const SummaryCard &card : reviewSummary(answers, *t))
+            if (card.title == t->translate(titleKey))
+                return card.value;
+        return QString();
+    };
+    struct Case {
+        const char *name;
+        QString type;
+        std::function<void(ScheduleAnswers &)> fill;
+        QString titleKey;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"a farm's cleaning type", u"Cleaning"_s, [](ScheduleAnswers &a) { a.typeName = u"Full clean"_s; },
+         u"labels.cleaningType"_s, u"Full clean"_s},
+        {"a built-in cleaning scope", u"Cleaning"_s, [](ScheduleAnswers &a) { a.typeName = u"both"_s; },
+         u"labels.cleaningType"_s, t->translate(u"cleaningTypes.both"_s)},
+        {"a farm-made item type", u"Transfer"_s, [](ScheduleAnswers &a) { a.itemTypeName = u"layer feed"_s; },
+         u"labels.transferItems"_s, u"layer feed"_s},
+        {"a known item kind", u"Transfer"_s, [](ScheduleAnswers &a) { a.itemTypeName = u"Feed"_s; },
+         u"labels.transferItems"_s, t->translate(u"transferItems.feed"_s)},
+        {"a farm's own reason", u"Transfer"_s, [](ScheduleAnswers &a) { a.transferReason = u"Loan to neighbour"_s; },
+         u"labels.transferReason"_s, u"Loan to neighbour"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScheduleAnswers answers = answersOf(c.type);
+        c.fill(answers);
+        EXPECT_EQ(valueOf(answers, c.titleKey), c.shown);
+    }
+}
+
 TEST(ScheduleUnits, TheFarmsUnitsFromItsTypes)
 {
     test::PickerFarm farm{{test::typeRow(31, u"Pound"_s, u"weight_unit"_s, true, u"lb"_s),
@@ -325,12 +362,12 @@ TEST(ScheduleUnits, TheFarmsUnitsFromItsTypes)
                           u"Poultry"_s};
     farm::FarmDataLoadedState state = farm.loaded();
     state.farm->weightUnit = 31;
-    state.farm->volumeUnit = 33;      // found, with an empty symbol
+    state.farm->volumeUnit = 33;      // found, with an empty symbol: the default stands in
     state.farm->temperatureUnit = 35; // a type of another category
     const std::optional<FarmUnits> units = farmUnitsOf(state);
     ASSERT_TRUE(units);
     EXPECT_EQ(units->weight, u"lb"_s);
-    EXPECT_EQ(units->volume, u""_s);
+    EXPECT_EQ(units->volume, u"L"_s);
     EXPECT_EQ(units->temperature, u"°C"_s);
     EXPECT_EQ(units->area, u"ha"_s);
     EXPECT_FALSE(farmUnitsOf(farm::FarmDataLoadingState{}));

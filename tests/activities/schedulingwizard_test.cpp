@@ -91,6 +91,9 @@ TEST_F(SchedulingWizardTest, AMiscellaneousTaskFromStaffToTheSentRequest)
     ASSERT_NE(wizard, nullptr);
     EXPECT_EQ(wizard->caption(), u"Step 1 of 3 - Select Staff"_s);
     EXPECT_FALSE(visible<QPushButton>(u"continueWithStaff"_s)); // nobody chosen yet
+    // Roles by their texts, not the server's spellings ("FarmOwner").
+    EXPECT_TRUE(showsText(tr(u"profile.role_badge.owner"_s)));
+    EXPECT_FALSE(showsText(u"FarmOwner"_s));
     tapStaff(2);
     tapStaff(5);
     EXPECT_TRUE(button(u"Continue with 2 staff members"_s));

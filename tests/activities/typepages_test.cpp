@@ -35,6 +35,16 @@ protected:
                                        test::typeRow(50, u"Feed"_s, u"item_type"_s, true),
                                        test::typeRow(51, u"Equipment"_s, u"item_type"_s, true)})
             types.push_back(row);
+        // Produce carries its unit kind in its detail and its market price in its secondary detail: the price
+        // (15) once stood for a unit type id, and eggs were asked in kg.
+        db::TypeRow eggs = test::typeRow(60, u"Chicken Eggs"_s, u"produce_type"_s, true, u"count_unit"_s);
+        eggs.secondaryDetail = 41; // a price that is also the id of the litre row
+        db::TypeRow honey = test::typeRow(61, u"Honey"_s, u"produce_type"_s, true, u"weight_unit"_s);
+        honey.secondaryDetail = 800;
+        types.push_back(eggs);
+        types.push_back(honey);
+        types.push_back(test::typeRow(70, u"Eyes and nostrils"_s, u"health_check"_s, true));
+        types.push_back(test::typeRow(71, u"Droppings"_s, u"health_check"_s, true));
         state.types = farm::Immutable<std::vector<db::TypeRow>>(types);
         db::Farm row;
         row.farmId = Farm;
@@ -77,6 +87,48 @@ protected:
             QTest::mouseClick(card, Qt::LeftButton);
         click(u"Continue with 1 staff member"_s);
         return wizard;
+    }
+    /// Schedules a collection of the produce type `product`, typing `typed` on its quantity page, which must
+    /// ask in `unit`; the "expectedQuantity" sent.
+    json scheduleProduce(qint64 product, const QString &typed, const QString &unit)
+    {
+        ActivitySchedulingWizard *wizard = openWithStaff(u"ProductionCollection"_s);
+        auto *picker = window()->findChild<ui::TypePicker *>(u"typePicker_produce_type"_s);
+        if (!picker || !test::waitUntil([&] { return picker->row(product) != nullptr; }))
+            return json("no picker row");
+        picker->row(product)->click();
+        EXPECT_EQ(wizard->currentStepKind(), ScheduleStep::ExpectedQuantity);
+        EXPECT_TRUE(showsText(unit)) << "the unit shown";
+        if (unit != u"kg"_s) {
+            EXPECT_FALSE(showsText(u"kg"_s));
+        }
+        enter(typed);
+        EXPECT_EQ(wizard->currentStepKind(), ScheduleStep::Schedule);
+        if (wizard->answers().reportedValue) {
+            EXPECT_EQ(wizard->answers().reportedValue->unit, unit);
+        }
+        window()->findChild<QPushButton *>(u"continueToCheck"_s)->click();
+        if (!test::waitUntil([&] { return wizard->currentStepKind() == ScheduleStep::Review; }))
+            return json("no review");
+        window()->findChild<QPushButton *>(u"createSchedule"_s)->click();
+        if (!test::waitUntil([&] { return !bodies.empty(); }))
+            return json("nothing sent");
+        return bodies.front().value("expectedQuantity", json());
+    }
+    /// The stock row of `inventoryId` on the transfer items page.
+    engine::TapFrame *stockItem(qint64 inventoryId)
+    {
+        for (engine::TapFrame *item : window()->findChildren<engine::TapFrame *>(u"stockItem"_s))
+            if (item->property("inventoryId").toLongLong() == inventoryId)
+                return item;
+        return nullptr;
+    }
+    static QStringList linesOf(const QWidget *widget)
+    {
+        QStringList lines;
+        for (const QLabel *label : widget->findChildren<QLabel *>())
+            lines << label->text();
+        return lines;
     }
     /// Types `value` on the keypad of the page on show and confirms it.
     void enter(const QString &value)
@@ -133,14 +185,9 @@ TEST_F(TypePagesTest, ATransferComparesWithStockInTheUnitShownAndNeverGoesWhereI
     EXPECT_EQ(window()->findChildren<engine::TapFrame *>(u"stockItem"_s).size(), 2);
     for (engine::TapFrame *group : window()->findChildren<engine::TapFrame *>(u"stockGroup"_s))
         QTest::mouseClick(group, Qt::LeftButton);
-    engine::TapFrame *feed = nullptr;
-    for (engine::TapFrame *item : window()->findChildren<engine::TapFrame *>(u"stockItem"_s))
-        if (item->property("inventoryId").toLongLong() == 1)
-            feed = item;
+    engine::TapFrame *feed = stockItem(1);
     ASSERT_NE(feed, nullptr);
-    QStringList lines;
-    for (QLabel *label : feed->findChildren<QLabel *>())
-        lines << label->text();
+    const QStringList lines = linesOf(feed);
     EXPECT_TRUE(lines.contains(u"In stock: 12.0 kg"_s)) << lines.join(u" | "_s).toStdString(); // 12 000 g in kg
     QTest::mouseClick(feed, Qt::LeftButton);
     EXPECT_EQ(wizard->currentStepKind(), ScheduleStep::TransferReason);
@@ -177,6 +224,55 @@ TEST_F(TypePagesTest, ATransferComparesWithStockInTheUnitShownAndNeverGoesWhereI
     EXPECT_EQ(sent.at("fromScopeId"), 101);
 }
 
+TEST_F(TypePagesTest, EggsAreAskedAndSentInPieces)
+{
+    EXPECT_EQ(scheduleProduce(60, u"300"_s, u"pieces"_s), json(300));
+}
+
+TEST_F(TypePagesTest, HoneyIsAskedInTheFarmsWeightUnitAndSentInGrams)
+{
+    EXPECT_EQ(scheduleProduce(61, u"2.5"_s, u"kg"_s), json(2500));
+}
+
+TEST_F(TypePagesTest, StockOfAFeedTypeIsShownAndAskedInTheFarmsWeightUnit)
+{
+    // The demo's "layer feed" is of the feed type "Layer Feed": it was shown as "450000 units" and asked in units.
+    storeStock(4, 31, u"layer feed"_s, 450000);
+    ActivitySchedulingWizard *wizard = openWithStaff(u"Transfer"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return !window()->findChildren<engine::TapFrame *>(u"stockGroup"_s).isEmpty(); }));
+    for (engine::TapFrame *group : window()->findChildren<engine::TapFrame *>(u"stockGroup"_s))
+        QTest::mouseClick(group, Qt::LeftButton);
+    engine::TapFrame *feed = stockItem(4);
+    ASSERT_NE(feed, nullptr);
+    const QStringList lines = linesOf(feed);
+    EXPECT_TRUE(lines.contains(u"In stock: 450.0 kg"_s)) << lines.join(u" | "_s).toStdString();
+    QTest::mouseClick(feed, Qt::LeftButton);
+    QTest::mouseClick(window()->findChildren<engine::TapFrame *>(u"transferReason"_s).front(), Qt::LeftButton);
+    ASSERT_EQ(wizard->currentStepKind(), ScheduleStep::TransferQuantity);
+    EXPECT_TRUE(showsText(u"kg"_s));
+    enter(u"451"_s);
+    EXPECT_EQ(snack(), t->translate(u"errors.exceedsAvailableInventory"_s));
+    enter(u"20"_s);
+    EXPECT_EQ(wizard->currentStepKind(), ScheduleStep::Destination);
+    EXPECT_EQ(wizard->answers().reportedValue->unit, u"kg"_s);
+    EXPECT_EQ(wizard->answers().itemTypeName, u"Layer Feed"_s);
+}
+
+TEST_F(TypePagesTest, AHealthCheckTileTicksOnTheWholeTile)
+{
+    ActivitySchedulingWizard *wizard = openWithStaff(u"HealthCheck"_s);
+    ASSERT_EQ(wizard->currentStepKind(), ScheduleStep::HealthChecks);
+    const QList<QFrame *> tiles = window()->findChildren<QFrame *>(u"healthCheckTile"_s);
+    ASSERT_EQ(tiles.size(), 2);
+    // A tap on the tile's right end, far from its box.
+    QWidget *tile = tiles.front();
+    const QPoint farEnd(tile->width() - 10, tile->height() / 2);
+    QTest::mouseClick(tile, Qt::LeftButton, {}, farEnd);
+    ASSERT_EQ(wizard->answers().selectedHealthCheckIds.size(), 1u);
+    QTest::mouseClick(tile, Qt::LeftButton, {}, farEnd);
+    EXPECT_TRUE(wizard->answers().selectedHealthCheckIds.empty());
+}
+
 TEST(TransferItems, StockInStockGroupedByTypeAndCountedInItsUnit)
 {
     std::vector<db::Inventory> rows(3);
@@ -205,7 +301,7 @@ TEST(TransferItems, StockInStockGroupedByTypeAndCountedInItsUnit)
     EXPECT_EQ(itemCategoryUnit(u"Medicine"_s, FarmUnits{}), u"mL"_s);
     EXPECT_EQ(itemCategoryUnit(u"feed"_s, units), u"lb"_s);
     EXPECT_EQ(itemCategoryUnit(std::nullopt, units), u"units"_s);
-    EXPECT_NEAR(locale::stockInUnit(453.592, u"lb"_s), 1.0, 1e-9);
+    EXPECT_NEAR(locale::stockInUnit(453.592, u"lb"_s).value_or(-1), 1.0, 1e-9);
     EXPECT_FALSE(allowsDecimalQuantity(u"Pieces"_s));
     EXPECT_TRUE(allowsDecimalQuantity(u"kg"_s));
     EXPECT_TRUE(allowsDecimalQuantity(QString()));

@@ -13,6 +13,7 @@
 #include "devserver/farmstore.h"
 #include "flocks/screens/addanimalsscreen.h"
 #include "flocks/screens/addflockscreen.h"
+#include "flocks/screens/flockdeletionscreen.h"
 #include "flocks/screens/removeanimalsscreen.h"
 #include "flocks/screens/trackedproducescreen.h"
 #include "flocks/screens/typepricesscreen.h"
@@ -25,8 +26,12 @@
 #include "overview/screens/overviewoptionsmenu.h"
 #include "profile/screens/profilescreen.h"
 #include "profile/screens/profilewidgets.h"
+#include "maps/screens/diseaseoutbreakmap.h"
 #include "referral/screens/referralscreen.h"
 #include "reports/screens/offlinereportsscreen.h"
+#include "reports/screens/reportinghub.h"
+#include "activities/screens/activityschedulingscreen.h"
+#include "ui/appdialogs.h"
 #include "settings/screens/generalsettingsscreen.h"
 #include "engine/widgets/tapframe.h"
 #include "database/farmdatabase.h"
@@ -43,6 +48,9 @@
 #include <QtWidgets/QToolButton>
 
 #include <QtCore/QDir>
+
+#include <functional>
+#include <map>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -182,25 +190,41 @@ TEST_F(DemoFarmTest, TheDiscoverTabsEntriesLeadToTheirScreenOrTheComingSoonSheet
     const QString t = services().translations()->translate(u"profile.services.marketplace"_s);
     const QString offline = services().translations()->translate(u"profile.services.offline_reports"_s);
     const QString affiliate = services().translations()->translate(u"profile.services.affiliate"_s);
+    const QString diseaseMonitor = services().translations()->translate(u"profile.services.sarnik"_s);
 
+    // The built services open their own page; the others the coming-soon sheet.
+    const std::map<QString, std::function<bool(QWidget *)>> pages{
+        {offline, [](QWidget *page) { return qobject_cast<reports::OfflineReportsScreen *>(page) != nullptr; }},
+        {affiliate, [](QWidget *page) { return qobject_cast<referral::ReferralScreen *>(page) != nullptr; }},
+        {diseaseMonitor, [](QWidget *page) { return qobject_cast<maps::DiseaseOutbreakMap *>(page) != nullptr; }},
+    };
     for (auto *tile : profile->findChildren<profile::ProfileServiceTile *>()) {
         SCOPED_TRACE(tile->label().toStdString());
+        const int depth = navigator.depth();
         QTest::mouseClick(tile, Qt::LeftButton);
-        if (tile->label() == offline) {
-            // The offline reports have their screen: a page, not the coming-soon sheet.
-            ASSERT_NE(qobject_cast<reports::OfflineReportsScreen *>(navigator.currentPage()), nullptr);
+        if (const auto page = pages.find(tile->label()); page != pages.end()) {
+            ASSERT_TRUE(test::waitUntil([&] { return navigator.depth() == depth + 1; }));
+            EXPECT_TRUE(page->second(navigator.currentPage()));
             navigator.pop();
+            ASSERT_TRUE(test::waitUntil([&] { return navigator.depth() == depth; }));
             continue;
         }
-        if (tile->label() == affiliate) {
-            // The referral programme is a page of its own too.
-            ASSERT_NE(qobject_cast<referral::ReferralScreen *>(navigator.currentPage()), nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return navigator.depth() > depth || navigator.sheetCount() > 0; }))
+            << "every tile opens something";
+        if (navigator.depth() > depth) {
+            // The guides, live support and my employment: pages of their own, tested beside them.
             navigator.pop();
+            ASSERT_TRUE(test::waitUntil([&] { return navigator.depth() == depth; }));
             continue;
         }
         ASSERT_TRUE(test::waitUntil([&] { return navigator.sheetCount() == 1; }));
         auto *sheet = navigator.topSheetContent()->findChild<app::ComingSoonScreen *>();
-        ASSERT_NE(sheet, nullptr) << "every tile opens something";
+        if (!sheet) {
+            // The animal guide: a sheet of its own, tested beside it.
+            navigator.finish(navigator.topSheetContent());
+            ASSERT_TRUE(test::waitUntil([&] { return navigator.sheetCount() == 0; }));
+            continue;
+        }
         if (tile->label() == t) {
             EXPECT_EQ(sheet->topic(), u"marketplace"_s);
             // The header's close button closes the sheet too.
@@ -286,6 +310,43 @@ TEST_F(DemoFarmTest, TheOptionsMenusFlockEntriesOpenTheFlockScreensFromTheNaviga
         navigator.pop();
         ASSERT_TRUE(test::waitUntil([&] { return navigator.depth() == depth; }));
     }
+}
+
+TEST_F(DemoFarmTest, TheMenusScheduleDeleteFlockAndReportMortalityReachTheirScreens)
+{
+    // Schedule opened the coming-soon sheet although the scheduling hub exists, Delete flock offered nothing, and
+    // the deletion's "Report mortality" led nowhere.
+    ASSERT_NO_FATAL_FAILURE(startAsDemoOwner());
+    ASSERT_TRUE(test::waitUntil([&] { const auto *f = loadedFarm(); return f && !f->flocks->empty(); }, 20s));
+    engine::Navigator &navigator = roleApp()->navigator();
+    const auto menu = app::farmMenuServices(services(), roleApp()->session());
+    const auto closeTopSheet = [&](int sheets) {
+        QCoro::Task<bool> closing = navigator.requestDismissTopSheet();
+        Q_UNUSED(closing);
+        return test::waitUntil([&] { return navigator.sheetCount() == sheets; });
+    };
+
+    ASSERT_TRUE(menu->links.activityScheduling);
+    const int sheets = navigator.sheetCount();
+    menu->links.activityScheduling(&navigator);
+    ASSERT_TRUE(test::waitUntil([&] { return navigator.sheetCount() == sheets + 1; }));
+    EXPECT_TRUE(holds<activities::ActivitySchedulingScreen>(navigator.topSheetContent()));
+    EXPECT_EQ(navigator.topSheetContent()->findChild<app::ComingSoonScreen *>(), nullptr);
+    ASSERT_TRUE(closeTopSheet(sheets));
+
+    ASSERT_TRUE(menu->links.flockDeletion);
+    const farm::FarmDataFields *farm = loadedFarm();
+    QWidget *content = menu->links.flockDeletion(*farm->flocks, *farm->animals);
+    auto *deletion = qobject_cast<flocks::FlockDeletionScreen *>(content);
+    ASSERT_NE(deletion, nullptr);
+    EXPECT_EQ(deletion->listedIds().size(), farm->flocks->size());
+    auto shown = ui::AppDialogs::show<bool>(deletion, &navigator, 100);
+    Q_UNUSED(shown);
+    ASSERT_TRUE(test::waitUntil([&] { return navigator.sheetCount() == sheets + 1; }));
+    deletion->reportMortalityInstead();
+    ASSERT_TRUE(test::waitUntil([&] { return navigator.findChild<reports::DataReportHub *>() != nullptr; }))
+        << "the reporting hub opens in place of the deletion";
+    EXPECT_EQ(navigator.findChild<app::ComingSoonScreen *>(), nullptr);
 }
 
 TEST_F(DemoFarmTest, TheDemoManagerAndWorkerOpenTheirRoleApplications)

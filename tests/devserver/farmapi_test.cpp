@@ -4,6 +4,7 @@
 #include "access/accesscontroller.h"
 #include "devserver/accountscrypto.h"
 #include "devserver/accountsstore.h"
+#include "devserver/accountstokens.h"
 #include "devserver/farmstore.h"
 #include "devserver/sessionendpoint.h"
 #include "devserver/typecatalogue.h"
@@ -241,9 +242,15 @@ TEST_F(FarmApi, RefusesWhatTheCallerMayNotDoAndWritesNothing)
         // Members asking for what this server does not do yet.
         {"remove animals of a flock the farm lacks", "PUT", u"/farm/update/flock/remove-animals/"_s + f + u"/3"_s,
          Who::Manager, json{{"animalIds", {1}}}.dump(), 404, "Flock not found"},
-        {"delete staff", "DELETE", u"/farm/update/staff/"_s + f + u"/2"_s, Who::Owner, {}, 501, "not available"},
+        {"delete a staff member the farm lacks", "DELETE", u"/farm/update/staff/"_s + f + u"/2"_s, Who::Owner, {}, 404,
+         "not found"},
         {"worker changes the structure", "PUT", u"/farm/update/structures/"_s + f, Who::Worker,
          json{{"newItems", {{"buildings", {{{"name", "Shed"}}}}}}}.dump(), 403, "manager"},
+        // Reports are deleted (and sales reversed) by owners and managers only.
+        {"worker deletes a report", "DELETE", u"/farm/create/report/"_s + f + u"/1"_s, Who::Worker, {}, 403,
+         "delete reports"},
+        {"manager deletes a report the farm lacks", "DELETE", u"/farm/create/report/"_s + f + u"/1"_s, Who::Manager,
+         {}, 404, "Report not found"},
     };
     const auto marks = [&] {
         std::vector<std::pair<std::string, qint64>> out;
@@ -330,6 +337,13 @@ TEST_F(FarmApi, CreatedFarmReadsBackThroughTheClientsParser)
     const qint64 barn = rows.buildings->front().buildingId.valueOr(0);
     EXPECT_EQ(coopsByPlace, (std::map<std::pair<qint64, qint64>, int>{
                                 {{barn, sections[u"S1"_s]}, 2}, {{barn, 0}, 1}, {{0, sections[u"F"_s]}, 3}, {{0, 0}, 1}}));
+    // They carry the names the designer showed, so coops of different places are told apart.
+    QStringList names;
+    for (const auto &coop : *rows.coops)
+        names.append(coop.coopName.valueOr(QString()));
+    names.sort();
+    EXPECT_EQ(names, (QStringList{u"Barn A Coop 1"_s, u"Coop 1"_s, u"F Coop 1"_s, u"F Coop 2"_s, u"F Coop 3"_s,
+                                  u"S1 Coop 1"_s, u"S1 Coop 2"_s}));
 
     // The owner may now select the farm and finds it among the accessible ones.
     EXPECT_EQ(select(s_owner, farmId), 200);
@@ -450,6 +464,71 @@ TEST_F(FarmApi, WritesReachTheFarmsOtherSessionsOnly)
     outsiderSession.socket.sendTextMessage(QString::fromStdString(json{{"type", "sync_request"}}.dump()));
     ASSERT_TRUE(waitUntil([&] { return outsiderSession.received.size() > std::size_t(seen); }));
     EXPECT_TRUE(outsiderSession.ofType("data_change_notification").empty());
+}
+
+TEST_F(FarmApi, AnAnnouncementNeverConfirmsAFarmTheUserIsNotAMemberOf)
+{
+    const qint64 farm = createStaffedFarm("Members Only");
+    SessionClient session;
+    session.open(*s_server, u"/%1/device-1"_s.arg(s_outsider.user.publicId),
+                 {{"refreshtoken", s_outsider.refreshToken}, {"selectedfarmid", QByteArray::number(farm)}});
+    ASSERT_TRUE(waitUntil([&] { return !session.ofType("connection_established").empty(); }));
+    const json announcement = session.ofType("connection_established").front();
+    EXPECT_NE(announcement["code"], "AUTHENTICATED") << announcement.dump();
+    EXPECT_FALSE(announcement.contains("selectedFarmId")) << announcement.dump();
+    EXPECT_EQ(announcement.value("farms", json()), json()) << "no farm row of it";
+    const std::string asJson = announcement.dump();
+    EXPECT_EQ(asJson.find("Members Only"), std::string::npos);
+}
+
+TEST_F(FarmApi, ASessionTheServerEndsLosesItsSocketAndItsSyncs)
+{
+    struct Case {
+        const char *name;
+        bool throughTheApi; ///< ended by a request (a replayed refresh token), else straight in the store
+    };
+    const Case cases[] = {{"refresh token replayed", true}, {"session ended in the store", false}};
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        Member member = signUp(u"ended%1@farm.test"_s.arg(n), u"Ended Member"_s);
+        const qint64 farm = createStaffedFarm("Ended Farm");
+        AccountsStore(database()).addFarmMember(member.user.id, {farm, u"Ended Farm"_s, u"Poultry"_s, u"FarmManager"_s});
+        SessionClient session;
+        session.open(*s_server, u"/%1/device-1"_s.arg(member.user.publicId),
+                     {{"refreshtoken", member.refreshToken}, {"selectedfarmid", QByteArray::number(farm)}});
+        ASSERT_TRUE(waitUntil([&] { return !session.ofType("connection_established").empty(); }));
+        const json syncRequest{{"type", "sync_request"}, {"farmId", farm}, {"syncRequest", {{"farms", nullptr}}}};
+        session.socket.sendTextMessage(QString::fromStdString(syncRequest.dump()));
+        ASSERT_TRUE(waitUntil([&] { return !session.ofType("sync_response").empty(); }));
+        ASSERT_TRUE(session.ofType("sync_response").front().value("success", false));
+
+        if (c.throughTheApi) {
+            const std::string body = json{{"refreshToken", member.refreshToken.toStdString()}}.dump();
+            ASSERT_EQ(call("POST", u"/user/refreshToken"_s, {}, body).status, 200);
+            ASSERT_EQ(call("POST", u"/user/refreshToken"_s, {}, body).status, 401) << "the copy ends the session";
+            EXPECT_TRUE(waitUntil([&] { return session.closed; })) << "the ended session's socket closes at once";
+        } else {
+            AccountsStore store(database());
+            const auto payload = tolvane::devserver::accounts::TokenSigner(store.signingKey())
+                                     .verify(QString::fromLatin1(member.refreshToken));
+            ASSERT_TRUE(payload);
+            store.revokeSession(QString::fromStdString(payload->value("sid", std::string())));
+        }
+        // Whatever is still asked on it gets no farm data, and no change reaches it.
+        const std::size_t answered = session.ofType("sync_response").size();
+        if (!session.closed)
+            session.socket.sendTextMessage(QString::fromStdString(syncRequest.dump()));
+        ASSERT_EQ(call("PUT", u"/farm/update/settings/%1"_s.arg(farm), s_owner.token,
+                       json{{"timezone", "UTC+03:00"}}.dump())
+                      .status,
+                  200);
+        EXPECT_TRUE(waitUntil([&] { return session.closed; }));
+        for (std::size_t i = answered; i < session.ofType("sync_response").size(); ++i)
+            EXPECT_FALSE(session.ofType("sync_response")[i].value("success", false));
+        EXPECT_TRUE(session.ofType("data_change_notification").empty());
+    }
 }
 
 TEST_F(FarmApi, AnnouncementCarriesTheRoleMapAndEveryFarmOfTheUser)

@@ -53,7 +53,7 @@ int layerOf(const QString &folder)
             {u"farm"_s},
             {u"ui"_s, u"qr"_s},
             {u"account"_s, u"profile"_s, u"flocks"_s, u"activities"_s, u"reports"_s, u"finance"_s, u"staff"_s,
-             u"dashboard"_s, u"assistant"_s, u"referral"_s, u"maps"_s, u"overview"_s, u"farmdesign"_s},
+             u"dashboard"_s, u"assistant"_s, u"guides"_s, u"referral"_s, u"maps"_s, u"overview"_s, u"farmdesign"_s},
             {u"app"_s},
             {u"runner"_s},
         };

@@ -1,4 +1,5 @@
 #include "engine/runneroptions.h"
+#include "engine/outsidebase.h"
 
 #include <QtCore/QTemporaryDir>
 
@@ -39,6 +40,19 @@ TEST(RunnerOptions, ParsesServerAddressesAndRejectsBadInput)
         EXPECT_EQ(options->server.socketBase.toString(), c.socket);
         EXPECT_EQ(options->caFile, c.caFile);
     }
+}
+
+TEST(RunnerOptions, OutsideServicesBaseIsAnHttpsAddressWithAPath)
+{
+    QString error;
+    const QStringList given{u"--api-base"_s, u"https://127.0.0.1:5443"_s, u"--outside-base"_s, u"https://127.0.0.1:5443/ext"_s};
+    const auto options = RunnerOptions::parse(given, &error);
+    ASSERT_TRUE(options) << error.toStdString();
+    EXPECT_EQ(options->outsideBase, QUrl(u"https://127.0.0.1:5443/ext"_s));
+    EXPECT_EQ(RunnerOptions::parse({u"--outside-base=https://h/x"_s}, &error)->outsideBase, QUrl(u"https://h/x"_s));
+    EXPECT_FALSE(RunnerOptions::parse({}, &error)->outsideBase);
+    EXPECT_FALSE(RunnerOptions::parse({u"--outside-base"_s, u"http://127.0.0.1/ext"_s}, &error)) << "never plain HTTP";
+    EXPECT_FALSE(RunnerOptions::parse({u"--outside-base=https://h/ext?x=1"_s}, &error));
 }
 
 TEST(RunnerOptions, ExtraCertificateAuthorityMustBeAReadablePemFile)

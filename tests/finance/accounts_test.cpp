@@ -243,7 +243,7 @@ TEST_F(CreateAccountScreenTest, InvalidInputIsShownAndNothingIsSent)
     screen->exchangeRateField()->clear();
     QTest::keyClicks(screen->exchangeRateField(), u"0"_s);
     QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
-    EXPECT_TRUE(showsText(tr(u"common.error"_s) + u": "_s + tr(u"createAccount.accountName"_s)));
+    EXPECT_TRUE(showsText(tr(u"createAccount.validation.enterAccountName"_s)));
     EXPECT_TRUE(showsText(tr(u"createAccount.validation.enterValidPositiveNumber"_s)));
     // With the fields right, the missing account type is what stops it.
     QTest::keyClicks(screen->nameField(), u"Till"_s);
@@ -263,7 +263,7 @@ TEST_F(CreateAccountScreenTest, ANameOfBlanksIsAskedForAgainAndNotSent)
     screen->nameField()->clear();
     QTest::keyClicks(screen->nameField(), u"   "_s);
     QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
-    EXPECT_TRUE(showsText(tr(u"common.error"_s) + u": "_s + tr(u"createAccount.accountName"_s)));
+    EXPECT_TRUE(showsText(tr(u"createAccount.validation.enterAccountName"_s)));
     EXPECT_TRUE(screen->saveButton()->isEnabled());
     test::spin(50ms);
     EXPECT_TRUE(requests.empty());

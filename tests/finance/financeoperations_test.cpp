@@ -382,11 +382,8 @@ TEST_F(FinanceOperationsTest, ASoftDeleteDeactivatesOnlyThatFarmsAccountAndKeeps
     EXPECT_EQ(deleted->color, u"ff4caf50"_s);
     EXPECT_EQ(account(OtherFarm, 3)->isActive, true);
     EXPECT_EQ(transactionsOf(Farm), 1u);
-    // The accounts' mark advanced; the transactions', which nothing here wrote, did not.
-    QStringList marked;
-    for (const db::EntitySync &mark : db::entitySyncRowsForFarm(database, Farm))
-        marked.append(mark.entityTable);
-    EXPECT_EQ(marked, QStringList{u"accounts"_s});
+    // No mark moved: the reply says nothing of the accounts other devices changed before it, only a sync does.
+    EXPECT_TRUE(db::entitySyncRowsForFarm(database, Farm).empty());
 }
 
 TEST_F(FinanceOperationsTest, ASoftDeleteTheLocalCopyCannotTakeSaysSoAndStandsOnTheServer)
@@ -417,11 +414,11 @@ TEST_F(FinanceOperationsTest, ATransactionDeletionRemovesOnlyTheSelectedFarmsRow
     EXPECT_EQ(account(Farm, 1)->balance, 100.0);
 }
 
-TEST_F(FinanceOperationsTest, ALabelTakenOffIsClearedHereOnlyWhereTheServersRowLeavesItOut)
+TEST_F(FinanceOperationsTest, ALabelTheServersRowLeavesOutIsClearedHere)
 {
-    // The reply's rows are partial: a label the server cleared is simply missing from them, so the local row
-    // kept it. The update's own "labelId": null says the user took it off; the server's row still has the last
-    // word where it names a label.
+    // The server's messages cannot say "no label": a label it cleared is simply missing from its row, and a row
+    // written from that kept the old label here. The server sends whole rows, so a label its row leaves out is
+    // none, whatever the update said; only the rows the reply carries change.
     const auto replyRow = [](qint64 transactionId, std::optional<qint64> labelId, qint64 farmId) {
         devserver::TransactionList list;
         auto *transaction = list.add_items();
@@ -440,14 +437,17 @@ TEST_F(FinanceOperationsTest, ALabelTakenOffIsClearedHereOnlyWhereTheServersRowL
         json label; ///< the update's "labelId"; discarded: not sent
         json reply;
         std::optional<qint64> stored;
+        std::optional<qint64> storedOther;
     };
     const Case cases[] = {
-        {"taken off", nullptr, replyRow(4, std::nullopt, Farm), std::nullopt},
-        {"not sent", json(json::value_t::discarded), replyRow(4, std::nullopt, Farm), 69},
-        {"taken off, the server names another", nullptr, replyRow(4, 70, Farm), 70},
-        {"taken off, the reply names another transaction", nullptr, replyRow(5, std::nullopt, Farm), 69},
-        {"taken off, the reply's row is another farm's", nullptr, replyRow(4, std::nullopt, OtherFarm), 69},
-        {"changed", 70, replyRow(4, 70, Farm), 70},
+        {"taken off", nullptr, replyRow(4, std::nullopt, Farm), std::nullopt, 69},
+        {"not sent, the server's row has none", json(json::value_t::discarded), replyRow(4, std::nullopt, Farm),
+         std::nullopt, 69},
+        {"taken off, the server names another", nullptr, replyRow(4, 70, Farm), 70, 69},
+        {"taken off, the reply names another transaction", nullptr, replyRow(5, std::nullopt, Farm), 69, 69},
+        {"taken off, the reply's row is another farm's", nullptr, replyRow(4, std::nullopt, OtherFarm), 69,
+         std::nullopt},
+        {"changed", 70, replyRow(4, 70, Farm), 70, 69},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -473,7 +473,7 @@ TEST_F(FinanceOperationsTest, ALabelTakenOffIsClearedHereOnlyWhereTheServersRowL
             return rows.empty() ? std::optional<qint64>(-1) : rows.front().labelId;
         };
         EXPECT_EQ(labelOf(Farm), c.stored);
-        EXPECT_EQ(labelOf(OtherFarm), std::optional<qint64>(69));
+        EXPECT_EQ(labelOf(OtherFarm), c.storedOther);
     }
 }
 

@@ -26,6 +26,8 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -192,9 +194,14 @@ TEST_F(FinanceServerTest, BalancesFollowEveryWriteOnTheServerHereAndInAnotherSes
 
     const json expense{{"farmId", Farm},     {"accountId", cashTill}, {"recordType", "E"}, {"amount", -12.5},
                        {"subcategory", feed}, {"date", "2026-03-14T09:30:00.000"}, {"status", "Cleared"}};
-    const qint64 bought = created(run(CreateTransactionRequested{expense}), true);
+    json once = expense;
+    once["clientRequestId"] = "expense-1";
+    const qint64 bought = created(run(CreateTransactionRequested{once}), true);
     ASSERT_GT(bought, 0);
     expectBalance(cashTill, 87.5, "an expense");
+    // Sent again after its reply was lost: the same transaction answers, and nothing is booked twice.
+    EXPECT_EQ(created(run(CreateTransactionRequested{once}), true), bought);
+    expectBalance(cashTill, 87.5, "the same expense sent again");
     const auto stored = devserver::ops::readRow<devserver::Transaction>(*store, Farm, "transactions", std::to_string(bought));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->date(), QDate(2020, 1, 1).daysTo(QDate(2026, 3, 14)));
@@ -301,6 +308,76 @@ TEST_F(FinanceServerTest, ALabelTakenOffInTheEditFormIsGoneAfterTheSave)
     labelled["labelId"] = personal;
     ASSERT_EQ(run(UpdateTransactionRequested{labelled}).kind, OutcomeKind::Succeeded);
     EXPECT_EQ(rowOf().front().labelId, std::optional<qint64>(personal));
+}
+
+TEST_F(FinanceServerTest, ALabelMadeOnThisDeviceIsSavedAndItsRemovalReachesTheOtherDevice)
+{
+    // A label only this device knew went without an id: the save said success, the server's row had no label
+    // and the form showed "No label" when reopened. Taking a label off then reached the server and this device
+    // but not the other one, whose copy kept it (its next save would have put it back).
+    const qint64 till = created(run(CreateAccountRequested{{{"farmId", Farm}, {"accountName", "Till"}, {"currency", "USD"}}}),
+                                false);
+    ASSERT_GT(till, 0);
+    const auto translations = locale::Translations::load(u"en"_s);
+    TransactionForm form;
+    form.fromAccountId = till;
+    form.amountText = u"8"_s;
+    form.categoryId = typeId("transaction_category", "Feed");
+    form.dateTime = QDateTime(QDate(2026, 3, 14), QTime(9, 30));
+    form.chooseLabel(u"Fuel"_s, {}); // made on this device: the farm's types have no "Fuel"
+    ASSERT_EQ(form.labelId, std::nullopt);
+    const qint64 bought = created(run(CreateTransactionRequested{transactionMap(form, Farm)}), true);
+    ASSERT_GT(bought, 0);
+    const auto stored = [&] {
+        return devserver::ops::readRow<devserver::Transaction>(*store, Farm, "transactions", std::to_string(bought));
+    };
+    ASSERT_TRUE(stored()->has_label_id());
+    const qint64 fuel = stored()->label_id();
+    const auto serverTypes = devserver::ops::readRows<devserver::Type>(*store, Farm, "types");
+    const auto label = std::find_if(serverTypes.begin(), serverTypes.end(),
+                                    [&](const devserver::Type &t) { return t.type_id() == fuel; });
+    ASSERT_NE(label, serverTypes.end());
+    EXPECT_EQ(label->type_type(), "record_label");
+    EXPECT_EQ(label->type_name(), "Fuel");
+
+    const auto rowIn = [&](db::FarmDatabase &db) {
+        const auto &t = db.transactions();
+        const auto rows = db.select(t).where(t.farmId().eq(Farm) && t.transactionId().eq(bought)).get();
+        return rows.empty() ? std::optional<db::Transaction>() : std::optional(rows.front());
+    };
+    ASSERT_TRUE(rowIn(local));
+    EXPECT_EQ(rowIn(local)->labelId, std::optional<qint64>(fuel));
+    const auto &types = local.types();
+    EXPECT_EQ(local.select(types).where(types.farmId().eq(Farm) && types.typeId().eq(fuel)).get().size(), 1u);
+    ASSERT_TRUE(test::waitUntil([&] { return rowIn(*other->database) && rowIn(*other->database)->labelId == fuel; }, 10s))
+        << "the other session did not see the label";
+
+    // Taken off here: gone on the server, here and on the other device.
+    form = formOfTransaction(*rowIn(local), farm::FarmDataLoadingState{}, *translations);
+    form.chooseLabel(QString(), {});
+    ASSERT_EQ(run(UpdateTransactionRequested{transactionMap(form, Farm)}).kind, OutcomeKind::Succeeded);
+    EXPECT_FALSE(stored()->has_label_id());
+    EXPECT_EQ(rowIn(local)->labelId, std::nullopt);
+    EXPECT_TRUE(test::waitUntil([&] { return rowIn(*other->database) && !rowIn(*other->database)->labelId; }, 10s))
+        << "the other session kept the label taken off";
+
+    // The other device's next save, made from its own copy, does not bring the label back.
+    TransactionForm there = formOfTransaction(*rowIn(*other->database), farm::FarmDataLoadingState{}, *translations);
+    there.amountText = u"9"_s;
+    ASSERT_EQ(run(UpdateTransactionRequested{transactionMap(there, Farm)}).kind, OutcomeKind::Succeeded);
+    EXPECT_FALSE(stored()->has_label_id());
+    EXPECT_EQ(stored()->amount(), -9.0);
+
+    // A label the server will not create fails the save, and nothing is booked.
+    TransactionForm refused = form;
+    refused.transactionId.reset();
+    refused.chooseLabel(u"Diesel"_s, {}); // the farm has it already, but this form does not know it
+    const std::size_t before = transactionsIn(local);
+    const OperationOutcome outcome = run(CreateTransactionRequested{transactionMap(refused, Farm)});
+    EXPECT_EQ(outcome.kind, OutcomeKind::Failed);
+    EXPECT_TRUE(outcome.message.startsWith(u"Failed to create transaction: The label \"Diesel\" could not be saved: "_s))
+        << outcome.message.toStdString();
+    EXPECT_EQ(transactionsIn(local), before);
 }
 
 TEST_F(FinanceServerTest, TheServerRefusesWhatWouldBreakTheBooks)

@@ -323,6 +323,9 @@ TEST_F(RecordTransactionTest, AnExpenseIsRecordedAndTheScreenClosesWithTrue)
     json body = requests[0].body;
     ASSERT_TRUE(body.contains("date"));
     body.erase("date");
+    // A new transaction names itself, so one sent again after a lost reply is recorded once.
+    EXPECT_TRUE(body.value("clientRequestId", json()).is_string());
+    body.erase("clientRequestId");
     EXPECT_EQ(body, (json{{"farmId", 7}, {"accountId", 2}, {"recordType", "E"}, {"amount", -12.5},
                           {"subcategory", 44}, {"labelId", 69}, {"paymentMethodId", 20}, {"status", "Uncleared"}}));
     EXPECT_EQ(navigator->snackBarText(), u"Transaction recorded successfully!"_s);

@@ -160,7 +160,11 @@ TEST_F(AddAnimalsTest, TheFlocksCountAndThePlusChipLeadToAReviewOfEachPlaceAndAp
     EXPECT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, u"PUT"_s);
     EXPECT_EQ(requests[0].path, u"/farm/update/flock/add-animals/7/1"_s);
-    EXPECT_EQ(requests[0].body,
+    // The add names itself with a client request id, so a repeat after a lost reply adds nothing twice.
+    EXPECT_TRUE(requests[0].body.value("clientRequestId", json()).is_string());
+    json sent = requests[0].body;
+    sent.erase("clientRequestId");
+    EXPECT_EQ(sent,
               (json{{"animals",
                      {{{"pathId", 1101}, {"number", 5}, {"animalTypeId", 20}},
                       {{"pathId", 1102}, {"number", 3}, {"animalTypeId", 20}}}},
@@ -257,6 +261,8 @@ TEST_F(AddAnimalsTest, ATypedInTypeIsCreatedOnceFirstAndAFailureKeepsTheReviewFo
     ASSERT_TRUE(test::runTask(screen->apply()));
     ASSERT_EQ(requests.size(), 4u);
     EXPECT_EQ(requests[3].body["animals"][1]["animalTypeId"], 77);
+    // The same animals applied again are the same request: the server adds them once.
+    EXPECT_EQ(requests[3].body["clientRequestId"], requests[2].body["clientRequestId"]);
     ASSERT_TRUE(test::waitUntil([&] { return !alive; }));
     EXPECT_EQ(navigator->currentPage(), opener);
 }

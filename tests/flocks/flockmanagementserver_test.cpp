@@ -229,6 +229,49 @@ TEST_F(FlockManagementServerTest, AddedAnimalsLandInTheirPlacesWithTheBatchDateE
         << "the other device did not receive the new animals";
 }
 
+TEST_F(FlockManagementServerTest, AnimalsSentAgainUnderTheirRequestIdAreAddedOnceAndTheFarmCountsTheLiving)
+{
+    const auto livestock = [&] {
+        return devserver::ops::readRow<devserver::Farm>(*store, Farm, "farms", std::to_string(Farm))->livestock_count();
+    };
+    const std::vector<qint64> coops = coopPaths(*store);
+    const std::vector<flocks::StagedBatch> batches{{coops[0], 5, std::nullopt}};
+    json payload = flocks::addAnimalsPayload(batches, baseType("animal_type", "Chicken"), false, std::nullopt);
+    payload["clientRequestId"] = "add-once";
+    // The reply of the first add was lost; the user applies again.
+    ASSERT_TRUE(run(AddAnimalsEvent{Farm, 1, payload}).succeeded());
+    const OperationOutcome again = run(AddAnimalsEvent{Farm, 1, payload});
+    ASSERT_TRUE(again.succeeded()) << again.message.toStdString();
+    std::size_t ofFlock = 0;
+    for (const auto &animal : serverRows<devserver::Animal>("animals"))
+        ofFlock += animal.flock_id() == 1 ? 1 : 0;
+    EXPECT_EQ(ofFlock, 9u);
+    EXPECT_EQ(devserver::ops::readRow<devserver::Flock>(*store, Farm, "flocks", "1")->current_animal_count(), 9);
+    // The switch-farm card's count follows the living animals, after the add and after a removal.
+    const auto living = [&] {
+        qint64 n = 0;
+        for (const auto &animal : serverRows<devserver::Animal>("animals"))
+            n += animal.status() & 1;
+        return n;
+    };
+    const qint64 afterAdd = living();
+    EXPECT_EQ(livestock(), afterAdd);
+    qint64 anyOfFlock2 = 0;
+    for (const auto &animal : serverRows<devserver::Animal>("animals"))
+        if (animal.flock_id() == 2)
+            anyOfFlock2 = animal.animal_id();
+    ASSERT_TRUE(run(RemoveAnimalsEvent{Farm, 2, {anyOfFlock2}}).succeeded());
+    EXPECT_EQ(livestock(), afterAdd - 1);
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            const auto farms = other->database->select(other->database->farms()).get();
+            return std::any_of(farms.begin(), farms.end(),
+                               [&](const db::Farm &f) { return f.farmId == Farm && f.livestockCount == afterAdd - 1; });
+        },
+        10s))
+        << "the other device did not receive the farm's new count";
+}
+
 TEST_F(FlockManagementServerTest, AnAddTheServerCannotTakeChangesNothing)
 {
     const std::vector<qint64> coops = coopPaths(*store);

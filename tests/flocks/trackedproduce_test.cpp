@@ -294,14 +294,15 @@ TEST_F(CatalogueScreenTest, AProduceDefinedInThePickerIsCreatedBeforeItIsTracked
 {
     auto *screen = new TrackedProduceScreen(services());
     push(screen);
-    answer = test::createdTypeReply(61, "Quail Eggs", "produce_type", "count_unit", 40, 7);
+    answer = test::createdTypeReply(61, "Quail Eggs", "produce_type", "count_unit", 1250, 7);
+    // The picker's form reads the price as typed: 12.50 a unit, sent as 1250 hundredths (not 13).
     QCoro::Task<> picking =
-        screen->onProduceTypePicked(type(0, u" Quail Eggs "_s, u"produce_type"_s, u"count_unit"_s, 40, false));
+        screen->onProduceTypePicked(type(0, u" Quail Eggs "_s, u"produce_type"_s, u"count_unit"_s, 12.5, false));
     ASSERT_TRUE(test::waitUntil([this] { return navigator->findChild<QWidget *>(u"ChooseProduceRole"_s); }));
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].path, u"/farm/create/farm/7/type"_s);
     EXPECT_EQ(requests[0].body, (json{{"typeName", "Quail Eggs"}, {"typeType", "produce_type"}, {"detail", "count_unit"},
-                                      {"secondaryDetail", 40}}));
+                                      {"secondaryDetail", 1250}}));
     QTest::mouseClick(navigator->findChild<QWidget *>(u"ChooseSecondary"_s), Qt::LeftButton);
     answer = json{{"success", true}, {"message", "Farm settings updated successfully"}};
     ASSERT_TRUE(test::runTask(std::move(picking)));

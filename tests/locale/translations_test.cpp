@@ -1,3 +1,4 @@
+#include "locale/textforms.h"
 #include "locale/translations.h"
 
 #include <QtCore/QDir>
@@ -52,6 +53,28 @@ TEST_F(TranslationsTest, DottedKeysPlaceholdersAndMissingKeys)
     };
     for (const Case &c : cases)
         EXPECT_EQ(t->translate(c.key, c.params), c.expected) << c.key.toStdString();
+}
+
+TEST_F(TranslationsTest, KeysMadeFromDataFallBackToItAndCountsTakeTheirOneForm)
+{
+    write(u"assets/lang/en.json"_s, R"({"items": {"feed": "Feed items"}, "n": "{count} farms clash",
+        "n_one": "one farm clashes", "m": "{count} of {total}"})");
+    const auto t = Translations::load(u"en"_s, dir.path());
+    // A farm's own name ("layer feed") shows as itself, never as "items.layer feed".
+    EXPECT_EQ(translateOr(*t, u"items.feed"_s, u"feed"_s), u"Feed items"_s);
+    EXPECT_EQ(translateOr(*t, u"items.layer feed"_s, u"layer feed"_s), u"layer feed"_s);
+    EXPECT_EQ(translateOr(*t, u"items"_s, u"items"_s), u"items"_s);
+    struct Case {
+        QString key;
+        qint64 count;
+        QString expected;
+    };
+    const Case cases[] = {
+        {u"n"_s, 1, u"one farm clashes"_s}, {u"n"_s, 0, u"0 farms clash"_s}, {u"n"_s, 2, u"2 farms clash"_s},
+        {u"m"_s, 1, u"1 of 5"_s}, // no "_one" form: the key's own
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(translateCount(*t, c.key, c.count, {{u"total"_s, 5}}), c.expected) << c.count;
 }
 
 TEST_F(TranslationsTest, FileSearchOrderEmptyFilesAndEnglishFallback)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 using namespace tolvane::locale;
 using tolvane::db::TypeRow;
@@ -55,11 +57,11 @@ TEST(UnitDisplay, OneDecimalWithHalvesAwayFromZero)
         EXPECT_EQ(formatWeightForDisplay(c.grams, farm, types), c.shown) << c.grams;
 }
 
-TEST(UnitDisplay, EveryFactorOfTheTable)
+TEST(UnitDisplay, EveryUnitOfTheTableConvertsBothWays)
 {
     struct Case {
         QString unit;
-        QString quantity;
+        QString measure;
         double base;
         double shown;
     };
@@ -68,22 +70,68 @@ TEST(UnitDisplay, EveryFactorOfTheTable)
         {u"lb"_s, u"weight"_s, 907.184, 2},        {u"oz"_s, u"weight"_s, 56.699, 2},
         {u"st"_s, u"weight"_s, 12700.58, 2},       {u"mL"_s, u"volume"_s, 250, 250},
         {u"L"_s, u"volume"_s, 1500, 1.5},          {u"m³"_s, u"volume"_s, 3000000, 3},
-        {u"cm³"_s, u"volume"_s, 12, 12},           {u"m²"_s, u"area"_s, 40, 40},
-        {u"ha"_s, u"area"_s, 25000, 2.5},          {u"cm"_s, u"length"_s, 7, 7},
+        {u"cm³"_s, u"volume"_s, 12, 12},           {u"gal"_s, u"volume"_s, 7570.82, 2},
+        {u"m²"_s, u"area"_s, 40, 40},              {u"ha"_s, u"area"_s, 25000, 2.5},
+        {u"ac"_s, u"area"_s, 8093.72, 2},          {u"cm"_s, u"length"_s, 7, 7},
         {u"m"_s, u"length"_s, 250, 2.5},           {u"mm"_s, u"length"_s, 1, 10},
         {u"km"_s, u"length"_s, 300000, 3},         {u"mi"_s, u"length"_s, 321868, 2},
-        {u"°C"_s, u"temperature"_s, 20, 20},       {u"°F"_s, u"temperature"_s, 20, 68},
-        {u"°F"_s, u"temperature"_s, -40, -40},     {u"°F"_s, u"temperature"_s, 100, 212},
+        {u"ft"_s, u"length"_s, 60.96, 2},          {u"°C"_s, u"temperature"_s, 20, 20},
+        {u"°F"_s, u"temperature"_s, 20, 68},       {u"°F"_s, u"temperature"_s, -40, -40},
+        {u"°F"_s, u"temperature"_s, 100, 212},     {u"°F"_s, u"temperature"_s, 37.7777777777778, 100},
+        {u"units"_s, u"count"_s, 12, 12},          {u"pieces"_s, u"count"_s, 300, 300},
     };
-    for (const Case &c : cases)
-        EXPECT_NEAR(UnitConversion::fromBase(c.unit, c.quantity, c.base), c.shown, 1e-9) << c.unit.toStdString();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.unit.toStdString() + " " + std::to_string(c.shown));
+        EXPECT_EQ(UnitConversion::measure(c.unit), c.measure);
+        const std::optional<double> shown = UnitConversion::fromBase(c.unit, c.base);
+        ASSERT_TRUE(shown);
+        EXPECT_NEAR(*shown, c.shown, 1e-9);
+        const std::optional<double> back = UnitConversion::toBase(c.unit, c.shown);
+        ASSERT_TRUE(back);
+        EXPECT_NEAR(*back, c.base, 1e-9);
+    }
 }
 
-TEST(UnitDisplay, ConversionTable)
+TEST(UnitDisplay, AUnitOutsideTheTableIsRefusedNeverGuessed)
 {
-    EXPECT_DOUBLE_EQ(UnitConversion::fromBase(u"°F"_s, u"temperature"_s, 20), 68);
-    EXPECT_DOUBLE_EQ(UnitConversion::fromBase(u"ha"_s, u"area"_s, 25000), 2.5);
-    EXPECT_DOUBLE_EQ(UnitConversion::fromBase(u"mm"_s, u"length"_s, 1), 10);
-    EXPECT_DOUBLE_EQ(UnitConversion::fromBase(u"furlong"_s, u"length"_s, 42), 42); // not in the table
-    EXPECT_DOUBLE_EQ(UnitConversion::fromBase(u"°F"_s, u"weight"_s, 20), 20);      // formula only for temperature
+    // Gallons once fell back to the factor of a litre (2 gal stored as 2000 mL, 37854 mL shown as 37854 gal),
+    // and °F sat at factor 1, so 100 °F was taken as 100 °C.
+    EXPECT_EQ(UnitConversion::toWholeBase(u"gal"_s, 2), 7571);
+    EXPECT_EQ(stockInUnitText(37854, u"gal"_s), u"10.0"_s);
+    EXPECT_NEAR(UnitConversion::toBase(u"°F"_s, 100).value_or(0), 37.78, 0.01);
+    EXPECT_EQ(UnitConversion::toWholeBase(u"ac"_s, 1), 4047);
+    EXPECT_EQ(UnitConversion::toWholeBase(u"ft"_s, 10), 305);
+    // Letter case and blanks around a symbol name the table's unit.
+    EXPECT_EQ(UnitConversion::knownSymbol(u" ML"_s), u"mL"_s);
+    EXPECT_EQ(UnitConversion::toWholeBase(u"GAL"_s, 1), 3785);
+    for (const QString &unknown : {u"furlong"_s, u""_s, u"bushel"_s, u"K"_s}) {
+        SCOPED_TRACE(unknown.toStdString());
+        EXPECT_EQ(UnitConversion::knownSymbol(unknown), std::nullopt);
+        EXPECT_EQ(UnitConversion::toBase(unknown, 42), std::nullopt);
+        EXPECT_EQ(UnitConversion::fromBase(unknown, 42), std::nullopt);
+        EXPECT_EQ(stockInUnitText(42, unknown), u"?"_s);
+    }
+    EXPECT_EQ(UnitConversion::toWholeBase(u"kg"_s, std::numeric_limits<double>::infinity()), std::nullopt);
+}
+
+TEST(UnitDisplay, TheFarmsUnitSettingNamesAUnitOfItsMeasure)
+{
+    const std::vector<TypeRow> types{
+        {30, u"Gallon"_s, u"volume_unit"_s, u"gal"_s, std::nullopt, true},
+        {31, u"Furlong"_s, u"length_unit"_s, u"fur"_s, std::nullopt, false},
+        {32, u"Litre"_s, u"weight_unit"_s, u"L"_s, std::nullopt, false}, // a volume among the weights
+        {33, u"Empty"_s, u"volume_unit"_s, u""_s, std::nullopt, false},
+    };
+    EXPECT_EQ(farmUnitSymbol(30, u"volume_unit"_s, types), u"gal"_s);
+    EXPECT_EQ(farmUnitSymbol(30, u"weight_unit"_s, types), std::nullopt);
+    EXPECT_EQ(farmUnitSymbol(31, u"length_unit"_s, types), std::nullopt);
+    EXPECT_EQ(farmUnitSymbol(32, u"weight_unit"_s, types), std::nullopt);
+    EXPECT_EQ(farmUnitSymbol(33, u"volume_unit"_s, types), std::nullopt);
+    EXPECT_EQ(farmUnitSymbol(std::nullopt, u"volume_unit"_s, types), std::nullopt);
+    tolvane::db::Farm farm;
+    farm.volumeUnit = 30;
+    EXPECT_EQ(formatVolumeForDisplay(37854, farm, types), u"10.0 gal"_s);
+    farm.volumeUnit = 33;
+    EXPECT_EQ(formatVolumeForDisplay(1500, farm, types), u"1.5 L"_s);
+    EXPECT_EQ(preferredWeightUnit(31, types), u"kg"_s); // a symbol the table lacks: the built-in unit
 }

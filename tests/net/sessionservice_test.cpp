@@ -207,6 +207,67 @@ TEST_F(SessionServiceTest, AClearTheKeyStoreRefusesIsReportedAndItsTokensNeverSi
     EXPECT_EQ(test::runTask(afterSignIn.restore()), true);
 }
 
+TEST_F(SessionServiceTest, TokensAFailedClearLeftNeverSignInAfterAnotherUsersSignIn)
+{
+    struct Case {
+        const char *name;
+        bool secondSaveReachesTheKeyring; ///< false: the locked keyring made the store fall back to memory
+        bool markerSetAfterward;
+    };
+    const Case cases[] = {
+        {"second sign-in kept in memory only", false, true},
+        {"second sign-in written over the old tokens", true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        services.secureStore.clear();
+        services.secureStorePersistent = true;
+        const QString firstAccess = test::makeToken(clock, 1h, u"user-a"_s);
+        const QString firstRefresh = test::makeToken(clock, 24h, u"user-a"_s);
+        ASSERT_EQ(test::runTask(session.saveSession(firstAccess, firstRefresh)), true);
+        services.secureStoreLockedKeys = QStringList{u"jwt"_s, u"refreshToken"_s};
+        ASSERT_EQ(test::runTask(session.clearSession()), false);
+
+        services.secureStorePersistent = c.secondSaveReachesTheKeyring;
+        ASSERT_EQ(test::runTask(session.saveSession(test::makeToken(clock, 1h, u"user-b"_s),
+                                                    test::makeToken(clock, 24h, u"user-b"_s))),
+                  true);
+        EXPECT_EQ(services.preferences.value(QString::fromUtf16(net::SessionService::SignedOutKey)).toBool(),
+                  c.markerSetAfterward);
+        if (!c.secondSaveReachesTheKeyring) {
+            // The fake has one map: put back what the locked keyring still holds under the memory copy.
+            services.secureStore.insert(u"jwt"_s, firstAccess);
+            services.secureStore.insert(u"refreshToken"_s, firstRefresh);
+        }
+
+        // The next start, with the keyring open again.
+        services.secureStoreLockedKeys.clear();
+        services.secureStorePersistent = true;
+        net::SessionService nextStart(channels, clock);
+        Recorder next(nextStart);
+        const std::optional<bool> restored = test::runTask(nextStart.restore());
+        ASSERT_FALSE(next.snapshots.empty());
+        EXPECT_NE(next.snapshots.back().userId, std::optional<QString>(u"user-a"_s));
+        EXPECT_EQ(restored, c.secondSaveReachesTheKeyring) << "user-b's own tokens in the keyring are restored";
+        test::runTask(nextStart.clearSession());
+    }
+}
+
+TEST_F(SessionServiceTest, TokensOfAnotherUserThanTheLastSavedAreNotRestored)
+{
+    ASSERT_EQ(test::runTask(session.saveSession(token(1h), token(24h))), true);
+    // A key store that still holds tokens of an earlier user, whatever the marker says.
+    services.secureStore.insert(u"jwt"_s, test::makeToken(clock, 1h, u"user-0"_s));
+    services.secureStore.insert(u"refreshToken"_s, test::makeToken(clock, 24h, u"user-0"_s));
+
+    net::SessionService nextStart(channels, clock);
+    Recorder next(nextStart);
+    EXPECT_EQ(test::runTask(nextStart.restore()), false);
+    ASSERT_FALSE(next.snapshots.empty());
+    EXPECT_FALSE(next.snapshots.back().userId);
+    EXPECT_FALSE(services.secureStore.contains(u"jwt"_s)) << "the earlier user's tokens go";
+}
+
 TEST(SessionExpiryTest, DelayBeforeTheRefreshTokenExpires)
 {
     const net::SessionTimings timings;

@@ -291,6 +291,10 @@ TEST_F(OverviewPanelTest, TheDateChipTakesAPickedRangeAndTheScopeChipOpensTheSel
 } // namespace
 
 #include "engine/channels.h"
+#include "engine/widgets/look.h"
+#include "qr/widgets/qrimage.h"
+#include <QtGui/QPainter>
+#include "qr/widgets/qrlabels.h"
 #include "qr/widgets/qrscannerservice.h"
 #include "support/core/coro.h"
 
@@ -338,6 +342,30 @@ TEST_F(OverviewScanTest, AScannedCodeMovesTheCardOnlyToALoadedAssignedEntity)
         EXPECT_EQ(panel->model().scope(), before) << code.toStdString();
         EXPECT_FALSE(navigator->snackBarText().isEmpty()) << "the refusal is said";
     }
+}
+
+TEST_F(OverviewScanTest, AGeneratedLabelScannedMovesTheCardToItsCoop)
+{
+    farmData.set(test::overviewFarm());
+    makeScanningPanel();
+    // The scanner reads the printed label: the PNG the QR screen writes, decoded as a camera frame would be.
+    const QString payload = qr::buildQrPayload(7, u"Hillside"_s, qr::QrEntity{u"Coop"_s, 102, u"Coop Two"_s, {}},
+                                               QDateTime(QDate(2025, 1, 5), QTime(14, 3, 9)));
+    const QImage label = qr::renderQrCodeImage(payload);
+    QImage paper(label.width() + 80, label.height() + 80, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter(&paper).drawImage(40, 40, label);
+    const std::optional<QString> read = qr::decodeQrImage(paper);
+    ASSERT_EQ(read, payload);
+    answerWith(*read);
+    test::runTask(panel->scanQr());
+    EXPECT_EQ(panel->model().scope(), (overview::OverviewScope{u"Coop"_s, 102, u"Coop Two"_s}));
+    EXPECT_EQ(navigator->snackBarText(), u"✓ Coop: Coop Two"_s);
+
+    answerWith(test::SelectorFarm::codeText(8, u"Coop"_s, 101));
+    test::runTask(panel->scanQr());
+    EXPECT_EQ(panel->model().scope().id, 102) << "another farm's code leaves the card";
+    EXPECT_EQ(navigator->snackBarColor(), engine::look::Orange);
 }
 
 } // namespace

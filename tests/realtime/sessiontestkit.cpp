@@ -1,5 +1,8 @@
 #include "sessiontestkit.h"
 
+#include "devserver/accountsstore.h"
+#include "net/sessionuser.h"
+
 #include "support/core/coro.h"
 
 using namespace Qt::StringLiterals;
@@ -67,6 +70,13 @@ void SessionTest::SetUp()
     new devserver::SessionEndpoint(server.server());
     ASSERT_TRUE(server.start()) << server.error().toStdString();
     ASSERT_NE(devserver::SessionEndpoint::of(server.server()), nullptr);
+    // The server confirms only a farm of the user: the test users belong to every farm these tests select.
+    devserver::accounts::AccountsStore accounts(server.server().database());
+    for (const QString &userId : {u"user-1"_s, u"user-2"_s}) {
+        const qint64 user = serverUser(server.server(), userId).id;
+        for (const qint64 farm : {3, 7, 8, 9, 12, 13, 22})
+            accounts.addFarmMember(user, {farm, u"Farm %1"_s.arg(farm), u"Poultry"_s, u"FarmOwner"_s});
+    }
     QObject::connect(&endpoint(), &devserver::SessionEndpoint::sessionAccepted, &endpoint(),
                      [this](devserver::SocketConnection *connection) {
                          connection->onMessage([this](const QString &text) { m_received.append(text); });
@@ -79,6 +89,7 @@ void SessionTest::storeSession(const QString &userId, const nlohmann::json &clai
     stack.services.secureStore.insert(u"jwt"_s, makeToken(stack.clock, 1h, userId, claims));
     stack.services.secureStore.insert(u"refreshToken"_s, serverAcceptedToken(userId));
     stack.services.preferences.remove(QString::fromUtf16(net::SessionService::SignedOutKey));
+    stack.services.preferences.insert(QString::fromUtf16(net::SessionUserKey), userId);
 }
 
 void SessionTest::signIn()

@@ -86,6 +86,13 @@ public:
     {
         return test::runTask(controller->run(std::move(event))).value_or(OperationOutcome{});
     }
+    /// The body of the last request sent.
+    json sentBody() const
+    {
+        if (stack.http.requests.isEmpty())
+            return json();
+        return json::parse(stack.http.requests.back().body.value_or(QByteArray()).toStdString());
+    }
     void failTransport(net::TransportFailure::Kind kind)
     {
         stack.http.handler = [kind](const net::HttpRequest &request) -> QCoro::Task<net::Reply> {
@@ -134,9 +141,9 @@ TEST_F(DataReportOperationsTest, EachReportGoesToItsPathAndSaysWhatItDid)
     const json two = rows<ActivityCompletionList>(2);
     const Case cases[] = {
         {"feed", [](auto &c) { return c.run(CreateFeedProduceWeightReport{report}); }, u"/farm/create/report/feed-produce"_s,
-         {{"success", true}, {"feedProduceWeightReports", rows<devserver::FeedProduceWeightReportList>(2)},
+         {{"success", true}, {"feedProduceWeightReports", rows<devserver::FeedProduceWeightReportList>(1)},
           {"activityCompletions", two}},
-         u"Feed/produce report created with 2 reports, 0 direct reports, and 2 activity completions"_s,
+         u"Feed/produce report created with 1 report, 0 direct reports, and 2 activity completions"_s,
          u"feed_produce_report"_s},
         {"feed, nothing counted", [](auto &c) { return c.run(CreateFeedProduceWeightReport{report}); },
          u"/farm/create/report/feed-produce"_s, {{"success", true}},
@@ -147,20 +154,20 @@ TEST_F(DataReportOperationsTest, EachReportGoesToItsPathAndSaysWhatItDid)
          u"Direct report created with 3 reports and 0 activity completions"_s, u"animal_direct_report"_s},
         {"daily health", [](auto &c) { return c.run(CreateDailyHealthStatus{report}); }, u"/farm/create/report/sanitation"_s,
          {{"success", true}, {"dailyHealthStatuses", rows<devserver::DailyHealthStatusList>(1)}},
-         u"Health status created with 1 statuses and 0 activity completions"_s, u"daily_health_status"_s},
+         u"Health status created with 1 status and 0 activity completions"_s, u"daily_health_status"_s},
         {"illness, a check only", [](auto &c) { return c.run(CreateIllnessReport{report}); },
          u"/farm/create/report/illness"_s, {{"success", true}, {"activityCompletions", two}},
          u"Zero count illness check completed with 2 activity completions"_s, u"illness_report"_s},
         {"medication", [](auto &c) { return c.run(CreateMedicationApplication{report}); },
          u"/farm/create/report/medication"_s,
          {{"success", true}, {"medicationApplications", rows<devserver::MedicationApplicationList>(1)}},
-         u"Medication application created with 1 applications and 0 activity completions"_s,
+         u"Medication application created with 1 application and 0 activity completions"_s,
          u"medication_application"_s},
         {"sanitation", [](auto &c) { return c.run(CreateDailySanitationStatus{report}); },
          u"/farm/create/report/sanitation"_s,
          {{"success", true}, {"dailySanitationStatuses", rows<devserver::DailySanitationStatusList>(1)},
           {"activityCompletions", rows<ActivityCompletionList>(1)}},
-         u"Sanitation status created successfully with 1 activity completion(s)"_s, u"daily_sanitation_status"_s},
+         u"Sanitation status created successfully with 1 activity completion"_s, u"daily_sanitation_status"_s},
         {"item movement", [](auto &c) { return c.run(CreateItemMovement{report}); }, u"/farm/create/movement/item"_s,
          {{"success", true}, {"itemMovements", rows<devserver::ItemMovementList>(2)}},
          u"Item movement created with 2 movements and 0 activity completions"_s, u"item_movement"_s},
@@ -172,7 +179,7 @@ TEST_F(DataReportOperationsTest, EachReportGoesToItsPathAndSaysWhatItDid)
          u"Zero count mortality check completed with 2 activity completions"_s, u"mortality_report"_s},
         {"mortality", [](auto &c) { return c.run(CreateMortalityReport{report}); }, u"/farm/create/report/mortality"_s,
          {{"success", true}, {"mortalityReports", rows<devserver::MortalityReportList>(1)}},
-         u"Mortality report created with 1 reports, 0 activity completions, and 0 animal updates"_s,
+         u"Mortality report created with 1 report, 0 activity completions, and 0 animal updates"_s,
          u"mortality_report"_s},
         {"inventory alone", [](auto &c) { return c.run(CreateInventoryUpdate{report}); },
          u"/farm/create/report/inventory"_s, {{"success", true}, {"inventories", rows<devserver::InventoryList>(1)}},
@@ -181,11 +188,11 @@ TEST_F(DataReportOperationsTest, EachReportGoesToItsPathAndSaysWhatItDid)
          u"/farm/create/report/inventory"_s,
          {{"success", true}, {"inventories", rows<devserver::InventoryList>(1)},
           {"itemMovements", rows<devserver::ItemMovementList>(2)}, {"activityCompletions", rows<ActivityCompletionList>(1)}},
-         u"Inventory updated successfully with 2 movement(s) and 1 completion(s)"_s, u"inventory_update"_s},
+         u"Inventory updated successfully with 2 movements and 1 completion"_s, u"inventory_update"_s},
         {"produce sales", [](auto &c) { return c.run(CreateProduceSalesReport{report}); },
          u"/farm/create/report/produce-sales"_s,
          {{"success", true}, {"produceSales", rows<devserver::ProduceSaleList>(1)}},
-         u"Produce sales created: 1 sale(s), 0 inventory update(s)"_s, u"produce_sales"_s},
+         u"Produce sales created: 1 sale, 0 inventory updates"_s, u"produce_sales"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,7 +209,11 @@ TEST_F(DataReportOperationsTest, EachReportGoesToItsPathAndSaysWhatItDid)
         const net::HttpRequest &sent = stack.http.requests.front();
         EXPECT_EQ(sent.method, "POST");
         EXPECT_EQ(sent.url.path(), c.path);
-        EXPECT_EQ(json::parse(sent.body.value_or(QByteArray()).toStdString()), report);
+        // The map as given, named by a client request id the controller gave it (the server stores it once).
+        json body = json::parse(sent.body.value_or(QByteArray()).toStdString());
+        EXPECT_TRUE(body.value("clientRequestId", json()).is_string());
+        body.erase("clientRequestId");
+        EXPECT_EQ(body, report);
         EXPECT_EQ(refreshes, QStringList{u"RefreshData(source: "_s + c.source + u')'});
     }
     // The rows of every reply are in the local copy.
@@ -301,7 +312,13 @@ TEST_F(DataReportOperationsTest, OnlyARequestWithoutAnAnswerIsANetworkFailure)
         if (c.kind == OutcomeKind::NetworkFailure) {
             const auto *failure = std::get_if<DataReportNetworkFailure>(&controller->state());
             ASSERT_TRUE(failure) << states.back().toStdString();
-            EXPECT_EQ(*failure, (DataReportNetworkFailure{u"CreateFarmVisit"_s, u"Farm Visit"_s, report, 7,
+            // What is offered for keeping is the map as sent, with the id the server may already have it under.
+            json offered = failure->reportData;
+            EXPECT_TRUE(offered.value("clientRequestId", json()).is_string());
+            EXPECT_EQ(offered["clientRequestId"], sentBody().value("clientRequestId", json()));
+            offered.erase("clientRequestId");
+            EXPECT_EQ(offered, report);
+            EXPECT_EQ(*failure, (DataReportNetworkFailure{u"CreateFarmVisit"_s, u"Farm Visit"_s, failure->reportData, 7,
                                                           outcome.requestId, ReportOrigin::User}));
         } else {
             EXPECT_EQ(outcome.message.toStdString(), c.text.toStdString());
@@ -341,7 +358,7 @@ TEST_F(DataReportOperationsTest, AnIllnessReportMarksTheReplysAnimalsUnhealthy)
     json illness = report;
     illness["affectedAnimalIds"] = {5};
     const OperationOutcome outcome = run(CreateIllnessReport{illness});
-    EXPECT_EQ(outcome.message.toStdString(), "Illness report created with 1 health statuses and 0 activity completions");
+    EXPECT_EQ(outcome.message.toStdString(), "Illness report created with 1 health status and 0 activity completions");
     EXPECT_EQ(healthOf(4), false);
     EXPECT_EQ(healthOf(9), false);
     EXPECT_EQ(healthOf(5), true);

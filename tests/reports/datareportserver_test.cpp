@@ -8,7 +8,15 @@
 #include "devserver/farmstore.h"
 #include "devserver/proto/account.pb.h"
 #include "devserver/proto/activitymaster.pb.h"
+#include "devserver/operationkit.h"
 #include "devserver/proto/animal.pb.h"
+#include "devserver/proto/building.pb.h"
+#include "devserver/proto/coop.pb.h"
+#include "devserver/proto/dailyhealthstatus.pb.h"
+#include "devserver/proto/farmvisit.pb.h"
+#include "devserver/proto/mortalityreport.pb.h"
+#include "devserver/proto/producesale.pb.h"
+#include "devserver/proto/transaction.pb.h"
 #include "devserver/proto/datareport.pb.h"
 #include "devserver/proto/inventory.pb.h"
 #include "devserver/proto/farm.pb.h"
@@ -98,6 +106,17 @@ public:
         type(Farm, FeedType, "feed_type", "Layer Mash");
         type(Farm, 303, "scope_type", "Coop");
         type(OtherFarm, ForeignType, "illness_type", "Coccidiosis");
+        type(Farm, 305, "scope_type", "Flock");
+        devserver::Building building;
+        building.set_building_id(1);
+        building.set_building_name("Layer House");
+        building.set_farm_id(Farm);
+        store.putRow(Farm, "buildings", building);
+        devserver::Coop coop;
+        coop.set_coop_id(2);
+        coop.set_coop_name("Coop A");
+        coop.set_farm_id(Farm);
+        store.putRow(Farm, "coops", coop);
         devserver::Flock flock;
         flock.set_flock_id(Flock);
         flock.set_flock_name("Layers");
@@ -133,6 +152,52 @@ public:
         devserver::FarmStore::of(stack.server.server())->putRow(Farm, "types", row);
     }
 
+    /// The server's stored rows of a table of the farm.
+    template<typename Record>
+    std::vector<Record> serverRows(const char *table)
+    {
+        return devserver::ops::readRows<Record>(*devserver::FarmStore::of(stack.server.server()), Farm, table);
+    }
+    /// Gives the farm priced eggs in stock, a cash account and payment statuses, and lets the owner sell.
+    void stockEggsAndCash(qint64 eggs, double balance)
+    {
+        devserver::FarmStore &store = *devserver::FarmStore::of(stack.server.server());
+        putType(310, "fully_paid", "payment_status");
+        putType(311, "partially_paid", "payment_status");
+        putType(312, "unpaid", "payment_status");
+        putType(320, "Eggs", "produce_type");
+        devserver::Inventory stock;
+        stock.set_inventory_id(1);
+        stock.set_item_type_id(320);
+        stock.set_item_name("Eggs");
+        stock.set_quantity(eggs);
+        stock.set_farm_id(Farm);
+        store.putRow(Farm, "inventory", stock);
+        devserver::Account cash;
+        cash.set_account_id(1);
+        cash.set_account_name("Cash");
+        cash.set_balance(balance);
+        cash.set_is_active(true);
+        cash.set_is_default(true);
+        cash.set_farm_id(Farm);
+        store.putRow(Farm, "accounts", cash);
+        test::storeAccessMap(stack.services,
+                             {{"farmowner", {307, 1100, 1101, 1102, 1103, 1104, 1105, 1106, 1107, 1108, 1126}}}, u"v3"_s);
+        access = std::make_unique<access::AccessController>(auth, stack.session.secureStorage());
+        ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<access::AccessMapsLoaded>(access->state()); }));
+        controller = std::make_unique<DataReportOperationsController>(DataReportServices{
+            auth, *access, stack.transport, db::FarmDatabaseOptions{dir.path()}, {}, {},
+            [] { return std::optional(Farm); }, {}, test::fastApiTimings()});
+    }
+    OperationOutcome deleteReportOf(const OperationOutcome &created)
+    {
+        EXPECT_TRUE(created.result && created.result->dataReports && !created.result->dataReports->empty());
+        if (!created.result || !created.result->dataReports || created.result->dataReports->empty())
+            return {};
+        const qint64 reportId = created.result->dataReports->front().reportId.value().value_or(0);
+        return test::runTask(controller->run(DataReportDeleteRequested{reportId, Farm}), 20s).value_or(OperationOutcome{});
+    }
+
     template<typename Event>
     OperationOutcome run(json keys)
     {
@@ -159,25 +224,25 @@ TEST_F(DataReportServerTest, EveryReportReachesThisCopyAndASecondDevice)
     };
     const Case cases[] = {
         {"feed", [](auto &t) { return t.template run<CreateFeedProduceWeightReport>({{"reportType", "Feed"}, {"scopeType", "Coop"}, {"scopeId", 2}, {"feedTypeId", FeedType}, {"feedQuantity", 2500}}); },
-         u"Feed/produce report created with 1 reports, 0 direct reports, and 0 activity completions"_s},
+         u"Feed/produce report created with 1 report, 0 direct reports, and 0 activity completions"_s},
         {"animal direct", [](auto &t) { return t.template run<CreateAnimalFeedProduceWeightDirect>({{"scopeType", "Animal"}, {"scopeId", 1}, {"avgWeight", 1800}}); },
-         u"Direct report created with 1 reports and 0 activity completions"_s},
+         u"Direct report created with 1 report and 0 activity completions"_s},
         {"daily health", [](auto &t) { return t.template run<CreateDailyHealthStatus>(json::object()); },
-         u"Health status created with 1 statuses and 0 activity completions"_s},
+         u"Health status created with 1 status and 0 activity completions"_s},
         {"illness", [](auto &t) { return t.template run<CreateIllnessReport>({{"affectedAnimalIds", {1}}, {"illnessCount", 1}, {"symptoms", "Coughing"}}); },
-         u"Illness report created with 1 health statuses and 0 activity completions"_s},
+         u"Illness report created with 1 health status and 0 activity completions"_s},
         {"medication", [](auto &t) { return t.template run<CreateMedicationApplication>({{"scopeType", "Coop"}, {"scopeId", 2}, {"dosage", 50}}); },
-         u"Medication application created with 1 applications and 0 activity completions"_s},
+         u"Medication application created with 1 application and 0 activity completions"_s},
         {"sanitation", [](auto &t) { return t.template run<CreateDailySanitationStatus>({{"scopeType", "Coop"}, {"scopeId", 2}, {"sanitationTypeId", nullptr}}); },
          u"Sanitation status created successfully"_s},
         {"item movement", [](auto &t) { return t.template run<CreateItemMovement>({{"quantity", 4}, {"toLocation", "Store"}}); },
-         u"Item movement created with 1 movements and 0 activity completions"_s},
+         u"Item movement created with 1 movement and 0 activity completions"_s},
         {"visit", [](auto &t) { return t.template run<CreateFarmVisit>({{"visitorMode", "new"}, {"visitorTypeId", VisitorType}, {"visitorName", "Dr. Njeri"}, {"visitPurpose", "Vaccination"}}); },
          u"Farm visit created successfully"_s},
         {"mortality", [](auto &t) { return t.template run<CreateMortalityReport>({{"affectedAnimalIds", {2}}, {"mortalityCount", 1}}); },
-         u"Mortality report created with 1 reports, 0 activity completions, and 1 animal updates"_s},
+         u"Mortality report created with 1 report, 0 activity completions, and 1 animal update"_s},
         {"inventory", [](auto &t) { return t.template run<CreateInventoryUpdate>({{"action", "add"}, {"itemName", "Layer Mash"}, {"itemTypeId", FeedType}, {"quantity", 20000}}); },
-         u"Inventory updated successfully with 1 movement(s)"_s},
+         u"Inventory updated successfully with 1 movement"_s},
     };
     OperationOutcome visit;
     for (const Case &c : cases) {
@@ -245,12 +310,18 @@ TEST_F(DataReportServerTest, AVisitorArrivesAndLeavesOnceAndAScheduledOneComplet
     ASSERT_EQ(visits().size(), 1u);
     const db::FarmVisit open = visits().front();
     EXPECT_EQ(open.departureTime.value_or(0), 0);
-    // The arrival is a moment, as the sign-out page shows it.
-    EXPECT_NEAR(double(open.arrivalTime.value_or(0)), double(QDateTime::currentSecsSinceEpoch()), 60);
+    // The arrival is a moment, as the sign-out page shows it: the one the report names (day 2500 at 10:00),
+    // also when the report reaches the server days later from the queue.
+    const auto moment = [](qint64 day, int seconds) {
+        return QDateTime(QDate(2020, 1, 1).addDays(day), QTime(0, 0).addSecs(seconds)).toSecsSinceEpoch();
+    };
+    EXPECT_EQ(open.arrivalTime.value_or(0), moment(2500, 36000));
 
-    const auto signOut = [&](qint64 visitId) { return run<CreateFarmVisit>({{"visitorMode", "signout_admitted"}, {"visitId", visitId}}); };
+    const auto signOut = [&](qint64 visitId) {
+        return run<CreateFarmVisit>({{"visitorMode", "signout_admitted"}, {"visitId", visitId}, {"reportTime", 41400}});
+    };
     EXPECT_EQ(signOut(open.visitId).kind, OutcomeKind::Succeeded);
-    EXPECT_GE(visits().front().departureTime.value_or(0), open.arrivalTime.value_or(0));
+    EXPECT_EQ(visits().front().departureTime.value_or(0), moment(2500, 41400));
     const struct {
         const char *name;
         qint64 visitId;
@@ -455,42 +526,14 @@ TEST_F(DataReportServerTest, ACustomItemTakesNoStockAndADeliveredTransferArrives
 TEST_F(DataReportServerTest, ASaleLowersStockBooksIncomeAndARemittanceSettlesIt)
 {
     devserver::FarmStore &store = *devserver::FarmStore::of(stack.server.server());
-    // The server's types, and this copy's as its sync would have brought them.
-    const auto type = [&](qint64 id, const char *category, const char *name) {
-        devserver::Type row;
-        row.set_type_id(id);
-        row.set_type_name(name);
-        row.set_type_type(category);
-        row.set_farm_id(Farm);
-        store.putRow(Farm, "types", row);
+    stockEggsAndCash(100, 100);
+    // This copy's types, as its sync would have brought them.
+    const std::pair<qint64, const char *> types[] = {
+        {310, "fully_paid"}, {311, "partially_paid"}, {312, "unpaid"}, {320, "Eggs"}};
+    for (const auto &[id, name] : types)
         database.into(database.types())
-            .insert({.typeId = id, .typeName = QString::fromLatin1(name), .typeType = QString::fromLatin1(category), .farmId = Farm});
-    };
-    type(310, "payment_status", "fully_paid");
-    type(311, "payment_status", "partially_paid");
-    type(312, "payment_status", "unpaid");
-    type(320, "produce_type", "Eggs");
-    devserver::Inventory eggs;
-    eggs.set_inventory_id(1);
-    eggs.set_item_type_id(320);
-    eggs.set_item_name("Eggs");
-    eggs.set_quantity(100);
-    eggs.set_farm_id(Farm);
-    store.putRow(Farm, "inventory", eggs);
-    devserver::Account cash;
-    cash.set_account_id(1);
-    cash.set_account_name("Cash");
-    cash.set_balance(100);
-    cash.set_is_active(true);
-    cash.set_is_default(true);
-    cash.set_farm_id(Farm);
-    store.putRow(Farm, "accounts", cash);
-    test::storeAccessMap(stack.services, {{"farmowner", {1126}}}, u"v2"_s);
-    access = std::make_unique<access::AccessController>(auth, stack.session.secureStorage());
-    ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<access::AccessMapsLoaded>(access->state()); }));
-    controller = std::make_unique<DataReportOperationsController>(DataReportServices{
-        auth, *access, stack.transport, db::FarmDatabaseOptions{dir.path()}, {}, {}, [] { return std::optional(Farm); },
-        {}, test::fastApiTimings()});
+            .insert({.typeId = id, .typeName = QString::fromLatin1(name),
+                     .typeType = id == 320 ? u"produce_type"_s : u"payment_status"_s, .farmId = Farm});
 
     const json sale{{"reportType", "Product"}, {"productTypeId", 320}, {"produceQuantity", 10},
                     {"produceReportType", "sales"}, {"paymentStatus", "partially_paid"}, {"totalAmount", 2.5},
@@ -531,4 +574,172 @@ TEST_F(DataReportServerTest, ASaleLowersStockBooksIncomeAndARemittanceSettlesIt)
     ASSERT_EQ(accounts.size(), 1u);
     EXPECT_DOUBLE_EQ(accounts[0].balance.value_or(0), 102.5);
     EXPECT_EQ(count(database, database.transactions()), 2u);
+}
+
+TEST_F(DataReportServerTest, AReportSentAgainUnderItsRequestIdIsStoredOnce)
+{
+    // The reply of the first send was lost: Retry sends the same map, the queue replays it, or both.
+    struct Case {
+        const char *name;
+        std::function<OperationOutcome(DataReportServerTest &, const json &)> again;
+    };
+    const json feed{{"action", "add"}, {"itemName", "Layer Mash"}, {"itemTypeId", FeedType}, {"quantity", 20000},
+                    {"toLocation", "Feed Store"}};
+    const Case cases[] = {
+        {"sent again", [](auto &t, const json &report) { return t.template run<CreateInventoryUpdate>(report); }},
+        {"replayed from the queue",
+         [](auto &t, const json &report) {
+             json full{{"farmId", Farm}, {"reportDate", 2500}, {"reportTime", 36000}, {"reportedBy", 1}};
+             full.update(report);
+             const sync::ReplayOutcome replayed = test::runTask(
+                 t.controller->replay(sync::ReportCreateEvent::CreateInventoryUpdate, full), 20s).value_or(sync::ReplayOutcome{});
+             return OperationOutcome{0, replayed.success ? OutcomeKind::Succeeded : OutcomeKind::Failed,
+                                     replayed.message, {}, {}, replayed.success, false};
+         }},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        json report = feed;
+        report["clientRequestId"] = "lost-reply-" + std::to_string(++round);
+        const std::size_t reportsBefore = serverRows<devserver::DataReport>("data_reports").size();
+        ASSERT_TRUE(run<CreateInventoryUpdate>(report).succeeded());
+        const OperationOutcome again = c.again(*this, report);
+        EXPECT_TRUE(again.succeeded()) << again.message.toStdString();
+        EXPECT_EQ(serverRows<devserver::DataReport>("data_reports").size(), reportsBefore + 1);
+        const auto stock = serverRows<devserver::Inventory>("inventory");
+        ASSERT_EQ(stock.size(), 1u);
+        EXPECT_EQ(stock.front().quantity(), 20000 * round); // 20 kg per report, not 40
+    }
+    // Two reports of the same feed (two sends of the wizard, each its own request) are two reports.
+    ASSERT_TRUE(run<CreateInventoryUpdate>(feed).succeeded());
+    ASSERT_TRUE(run<CreateInventoryUpdate>(feed).succeeded());
+    EXPECT_EQ(serverRows<devserver::Inventory>("inventory").front().quantity(), 20000 * (round + 2));
+}
+
+TEST_F(DataReportServerTest, DeletingAReportTakesBackOnlyItsOwnEffects)
+{
+    const auto stockAt = [&](const std::string &place) {
+        for (const devserver::Inventory &row : serverRows<devserver::Inventory>("inventory"))
+            if (row.location() == place)
+                return qint64(row.quantity());
+        return qint64(-1);
+    };
+    const auto animal = [&](qint64 id) {
+        for (const devserver::Animal &a : serverRows<devserver::Animal>("animals"))
+            if (a.animal_id() == id)
+                return a;
+        return devserver::Animal{};
+    };
+
+    // A stock row the deleted report started keeps the later report's amount.
+    const json feed{{"action", "add"}, {"itemName", "Layer Mash"}, {"itemTypeId", FeedType}, {"toLocation", "Feed Store"}};
+    json first = feed;
+    first["quantity"] = 5000;
+    json second = feed;
+    second["quantity"] = 1000;
+    const OperationOutcome started = run<CreateInventoryUpdate>(first);
+    ASSERT_TRUE(started.succeeded());
+    ASSERT_TRUE(run<CreateInventoryUpdate>(second).succeeded());
+    ASSERT_TRUE(deleteReportOf(started).succeeded());
+    EXPECT_EQ(stockAt("Feed Store"), 1000);
+    EXPECT_EQ(database.select(database.inventories()).getSingle().quantity, 1000);
+
+    // A death and an illness are taken back: the animals as they were, the flock's count and the day's totals.
+    const OperationOutcome died = run<CreateMortalityReport>({{"affectedAnimalIds", {2}}, {"mortalityCount", 1}});
+    const OperationOutcome ill = run<CreateIllnessReport>({{"affectedAnimalIds", {1}}, {"illnessCount", 1}, {"symptoms", "Coughing"}});
+    ASSERT_TRUE(died.succeeded() && ill.succeeded());
+    EXPECT_EQ(animal(2).status() & 1, 0);
+    ASSERT_TRUE(deleteReportOf(died).succeeded());
+    ASSERT_TRUE(deleteReportOf(ill).succeeded());
+    EXPECT_EQ(animal(2).status(), 3); // alive and healthy
+    EXPECT_EQ(animal(1).status(), 3);
+    EXPECT_EQ(serverRows<devserver::Flock>("flocks").front().current_animal_count(), 3);
+    EXPECT_EQ(serverRows<devserver::MortalityReport>("mortality_reports").front().total_mortality_count(), 0);
+    EXPECT_EQ(serverRows<devserver::DailyHealthStatus>("daily_health_status").front().ill_animal_count(), 0);
+    EXPECT_EQ(database.select(database.flocks()).getSingle().currentAnimalCount, 3);
+    EXPECT_EQ(database.select(database.animals()).where(database.animals().animalId().eq(2)).getSingle().isAlive, true);
+}
+
+TEST_F(DataReportServerTest, ASaleReversedLeavesBalanceAndStockAsBeforeTheSaleHereAndOnASecondDevice)
+{
+    stockEggsAndCash(100, 100);
+    const json sale{{"reportType", "Product"}, {"productTypeId", 320}, {"produceQuantity", 10},
+                    {"produceReportType", "sales"}, {"paymentStatus", "partially_paid"}, {"totalAmount", 2.5},
+                    {"paidAmount", 2.0}, {"buyerName", "Mama Njeri"}, {"createFinanceTransaction", true}};
+    const OperationOutcome sold = run<CreateProduceSalesReport>(sale);
+    ASSERT_TRUE(sold.succeeded()) << sold.message.toStdString();
+    const qint64 saleId = serverRows<devserver::ProduceSale>("produce_sales").front().sale_id();
+    // A remittance on it, reversed on its own, leaves the sale owing what it owed before.
+    const OperationOutcome remitted = run<CreateProduceSalesReport>(
+        {{"reportType", "Product"}, {"produceReportType", "remit_payment"}, {"selectedPendingSaleId", saleId},
+         {"paidAmount", 0.5}, {"createFinanceTransaction", true}});
+    ASSERT_TRUE(remitted.succeeded()) << remitted.message.toStdString();
+    EXPECT_DOUBLE_EQ(serverRows<devserver::Account>("accounts").front().balance(), 102.5);
+    ASSERT_TRUE(deleteReportOf(remitted).succeeded());
+    EXPECT_DOUBLE_EQ(serverRows<devserver::ProduceSale>("produce_sales").front().paid_amount(), 2.0);
+    EXPECT_EQ(serverRows<devserver::ProduceSale>("produce_sales").front().payment_status_id(), 311);
+    EXPECT_DOUBLE_EQ(serverRows<devserver::Account>("accounts").front().balance(), 102.0);
+
+    ASSERT_TRUE(deleteReportOf(sold).succeeded());
+    const auto server = [&] {
+        return std::tuple(serverRows<devserver::Inventory>("inventory").front().quantity(),
+                          serverRows<devserver::Account>("accounts").front().balance(),
+                          serverRows<devserver::Transaction>("transactions").size(),
+                          serverRows<devserver::ProduceSale>("produce_sales").size());
+    };
+    EXPECT_EQ(server(), std::tuple(qint64(100), 100.0, std::size_t(0), std::size_t(0)));
+    EXPECT_EQ(database.select(database.inventories()).getSingle().quantity, 100);
+    EXPECT_DOUBLE_EQ(database.select(database.accounts()).getSingle().balance.value_or(0), 100);
+    EXPECT_EQ(count(database, database.transactions()), 0u);
+
+    test::SyncedDevice second(stack.server, owner.publicId, Farm);
+    ASSERT_TRUE(second.connect());
+    db::FarmDatabase &other = *second.database;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            const auto stock = other.select(other.inventories()).get();
+            const auto accounts = other.select(other.accounts()).get();
+            return stock.size() == 1 && stock.front().quantity == 100 && accounts.size() == 1
+                   && accounts.front().balance == 100.0;
+        },
+        15s));
+    EXPECT_EQ(count(other, other.transactions()), 0u);
+    EXPECT_EQ(count(other, other.produceSales()), 0u);
+}
+
+TEST_F(DataReportServerTest, ReportsOnPlacesTheFarmLacksAreRefusedAndAReplayOfOneFailsWithWhy)
+{
+    struct Case {
+        const char *name;
+        sync::ReportCreateEvent event;
+        json keys;
+        const char *message;
+    };
+    using E = sync::ReportCreateEvent;
+    const Case cases[] = {
+        {"feed on a deleted coop", E::CreateFeedProduceWeightReport,
+         {{"reportType", "Feed"}, {"scopeType", "Coop"}, {"scopeId", 999}, {"feedTypeId", FeedType}, {"feedQuantity", 10}},
+         "Failed to create feed/produce weight report: Coop 999 is not part of this farm"},
+        {"medication in another farm's building", E::CreateMedicationApplication,
+         {{"scopeType", "Building"}, {"scopeId", 77}, {"dosage", 5}},
+         "Failed to create medication application: Building 77 is not part of this farm"},
+        {"deaths in a flock the farm lacks", E::CreateMortalityReport,
+         {{"scopeType", "Flock"}, {"scopeId", 55}, {"mortalityCount", 2}},
+         "Failed to create mortality report: Flock 55 is not part of this farm"},
+        {"a visit to a coop the farm lacks", E::CreateFarmVisit,
+         {{"visitorMode", "new"}, {"visitorName", "Dr. Njeri"}, {"scopeType", "Coop"}, {"scopeId", 998}},
+         "Failed to create farm visit: Coop 998 is not part of this farm"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        json report{{"farmId", Farm}, {"reportDate", 2500}, {"reportTime", 36000}, {"reportedBy", 1}};
+        report.update(c.keys);
+        const sync::ReplayOutcome replayed =
+            test::runTask(controller->replay(c.event, report), 20s).value_or(sync::ReplayOutcome{true, {}});
+        EXPECT_FALSE(replayed.success);
+        EXPECT_EQ(replayed.message.toStdString(), c.message);
+    }
+    EXPECT_TRUE(serverRows<devserver::DataReport>("data_reports").empty());
+    EXPECT_EQ(serverRows<devserver::Flock>("flocks").front().current_animal_count(), 3);
 }

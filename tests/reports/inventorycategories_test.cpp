@@ -60,9 +60,9 @@ TEST(InventoryCategories, StockAndEntriesConvertThroughTheShownUnit)
     EXPECT_EQ(stockItemCategory(u"Feed"_s, u"item_type"_s), u"Feed"_s);
     EXPECT_EQ(stockItemCategory(u"Unknown"_s, u""_s), u"Unknown"_s);
     // 2500 g of feed read as 2.5 kg, and 2.5 kg goes back as 2500 g: the comparison with the stock is in one unit.
-    EXPECT_DOUBLE_EQ(tolvane::locale::stockInUnit(2500, u"kg"_s), 2.5);
-    EXPECT_NEAR(tolvane::locale::stockInUnit(4536, u"lb"_s), 10.0, 0.001);
-    EXPECT_DOUBLE_EQ(tolvane::locale::stockInUnit(12, u"units"_s), 12);
+    EXPECT_DOUBLE_EQ(tolvane::locale::stockInUnit(2500, u"kg"_s).value_or(-1), 2.5);
+    EXPECT_NEAR(tolvane::locale::stockInUnit(4536, u"lb"_s).value_or(-1), 10.0, 0.001);
+    EXPECT_DOUBLE_EQ(tolvane::locale::stockInUnit(12, u"units"_s).value_or(-1), 12);
     EXPECT_EQ(inventoryQuantityToBase(2.5, u"kg"_s), 2500);
     EXPECT_EQ(inventoryQuantityToBase(10, u"lb"_s), 4536);
     EXPECT_EQ(inventoryQuantityToBase(3, u"units"_s), 3);

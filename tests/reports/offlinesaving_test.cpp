@@ -19,6 +19,13 @@ using nlohmann::json;
 
 namespace {
 
+/// A sent or queued report map without its client request id.
+json withoutRequestId(json report)
+{
+    report.erase("clientRequestId");
+    return report;
+}
+
 /// Sends the visit as the wizard does and keeps how it ended (parameters, not captures).
 QCoro::Task<> submitInto(DataReportOperationsController &controller, NetworkFailureAnswers &answers, json report,
                          std::optional<test::ReportSubmission> &out)
@@ -104,8 +111,13 @@ TEST_F(OfflineSavingTest, EachAnswerEndsTheSubmissionAsChosen)
         EXPECT_EQ(navigator->sheetCount(), 0);
         EXPECT_EQ(answered, c.answered);
         ASSERT_FALSE(bodies.empty());
-        for (const json &body : bodies)
-            EXPECT_EQ(body, test::visitReport());
+        // Every send of the one report carries one client request id, so the server stores it once.
+        const json requestId = bodies.front().value("clientRequestId", json());
+        EXPECT_TRUE(requestId.is_string());
+        for (const json &body : bodies) {
+            EXPECT_EQ(withoutRequestId(body), test::visitReport());
+            EXPECT_EQ(body.value("clientRequestId", json()), requestId);
+        }
         ASSERT_TRUE(test::waitUntil([&] { return queued().size() == c.queuedReports; }));
         if (c.queuedReports == 1) {
             const sync::QueuedReport &saved = queued().front();
@@ -114,7 +126,8 @@ TEST_F(OfflineSavingTest, EachAnswerEndsTheSubmissionAsChosen)
             EXPECT_EQ(saved.eventType, u"CreateFarmVisit"_s);
             EXPECT_EQ(saved.displayName, u"Farm Visit"_s);
             EXPECT_EQ(saved.farmId, 7);
-            EXPECT_EQ(saved.reportData, test::visitReport());
+            EXPECT_EQ(withoutRequestId(saved.reportData), test::visitReport());
+            EXPECT_EQ(saved.reportData.value("clientRequestId", json()), requestId);
         }
         EXPECT_EQ(noticeText(), c.notice);
         if (QWidget *notice = offlineNoticeOn(navigator)) {
@@ -131,6 +144,8 @@ TEST_F(OfflineSavingTest, TheSavedNoticeOpensTheOfflineReports)
     ASSERT_TRUE(test::waitUntil([&] { return prompt() != nullptr; }));
     press(u"SaveOfflineButton"_s);
     ASSERT_TRUE(test::waitUntil([&] { return offlineNoticeOn(navigator) != nullptr; }));
+    // The report was in the key store before the notice said it is saved.
+    EXPECT_EQ(json::parse(stack.services.secureStore.value(u"offline_reports"_s).toStdString()).size(), 1u);
     auto *view = offlineNoticeOn(navigator)->findChild<QPushButton *>(u"OfflineNoticeAction"_s);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->text(), t->translate(u"general.view"_s));
@@ -187,6 +202,7 @@ TEST_F(OfflineSavingTest, ASavedReportIsSentOnceAfterARestart)
     press(u"SaveOfflineButton"_s);
     ASSERT_TRUE(test::waitUntil([&] { return queued().size() == 1; }));
     test::spin(20ms); // the key store has the queue
+    const json requestId = bodies.front().value("clientRequestId", json());
 
     // The application quits while the server is away and starts again once it is back.
     listener.reset();
@@ -202,7 +218,9 @@ TEST_F(OfflineSavingTest, ASavedReportIsSentOnceAfterARestart)
     setConnection(realtime::ConnectionStatus::connected);
     ASSERT_TRUE(test::waitUntil([&] { return queued().empty(); }));
     ASSERT_EQ(bodies.size(), 1u);
-    EXPECT_EQ(bodies.front(), test::visitReport());
+    EXPECT_EQ(withoutRequestId(bodies.front()), test::visitReport());
+    // The replay after the restart is the report the server may already have: it names it by the same id.
+    EXPECT_EQ(bodies.front().value("clientRequestId", json()), requestId);
     EXPECT_EQ(json::parse(stack.services.secureStore.value(u"offline_reports"_s).toStdString()), json::array());
     EXPECT_EQ(navigator->sheetCount(), 0);
 }

@@ -6,6 +6,7 @@
 
 #include "access/accesscontroller.h"
 #include "devserver/proto/farmvisit.pb.h"
+#include "farm/operationcalls.h"
 #include "engine/widgets/navigator.h"
 #include "locale/translations.h"
 #include "net/authcontroller.h"
@@ -45,8 +46,11 @@ QCoro::Task<ReportSubmission> submitUserReport(reports::DataReportOperationsCont
                                                reports::NetworkFailureAnswers &answers, reports::CreateReport<Kind> event)
 {
     ReportSubmission submission;
+    // As the wizard does: the same report sent again keeps its client request id.
+    farm::ClientRequestIds requestIds;
     for (;;) {
         reports::CreateReport<Kind> sending = event;
+        sending.reportData = requestIds.stamped(event.reportData);
         sending.requestId = farm::nextRequestId();
         farm::OperationOutcome outcome = co_await controller.run(std::move(sending));
         submission.outcome = outcome;

@@ -7,9 +7,13 @@
 #include "reports/screens/reportsteps.h"
 
 #include "database/rows/structuretables.h"
+#include "devserver/typecatalogue.h"
 #include "locale/translations.h"
+#include "locale/unitdisplay.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace Qt::StringLiterals;
 using namespace tolvane;
@@ -333,16 +337,18 @@ TEST(ReportMap, ReportsThatCannotBeSentAreRefusedBeforeSending)
     EXPECT_EQ(refusal(custom), (ReportMapError{u"validation.customTypeNotSaved"_s, true}));
 }
 
-TEST(ReportUnits, ConversionHasOneTableAndAnExplicitFallback)
+TEST(ReportUnits, ConversionHasOneTableAndRefusesAUnitOutsideIt)
 {
     struct Case {
         QString unit;
         double value;
-        qint64 base;
+        std::optional<qint64> base;
     };
+    // "bushel" once counted as a thousand base units; 2 gal of water went as 2000 mL.
     const Case cases[] = {
-        {u"lb"_s, 10, 4536}, {u"m²"_s, 12.5, 13}, {u"kg"_s, 2.5, 2500}, {u"bushel"_s, 2, 2000},
-        {u"ML"_s, 7, 7}, {u"l"_s, 1.5, 1500}, {u"g"_s, 0.5, 1},
+        {u"lb"_s, 10, 4536}, {u"m²"_s, 12.5, 13}, {u"kg"_s, 2.5, 2500}, {u"bushel"_s, 2, std::nullopt},
+        {u"ML"_s, 7, 7},     {u"l"_s, 1.5, 1500}, {u"g"_s, 0.5, 1},     {u"gal"_s, 2, 7571},
+        {u"ac"_s, 1, 4047},  {u"ft"_s, 3, 91},
     };
     for (const Case &c : cases)
         EXPECT_EQ(reportQuantityToBase(c.unit, c.value), c.base) << c.unit.toStdString();
@@ -354,20 +360,65 @@ TEST(ReportUnits, ConversionHasOneTableAndAnExplicitFallback)
     EXPECT_EQ(produceQuantityToBase(type(4, u"Hay"_s, u"produce_type"_s, u"area_unit"_s), 12.5, pounds), 13);
     EXPECT_EQ(produceQuantityToBase(type(1, u"Eggs"_s, u"produce_type"_s, u"count_unit"_s), 10.4, pounds), 10);
     EXPECT_EQ(produceQuantityToBase(std::nullopt, 2.5, pounds), 3);
+
+    // A report in a unit outside the table is refused with its name, never sent at a guessed amount.
+    DataReportWizardState feed = opened(u"Feed"_s);
+    feed.selectedFeedType = type(12, u"Layer Mash"_s, u"feed_type"_s);
+    feed.feedQuantity = 2.5;
+    feed.waterVolume = 2;
+    feed.units.volume = u"gal"_s;
+    const auto sent = buildReportMap(feed, 7, 1);
+    ASSERT_TRUE(std::holds_alternative<ReportRequest>(sent));
+    EXPECT_EQ(std::get<ReportRequest>(sent).reportData["waterVolume"], 7571);
+    feed.units.volume = u"bushel"_s;
+    const ReportMapError refused{u"errors.unitWithoutConversion"_s, true, {{u"unit"_s, u"bushel"_s}}};
+    EXPECT_EQ(refusal(feed), refused);
+    const auto t = locale::Translations::load(u"en"_s);
+    EXPECT_TRUE(t->translate(refused.text, refused.params).contains(u"\"bushel\""_s));
+}
+
+TEST(ReportUnits, EveryUnitTheServersCatalogueOffersConvertsBothWays)
+{
+    std::set<QString> symbols;
+    for (const devserver::CatalogueType &entry : devserver::baseTypeCatalogue()) {
+        const QString category = QString::fromLatin1(entry.category);
+        const bool unit = category.endsWith(u"_unit"_s) && category != u"count_unit"_s;
+        if ((unit || category == u"medication_type"_s) && entry.detail)
+            symbols.insert(QString::fromUtf8(entry.detail));
+        // A unit setting's symbol is of its own measure.
+        if (unit && entry.detail)
+            EXPECT_EQ(locale::UnitConversion::measure(QString::fromUtf8(entry.detail)), category.chopped(5))
+                << entry.detail;
+    }
+    ASSERT_GE(symbols.size(), 10u);
+    for (const QString &symbol : symbols) {
+        SCOPED_TRACE(symbol.toStdString());
+        EXPECT_EQ(locale::UnitConversion::knownSymbol(symbol), symbol);
+        for (const double value : {0.0, 1.0, 2.5, -40.0}) {
+            const std::optional<double> base = locale::UnitConversion::toBase(symbol, value);
+            ASSERT_TRUE(base);
+            const std::optional<double> back = locale::UnitConversion::fromBase(symbol, *base);
+            ASSERT_TRUE(back);
+            EXPECT_NEAR(*back, value, 1e-9);
+        }
+    }
 }
 
 TEST(ReportUnits, TheFarmsUnitsAndCurrencyComeFromItsTypeRows)
 {
     db::Farm farm;
     farm.weightUnit = 31;
-    farm.volumeUnit = 99; // names no row
+    farm.volumeUnit = 99; // names no row of its category
+    farm.areaUnit = 45;   // a symbol the conversion table lacks
     farm.currencyId = 44;
     const std::vector<db::TypeRow> types{type(31, u"Pound"_s, u"weight_unit"_s, u"lb"_s),
                                          type(44, u"KES"_s, u"currency_type"_s),
-                                         type(99, u"Litre"_s, u"feed_type"_s, u"L?"_s)};
+                                         type(99, u"Litre"_s, u"feed_type"_s, u"L?"_s),
+                                         type(45, u"Rood"_s, u"area_unit"_s, u"rood"_s)};
     const WizardUnits units = loadUnits(farm, types);
     EXPECT_EQ(units.weight, u"lb"_s);
     EXPECT_EQ(units.volume, u"L"_s);
+    EXPECT_EQ(units.area, u"ha"_s);
     EXPECT_EQ(units.currency, u"KES"_s);
     EXPECT_EQ(loadUnits(std::nullopt, types).currency, u"USD"_s);
 
@@ -377,6 +428,28 @@ TEST(ReportUnits, TheFarmsUnitsAndCurrencyComeFromItsTypeRows)
     EXPECT_EQ(dosageUnit(type(8, u"Drops"_s, u"medication_type"_s, u"ML"_s), units), u"mL"_s);
     EXPECT_EQ(dosageUnitLabel(type(8, u"Drops"_s, u"medication_type"_s, u"ML"_s), units, *t),
               t->translate(u"unitAbbreviations.ml"_s));
+}
+
+TEST(ReviewSummary, AStockRemovalNamesItsItemAndCountsWhole)
+{
+    // The review of a removal showed no item and "3.0 units".
+    const auto t = locale::Translations::load(u"en"_s);
+    DataReportWizardState removal = opened(u"Inventory"_s);
+    removal.inventoryAction = u"remove"_s;
+    removal.selectedInventoryItem = QVariantMap{{u"itemName"_s, u"Wheelbarrow"_s}, {u"category"_s, u"equipment"_s},
+                                                {u"inventoryId"_s, 3}, {u"quantity"_s, 5}};
+    removal.inventoryQuantity = 3;
+    const auto valueOf = [&](const QString &key) {
+        for (const auto &[label, value] : reviewSummary(removal, *t))
+            if (label == t->translate(key))
+                return value;
+        return QString();
+    };
+    EXPECT_EQ(valueOf(u"labels.itemName"_s), u"Wheelbarrow"_s);
+    EXPECT_EQ(valueOf(u"labels.quantity"_s), u"3 units"_s);
+    removal.selectedInventoryItem = QVariantMap{{u"itemName"_s, u"Layer mash"_s}, {u"category"_s, u"feed"_s}};
+    removal.inventoryQuantity = 2.5;
+    EXPECT_EQ(valueOf(u"labels.quantity"_s), u"2.5 kg"_s);
 }
 
 TEST(ReviewSummary, PairsFollowTheKindAndLongNotesAreCut)

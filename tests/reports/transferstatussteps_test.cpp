@@ -113,6 +113,9 @@ TEST_F(TransferStatusStepsTest, AnOpenTransferShowsItsQuantityInTheUnitOfItsItem
     ASSERT_NE(card, nullptr);
     // 12000 g of a feed.
     EXPECT_TRUE(shows(card, u"Qty: 12.0 kg"_s));
+    // Its status by its text, not the stored code "in_transit".
+    EXPECT_TRUE(shows(card, t->translate(u"transferStatuses.in_transit"_s)));
+    EXPECT_FALSE(shows(card, u"in_transit"_s));
 }
 
 TEST_F(TransferStatusStepsTest, ATransferWithoutACodeIsConfirmedAtOnce)

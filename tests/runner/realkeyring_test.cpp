@@ -3,11 +3,17 @@
 // service runs (the plain "runner" test has no session bus).
 #include "engine/servicechannels.h"
 #include "engine/widgets/engine.h"
+#include "net/sessionservice.h"
+#include "net/sessionuser.h"
 #include "runner/nativeservices.h"
 
 #include "support/core/coro.h"
+#include "support/core/nettestkit.h"
 
 #include <QtCore/QCborMap>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QProcess>
+#include <QtCore/QThread>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusConnectionInterface>
 #include <QtDBus/QDBusMessage>
@@ -55,6 +61,28 @@ bool lockCollectionOf(const QDBusObjectPath &item)
     return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
 }
 
+/// What a new login does to the keyring: a fresh daemon (replacing this one) that opens the login collection with
+/// the password. True once the new daemon owns the service name; the name is never called before that, so D-Bus
+/// cannot start a locked daemon of its own.
+bool restartWithUnlockedKeyring()
+{
+    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    const QString before = bus->serviceOwner(Secrets).value();
+    QProcess daemon;
+    daemon.start(u"sh"_s, {u"-c"_s, u"printf '%s' \"$TOLVANE_TEST_KEYRING_PASSWORD\" | gnome-keyring-daemon "
+                                    u"--replace --unlock --daemonize --components=secrets >/dev/null 2>&1"_s});
+    if (!daemon.waitForFinished(30000) || daemon.exitCode() != 0)
+        return false;
+    const QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        const QString owner = bus->serviceOwner(Secrets).value();
+        if (!owner.isEmpty() && owner != before)
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
 class RealKeyring : public ::testing::Test {
 protected:
     void SetUp() override
@@ -66,6 +94,8 @@ protected:
                 FAIL() << "the keyring of this test session is not there";
             GTEST_SKIP() << "no desktop keyring runs in this session";
         }
+        // Every test starts from a fresh login: an earlier test may have left the collection locked.
+        ASSERT_TRUE(restartWithUnlockedKeyring());
         engine = std::make_unique<Engine>();
         tolvane::runner::registerNativeServices(engine->plugins(), window);
     }
@@ -111,6 +141,52 @@ TEST_F(RealKeyring, DeletesInALockedKeyringAreReportedAndNeverStopAtTheMemoryCop
     EXPECT_EQ(failure(ks::Delete, key(u"jwt"_s)), u"keyring_locked"_s);
     EXPECT_EQ(failure(ks::Delete, key(u"refreshToken"_s)), QString()) << "never in the keyring: nothing to delete";
     EXPECT_TRUE(call(ks::Read, key(u"refreshToken"_s)).isNull());
+}
+
+TEST_F(RealKeyring, ASignedOutUserIsNeverBroughtBackByAnotherUsersSignInWhileTheKeyringWasLocked)
+{
+    namespace prefs = tolvane::engine::services::preferences;
+    using tolvane::net::SessionService;
+    const auto clearMarkers = [this] {
+        for (const char16_t *k : {SessionService::SignedOutKey, tolvane::net::SessionUserKey})
+            runTask(engine->channels().invoke(prefs::Channel, prefs::Remove, key(QString::fromUtf16(k))), 5s);
+    };
+    clearMarkers();
+    const auto &clock = tolvane::engine::systemClock();
+    {
+        SessionService session(engine->channels(), clock);
+        ASSERT_EQ(runTask(session.saveSession(tolvane::test::makeToken(clock, 1h, u"user-a"_s),
+                                              tolvane::test::makeToken(clock, 24h, u"user-a"_s)),
+                          30s),
+                  true);
+        const auto [unlocked, locked] = search(u"jwt"_s);
+        ASSERT_EQ(unlocked.size(), 1);
+        ASSERT_TRUE(lockCollectionOf(unlocked.first()));
+
+        EXPECT_EQ(runTask(session.clearSession(), 30s), false) << "the locked keyring keeps user-a's tokens";
+        // Another user signs in in the same run: the locked keyring sends the tokens to memory.
+        ASSERT_EQ(runTask(session.saveSession(tolvane::test::makeToken(clock, 1h, u"user-b"_s),
+                                              tolvane::test::makeToken(clock, 24h, u"user-b"_s)),
+                          30s),
+                  true);
+        EXPECT_EQ(call(ks::IsPersistent), QCborValue(false));
+    }
+
+    // The next start, after a login that opened the keyring.
+    engine.reset();
+    ASSERT_TRUE(restartWithUnlockedKeyring());
+    engine = std::make_unique<Engine>();
+    tolvane::runner::registerNativeServices(engine->plugins(), window);
+    ASSERT_EQ(search(u"jwt"_s).first.size(), 1) << "user-a's token is readable again";
+    SessionService nextStart(engine->channels(), clock);
+    std::optional<QString> restoredUser;
+    QObject::connect(&nextStart, &SessionService::snapshotPublished, &window,
+                     [&](const tolvane::net::SessionSnapshot &s) { restoredUser = s.userId; });
+    EXPECT_EQ(runTask(nextStart.restore(), 30s), false);
+    EXPECT_FALSE(restoredUser) << "nobody is signed in with the signed-out user's tokens";
+    EXPECT_TRUE(search(u"jwt"_s).first.isEmpty()) << "what the failed clear left is deleted now";
+    EXPECT_TRUE(search(u"refreshToken"_s).first.isEmpty());
+    clearMarkers();
 }
 
 } // namespace

@@ -8,7 +8,8 @@ trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$tmp/data" "$tmp/runtime"
 chmod 700 "$tmp/runtime"
 export XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/runtime" TOLVANE_EXPECT_KEYRING=1
-printf 'tolvane-test-keyring' | gnome-keyring-daemon --unlock --daemonize --components=secrets >/dev/null
+export TOLVANE_TEST_KEYRING_PASSWORD=tolvane-test-keyring
+printf '%s' "$TOLVANE_TEST_KEYRING_PASSWORD" | gnome-keyring-daemon --unlock --daemonize --components=secrets >/dev/null
 # The daemon returns before it owns its bus name. Wait for that without calling the name: a call would have the
 # bus start a second, locked daemon of its own (D-Bus activation).
 i=0

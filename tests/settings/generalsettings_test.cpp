@@ -160,7 +160,8 @@ TEST_F(GeneralSettingsTest, ThemeAndLanguageNamesAndTheirDialogs)
     loadSettings();
     signIn(u"u7"_s);
     auto *screen = open();
-    EXPECT_EQ(subtitle(screen, tr(u"generalSettings.appearance.language"_s)), u"DE"_s);
+    // A language without a text of its own is named by its own name, as the chooser names it (it read "DE").
+    EXPECT_EQ(subtitle(screen, tr(u"generalSettings.appearance.language"_s)), u"Deutsch"_s);
     EXPECT_EQ(subtitle(screen, tr(u"generalSettings.appearance.theme"_s)), tr(u"generalSettings.theme.dark"_s));
 
     // An unknown theme checks no row of the theme dialog; a tap on "light" applies it.

@@ -5,9 +5,12 @@
 #include "sync/tablesync.h"
 
 #include "database/rowqueries.h"
+#include "devserver/proto/farm.pb.h"
 #include "support/core/coro.h"
 #include "synctestkit.h"
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -287,6 +290,41 @@ TEST_F(EnginesTest, AFullSyncStoresFarmsRemovesLostOnesAndSyncsTheChosenFarm)
     ASSERT_TRUE(runTask(session->runFullSync({}, json{{"code", "AUTHENTICATED"}}, false, 7)));
     EXPECT_TRUE(db::selectFarmById(db(), 7));
     EXPECT_TRUE(db::selectFarmById(db(), 10));
+}
+
+TEST_F(EnginesTest, AnAnnouncedFarmListIsReadOffTheWindowsThreadAndALongOneIsRefused)
+{
+    // 2 MB of small farm records: nothing a user's own farms come near.
+    devserver::FarmList many;
+    for (int i = 0; i < 400'000; ++i)
+        many.add_items()->set_farm_id(200 + i % 100);
+    struct Case {
+        const char *name;
+        json farms;
+        bool stored;
+    };
+    Case cases[] = {
+        {"2 MB of small records", test::encodedList(many), false},
+        {"the user's farms", test::farms({{10, u"owner-1"_s}, {11, u"owner-1"_s}}), true},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        json announcement{{"code", "AUTHENTICATED"}, {"farms", std::move(c.farms)}};
+        // The window's thread must keep turning while the list is read.
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
+            longestGap = std::max(longestGap, sinceTick.restart());
+        });
+        ticker.start(5);
+        sinceTick.start();
+        ASSERT_TRUE(runTask(session->runFullSync({}, std::move(announcement), false, std::nullopt), 60s));
+        ticker.stop();
+        EXPECT_LT(longestGap, 500) << "the window's thread stood still for " << longestGap << " ms";
+        EXPECT_EQ(db::selectFarmById(db(), 10).has_value(), c.stored);
+        EXPECT_FALSE(db::selectFarmById(db(), 200)) << "no row of an over-long list is stored";
+    }
 }
 
 struct ChoiceCase {

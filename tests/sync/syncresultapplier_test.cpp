@@ -23,7 +23,7 @@ constexpr qint64 kOtherFarm = 2;
 
 /// A farm database in a file of its own, with two farms that share ids, so every deletion must stay in its farm.
 class FarmFile : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         m_db.reset();
@@ -87,53 +87,54 @@ KindResults results(std::initializer_list<std::pair<const char *, bool>> entries
 
 } // namespace
 
-TEST_F(FarmFile, WritesTheListsAndTheMarksOfWhatWasWritten)
+TEST_F(FarmFile, AnOperationReplyWritesItsRowsButNeverMovesAMark)
 {
-    const json reply{{"success", true},
-                     {"buildings", test::base64Payload(test::buildingList({{4, "Barn"}, {5, "Shed"}}))},
-                     {"entitySyncs", test::base64Payload(test::entitySyncList({{"buildings", 200}, {"coops", 200}}))}};
-    const KindResults map = SyncResultApplier::applyEntities(*m_db, SyncResult::parse(SyncResponse{reply}));
-    EXPECT_EQ(map, results({{"buildings", true}, {"entitySyncs", true}}));
-    EXPECT_EQ(count(u"buildings"_s, u"farm_id = 1"_s), 2);
-    EXPECT_EQ(mark(u"buildings"_s), 200);
-    // The reply carried no coops: their mark must not claim rows this device never received.
-    EXPECT_EQ(mark(u"coops"_s), -1);
+    // This device last synced its flocks, accounts and transactions at 100. Another device changed one of each
+    // at 150; this device's own operation then wrote its rows at 200, and its reply carries the marks of 200.
+    // Had those marks been stored, the next sync would ask only for changes after 200 and never bring the
+    // other device's. Only a sync moves a mark.
+    struct Case {
+        const char *name;
+        std::function<KindResults(FarmFile &, const SyncResult &)> apply;
+        json reply;
+        KindResults written;
+        const char *table;
+    };
+    const auto marks = [](const char *table) {
+        return test::base64Payload(test::entitySyncList({{table, 200}}));
+    };
+    const Case cases[] = {
+        {"new rows", [](FarmFile &f, const SyncResult &r) { return SyncResultApplier::applyEntities(*f.m_db, r); },
+         {{"success", true}, {"flocks", test::base64Payload(test::flockList({9}))}, {"entitySyncs", marks("flocks")}},
+         results({{"flocks", true}}), "flocks"},
+        {"rows and deletions", [](FarmFile &f, const SyncResult &r) { return SyncResultApplier::apply(*f.m_db, r, kFarm); },
+         {{"flocks", test::base64Payload(test::flockList({9}))}, {"deletedFlockIds", {8}}, {"entitySyncs", marks("flocks")}},
+         results({{"flocks", true}}), "flocks"},
+        {"deletions only", [](FarmFile &f, const SyncResult &r) { return SyncResultApplier::applyDeletions(*f.m_db, r, kFarm); },
+         {{"deletedMortalityReports", {1500}}, {"entitySyncs", marks("mortality_reports")}},
+         results({{"mortalityReports", true}}), "mortality_reports"},
+        {"marks that do not decode are no failure",
+         [](FarmFile &f, const SyncResult &r) { return SyncResultApplier::applyEntities(*f.m_db, r); },
+         {{"flocks", test::base64Payload(test::flockList({9}))}, {"entitySyncs", "%%%"}}, results({{"flocks", true}}),
+         "flocks"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const qint64 before = mark(QString::fromLatin1(c.table));
+        EXPECT_EQ(c.apply(*this, SyncResult::parse(SyncResponse{c.reply})), c.written);
+        EXPECT_EQ(mark(QString::fromLatin1(c.table)), before);
+    }
+    EXPECT_EQ(count(u"flocks"_s, u"farm_id = 1 AND flock_id = 9"_s), 1);
 }
 
-TEST_F(FarmFile, AFailedKindKeepsItsOldMark)
-{
-    // An account without its required name fails its batch; the transactions of the same reply are written.
-    sql(u"INSERT INTO accounts (account_id, account_name, currency, exclude_from_stats, farm_id) VALUES (1, 'Cash', 'EUR', 0, 1)"_s);
-    SyncResult result;
-    db::AccountsCompanion badAccount;
-    badAccount.accountId = 9;
-    badAccount.farmId = kFarm;
-    result.accounts = std::vector{badAccount};
-    db::TransactionsCompanion transaction;
-    transaction.transactionId = 30;
-    transaction.accountId = 1;
-    transaction.recordType = u"expense"_s;
-    transaction.amount = 12.5;
-    transaction.date = 1500;
-    transaction.farmId = kFarm;
-    result.transactions = std::vector{transaction};
-    result.entitySyncs = std::vector{db::EntitySyncsCompanion::withValues(u"accounts"_s, 300, kFarm),
-                                     db::EntitySyncsCompanion::withValues(u"transactions"_s, 300, kFarm)};
-
-    const KindResults map = SyncResultApplier::applyEntities(*m_db, result);
-    EXPECT_EQ(map, results({{"accounts", false}, {"transactions", true}, {"entitySyncs", true}}));
-    EXPECT_EQ(mark(u"accounts"_s), 100);
-    EXPECT_EQ(mark(u"transactions"_s), 300);
-    EXPECT_EQ(count(u"accounts"_s, u"account_id = 9"_s), 0);
-}
-
-TEST_F(FarmFile, AListThatDidNotDecodeFailsItsKindAndKeepsItsMark)
+TEST_F(FarmFile, AListThatDidNotDecodeFailsItsKind)
 {
     const json reply{{"flocks", test::base64Payload(test::withEmptyItem(test::flockList({7})))},
                      {"entitySyncs", test::base64Payload(test::entitySyncList({{"flocks", 400}}))}};
     const SyncResult result = SyncResult::parse(SyncResponse{reply});
     ASSERT_TRUE(result.hasData());
-    EXPECT_EQ(SyncResultApplier::applyEntities(*m_db, result), results({{"flocks", false}, {"entitySyncs", false}}));
+    EXPECT_EQ(SyncResultApplier::applyEntities(*m_db, result), results({{"flocks", false}}));
     EXPECT_EQ(mark(u"flocks"_s), 100);
 }
 
@@ -199,23 +200,12 @@ TEST_F(FarmFile, DeletingByIdAndByKey)
     }
 }
 
-TEST_F(FarmFile, DeletionMarksAndTheCombinedApply)
+TEST_F(FarmFile, TheCombinedApplyFailsAKindWhoseDeletionFailed)
 {
-    // Marks after deletions follow the deletion outcome.
-    const json reply{{"deletedFlockIds", {"x"}},
-                     {"deletedMortalityReports", {1500}},
-                     {"entitySyncs", test::base64Payload(test::entitySyncList({{"flocks", 500}, {"mortality_reports", 500}}))}};
-    deletions(reply);
-    EXPECT_EQ(mark(u"flocks"_s), 100);
-    EXPECT_EQ(mark(u"mortality_reports"_s), 500);
-
-    // Rows of a kind written and then a deletion of that kind failing: its mark must not advance.
-    const json both{{"flocks", test::base64Payload(test::flockList({9}))},
-                    {"deletedFlockIds", {7, "8"}},
-                    {"entitySyncs", test::base64Payload(test::entitySyncList({{"flocks", 600}}))}};
+    // Rows of a kind written and then a deletion of that kind failing: the kind failed.
+    const json both{{"flocks", test::base64Payload(test::flockList({9}))}, {"deletedFlockIds", {7, "8"}}};
     const KindResults map = SyncResultApplier::apply(*m_db, SyncResult::parse(SyncResponse{both}), kFarm);
-    EXPECT_EQ(map, results({{"flocks", false}, {"entitySyncs", false}}));
-    EXPECT_EQ(mark(u"flocks"_s), 100);
+    EXPECT_EQ(map, results({{"flocks", false}}));
     EXPECT_EQ(count(u"flocks"_s, u"farm_id = 1 AND flock_id = 9"_s), 1);
 }
 

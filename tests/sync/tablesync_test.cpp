@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <string_view>
 #include <thread>
@@ -277,7 +278,7 @@ TEST_F(TableSyncTest, ATableThatFailsToDecodeOrWriteKeepsItsMark)
         {"farms", test::farms({{Farm, u"owner"_s}})},
         {"sections", "not base64 !"},
     };
-    job.entitySync = test::marks(99, {{"buildings", 200}, {"farms", 200}, {"sections", 200}});
+    job.entitySync = test::marks(Farm, {{"buildings", 200}, {"farms", 200}, {"sections", 200}});
 
     const SyncJobResult result = runSyncJob(job);
 
@@ -287,8 +288,39 @@ TEST_F(TableSyncTest, ATableThatFailsToDecodeOrWriteKeepsItsMark)
     EXPECT_EQ(result.needsRetryTables, (QStringList{u"buildings"_s, u"sections"_s}));
     EXPECT_EQ(mark(u"buildings"_s), 100);
     EXPECT_EQ(mark(u"sections"_s), 100);
-    EXPECT_EQ(mark(u"farms"_s), 200); // recorded under the applied farm, not the entry's
-    EXPECT_FALSE(mark(u"farms"_s, 99));
+    EXPECT_EQ(mark(u"farms"_s), 200);
+}
+
+TEST_F(TableSyncTest, MarksTheReplyLabelsWithAnotherFarmAreSkipped)
+{
+    // A mark of farm 99 says nothing of farm 7's rows: stored as farm 7's, it would make the next sync skip
+    // changes farm 7 never received. Entries of the request's farm, or of no farm, are recorded.
+    for (const char *table : {"buildings", "farms", "sections"})
+        setMark(QString::fromLatin1(table), 100);
+    SyncJob job;
+    job.farmId = Farm;
+    job.database = options();
+    job.timings = noPauses();
+    job.syncData = {{"buildings", test::buildings(Farm, {1})}, {"farms", test::farms({{Farm, u"owner"_s}})},
+                    {"sections", json()}};
+    json entries = json::array();
+    const auto entry = [](const char *table, qint64 mark, json farm) {
+        return json{{"entity_table", table}, {"last_modified", mark}, {"is_high_volume", false}, {"farm_id", farm}};
+    };
+    entries.push_back(entry("buildings", 200, 99));
+    entries.push_back(entry("farms", 300, Farm));
+    entries.push_back(entry("sections", 400, nullptr));
+    job.entitySync = {{"entity_syncs", entries}};
+
+    const SyncJobResult result = runSyncJob(job);
+
+    ASSERT_FALSE(result.error);
+    ASSERT_EQ(result.successfulTables.size(), 3);
+    EXPECT_EQ(result.marksSaved, 2u);
+    EXPECT_EQ(mark(u"buildings"_s), 100);
+    EXPECT_FALSE(mark(u"buildings"_s, 99));
+    EXPECT_EQ(mark(u"farms"_s), 300);
+    EXPECT_EQ(mark(u"sections"_s), 400);
 }
 
 TEST_F(TableSyncTest, MarksGivenAsAnEncodedBufferAreRecordedLikeThePlainList)
@@ -299,7 +331,7 @@ TEST_F(TableSyncTest, MarksGivenAsAnEncodedBufferAreRecordedLikeThePlainList)
     job.timings = noPauses();
     job.syncData = {{"buildings", test::buildings(Farm, {1, 2})}};
     job.activeRowIds = {{"buildings", test::activeKeys({1, 2}, 2)}};
-    job.entitySync = test::encodedMarks(99, {{"buildings", 300}, {"sections", 300}});
+    job.entitySync = test::encodedMarks(Farm, {{"buildings", 300}, {"sections", 300}});
     const SyncJobResult result = runSyncJob(job);
     EXPECT_EQ(result.successfulTables, QStringList{u"buildings"_s});
     EXPECT_EQ(mark(u"buildings"_s), 300);
@@ -315,11 +347,12 @@ TEST_F(TableSyncTest, ARowTheBatchRefusesAtTheSecondRetryLeavesTheTableAndItsMar
 {
     seed(u"types"_s, test::types(Farm, {{1, "Layer"}, {2, "Broiler"}, {3, "Duck"}}));
     setMark(u"types"_s, 40);
-    // A name of 51 characters fails the column's length check, so the batch of the second retry is refused:
+    // A list cut off inside its second record cannot be read, so the batch of the second retry is refused:
     // the emptying that comes with it must not stay behind.
-    const json result = upsertAndVerifyTable(test::activeKeys({1, 2, 3, 4}, 4), db(), Farm, 2,
-                                             test::types(Farm, {{2, "Broiler"}, {4, std::string(51, 'x')}}),
-                                             u"types"_s, noPauses());
+    json cutOff = test::types(Farm, {{2, "Broiler"}, {4, "Goose"}});
+    cutOff["data"].erase(cutOff["data"].end() - 3, cutOff["data"].end());
+    const json result = upsertAndVerifyTable(test::activeKeys({1, 2, 3, 4}, 4), db(), Farm, 2, cutOff, u"types"_s,
+                                             noPauses());
     EXPECT_FALSE(result["success"].get<bool>()) << result.dump();
     EXPECT_TRUE(result.value("needsTableReset", false)) << result.dump();
     EXPECT_FALSE(result.value("tableResetPerformed", false)) << result.dump();
@@ -358,6 +391,64 @@ TEST_F(TableSyncTest, ARowWithoutAFiniteAmountIsLeftOutAndItsTableKeepsItsMark)
         EXPECT_EQ(localTableKeys(u"transactions"_s, Farm, db()), json::array({1, 3}));
         EXPECT_EQ(mark(u"transactions"_s), 100);
         EXPECT_EQ(integers(db(), u"SELECT COUNT(*) FROM transactions WHERE amount IS NULL"_s).front(), 0);
+    }
+}
+
+TEST_F(TableSyncTest, ARowTheTableCannotHoldIsLeftOutAndTheRowsBesideItAreWritten)
+{
+    struct Case {
+        const char *name;
+        QString table;
+        json payload;
+        int leftOut;
+        json keys; // the table's keys afterwards
+    };
+    const auto sales = [](const std::function<void(devserver::ProduceSale &)> &change) {
+        devserver::ProduceSaleList list;
+        for (qint64 id = 1; id <= 3; ++id) {
+            devserver::ProduceSale *sale = list.add_items();
+            sale->set_sale_id(id);
+            sale->set_sale_date(30);
+            sale->set_sale_time(43200);
+            sale->set_sale_quantity(3);
+            sale->set_seller_staff_id(2);
+            sale->set_total_amount(9.5);
+            sale->set_farm_id(Farm);
+            if (id == 2)
+                change(*sale);
+        }
+        return test::encodedList(list);
+    };
+    const Case cases[] = {
+        {"a free sale (total 0) is a sale", u"produce_sales"_s,
+         sales([](devserver::ProduceSale &s) { s.set_total_amount(0); }), 0, json::array({1, 2, 3})},
+        {"a sale without a time", u"produce_sales"_s, sales([](devserver::ProduceSale &s) { s.clear_sale_time(); }), 1,
+         json::array({1, 3})},
+        {"a sale without a seller", u"produce_sales"_s,
+         sales([](devserver::ProduceSale &s) { s.clear_seller_staff_id(); }), 1, json::array({1, 3})},
+        {"a sale of quantity 0", u"produce_sales"_s, sales([](devserver::ProduceSale &s) { s.set_sale_quantity(0); }),
+         1, json::array({1, 3})},
+        {"a type name of 51 characters", u"types"_s,
+         test::types(Farm, {{1, "Layer"}, {2, std::string(51, 'x')}, {3, "Duck"}}), 1, json::array({1, 3})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().customStatement(u"DELETE FROM "_s + c.table);
+        setMark(c.table, 100);
+        SyncJob job;
+        job.farmId = Farm;
+        job.database = options();
+        job.timings = noPauses();
+        job.syncData = {{c.table.toStdString(), c.payload}};
+        job.entitySync = test::marks(Farm, {{c.table.toStdString(), 200}});
+
+        const SyncJobResult result = runSyncJob(job);
+
+        ASSERT_FALSE(result.error);
+        EXPECT_EQ(localTableKeys(c.table, Farm, db()), c.keys) << result.results.dump();
+        EXPECT_EQ(result.results[c.table.toStdString()].value("rowsSkipped", 0), c.leftOut) << result.results.dump();
+        // A table that is not whole keeps its mark, so the row is asked for again; a whole one moves on.
+        EXPECT_EQ(mark(c.table), c.leftOut ? 100 : 200);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/numerickeypad.h"
 
+#include "support/core/coro.h"
 #include "support/gui/uifixture.h"
 
 #include <QtWidgets/QLabel>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -90,6 +92,41 @@ TEST_F(NumericKeypadTest, KeySequences)
         ASSERT_FALSE(reported.empty());
         EXPECT_DOUBLE_EQ(reported.back(), *c.lastReported);
         EXPECT_EQ(!pad->notice().isEmpty(), c.notice) << pad->notice().toStdString();
+    }
+}
+
+TEST_F(NumericKeypadTest, ThePhysicalKeyboardTypesOnThePad)
+{
+    // On a desktop the pad was reachable only with the mouse: typed digits went nowhere.
+    struct Case {
+        const char *name;
+        std::function<void(QWidget *)> type;
+        QString text;
+    };
+    const Case cases[] = {
+        {"digits and a point", [](QWidget *w) { QTest::keyClicks(w, u"12.5"_s); }, u"12.5"_s},
+        {"a comma is the point", [](QWidget *w) { QTest::keyClicks(w, u"3,25"_s); }, u"3.25"_s},
+        // QTest types Latin-1 only: other keyboards' digits arrive as key events carrying their text.
+        {"Arabic-Indic digits", [](QWidget *w) {
+             for (const QChar digit : u"\u0664\u0662"_s)
+                 QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(digit), Qt::NoModifier);
+         }, u"42"_s},
+        {"backspace", [](QWidget *w) { QTest::keyClicks(w, u"789"_s); QTest::keyClick(w, Qt::Key_Backspace); }, u"78"_s},
+        {"delete clears", [](QWidget *w) { QTest::keyClicks(w, u"55"_s); QTest::keyClick(w, Qt::Key_Delete); }, u""_s},
+        {"letters do nothing", [](QWidget *w) { QTest::keyClicks(w, u"a1b"_s); }, u"1"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> confirmed;
+        NumericKeypadFields fields;
+        fields.unit = u"kg"_s;
+        fields.onConfirm = [&](double v) { confirmed.push_back(v); };
+        NumericKeypad *pad = keypad(fields);
+        ASSERT_TRUE(test::waitUntil([&] { return pad->hasFocus(); })) << "the pad takes the focus when shown";
+        c.type(pad);
+        EXPECT_EQ(pad->firstText(), c.text);
+        QTest::keyClick(pad, Qt::Key_Return);
+        EXPECT_EQ(confirmed.size(), c.text.isEmpty() ? 0u : 1u);
     }
 }
 

@@ -179,3 +179,46 @@ TEST(TransactionDecoder, FollowsItsFieldTable)
         [](const QByteArray &b) { return decodeTransaction(b); },
         [](const QByteArray &b) { return decodeTransactionList(b); });
 }
+
+TEST(WholeRecords, AValueTheServerLeavesOutIsNoValueHere)
+{
+    // The server's messages cannot say "no value": a label, note or destination it cleared is left out of the
+    // record. Read as "unchanged", a cleared value never reached another device. A nullable column its record
+    // leaves out (or holds a value its rule refuses, such as id 0) is present with null; a column the record
+    // carries is kept.
+    pb::Transaction bare;
+    bare.set_transaction_id(4);
+    bare.set_account_id(1);
+    bare.set_farm_id(12);
+    pb::Transaction zeroes = bare;
+    zeroes.set_label_id(0);
+    zeroes.set_to_account_id(0);
+    zeroes.set_description("");
+    pb::Transaction labelled = bare;
+    labelled.set_label_id(69);
+    labelled.set_description("diesel");
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        std::optional<qint64> label;
+    };
+    const Case cases[] = {
+        {"left out", encode(bare), std::nullopt},
+        {"refused values", encode(zeroes), std::nullopt},
+        {"carried", encode(labelled), 69},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const db::TransactionsCompanion &row : {decodeTransaction(c.bytes), decodeTransactionList(test::listOf({c.bytes})).front()}) {
+            EXPECT_TRUE(row.labelId.isPresent());
+            EXPECT_EQ(row.labelId.value(), c.label);
+            EXPECT_TRUE(row.description.isPresent());
+            EXPECT_TRUE(row.toAccountId.isNull());
+            EXPECT_TRUE(row.paymentMethodId.isNull());
+            EXPECT_TRUE(row.produceSalesIds.isNull());
+            // A column the message does not carry stays as it was.
+            EXPECT_TRUE(row.deletedAt.isAbsent());
+        }
+    }
+}
+

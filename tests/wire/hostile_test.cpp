@@ -12,6 +12,8 @@
 
 #include <QtCore/QElapsedTimer>
 
+#include <cmath>
+
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -63,16 +65,61 @@ TEST(NonFiniteReals, AreRefusedWhereTheRowWouldStoreThem)
         expectNotFinite([&] { decodeFarm(encode(f)); });
     }
 
-    // A rule that keeps only amounts above 0 leaves NaN and -infinity unset, as before; +infinity would be kept
-    // and is refused.
+    // A rule that keeps only amounts above 0 leaves NaN and -infinity without a value (none, as the record holds
+    // no amount); +infinity would be kept and is refused.
     pb::ItemMovement m;
     m.set_movement_id(1);
     for (const double unset : {NaN, -Infinity}) {
         m.set_quantity(unset);
-        EXPECT_FALSE(decodeItemMovement(encode(m)).quantity.isPresent());
+        EXPECT_TRUE(decodeItemMovement(encode(m)).quantity.isNull());
     }
     m.set_quantity(Infinity);
     expectNotFinite([&] { decodeItemMovement(encode(m)); });
+}
+
+TEST(NonFiniteReals, OnlyTheValueTheRowKeepsCounts)
+{
+    // A later occurrence of a field replaces an earlier one: a NaN that a finite value replaces is never kept,
+    // and a finite value that a NaN replaces does not save the row.
+    const QByteArray transaction = WireBytes().varint(1, 7).build();
+    const QByteArray account = WireBytes().varint(1, 3).build();
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"NaN, then 2.5", WireBytes(transaction).real(5, NaN).real(5, 2.5).build(), false},
+        {"infinity, then -1", WireBytes(transaction).real(5, Infinity).real(5, -1).build(), false},
+        {"2.5, then NaN", WireBytes(transaction).real(5, 2.5).real(5, NaN).build(), true},
+        {"NaN, 3, then -infinity", WireBytes(transaction).real(5, NaN).real(5, 3).real(5, -Infinity).build(), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.refused) {
+            expectNotFinite([&] { decodeTransaction(c.bytes); });
+            continue;
+        }
+        const db::TransactionsCompanion row = decodeTransaction(c.bytes);
+        EXPECT_TRUE(std::isfinite(row.amount.valueOr(NaN)));
+        // The same in a list, and the note of the first item does not spill into the next.
+        const auto rows = decodeTransactionList(test::listOf({c.bytes, transaction}));
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0].amount, row.amount);
+    }
+    // Two fields: the one left without a stored form is named.
+    try {
+        decodeAccount(WireBytes(account).real(5, NaN).real(14, Infinity).real(5, 1).build());
+        ADD_FAILURE() << "decoded without an error";
+    } catch (const DecodeError &e) {
+        EXPECT_TRUE(e.message().contains(u"Field 14"_s)) << e.what();
+    }
+    // A skipped item's note is not carried to the item after it.
+    SkippedRecords skipped;
+    const QByteArray bad = WireBytes(transaction).real(5, NaN).build();
+    const QByteArray good = WireBytes().varint(1, 8).real(5, 1.5).build();
+    EXPECT_EQ(decodeTransactionListSkipping(test::listOf({bad, good}), skipped).size(), 1u);
+    EXPECT_EQ(skipped.size(), 1u);
 }
 
 /// A mortality report of `count` single ids (wire type 0), 100000 upwards.

@@ -126,8 +126,9 @@ TEST(ProduceSaleDecoder, FollowsItsFieldTable)
     zeros.set_sale_id(5);
     zeros.set_sale_quantity(0.0);
     zeros.set_paid_amount(-3.0);
-    zeros.set_total_amount(std::nan(""));
-    const R bare{.saleId = 5, .saleDate = 0, .farmId = 0};
+    zeros.set_total_amount(0.0);
+    // The total is NOT NULL: a free sale's 0, which the wire leaves out, is 0.
+    const R bare{.saleId = 5, .saleDate = 0, .totalAmount = 0.0, .farmId = 0};
 
     test::expectRows<R>(
         {
@@ -136,7 +137,7 @@ TEST(ProduceSaleDecoder, FollowsItsFieldTable)
               .sellerStaffId = 7, .paymentStatusId = 2, .paidAmount = 10.0, .totalAmount = 45.25,
               .buyerName = u"Market"_s, .buyerContact = u"0123"_s, .transactionIds = u"8,9"_s, .notes = u"weekly"_s,
               .farmId = 12, .createdAt = 1, .updatedAt = 2}},
-            {"zero, negative and NaN amounts are unset", encode(zeros), bare},
+            {"a zero or negative paid amount is unset, a zero total is 0", encode(zeros), bare},
             {"a quantity sent as a varint is skipped", WireBytes().varint(1, 5).varint(5, 30).build(), bare},
             {"transaction ids need wire type 2", WireBytes().varint(1, 5).varint(12, 8).build(), bare},
         },

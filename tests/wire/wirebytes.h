@@ -4,6 +4,8 @@
 // (truncation, wrong wire types, over-long varints, negative and huge lengths, groups), and the comparison
 // of partial rows column by column.
 
+#include "wholerecords.h"
+
 #include <QtCore/QByteArray>
 
 #include <gtest/gtest.h>
@@ -89,10 +91,12 @@ inline QByteArray listOf(std::initializer_list<QByteArray> items)
     return list;
 }
 
-/// Two partial rows hold the same columns, each set or unset alike and with equal values.
+/// Two partial rows hold the same columns, each set or unset alike and with equal values. `expected` lists the
+/// columns its case sets; the nullable columns a whole record leaves out are none (`asWholeRecord`).
 template<typename Row>
-::testing::AssertionResult sameColumns(const Row &actual, const Row &expected)
+::testing::AssertionResult sameColumns(const Row &actual, const Row &given)
 {
+    const Row expected = asWholeRecord(given);
     if (actual == expected)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "\n  actual:   " << actual.toString().toStdString()

@@ -288,7 +288,7 @@ QCoro::Task<> ActivitySchedulingWizard::submitSchedule()
     const locale::Translations &t = translations();
     const SchedulingTimings &timings = m_services->timings;
     if (const std::optional<Refusal> refusal = submitRefusal(m_answers)) {
-        message(t.translate(refusal->key), refusal->warning ? engine::look::Orange : engine::look::Red, timings.snack);
+        message(t.translate(refusal->key, refusal->params), refusal->warning ? engine::look::Orange : engine::look::Red, timings.snack);
         co_return;
     }
     const QString failurePrefix = t.translate(u"errors.errorCreatingActivity"_s) + u": "_s;

@@ -7,6 +7,7 @@
 #include "engine/widgets/dialoghost.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
+#include "locale/textforms.h"
 #include "locale/translations.h"
 
 #include <QtCore/QPointer>
@@ -120,7 +121,7 @@ QWidget *conflictsDialog(const std::vector<json> &conflicts, const locale::Trans
                                              engine::look::OnSurface), 1);
     column->addLayout(title);
     column->addWidget(engine::look::textLabel(
-        t.translate(u"messages.conflictsFound"_s, {{u"count"_s, QString::number(conflicts.size())}}), engine::look::font(14),
+        locale::translateCount(t, u"messages.conflictsFound"_s, qint64(conflicts.size())), engine::look::font(14),
         engine::look::Muted));
     column->addSpacing(16);
     auto *list = new QWidget;

@@ -3,6 +3,7 @@
 #include "activities/screens/schedulinglook.h"
 #include "activities/screens/schedulingpages.h"
 
+#include "access/roles.h"
 #include "engine/stateholder.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/tapframe.h"
@@ -114,7 +115,8 @@ private:
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(engine::look::textLabel(member.name, engine::look::font(14, QFont::Medium), engine::look::OnSurface));
-        const QString role = member.role.isEmpty() ? t.translate(u"roles.staff"_s) : member.role;
+        // The server's role names ("FarmManager") are shown by their texts.
+        const QString role = member.role.isEmpty() ? t.translate(u"roles.staff"_s) : access::roleDisplayName(member.role, t);
         texts->addWidget(engine::look::textLabel(role, engine::look::font(12), engine::look::Muted));
         row->addLayout(texts, 1);
         QLabel *tick = engine::look::iconLabel(u"radio_button_unchecked"_s, 24, engine::look::Grey);

@@ -7,6 +7,7 @@
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "engine/widgets/tapframe.h"
+#include "locale/textforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
 #include "locale/unitdisplay.h"
@@ -42,13 +43,23 @@ double numberOf(const json &item, const char *key)
 
 QString itemTypeText(const ScheduleAnswers &answers, const locale::Translations &t)
 {
-    return t.translate(u"transferItems."_s + (answers.itemTypeName ? answers.itemTypeName->toLower() : u"items"_s));
+    // A farm-made item type ("layer feed") has no text of its own: it is shown as named.
+    if (!answers.itemTypeName)
+        return t.translate(u"transferItems.items"_s);
+    return locale::translateOr(t, u"transferItems."_s + answers.itemTypeName->toLower(), *answers.itemTypeName);
 }
 
 void refuse(QWidget *context, const ActivitySchedulingWizard &wizard, const QString &key)
 {
     if (engine::Navigator *navigator = engine::Navigator::of(context))
         navigator->showSnackBar(wizard.translations().translate(key), wizard.services().timings.snack, engine::look::Red);
+}
+
+/// The category the unit rules read: the stock item's own, else its type's name.
+QString unitCategoryOf(const StockItem &item)
+{
+    const QString category = textOf(item, "category");
+    return category.isEmpty() ? textOf(item, "itemTypeName") : category;
 }
 
 QString categoryIcon(const QString &category)
@@ -144,10 +155,10 @@ private:
     QWidget *itemRow(const StockItem &item, const locale::Translations &t)
     {
         const QString category = textOf(item, "itemTypeName");
-        const QString unit = itemCategoryUnit(category, wizard().answers().units);
-        const double inUnit = locale::stockInUnit(numberOf(item, "quantity"), unit);
-        const QString amount = allowsDecimalQuantity(unit) ? QString::number(inUnit, 'f', 1) : QString::number(qint64(inUnit));
-        const QString inStock = amount + u' ' + unit;
+        // Shown in the item's own unit, as the report wizard shows stock ("450.0 kg", not 450000 base units).
+        const QString unit = itemCategoryUnit(unitCategoryOf(item), wizard().answers().units);
+        const QString inStock =
+            locale::stockInUnitText(numberOf(item, "quantity"), unit, allowsDecimalQuantity(unit) ? 1 : 0) + u' ' + unit;
         QStringList lines;
         lines << t.translate(u"labels.inStock"_s, {{u"quantity"_s, inStock}});
         lines << t.translate(u"labels.locationIs"_s, {{u"location"_s, textOf(item, "location")}});
@@ -183,7 +194,7 @@ public:
         for (const db::TypeRow &reason : reasons) {
             QStringList lines;
             if (reason.detail && !reason.detail->isEmpty())
-                lines << *reason.detail;
+                lines << locale::displayNameForTypeField(reason, t);
             engine::TapFrame *card = choiceCard(u"transferReason"_s, u"help_outline"_s, amber,
                                              locale::localizedTypeName(reason, t), lines);
             const db::TypeRow chosen = reason;
@@ -258,12 +269,22 @@ public:
         }
         const json &item = *answers.selectedInventoryItem;
         const QString name = textOf(item, "itemName");
-        const QString category = textOf(item, "itemTypeName");
+        const QString category = unitCategoryOf(item);
         const QString unit = itemCategoryUnit(category, answers.units);
-        // The stock is kept in base units; it is compared in the unit the page shows.
-        const double available = locale::stockInUnit(numberOf(item, "quantity"), unit);
-        const QString availableText =
-            allowsDecimalQuantity(unit) ? QString::number(available, 'f', 1) : QString::number(qint64(available));
+        // The stock is kept in base units; it is compared in the unit the page shows. A unit the conversion
+        // table lacks is refused: nothing can be compared in it.
+        const std::optional<double> inUnit = locale::stockInUnit(numberOf(item, "quantity"), unit);
+        if (!inUnit) {
+            QLabel *none = engine::look::textLabel(t.translate(locale::UnitConversion::refusalKey(), {{u"unit"_s, unit}}),
+                                                   engine::look::font(14), engine::look::Muted);
+            none->setAlignment(Qt::AlignCenter);
+            m_body = none;
+            m_layout->addWidget(m_body, 1);
+            return;
+        }
+        const double available = *inUnit;
+        const QString availableText = locale::stockInUnitText(numberOf(item, "quantity"), unit,
+                                                              allowsDecimalQuantity(unit) ? 1 : 0);
         ui::QuantityInputFields f;
         f.label = t.translate(itemCategoryQuantityLabel(category));
         f.unit = unit;

@@ -118,7 +118,8 @@ public:
                                             t.translate(u"instructions.chooseHealthCheckTypes"_s));
         ActivitySchedulingWizard *owner = &wizard;
         for (const db::TypeRow &type : typesOfCategory(wizard.services().farmData.state(), u"health_check"_s)) {
-            auto *tile = new QWidget;
+            // The whole tile ticks its check, not only the box.
+            auto *tile = new engine::TapFrame;
             tile->setObjectName(u"healthCheckTile"_s);
             tile->setAttribute(Qt::WA_StyledBackground);
             tile->setStyleSheet(u"#healthCheckTile { border: 1px solid #55ffffff; border-radius: 8px; }"_s);
@@ -131,7 +132,8 @@ public:
             texts->addWidget(engine::look::textLabel(locale::localizedTypeName(type, t), engine::look::font(14),
                                                      engine::look::OnSurface));
             if (type.detail && !type.detail->isEmpty())
-                texts->addWidget(engine::look::textLabel(*type.detail, engine::look::font(12), engine::look::Muted));
+                texts->addWidget(engine::look::textLabel(locale::displayNameForTypeField(type, t), engine::look::font(12),
+                                                         engine::look::Muted));
             row->addLayout(texts, 1);
             const qint64 id = type.typeId;
             connect(box, &QCheckBox::toggled, owner, [owner, id](bool on) {
@@ -142,6 +144,7 @@ public:
                         ids.push_back(id);
                 });
             });
+            connect(tile, &engine::TapFrame::tapped, box, &QCheckBox::toggle);
             m_boxes[id] = box;
             column->addWidget(tile);
         }

@@ -19,17 +19,31 @@ namespace look = tolvane::engine::look;
 
 namespace tolvane::app {
 
-QWidget *makeActivityTab(AppServices &services, AppSession &session)
+activities::SchedulingServicesPtr schedulingServices(AppServices &services, AppSession &session)
 {
     auto *source = dynamic_cast<FarmDataStoreSource *>(&session.farmData());
     if (!source)
         return nullptr;
     farm::FarmDataStore &store = source->store();
     const std::shared_ptr<const locale::Translations> t = services.translations();
-    auto scheduling = std::make_shared<const activities::SchedulingServices>(activities::SchedulingServices{
+    return std::make_shared<const activities::SchedulingServices>(activities::SchedulingServices{
         store, session.access(), session.activityOperations(), t,
         ui::SelectorServices{store, t, nullptr, nullptr, &services.secureStorage()}, services.secureStorage(),
         services.clock(), db::FarmDatabase::shared().options()});
+}
+
+void openSchedulingHub(AppServices &services, AppSession &session, QWidget *context)
+{
+    if (activities::SchedulingServicesPtr scheduling = schedulingServices(services, session))
+        activities::showHelpSheet(context, std::move(scheduling));
+}
+
+QWidget *makeActivityTab(AppServices &services, AppSession &session)
+{
+    activities::SchedulingServicesPtr scheduling = schedulingServices(services, session);
+    if (!scheduling)
+        return nullptr;
+    const std::shared_ptr<const locale::Translations> t = services.translations();
 
     auto *page = new QWidget;
     page->setObjectName(u"ActivityEntryPage"_s);

@@ -4,11 +4,15 @@
 #include "app/appservices.h"
 #include "app/appsession.h"
 #include "app/farmdatastoresource.h"
+#include "app/widgets/activitytab.h"
 #include "app/widgets/comingsoonscreen.h"
 #include "app/widgets/farmswitching.h"
 #include "app/widgets/farmtab.h"
 #include "app/widgets/financetab.h"
 #include "app/widgets/flockmanagemententry.h"
+#include "app/widgets/guideentry.h"
+#include "app/widgets/staffentry.h"
+#include "app/widgets/qrentry.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "farm/farmdatastore.h"
@@ -16,10 +20,13 @@
 #include "finance/screens/accountsscreen.h"
 #include "finance/screens/labelsscreen.h"
 #include "finance/screens/transactioncategoriesscreen.h"
+#include "flocks/screens/flockdeletionscreen.h"
 #include "flocks/screens/trackedproducescreen.h"
 #include "flocks/screens/typepricesscreen.h"
 #include "flocks/screens/unitpreferencesscreen.h"
 #include "settings/screens/generalsettingsscreen.h"
+#include "staff/screens/addstaffscreen.h"
+#include "staff/screens/managestaffscreen.h"
 #include "ui/screenpush.h"
 
 using namespace Qt::StringLiterals;
@@ -83,20 +90,29 @@ overview::MenuServicesPtr farmMenuServices(AppServices &services, AppSession &se
     links.generalSettings = [&services](QWidget *context) { openGeneralSettings(services, context); };
     links.createFarm = [&services, &session](QWidget *context) { showCreateFarm(services, session, context); };
     links.structureManagement = [&services, &session](QWidget *context) { showStructureManagement(services, session, context); };
+    links.guide = [&services, &session](QWidget *context) { openGuide(services, session, context); };
+    links.qrManagement = [&services, &session](QWidget *context) { showQrManagement(services, session, context); };
     // The finance screens that exist; transactions and the dashboard settings come with their features.
     if (finance::FinanceServicesPtr finance = financeScreenServices(services, session)) {
         links.accounts = pushing([finance]() -> QWidget * { return new finance::AccountsScreen(finance); });
         links.categories = pushing([finance]() -> QWidget * { return new finance::TransactionCategoriesScreen(finance); });
         links.labels = pushing([finance]() -> QWidget * { return new finance::LabelsScreen(finance); });
     }
+    if (staff::StaffServicesPtr staffServices = staffScreenServices(services, session)) {
+        links.manageStaff = pushing([staffServices]() -> QWidget * { return new staff::ManageStaffScreen(staffServices); });
+        links.addStaff = [staffServices](QWidget *context) { staff::AddStaffScreen::open(context, staffServices); };
+        links.myEmployment = [&services, &session](QWidget *context) { openMyEmployment(services, session, context); };
+    }
     // The farm settings hub opens the flock feature's catalogue screens, the same the Farm tab's entries open.
     flocks::FlockManagementServicesPtr catalogue =
-        flockManagementServices(services, session, source->store(), flockScreenServices(services, session, source->store()),
-                                [&services](QWidget *context) {
-            QCoro::Task<> showing = showComingSoonSheet(context, engine::look::Green, u"default"_s,
-                                                        u"auto_awesome"_s, services.translations());
-            Q_UNUSED(showing);
-        });
+        flockManagementServices(services, session, source->store(), flockScreenServices(services, session, source->store()));
+    // The scheduling hub the Activity tab opens, after the menu closed.
+    links.activityScheduling = [&services, &session](QWidget *context) { openSchedulingHub(services, session, context); };
+    // The flock deletion screen flock management opens; its "Report mortality" opens the reporting hub instead.
+    links.flockDeletion = [catalogue](const std::vector<farm::FlockSummary> &flocks,
+                                      const std::vector<farm::AnimalSummary> &animals) -> QWidget * {
+        return new flocks::FlockDeletionScreen(catalogue, flocks, animals, catalogue->links.reportingHub);
+    };
     links.trackedProduce = [catalogue](QWidget *context, std::function<void()> changed) {
         QCoro::Task<> shown = flocks::showTrackedProduceScreen(context, catalogue, std::move(changed));
         Q_UNUSED(shown);

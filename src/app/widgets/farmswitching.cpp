@@ -1,10 +1,10 @@
 #include "app/widgets/farmswitching.h"
+#include "app/widgets/farmtab.h"
 
 #include "app/appservices.h"
 #include "app/appsession.h"
 #include "app/farmdatastoresource.h"
 #include "app/widgets/applicationframe.h"
-#include "app/widgets/comingsoonscreen.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 
@@ -79,12 +79,8 @@ overview::FarmSwitchServices farmSwitchServices(AppServices &services, AppSessio
             QCoro::Task<> asking = reloadFarmList(operations, store);
             Q_UNUSED(asking);
         },
-        // The creation wizard comes with its own feature; until then its coming-soon sheet stands in.
-        [&services](QWidget *context) {
-            QCoro::Task<> showing = showComingSoonSheet(context, engine::look::Green, QStringLiteral("createFarm"),
-                                                        QStringLiteral("add_business"), services.translations());
-            Q_UNUSED(showing);
-        },
+        // The farm creation wizard: the only door for a manager or worker who owns no farm.
+        [&services, &session](QWidget *context) { showCreateFarm(services, session, context); },
         onScreenNotices(),
         std::chrono::seconds(30)};
 }

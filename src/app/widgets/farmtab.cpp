@@ -1,4 +1,8 @@
 #include "app/widgets/farmtab.h"
+#include "app/widgets/mapsentry.h"
+#include "farmdesign/screens/locationpages.h"
+
+#include "app/widgets/staffentry.h"
 
 #include "app/appservices.h"
 #include "app/appsession.h"
@@ -6,6 +10,7 @@
 #include "app/widgets/comingsoonscreen.h"
 #include "app/widgets/farmmenu.h"
 #include "app/widgets/farmswitching.h"
+#include "app/widgets/staffentry.h"
 #include "farmdesign/screens/createfarmservices.h"
 #include "farmdesign/screens/structuremanagementscreen.h"
 #include "flocks/screens/flockmanagementscreen.h"
@@ -78,7 +83,8 @@ farmdesign::CreateFarmServices createFarmServices(AppServices &services, AppSess
 
 void showCreateFarm(AppServices &services, AppSession &session, QWidget *context)
 {
-    farmdesign::showCreateFarmScreen(context, createFarmServices(services, session));
+    farmdesign::showCreateFarmScreen(context, createFarmServices(services, session),
+                                     mapLocationPages(services, session.access()));
 }
 
 void showStructureManagement(AppServices &services, AppSession &session, QWidget *context)
@@ -90,10 +96,9 @@ void showStructureManagement(AppServices &services, AppSession &session, QWidget
     farmdesign::StructureManagementServices screenServices{
         createFarmServices(services, session), store,
         [&services, &session, &store](QWidget *context) {
-            const auto comingSoon = [&services](QWidget *at) { showComingSoon(services, at, u"default"_s); };
             QCoro::Task<std::any> pushed = ui::pushScreenDynamic(
                 context, new flocks::FlockManagementScreen(flockManagementServices(
-                             services, session, store, flockScreenServices(services, session, store), comingSoon)));
+                             services, session, store, flockScreenServices(services, session, store))));
             Q_UNUSED(pushed);
         },
         {}};
@@ -120,7 +125,8 @@ QWidget *makeFarmTab(AppServices &services, AppSession &session)
             [&services, &session](QWidget *context, const QString &type, std::optional<qint64> id, const QString &name) {
                 openFarmMenu(services, session, context, type, id, name);
             },
-            [&services, &session](QWidget *context) { showCreateFarm(services, session, context); }, comingSoon,
+            [&services, &session](QWidget *context) { showCreateFarm(services, session, context); },
+            [&services, &session](QWidget *context) { openMyEmployment(services, session, context); },
             [&services, &session](QWidget *context) { openFarmSwitcher(services, session, context); }},
         {}};
     flocks::FlockServicesPtr flockServices = flockScreenServices(services, session, store, scanner.get());
@@ -130,7 +136,7 @@ QWidget *makeFarmTab(AppServices &services, AppSession &session)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(flockEntryRow(services, session, flockServices, tab));
-    column->addWidget(makeFlockEntryRow(flockManagementServices(services, session, store, flockServices, comingSoon), tab));
+    column->addWidget(makeFlockEntryRow(flockManagementServices(services, session, store, flockServices), tab));
     auto *panel = new overview::OverviewPanel(std::move(overviewServices), tab);
     column->addWidget(panel, 1);
     // The scanner lives as long as the panel that points at it.

@@ -10,7 +10,12 @@
 #include "app/widgets/comingsoonscreen.h"
 #include "app/widgets/farmmenu.h"
 #include "app/widgets/farmswitching.h"
+#include "app/widgets/staffentry.h"
+#include "app/widgets/mapsentry.h"
 #include "engine/widgets/navigator.h"
+#include "guides/livechat.h"
+#include "guides/screens/animalguidescreens.h"
+#include "guides/screens/livesupportscreen.h"
 #include "profile/screens/profilescreen.h"
 #include "referral/screens/referralscreen.h"
 #include "reports/screens/offlinereportsscreen.h"
@@ -31,7 +36,8 @@ QString referralLinkBase()
 
 /// Where the profile leads today. The screens of the services come with their features: until then their
 /// entries stay unset, and the profile opens the coming-soon sheet for them.
-profile::ProfileLinks profileLinks(AppServices &services, AppSession &session)
+profile::ProfileLinks profileLinks(AppServices &services, AppSession &session,
+                                   std::shared_ptr<guides::LiveChatConfigService> liveChat)
 {
     profile::ProfileLinks links;
     QPointer<sync::OfflineReportQueue> queue(&session.offlineReports());
@@ -53,6 +59,12 @@ profile::ProfileLinks profileLinks(AppServices &services, AppSession &session)
         openFarmMenu(services, session, context, u"Farm"_s, farmId, name);
     };
     links.switchFarm = [&services, &session](QWidget *context) { openFarmSwitcher(services, session, context); };
+    links.animalGuide = [&services](QWidget *context) { guides::showAnimalGuideDialog(context, {services.translations()}); };
+    links.liveSupport = [&services, liveChat](QWidget *context) {
+        if (engine::Navigator *navigator = engine::Navigator::of(context))
+            navigator->pushPage(new guides::LiveSupportScreen({*liveChat, services.options().webViews, services.translations()}),
+                                u"LiveSupportScreen"_s);
+    };
     links.affiliate = [&services](QWidget *context) {
         const std::optional<QString> userId = services.auth().userId();
         if (!userId)
@@ -63,6 +75,8 @@ profile::ProfileLinks profileLinks(AppServices &services, AppSession &session)
         QCoro::Task<std::any> pushed = ui::pushScreenDynamic(context, screen);
         Q_UNUSED(pushed);
     };
+    links.myEmployment = [&services, &session](QWidget *context) { openMyEmployment(services, session, context); };
+    links.diseaseMonitor = [&services](QWidget *context) { showDiseaseMonitor(services, context); };
     return links;
 }
 
@@ -82,6 +96,11 @@ void followOfflineCount(profile::ProfileScreen &screen, sync::OfflineReportQueue
 ShellHooks featureHooks(AppServices &services)
 {
     ShellHooks hooks;
+    // One per process: the chat account it learns is kept; who the visitor is, it reads at every opening.
+    const std::optional<QUrl> &outside = services.options().outsideBase;
+    auto liveChat = std::make_shared<guides::LiveChatConfigService>(
+        services.httpClient(), services.secureStorage(),
+        outside ? guides::LiveChatEndpoints::under(*outside) : guides::LiveChatEndpoints::builtIn());
     hooks.farmData = [](AppServices &owner) -> std::unique_ptr<FarmDataSource> {
         return std::make_unique<FarmDataStoreSource>(owner);
     };
@@ -90,7 +109,7 @@ ShellHooks featureHooks(AppServices &services)
         QCoro::Task<std::optional<QString>> choosing = settings::showLanguageChooser(shell, services.settings(), languageCode);
         Q_UNUSED(choosing);
     };
-    hooks.tabScreen = [&services](HomeTab tab, AppSession &session) -> QWidget * {
+    hooks.tabScreen = [&services, liveChat](HomeTab tab, AppSession &session) -> QWidget * {
         if (tab == HomeTab::Farm)
             return makeFarmTab(services, session);
         if (tab == HomeTab::Finance)
@@ -102,7 +121,7 @@ ShellHooks featureHooks(AppServices &services)
         if (tab != HomeTab::Discover)
             return nullptr;
         auto *profileScreen = new profile::ProfileScreen(profile::ProfileServices{
-            services.auth(), services.secureStorage(), services.translations(), profileLinks(services, session)});
+            services.auth(), services.secureStorage(), services.translations(), profileLinks(services, session, liveChat)});
         followOfflineCount(*profileScreen, session.offlineReports());
         return profileScreen;
     };

@@ -2,6 +2,8 @@
 
 #include "app/appservices.h"
 #include "app/appsession.h"
+#include "app/widgets/farmtab.h"
+#include "app/widgets/reportservices.h"
 #include "engine/widgets/look.h"
 #include "farm/farmdatastore.h"
 #include "flocks/screens/addanimalsscreen.h"
@@ -12,6 +14,7 @@
 #include "flocks/screens/typepricesscreen.h"
 #include "flocks/screens/unitpreferencesscreen.h"
 #include "locale/translations.h"
+#include "reports/screens/reportinghub.h"
 #include "ui/screenpush.h"
 
 #include <QtWidgets/QGridLayout>
@@ -29,13 +32,14 @@ flocks::FlockServicesPtr flockScreenServices(AppServices &services, AppSession &
     return std::make_shared<const flocks::FlockScreenServices>(flocks::FlockScreenServices{
         store, session.access(), session.farmOperations(), services.translations(),
         ui::SelectorServices{store, services.translations(), scanner, nullptr, &services.secureStorage()},
-        services.clock(), {}, {}});
+        services.clock(), {},
+        // The no-farm page's way out: the farm creation wizard.
+        [&services, &session](QWidget *context) { showCreateFarm(services, session, context); }});
 }
 
 flocks::FlockManagementServicesPtr flockManagementServices(AppServices &services, AppSession &session,
                                                            farm::FarmDataStore &store,
-                                                           flocks::FlockServicesPtr flockServices,
-                                                           std::function<void(QWidget *)> comingSoon)
+                                                           flocks::FlockServicesPtr flockServices)
 {
     flocks::FlockManagementLinks links;
     links.addFlock = [flockServices](QWidget *context) {
@@ -47,7 +51,10 @@ flocks::FlockManagementServicesPtr flockManagementServices(AppServices &services
             ui::pushScreenDynamic(context, new flocks::AddAnimalsScreen(flockServices, flock));
         Q_UNUSED(pushed);
     };
-    links.reportingHub = comingSoon;
+    links.reportingHub = [&services, &session](QWidget *context) {
+        QCoro::Task<> showing = reports::showReportingHubSheet(context, reportScreenServices(services, session));
+        Q_UNUSED(showing);
+    };
     auto shared = std::make_shared<flocks::FlockManagementServices>(flocks::FlockManagementServices{
         store,
         session.access(),

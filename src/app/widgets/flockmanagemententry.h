@@ -20,12 +20,11 @@ flocks::FlockServicesPtr flockScreenServices(AppServices &services, AppSession &
                                              qr::QrScannerService *scanner = nullptr);
 
 /// The flock management and farm catalogue screens' services over the session's store. The flock creation
-/// wizard and adding animals open with `flockServices`; screens of features not built yet (the reporting hub)
-/// open `comingSoon`.
+/// wizard and adding animals open with `flockServices`; a mortality report in place of a deletion opens the
+/// reporting hub.
 flocks::FlockManagementServicesPtr flockManagementServices(AppServices &services, AppSession &session,
                                                            farm::FarmDataStore &store,
-                                                           flocks::FlockServicesPtr flockServices,
-                                                           std::function<void(QWidget *context)> comingSoon);
+                                                           flocks::FlockServicesPtr flockServices);
 
 /// The Farm tab's row of entries to the flock screens, above the farm overview until its menu opens them.
 QWidget *makeFlockEntryRow(flocks::FlockManagementServicesPtr services, QWidget *parent = nullptr);

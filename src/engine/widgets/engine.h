@@ -4,6 +4,7 @@
 #include "engine/clock.h"
 #include "engine/pluginregistry.h"
 #include "engine/runneroptions.h"
+#include "engine/widgets/webview.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -36,6 +37,10 @@ public:
     void setContent(QWidget *content);
     QWidget *content() const { return m_content; }
 
+    /// The runner's embedded web views (none until it sets a factory).
+    void setWebViewFactory(WebViewFactory factory) { m_webViews = std::move(factory); }
+    const WebViewFactory &webViewFactory() const { return m_webViews; }
+
     /// Runs the application's entry point on the UI thread; returns its result.
     int run(EntryPoint entryPoint);
 
@@ -46,6 +51,7 @@ private:
     PluginRegistry m_plugins;
     QPointer<QWidget> m_view;
     QPointer<QWidget> m_content;
+    WebViewFactory m_webViews;
 };
 
 } // namespace tolvane::engine

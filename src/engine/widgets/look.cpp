@@ -41,6 +41,13 @@ QString iconGlyph(const QString &name)
         {u"delete"_s, 0xe872},      {u"edit"_s, 0xe3c9},              {u"calculate"_s, 0xea5f},
         {u"lightbulb"_s, 0xe0f0},   {u"insights"_s, 0xf092},          {u"help_outline"_s, 0xe8fd},
         {u"smart_toy"_s, 0xf06c},
+        // QR labels and maps.
+        {u"qr_code_2"_s, 0xe00a}, {u"qr_code_scanner"_s, 0xf206}, {u"picture_as_pdf"_s, 0xe415},
+        {u"share"_s, 0xe80d}, {u"fullscreen"_s, 0xe5d0}, {u"collections"_s, 0xe3b6},
+        {u"playlist_add_check"_s, 0xe065}, {u"layers"_s, 0xe53b}, {u"map"_s, 0xe55b}, {u"public"_s, 0xe80b},
+        {u"my_location"_s, 0xe55c}, {u"legend_toggle"_s, 0xf11b}, {u"filter_list"_s, 0xe152},
+        {u"remove"_s, 0xe15b}, {u"location_city"_s, 0xe7f1}, {u"flag"_s, 0xe153}, {u"access_time"_s, 0xe192},
+        {u"location_on"_s, 0xe0c8},
         // The type and date pickers.
         {u"chevron_left"_s, 0xe5cb}, {u"radio_button_unchecked"_s, 0xe836}, {u"inventory"_s, 0xe179},
         {u"search_off"_s, 0xea76},

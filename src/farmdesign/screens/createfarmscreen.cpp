@@ -61,6 +61,11 @@ const char16_t *titleKeyOf(int step)
 } // namespace
 
 CreateFarmScreen::CreateFarmScreen(CreateFarmServices services, QWidget *parent)
+    : CreateFarmScreen(std::move(services), LocationPagesFactory{}, parent)
+{
+}
+
+CreateFarmScreen::CreateFarmScreen(CreateFarmServices services, LocationPagesFactory locationPages, QWidget *parent)
     : QWidget(parent), m_services(std::move(services))
 {
     setObjectName(u"CreateFarmScreen"_s);
@@ -78,6 +83,13 @@ CreateFarmScreen::CreateFarmScreen(CreateFarmServices services, QWidget *parent)
         panel->setObjectName(u"noAccessPanel"_s);
         outer->addWidget(panel);
         return;
+    }
+
+    // The location lookup starts with the wizard, so the location page can open on a found place.
+    if (locationPages) {
+        m_locationPages = locationPages(m_design, [this] { return m_step; });
+        if (m_locationPages)
+            m_locationPages->startLookup();
     }
 
     farm::FarmOperationsController *operations = &m_services.operations;
@@ -183,6 +195,8 @@ QWidget *CreateFarmScreen::buildStepPage(int step)
     case 1:
         return new FarmDetailsStep(m_services, m_design, [this] { nextStep(); }, [this] { previousStep(); });
     case 2:
+        if (m_locationPages)
+            return m_locationPages->makeStep([this] { nextStep(); }, [this] { previousStep(); });
         return new FarmLocationStep(m_services, m_design, [this] { nextStep(); }, [this] { previousStep(); });
     case 3: {
         auto *editor = new StructureEditor(m_services, m_design, StructureEditorOptions{});
@@ -241,6 +255,9 @@ void CreateFarmScreen::nextStep()
 {
     if (!m_pager || m_step >= LastStep)
         return;
+    // Leaving the details: the location lookup starts now if it has not yet.
+    if (m_step == 1 && m_locationPages)
+        m_locationPages->startLookup();
     goTo(m_step + 1, true);
 }
 
@@ -516,6 +533,15 @@ void showCreateFarmScreen(QWidget *context, const CreateFarmServices &services)
     if (!navigator)
         return;
     navigator->pushPage(new CreateFarmScreen(services), QString::fromUtf16(CreateFarmScreen::RouteName));
+}
+
+void showCreateFarmScreen(QWidget *context, const CreateFarmServices &services, LocationPagesFactory locationPages)
+{
+    engine::Navigator *navigator = engine::navigatorFor(context);
+    if (!navigator)
+        return;
+    navigator->pushPage(new CreateFarmScreen(services, std::move(locationPages)),
+                        QString::fromUtf16(CreateFarmScreen::RouteName));
 }
 
 } // namespace tolvane::farmdesign

@@ -3,12 +3,14 @@
 #include "farmdesign/creationsubmission.h"
 #include "farmdesign/farmdesign.h"
 #include "farmdesign/screens/createfarmservices.h"
+#include "farmdesign/screens/locationpages.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -33,6 +35,8 @@ public:
     static constexpr char16_t RouteName[] = u"/create-farm";
 
     explicit CreateFarmScreen(CreateFarmServices services, QWidget *parent = nullptr);
+    /// With the location pages of another feature (the map) in place of the typed step.
+    CreateFarmScreen(CreateFarmServices services, LocationPagesFactory locationPages, QWidget *parent = nullptr);
     ~CreateFarmScreen() override;
 
     void nextStep();
@@ -79,6 +83,7 @@ private:
 
     CreateFarmServices m_services;
     FarmDesign m_design;
+    std::unique_ptr<LocationPages> m_locationPages;
     CreationSubmission *m_submission = nullptr;
     int m_step = 0;
     std::optional<qint64> m_createdFarmId;

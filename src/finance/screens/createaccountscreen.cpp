@@ -351,7 +351,7 @@ bool CreateAccountScreen::validate()
     bool valid = true;
     // The server keeps the name trimmed: blanks alone are no name.
     if (m_name->text().trimmed().isEmpty()) {
-        showError(m_nameError, tr(u"common.error"_s) + u": "_s + tr(u"createAccount.accountName"_s));
+        showError(m_nameError, tr(u"createAccount.validation.enterAccountName"_s));
         valid = false;
     }
     if (m_draft.showExchangeRate) {

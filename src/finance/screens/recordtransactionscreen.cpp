@@ -1,5 +1,7 @@
 #include "finance/screens/recordtransactionscreen.h"
 
+#include "farm/operationcalls.h"
+
 #include "access/accesscontroller.h"
 #include "access/screens/noaccesspanel.h"
 #include "engine/widgets/look.h"
@@ -599,7 +601,8 @@ QCoro::Task<> RecordTransactionScreen::submit()
         UpdateTransactionRequested event{std::move(map)};
         outcome = co_await widgets::runWithNotice(*services, this, std::move(event), late);
     } else {
-        CreateTransactionRequested event{std::move(map)};
+        // The same transaction sent again (after a reply was lost) keeps its request id: it is recorded once.
+        CreateTransactionRequested event{m_requestIds.stamped(std::move(map))};
         outcome = co_await widgets::runWithNotice(*services, this, std::move(event), late);
     }
     if (!self)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "farm/operationcalls.h"
+
 #include "database/rows/financetables.h"
 #include "finance/screens/financescreenservices.h"
 #include "finance/screens/transactionform.h"
@@ -112,6 +114,7 @@ private:
     std::optional<db::Transaction> m_edited;
     TransactionForm m_form;
     bool m_submitting = false;
+    farm::ClientRequestIds m_requestIds;
     bool m_accessAllowed = false;
     bool m_deleteAllowed = false;
     QStackedWidget *m_gate;

@@ -185,6 +185,8 @@ json transactionMap(const TransactionForm &form, std::optional<qint64> farmId)
     map["date"] = isoLocalText(form.dateTime).toStdString();
     if (form.labelId)
         map["labelId"] = *form.labelId;
+    else if (!form.labelName.isEmpty())
+        map["labelName"] = form.labelName.toStdString(); // made on this device: created on the server first
     else if (form.transactionId)
         map["labelId"] = nullptr; // an update keeps what it leaves out: a label taken off must be said
     if (form.paymentMethodId)

@@ -106,7 +106,9 @@ QString isoLocalText(const QDateTime &dateTime);
 
 /// The body of the create or update request. Absent values are left out; a destination only goes with a
 /// transfer, and "transactionId" only with an edited transaction, whose missing label goes as a null "labelId"
-/// (an update keeps what it leaves out). The amount is rounded to cents and negative for an expense.
+/// (an update keeps what it leaves out). A label the farm's types do not hold yet goes as "labelName", which the
+/// finance operations turn into a label id before sending. The amount is rounded to cents and negative for an
+/// expense.
 nlohmann::json transactionMap(const TransactionForm &form, std::optional<qint64> farmId);
 
 /// "<main> > <category>" with the parent, else the category's own name, localized.

@@ -1,5 +1,7 @@
 #include "flocks/screens/addanimalsscreen.h"
 
+#include "farm/operationcalls.h"
+
 #include "engine/clock.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
@@ -353,7 +355,13 @@ QCoro::Task<> AddAnimalsScreen::apply()
         self->m_form->animalTypeId = typeId;
     }
 
-    farm::AddAnimalsEvent event{farmId, flockId, addAnimalsPayload(batches, typeId, useBatch, batchDate)};
+    // The same animals sent again (after a reply was lost) keep their request id, so they are added once.
+    nlohmann::json payload = addAnimalsPayload(batches, typeId, useBatch, batchDate);
+    if (self)
+        payload = self->m_requestIds.stamped(std::move(payload));
+    else
+        farm::withClientRequestId(payload);
+    farm::AddAnimalsEvent event{farmId, flockId, std::move(payload)};
     const farm::OperationOutcome outcome = co_await services->operations.run(std::move(event));
     stopApplying();
     // Closes the review with this screen, back to the one that opened it; the notice is shown there, after the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "farm/operationcalls.h"
+
 #include "farm/farmsummaries.h"
 #include "flocks/addanimalsformdata.h"
 #include "flocks/screens/addanimalsreview.h"
@@ -83,6 +85,7 @@ private:
     bool m_typeSelection = true;
     std::optional<QString> m_animalTypeName;
     std::optional<qint64> m_animalTypeId;
+    farm::ClientRequestIds m_requestIds;
     bool m_applying = false;
 
     QStackedLayout *m_views = nullptr;

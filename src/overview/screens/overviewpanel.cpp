@@ -255,19 +255,38 @@ QCoro::Task<> OverviewPanel::scanQr()
         co_await m_services.selectors.scanner->scanAndValidateQr(QPointer<QWidget>(this), farmId);
     if (!self || !result || result->status == qr::QrScanStatus::Cancelled)
         co_return;
+    const auto t = m_services.selectors.translations ? m_services.selectors.translations : locale::Translations::identity();
+    engine::Navigator *navigator = engine::Navigator::of(this);
+    auto notice = [navigator](const QString &text, std::chrono::milliseconds duration, const QColor &colour) {
+        if (navigator)
+            navigator->showSnackBar(text, duration, colour);
+    };
+    if (result->status == qr::QrScanStatus::WrongFarm) {
+        // The state as it is now: the one read before the scan may have been replaced meanwhile.
+        const farm::FarmDataLoadedState *now = farm::loadedFarmData(m_services.selectors.farmData.state());
+        const QString current =
+            now && now->farm && !now->farm->farmName.isEmpty() ? now->farm->farmName : u"Current Farm"_s;
+        notice(t->translate(u"qrScanner.wrongFarm"_s, {{u"scannedFarm"_s, result->message.value_or(u"Another farm"_s)},
+                                                        {u"currentFarm"_s, current}}),
+               std::chrono::seconds(4), engine::look::Orange);
+        co_return;
+    }
     if (!result->isSuccess()) {
-        showSnack(result->message.value_or(translated(u"scopeSelector.qrScanner.invalidCode"_s)));
+        notice(result->message.value_or(t->translate(u"qrScanner.scanFailed"_s)), std::chrono::seconds(2), engine::look::Red);
         co_return;
     }
     // The code is only a claim: the entity must be loaded and inside the viewer's assignment.
-    const auto t = m_services.selectors.translations ? m_services.selectors.translations : locale::Translations::identity();
     const ui::ScannedScope scanned =
         ui::checkScannedScope(result->payload->rawText, m_services.selectors.farmData.state(), *t);
     if (!scanned.option) {
-        showSnack(t->translate(scanned.refusalKey));
+        const bool notAssigned = scanned.refusalKey == u"scopeSelector.qrScanner.notAssigned"_s;
+        notice(t->translate(scanned.refusalKey), notAssigned ? std::chrono::seconds(3) : std::chrono::seconds(4),
+               engine::look::Orange);
         co_return;
     }
     navigateToScope(scanned.option->scopeType, scanned.option->id, scanned.option->name);
+    notice(u"✓ "_s + scanned.option->scopeType + u": "_s + scanned.option->name, std::chrono::seconds(2),
+           engine::look::Secondary);
 }
 
 QCoro::Task<> OverviewPanel::pickDate()

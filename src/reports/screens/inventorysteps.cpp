@@ -48,6 +48,13 @@ QString amountText(double value)
     return QString::number(value, 'f', value == std::floor(value) ? 0 : 1);
 }
 
+/// A stock amount in the unit shown; "?" for a unit outside the conversion table (never a guessed amount).
+QString stockText(double base, const QString &unit)
+{
+    const std::optional<double> amount = locale::stockInUnit(base, unit);
+    return amount ? amountText(*amount) : locale::stockInUnitText(base, unit);
+}
+
 void warn(ReportWizardContext &context, const QString &text)
 {
     look::showSnack(context.widget(), text, look::SnackKind::Error);
@@ -116,7 +123,7 @@ QWidget *stockItemTile(ReportWizardContext &context, const StockItem &item, QWid
     texts->addWidget(look::textLabel(item.itemName, look::font(14, QFont::Medium), look::OnSurface, tile));
     auto *amount = look::textLabel(
         t.translate(u"labels.quantityAvailable"_s,
-                    {{u"quantity"_s, amountText(locale::stockInUnit(double(item.quantity), unit))}, {u"unit"_s, unit}}),
+                    {{u"quantity"_s, stockText(double(item.quantity), unit)}, {u"unit"_s, unit}}),
         look::font(12), look::Green, tile);
     amount->setObjectName(u"stockAmount"_s);
     texts->addWidget(amount);
@@ -474,8 +481,19 @@ QWidget *quantityPage(ReportWizardContext &context)
                              : adding ? state.selectedItemCategory.value_or(QString())
                                       : item.value(u"category"_s).toString();
     const QColor colour = colourOf(inventoryCategoryColour(category));
-    // The stock in the unit shown, so the check compares like with like.
-    const double stock = locale::stockInUnit(item.value(u"quantity"_s).toDouble(), unit);
+    // The stock in the unit shown, so the check compares like with like; a unit that cannot be converted is
+    // refused rather than taken at a guessed factor.
+    const std::optional<double> inUnit = locale::stockInUnit(item.value(u"quantity"_s).toDouble(), unit);
+    if (!inUnit) {
+        auto *none = look::textLabel(t.translate(locale::UnitConversion::refusalKey(), {{u"unit"_s, unit}}),
+                                     look::font(14), look::Grey, page);
+        none->setAlignment(Qt::AlignCenter);
+        none->setWordWrap(true);
+        column->addWidget(none);
+        column->addStretch(1);
+        return page;
+    }
+    const double stock = *inUnit;
     const QString name = custom   ? *state.customItemName
                          : adding ? locale::localizedTypeName(*state.selectedItemType, t)
                                   : item.value(u"itemName"_s).toString();

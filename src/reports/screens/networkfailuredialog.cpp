@@ -104,15 +104,17 @@ QCoro::Task<std::optional<NetworkFailureAnswer>> showNetworkErrorDialog(QWidget 
     QPointer<sync::OfflineReportQueue> target(&queue);
     // The report map the state carried: what is queued is exactly what was sent.
     sync::QueueReport queued{failure.eventType, failure.reportData, failure.title, failure.farmId};
-    auto *dialog = new NetworkFailureDialog(translations, failure.title, [target, queued] {
-        if (target && !target->isClosed())
-            QCoro::connect(target->add(queued), target.data(), [] {});
-    });
+    auto *dialog = new NetworkFailureDialog(translations, failure.title, {});
     std::shared_ptr<engine::Completion> shown = engine::showCentredDialog(context, dialog, /*dismissible=*/false);
     if (!shown)
         co_return std::nullopt;
     const std::any value = co_await engine::Completion::wait(shown);
-    co_return engine::Navigator::valueAs<NetworkFailureAnswer>(value);
+    const std::optional<NetworkFailureAnswer> answer = engine::Navigator::valueAs<NetworkFailureAnswer>(value);
+    // The report is written to the queue before anybody is told it is saved: a stop in between would
+    // otherwise lose a report the user was told is kept.
+    if (answer == NetworkFailureAnswer::SaveOffline && target && !target->isClosed())
+        co_await target->add(queued);
+    co_return answer;
 }
 
 } // namespace tolvane::reports

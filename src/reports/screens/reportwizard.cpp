@@ -8,6 +8,7 @@
 #include "farm/farmdatastates.h"
 #include "locale/translations.h"
 #include "net/authcontroller.h"
+#include "farm/operationcalls.h"
 #include "reports/reportmap.h"
 #include "reports/reportsend.h"
 #include "reports/reportunits.h"
@@ -267,7 +268,7 @@ QCoro::Task<> DataReportWizard::submitReport()
     const qint64 reporter = loaded ? reporterStaffId(*loaded->staff, m_services.auth.userId()) : 0;
     std::variant<ReportRequest, ReportMapError> built = buildReportMap(m_state, farmId, reporter);
     if (const ReportMapError *error = std::get_if<ReportMapError>(&built)) {
-        const QString text = error->isKey ? t.translate(error->text) : error->text;
+        const QString text = error->isKey ? t.translate(error->text, error->params) : error->text;
         snack(t.translate(u"validation.errorCreatingReport"_s, {{u"error"_s, text}}), m_services.timings.failure,
               look::Red);
         endSubmit();
@@ -281,6 +282,7 @@ QCoro::Task<> DataReportWizard::submitReport()
     QPointer<DataReportWizard> self(this);
     DataReportOperationsController &operations = m_services.operations;
     ReportRequest request = std::get<ReportRequest>(std::move(built));
+    request.reportData = m_requestIds.stamped(std::move(request.reportData));
     farm::OperationOutcome outcome = co_await sendReport(operations, std::move(request), id);
     if (!self)
         co_return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "farm/operationcalls.h"
 #include "reports/screens/reportsteps.h"
 #include "ui/selectors/entityquickpick.h"
 
@@ -86,6 +87,8 @@ private:
     /// The wait's notice was shown: a late outcome no longer counts as the answer.
     bool m_waitOver = false;
     bool m_closed = false;
+    /// Sending the same report again (Retry after a lost reply) keeps its id, so the server stores it once.
+    farm::ClientRequestIds m_requestIds;
 };
 
 /// Opens the wizard for `preset` (the hub's kind text, the picked location and time) in a sheet over

@@ -7,6 +7,7 @@
 #include "engine/widgets/look.h"
 #include "engine/widgets/tapframe.h"
 #include "farm/farmdatastates.h"
+#include "locale/textforms.h"
 #include "locale/translations.h"
 #include "locale/unitdisplay.h"
 #include "reports/inventorycategories.h"
@@ -61,9 +62,10 @@ QWidget *transferCard(ReportWizardContext &context, const PendingTransfer &trans
         stockItemCategory(transfer.itemTypeName.value_or(QString()), transfer.itemTypeCategory.value_or(QString())),
         {state.units.weight, state.units.volume});
     QStringList lines{
-        u"Qty: "_s + QString::number(locale::stockInUnit(transfer.quantity.value_or(0.0), unit), 'f', 1) + u' ' + unit,
+        u"Qty: "_s + locale::stockInUnitText(transfer.quantity.value_or(0.0), unit) + u' ' + unit,
         t.translate(u"labels.from"_s) + u": "_s + origin + u" → "_s + t.translate(u"labels.to"_s) + u": "_s + destination,
-        transfer.statusName.value_or(u"Unknown"_s),
+        // The stored code ("in_transit") is shown by its text; a status of the farm's own as named.
+        transfer.statusName ? locale::translateOr(t, u"transferStatuses."_s + *transfer.statusName, *transfer.statusName) : unknown,
     };
     if (transfer.currentLocation && !transfer.currentLocation->isEmpty())
         lines << u"Location: "_s + *transfer.currentLocation;

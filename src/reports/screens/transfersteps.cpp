@@ -5,6 +5,7 @@
 #include "reports/screens/reportsteps.h"
 #include "reports/screens/steppage.h"
 
+#include "access/roles.h"
 #include "engine/completion.h"
 #include "engine/widgets/dialoghost.h"
 #include "engine/widgets/look.h"
@@ -104,7 +105,8 @@ public:
             auto *texts = new QVBoxLayout;
             texts->setSpacing(0);
             texts->addWidget(look::textLabel(member.name, look::font(14, QFont::Medium), look::OnSurface, row));
-            texts->addWidget(look::textLabel(member.role.isEmpty() ? t.translate(u"labels.staff"_s) : member.role,
+            texts->addWidget(look::textLabel(member.role.isEmpty() ? t.translate(u"labels.staff"_s)
+                                                                   : access::roleDisplayName(member.role, t),
                                              look::font(12), look::Muted, row));
             line->addLayout(texts, 1);
             const int index = int(i);

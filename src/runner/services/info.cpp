@@ -111,8 +111,13 @@ void registerScreen(const engine::Registrar &registrar)
 void registerWebView(const engine::Registrar &registrar)
 {
     registrar.channels().registerSyncChannel(ch::webView::Channel, [](const QString &method, const QCborValue &) {
-        if (method == ch::webView::IsAvailable)
+        if (method == ch::webView::IsAvailable) {
+#ifdef TOLVANE_WEBENGINE
+            return QCborValue(true);
+#else
             return QCborValue(false);
+#endif
+        }
         throw engine::ChannelError(ch::NotAvailable, u"The web view is not available in this build"_s);
     });
 }

@@ -5,6 +5,7 @@
 #include "settings/screens/settingsrows.h"
 #include "settings/settingscontroller.h"
 #include "settings/settingsstore.h"
+#include "locale/languagenames.h"
 #include "locale/translations.h"
 #include "engine/channels.h"
 #include "engine/widgets/navigator.h"
@@ -286,7 +287,8 @@ void GeneralSettingsScreen::refreshTexts()
         m_themeSubtitle->setText(translate(themeNameKey(m_values.theme)));
     if (m_languageSubtitle) {
         const std::optional<QString> key = languageNameKey(m_values.language);
-        m_languageSubtitle->setText(key ? translate(*key) : m_values.language.toUpper());
+        // A language without a text of its own is named as the chooser names it ("العربية", not "AR").
+        m_languageSubtitle->setText(key ? translate(*key) : locale::languageName(m_values.language).nativeName);
     }
 }
 

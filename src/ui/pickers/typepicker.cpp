@@ -250,7 +250,8 @@ QWidget *TypePicker::buildRow(const db::TypeRow &type)
         second->setSpacing(6);
         const QFont small = engine::look::textFont(engine::look::TextStyle::Caption);
         if (hasDetail) {
-            QLabel *detail = engine::look::textLabel(*type.detail, small, engine::look::Muted);
+            // A seeded detail ("both", "count_unit") by its text; one a user typed as typed.
+            QLabel *detail = engine::look::textLabel(locale::displayNameForTypeField(type, t), small, engine::look::Muted);
             detail->setWordWrap(false);
             detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             second->addWidget(detail, 1);

@@ -1,4 +1,5 @@
 #include "support/core/nettestkit.h"
+#include "net/sessionuser.h"
 
 #include "support/core/coro.h"
 
@@ -97,6 +98,7 @@ void NetStack::storeSession(const QString &userId, const nlohmann::json &claims)
     services.secureStore.insert(u"refreshToken"_s, makeToken(clock, 24h * 7, userId));
     // As a sign-in leaves it: no signed-out marker of an earlier sign-out.
     services.preferences.remove(QString::fromUtf16(net::SessionService::SignedOutKey));
+    services.preferences.insert(QString::fromUtf16(net::SessionUserKey), userId);
 }
 
 } // namespace tolvane::test

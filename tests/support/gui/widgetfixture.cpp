@@ -28,6 +28,7 @@ QAbstractButton *WidgetFixture::button(const QString &text) const
 {
     if (!m_window)
         return nullptr;
+    QCoreApplication::sendPostedEvents(); // see showsText
     for (QAbstractButton *b : m_window->findChildren<QAbstractButton *>()) {
         if (b->isVisibleTo(m_window) && b->text().remove(u'&') == text)
             return b;
@@ -39,6 +40,9 @@ bool WidgetFixture::showsText(const QString &text) const
 {
     if (!m_window)
         return false;
+    // A widget added to a layout that is already on screen is shown by a queued call: what the user would see
+    // next is what counts.
+    QCoreApplication::sendPostedEvents();
     for (const QLabel *label : m_window->findChildren<QLabel *>()) {
         if (label->isVisibleTo(m_window) && label->text() == text)
             return true;

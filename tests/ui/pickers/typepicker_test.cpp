@@ -143,6 +143,38 @@ TEST_F(TypePickerTest, ListsTheCategoryInOrderAndRemembersAPick)
     ASSERT_TRUE(test::waitUntil([&] { return picker->shownTypes().size() == 4; }));
 }
 
+TEST_F(TypePickerTest, SeededDetailsShowTheirTextsNotTheirCodes)
+{
+    // "count_unit", "both" and "bacterial" were shown as stored.
+    farmData.set(test::PickerFarm{{typeRow(50, u"Chicken Eggs"_s, u"produce_type"_s, true, u"count_unit"_s),
+                                   typeRow(51, u"Full clean"_s, u"cleaning_type"_s, true, u"both"_s),
+                                   typeRow(52, u"Coccidiosis"_s, u"illness_type"_s, true, u"bacterial"_s),
+                                   typeRow(53, u"Mine"_s, u"illness_type"_s, false, u"my own words"_s)},
+                                  {},
+                                  u"Poultry"_s}
+                     .loaded());
+    struct Case {
+        QString category;
+        QString code;
+        QString shown;
+    };
+    const Case cases[] = {
+        {u"produce_type"_s, u"count_unit"_s, t->translate(u"produceTypeDetails.count_unit"_s)},
+        {u"cleaning_type"_s, u"both"_s, t->translate(u"cleaningTypeDetails.both"_s)},
+        {u"illness_type"_s, u"bacterial"_s, t->translate(u"illnessTypeDetails.bacterial"_s)},
+        {u"illness_type"_s, u"my own words"_s, u"my own words"_s}, // typed by a user: as typed
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        ui::TypePicker *picker = open({.category = c.category});
+        ASSERT_TRUE(test::waitUntil([&] { return !picker->shownTypes().empty(); }));
+        EXPECT_TRUE(shows(picker, c.shown));
+        if (!c.code.startsWith(u"my"_s)) {
+            EXPECT_FALSE(shows(picker, c.code));
+        }
+    }
+}
+
 TEST_F(TypePickerTest, AnUnloadedFarmKeepsTheListAndReadsNoStock)
 {
     farmData.set(farm::FarmDataLoadingState{});

@@ -1,0 +1,3 @@
+#include "assistant/logging.h"
+
+Q_LOGGING_CATEGORY(lcAssistant, "tolvane.assistant")

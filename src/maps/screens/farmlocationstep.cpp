@@ -1,0 +1,428 @@
+#include "maps/screens/farmlocationstep.h"
+
+#include "access/accesscontroller.h"
+#include "access/screens/noaccesspanel.h"
+#include "engine/widgets/look.h"
+#include "engine/widgets/navigator.h"
+#include "locale/translations.h"
+#include "maps/screens/tileloader.h"
+#include "maps/screens/tilemapview.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::maps {
+
+namespace look = engine::look;
+
+namespace {
+
+constexpr int kResultsHeight = 200;
+
+/// The farm's marker: a white pin on a circle of the primary colour with a white border, 40 across.
+QPixmap farmMarker()
+{
+    QPixmap pixmap(QSize(44, 44) * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 50));
+    painter.drawEllipse(QRectF(2, 4, 40, 40));
+    painter.setPen(QPen(Qt::white, 3));
+    painter.setBrush(look::Primary);
+    painter.drawEllipse(QRectF(3.5, 1.5, 37, 37));
+    painter.setFont(look::iconFont(22));
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(2, 0, 40, 40), Qt::AlignCenter, look::iconGlyph(u"location_on"_s));
+    return pixmap;
+}
+
+/// The icon and colour of a result's kind.
+std::pair<QString, QColor> placeKindStyle(const QString &type)
+{
+    const QString kind = type.toLower();
+    if (kind == u"city"_s || kind == u"town"_s || kind == u"village"_s)
+        return {u"location_city"_s, look::Blue};
+    if (kind == u"country"_s)
+        return {u"flag"_s, look::Green};
+    if (kind == u"state"_s || kind == u"administrative"_s)
+        return {u"map"_s, look::Orange};
+    if (kind == u"house"_s || kind == u"building"_s)
+        return {u"home"_s, QColor(0x79, 0x55, 0x48)};
+    if (kind == u"amenity"_s)
+        return {u"place"_s, QColor(0x9c, 0x27, 0xb0)};
+    return {u"location_on"_s, look::Grey};
+}
+
+} // namespace
+
+TileSource FarmLocationMapStep::providerFor(const net::OutsideServices &outside, int index)
+{
+    switch (index) {
+    case 0: return {u"CartoDB Light"_s, outside.cartoLightTiles, {u"a"_s, u"b"_s, u"c"_s, u"d"_s}};
+    case 2: return {u"OpenStreetMap"_s, outside.openStreetMapTiles, {u"a"_s, u"b"_s, u"c"_s}};
+    default: break;
+    }
+    return {u"ESRI World Map"_s, outside.esriStreetTiles, {}};
+}
+
+FarmLocationMapStep::FarmLocationMapStep(FarmLocationStepServices services, FarmLocationStepArguments arguments,
+                                         QWidget *parent)
+    : QWidget(parent), m_services(std::move(services)), m_arguments(std::move(arguments))
+{
+    setObjectName(u"FarmLocationMapStep"_s);
+    if (!m_services.access.hasFeatureAccess(FeatureCode)) {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *panel = new access::NoAccessPanel(m_services.access, m_services.translations, FeatureCode,
+                                                text(u"privy.features.farmLocationSetup"_s),
+                                                text(u"privy.messages.farmLocationSetupDesc"_s), m_arguments.onBack);
+        panel->setObjectName(u"noAccessPanel"_s);
+        column->addWidget(panel);
+        return;
+    }
+    buildPage();
+    initialPositioning();
+    refresh();
+}
+
+FarmLocationMapStep::~FarmLocationMapStep() = default;
+
+QString FarmLocationMapStep::text(const QString &key) const
+{
+    return m_services.translations ? m_services.translations->translate(key) : key;
+}
+
+void FarmLocationMapStep::buildPage()
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 8, 12, 12);
+    column->setSpacing(8);
+
+    auto *header = new QWidget(this);
+    header->setObjectName(u"locationHeader"_s);
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(look::cardStyle(u"locationHeader"_s));
+    auto *headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(14, 12, 14, 12);
+    headerColumn->setSpacing(6);
+    QFont titleFont = look::textFont(look::TextStyle::Title);
+    titleFont.setBold(true);
+    headerColumn->addWidget(look::textLabel(text(u"farmCreation.location.title"_s), titleFont, look::OnSurface, header));
+    headerColumn->addWidget(look::textLabel(text(u"farmCreation.location.subtitle"_s), look::textFont(look::TextStyle::Body),
+                                            look::Muted, header));
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setSpacing(8);
+    m_field = new QLineEdit(header);
+    m_field->setObjectName(u"locationSearch"_s);
+    m_field->setPlaceholderText(text(u"farmCreation.location.searchHint"_s));
+    m_field->addAction(look::icon(u"search"_s, 18, look::Muted), QLineEdit::LeadingPosition);
+    m_field->setMinimumHeight(40);
+    searchRow->addWidget(m_field, 1);
+    m_searching = look::textLabel(u"…"_s, look::textFont(look::TextStyle::Body), look::Muted, header);
+    m_searching->setObjectName(u"searchProgress"_s);
+    searchRow->addWidget(m_searching);
+    m_clear = new QToolButton(header);
+    m_clear->setObjectName(u"clearSearch"_s);
+    m_clear->setIcon(look::icon(u"clear"_s, 18, look::Muted));
+    m_clear->setAutoRaise(true);
+    connect(m_clear, &QToolButton::clicked, this, &FarmLocationMapStep::clearAddressSearch);
+    searchRow->addWidget(m_clear);
+    auto *useCurrent = new QPushButton(look::icon(u"my_location"_s, 18, look::OnSurface),
+                                       text(u"farmCreation.location.useCurrentLocation"_s), header);
+    useCurrent->setObjectName(u"useCurrentLocation"_s);
+    useCurrent->setCursor(Qt::PointingHandCursor);
+    useCurrent->setStyleSheet(look::filledButtonStyle(look::Primary));
+    connect(useCurrent, &QPushButton::clicked, this, [this] {
+        QCoro::Task<> locating = locateByDevice();
+        Q_UNUSED(locating);
+    });
+    searchRow->addWidget(useCurrent);
+    headerColumn->addLayout(searchRow);
+    column->addWidget(header);
+
+    m_results = new QListWidget(this);
+    m_results->setObjectName(u"locationResults"_s);
+    m_results->setMaximumHeight(kResultsHeight);
+    m_results->setStyleSheet(u"QListWidget { background:%1; border-radius:8px; } QListWidget::item { border-bottom:1px solid %2; }"_s
+                                 .arg(look::Card.name(), look::Outline.name()));
+    connect(m_results, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const int row = m_results->row(item);
+        if (row >= 0 && row < static_cast<int>(m_search->results().size()))
+            selectSearchResult(m_search->results()[static_cast<std::size_t>(row)]);
+    });
+    column->addWidget(m_results);
+
+    m_search = new AddressSearch(m_services.lookup, this);
+    connect(m_search, &AddressSearch::changed, this, &FarmLocationMapStep::rebuildResults);
+    connect(m_field, &QLineEdit::textEdited, m_search, &AddressSearch::onQueryChanged);
+    connect(m_field, &QLineEdit::textChanged, this, [this] { refresh(); });
+
+    m_loader = new TileLoader(tileUserAgent(m_services.outside.tileApplicationId),
+                              TileLoaderOptions{m_services.tileCacheFolder}, this);
+    m_loader->setSource(providerFor(m_services.outside, m_providerIndex));
+    connect(m_loader, &TileLoader::tileFailed, this, [this] { countTileError(); });
+    m_map = new TileMapView(m_loader, m_point, 15, this);
+    m_map->setZoomButtonsVisible(false);
+    connect(m_map, &TileMapView::mapTapped, this, &FarmLocationMapStep::placePointOnMap);
+    column->addWidget(m_map, 1);
+    m_badge = new QLabel(m_map);
+    m_badge->setObjectName(u"mapBadge"_s);
+    m_locate = mapOverlayButton(u"my_location"_s, u"mapLocate"_s, 38, true, m_map);
+    connect(m_locate, &QToolButton::clicked, this, [this] {
+        QCoro::Task<> locating = locateByDevice();
+        Q_UNUSED(locating);
+    });
+    QToolButton *layers = mapOverlayButton(u"layers"_s, u"mapLayers"_s, 38, true, m_map);
+    connect(layers, &QToolButton::clicked, this, &FarmLocationMapStep::switchTileProvider);
+    m_badge->move(10, 10);
+    connect(m_map, &TileMapView::viewChanged, this, [this, layers] {
+        m_locate->move(m_map->width() - 48, 10);
+        layers->move(m_map->width() - 48, 56);
+    });
+
+    auto *panel = new QWidget(this);
+    panel->setObjectName(u"locationPanel"_s);
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(look::cardStyle(u"locationPanel"_s));
+    auto *panelColumn = new QVBoxLayout(panel);
+    panelColumn->setContentsMargins(14, 10, 14, 12);
+    panelColumn->setSpacing(6);
+    auto *heading = new QHBoxLayout;
+    heading->addWidget(look::iconLabel(u"location_on"_s, 18, look::Primary, panel));
+    QFont bold = look::textFont(look::TextStyle::Body);
+    bold.setBold(true);
+    heading->addWidget(look::textLabel(text(u"farmCreation.location.selectedLocation"_s), bold, look::OnSurface, panel), 1);
+    panelColumn->addLayout(heading);
+    QFont mono(u"monospace"_s);
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPixelSize(14);
+    m_coordinates = look::textLabel({}, mono, look::OnSurface, panel);
+    m_coordinates->setObjectName(u"locationCoordinates"_s);
+    panelColumn->addWidget(m_coordinates);
+    m_addressLabel = look::textLabel({}, look::textFont(look::TextStyle::Body), look::Muted, panel);
+    m_addressLabel->setObjectName(u"locationAddress"_s);
+    m_addressLabel->setMaximumHeight(QFontMetrics(look::textFont(look::TextStyle::Body)).lineSpacing() * 2);
+    panelColumn->addWidget(m_addressLabel);
+    m_zoneLabel = look::textLabel({}, look::textFont(look::TextStyle::Body), look::OnSurface, panel);
+    m_zoneLabel->setObjectName(u"locationZone"_s);
+    panelColumn->addWidget(m_zoneLabel);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    auto *back = new QPushButton(text(u"common.back"_s), panel);
+    back->setObjectName(u"locationBack"_s);
+    back->setMinimumHeight(44);
+    back->setStyleSheet(look::outlinedButtonStyle(look::Primary));
+    connect(back, &QPushButton::clicked, this, [this] {
+        if (m_arguments.onBack)
+            m_arguments.onBack();
+    });
+    m_continue = new QPushButton(text(u"common.continue"_s), panel);
+    m_continue->setObjectName(u"locationContinue"_s);
+    m_continue->setMinimumHeight(44);
+    m_continue->setStyleSheet(look::filledButtonStyle(look::Primary));
+    connect(m_continue, &QPushButton::clicked, this, [this] {
+        if (m_arguments.onNext)
+            m_arguments.onNext();
+    });
+    buttons->addWidget(back, 1);
+    buttons->addWidget(m_continue, 2);
+    panelColumn->addLayout(buttons);
+    column->addWidget(panel);
+}
+
+void FarmLocationMapStep::initialPositioning()
+{
+    if (!m_arguments.initialPoint) {
+        if (!m_arguments.design.location().isEmpty()) {
+            m_address = m_arguments.design.location();
+            parseStoredFarmLocation();
+        } else if (!m_arguments.wizardLookupIdle) {
+            QCoro::Task<> locating = locateByDevice();
+            Q_UNUSED(locating);
+        }
+        return;
+    }
+    m_point = *m_arguments.initialPoint;
+    if (m_arguments.initialAddress && !m_arguments.initialAddress->isEmpty()) {
+        m_address = *m_arguments.initialAddress;
+        m_arguments.design.setPlace(coordinateText(m_point), *m_arguments.initialAddress);
+    }
+    m_map->moveTo(m_point, 15);
+}
+
+void FarmLocationMapStep::parseStoredFarmLocation()
+{
+    if (const std::optional<GeoPoint> stored = parseStoredLocation(m_arguments.design.location())) {
+        m_point = *stored;
+        m_map->moveTo(m_point, 15);
+        return;
+    }
+    QCoro::Task<> locating = locateByDevice();
+    Q_UNUSED(locating);
+}
+
+void FarmLocationMapStep::placePointOnMap(GeoPoint point)
+{
+    if (!isUsablePoint(point))
+        return;
+    ++m_pick; // the user's own choice: lookups still running leave the marker alone
+    m_point = point;
+    applyPickedPoint(point);
+}
+
+void FarmLocationMapStep::applyPickedPoint(GeoPoint point)
+{
+    const std::optional<QString> label = utcOffsetFromLongitude(point.longitude);
+    if (!label)
+        return;
+    m_address = coordinateText(point);
+    m_timezone = label;
+    m_arguments.design.setPlace(coordinateText(point), m_address);
+    m_arguments.design.setTimezone(*label);
+    refresh();
+}
+
+void FarmLocationMapStep::selectSearchResult(const PlaceResult &result)
+{
+    const GeoPoint point{result.latitude, result.longitude};
+    if (!isUsablePoint(point))
+        return;
+    ++m_pick;
+    m_point = point;
+    m_address = result.address;
+    m_field->clear();
+    m_search->clear();
+    m_arguments.design.setPlace(coordinateText(point), result.address);
+    m_map->moveTo(point, 15);
+    m_timezone = timeZoneForLongitude(point.longitude);
+    m_arguments.design.setTimezone(*m_timezone);
+    refresh();
+}
+
+void FarmLocationMapStep::clearAddressSearch()
+{
+    m_field->clear();
+    m_search->clear();
+}
+
+QCoro::Task<> FarmLocationMapStep::locateByDevice()
+{
+    if (m_locatingDevice)
+        co_return; // a second tap while the lookup runs
+    const std::weak_ptr<int> alive = m_alive;
+    const quint64 pick = ++m_pick;
+    m_locatingDevice = true;
+    refresh();
+    const std::optional<GeoPoint> device = co_await m_services.lookup.devicePosition(m_services.lookup.timings().stepFix);
+    if (alive.expired())
+        co_return;
+    if (device) {
+        if (pick == m_pick) {
+            m_point = *device;
+            m_map->moveTo(m_point, 15);
+            applyPickedPoint(*device);
+        }
+    } else {
+        co_await lookupIpLocation(pick);
+        if (alive.expired())
+            co_return;
+    }
+    m_locatingDevice = false;
+    refresh();
+}
+
+QCoro::Task<> FarmLocationMapStep::lookupIpLocation(quint64 pick)
+{
+    const std::weak_ptr<int> alive = m_alive;
+    const std::optional<IpLocation> found = co_await m_services.lookup.ipLocation();
+    // Gone, or the user chose a point meanwhile: nothing is written.
+    if (alive.expired() || !found || pick != m_pick)
+        co_return;
+    m_point = found->point;
+    m_map->moveTo(m_point, 12);
+    m_address = found->address();
+    m_arguments.design.setPlace(coordinateText(m_point), m_address);
+    if (found->timezone) {
+        m_timezone = found->timezone;
+        m_arguments.design.setTimezone(*found->timezone);
+    }
+    refresh();
+}
+
+void FarmLocationMapStep::switchTileProvider()
+{
+    m_providerIndex = (m_providerIndex + 1) % 3;
+    m_tileErrors = 0;
+    m_providerSwitched = true;
+    const TileSource source = providerFor(m_services.outside, m_providerIndex);
+    m_loader->setSource(source);
+    m_map->reloadTiles();
+    refresh();
+    if (engine::Navigator *navigator = engine::Navigator::of(this)) {
+        const QString message = m_services.translations
+                                    ? m_services.translations->translate(u"farmCreation.location.switchedToProvider"_s,
+                                                                         {{u"provider"_s, source.name}})
+                                    : source.name;
+        navigator->showSnackBar(message, m_services.switchedNotice);
+    }
+}
+
+void FarmLocationMapStep::countTileError()
+{
+    if (m_providerSwitched)
+        return;
+    if (++m_tileErrors >= 5)
+        switchTileProvider();
+}
+
+void FarmLocationMapStep::rebuildResults()
+{
+    m_results->clear();
+    for (const PlaceResult &result : m_search->results()) {
+        const auto [icon, colour] = placeKindStyle(result.type);
+        auto *item = new QListWidgetItem(look::icon(icon, 20, colour), result.name + u"\n"_s + result.address
+                                                                           + u"   · Global"_s);
+        item->setToolTip(result.address.toHtmlEscaped());
+        m_results->addItem(item);
+    }
+    refresh();
+}
+
+void FarmLocationMapStep::refresh()
+{
+    if (!m_map)
+        return;
+    m_map->setMarkers({MapMarker{m_point, farmMarker()}});
+    m_results->setVisible(!m_search->results().empty());
+    m_searching->setVisible(m_search->isSearching());
+    m_clear->setVisible(!m_search->isSearching() && !m_field->text().isEmpty());
+    if (m_arguments.wizardLookupIdle && m_arguments.initialPoint) {
+        m_badge->setText(u"✓ Location Ready"_s);
+        m_badge->setStyleSheet(u"color:#ffffff; background:#43a047; border-radius:12px; padding:4px 10px; font-weight:bold;"_s);
+    } else {
+        m_badge->setText(providerFor(m_services.outside, m_providerIndex).name);
+        m_badge->setStyleSheet(u"color:#212121; background:#ffffff; border-radius:12px; padding:4px 10px;"_s);
+    }
+    m_badge->adjustSize();
+    m_locate->setIcon(look::icon(m_locatingDevice ? u"hourglass_top"_s : u"my_location"_s, 20, QColor(0x42, 0x42, 0x42)));
+    m_coordinates->setText(coordinateText(m_point));
+    m_addressLabel->setText(m_address);
+    m_addressLabel->setVisible(!m_address.isEmpty());
+    m_zoneLabel->setText(m_timezone ? u"🕒 "_s + *m_timezone : QString());
+    m_zoneLabel->setVisible(m_timezone.has_value());
+    m_continue->setEnabled(!m_address.isEmpty());
+}
+
+} // namespace tolvane::maps

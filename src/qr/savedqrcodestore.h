@@ -1,0 +1,44 @@
+#pragma once
+
+#include "qr/savedqrcodes.h"
+
+#include <QtCore/QCborArray>
+
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+namespace tolvane::engine { class Clock; }
+namespace tolvane::settings { class PreferencesStore; }
+namespace tolvane::qr {
+
+/// The codes generated on this device, in the preferences entry "saved_qr_codes" (a list of JSON texts). One
+/// per session, so a generation that ends after its screen closed is still saved.
+class SavedQrCodeStore {
+public:
+    static constexpr char16_t Key[] = u"saved_qr_codes";
+
+    SavedQrCodeStore(settings::PreferencesStore &preferences, const engine::Clock &clock);
+
+    /// Reads the stored codes whose PNG is one of ours in `folder`, newest first, as the current list. Entries
+    /// that cannot be read stay stored: every save writes them back. A store failure gives an empty list.
+    QCoro::Task<std::vector<SavedQrCode>> load(QString folder);
+    /// The current list: the last load's, with the changes made since.
+    const std::vector<SavedQrCode> &codes() const { return m_codes; }
+    /// Puts a batch in front of the current list, in its order, and saves.
+    QCoro::Task<> prepend(std::vector<SavedQrCode> batch);
+    /// Takes one code (the first equal one) out of the current list and saves.
+    QCoro::Task<> remove(SavedQrCode code);
+    /// Writes the current list, followed by the entries no load could read. A failure of the store is ignored.
+    QCoro::Task<> save();
+
+private:
+    settings::PreferencesStore &m_preferences;
+    const engine::Clock &m_clock;
+    std::vector<SavedQrCode> m_codes;
+    /// What the last load could not read, written back by every save.
+    QCborArray m_unreadable;
+    bool m_readFailed = false;
+};
+
+} // namespace tolvane::qr

@@ -1,0 +1,252 @@
+#include "qr/widgets/qrlabels.h"
+
+#include "qr/widgets/qrimage.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QPdfWriter>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::qr {
+
+namespace {
+
+constexpr double kGap = 0.25;
+
+/// The gap between modules: dense symbols (under four pixels a module) go without it, their modules on whole
+/// pixels, since a blurred gap in a module of three pixels darkens its light neighbours past what readers accept.
+double gapFor(int modules)
+{
+    return double(kQrPngSide) / modules >= 4.0 ? kGap : 0.0;
+}
+
+/// The module size: the multiple of half a pixel nearest to the share of the side each module gets (a whole
+/// pixel without gaps). Where that would push the symbol past the canvas (its outer modules cut off, the code
+/// unreadable) the next smaller step is taken.
+double moduleSize(int modules)
+{
+    const double gap = gapFor(modules);
+    if (gap == 0.0)
+        return std::max(std::floor(double(kQrPngSide) / modules), 1.0);
+    const double exact = (kQrPngSide - (modules - 1) * gap) / modules;
+    double size = std::round(exact * 2.0) / 2.0;
+    if (size * modules + (modules - 1) * gap > kQrPngSide)
+        size -= 0.5;
+    return std::max(size, 0.5);
+}
+
+bool inFinder(const QrMatrix &matrix, int x, int y)
+{
+    const int far = matrix.size - 7;
+    return (x < 7 && y < 7) || (x >= far && y < 7) || (x < 7 && y >= far);
+}
+
+/// Draws `matrix` with modules of `size` separated by `gap` from `origin`; finder patterns as whole squares.
+void paintSymbol(QPainter &painter, const QrMatrix &matrix, QPointF origin, double size, double gap, bool lightModules)
+{
+    const double step = size + gap;
+    for (int y = 0; y < matrix.size; ++y) {
+        for (int x = 0; x < matrix.size; ++x) {
+            if (inFinder(matrix, x, y))
+                continue;
+            const bool dark = matrix.isDark(x, y);
+            if (!dark && !lightModules)
+                continue;
+            painter.fillRect(QRectF(origin.x() + x * step, origin.y() + y * step, size, size), dark ? Qt::black : Qt::white);
+        }
+    }
+    const int far = matrix.size - 7;
+    for (const QPoint corner : {QPoint(0, 0), QPoint(far, 0), QPoint(0, far)}) {
+        const QPointF at(origin.x() + corner.x() * step, origin.y() + corner.y() * step);
+        auto square = [&](int inset, int modules, const QColor &colour) {
+            painter.fillRect(QRectF(at.x() + inset * step, at.y() + inset * step, modules * step - gap, modules * step - gap),
+                             colour);
+        };
+        square(0, 7, Qt::black);
+        square(1, 5, Qt::white);
+        square(2, 3, Qt::black);
+    }
+}
+
+} // namespace
+
+QImage renderQrCodeImage(const QString &text)
+{
+    const std::optional<QrMatrix> matrix = encodeQrMatrix(text, QrErrorCorrection::High);
+    if (!matrix)
+        return {};
+    QImage image(kQrPngSide, kQrPngSide, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    const double size = moduleSize(matrix->size);
+    const double gap = gapFor(matrix->size);
+    const double side = size * matrix->size + (matrix->size - 1) * gap;
+    const double offset = gap == 0.0 ? std::floor((kQrPngSide - side) / 2.0) : (kQrPngSide - side) / 2.0;
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintSymbol(painter, *matrix, QPointF(offset, offset), size, gap, true);
+    painter.end();
+    return image;
+}
+
+QString writeQrCodePng(const QString &text, const QString &folder, const QString &kind, qint64 id, qint64 msecs)
+{
+    const QImage image = renderQrCodeImage(text);
+    if (image.isNull())
+        throw QrLabelError("Failed to generate QR code image data");
+    if (!QDir().mkpath(folder))
+        throw QrLabelError("Cannot create the QR code folder");
+    const QDir dir(folder);
+    const QString base = qrFileName(kind, id, msecs);
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = n == 1 ? base : QString(base).replace(u".png"_s, u"_%1.png"_s.arg(n));
+        QFile file(dir.filePath(name));
+        // Exclusive creation: a second code of the same entity in the same millisecond gets its own file.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (file.exists())
+                continue;
+            throw QrLabelError(file.errorString().toStdString());
+        }
+        if (!image.save(&file, "PNG")) {
+            file.close();
+            file.remove();
+            throw QrLabelError("Failed to write the QR code image");
+        }
+        return file.fileName();
+    }
+    throw QrLabelError("Too many QR codes of one entity in one moment");
+}
+
+namespace {
+
+// Points of an A4 page and of the sheet's parts.
+constexpr double kPageWidth = 595.28;
+constexpr double kPageHeight = 841.89;
+constexpr double kMargin = 20;
+constexpr int kPerPage = 6;
+constexpr double kQrSide = 120;
+
+QFont sheetFont(double points, bool bold)
+{
+    QFont font(u"Helvetica"_s);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+/// The header box; returns its height.
+double paintHeader(QPainter &painter, const QString &farmName, const QDateTime &now)
+{
+    const double width = kPageWidth - 2 * kMargin;
+    const QFont title = sheetFont(18, true);
+    const QFont line = sheetFont(12, false);
+    const double titleHeight = QFontMetricsF(title, painter.device()).height();
+    const double lineHeight = QFontMetricsF(line, painter.device()).height();
+    const double height = 16 + titleHeight + 4 + lineHeight + 16;
+    const QRectF box(kMargin, kMargin, width, height);
+    painter.setPen(QPen(QColor(0x4c, 0xaf, 0x50), 2));
+    painter.setBrush(QColor(0xc8, 0xe6, 0xc9));
+    painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 8, 8);
+    painter.setPen(Qt::black);
+    painter.setFont(title);
+    painter.drawText(QRectF(box.left() + 16, box.top() + 16, width - 32, titleHeight), Qt::AlignCenter,
+                     farmName + u" - QR Codes Collection"_s);
+    painter.setFont(line);
+    painter.drawText(QRectF(box.left() + 16, box.top() + 16 + titleHeight + 4, width - 32, lineHeight), Qt::AlignCenter,
+                     u"Generated on "_s + now.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s));
+    return height;
+}
+
+void paintCell(QPainter &painter, const QRectF &cell, const SavedQrCode &code)
+{
+    painter.setPen(QPen(QColor(0xe0, 0xe0, 0xe0), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(cell, 8, 8);
+    const QFont name = sheetFont(10, true);
+    const QFont kind = sheetFont(8, false);
+    const double nameHeight = QFontMetricsF(name, painter.device()).height();
+    const double kindHeight = QFontMetricsF(kind, painter.device()).height();
+    const QRectF band(cell.left(), cell.top(), cell.width(), 8 + nameHeight + kindHeight + 8);
+    QPainterPath top;
+    top.addRoundedRect(band.adjusted(0, 0, 0, 8), 8, 8);
+    QPainterPath clip;
+    clip.addRect(band);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xe8, 0xf5, 0xe9));
+    painter.drawPath(top.intersected(clip));
+    painter.setPen(Qt::black);
+    painter.setFont(name);
+    const QRectF nameRect(band.left() + 8, band.top() + 8, band.width() - 16, nameHeight);
+    painter.drawText(nameRect, Qt::AlignCenter,
+                     QFontMetricsF(name, painter.device()).elidedText(code.entityName, Qt::ElideRight, nameRect.width()));
+    painter.setFont(kind);
+    painter.drawText(QRectF(band.left() + 8, nameRect.bottom(), band.width() - 16, kindHeight), Qt::AlignCenter,
+                     code.entityType + u" #"_s + QString::number(code.entityId));
+    const QRectF rest(cell.left() + 8, band.bottom() + 8, cell.width() - 16, cell.bottom() - band.bottom() - 16);
+    const std::optional<QrMatrix> matrix = encodeQrMatrix(code.qrData, QrErrorCorrection::Low);
+    if (!matrix)
+        return;
+    const double side = std::min({kQrSide, rest.width(), rest.height()});
+    const double size = side / matrix->size;
+    const QPointF origin(rest.center().x() - side / 2, rest.center().y() - side / 2);
+    paintSymbol(painter, *matrix, origin, size, 0, false);
+}
+
+void paintPage(QPainter &painter, const std::vector<SavedQrCode> &codes, std::size_t from, const QString &farmName,
+               const QDateTime &now)
+{
+    const double headerHeight = paintHeader(painter, farmName, now);
+    const double gridTop = kMargin + headerHeight + 20;
+    const double gridHeight = kPageHeight - kMargin - gridTop;
+    const double cellWidth = (kPageWidth - 2 * kMargin - 20) / 2;
+    const std::size_t count = std::min<std::size_t>(kPerPage, codes.size() - from);
+    const std::size_t rows = (count + 1) / 2;
+    const double cellHeight = (gridHeight - 20 * double(rows - 1)) / double(rows);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double x = kMargin + double(i % 2) * (cellWidth + 20);
+        const double y = gridTop + double(i / 2) * (cellHeight + 20);
+        paintCell(painter, QRectF(x, y, cellWidth, cellHeight), codes[from + i]);
+    }
+}
+
+} // namespace
+
+QString buildQrPdf(const std::vector<SavedQrCode> &codes, const QString &farmName, const QString &documentsFolder,
+                   const QDateTime &now)
+{
+    if (documentsFolder.isEmpty() || !QDir().mkpath(documentsFolder))
+        throw QrLabelError("The documents folder cannot be found");
+    const QString path = QDir(documentsFolder).filePath(qrPdfFileName(farmName, now.toMSecsSinceEpoch()));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw QrLabelError(file.errorString().toStdString());
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(72); // one device unit is one point
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                                         QPageLayout::Point));
+        writer.setTitle(farmName + u" - QR Codes Collection"_s);
+        writer.setCreator(u"Tolvane"_s);
+        QPainter painter(&writer);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (std::size_t from = 0; from < codes.size(); from += kPerPage) {
+            if (from > 0)
+                writer.newPage();
+            paintPage(painter, codes, from, farmName, now);
+        }
+        if (codes.empty())
+            paintHeader(painter, farmName, now);
+        painter.end();
+    }
+    if (!file.commit())
+        throw QrLabelError(file.errorString().toStdString());
+    return path;
+}
+
+} // namespace tolvane::qr

@@ -1,0 +1,211 @@
+#include "maps/screens/farmlocationstep.h"
+
+#include "access/accesscontroller.h"
+#include "access/screens/noaccesspanel.h"
+#include "maps/screens/tileloader.h"
+#include "maps/screens/tilemapview.h"
+#include "net/authcontroller.h"
+#include "net/networkhttpclient.h"
+#include "support/core/accesstestkit.h"
+#include "support/core/coro.h"
+#include "support/core/nettestkit.h"
+#include "support/gui/screenfixture.h"
+#include "support/server/localfarmserver.h"
+
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace tolvane::maps {
+namespace {
+
+/// The farm design fields the step writes.
+struct Design {
+    QString location;
+    QString label;
+    std::optional<QString> timezone;
+    LocationDesignAccess access()
+    {
+        return {[this] { return location; },
+                [this](const QString &l, const QString &text) {
+                    location = l;
+                    label = text;
+                },
+                [this](const QString &zone) { timezone = zone; }};
+    }
+};
+
+/// Counts the requests that reach the real client, which trusts the local server once it has started (its
+/// certificate authority is made then).
+class CountingHttp final : public net::HttpClient {
+public:
+    void trust(const QSslConfiguration &tls) { m_inner = std::make_unique<net::NetworkHttpClient>(tls); }
+    QCoro::Task<net::Reply> send(net::HttpRequest request) override
+    {
+        urls.append(request.url);
+        co_return co_await m_inner->send(std::move(request));
+    }
+    QList<QUrl> urls;
+
+private:
+    std::unique_ptr<net::NetworkHttpClient> m_inner;
+};
+
+class LocationStepTest : public test::ScreenFixture {
+protected:
+    void SetUp() override
+    {
+        test::ScreenFixture::SetUp();
+        ASSERT_TRUE(server.start()) << server.error().toStdString();
+        // The server's address and authority exist once it has started.
+        http.trust(server.sslConfiguration());
+        outside = net::OutsideServices::under(server.apiUrl(u"/ext"_s));
+        lookup = std::make_unique<LocationLookup>(http, stack.channels, outside,
+                                                  LocationLookupTimings{1s, 1s, 10s, 10s, 80ms});
+        previousTls = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration::setDefaultConfiguration(server.sslConfiguration());
+        stack.storeSession(u"user-1"_s);
+    }
+    void TearDown() override
+    {
+        test::ScreenFixture::TearDown();
+        QSslConfiguration::setDefaultConfiguration(previousTls);
+    }
+    void grant(std::vector<qint64> codes = {102})
+    {
+        test::storeAccessMap(stack.services, nlohmann::json{{"farmowner", codes}});
+        test::publishSignedIn(stack.session, u"FarmOwner"_s);
+        access = std::make_unique<access::AccessController>(auth, stack.session.secureStorage(), stack.clock);
+        ASSERT_TRUE(test::waitUntil([this] { return std::holds_alternative<access::AccessMapsLoaded>(access->state()); }));
+    }
+    FarmLocationMapStep *open(FarmLocationStepArguments arguments)
+    {
+        arguments.design = design.access();
+        auto *step = new FarmLocationMapStep(
+            FarmLocationStepServices{*access, t, *lookup, outside, {}, 2s}, std::move(arguments));
+        navigator->pushPage(step, u"FarmLocationMapStep"_s);
+        QCoreApplication::processEvents();
+        return step;
+    }
+
+    QSslConfiguration previousTls;
+    test::LocalFarmServer server;
+    test::NetStack stack;
+    net::AuthController auth{stack.transport, stack.session};
+    std::unique_ptr<access::AccessController> access;
+    CountingHttp http;
+    net::OutsideServices outside;
+    std::unique_ptr<LocationLookup> lookup;
+    Design design;
+};
+
+TEST_F(LocationStepTest, TheWizardsIpLookupOpensThePageAtItsPlace)
+{
+    grant();
+    int page = 1;
+    WizardLocationLookup wizard(*lookup, design.access(), [&page] { return page; });
+    ASSERT_TRUE(test::runTask(wizard.initializeDeviceLocation(), 20s)) << "the device is refused: the IP answers";
+    EXPECT_EQ(design.location, u"6.4474, 3.3903"_s);
+    EXPECT_EQ(design.label, u"Lagos, Lagos, Nigeria"_s);
+    EXPECT_EQ(design.timezone, u"Africa/Lagos"_s);
+    EXPECT_FALSE(wizard.isLocating());
+
+    page = 2;
+    FarmLocationMapStep *step = open({{}, {}, {}, wizard.detectedPosition(), wizard.detectedAddress(), true});
+    EXPECT_TRUE(showsText(u"✓ Location Ready"_s));
+    EXPECT_EQ(step->addressText(), u"Lagos, Lagos, Nigeria"_s);
+    EXPECT_EQ(design.location, u"6.447400, 3.390300"_s);
+    EXPECT_TRUE(showsText(u"6.447400, 3.390300"_s));
+    EXPECT_TRUE(step->continueButton()->isEnabled());
+}
+
+TEST_F(LocationStepTest, SearchPickAndTap)
+{
+    grant();
+    FarmLocationMapStep *step = open({});
+    EXPECT_EQ(step->selectedPoint(), (GeoPoint{6.5244, 3.3792}));
+    EXPECT_TRUE(showsText(u"ESRI World Map"_s));
+    EXPECT_FALSE(step->continueButton()->isEnabled());
+
+    // Typing quickly sends one request, after the pause.
+    for (const QString &typed : {u"N"_s, u"Na"_s, u"Nairobi"_s}) {
+        step->searchField()->setText(typed);
+        step->search()->onQueryChanged(typed);
+    }
+    test::spin(20ms);
+    EXPECT_EQ(step->search()->requestsSent(), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return !step->search()->results().empty(); }, 20s));
+    EXPECT_EQ(step->search()->requestsSent(), 1);
+    const auto geocoded = std::count_if(http.urls.cbegin(), http.urls.cend(),
+                                        [](const QUrl &u) { return u.path().endsWith(u"/search"_s); });
+    EXPECT_EQ(geocoded, 1);
+    // The two Nairobi places under a kilometre apart are one result.
+    const auto nairobis = std::count_if(step->search()->results().cbegin(), step->search()->results().cend(),
+                                        [](const PlaceResult &r) { return r.name == u"Nairobi, Nairobi County, Kenya"_s; });
+    EXPECT_EQ(nairobis, 1);
+    step->selectSearchResult(step->search()->results().front());
+    EXPECT_EQ(step->timezoneLabel(), u"UTC+02:00"_s);
+    EXPECT_EQ(design.timezone, u"UTC+02:00"_s);
+    EXPECT_EQ(design.label, u"Nairobi, Nairobi County, Kenya"_s);
+    EXPECT_EQ(design.location, u"-1.292100, 36.821900"_s);
+    EXPECT_TRUE(step->search()->results().empty());
+    EXPECT_TRUE(step->searchField()->text().isEmpty());
+
+    step->placePointOnMap({12.345678, -1.5});
+    EXPECT_EQ(step->addressText(), u"12.345678, -1.500000"_s);
+    EXPECT_EQ(design.location, u"12.345678, -1.500000"_s);
+    EXPECT_EQ(step->timezoneLabel(), u"UTC+00:00"_s);
+    EXPECT_TRUE(step->continueButton()->isEnabled());
+}
+
+TEST_F(LocationStepTest, TileFailuresSwitchOnceAndTheLayersButtonCycles)
+{
+    grant();
+    FarmLocationMapStep *step = open({});
+    for (int i = 0; i < 5; ++i)
+        step->countTileError();
+    EXPECT_EQ(step->providerIndex(), 2);
+    EXPECT_EQ(navigator->snackBarText(), u"Switched to OpenStreetMap"_s);
+    for (int i = 0; i < 10; ++i)
+        step->countTileError();
+    EXPECT_EQ(step->providerIndex(), 2);
+    step->switchTileProvider();
+    EXPECT_EQ(navigator->snackBarText(), u"Switched to CartoDB Light"_s);
+    step->switchTileProvider();
+    EXPECT_EQ(step->providerIndex(), 1);
+}
+
+TEST_F(LocationStepTest, AStoredPlaceOutOfRangeLocatesTheDeviceAndAPickWins)
+{
+    grant();
+    design.location = u"10.5, 200"_s;
+    FarmLocationMapStep *step = open({});
+    EXPECT_EQ(step->addressText(), u"10.5, 200"_s);
+    // The device is refused, so the IP lookup runs; a pick made meanwhile stays.
+    step->placePointOnMap({1, 2});
+    test::spin(300ms);
+    ASSERT_TRUE(test::waitUntil([&] { return !http.urls.isEmpty(); }, 20s));
+    test::spin(500ms);
+    EXPECT_EQ(step->selectedPoint(), (GeoPoint{1, 2}));
+    EXPECT_EQ(design.location, u"1.000000, 2.000000"_s);
+}
+
+TEST_F(LocationStepTest, WithoutTheFeatureOnlyThePanelShows)
+{
+    grant({100});
+    FarmLocationMapStep *step = open({});
+    EXPECT_NE(step->findChild<access::NoAccessPanel *>(), nullptr);
+    EXPECT_EQ(step->mapView(), nullptr);
+}
+
+} // namespace
+} // namespace tolvane::maps

@@ -1,0 +1,137 @@
+#include "qr/widgets/qrlabels.h"
+
+#include "qr/widgets/qrimage.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::qr {
+namespace {
+
+const QDateTime kAt(QDate(2025, 1, 5), QTime(14, 3, 9));
+
+/// A payload as long as the longest names make them.
+QString payloadOf(const QString &kind, qint64 id, const QString &name)
+{
+    return buildQrPayload(10001, u"Green Valley Farm"_s, QrEntity{kind, id, name, {{u"currentAnimalCount"_s, 120}}}, kAt);
+}
+
+/// The picture as it sits on a white label: the transparent canvas over paper, with a margin.
+QImage onPaper(const QImage &image)
+{
+    QImage paper(image.width() + 80, image.height() + 80, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(40, 40, image);
+    return paper;
+}
+
+TEST(QrCodePng, DecodesBackToItsPayloadAtEverySize)
+{
+    // Short and long texts give few and many modules, so the module size rounds both ways.
+    const QString texts[] = {u"x"_s, payloadOf(u"Coop"_s, 101, u"Coop One"_s),
+                             payloadOf(u"Flock"_s, 5, QString(120, u'ß')),
+                             payloadOf(u"Animal"_s, 77, QString(400, u'a'))};
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.size());
+        const QImage image = renderQrCodeImage(text);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), QSize(400, 400));
+        EXPECT_TRUE(image.hasAlphaChannel());
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "the corner lies outside the symbol or in a gap";
+        EXPECT_EQ(decodeQrImage(onPaper(image)), text);
+    }
+    EXPECT_TRUE(renderQrCodeImage(QString(3000, u'a')).isNull()) << "too long for level H";
+}
+
+TEST(QrCodePng, TwoCodesInOneMillisecondGetTwoFiles)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"docs/qr_codes"_s);
+    const QString text = payloadOf(u"Coop"_s, 101, u"Coop One"_s);
+    const QString first = writeQrCodePng(text, folder, u"Coop"_s, 101, 1736072430123);
+    const QString second = writeQrCodePng(text, folder, u"Coop"_s, 101, 1736072430123);
+    EXPECT_EQ(QFileInfo(first).fileName(), u"qr_Coop_101_1736072430123.png"_s);
+    EXPECT_EQ(QFileInfo(second).fileName(), u"qr_Coop_101_1736072430123_2.png"_s);
+    EXPECT_TRUE(isOwnQrFile(second, folder));
+    EXPECT_EQ(decodeQrImage(QImage(second)), text);
+    EXPECT_THROW(writeQrCodePng(QString(3000, u'a'), folder, u"Coop"_s, 1, 1), QrLabelError);
+}
+
+/// The pages of a PDF as pictures, through poppler's pdftoppm (installed by scripts/install-deps).
+QList<QImage> pdfPages(const QString &pdf, const QString &dir, int dpi)
+{
+    QProcess process;
+    process.start(u"pdftoppm"_s, {u"-r"_s, QString::number(dpi), u"-png"_s, pdf, dir + u"/page"_s});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    QList<QImage> pages;
+    const QStringList names = QDir(dir).entryList({u"page*.png"_s}, QDir::Files, QDir::Name);
+    for (const QString &name : names)
+        pages.append(QImage(dir + u"/"_s + name));
+    return pages;
+}
+
+/// Every code found on a page, read cell by cell (two columns, the rows the page holds).
+QStringList codesOn(const QImage &page, int rows)
+{
+    QStringList found;
+    const double scale = page.width() / 595.28;
+    const int top = qRound(120 * scale); // below the header
+    const int height = (page.height() - top) / rows;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < 2; ++column) {
+            const QRect cell(column * page.width() / 2, top + row * height, page.width() / 2, height);
+            if (std::optional<QString> text = decodeQrImage(page.copy(cell)))
+                found.append(*text);
+        }
+    }
+    return found;
+}
+
+TEST(QrPdfSheet, LaysSixCodesToAPageAndEveryCodeDecodes)
+{
+    if (QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    QTemporaryDir dir;
+    std::vector<SavedQrCode> codes;
+    for (int i = 1; i <= 7; ++i) {
+        const QString name = i == 1 ? u"Hühnerstall Nord"_s : u"Coop %1"_s.arg(i);
+        codes.push_back(SavedQrCode{payloadOf(u"Coop"_s, i, name), u"Coop"_s, i, name, u"North/East"_s, {}, kAt});
+    }
+    const QString path = buildQrPdf(codes, u"North/East"_s, dir.path(), kAt);
+    EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(dir.path()).absolutePath());
+    EXPECT_EQ(QFileInfo(path).fileName(), u"QR_Codes_North_East_%1.pdf"_s.arg(kAt.toMSecsSinceEpoch()));
+
+    const QList<QImage> pages = pdfPages(path, dir.path(), 150);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_NEAR(double(pages[0].width()) / pages[0].height(), 595.28 / 841.89, 0.01) << "A4 portrait";
+    QStringList expected;
+    for (int i = 0; i < 6; ++i)
+        expected.append(codes[std::size_t(i)].qrData);
+    QStringList first = codesOn(pages[0], 3);
+    first.sort();
+    expected.sort();
+    EXPECT_EQ(first, expected);
+    EXPECT_EQ(codesOn(pages[1], 1), QStringList{codes[6].qrData}) << "the last code alone fills the grid's height";
+}
+
+TEST(QrPdfSheet, AFolderThatCannotBeWrittenFails)
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(u"file"_s));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_THROW(buildQrPdf({}, u"F"_s, dir.filePath(u"file/sub"_s), kAt), QrLabelError);
+}
+
+} // namespace
+} // namespace tolvane::qr
