@@ -1,14 +1,10 @@
 #include "app/widgets/analyticstab.h"
 
-#include "app/widgets/analyticstrends.h"
 #include "app/appservices.h"
 #include "app/appsession.h"
 #include "app/farmdatastoresource.h"
 #include "dashboard/data/dashboardrequests.h"
 #include "dashboard/data/farmdashboard.h"
-#include "dashboard/data/farmvisits.h"
-#include "dashboard/data/inventoryinfo.h"
-#include "dashboard/data/producesales.h"
 #include "engine/widgets/look.h"
 #include "locale/translations.h"
 #include "locale/unitdisplay.h"
@@ -16,7 +12,6 @@
 #include <QtCore/QLocale>
 
 #include <cmath>
-#include <functional>
 #include <QtCore/QPointer>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
@@ -54,45 +49,25 @@ QString reportLine(const nlohmann::json &entry)
     return parts.join(u" · "_s);
 }
 
-/// One entry of a list section: its line, the line under it and that line's colour.
-struct ListLine {
-    QString text;
-    QString detail;
-    QColor detailColour = look::Muted;
-};
-
-/// What a list section shows: one request's list, each entry as a line.
-struct ListSpec {
-    QString objectName;
-    QString titleKey;
-    QString emptyKey;
-    /// The request for the selected farm (its inputs are also what the value is read with).
-    std::function<dashboard::DashboardRequest(qint64 farmId, const dashboard::DashboardDataStore &)> request;
-    std::function<ListLine(const nlohmann::json &entry)> line;
-    /// At most this many entries are shown.
-    std::size_t shown = 5;
-};
-
-/// A card listing the entries of one data key, asked again whenever the farm data changes (a sync, a report
-/// sent here) and read with its own inputs, so another card's page or filter never shows here.
-class ListSection final : public QFrame {
+/// The newest reports, asked again whenever the farm data changes (a sync, a report sent here).
+class LatestReportsSection final : public QFrame {
 public:
-    ListSection(std::shared_ptr<const locale::Translations> t, ListSpec spec, dashboard::DashboardDataStore &store,
-                const farm::FarmDataStore &farmData, QWidget *parent)
-        : QFrame(parent), m_t(std::move(t)), m_spec(std::move(spec)), m_store(&store), m_farmData(farmData)
+    LatestReportsSection(std::shared_ptr<const locale::Translations> t, dashboard::DashboardDataStore &store,
+                         const farm::FarmDataStore &farmData, QWidget *parent)
+        : QFrame(parent), m_t(std::move(t)), m_store(&store), m_farmData(farmData)
     {
-        setObjectName(m_spec.objectName);
+        setObjectName(u"LatestReports"_s);
         setStyleSheet(look::cardStyle(objectName()));
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(16, 16, 16, 16);
         column->setSpacing(10);
-        column->addWidget(look::textLabel(m_t->translate(m_spec.titleKey), look::textFont(look::TextStyle::Title),
-                                          look::OnSurface, this));
+        column->addWidget(look::textLabel(m_t->translate(u"analyticsInterim.latestReports"_s),
+                                          look::textFont(look::TextStyle::Title), look::OnSurface, this));
         m_rows = new QVBoxLayout;
         m_rows->setSpacing(8);
         column->addLayout(m_rows);
         connect(&store, &dashboard::DashboardDataStore::entryChanged, this, [this](const QString &key) {
-            if (key == m_key)
+            if (key == dataKey())
                 render();
         });
         connect(&m_farmData, &engine::StateHolderBase::stateChanged, this, [this] { ask(); });
@@ -101,25 +76,15 @@ public:
     }
 
 private:
+    std::optional<qint64> farmId() const { return farm::farmData(m_farmData.state()).selectedFarmId; }
+    QString dataKey() const { return u"data_reports_"_s + QString::number(farmId().value_or(0)); }
+
     void ask()
     {
-        const std::optional<qint64> farmId = farm::farmData(m_farmData.state()).selectedFarmId;
-        if (!m_store || !farmId)
+        if (!m_store || !farmId())
             return;
-        m_request = m_spec.request(*farmId, *m_store);
-        if (!m_request.spec)
-            return;
-        // A paged value is kept under its inputs without its page: the card reads the first page, whoever asked.
-        const dashboard::RequestSpec &spec = *m_request.spec;
-        m_readInputs = spec.paging == dashboard::Paging::offset
-                           ? m_request.inputs.without({spec.offsetInput, spec.limitInput})
-                           : m_request.inputs;
-        const QString key = spec.dataKeys(m_request.inputs).front().key;
-        const bool moved = key != m_key;
-        m_key = key;
-        QCoro::connect(m_store->request(m_request), this, [] {});
-        if (moved)
-            render();
+        QCoro::connect(m_store->add(dashboard::RequestDataReportsData{*farmId(), kShown, u"analytics_tab"_s}), this,
+                       [] {});
     }
 
     void render()
@@ -128,30 +93,34 @@ private:
             delete item->widget();
             delete item;
         }
-        if (!m_store || !m_request.spec)
+        if (!m_store)
             return;
         const dashboard::DashboardDataState &state = m_store->state();
-        const nlohmann::json *list = dashboard::readComputedData(state, m_key, &m_readInputs);
-        if (!list || !list->is_array()) {
-            const bool failed = dashboard::computationStatusFor(state, m_key, &m_readInputs) ==
-                                dashboard::ComputationStatus::error;
-            addNote(m_t->translate(failed ? u"analyticsInterim.readFailed"_s : u"analyticsInterim.loading"_s));
+        const nlohmann::json *reports = dashboard::readComputedData(state, dataKey());
+        const dashboard::ComputationStatus status = dashboard::computationStatusFor(state, dataKey());
+        if (!reports || !reports->is_array()) {
+            const bool failed = status == dashboard::ComputationStatus::error;
+            addNote(m_t->translate(failed ? u"analyticsInterim.reportsFailed"_s : u"analyticsInterim.loading"_s));
             return;
         }
-        if (list->empty()) {
-            addNote(m_t->translate(m_spec.emptyKey));
+        if (reports->empty()) {
+            addNote(m_t->translate(u"analyticsInterim.noReports"_s));
             return;
         }
-        for (std::size_t i = 0; i < list->size() && i < m_spec.shown; ++i) {
-            const ListLine line = m_spec.line((*list)[i]);
+        for (const nlohmann::json &entry : *reports) {
             auto *row = new QWidget(this);
-            row->setObjectName(m_spec.objectName + u"Row"_s);
+            row->setObjectName(u"LatestReportRow"_s);
             auto *lines = new QVBoxLayout(row);
             lines->setContentsMargins(0, 0, 0, 0);
             lines->setSpacing(2);
-            lines->addWidget(look::textLabel(line.text, look::font(15, QFont::Medium), look::OnSurface, row));
-            if (!line.detail.isEmpty())
-                lines->addWidget(look::textLabel(line.detail, look::font(13), line.detailColour, row));
+            lines->addWidget(look::textLabel(reportLine(entry), look::font(15, QFont::Medium), look::OnSurface, row));
+            QString detail = text(entry, "staff_name");
+            const QDateTime created = QDateTime::fromString(text(entry, "created_at"), Qt::ISODateWithMs);
+            if (created.isValid())
+                detail += u" · "_s + QLocale().toString(created, QLocale::ShortFormat);
+            if (text(entry, "deletion_status") == u"pending_deletion")
+                detail += u" · "_s + m_t->translate(u"analyticsInterim.pendingDeletion"_s);
+            lines->addWidget(look::textLabel(detail, look::font(13), look::Muted, row));
             m_rows->addWidget(row);
         }
     }
@@ -159,122 +128,16 @@ private:
     void addNote(const QString &note)
     {
         QLabel *label = look::textLabel(note, look::font(14), look::Muted, this);
-        label->setObjectName(m_spec.objectName + u"Note"_s);
+        label->setObjectName(u"LatestReportsNote"_s);
         m_rows->addWidget(label);
     }
 
+    static constexpr qint64 kShown = 5;
     std::shared_ptr<const locale::Translations> m_t;
-    ListSpec m_spec;
     QPointer<dashboard::DashboardDataStore> m_store;
     const farm::FarmDataStore &m_farmData;
-    dashboard::DashboardRequest m_request;
-    dashboard::RequestInputs m_readInputs;
-    QString m_key;
     QVBoxLayout *m_rows = nullptr;
 };
-
-QString localTime(const nlohmann::json &entry, const char *key)
-{
-    const QDateTime at = QDateTime::fromString(text(entry, key), Qt::ISODateWithMs);
-    return at.isValid() ? QLocale().toString(at.toLocalTime(), QLocale::ShortFormat) : QString();
-}
-
-/// The newest reports: "Feed · Pen 1A1 · 12.0 kg", its reporter and time.
-ListSpec latestReports(const std::shared_ptr<const locale::Translations> &t)
-{
-    return {u"LatestReports"_s, u"analyticsInterim.latestReports"_s, u"analyticsInterim.noReports"_s,
-            [](qint64 farmId, const dashboard::DashboardDataStore &) {
-                return dashboard::toRequest(dashboard::RequestDataReportsData{farmId, 5, u"analytics_tab"_s});
-            },
-            [t](const nlohmann::json &entry) {
-                QString detail = text(entry, "staff_name");
-                if (const QString at = localTime(entry, "created_at"); !at.isEmpty())
-                    detail += u" · "_s + at;
-                if (text(entry, "deletion_status") == u"pending_deletion")
-                    detail += u" · "_s + t->translate(u"analyticsInterim.pendingDeletion"_s);
-                return ListLine{reportLine(entry), detail};
-            }};
-}
-
-QString number(const nlohmann::json &entry, const char *key, int decimals)
-{
-    const auto it = entry.find(key);
-    const double v = it != entry.end() && it->is_number() ? it->get<double>() : 0.0;
-    return QLocale().toString(v, 'f', decimals);
-}
-
-/// The latest sales: "Eggs · 60 · 15.00 USD · partially_paid" and the buyer, the time and the report's hours left.
-ListSpec produceSales(const std::shared_ptr<const locale::Translations> &t)
-{
-    return {u"ProduceSales"_s, u"analyticsInterim.produceSales"_s, u"analyticsInterim.noSales"_s,
-            [](qint64 farmId, const dashboard::DashboardDataStore &) {
-                return dashboard::toRequest(dashboard::RequestProduceSalesData{.farmId = farmId, .limit = 5,
-                                                                               .source = u"analytics_tab"_s});
-            },
-            [t](const nlohmann::json &entry) {
-                const QString amount = number(entry, "total_amount", 2) + u' ' + text(entry, "currency_code");
-                const QString line = QStringList{text(entry, "produce_type_name"), number(entry, "quantity", 0), amount,
-                                                 text(entry, "payment_status")}
-                                         .join(u" · "_s);
-                QStringList detail{text(entry, "buyer_name"), localTime(entry, "sale_time")};
-                if (const auto hours = entry.find("hours_remaining"); hours != entry.end() && hours->is_number())
-                    detail << t->translate(u"analyticsInterim.hoursLeft"_s, {{u"hours"_s, hours->get<qint64>()}});
-                detail.removeAll(QString());
-                return ListLine{line, detail.join(u" · "_s)};
-            }};
-}
-
-/// The latest visits: "Dr. Wambui Kariuki · Veterinarian" and the status, day and purpose.
-ListSpec farmVisits(const std::shared_ptr<const locale::Translations> &t)
-{
-    return {u"FarmVisits"_s, u"analyticsInterim.farmVisits"_s, u"analyticsInterim.noVisits"_s,
-            [](qint64 farmId, const dashboard::DashboardDataStore &store) {
-                return dashboard::toRequest(dashboard::RequestFarmVisitData{farmId, 6, u"analytics_tab"_s},
-                                            store.requestContext());
-            },
-            [t](const nlohmann::json &entry) {
-                const QString status = text(entry, "status");
-                const QDate day = QDateTime::fromString(text(entry, "visitDate"), Qt::ISODateWithMs).date();
-                const QString statusKey = status == u"Completed"   ? u"analyticsInterim.visitCompleted"_s
-                                          : status == u"Scheduled" ? u"analyticsInterim.visitScheduled"_s
-                                                                   : u"analyticsInterim.visitInProgress"_s;
-                QStringList detail{t->translate(statusKey),
-                                   QLocale().toString(day, QLocale::ShortFormat), text(entry, "purpose")};
-                if (const auto minutes = entry.find("duration"); minutes != entry.end() && minutes->is_number())
-                    detail << t->translate(u"analyticsInterim.minutes"_s, {{u"minutes"_s, minutes->get<qint64>()}});
-                const QColor colour = status == u"Completed"  ? look::Green
-                                      : status == u"Scheduled" ? look::Amber
-                                                               : look::Orange;
-                return ListLine{text(entry, "visitorName") + u" · "_s + text(entry, "visitorType"),
-                                detail.join(u" · "_s), colour};
-            },
-            6};
-}
-
-/// The newest stock: "Layer Mash · 120.0 kg · Feed Store" and its level and expiry.
-ListSpec stock(const std::shared_ptr<const locale::Translations> &t)
-{
-    return {u"Stock"_s, u"analyticsInterim.stock"_s, u"analyticsInterim.noStock"_s,
-            [](qint64 farmId, const dashboard::DashboardDataStore &) {
-                return dashboard::toRequest(dashboard::RequestInventoryInfoData{farmId, 50, u"analytics_tab"_s});
-            },
-            [t](const nlohmann::json &entry) {
-                QStringList line{text(entry, "itemName"), text(entry, "quantityFormatted"), text(entry, "location")};
-                line.removeAll(QString());
-                const QString level = text(entry, "status");
-                const QString levelKey = level == u"High"     ? u"analyticsInterim.stockHigh"_s
-                                         : level == u"Medium" ? u"analyticsInterim.stockMedium"_s
-                                                              : u"analyticsInterim.stockLow"_s;
-                QStringList detail{t->translate(levelKey)};
-                const QDate expiry = QDateTime::fromString(text(entry, "expiryDate"), Qt::ISODateWithMs).date();
-                if (expiry.isValid())
-                    detail << t->translate(u"analyticsInterim.expires"_s,
-                                            {{u"date"_s, QLocale().toString(expiry, QLocale::ShortFormat)}});
-                const QColor colour = level == u"High" ? look::Green : level == u"Medium" ? look::Amber : look::Red;
-                return ListLine{line.join(u" · "_s), detail.join(u" · "_s), colour};
-            },
-            12};
-}
 
 /// The farm dashboard's eight figures, today against yesterday, asked again whenever the farm data changes.
 class TodayFiguresSection final : public QFrame {
@@ -417,9 +280,7 @@ QWidget *makeAnalyticsTab(AppServices &services, AppSession &session)
     column->addWidget(look::textLabel(t->translate(u"analyticsInterim.title"_s),
                                       look::textFont(look::TextStyle::Headline), look::OnSurface, content));
     column->addWidget(new TodayFiguresSection(t, *store, source->store(), content));
-    column->addWidget(makeTrendsSection(t, *store, source->store(), content));
-    for (ListSpec spec : {produceSales(t), farmVisits(t), stock(t), latestReports(t)})
-        column->addWidget(new ListSection(t, std::move(spec), *store, source->store(), content));
+    column->addWidget(new LatestReportsSection(t, *store, source->store(), content));
     column->addStretch(1);
     return page;
 }
