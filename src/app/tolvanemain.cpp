@@ -23,13 +23,15 @@ using namespace tolvane::locale;
     options.server = engine.options().server;
     options.clock = &engine.clock();
     options.webViews = engine.webViewFactory();
-    options.outsideBase = engine.options().outsideBase;
+    // Read from the engine, not from `options`: the options are moved into the services below.
+    const std::optional<QUrl> outsideBase = engine.options().outsideBase;
+    options.outsideBase = outsideBase;
     // The full sync opens the switch-farm dialog of the application on screen for a user with many farms.
     auto *farmSelection = new ShownFarmSelection;
     options.syncEngines = tolvane::sync::sessionSyncFactory(tolvane::db::FarmDatabase::shared(), farmSelection);
     auto services = std::make_unique<AppServices>(engine.channels(), std::move(options));
-    if (options.outsideBase)
-        setOutsideServices(*services, tolvane::net::OutsideServices::under(*options.outsideBase));
+    if (outsideBase)
+        setOutsideServices(*services, tolvane::net::OutsideServices::under(*outsideBase));
     services->start();
     ShellHooks hooks = featureHooks(*services);
     AppServices *servicesOfRoot = services.get();
