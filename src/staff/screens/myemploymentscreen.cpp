@@ -18,6 +18,8 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace tolvane::staff {
@@ -37,6 +39,32 @@ QString workerStatusLabel(const StaffScreenServices &services, const QString &st
 const char *initiatorOf(MyEmploymentScreen::Tab tab)
 {
     return tab == MyEmploymentScreen::ReceivedOffers ? "employer" : "employee";
+}
+
+/// A request card of the worker's lists and the column its rows go in: the icon, the two texts and the
+/// status chip, the same for offers and applications.
+std::pair<engine::TapFrame *, QVBoxLayout *> requestCard(const StaffScreenServices &services, const QString &name,
+                                                         const QString &icon, const QColor &colour,
+                                                         const QString &title, const QString &subtitle,
+                                                         const QString &status)
+{
+    auto *card = new engine::TapFrame;
+    card->setObjectName(name);
+    card->setCursor(Qt::PointingHandCursor);
+    card->setStyleSheet(u"QFrame#%1 { background: %2; border-radius: 12px; }"_s.arg(name, look::Card.name()));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 12, 14, 12);
+    auto *top = new QHBoxLayout;
+    top->addWidget(widgets::roundIcon(icon, colour, 42, card));
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(look::textLabel(title, look::font(15, QFont::Bold), look::OnSurface, card));
+    texts->addWidget(look::textLabel(subtitle, look::font(13), look::Muted, card));
+    top->addLayout(texts, 1);
+    QLabel *chip = widgets::pill(workerStatusLabel(services, status), widgets::statusColour(status), card);
+    chip->setObjectName(u"StatusChip"_s);
+    top->addWidget(chip, 0, Qt::AlignTop);
+    column->addLayout(top);
+    return {card, column};
 }
 
 } // namespace
@@ -227,25 +255,10 @@ QWidget *MyEmploymentScreen::offerCard(const nlohmann::json &request, bool busy)
 {
     const StaffScreenServices &s = *m_services;
     const QString status = requestStatus(request);
-    auto *card = new engine::TapFrame;
-    card->setObjectName(u"OfferCard"_s);
-    card->setCursor(Qt::PointingHandCursor);
-    card->setStyleSheet(u"QFrame#OfferCard { background: %1; border-radius: 12px; }"_s.arg(look::Card.name()));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 12, 14, 12);
-    auto *top = new QHBoxLayout;
-    top->addWidget(widgets::roundIcon(u"business"_s, look::Primary, 42, card));
-    auto *texts = new QVBoxLayout;
-    texts->addWidget(look::textLabel(textOr(request, "farm_name", u"Unknown Farm"_s), look::font(15, QFont::Bold),
-                                     look::OnSurface, card));
-    texts->addWidget(look::textLabel(s.tr(u"myEmployment.receivedOffers.offeredRole"_s,
-                                          {{u"role"_s, textOr(request, "offered_role", u"Worker"_s)}}),
-                                     look::font(13), look::Muted, card));
-    top->addLayout(texts, 1);
-    QLabel *chip = widgets::pill(workerStatusLabel(s, status), widgets::statusColour(status), card);
-    chip->setObjectName(u"StatusChip"_s);
-    top->addWidget(chip, 0, Qt::AlignTop);
-    column->addLayout(top);
+    const auto [card, column] = requestCard(
+        s, u"OfferCard"_s, u"business"_s, look::Primary, textOr(request, "farm_name", u"Unknown Farm"_s),
+        s.tr(u"myEmployment.receivedOffers.offeredRole"_s, {{u"role"_s, textOr(request, "offered_role", u"Worker"_s)}}),
+        status);
     auto *salary = new QHBoxLayout;
     salary->addWidget(look::iconLabel(u"payments"_s, 16, look::Muted, card));
     salary->addWidget(look::textLabel(s.tr(u"myEmployment.receivedOffers.offeredSalary"_s,
@@ -295,24 +308,10 @@ QWidget *MyEmploymentScreen::applicationCard(const nlohmann::json &request, bool
 {
     const StaffScreenServices &s = *m_services;
     const QString status = requestStatus(request);
-    auto *card = new engine::TapFrame;
-    card->setObjectName(u"ApplicationCard"_s);
-    card->setCursor(Qt::PointingHandCursor);
-    card->setStyleSheet(u"QFrame#ApplicationCard { background: %1; border-radius: 12px; }"_s.arg(look::Card.name()));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 12, 14, 12);
-    auto *top = new QHBoxLayout;
-    top->addWidget(widgets::roundIcon(u"send"_s, look::Orange, 42, card));
-    auto *texts = new QVBoxLayout;
-    texts->addWidget(look::textLabel(s.tr(u"myEmployment.myApplications.appliedTo"_s,
-                                          {{u"farmName"_s, textOr(request, "farm_name", u"Unknown Farm"_s)}}),
-                                     look::font(15, QFont::Bold), look::OnSurface, card));
-    texts->addWidget(look::textLabel(textOr(request, "offered_role", u"Worker"_s), look::font(13), look::Muted, card));
-    top->addLayout(texts, 1);
-    QLabel *chip = widgets::pill(workerStatusLabel(s, status), widgets::statusColour(status), card);
-    chip->setObjectName(u"StatusChip"_s);
-    top->addWidget(chip, 0, Qt::AlignTop);
-    column->addLayout(top);
+    const auto [card, column] = requestCard(
+        s, u"ApplicationCard"_s, u"send"_s, look::Orange,
+        s.tr(u"myEmployment.myApplications.appliedTo"_s, {{u"farmName"_s, textOr(request, "farm_name", u"Unknown Farm"_s)}}),
+        textOr(request, "offered_role", u"Worker"_s), status);
     if (status == u"pending"_s) {
         QPushButton *withdraw = widgets::button(s.tr(u"myEmployment.myApplications.withdrawApplication"_s), look::Orange,
                                                 false, card);
