@@ -5,6 +5,7 @@
 // --scale=N sizes the farm (10 by default; the suite runs --scale=1), --rounds=N the alternating rounds of the
 // summary (9 by default). Google Benchmark's own options pass through.
 
+#include "dashboardlists.h"
 #include "signedinowner.h"
 #include "dashboard/data/dashboarddatastore.h"
 #include "dashboard/data/dashboardjobs.h"
@@ -180,19 +181,8 @@ void BM_RecentReportsBareSelect(benchmark::State &state)
 BENCHMARK(BM_RecentReportsJob)->Arg(5)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_RecentReportsBareSelect)->Arg(5)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-template<typename Fn>
-double secondsOf(Fn &&fn)
-{
-    const auto start = std::chrono::steady_clock::now();
-    fn();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::median;
+using bench::secondsOf;
 
 /// 20 identical requests inside 100 ms through a store: how many jobs start, and how long until the value.
 struct Burst {
@@ -254,6 +244,7 @@ int main(int argc, char **argv)
     }
     int restCount = int(rest.size());
     benchFarm(); // build the farm before any timing
+    bench::registerListBenchmarks(benchFarm().options());
     benchmark::Initialize(&restCount, rest.data());
     benchmark::RunSpecifiedBenchmarks();
 
@@ -276,6 +267,7 @@ int main(int argc, char **argv)
                 median(fullJob) * 1000, median(fullBare) * 1000);
     std::printf("farm dashboard (8 figures):      job %.1f ms, bare SELECT %.2f ms (aim: job at most 4x)\n",
                 median(farmJob) * 1000, median(farmBare) * 1000);
+    bench::printListSummary(g_rounds);
     std::printf("20 identical requests:           %llu job(s) started (aim: 1), value after %.1f ms\n",
                 static_cast<unsigned long long>(burst.jobs), burst.seconds * 1000);
     return burst.jobs == 1 ? 0 : 1;

@@ -136,6 +136,36 @@ qint64 catalogueType(const char *category, const char *name)
     return baseTypeId(category, name).value_or(0);
 }
 
+/// A type of the base catalogue the generated rows cannot do without.
+qint64 requiredType(const char *category, const std::string &name)
+{
+    if (const std::optional<qint64> id = baseTypeId(category, name))
+        return *id;
+    throw std::logic_error("the base type catalogue lacks " + name);
+}
+
+/// The catalogue's type ids the generated rows refer to, looked up once for the whole farm.
+struct CatalogueIds {
+    qint64 coopScope = requiredType("scope_type", "Coop");
+    qint64 buildingScope = requiredType("scope_type", "Building");
+    qint64 feed = requiredType("feed_type", "Layer Mash");
+    qint64 eggs = requiredType("produce_type", "Eggs");
+    qint64 vaccine = requiredType("item_type", "Vaccine");
+    qint64 feeding = requiredType("activity_type", "Feeding");
+    qint64 disease = requiredType("mortality_cause_type", "Disease");
+    std::array<qint64, 3> payment{requiredType("payment_status", "fully_paid"),
+                                  requiredType("payment_status", "partially_paid"),
+                                  requiredType("payment_status", "unpaid")};
+    qint64 usd = requiredType("currency_type", "USD");
+    qint64 eur = requiredType("currency_type", "EUR");
+    qint64 cash = requiredType("payment_method_type", "Cash");
+    qint64 bank = requiredType("payment_method_type", "Bank Transfer");
+    std::array<qint64, 3> expenseCategories{requiredType("transaction_category", "Feed"),
+                                            requiredType("transaction_category", "Veterinary"),
+                                            requiredType("transaction_category", "Labour")};
+    qint64 salesCategory = requiredType("transaction_category", "Sales");
+};
+
 /// The report wizard's map of report number `n` of a day: each kind in turn, about a real place of the farm.
 std::string wizardReport(Dice &dice, qint64 n, const DashboardPlaces &places, qint64 saleId)
 {
@@ -188,17 +218,11 @@ std::string wizardReport(Dice &dice, qint64 n, const DashboardPlaces &places, qi
 /// kind, per-coop and per-animal weights, sales, visits, stock and its movements, and daily activities with
 /// their completions. Staff 3 (a worker) reports; staff 5 (sales) sells.
 void addDashboardTables(FarmWriter &w, Dice &dice, const FarmShape &shape, qint64 firstDay, qint64 lastDay,
-                        const DashboardPlaces &places)
+                        const DashboardPlaces &places, const CatalogueIds &ids)
 {
-    const qint64 coopScope = catalogueType("scope_type", "Coop");
-    const qint64 buildingScope = catalogueType("scope_type", "Building");
-    const qint64 feed = catalogueType("feed_type", "Layer Mash");
-    const qint64 eggs = catalogueType("produce_type", "Eggs");
-    const std::array<qint64, 3> payment{catalogueType("payment_status", "fully_paid"),
-                                        catalogueType("payment_status", "partially_paid"),
-                                        catalogueType("payment_status", "unpaid")};
-    const qint64 vaccine = catalogueType("item_type", "Vaccine");
-    const qint64 feeding = catalogueType("activity_type", "Feeding");
+    const qint64 coopScope = ids.coopScope, buildingScope = ids.buildingScope, feed = ids.feed, eggs = ids.eggs;
+    const qint64 vaccine = ids.vaccine, feeding = ids.feeding;
+    const std::array<qint64, 3> &payment = ids.payment;
     const auto quantities = [](auto *list, qint64 key, double amount) {
         auto *entry = list->Add();
         entry->set_key(key);
@@ -410,11 +434,8 @@ std::vector<GeneratedRow> generateFarm(qint64 farmId, const std::string &ownerUs
 
     for (const CatalogueType &entry : baseTypeCatalogue())
         fillBaseType(w.add<Type>("types"), entry, w.nextId("types"));
-    const auto type = [](const char *category, const std::string &name) {
-        if (const std::optional<qint64> id = baseTypeId(category, name))
-            return *id;
-        throw std::logic_error("the base type catalogue lacks " + name);
-    };
+    const auto type = &requiredType;
+    const CatalogueIds ids;
     std::map<std::string, qint64> scopeTypes;
     for (const char *scope : {"Farm", "Building", "Section", "Coop", "Flock", "Animal"})
         scopeTypes[scope] = type("scope_type", scope);
@@ -426,17 +447,9 @@ std::vector<GeneratedRow> generateFarm(qint64 farmId, const std::string &ownerUs
         animalTypes[k] = type("animal_type", kKinds[k].animalType);
         produceTypes[kKinds[k].produce] = type("produce_type", kKinds[k].produce);
     }
-    const qint64 usd = type("currency_type", "USD");
-    const qint64 eur = type("currency_type", "EUR");
-    const qint64 cash = type("payment_method_type", "Cash");
-    const qint64 bank = type("payment_method_type", "Bank Transfer");
-    const std::array<qint64, 3> expenseCategories{type("transaction_category", "Feed"),
-                                                  type("transaction_category", "Veterinary"),
-                                                  type("transaction_category", "Labour")};
-    const qint64 salesCategory = type("transaction_category", "Sales");
-    const qint64 feed = type("feed_type", "Layer Mash");
-    const qint64 disease = type("mortality_cause_type", "Disease");
-    const qint64 feedingReport = type("activity_type", "Feeding");
+    const qint64 usd = ids.usd, eur = ids.eur, cash = ids.cash, bank = ids.bank, salesCategory = ids.salesCategory;
+    const std::array<qint64, 3> &expenseCategories = ids.expenseCategories;
+    const qint64 feed = ids.feed, disease = ids.disease, feedingReport = ids.feeding;
     farm.set_primary_produce_id(produceTypes.begin()->second);
     farm.set_currency_id(usd);
     setBaseUnits(farm);
@@ -665,7 +678,7 @@ std::vector<GeneratedRow> generateFarm(qint64 farmId, const std::string &ownerUs
         places.flocks.push_back(f.id);
         places.animals.insert(places.animals.end(), f.animals.begin(), f.animals.end());
     }
-    addDashboardTables(w, dice, shape, firstDay, lastDay, places);
+    addDashboardTables(w, dice, shape, firstDay, lastDay, places, ids);
     return w.take();
 }
 

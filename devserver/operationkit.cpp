@@ -23,6 +23,13 @@ qint64 rowStamp()
     return QDateTime::currentSecsSinceEpoch() - StampEpoch;
 }
 
+qint64 packedLocalTime(qint64 dayNumber, qint64 secondOfDay)
+{
+    const QDate first(2020, 1, 1);
+    const QDateTime at(first.addDays(dayNumber), QTime(0, 0).addSecs(int(std::clamp<qint64>(secondOfDay, 0, 86399))));
+    return std::max<qint64>(QDateTime(first, QTime(0, 0)).secsTo(at), 0) * 10000 + 1000;
+}
+
 Refusal::Refusal(Status status, const QString &message)
     : std::runtime_error(message.toStdString()), m_response(Response::failure(status, message))
 {

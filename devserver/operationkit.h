@@ -46,6 +46,9 @@ namespace ops {
 
 /// A row stamp for now: seconds since 2020-01-01 00:00 UTC, as the client's tables and the generated farms count.
 qint64 rowStamp();
+/// A packed local time as the client stores a sale's time: whole seconds from 2020-01-01 00:00 local time to
+/// `secondOfDay` into day `dayNumber`, times 10000, plus 1000 (no minutes added).
+qint64 packedLocalTime(qint64 dayNumber, qint64 secondOfDay);
 
 /// A request an operation route turns down, with the response that says why.
 class Refusal : public std::runtime_error

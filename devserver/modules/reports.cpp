@@ -931,9 +931,9 @@ std::optional<Inventory> stockOf(const Report &report, qint64 produceTypeId)
     return std::nullopt;
 }
 
-/// Books `amount` as income on the farm's default account (the first active one without a default); nothing
-/// when the farm keeps no account.
-void bookIncome(Report &report, ops::Reply &reply, double amount, const std::string &description)
+/// Books `amount` as income on the farm's default account (the first active one without a default) and gives
+/// the transaction's id; nothing when the farm keeps no account.
+std::optional<qint64> bookIncome(Report &report, ops::Reply &reply, double amount, const std::string &description)
 {
     std::vector<Account> accounts = ops::readRows<Account>(report.store(), report.farmId(), "accounts");
     Account *target = nullptr;
@@ -941,7 +941,7 @@ void bookIncome(Report &report, ops::Reply &reply, double amount, const std::str
         if (a.is_active() && (a.is_default() || !target))
             target = &a;
     if (!target)
-        return;
+        return std::nullopt;
     Transaction t;
     const qint64 id = report.nextId("transactions");
     t.set_transaction_id(id);
@@ -961,6 +961,7 @@ void bookIncome(Report &report, ops::Reply &reply, double amount, const std::str
     reply.write("transactions", {&t});
     reply.write("accounts", {target});
     report.createdRow("transactions", id);
+    return id;
 }
 
 /// A sale from stock, a remittance on an earlier sale, or a collection into stock.
@@ -1040,7 +1041,7 @@ Response produceSales(DevServer &server, const Request &request)
     const qint64 saleId = report.nextId("produce_sales");
     sale.set_sale_id(saleId);
     sale.set_sale_date(report.day);
-    sale.set_sale_time(report.time);
+    sale.set_sale_time(ops::packedLocalTime(report.day, report.time)); // the client stores a packed local time
     sale.set_produce_type_id(*produce);
     sale.set_sale_quantity(quantity);
     sale.set_seller_staff_id(report.reportedBy);
@@ -1055,11 +1056,14 @@ Response produceSales(DevServer &server, const Request &request)
     stock->set_quantity(stock->quantity() - qint64(std::llround(quantity)));
     report.changedStock(*stock, -qint64(std::llround(quantity)));
     stock->set_updated_at(stamp());
+    // The booking comes first, so that the sale names its transaction (its currency is that account's).
+    if (booking && paid > 0) {
+        if (const std::optional<qint64> booked = bookIncome(report, reply, paid, "Produce sale " + std::to_string(saleId)))
+            sale.add_transaction_ids(*booked);
+    }
     reply.write("produce_sales", {&sale});
     reply.write("inventory", {&*stock});
     report.createdRow("produce_sales", saleId);
-    if (booking && paid > 0)
-        bookIncome(report, reply, paid, "Produce sale " + std::to_string(saleId));
     reply.set("flowType", "sales");
     return finish(report, reply, u"Produce sale recorded"_s,
                   json{{"reportType", "ProduceSale"}, {"saleId", saleId}});
@@ -1363,7 +1367,7 @@ void seedDemoSales(DevServer &server)
         const qint64 saleId = store->nextId(Farm, "produce_sales");
         sale.set_sale_id(saleId);
         sale.set_sale_date(today - s.daysAgo);
-        sale.set_sale_time(9 * 3600 + s.daysAgo * 1800);
+        sale.set_sale_time(ops::packedLocalTime(today - s.daysAgo, 9 * 3600 + s.daysAgo * 1800));
         sale.set_produce_type_id(s.produce->type_id());
         sale.set_sale_quantity(s.quantity);
         sale.set_seller_staff_id(1);
@@ -1386,7 +1390,7 @@ void seedDemoSales(DevServer &server)
                                      .dump());
         report.set_affected_rows_json(json{{"produce_sales", {saleId}}}.dump());
         report.set_report_date(today - s.daysAgo);
-        report.set_report_time(sale.sale_time());
+        report.set_report_time(9 * 3600 + s.daysAgo * 1800);
         report.set_farm_id(Farm);
         report.set_created_at(sale.created_at());
         report.set_updated_at(sale.created_at());

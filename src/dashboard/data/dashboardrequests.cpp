@@ -2,7 +2,11 @@
 
 #include "dashboard/data/dashboarddatastore.h"
 #include "dashboard/data/farmdashboard.h"
+#include "dashboard/data/farmvisits.h"
+#include "dashboard/data/inventoryinfo.h"
+#include "dashboard/data/producesales.h"
 #include "dashboard/data/recentdatareports.h"
+#include "dashboard/data/trends.h"
 
 #include <algorithm>
 
@@ -14,6 +18,13 @@ void registerRequestEvents(DashboardDataStore &store)
 {
     store.registerRequestEvent<RequestDataReportsData>();
     store.registerRequestEvent<RequestFarmDashboardData>();
+    store.registerRequestEvent<RequestProduceSalesData>();
+    store.registerRequestEvent<RequestFarmVisitData>();
+    store.registerRequestEvent<RequestAllFarmVisitData>();
+    store.registerRequestEvent<RequestInventoryInfoData>();
+    store.registerRequestEvent<RequestFeedWeightTrendData>();
+    store.registerRequestEvent<RequestProductionTrendChartData>();
+    store.registerRequestEvent<RequestHealthTrendChartData>();
 }
 
 const RequestSpec &dataReportsSpec()

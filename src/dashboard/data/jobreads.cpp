@@ -1,5 +1,7 @@
 #include "dashboard/data/jobreads.h"
 
+#include "dashboard/data/logging.h"
+
 #include <cmath>
 
 namespace tolvane::dashboard {
@@ -35,6 +37,32 @@ QHash<qint64, QString> readNamesById(db::FarmDatabase &database, std::string_vie
             names.insert(*id, *name);
     }
     return names;
+}
+
+std::optional<qint64> rowInteger(const db::sql::Row &row, std::size_t column)
+{
+    const qint64 *v = row.at(column).integer();
+    return v ? std::optional<qint64>(*v) : std::nullopt;
+}
+
+std::optional<double> rowNumber(const db::sql::Row &row, std::size_t column)
+{
+    if (const double *v = row.at(column).real())
+        return std::isfinite(*v) ? std::optional<double>(*v) : std::nullopt;
+    if (const qint64 *v = row.at(column).integer())
+        return double(*v);
+    return std::nullopt;
+}
+
+std::optional<QString> rowText(const db::sql::Row &row, std::size_t column)
+{
+    const QString *v = row.at(column).text();
+    return v ? std::optional<QString>(*v) : std::nullopt;
+}
+
+void logJobFailure(const char *job, const std::exception &e)
+{
+    qCWarning(lcDashboard) << job << "read failed, giving its empty result:" << e.what();
 }
 
 std::optional<qint64> jsonInteger(const nlohmann::json &object, const char *key)

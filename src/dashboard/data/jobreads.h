@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -35,6 +36,28 @@ std::optional<QString> jsonText(const nlohmann::json &object, const char *key);
 std::optional<double> jsonNumber(const nlohmann::json &object, const char *key);
 /// The number of entries of the list `object[key]`; none when it is not a list.
 std::optional<qint64> jsonListLength(const nlohmann::json &object, const char *key);
+
+/// Typed reads of one column of a result row: none for null or another type. `rowNumber` takes integers too.
+std::optional<qint64> rowInteger(const db::sql::Row &row, std::size_t column);
+std::optional<double> rowNumber(const db::sql::Row &row, std::size_t column);
+std::optional<QString> rowText(const db::sql::Row &row, std::size_t column);
+
+void logJobFailure(const char *job, const std::exception &e);
+
+/// What the list and map jobs give when one of their reads fails: `empty`, logged. A cancelled job still
+/// fails (its result is void anyway, and the store must not take the empty value for a computed one).
+template<typename Fn>
+nlohmann::json emptyOnFailure(const std::atomic_bool &cancelled, const char *job, nlohmann::json empty, Fn &&fn)
+{
+    try {
+        return fn();
+    } catch (const std::exception &e) {
+        if (cancelled.load())
+            throw;
+        logJobFailure(job, e);
+        return empty;
+    }
+}
 
 /// A value as a JSON value: null for none.
 template<typename T>

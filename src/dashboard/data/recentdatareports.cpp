@@ -32,18 +32,6 @@ struct StoredReport {
     nlohmann::json json; ///< the decoded raw JSON; an empty object when there is none or it is not an object
 };
 
-std::optional<qint64> integerAt(const db::sql::Row &row, std::size_t i)
-{
-    const qint64 *v = row.at(i).integer();
-    return v ? std::optional<qint64>(*v) : std::nullopt;
-}
-
-std::optional<QString> textAt(const db::sql::Row &row, std::size_t i)
-{
-    const QString *v = row.at(i).text();
-    return v ? std::optional<QString>(*v) : std::nullopt;
-}
-
 std::vector<StoredReport> readReports(db::FarmDatabase &database, const RecentReportsQuery &query, qint64 cutoff)
 {
     // Served by local_data_reports_by_created: the window is a range of the index, read backwards.
@@ -59,16 +47,16 @@ std::vector<StoredReport> readReports(db::FarmDatabase &database, const RecentRe
     out.reserve(rows.size());
     for (const db::sql::Row &row : rows) {
         StoredReport r;
-        r.reportId = integerAt(row, 0).value_or(0);
-        r.reportTypeId = integerAt(row, 1).value_or(0);
-        r.staffId = integerAt(row, 2);
-        r.rawJson = textAt(row, 3);
-        r.reportDate = integerAt(row, 4);
-        r.reportTime = integerAt(row, 5);
-        r.deletionStatus = textAt(row, 6);
-        r.deletionError = textAt(row, 7);
-        r.createdAt = integerAt(row, 8);
-        r.updatedAt = integerAt(row, 9);
+        r.reportId = rowInteger(row, 0).value_or(0);
+        r.reportTypeId = rowInteger(row, 1).value_or(0);
+        r.staffId = rowInteger(row, 2);
+        r.rawJson = rowText(row, 3);
+        r.reportDate = rowInteger(row, 4);
+        r.reportTime = rowInteger(row, 5);
+        r.deletionStatus = rowText(row, 6);
+        r.deletionError = rowText(row, 7);
+        r.createdAt = rowInteger(row, 8);
+        r.updatedAt = rowInteger(row, 9);
         r.json = nlohmann::json::object();
         if (r.rawJson && !r.rawJson->isEmpty()) {
             nlohmann::json parsed = nlohmann::json::parse(r.rawJson->toStdString(), nullptr, false);

@@ -1,0 +1,206 @@
+// What the demo farm's trend charts draw: about 400 days of each coop's daily feed, water, eggs and weights, a
+// weekly weighing of the layer flock, and the health round of every day with the illnesses and deaths of the
+// rainy seasons (March to May and October to December) above those of the dry months. At each start the days
+// up to today are added where the farm has no row yet (idempotent by day: a coop's day, a weighing or a health
+// day already there, the user's own included, is never rewritten). Sorts after farmdashboarddemo.cpp, which
+// adds its own coop reports of the latest days first.
+#include "devserver/accountsstore.h"
+#include "devserver/demokit.h"
+#include "devserver/devserver.h"
+#include "devserver/farmstore.h"
+#include "devserver/logging.h"
+#include "devserver/operationkit.h"
+#include "devserver/proto/animal.pb.h"
+#include "devserver/proto/animalfeedproduceweightdirect.pb.h"
+#include "devserver/proto/coop.pb.h"
+#include "devserver/proto/dailyhealthstatus.pb.h"
+#include "devserver/proto/feedproduceweightreport.pb.h"
+#include "devserver/proto/flock.pb.h"
+#include "devserver/proto/mortalityreport.pb.h"
+
+#include <QtCore/QDate>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
+#include <tuple>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::devserver::modules {
+
+namespace {
+
+constexpr qint64 DemoFarmId = 9001;
+/// The last day whose rows were added.
+const QString LastDayKey = u"trend_demo_last_day"_s;
+/// How many days back the history reaches.
+constexpr qint64 HistoryDays = 400;
+
+/// How much of the year's illness a month sees: the long rains (March to May) and the short rains (October to
+/// December) bring coccidiosis and respiratory trouble.
+constexpr std::array<double, 12> Season{0.3, 0.3, 0.7, 1.0, 0.9, 0.4, 0.3, 0.3, 0.4, 0.8, 1.0, 0.6};
+
+/// A small deterministic spread for day `day` and salt `salt`, from 0 to `range` - 1.
+qint64 spread(qint64 day, qint64 salt, qint64 range)
+{
+    quint64 x = quint64(day) * 0x9E3779B97F4A7C15ULL ^ quint64(salt) * 0xC2B2AE3D27D4EB4FULL;
+    x ^= x >> 29;
+    x *= 0xBF58476D1CE4E5B9ULL;
+    x ^= x >> 32;
+    return qint64(x % quint64(range));
+}
+
+double seasonOf(qint64 day)
+{
+    return Season[std::size_t(QDate(2020, 1, 1).addDays(day).month() - 1)];
+}
+
+void seedHistory(DevServer &server)
+{
+    FarmStore *store = demo::demoFarmStore(server, DemoFarmId);
+    if (!store)
+        return;
+    accounts::AccountsStore settings(server.database());
+    const qint64 today = demo::today();
+    const qint64 last = settings.setting(LastDayKey, QString::number(today - HistoryDays)).toLongLong();
+    if (last >= today)
+        return;
+    const qint64 first = std::max(last + 1, today - HistoryDays + 1);
+
+    const demo::FarmTypes types(*store, DemoFarmId);
+    const qint64 coopScope = types.id("scope_type", "Coop");
+    const qint64 feed = types.id("feed_type", "Layer Mash");
+    const qint64 eggs = types.id("produce_type", "Eggs");
+    const qint64 disease = types.id("mortality_cause_type", "Disease");
+
+    // What the farm already has, by day: no day of a coop, an animal or the farm is added twice.
+    std::set<std::tuple<qint64, qint64, qint64>> coopDays;
+    for (const FeedProduceWeightReport &r :
+         ops::readRows<FeedProduceWeightReport>(*store, DemoFarmId, "feed_and_produce_weight_reports"))
+        coopDays.emplace(r.scope_type_id(), r.scope_id(), r.report_date());
+    std::set<std::pair<qint64, qint64>> weighed;
+    for (const AnimalFeedProduceWeightDirect &r :
+         ops::readRows<AnimalFeedProduceWeightDirect>(*store, DemoFarmId, "animal_feed_and_produce_weight_direct"))
+        weighed.emplace(r.animal_id(), r.report_date());
+    std::set<qint64> healthDays, mortalityDays;
+    for (const DailyHealthStatus &r : ops::readRows<DailyHealthStatus>(*store, DemoFarmId, "daily_health_status"))
+        healthDays.insert(r.report_date());
+    for (const MortalityReport &r : ops::readRows<MortalityReport>(*store, DemoFarmId, "mortality_reports"))
+        mortalityDays.insert(r.mortality_date());
+
+    const std::vector<Coop> coops = ops::readRows<Coop>(*store, DemoFarmId, "coops");
+    qint64 layers = 0; // the layer hens, else the first flock
+    for (const Flock &f : ops::readRows<Flock>(*store, DemoFarmId, "flocks")) {
+        if (f.flock_name() == "Layer hens" || !layers)
+            layers = f.flock_id();
+        if (f.flock_name() == "Layer hens")
+            break;
+    }
+    std::vector<qint64> animals, layerAnimals;
+    for (const Animal &a : ops::readRows<Animal>(*store, DemoFarmId, "animals")) {
+        animals.push_back(a.animal_id());
+        if (a.flock_id() == layers)
+            layerAnimals.push_back(a.animal_id());
+    }
+
+    const qint64 stampNow = ops::rowStamp();
+    const auto stampOf = [&](qint64 day, qint64 secondOfDay) {
+        return std::min(day * 86400 + secondOfDay, stampNow);
+    };
+    qint64 reportId = store->nextId(DemoFarmId, "feed_and_produce_weight_reports");
+    std::vector<FeedProduceWeightReport> reports;
+    std::vector<AnimalFeedProduceWeightDirect> weighings;
+    std::vector<DailyHealthStatus> health;
+    std::vector<MortalityReport> deaths;
+    for (qint64 day = first; day <= today; ++day) {
+        const double season = seasonOf(day);
+        const qint64 age = day - (today - HistoryDays); // the flock grows, and eats more, over the year
+        for (const Coop &coop : coops) {
+            if (coopDays.contains({coopScope, coop.coop_id(), day}))
+                continue;
+            const qint64 salt = coop.coop_id();
+            FeedProduceWeightReport &r = reports.emplace_back();
+            r.set_report_id(reportId++);
+            r.set_report_date(day);
+            r.set_scope_type_id(coopScope);
+            r.set_scope_id(coop.coop_id());
+            auto *feedEntry = r.add_feed_quantities();
+            feedEntry->set_key(feed);
+            feedEntry->set_amount(double(4200 + 2 * age + spread(day, salt, 600))); // grams for the coop
+            r.set_feed_animal_count(6);
+            r.set_water_volume(8000 + 8 * age + qint64(1500 * (1 - season)) + spread(day, salt + 7, 900)); // mL
+            auto *eggEntry = r.add_produce_quantities();
+            eggEntry->set_key(eggs);
+            // Laying dips when the birds are unwell.
+            eggEntry->set_amount(double(22 - qint64(5 * season) + spread(day, salt + 13, 5)));
+            r.set_animal_count(6);
+            r.set_avg_weight(1500 + age + spread(day, salt + 17, 60)); // grams, whole as the wire carries it
+            r.set_report_time(8 * 3600);
+            r.set_reported_by(4);
+            r.set_farm_id(DemoFarmId);
+            r.set_created_at(stampOf(day, 8 * 3600));
+            r.set_updated_at(r.created_at());
+        }
+        // The layers are weighed on Mondays, each with the day's ration it was given.
+        if (QDate(2020, 1, 1).addDays(day).dayOfWeek() == Qt::Monday) {
+            for (const qint64 animal : layerAnimals) {
+                if (weighed.contains({animal, day}))
+                    continue;
+                AnimalFeedProduceWeightDirect &w = weighings.emplace_back();
+                w.set_animal_id(animal);
+                w.set_report_date(day);
+                auto *ration = w.add_feed_quantities();
+                ration->set_key(feed);
+                ration->set_amount(double(4500 + 2 * age) / 6 + double(spread(day, animal, 40))); // a coop's share
+                w.set_weight(double(1480 + age + spread(day, animal + 3, 120))); // grams
+                w.set_farm_id(DemoFarmId);
+                w.set_created_at(stampOf(day, 10 * 3600));
+                w.set_updated_at(w.created_at());
+            }
+        }
+        if (!healthDays.contains(day) && !animals.empty()) {
+            DailyHealthStatus &h = health.emplace_back();
+            h.set_report_date(day);
+            const qint64 ill = qint64(std::lround(season * 4)) + spread(day, 31, 3) - 1;
+            h.set_ill_animal_count(std::clamp<qint64>(ill, 0, qint64(animals.size())));
+            for (qint64 i = 0; i < h.ill_animal_count(); ++i)
+                h.add_affected_animals_ids(animals[std::size_t(spread(day, 40 + i, qint64(animals.size())))]);
+            h.set_farm_id(DemoFarmId);
+            h.set_created_at(stampOf(day, 7 * 3600));
+            h.set_updated_at(h.created_at());
+        }
+        // Now and then a death, more often in the rains.
+        if (!mortalityDays.contains(day) && !animals.empty() && spread(day, 53, 100) < qint64(4 + 10 * season)) {
+            MortalityReport &m = deaths.emplace_back();
+            m.set_mortality_date(day);
+            const qint64 count = 1 + (season > 0.8 && spread(day, 59, 3) == 0);
+            m.set_total_mortality_count(count);
+            m.set_mortality_cause_counts_json("{\"" + std::to_string(disease) + "\":" + std::to_string(count) + "}");
+            m.add_affected_animals_ids(animals[std::size_t(spread(day, 61, qint64(animals.size())))]);
+            m.set_notes("Found in the morning round");
+            m.set_reported_by(4);
+            m.set_farm_id(DemoFarmId);
+            m.set_created_at(stampOf(day, 7 * 3600));
+            m.set_updated_at(m.created_at());
+        }
+    }
+    demo::putBatch(*store, DemoFarmId, "feed_and_produce_weight_reports", reports);
+    demo::putBatch(*store, DemoFarmId, "animal_feed_and_produce_weight_direct", weighings);
+    demo::putBatch(*store, DemoFarmId, "daily_health_status", health);
+    demo::putBatch(*store, DemoFarmId, "mortality_reports", deaths);
+    settings.setSetting(LastDayKey, QString::number(today));
+    qCInfo(lcDevServer) << "demo trend history added up to day" << today << ":" << reports.size() << "coop days,"
+                        << weighings.size() << "weighings," << health.size() << "health days," << deaths.size()
+                        << "mortality days";
+}
+
+} // namespace
+
+void trenddemo(DevServer &server)
+{
+    server.setUpDatabase([&server](StateDatabase &) { seedHistory(server); });
+}
+
+} // namespace tolvane::devserver::modules

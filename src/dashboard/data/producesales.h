@@ -1,0 +1,55 @@
+#pragma once
+
+// The farm's produce sales, newest first, a page at a time: each sale with its produce's name, the currency of
+// the account it was paid into, its payment state, its seller and the data report that recorded it.
+
+#include "dashboard/data/requestspec.h"
+#include "database/farmdatabase.h"
+
+#include <QtCore/QDateTime>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace tolvane::dashboard {
+
+struct ProduceSalesQuery {
+    qint64 farmId = 0;
+    /// Clamped to 1..1000.
+    qint64 limit = 5;
+    /// Clamped to 0 and above.
+    qint64 offset = 0;
+    std::optional<qint64> produceTypeId{};
+    /// The first and last sale day (day numbers, both included); the range applies only when both are given.
+    std::optional<qint64> firstDay{};
+    std::optional<qint64> lastDay{};
+    /// The job's "now": the hours left to a sale's report count from it.
+    QDateTime now{};
+};
+
+/// The page of sale entries (keys in producesales.cpp), in a fixed number of statements whatever the page's
+/// size. Amounts are rounded to cents and carry the currency of the sale's first transaction's account ("USD"
+/// when it has none). Only lookups of this farm are used. Query errors reach the caller.
+nlohmann::json listProduceSales(db::FarmDatabase &database, const ProduceSalesQuery &query);
+
+/// The read of the reports of a page's sales (farm id, then the sale ids as a JSON list); its plan must look the
+/// sale ids up in local_data_reports_by_sale.
+QString produceSaleReportsSql();
+
+/// The produce-sales card (limit 5) and full view (pages of 20, optional produce type and day range). Every
+/// page and filter keeps its value under "produce_sales_<farm>": readers ask with their inputs.
+struct RequestProduceSalesData {
+    qint64 farmId = 0;
+    qint64 limit = 5;
+    qint64 offset = 0;
+    std::optional<qint64> produceTypeId{};
+    std::optional<QDateTime> startDate{};
+    std::optional<QDateTime> endDate{};
+    QString source{};
+};
+/// Its row: feature 908, 500 ms throttle lifted by "data_refresh", fresh skip, pages appended by "sale_id".
+const RequestSpec &produceSalesSpec();
+DashboardRequest toRequest(const RequestProduceSalesData &event);
+
+} // namespace tolvane::dashboard
