@@ -30,6 +30,7 @@ DiscardChangesDialog::DiscardChangesDialog(QWidget *parent) : QWidget(parent)
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *cancel = new QPushButton(QString::fromUtf16(AppDialogFrame::CancelLabel), this);
+    cancel->setObjectName(u"DiscardCancel"_s);
     cancel->setStyleSheet(engine::look::textButtonStyle(engine::look::Primary));
     auto *discard = new QPushButton(QString::fromUtf16(AppDialogFrame::DiscardLabel), this);
     discard->setObjectName(u"DiscardButton"_s);

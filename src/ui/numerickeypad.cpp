@@ -160,14 +160,18 @@ NumericKeypad::NumericKeypad(NumericKeypadFields fields, QWidget *parent)
     m_noticeLabel->hide();
     column->addWidget(m_noticeLabel);
 
-    // The keys.
-    auto *keys = new QGridLayout;
+    // The keys keep the phone order in a right-to-left language too: a mirrored pad would read 3 2 1.
+    auto *keyPad = new QWidget(m_body);
+    keyPad->setObjectName(u"KeypadKeys"_s);
+    keyPad->setLayoutDirection(Qt::LeftToRight);
+    auto *keys = new QGridLayout(keyPad);
+    keys->setContentsMargins(0, 0, 0, 0);
     keys->setSpacing(8);
     const QString digitStyle = u"QPushButton { background:#ffffff; color:#212121; border:none; border-radius:10px;"
                                " border-bottom:2px solid #9e9e9e; font-family:Roboto; font-size:20px;"
                                " font-weight:700; } QPushButton:pressed { background:#e0e0e0; }"_s;
     const auto addKey = [&](QChar key, int row, int col) {
-        auto *button = new QPushButton(QString(key), m_body);
+        auto *button = new QPushButton(QString(key), keyPad);
         button->setObjectName(u"Key_"_s + (key == u'.' ? u"dot"_s : QString(key)));
         button->setFocusPolicy(Qt::NoFocus);
         button->setFixedHeight(40);
@@ -180,12 +184,12 @@ NumericKeypad::NumericKeypad(NumericKeypadFields fields, QWidget *parent)
     if (m_fields.allowDecimal) {
         addKey(u'.', 3, 0);
     } else {
-        auto *slot = new QWidget(m_body);
+        auto *slot = new QWidget(keyPad);
         slot->setFixedHeight(40);
         keys->addWidget(slot, 3, 0);
     }
     addKey(u'0', 3, 1);
-    auto *backspace = new QPushButton(m_body);
+    auto *backspace = new QPushButton(keyPad);
     backspace->setObjectName(u"Key_backspace"_s);
     backspace->setFocusPolicy(Qt::NoFocus);
     backspace->setFixedHeight(40);
@@ -197,7 +201,7 @@ NumericKeypad::NumericKeypad(NumericKeypadFields fields, QWidget *parent)
     connect(backspace, &QPushButton::clicked, this, &NumericKeypad::pressBackspace);
     for (int c = 0; c < 3; ++c)
         keys->setColumnStretch(c, 1);
-    column->addLayout(keys);
+    column->addWidget(keyPad);
 
     // "Clear" and confirm.
     auto *actions = new QHBoxLayout;

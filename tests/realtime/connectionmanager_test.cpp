@@ -1,4 +1,5 @@
 #include "realtime/connectionmanager.h"
+#include "realtime/widgets/lifecycleadapter.h"
 
 #include "sessiontestkit.h"
 #include "devserver/accounts.h"
@@ -635,6 +636,19 @@ TEST_F(ConnectionManagerTest, DisposeClosesTheSessionAndReportsReconnecting)
 } // namespace
 
 namespace {
+
+TEST(LifecycleAdapterTest, AnUnfocusedDesktopWindowKeepsItsSession)
+{
+    // Moving focus to another window must not start the background drop; hiding or minimising still does.
+    const std::pair<Qt::ApplicationState, AppLifecycleState> cases[] = {
+        {Qt::ApplicationActive, AppLifecycleState::resumed},
+        {Qt::ApplicationInactive, AppLifecycleState::resumed},
+        {Qt::ApplicationHidden, AppLifecycleState::hidden},
+        {Qt::ApplicationSuspended, AppLifecycleState::paused},
+    };
+    for (const auto &[platform, expected] : cases)
+        EXPECT_EQ(realtime::LifecycleAdapter::lifecycleOf(platform), expected) << platform;
+}
 
 TEST(SessionDeviceIdTest, StaysTheSameAcrossManyReads)
 {

@@ -97,6 +97,37 @@ TEST_F(ReportWizardScreenTest, ACleaningReportIsReviewedWithItsTypeAndSentOnce)
     EXPECT_EQ(navigator->snackBarText(), u"Sanitation status created successfully"_s);
 }
 
+TEST_F(ReportWizardScreenTest, ClosingAfterAChoiceAsksBeforeDiscardingIt)
+{
+    // The close button dropped a half-filled report without a word.
+    const auto closeAndAnswer = [this](DataReportWizard *wizard, const QString &button) {
+        QTest::mouseClick(wizard->closeButton(), Qt::LeftButton);
+        QWidget *dialog = nullptr;
+        EXPECT_TRUE(test::waitUntil(
+            [&] { return (dialog = navigator->findChild<QWidget *>(u"DiscardChangesDialog"_s)) != nullptr; }));
+        if (dialog)
+            QTest::mouseClick(dialog->findChild<QPushButton *>(button), Qt::LeftButton);
+    };
+    DataReportWizard *wizard = openCleaning();
+    QPointer<DataReportWizard> guard(wizard);
+    pickCleaning(wizard);
+    ASSERT_EQ(wizard->currentStepId(), u"review"_s);
+    closeAndAnswer(wizard, u"DiscardCancel"_s);
+    test::spin(30ms);
+    ASSERT_TRUE(guard && guard->isVisible());
+    EXPECT_EQ(wizard->currentStepId(), u"review"_s);
+    closeAndAnswer(wizard, u"DiscardButton"_s);
+    ASSERT_TRUE(test::waitUntil([&guard] { return !guard || !guard->isVisible(); }));
+    EXPECT_TRUE(sent.isEmpty());
+
+    // Nothing chosen yet: the close button closes at once.
+    DataReportWizard *untouched = openCleaning();
+    QPointer<DataReportWizard> second(untouched);
+    QTest::mouseClick(untouched->closeButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&second] { return !second || !second->isVisible(); }));
+    EXPECT_EQ(navigator->findChild<QWidget *>(u"DiscardChangesDialog"_s), nullptr);
+}
+
 TEST_F(ReportWizardScreenTest, AfterTheWaitsNoticeTheButtonStaysOffUntilTheOutcome)
 {
     answer = {{"success", false}, {"message", "Coop 101 is not on this farm"}};

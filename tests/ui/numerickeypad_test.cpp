@@ -265,3 +265,24 @@ TEST_F(NumericKeypadTest, DecimalTextAndParsing)
     EXPECT_EQ(NumericKeypad::parse(u"12."_s), 12.0);
     EXPECT_EQ(NumericKeypad::parse(u""_s), std::nullopt);
 }
+
+TEST_F(NumericKeypadTest, KeysKeepThePhoneOrderRightToLeft)
+{
+    // The whole window mirrors in Arabic, but a mirrored pad would read 3 2 1 and put backspace on the left.
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    NumericKeypadFields fields;
+    fields.unit = u"kg"_s;
+    fields.allowDecimal = true;
+    NumericKeypad *pad = keypad(fields);
+    pad->resize(400, 700);
+    pad->show();
+    QApplication::processEvents();
+    const auto x = [pad](const QString &name) {
+        const auto *key = pad->findChild<QPushButton *>(name);
+        return key ? key->mapTo(pad, QPoint(0, 0)).x() : -1;
+    };
+    EXPECT_LT(x(u"Key_1"_s), x(u"Key_2"_s));
+    EXPECT_LT(x(u"Key_2"_s), x(u"Key_3"_s));
+    EXPECT_LT(x(u"Key_dot"_s), x(u"Key_backspace"_s));
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}

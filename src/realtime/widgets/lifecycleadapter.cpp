@@ -12,9 +12,10 @@ net::AppLifecycleState LifecycleAdapter::lifecycleOf(Qt::ApplicationState state)
 {
     switch (state) {
     case Qt::ApplicationActive:
-        return net::AppLifecycleState::resumed;
+    // A desktop window without focus is still on screen and in use (a second window beside it, a dialog of
+    // another program): it keeps its live session. Only a hidden or minimised window is in the background.
     case Qt::ApplicationInactive:
-        return net::AppLifecycleState::inactive;
+        return net::AppLifecycleState::resumed;
     case Qt::ApplicationHidden:
         return net::AppLifecycleState::hidden;
     case Qt::ApplicationSuspended:

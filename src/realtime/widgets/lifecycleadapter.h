@@ -11,7 +11,7 @@ namespace tolvane::realtime {
 
 class AppLifecycle;
 
-/// Feeds the platform's application states into AppLifecycle: active is resumed, inactive is inactive,
+/// Feeds the platform's application states into AppLifecycle: active and inactive (unfocused) are resumed,
 /// hidden (and a minimised main window) is hidden, suspended is paused, and quitting is detached.
 class LifecycleAdapter final : public QObject {
     Q_OBJECT

@@ -13,6 +13,7 @@
 #include "reports/reportsend.h"
 #include "reports/reportunits.h"
 #include "ui/appdialogs.h"
+#include "ui/discardchangesdialog.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QPropertyAnimation>
@@ -46,7 +47,7 @@ QToolButton *barButton(const QString &icon, const QString &tooltip, const QStrin
 } // namespace
 
 DataReportWizard::DataReportWizard(ReportScreenServices services, DataReportWizardState state, QWidget *parent)
-    : QWidget(parent), m_services(std::move(services)), m_state(std::move(state))
+    : QWidget(parent), m_services(std::move(services)), m_state(std::move(state)), m_openedStep(m_state.currentStep)
 {
     setObjectName(u"DataReportWizard"_s);
     setFocusPolicy(Qt::StrongFocus);
@@ -102,7 +103,7 @@ void DataReportWizard::buildFrame()
     titles->addWidget(m_counter);
     row->addLayout(titles, 1);
     m_close = barButton(u"close"_s, t.translate(u"buttons.close"_s), u"wizardClose"_s, bar);
-    connect(m_close, &QToolButton::clicked, this, &DataReportWizard::closeWizard);
+    connect(m_close, &QToolButton::clicked, this, [this] { requestClose(); });
     row->addWidget(m_close);
     layout->addWidget(bar);
 
@@ -199,7 +200,7 @@ void DataReportWizard::nextStep()
 void DataReportWizard::goBack()
 {
     if (!reports::goBack(m_state)) {
-        closeWizard();
+        requestClose();
         return;
     }
     showCurrentStep(-1);
@@ -223,6 +224,29 @@ void DataReportWizard::closeWizard()
     } else {
         close();
     }
+}
+
+bool DataReportWizard::hasEnteredData() const
+{
+    return m_state.currentStep != m_openedStep || (m_state.notes && !m_state.notes->trimmed().isEmpty());
+}
+
+QCoro::Task<> DataReportWizard::requestClose()
+{
+    if (m_closed || m_askingDiscard)
+        co_return;
+    if (!hasEnteredData()) {
+        closeWizard();
+        co_return;
+    }
+    m_askingDiscard = true;
+    QPointer<DataReportWizard> self(this);
+    const bool discard = co_await ui::DiscardChangesDialog::ask(this);
+    if (!self)
+        co_return;
+    m_askingDiscard = false;
+    if (discard)
+        closeWizard();
 }
 
 void DataReportWizard::keyPressEvent(QKeyEvent *event)

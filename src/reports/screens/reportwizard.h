@@ -49,6 +49,10 @@ public:
     void goBack();
     /// Closes the wizard's sheet (or page).
     void closeWizard();
+    /// The close button: closes at once while nothing was entered, else only after "Discard" is confirmed.
+    QCoro::Task<> requestClose();
+    /// The user went past the page the wizard opened on or wrote notes.
+    bool hasEnteredData() const;
 
 Q_SIGNALS:
     /// The page on show was replaced.
@@ -87,6 +91,9 @@ private:
     /// The wait's notice was shown: a late outcome no longer counts as the answer.
     bool m_waitOver = false;
     bool m_closed = false;
+    /// The discard question is on show: a second close tap asks nothing more.
+    bool m_askingDiscard = false;
+    int m_openedStep = 0;
     /// Sending the same report again (Retry after a lost reply) keeps its id, so the server stores it once.
     farm::ClientRequestIds m_requestIds;
 };

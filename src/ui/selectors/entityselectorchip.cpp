@@ -18,6 +18,12 @@ using namespace Qt::StringLiterals;
 namespace tolvane::ui {
 
 namespace {
+/// The widest a chip's name is shown, however much room it has.
+constexpr int LabelCap = 240;
+} // namespace
+
+
+namespace {
 
 constexpr char32_t kDropDownIcon = 0xE098;
 
@@ -55,12 +61,16 @@ EntitySelectorChip::EntitySelectorChip(SelectorServices services, EntitySelector
     m_label = new QLabel(this);
     m_label->setObjectName(u"entityChipLabel"_s);
     m_label->setTextFormat(Qt::PlainText);
-    m_label->setMaximumWidth(240);
+    m_label->setMaximumWidth(LabelCap);
+    // The label takes what the chip is given: a chip narrower than the name cuts it with an ellipsis instead
+    // of overflowing its pill (and, right to left, its window's edge).
+    m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_label->setFont(engine::look::font(10, QFont::Medium));
     m_label->setStyleSheet(u"color:#ffffff; background:transparent;"_s);
     row->addWidget(m_icon);
     row->addWidget(m_label, 1);
-    row->addWidget(entityGlyphLabel(kDropDownIcon, 16, engine::look::OnSurface, this));
+    m_dropDown = entityGlyphLabel(kDropDownIcon, 16, engine::look::OnSurface, this);
+    row->addWidget(m_dropDown);
     for (QLabel *part : findChildren<QLabel *>())
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
     updateLabel();
@@ -112,13 +122,43 @@ char32_t EntitySelectorChip::iconCodePoint() const
 
 void EntitySelectorChip::updateLabel()
 {
-    const QString text = label();
-    // Long names are cut rather than wrapped, so the chip keeps its pill shape.
-    m_label->setText(m_label->fontMetrics().elidedText(text, Qt::ElideRight, m_label->maximumWidth()));
-    m_label->setToolTip(text.toHtmlEscaped());
+    m_fullText = label();
+    m_label->setToolTip(m_fullText.toHtmlEscaped());
     m_icon->setText(entityGlyph(iconCodePoint()));
+    elideLabel();
+    updateGeometry();
+}
+
+void EntitySelectorChip::elideLabel()
+{
+    // Long names are cut rather than wrapped, so the chip keeps its pill shape.
+    const int room = std::min(m_label->width() > 0 && isVisible() ? m_label->width() : LabelCap, LabelCap);
+    m_label->setText(m_label->fontMetrics().elidedText(m_fullText, Qt::ElideRight, room));
+}
+
+QSize EntitySelectorChip::sizeHint() const
+{
     // A push button sizes itself by its own text; the chip's parts are in its layout.
-    setMinimumSize(layout()->sizeHint().expandedTo(QSize(0, 40)));
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = layout()->spacing();
+    const int name = std::min(m_label->fontMetrics().horizontalAdvance(m_fullText) + 2, LabelCap);
+    const int width = margins.left() + m_icon->sizeHint().width() + spacing + name + spacing
+                      + m_dropDown->sizeHint().width() + margins.right();
+    return QSize(width, std::max(40, layout()->sizeHint().height()));
+}
+
+QSize EntitySelectorChip::minimumSizeHint() const
+{
+    const QMargins margins = layout()->contentsMargins();
+    const int width = margins.left() + m_icon->sizeHint().width() + m_dropDown->sizeHint().width() + margins.right()
+                      + 2 * layout()->spacing() + m_label->fontMetrics().horizontalAdvance(u"W\u2026"_s);
+    return QSize(width, 40);
+}
+
+void EntitySelectorChip::resizeEvent(QResizeEvent *event)
+{
+    QPushButton::resizeEvent(event);
+    elideLabel();
 }
 
 void EntitySelectorChip::showCurrent(std::optional<QString> preselectedType, const QString &type, qint64 id,

@@ -38,7 +38,16 @@ public:
     /// The tap: the full selector titled "select location"; a pick is stored and reported.
     QCoro::Task<> openFullSelector();
 
+    /// Room for the whole name (up to the label's cap); the chip may be given less, and then cuts the name.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    /// Shows as much of the name as the label's present width holds, with an ellipsis where it is cut.
+    void elideLabel();
     void loadEntries();
     void updateLabel();
     /// The entry a chip shows when its initial id is not among the entries.
@@ -55,6 +64,8 @@ private:
     std::optional<QString> m_pickedName;
     QLabel *m_icon = nullptr;
     QLabel *m_label = nullptr;
+    QLabel *m_dropDown = nullptr;
+    QString m_fullText;
 };
 
 /// The selector the options ask for: the chip when `compact` is set, else the full view.

@@ -635,6 +635,35 @@ TEST_F(EntitySelectorTest, ChipLabels)
     }
 }
 
+TEST_F(EntitySelectorTest, AChipNarrowerThanItsNameCutsItInsideThePill)
+{
+    // The overview's chip is capped narrower than a long farm name: the name ran past the pill and, right to
+    // left, out of the window.
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction);
+        QGuiApplication::setLayoutDirection(direction);
+        auto *host = new QWidget(home);
+        auto *row = new QHBoxLayout(host);
+        EntitySelectorOptions options = EntitySelectorOptions::compactLocation(u"Coop"_s, {});
+        auto *chip = new EntitySelectorChip(services(), options, {101}, host);
+        chip->showCurrent(u"Coop"_s, u"Coop"_s, 101, u"Green Valley Farm Coop One North Wing"_s);
+        chip->setMaximumWidth(130);
+        row->addWidget(chip);
+        host->resize(400, 60);
+        host->show();
+        QApplication::processEvents();
+        const auto *label = chip->findChild<QLabel *>(u"entityChipLabel"_s);
+        ASSERT_TRUE(label);
+        EXPECT_LE(chip->width(), 130);
+        EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+        EXPECT_TRUE(chip->rect().contains(label->geometry()));
+        EXPECT_EQ(chip->label(), u"Green Valley Farm Coop One North Wing"_s);
+        delete host;
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST_F(EntitySelectorTest, ChipOpensTheFullSelectorAndKeepsThePick)
 {
     QList<std::tuple<QString, qint64, QString>> picks;
