@@ -1,5 +1,6 @@
 #include "farmdesign/screens/structurereviewsheet.h"
 
+#include "engine/widgets/directedtext.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "farmdesign/screens/designcards.h"
@@ -58,7 +59,7 @@ QWidget *changeRow(const QString &name, const QString &kind, const QString &dest
     texts->addWidget(title);
     texts->addWidget(look::textLabel(kind, look::textFont(look::TextStyle::Caption), look::Muted, row));
     if (!destination.isEmpty())
-        texts->addWidget(look::textLabel(u"\u2192 "_s + destination, look::textFont(look::TextStyle::Caption), look::Blue, row));
+        texts->addWidget(look::textLabel(look::forwardArrow() + u' ' + destination, look::textFont(look::TextStyle::Caption), look::Blue, row));
     layout->addLayout(texts, 1);
     return row;
 }

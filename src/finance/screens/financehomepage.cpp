@@ -1,6 +1,7 @@
 #include "finance/screens/financehomepage.h"
 
 #include "engine/background.h"
+#include "engine/widgets/directedtext.h"
 #include "engine/widgets/look.h"
 #include "farm/owndatabase.h"
 #include "finance/accountcolours.h"
@@ -222,7 +223,7 @@ QWidget *FinanceHomePage::transactionRowFor(const db::Transaction &transaction, 
     texts->addWidget(look::textLabel(title, look::font(14, QFont::Medium), look::OnSurface, row));
     QString where = form.fromAccountName;
     if (type == RecordType::Transfer && !form.toAccountName.isEmpty())
-        where += u" → "_s + form.toAccountName;
+        where += u' ' + look::forwardArrow() + u' ' + form.toAccountName;
     const QString day = form.dateTime.toLocalTime().date().toString(u"yyyy-MM-dd"_s);
     texts->addWidget(look::textLabel(where.isEmpty() ? day : where + u" · "_s + day, look::font(12), look::Muted, row));
     line->addLayout(texts, 1);
