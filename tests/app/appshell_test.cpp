@@ -146,6 +146,42 @@ TEST_F(AppShellTest, SignInOpensTheOwnerShellWithItsTabsAndSignOutReturnsToSignI
     EXPECT_FALSE(services().activeSession().has_value());
 }
 
+TEST_F(AppShellTest, ANewLanguageBuildsTheSignedInApplicationAgainInItsDirection)
+{
+    // The screens read their texts once, when they were built: after a language change the open ones kept the
+    // old language until the next sign-in.
+    stack.createUser(u"owner@farm.test"_s, u"owner-password-1"_s, {{7, u"North"_s, u"Poultry"_s, u"FarmOwner"_s}});
+    std::vector<Qt::LayoutDirection> sessionsBuiltIn;
+    ShellHooks hooks;
+    hooks.farmData = [&sessionsBuiltIn](AppServices &) {
+        sessionsBuiltIn.push_back(QGuiApplication::layoutDirection());
+        auto source = std::make_unique<ScriptedFarmData>();
+        source->m_phase = FarmDataPhase::Loaded;
+        return source;
+    };
+    startApp(std::move(hooks));
+    ASSERT_TRUE(waitForKind(AppKind::Auth));
+    signIn(u"owner@farm.test"_s, u"owner-password-1"_s);
+    ASSERT_TRUE(waitForKind(AppKind::Owner));
+    ASSERT_TRUE(waitUntil([&] { return tabs() != nullptr; }));
+    QPointer<QWidget> before(gate().currentApp());
+    const int builds = gate().builds();
+
+    test::runTask(services().settings().add(settings::LanguageChangeRequested{u"ar"_s}));
+    ASSERT_TRUE(waitUntil([&] { return gate().builds() == builds + 1; }));
+    // Built after the turn, so the arrows its screens chose point the new way.
+    ASSERT_EQ(sessionsBuiltIn.size(), 2u);
+    EXPECT_EQ(sessionsBuiltIn.back(), Qt::RightToLeft);
+    EXPECT_EQ(gate().currentKind(), AppKind::Owner);
+    EXPECT_NE(gate().currentApp(), before.data());
+    EXPECT_TRUE(waitUntil([&] { return before.isNull(); })); // the old screens went with their application
+    EXPECT_TRUE(waitUntil([&] { return tabs() != nullptr; }));
+
+    test::runTask(services().settings().add(settings::LanguageChangeRequested{u"en"_s}));
+    ASSERT_TRUE(waitUntil([&] { return gate().builds() == builds + 2; }));
+    EXPECT_EQ(sessionsBuiltIn.back(), Qt::LeftToRight);
+}
+
 TEST_F(AppShellTest, ASignOutTheKeyringRefusesIsReportedOnTheSignInScreen)
 {
     stack.createUser(u"owner@farm.test"_s, u"owner-password-1"_s, {{7, u"North"_s, u"Poultry"_s, u"FarmOwner"_s}});

@@ -24,13 +24,14 @@ AppRoot::AppRoot(std::unique_ptr<AppServices> services, ShellHooks hooks, QWidge
     setObjectName(u"AppRoot"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    engine::look::installScriptFallbacks();
+    applyLanguageDirection();
+    // Connected before the gate's own rebuild on a new language, so the new screens are built in its direction.
+    connect(m_services.get(), &AppServices::translationsChanged, this, &AppRoot::applyLanguageDirection);
     // Building the gate asks for the auth controller, which starts the session check.
     m_gate = new AuthGate(*m_environment, this);
     layout->addWidget(m_gate);
     connect(&m_services->lifecycle(), &realtime::AppLifecycle::changed, this, &AppRoot::onLifecycle);
-    engine::look::installScriptFallbacks();
-    applyLanguageDirection();
-    connect(m_services.get(), &AppServices::translationsChanged, this, &AppRoot::applyLanguageDirection);
 }
 
 void AppRoot::applyLanguageDirection()

@@ -24,6 +24,9 @@ AuthGate::AuthGate(AppEnvironment &environment, QWidget *parent)
     m_app = build(m_state);
     m_layout->addWidget(m_app);
     connect(&auth, &engine::StateHolderBase::stateChanged, this, &AuthGate::follow);
+    // Every screen reads its texts when it is built, and the services it was handed hold the language of that
+    // moment: a new language builds the application again, so no open screen keeps the old one.
+    connect(&environment.services, &AppServices::translationsChanged, this, &AuthGate::replaceApplication);
 }
 
 void AuthGate::follow()
@@ -31,8 +34,12 @@ void AuthGate::follow()
     const net::AuthState next = m_environment.services.auth().state();
     const bool rebuild = needsNewApplication(m_state, next);
     m_state = next;
-    if (!rebuild)
-        return;
+    if (rebuild)
+        replaceApplication();
+}
+
+void AuthGate::replaceApplication()
+{
     if (m_app) {
         // Later, not now: the old application may be the one whose button caused this state.
         if (auto *roleApp = qobject_cast<RoleApp *>(m_app.data()))
@@ -41,8 +48,8 @@ void AuthGate::follow()
         m_app->hide();
         m_app->deleteLater();
     }
-    m_kind = appKindFor(next);
-    m_app = build(next);
+    m_kind = appKindFor(m_state);
+    m_app = build(m_state);
     m_layout->addWidget(m_app);
     m_app->show();
 }

@@ -12,7 +12,8 @@ class QVBoxLayout;
 namespace tolvane::app {
 
 /// Shows the one application of the current auth state, and builds a new one (dropping the old with all it
-/// created) whenever the state calls for another application or another signed-in identity.
+/// created) whenever the state calls for another application or another signed-in identity, and when the
+/// language changes.
 class AuthGate final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AuthGate)
@@ -26,6 +27,8 @@ public:
 
 private:
     void follow();
+    /// Drops the application on show and builds the one of the current state.
+    void replaceApplication();
     QWidget *build(const net::AuthState &state);
 
     AppEnvironment &m_environment;
