@@ -20,7 +20,8 @@ constexpr qint64 kMaxRecent = 50;
 struct Match {
     QString where;
     std::vector<db::sql::Value> args;
-    bool needsAccount = false;
+    /// A search reads every booking whatever the page.
+    bool searched = false;
 };
 
 Match matchOf(const TransactionQuery &q)
@@ -32,11 +33,14 @@ Match matchOf(const TransactionQuery &q)
     if (!search.isEmpty()) {
         // A literal match: the text's own "%", "_" and "\" are escaped (D3).
         const QString pattern = QString::fromStdString("%" + db::sql::escapeLikePattern(search) + "%");
-        m.where += u" AND (fa.account_name LIKE ? ESCAPE '\\' OR CAST(t.amount AS TEXT) LIKE ? ESCAPE '\\' OR "
+        // The accounts whose names match are found once, not joined to every booking.
+        m.where += u" AND (t.account_id IN (SELECT a.account_id FROM accounts a WHERE a.farm_id = ? AND "
+                   "a.account_name LIKE ? ESCAPE '\\') OR CAST(t.amount AS TEXT) LIKE ? ESCAPE '\\' OR "
                    "CAST(t.transaction_id AS TEXT) LIKE ? ESCAPE '\\')"_s;
+        m.args.emplace_back(q.farmId);
         for (int i = 0; i < 3; ++i)
             m.args.emplace_back(pattern);
-        m.needsAccount = true;
+        m.searched = true;
     }
     const TransactionFilters &f = q.filters;
     if (f.accountId) {
@@ -69,30 +73,31 @@ const QString kFromAccount =
 qint64 countMatches(db::FarmDatabase &database, const Match &m)
 {
     const auto rows = database
-                          .customSelect(u"SELECT COUNT(*) FROM transactions t"_s +
-                                            (m.needsAccount ? kFromAccount : QString()) + u" WHERE "_s + m.where,
-                                        m.args)
+                          .customSelect(u"SELECT COUNT(*) FROM transactions t WHERE "_s + m.where, m.args)
                           .get();
     return rows.empty() ? 0 : rowInteger(rows.front(), 0).value_or(0);
 }
 
-std::vector<TransactionEntry> readEntries(db::FarmDatabase &database, const Match &m, qint64 limit, qint64 offset)
+/// The order of the list: newest day first, the latest booked first within a day.
+const QString kOrder = u" ORDER BY t.date DESC, t.transaction_id DESC"_s;
+
+/// The matching rows' ids in the list's order.
+QString matchingRowids(const Match &m)
 {
-    // The rows skipped before the page are walked in the (farm, date, id) index alone; only the page's own rows
-    // are read and joined to their accounts.
-    std::vector<db::sql::Value> args = m.args;
-    args.emplace_back(limit);
-    args.emplace_back(offset);
+    return u"SELECT t.rowid FROM transactions t WHERE "_s + m.where + kOrder;
+}
+
+/// The entries of the rows `rowids` (a subquery) names, joined to their accounts, in the list's order.
+std::vector<TransactionEntry> readEntries(db::FarmDatabase &database, const QString &rowids,
+                                          const std::vector<db::sql::Value> &args)
+{
     const QString sql =
         u"SELECT t.transaction_id, t.account_id, t.to_account_id, t.record_type, t.amount, t.subcategory, t.date, "
         "t.label_id, t.payment_method_id, t.order_id, t.description, fa.account_name, fa.currency, "
         "fa.account_type_id, fa.color, ta.account_name, ta.currency FROM transactions t"_s +
         kFromAccount +
-        u" LEFT JOIN accounts ta ON ta.account_id = t.to_account_id AND ta.farm_id = t.farm_id "
-        "WHERE t.rowid IN (SELECT t.rowid FROM transactions t"_s +
-        (m.needsAccount ? kFromAccount : QString()) + u" WHERE "_s + m.where +
-        u" ORDER BY t.date DESC, t.transaction_id DESC LIMIT ? OFFSET ?) "
-        "ORDER BY t.date DESC, t.transaction_id DESC"_s;
+        u" LEFT JOIN accounts ta ON ta.account_id = t.to_account_id AND ta.farm_id = t.farm_id WHERE t.rowid IN ("_s +
+        rowids + u")"_s + kOrder;
     std::vector<TransactionEntry> out;
     for (const db::sql::Row &row : database.customSelect(sql, args).get()) {
         TransactionEntry e;
@@ -193,14 +198,46 @@ TransactionPage readTransactionPage(db::FarmDatabase &database, const Transactio
     TransactionPage page;
     page.offset = query.offset;
     page.limit = query.limit;
+    if (match.searched && query.withCount) {
+        // A search reads every row anyway: one pass in the table's own order finds the matches, which give both
+        // the count and, sorted here, the page.
+        struct Hit {
+            qint64 rowid, date, id;
+        };
+        std::vector<Hit> hits;
+        const std::string sql =
+            QString(u"SELECT t.rowid, t.date, t.transaction_id FROM transactions t WHERE "_s + match.where).toStdString();
+        database.withConnection([&](db::sql::Connection &connection) {
+            connection.prepare(sql)->queryEach(match.args, [&](std::span<const db::sql::Value> v) {
+                if (v[0].integer() && v[1].integer() && v[2].integer())
+                    hits.push_back({*v[0].integer(), *v[1].integer(), *v[2].integer()});
+            });
+        });
+        std::sort(hits.begin(), hits.end(),
+                  [](const Hit &a, const Hit &b) { return std::pair(a.date, a.id) > std::pair(b.date, b.id); });
+        page.totalCount = qint64(hits.size());
+        json slice = json::array();
+        for (qint64 i = query.offset; i < std::min<qint64>(page.totalCount, query.offset + query.limit); ++i)
+            slice.push_back(hits[std::size_t(i)].rowid);
+        if (!slice.empty())
+            page.entries = readEntries(database, u"SELECT value FROM json_each(?)"_s,
+                                       {QString::fromStdString(slice.dump())});
+        return page;
+    }
+    // Without a search the rows skipped before the page are walked in the (farm, live, date, id) index alone;
+    // only the page's own rows are read and joined to their accounts.
+    std::vector<db::sql::Value> args = match.args;
+    args.emplace_back(query.limit);
+    args.emplace_back(query.offset);
+    const QString pageRowids = matchingRowids(match) + u" LIMIT ? OFFSET ?"_s;
     if (!query.withCount) {
-        page.entries = readEntries(database, match, query.limit, query.offset);
+        page.entries = readEntries(database, pageRowids, args);
         page.totalCount = query.offset + qint64(page.entries.size());
         return page;
     }
     page.totalCount = countMatches(database, match);
     if (query.offset < page.totalCount)
-        page.entries = readEntries(database, match, query.limit, query.offset);
+        page.entries = readEntries(database, pageRowids, args);
     return page;
 }
 

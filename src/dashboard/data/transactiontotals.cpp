@@ -4,6 +4,9 @@
 
 #include <QtCore/QHash>
 
+#include <algorithm>
+#include <unordered_map>
+
 using namespace Qt::StringLiterals;
 
 namespace tolvane::dashboard {
@@ -33,52 +36,63 @@ QDate firstDateOfMonthPeriod(qint64 period)
     return QDate(int(period / 12), int(period % 12) + 1, 1);
 }
 
+namespace {
+
+struct GroupKey {
+    qint64 period, account, to;
+    int type;
+    bool operator==(const GroupKey &) const = default;
+};
+
+struct GroupKeyHash {
+    std::size_t operator()(const GroupKey &k) const noexcept
+    {
+        return std::hash<qint64>()(((k.period * 1000003 + k.account) * 1000003 + k.to) * 8 + k.type);
+    }
+};
+
+const QString kTypes[] = {QString(), u"I"_s, u"E"_s, u"T"_s};
+
+} // namespace
+
 std::vector<TransactionTotal> transactionTotals(db::FarmDatabase &database, qint64 farmId, qint64 firstDay,
                                                 qint64 lastDay, TotalsBy by)
 {
     std::vector<TransactionTotal> out;
     if (firstDay > lastDay)
         return out;
-    // Grouped by day in SQL (a few rows per day, whatever the bookings); months are gathered here, which keeps
-    // calendar arithmetic out of the statement.
-    const auto rows = database
-                          .customSelect(u"SELECT date, account_id, to_account_id, record_type, "
-                                        "SUM(CAST(ROUND(amount * 100) AS INTEGER)), COUNT(*) FROM transactions "
-                                        "WHERE farm_id = ? AND deleted_at IS NULL AND date BETWEEN ? AND ? "
-                                        "GROUP BY date, account_id, to_account_id, record_type"_s,
-                                        {farmId, firstDay, lastDay})
-                          .get();
-    out.reserve(rows.size());
-    for (const db::sql::Row &row : rows) {
-        const std::optional<qint64> day = rowInteger(row, 0);
-        const std::optional<qint64> account = rowInteger(row, 1);
-        if (!day || !account)
-            continue;
-        out.push_back({.period = by == TotalsBy::day ? *day : monthPeriodOf(*day),
-                       .accountId = *account,
-                       .toAccountId = rowInteger(row, 2),
-                       .recordType = rowText(row, 3).value_or(QString()),
-                       .cents = rowInteger(row, 4).value_or(0),
-                       .count = rowInteger(row, 5).value_or(0)});
-    }
-    if (by == TotalsBy::month) {
-        // Days of one month fall together.
-        QHash<QString, std::size_t> at;
-        std::vector<TransactionTotal> merged;
-        for (TransactionTotal &t : out) {
-            const QString key = QString::number(t.period) + u'/' + QString::number(t.accountId) + u'/' +
-                                (t.toAccountId ? QString::number(*t.toAccountId) : QString()) + u'/' + t.recordType;
-            const auto it = at.constFind(key);
-            if (it == at.cend()) {
-                at.insert(key, merged.size());
-                merged.push_back(std::move(t));
-            } else {
-                merged[*it].cents += t.cents;
-                merged[*it].count += t.count;
+    // The rows are summed here rather than by GROUP BY: SQLite would sort every booking of the range for it,
+    // which costs more than reading them. Each amount is rounded to cents in SQL; the record type comes as a
+    // small number, so no text is made per row.
+    static const std::string sql =
+        "SELECT date, account_id, to_account_id, CASE record_type WHEN 'I' THEN 1 WHEN 'E' THEN 2 WHEN 'T' THEN 3 "
+        "ELSE 0 END, CAST(ROUND(amount * 100) AS INTEGER) FROM transactions WHERE farm_id = ? AND deleted_at IS NULL "
+        "AND date BETWEEN ? AND ?";
+    std::unordered_map<GroupKey, std::size_t, GroupKeyHash> at;
+    const std::vector<db::sql::Value> args{farmId, firstDay, lastDay};
+    database.withConnection([&](db::sql::Connection &connection) {
+        connection.prepare(sql)->queryEach(args, [&](std::span<const db::sql::Value> v) {
+            const qint64 *day = v[0].integer();
+            const qint64 *account = v[1].integer();
+            if (!day || !account)
+                return;
+            const qint64 *to = v[2].integer();
+            const qint64 *type = v[3].integer();
+            const qint64 *cents = v[4].integer();
+            const GroupKey key{by == TotalsBy::day ? *day : monthPeriodOf(*day), *account, to ? *to : -1,
+                               type ? int(*type) : 0};
+            const auto [it, added] = at.try_emplace(key, out.size());
+            if (added) {
+                out.push_back({.period = key.period,
+                               .accountId = key.account,
+                               .toAccountId = to ? std::optional<qint64>(*to) : std::nullopt,
+                               .recordType = kTypes[std::clamp(key.type, 0, 3)]});
             }
-        }
-        out = std::move(merged);
-    }
+            TransactionTotal &total = out[it->second];
+            total.cents += cents ? *cents : 0;
+            ++total.count;
+        });
+    });
     return out;
 }
 

@@ -24,14 +24,14 @@ struct TransactionTotal {
     qint64 period = 0;
     qint64 accountId = 0;
     std::optional<qint64> toAccountId{};
-    /// "I" income, "E" expense (stored negative), "T" transfer; anything else as stored.
+    /// "I" income, "E" expense (stored negative), "T" transfer; empty for any other type.
     QString recordType{};
     Cents cents = 0;
     qint64 count = 0;
 };
 
 /// Every group of the farm's live bookings dated `firstDay` to `lastDay` (day numbers, both included), in one
-/// statement whatever the range. A reversed range gives nothing.
+/// statement whatever the range, in the order the groups are first met. A reversed range gives nothing.
 std::vector<TransactionTotal> transactionTotals(db::FarmDatabase &database, qint64 farmId, qint64 firstDay,
                                                 qint64 lastDay, TotalsBy by);
 
