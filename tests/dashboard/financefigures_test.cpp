@@ -4,6 +4,7 @@
 #include "reportsfixture.h"
 #include "statementcount.h"
 
+#include "dashboard/data/dashboardjobs.h"
 #include "dashboard/data/financebreakdowns.h"
 #include "dashboard/data/financefigures.h"
 #include "dashboard/data/transactiontotals.h"
@@ -423,6 +424,33 @@ TEST(FinanceFigures, EachFigureRunsAsManyStatementsOnASmallAndALargeFarm)
     EXPECT_EQ(counts[0], counts[1]) << "no statement per booking, day or account";
     for (const int n : counts[0])
         EXPECT_LE(n, 3);
+}
+
+} // namespace tolvane::dashboard::test
+
+namespace tolvane::dashboard::test {
+
+TEST(FinanceDashboard, ItsJobFillsTheBalanceAndBothMonthFigures)
+{
+    FinanceFarm f;
+    f.book(1, "I", 100, f.today);
+    f.book(2, "E", -10, f.today); // 10.80
+    std::atomic_bool cancelled{false};
+    const RequestInputs inputs{{u"farmId"_s, 7}, {u"day"_s, f.today}};
+    const json all = runDashboardJob(f.options(), financeDashboardSpec().job, inputs, f.now, cancelled,
+                                     {u"balanceData"_s, u"monthlyIncomeData"_s, u"monthlyExpensesData"_s});
+    EXPECT_EQ(all["balanceData"], (json{{"totalBalance", 1216.0}, {"defaultCurrency", "USD"}}))
+        << "the active accounts that count: 1000 + 200 x 1.08";
+    EXPECT_EQ(all["monthlyIncomeData"], (json{{"monthlyIncome", 100.0}, {"currency", "USD"}, {"transactionCount", 1}}));
+    EXPECT_EQ(all["monthlyExpensesData"],
+              (json{{"monthlyExpenses", -10.8}, {"currency", "USD"}, {"transactionCount", 1}}));
+    const json balanceOnly =
+        runDashboardJob(f.options(), financeDashboardSpec().job, inputs, f.now, cancelled, {u"balanceData"_s});
+    EXPECT_FALSE(balanceOnly.contains("monthlyIncomeData"));
+
+    const json projection = runDashboardJob(f.options(), balanceProjectionSpec().job, inputs, f.now, cancelled);
+    EXPECT_EQ(projection["balances"].size(), 61u);
+    EXPECT_EQ(projection["currentBalance"], 1216.0);
 }
 
 } // namespace tolvane::dashboard::test
