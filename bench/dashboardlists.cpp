@@ -199,13 +199,7 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
-struct Case {
-    const char *name;
-    std::size_t (*job)();
-    std::size_t (*bare)(BareReader &);
-    /// The aim on the scale-10 farm, in milliseconds.
-    int aimMs = 50;
-};
+using Case = BenchCase<BareReader>;
 
 const std::vector<Case> &cases()
 {
@@ -233,41 +227,13 @@ const std::vector<Case> &cases()
 void registerListBenchmarks(const db::FarmDatabaseOptions &options)
 {
     g_options = options;
-    for (const Case &c : cases()) {
-        benchmark::RegisterBenchmark((std::string("BM_List/") + c.name).c_str(),
-                                     [&c](benchmark::State &state) {
-                                         for (auto _ : state)
-                                             benchmark::DoNotOptimize(c.job());
-                                     })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Iterations(10);
-        benchmark::RegisterBenchmark((std::string("BM_ListBareSelect/") + c.name).c_str(),
-                                     [&c](benchmark::State &state) {
-                                         BareReader reader;
-                                         for (auto _ : state)
-                                             benchmark::DoNotOptimize(c.bare(reader));
-                                     })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Iterations(10);
-    }
+    registerCases("BM_List", cases());
 }
 
 void printListSummary(int rounds)
 {
-    BareReader reader;
     farmData(); // loaded once, as the farm data store holds it
-    for (const Case &c : cases()) {
-        std::vector<double> job, bare;
-        std::size_t entries = 0, rows = 0;
-        for (int round = 0; round < rounds; ++round) {
-            bare.push_back(secondsOf([&] { rows = c.bare(reader); }));
-            job.push_back(secondsOf([&] { entries = c.job(); }));
-        }
-        std::printf("%-34s job %.1f ms (aim: at most %d; %zu entries), bare SELECT %.2f ms (%zu rows)\n", c.name,
-                    median(job) * 1000, c.aimMs, entries, median(bare) * 1000, rows);
-    }
+    printCases(cases(), rounds);
 }
 
 } // namespace tolvane::bench

@@ -8,8 +8,12 @@
 
 #include <QtCore/QString>
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace tolvane::bench {
@@ -26,6 +30,60 @@ double secondsOf(Fn &&fn)
     const auto start = std::chrono::steady_clock::now();
     fn();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+/// One case of a table of jobs: the job, a bare SELECT of the same rows on a `Reader` (a plain sqlite3 reader
+/// of the benchmark farm), and the aim on the scale-10 farm in milliseconds.
+template<typename Reader>
+struct BenchCase {
+    const char *name;
+    std::size_t (*job)();
+    std::size_t (*bare)(Reader &);
+    double aimMs = 50;
+};
+
+/// Registers each case and its bare SELECT with Google Benchmark as "<group>/<name>" and "<group>BareSelect/<name>".
+template<typename Reader>
+void registerCases(const std::string &group, const std::vector<BenchCase<Reader>> &cases)
+{
+    for (const BenchCase<Reader> &c : cases) {
+        benchmark::RegisterBenchmark((group + "/" + c.name).c_str(),
+                                     [&c](benchmark::State &state) {
+                                         for (auto _ : state)
+                                             benchmark::DoNotOptimize(c.job());
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(10);
+        benchmark::RegisterBenchmark((group + "BareSelect/" + c.name).c_str(),
+                                     [&c](benchmark::State &state) {
+                                         Reader reader;
+                                         for (auto _ : state)
+                                             benchmark::DoNotOptimize(c.bare(reader));
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(10);
+    }
+}
+
+/// Runs `rounds` alternating rounds of each case's bare SELECT and job and prints their medians, the aim and the
+/// job's share of its SELECT.
+template<typename Reader>
+void printCases(const std::vector<BenchCase<Reader>> &cases, int rounds)
+{
+    Reader reader;
+    for (const BenchCase<Reader> &c : cases) {
+        std::vector<double> job, bare;
+        std::size_t entries = 0, rows = 0;
+        for (int round = 0; round < rounds; ++round) {
+            bare.push_back(secondsOf([&] { rows = c.bare(reader); }));
+            job.push_back(secondsOf([&] { entries = c.job(); }));
+        }
+        const double j = median(job) * 1000, b = median(bare) * 1000;
+        std::printf("%-34s job %.1f ms (aim: at most %.0f; %zu entries), bare SELECT %.2f ms (%zu rows), %.1fx\n",
+                    c.name, j, c.aimMs, entries, b, rows, b > 0 ? j / b : 0.0);
+    }
 }
 
 /// Registers the list cases with Google Benchmark, on the farm stored in `options`' file.

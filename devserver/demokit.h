@@ -39,6 +39,21 @@ private:
 
 /// Writes `rows` (records of one table) in one batch; nothing for none.
 template<typename Record>
+void putBatch(FarmStore &store, qint64 farmId, const char *tableKey, const std::vector<Record> &rows);
+
+/// Writes the accounts a demo module's bookings moved (the values of `touched`, stamped `stamp`) in one batch.
+template<typename Map>
+void putTouchedAccounts(FarmStore &store, qint64 farmId, Map &touched, qint64 stamp)
+{
+    std::vector<typename Map::mapped_type> accounts;
+    for (auto &entry : touched) {
+        entry.second.set_updated_at(stamp);
+        accounts.push_back(entry.second);
+    }
+    putBatch(store, farmId, "accounts", accounts);
+}
+
+template<typename Record>
 void putBatch(FarmStore &store, qint64 farmId, const char *tableKey, const std::vector<Record> &rows)
 {
     std::vector<const google::protobuf::Message *> list;

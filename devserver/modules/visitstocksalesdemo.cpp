@@ -263,12 +263,7 @@ void seedDays(DevServer &server)
     demo::putBatch(*store, DemoFarmId, "produce_sales", sales);
     demo::putBatch(*store, DemoFarmId, "data_reports", reports);
     demo::putBatch(*store, DemoFarmId, "farm_visits", visits);
-    std::vector<Account> accounts;
-    for (auto &[id, account] : touched) {
-        account.set_updated_at(stampNow);
-        accounts.push_back(account);
-    }
-    demo::putBatch(*store, DemoFarmId, "accounts", accounts);
+    demo::putTouchedAccounts(*store, DemoFarmId, touched, stampNow);
     settings.setSetting(LastDayKey, QString::number(today));
     qCInfo(lcDevServer) << "demo sales and visits added up to day" << today;
 }

@@ -35,8 +35,11 @@ constexpr std::array<LocalIndex, 12> kIndexes{{
     {"local_animal_weights_by_date",
      "CREATE INDEX IF NOT EXISTS local_animal_weights_by_date ON animal_feed_produce_weight_directs "
      "(farm_id, report_date)"},
-    {"local_transactions_by_date",
-     "CREATE INDEX IF NOT EXISTS local_transactions_by_date ON transactions (farm_id, date)"},
+    // The live bookings (deleted_at IS NULL) in the transactions list's own order: a page far down the list skips
+    // its earlier rows inside the index, and the day sums of the finance figures read a range of it.
+    {"local_transactions_by_day",
+     "CREATE INDEX IF NOT EXISTS local_transactions_by_day ON transactions "
+     "(farm_id, deleted_at, date, transaction_id)"},
     {"local_completions_by_date",
      "CREATE INDEX IF NOT EXISTS local_completions_by_date ON activity_completions (farm_id, completion_date)"},
     {"local_activities_by_date",
@@ -52,6 +55,9 @@ std::span<const LocalIndex> localIndexes()
 
 void createLocalIndexes(sql::Connection &connection)
 {
+    // Indexes an earlier build kept and a wider one replaced: each would only slow the writes down.
+    for (const char *retired : {"local_transactions_by_date"})
+        connection.executeScript("DROP INDEX IF EXISTS " + std::string(retired));
     for (const LocalIndex &index : kIndexes)
         connection.executeScript(std::string(index.create));
 }

@@ -152,8 +152,9 @@ TEST(DashboardJobs, EachLocalIndexServesItsRead)
         {"local_animal_weights_by_date",
          u"SELECT animal_id FROM animal_feed_produce_weight_directs WHERE farm_id = 7 AND report_date BETWEEN 10 "
          "AND 40"_s},
-        {"local_transactions_by_date",
-         u"SELECT transaction_id FROM transactions WHERE farm_id = 7 AND date BETWEEN 10 AND 11"_s},
+        {"local_transactions_by_day",
+         u"SELECT transaction_id FROM transactions WHERE farm_id = 7 AND deleted_at IS NULL AND date BETWEEN 10 "
+         "AND 11"_s},
         {"local_completions_by_date",
          u"SELECT completion_id FROM activity_completions WHERE farm_id = 7 AND completion_date BETWEEN 10 AND 40"_s},
         {"local_activities_by_date",

@@ -199,3 +199,18 @@ TEST(Migration, TwoObjectsOpeningAnOldFileAtOnceBothSucceed)
     // Whoever upgraded first, nobody's later write was wiped by a second upgrade.
     EXPECT_EQ(raw.scalar("SELECT count(*) FROM coops"), "1");
 }
+
+TEST(Migration, AnIndexAWiderOneReplacedIsDroppedAtTheNextOpening)
+{
+    DatabaseFolder folder;
+    openOnce(folder);
+    {
+        RawFile raw(folder.filePath());
+        ASSERT_EQ(raw.exec("DROP INDEX local_transactions_by_day"), SQLITE_OK);
+        ASSERT_EQ(raw.exec("CREATE INDEX local_transactions_by_date ON transactions (farm_id, date)"), SQLITE_OK);
+    }
+    openOnce(folder);
+    RawFile raw(folder.filePath());
+    EXPECT_EQ(raw.column("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'local_%' ORDER BY name"),
+              localIndexNames());
+}

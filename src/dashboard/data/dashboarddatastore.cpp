@@ -34,6 +34,26 @@ struct DashboardDataStore::JobRelay {
     }
 };
 
+namespace {
+
+/// The rows of a paged value: the value itself, or its `pageRowsField` member; nullptr when it holds no list.
+const nlohmann::json *pageRows(const RequestSpec &spec, const nlohmann::json &value)
+{
+    if (spec.pageRowsField.isEmpty())
+        return value.is_array() ? &value : nullptr;
+    if (!value.is_object())
+        return nullptr;
+    const auto it = value.find(spec.pageRowsField.toStdString());
+    return it != value.end() && it->is_array() ? &*it : nullptr;
+}
+
+qint64 rowCount(const nlohmann::json *rows)
+{
+    return rows ? qint64(rows->size()) : 0;
+}
+
+} // namespace
+
 DashboardDataStore::DashboardDataStore(DashboardDataServices services, QObject *parent)
     : StateHolder(DashboardDataState{}, parent), m_services(std::move(services)),
       m_relay(std::make_shared<JobRelay>())
@@ -134,7 +154,7 @@ bool DashboardDataStore::isFresh(const DashboardRequest &request, const std::vec
         if (spec.paging == Paging::offset) {
             const qint64 offset = request.inputs.integer(spec.offsetInput).value_or(0);
             const qint64 limit = request.inputs.integer(spec.limitInput).value_or(0);
-            const qint64 held = it->value->is_array() ? qint64(it->value->size()) : 0;
+            const qint64 held = rowCount(pageRows(spec, *it->value));
             if (!it->complete && held < offset + limit)
                 return false;
         }
@@ -346,28 +366,38 @@ void DashboardDataStore::storeResult(const DashboardRequest &request, const std:
             if (spec.paging == Paging::offset) {
                 const qint64 offset = request.inputs.integer(spec.offsetInput).value_or(0);
                 const qint64 limit = request.inputs.integer(spec.limitInput).value_or(0);
-                const qint64 held = entry.hasValue && entry.value->is_array() ? qint64(entry.value->size()) : 0;
-                const qint64 rows = value.is_array() ? qint64(value.size()) : 0;
+                const nlohmann::json *heldRows = entry.hasValue ? pageRows(spec, *entry.value) : nullptr;
+                const nlohmann::json *pageRowsOfValue = pageRows(spec, value);
+                const qint64 held = rowCount(heldRows);
+                const qint64 rows = rowCount(pageRowsOfValue);
                 if (offset <= 0) {
                     entry.value = farm::Immutable<nlohmann::json>(value);
                     entry.complete = rows < limit;
                     stored = true;
                 } else if (entry.hasValue && entry.inputs == ident && entry.generation == generation &&
-                           held == offset && value.is_array()) {
-                    nlohmann::json merged = *entry.value;
+                           held == offset && heldRows && pageRowsOfValue) {
+                    nlohmann::json mergedRows = *heldRows;
                     QSet<QString> seen;
+                    const std::string idField = spec.pageIdField.toStdString();
                     if (!spec.pageIdField.isEmpty()) {
-                        for (const nlohmann::json &row : merged) {
-                            if (row.is_object() && row.contains(spec.pageIdField.toStdString()))
-                                seen.insert(QString::fromStdString(row.at(spec.pageIdField.toStdString()).dump()));
+                        for (const nlohmann::json &row : mergedRows) {
+                            if (row.is_object() && row.contains(idField))
+                                seen.insert(QString::fromStdString(row.at(idField).dump()));
                         }
                     }
-                    for (const nlohmann::json &row : value) {
-                        if (!spec.pageIdField.isEmpty() && row.is_object() &&
-                            row.contains(spec.pageIdField.toStdString()) &&
-                            seen.contains(QString::fromStdString(row.at(spec.pageIdField.toStdString()).dump())))
+                    for (const nlohmann::json &row : *pageRowsOfValue) {
+                        if (!spec.pageIdField.isEmpty() && row.is_object() && row.contains(idField) &&
+                            seen.contains(QString::fromStdString(row.at(idField).dump())))
                             continue;
-                        merged.push_back(row);
+                        mergedRows.push_back(row);
+                    }
+                    nlohmann::json merged;
+                    if (spec.pageRowsField.isEmpty()) {
+                        merged = std::move(mergedRows);
+                    } else {
+                        // The page's own members (its count, whether more follow) with every row held so far.
+                        merged = value;
+                        merged[spec.pageRowsField.toStdString()] = std::move(mergedRows);
                     }
                     entry.value = farm::Immutable<nlohmann::json>(std::move(merged));
                     entry.complete = rows < limit;

@@ -3,9 +3,12 @@
 #include "dashboard/data/dashboarddatastore.h"
 #include "dashboard/data/farmdashboard.h"
 #include "dashboard/data/farmvisits.h"
+#include "dashboard/data/financebreakdowns.h"
+#include "dashboard/data/financefigures.h"
 #include "dashboard/data/inventoryinfo.h"
 #include "dashboard/data/producesales.h"
 #include "dashboard/data/recentdatareports.h"
+#include "dashboard/data/transactionpages.h"
 #include "dashboard/data/trends.h"
 
 #include <algorithm>
@@ -25,6 +28,13 @@ void registerRequestEvents(DashboardDataStore &store)
     store.registerRequestEvent<RequestFeedWeightTrendData>();
     store.registerRequestEvent<RequestProductionTrendChartData>();
     store.registerRequestEvent<RequestHealthTrendChartData>();
+    store.registerRequestEvent<RequestCashFlowChartData>();
+    store.registerRequestEvent<RequestFinanceDashboardData>();
+    store.registerRequestEvent<RequestBalanceProjectionChartData>();
+    store.registerRequestEvent<RequestSourceOfIncomeData>();
+    store.registerRequestEvent<RequestOperatingCostsData>();
+    store.registerRequestEvent<RequestPaginatedTransactionsData>();
+    store.registerRequestEvent<RequestRecentTransactionsData>();
 }
 
 const RequestSpec &dataReportsSpec()

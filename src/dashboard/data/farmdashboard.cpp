@@ -4,6 +4,7 @@
 #include "dashboard/data/jobreads.h"
 #include "dashboard/data/logging.h"
 #include "dashboard/data/money.h"
+#include "dashboard/data/transactiontotals.h"
 #include "database/rowqueries.h"
 #include "farm/scopeaccess.h"
 
@@ -50,29 +51,25 @@ QHash<qint64, farm::PathPlace> readPaths(db::FarmDatabase &db, qint64 farmId)
 
 // --- finance --------------------------------------------------------------------------------------------------
 
-/// Income ("I") or expenses ("E") of both days: one grouped read, each account converted by its own factor.
-json money(Frame &f, const CurrencyContext &currency, const char *recordType, const char *todayKey,
+/// Income and expenses of both days: one grouped read, each account converted by its own factor.
+struct MoneyDays {
+    IncomeAndExpenses today, yesterday;
+};
+
+MoneyDays moneyDays(Frame &f, const CurrencyContext &currency)
+{
+    MoneyDays days;
+    for (const TransactionTotal &t :
+         transactionTotals(f.db, f.farmId, f.day.yesterday(), f.day.today, TotalsBy::day))
+        (t.period == f.day.today ? days.today : days.yesterday).add(t, currency);
+    return days;
+}
+
+json money(const MoneyDays &days, const CurrencyContext &currency, bool income, const char *todayKey,
            const char *yesterdayKey)
 {
-    Cents today = 0, yesterday = 0;
-    const auto rows =
-        f.db.customSelect(u"SELECT date, account_id, SUM(CAST(ROUND(amount * 100) AS INTEGER)) FROM transactions "
-                          "WHERE farm_id = ? AND deleted_at IS NULL AND record_type = ? AND date BETWEEN ? AND ? "
-                          "GROUP BY date, account_id"_s,
-                          {f.farmId, QString::fromLatin1(recordType), f.day.yesterday(), f.day.today})
-            .get();
-    for (const db::sql::Row &row : rows) {
-        const qint64 *date = row.at(0).integer();
-        const qint64 *account = row.at(1).integer();
-        const qint64 *cents = row.at(2).integer();
-        if (!date || !account || !cents)
-            continue;
-        const std::optional<double> factor = currency.factorFor(*account);
-        if (!factor)
-            continue; // an account this farm does not have, on a farm of several currencies
-        (*date == f.day.today ? today : yesterday) += convertCents(*cents, *factor);
-    }
-    json out = comparison(todayKey, yesterdayKey, {fromCents(today), fromCents(yesterday)});
+    const auto of = [income](const IncomeAndExpenses &d) { return fromCents(income ? d.income : d.expenses); };
+    json out = comparison(todayKey, yesterdayKey, {of(days.today), of(days.yesterday)});
     out["currency"] = currency.defaultCurrency.toStdString();
     return out;
 }
@@ -367,10 +364,11 @@ json computeFarmDashboard(db::FarmDatabase &database, const FarmDashboardQuery &
     json out = json::object();
     if (wants("dailyIncomeData") || wants("dailyExpensesData")) {
         const CurrencyContext currency = loadCurrencyContext(database, query.farmId);
+        const MoneyDays days = moneyDays(f, currency);
         if (wants("dailyIncomeData"))
-            out["dailyIncomeData"] = money(f, currency, "I", "todayIncome", "yesterdayIncome");
+            out["dailyIncomeData"] = money(days, currency, true, "todayIncome", "yesterdayIncome");
         if (wants("dailyExpensesData"))
-            out["dailyExpensesData"] = money(f, currency, "E", "todayExpenses", "yesterdayExpenses");
+            out["dailyExpensesData"] = money(days, currency, false, "todayExpenses", "yesterdayExpenses");
     }
     if (wants("dailyProduceData") || wants("dailyFeedData") || wants("feedStockData")) {
         const std::vector<WeightRow> rows = readWeightRows(f);

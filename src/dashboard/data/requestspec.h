@@ -85,6 +85,9 @@ struct RequestSpec {
     QString offsetInput = QStringLiteral("offset");
     QString limitInput = QStringLiteral("limit");
     QString pageIdField{};
+    /// Paged requests whose value is an object: the member that holds the rows (pages append to it, the other
+    /// members come from the latest page). Empty: the value is the list of rows itself.
+    QString pageRowsField{};
     JobFn job;
 };
 
