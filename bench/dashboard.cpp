@@ -5,6 +5,7 @@
 // --scale=N sizes the farm (10 by default; the suite runs --scale=1), --rounds=N the alternating rounds of the
 // summary (9 by default). Google Benchmark's own options pass through.
 
+#include "dashboardactivity.h"
 #include "dashboardlists.h"
 #include "signedinowner.h"
 #include "dashboard/data/dashboarddatastore.h"
@@ -58,7 +59,7 @@ struct Farm {
         std::printf("year-of-data farm at scale %d: %zu rows stored in %.1f s\n", g_scale, rows,
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         for (const char *table : {"data_reports", "feed_produce_weight_reports", "transactions", "activity_completions",
-                                  "produce_sales", "animal_feed_produce_weight_directs"}) {
+                                  "activity_masters", "staffs", "produce_sales", "animal_feed_produce_weight_directs"}) {
             const auto count = database->customSelect(u"SELECT count(*) FROM "_s + QString::fromLatin1(table)).get();
             std::printf("  %-36s %lld\n", table, static_cast<long long>(*count.front().at(0).integer()));
         }
@@ -245,6 +246,7 @@ int main(int argc, char **argv)
     int restCount = int(rest.size());
     benchFarm(); // build the farm before any timing
     bench::registerListBenchmarks(benchFarm().options());
+    bench::registerActivityBenchmarks(benchFarm().options());
     benchmark::Initialize(&restCount, rest.data());
     benchmark::RunSpecifiedBenchmarks();
 
@@ -268,6 +270,7 @@ int main(int argc, char **argv)
     std::printf("farm dashboard (8 figures):      job %.1f ms, bare SELECT %.2f ms (aim: job at most 4x)\n",
                 median(farmJob) * 1000, median(farmBare) * 1000);
     bench::printListSummary(g_rounds);
+    bench::printActivitySummary(g_rounds);
     std::printf("20 identical requests:           %llu job(s) started (aim: 1), value after %.1f ms\n",
                 static_cast<unsigned long long>(burst.jobs), burst.seconds * 1000);
     return burst.jobs == 1 ? 0 : 1;
