@@ -6,6 +6,7 @@
 // summary (9 by default). Google Benchmark's own options pass through.
 
 #include "dashboardfinance.h"
+#include "dashboardactivity.h"
 #include "dashboardlists.h"
 #include "signedinowner.h"
 #include "dashboard/data/dashboarddatastore.h"
@@ -62,7 +63,7 @@ struct Farm {
         // money figure must step over them.
         database->customStatement(u"UPDATE transactions SET deleted_at = 1 WHERE transaction_id % 100 = 0"_s);
         for (const char *table : {"data_reports", "feed_produce_weight_reports", "transactions", "activity_completions",
-                                  "produce_sales", "animal_feed_produce_weight_directs"}) {
+                                  "activity_masters", "staffs", "produce_sales", "animal_feed_produce_weight_directs"}) {
             const auto count = database->customSelect(u"SELECT count(*) FROM "_s + QString::fromLatin1(table)).get();
             std::printf("  %-36s %lld\n", table, static_cast<long long>(*count.front().at(0).integer()));
         }
@@ -250,6 +251,7 @@ int main(int argc, char **argv)
     benchFarm(); // build the farm before any timing
     bench::registerListBenchmarks(benchFarm().options());
     bench::registerFinanceBenchmarks(benchFarm().options());
+    bench::registerActivityBenchmarks(benchFarm().options());
     benchmark::Initialize(&restCount, rest.data());
     benchmark::RunSpecifiedBenchmarks();
 
@@ -274,6 +276,7 @@ int main(int argc, char **argv)
                 median(farmJob) * 1000, median(farmBare) * 1000);
     bench::printListSummary(g_rounds);
     bench::printFinanceSummary(g_rounds);
+    bench::printActivitySummary(g_rounds);
     std::printf("20 identical requests:           %llu job(s) started (aim: 1), value after %.1f ms\n",
                 static_cast<unsigned long long>(burst.jobs), burst.seconds * 1000);
     return burst.jobs == 1 ? 0 : 1;

@@ -260,6 +260,39 @@ void addDashboardTables(FarmWriter &w, Dice &dice, const FarmShape &shape, qint6
         activities.push_back(master.activity_id());
     }
 
+    // The wider team's schedules; no dice, so the rows drawn after them stay as they were.
+    struct TeamSchedule {
+        qint64 id;
+        int weekdayBits; ///< 0 for a one-off
+        qint64 firstDay;
+    };
+    std::vector<TeamSchedule> team;
+    const qint64 staffCount = 6 + shape.extraStaff;
+    const qint64 days = std::max<qint64>(lastDay - firstDay + 1, 1);
+    for (int a = 0; a < shape.extraActivityMasters; ++a) {
+        auto &master = w.add<ActivityMaster>("activities_master");
+        master.set_activity_id(w.nextId("activities_master"));
+        master.set_activity_type_id(feeding);
+        master.set_scope_type_id(coopScope);
+        master.set_scope_id(places.coops.empty() ? 1 : places.coops[std::size_t(a * 7) % places.coops.size()].coop);
+        master.add_staff_ids(1 + a % staffCount);
+        if (a % 3 == 0)
+            master.add_staff_ids(1 + (a * 7 + 3) % staffCount);
+        const bool oneOff = a % 5 == 4;
+        const qint64 first = oneOff ? firstDay + (qint64(a) * 37) % days : firstDay;
+        master.set_expected_execution_date(first);
+        master.set_expected_execution_time((9 + a % 8) * 3600);
+        master.set_expected_completion_time((10 + a % 8) * 3600);
+        const int bits = oneOff ? 0 : 1 << (a % 7);
+        if (bits) {
+            master.set_repeat_frequency(std::string(1, char(bits)));
+            master.set_repeat_end_date(lastDay + 365);
+        }
+        master.set_created_by(1);
+        master.set_created_at(first * kSecondsPerDay);
+        team.push_back({master.activity_id(), bits, first});
+    }
+
     qint64 sales = 0;
     for (qint64 day = firstDay; day <= lastDay; ++day) {
         const qint64 dayStart = day * kSecondsPerDay;
@@ -360,6 +393,24 @@ void addDashboardTables(FarmWriter &w, Dice &dice, const FarmShape &shape, qint6
             completion.set_created_at(dayStart + 7 * 3600 + c * 30);
         }
     }
+    for (qint64 day = firstDay; day <= lastDay; ++day) {
+        const int weekday = int((day + 3) % 7);
+        for (const TeamSchedule &t : team) {
+            if (t.weekdayBits ? (t.weekdayBits & (1 << weekday)) == 0 : day != t.firstDay)
+                continue;
+            const quint64 roll = (quint64(t.id) * 2654435761ULL + quint64(day) * 40503ULL) % 10;
+            if (roll >= 6)
+                continue; // not done that day
+            auto &completion = w.add<ActivityCompletion>("activity_completions");
+            completion.set_completion_id(w.nextId("activity_completions"));
+            completion.set_parent_activity_id(t.id);
+            completion.set_completion_date(day);
+            completion.set_completion_time((day * kSecondsPerDay + 11 * 3600) * 10000 + 180 + 1000);
+            completion.set_reported_by(3);
+            completion.set_completion_percentage(roll == 5 ? 70 : 100);
+            completion.set_created_at(day * kSecondsPerDay + 11 * 3600);
+        }
+    }
 }
 } // namespace
 
@@ -396,6 +447,8 @@ FarmShape yearOfDataFarmShape(int scale)
     shape.visitsPerDay = std::max(1, scale * 3 / 10);
     shape.movementsPerDay = std::max(1, scale / 2);
     shape.completionsPerDay = 27 * scale;
+    shape.extraActivityMasters = 173 * scale;
+    shape.extraStaff = std::max(1, 44 * scale / 10);
     shape.inventoryItems = 50 * scale;
     return shape;
 }
@@ -575,6 +628,8 @@ std::vector<GeneratedRow> generateFarm(qint64 farmId, const std::string &ownerUs
     }
     staff(madeUpUser(4), "Ann Njeri", "SalesPersonnel", true, true);
     staff(madeUpUser(5), "Dr. Samuel Mwangi", "Veterinarian", false, false);
+    for (int s = 0; s < shape.extraStaff; ++s)
+        staff(madeUpUser(10 + s), ("Farm hand " + std::to_string(s + 1)).c_str(), "Worker", true, false);
 
     // Two accounts in different currencies, each with its transactions over the report days.
     struct AccountMade {

@@ -40,6 +40,11 @@ struct FarmShape {
     int movementsPerDay = 0;
     /// Activity completions a day, of a few daily activities per coop.
     int completionsPerDay = 0;
+    /// Schedules of the wider team beside the daily ones: weekly rounds on one weekday each and one-off tasks,
+    /// each with one or two of the staff, done on about six of every ten of their days.
+    int extraActivityMasters = 0;
+    /// Whole-farm workers beyond the six named staff members.
+    int extraStaff = 0;
     int inventoryItems = 0;
 };
 

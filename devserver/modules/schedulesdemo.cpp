@@ -1,9 +1,12 @@
 // The demo farm's activity schedules: a dozen schedules of every kind on its places and staff (one-off tasks of
-// today, weekly routines, two visits, a transfer) and thirty days of completions, so the activity screens open on
-// believable data. Runs after the demo farms are seeded (this file sorts after demofarm.cpp) and adds what the
-// farm lacks once per version of this set.
+// today, weekly routines, two visits, a transfer) and their completions of the last three months, each staff
+// member with a rate of their own (some days left undone, some done in part), so the activity screens and
+// figures open on believable data. Runs after the demo farms are seeded (this file sorts after demofarm.cpp):
+// the schedules are added once per version of this set, and at each start the days since the last start get
+// their completions (a day an activity already has a completion for is never given another).
 #include "devserver/activitycatalogue.h"
 #include "devserver/accountsstore.h"
+#include "devserver/demokit.h"
 #include "devserver/devserver.h"
 #include "devserver/farmstore.h"
 #include "devserver/logging.h"
@@ -20,6 +23,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +34,8 @@ namespace {
 constexpr qint64 DemoFarmId = 9001;
 constexpr int ScheduleDemoVersion = 1;
 const QString ScheduleDemoVersionKey = u"schedule_demo_version"_s;
+/// How far back the routines reach, and their completions.
+constexpr qint64 HistoryDays = 90;
 
 /// Weekday bits: bit 0 Sunday to bit 6 Saturday.
 constexpr int Everyday = 127;
@@ -60,17 +66,17 @@ struct DemoSchedule {
 std::vector<DemoSchedule> demoSchedules()
 {
     return {
-        {"Feeding", "Coop", 0, {3}, -30, 7, 0, 8, 0, "High", MondayToSaturday, 25000, 40000, "feed_type", "Layer Mash",
+        {"Feeding", "Coop", 0, {3}, -90, 7, 0, 8, 0, "High", MondayToSaturday, 25000, 40000, "feed_type", "Layer Mash",
          "Morning feed: fill every feeder before the lights come on."},
-        {"Feeding", "Coop", 1, {4}, -30, 16, 0, 17, 0, "Normal", Everyday, 20000, 30000, "feed_type", "Layer Mash",
+        {"Feeding", "Coop", 1, {4}, -90, 16, 0, 17, 0, "Normal", Everyday, 20000, 30000, "feed_type", "Layer Mash",
          "Evening feed"},
-        {"Cleaning", "Building", 0, {3, 4}, -28, 9, 0, 11, 0, "Normal", WednesdayAndSaturday, 0, 0, nullptr, nullptr,
+        {"Cleaning", "Building", 0, {3, 4}, -88, 9, 0, 11, 0, "Normal", WednesdayAndSaturday, 0, 0, nullptr, nullptr,
          "Sweep the aisles and change the litter."},
-        {"HealthCheck", "Flock", 0, {6}, -21, 10, 0, 12, 0, "High", Monday, 0, 0, nullptr, nullptr,
+        {"HealthCheck", "Flock", 0, {6}, -84, 10, 0, 12, 0, "High", Monday, 0, 0, nullptr, nullptr,
          "Weigh ten birds and check for lameness."},
         {"Medication", "Flock", 1, {6}, 0, 14, 0, 15, 0, "Urgent", 0, 500, 0, nullptr, nullptr,
          "Administration: Drinking water\nNewcastle booster for the whole flock."},
-        {"ProductionCollection", "Coop", 0, {3}, -30, 11, 0, 11, 30, "Normal", Everyday, 300, 0, "produce_type", "Eggs",
+        {"ProductionCollection", "Coop", 0, {3}, -90, 11, 0, 11, 30, "Normal", Everyday, 300, 0, "produce_type", "Eggs",
          "Collect, grade and tray the eggs."},
         {"Visitation", "Farm", 0, {}, 0, 10, 0, 11, 0, "Normal", 0, 0, 0, "visitor_type", "Veterinarian",
          "Visitor: Dr. Wambui Kariuki\nQuarterly flock inspection."},
@@ -80,7 +86,7 @@ std::vector<DemoSchedule> demoSchedules()
          "Item: Layer Mash\nFrom: Pen 1A2\nTo: Pen 2A1\nQuantity: 50"},
         {"Miscellaneous", "Building", 1, {2}, 0, 13, 0, 15, 0, "Low", 0, 0, 0, nullptr, nullptr,
          "Repair the float valve of the water tank."},
-        {"Miscellaneous", "Farm", 0, {1, 2}, -14, 16, 0, 17, 0, "Normal", Friday, 0, 0, nullptr, nullptr,
+        {"Miscellaneous", "Farm", 0, {1, 2}, -56, 16, 0, 17, 0, "Normal", Friday, 0, 0, nullptr, nullptr,
          "Weekly team meeting in the office."},
         {"Cleaning", "Coop", 2, {3}, 2, 8, 0, 10, 0, "High", 0, 0, 0, nullptr, nullptr,
          "Deep clean and disinfect before the new flock arrives."},
@@ -97,15 +103,86 @@ std::vector<qint64> idsOf(FarmStore &store, const char *table, int64_t (Record::
     return ids;
 }
 
-/// Whether a schedule starting on `startDay` falls on `day`.
-bool fallsOn(const DemoSchedule &schedule, qint64 startDay, qint64 day)
+/// Whether the master is due on `day`: on its date when it does not repeat, else on its weekdays from its date
+/// through its repeat end.
+bool dueOn(const ActivityMaster &master, qint64 day)
 {
-    if (schedule.repeat == 0)
-        return day == startDay;
-    if (day < startDay)
+    const int bits = master.repeat_frequency().empty() ? 0 : quint8(master.repeat_frequency().front());
+    if (bits == 0)
+        return day == master.expected_execution_date();
+    if (day < master.expected_execution_date() || (master.has_repeat_end_date() && day > master.repeat_end_date()))
         return false;
-    const int weekday = QDate(2020, 1, 1).addDays(day).dayOfWeek() % 7; // 0 Sunday
-    return (schedule.repeat & (1 << weekday)) != 0;
+    return (bits & (1 << int((day + 3) % 7))) != 0;
+}
+
+/// How thoroughly each staff member works, in percent of their days done (the rest left undone).
+int doneRate(qint64 staffId)
+{
+    switch (staffId) {
+    case 2:
+        return 92; // the manager
+    case 3:
+        return 96;
+    case 4:
+        return 84; // the worker of the first building
+    case 6:
+        return 72; // the vet, often called away
+    default:
+        return 88;
+    }
+}
+
+/// The completion the master gets on `day`, when its time has passed and its staff did it: most done in full,
+/// some in part.
+std::optional<ActivityCompletion> demoCompletion(const ActivityMaster &master, qint64 day, const QDateTime &now)
+{
+    const QDateTime done(QDate(2020, 1, 1).addDays(day), QTime(0, 0).addSecs(int(master.expected_completion_time())));
+    if (done > now || !dueOn(master, day))
+        return std::nullopt;
+    const qint64 staff = master.staff_ids_size() > 0 ? master.staff_ids(0) : 1;
+    quint64 x = quint64(master.activity_id()) * 0x9E3779B97F4A7C15ULL ^ quint64(day) * 0xC2B2AE3D27D4EB4FULL;
+    x ^= x >> 31;
+    const int roll = int(x % 100);
+    if (roll >= doneRate(staff))
+        return std::nullopt;
+    ActivityCompletion completion;
+    completion.set_parent_activity_id(master.activity_id());
+    completion.set_completion_date(day);
+    // A packed time: seconds since 2020-01-01 local times 10000, plus 1000 (no extra minutes).
+    const qint64 seconds = QDateTime(QDate(2020, 1, 1), QTime(0, 0)).secsTo(done);
+    completion.set_completion_time(seconds * 10000 + 1000);
+    if (master.has_reported_value())
+        completion.set_reported_value(master.reported_value());
+    completion.set_reported_by(staff);
+    completion.set_completion_percentage(roll % 6 == 0 ? 50 + roll % 40 : 100);
+    completion.set_farm_id(DemoFarmId);
+    completion.set_created_at(ops::rowStamp() - (demo::today() - day) * 86400);
+    completion.set_updated_at(completion.created_at());
+    return completion;
+}
+
+/// Gives every master of the farm its completions from `firstDay` to today that it lacks.
+void addCompletions(FarmStore &store, const std::vector<ActivityMaster> &masters, qint64 firstDay)
+{
+    std::set<std::pair<qint64, qint64>> have;
+    for (const ActivityCompletion &c : ops::readRows<ActivityCompletion>(store, DemoFarmId, "activity_completions"))
+        have.emplace(c.parent_activity_id(), c.completion_date());
+    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 today = demo::today();
+    std::vector<ActivityCompletion> rows;
+    for (const ActivityMaster &master : masters) {
+        for (qint64 day = std::max<qint64>(firstDay, master.expected_execution_date()); day <= today; ++day) {
+            if (have.contains({master.activity_id(), day}))
+                continue;
+            if (std::optional<ActivityCompletion> c = demoCompletion(master, day, now)) {
+                c->set_completion_id(store.nextId(DemoFarmId, "activity_completions"));
+                rows.push_back(std::move(*c));
+            }
+        }
+    }
+    demo::putBatch(store, DemoFarmId, "activity_completions", rows);
+    if (!rows.empty())
+        qCInfo(lcDevServer) << "demo activity completions added:" << rows.size();
 }
 
 /// Stock at two places, in base units (grams, millilitres, pieces), when the farm keeps none yet.
@@ -146,6 +223,8 @@ void seedStock(FarmStore &store, const std::vector<Type> &types)
     store.putRows(DemoFarmId, "inventory", pointers);
 }
 
+void addSchedules(FarmStore &store, accounts::AccountsStore &accounts, const std::vector<Type> &types);
+
 void seedSchedules(DevServer &server)
 {
     FarmStore *store = FarmStore::of(server);
@@ -163,20 +242,31 @@ void seedSchedules(DevServer &server)
         store->putRows(DemoFarmId, "types", addedRows);
     seedStock(*store, types);
     accounts::AccountsStore accounts(server.database());
-    if (accounts.setting(ScheduleDemoVersionKey) == QString::number(ScheduleDemoVersion))
-        return;
+    if (accounts.setting(ScheduleDemoVersionKey) != QString::number(ScheduleDemoVersion))
+        addSchedules(*store, accounts, types);
+    // The demo's own schedules (known by their notes) are worked on every day; the user's are left to the user.
+    std::set<std::string> demoNotes;
+    for (const DemoSchedule &schedule : demoSchedules())
+        demoNotes.insert(schedule.notes ? schedule.notes : "");
+    std::vector<ActivityMaster> demoMasters;
+    for (ActivityMaster &master : ops::readRows<ActivityMaster>(*store, DemoFarmId, "activities_master"))
+        if (demoNotes.contains(master.notes()))
+            demoMasters.push_back(std::move(master));
+    addCompletions(*store, demoMasters, demo::today() - HistoryDays);
+}
 
+void addSchedules(FarmStore &farmStore, accounts::AccountsStore &accounts, const std::vector<Type> &types)
+{
+    FarmStore *const store = &farmStore;
     const std::map<std::string, std::vector<qint64>> places{
         {"Building", idsOf<Building>(*store, "buildings", &Building::building_id)},
         {"Coop", idsOf<Coop>(*store, "coops", &Coop::coop_id)},
         {"Flock", idsOf<Flock>(*store, "flocks", &Flock::flock_id)},
         {"Farm", {DemoFarmId}},
     };
-    const qint64 today = QDate(2020, 1, 1).daysTo(QDate::currentDate());
+    const qint64 today = demo::today();
     const qint64 stamp = ops::rowStamp();
     std::vector<ActivityMaster> masters;
-    std::vector<ActivityCompletion> completions;
-    int salt = 0;
     for (const DemoSchedule &schedule : demoSchedules()) {
         const std::vector<qint64> &ids = places.at(schedule.scope);
         if (ids.empty())
@@ -207,44 +297,13 @@ void seedSchedules(DevServer &server)
         master.set_created_at(stamp - (1 - std::min(schedule.startOffset, 0)) * 86400);
         master.set_updated_at(master.created_at());
         master.set_farm_id(DemoFarmId);
-
-        // The last thirty days' work on it, most of it done in full; today's only where its time has passed.
-        for (qint64 day = std::max(startDay, today - 30); day <= today; ++day) {
-            if (!fallsOn(schedule, startDay, day))
-                continue;
-            const qint64 doneAt = master.expected_completion_time();
-            const QDateTime done(QDate(2020, 1, 1).addDays(day), QTime(0, 0).addSecs(int(doneAt)));
-            if (done > QDateTime::currentDateTime())
-                continue;
-            ActivityCompletion &completion = completions.emplace_back();
-            completion.set_completion_id(store->nextId(DemoFarmId, "activity_completions"));
-            completion.set_parent_activity_id(master.activity_id());
-            completion.set_completion_date(day);
-            // A packed time: seconds since 2020-01-01 local times 10000, plus 1000 (no extra minutes).
-            const qint64 seconds = QDateTime(QDate(2020, 1, 1), QTime(0, 0)).secsTo(done);
-            completion.set_completion_time(seconds * 10000 + 1000);
-            if (schedule.reported > 0)
-                completion.set_reported_value(schedule.reported);
-            completion.set_reported_by(schedule.staff.empty() ? 1 : schedule.staff.front());
-            ++salt;
-            completion.set_completion_percentage(salt % 5 == 0 ? 60 + (salt * 7) % 35 : 100);
-            completion.set_farm_id(DemoFarmId);
-            completion.set_created_at(stamp - (today - day) * 86400);
-            completion.set_updated_at(completion.created_at());
-        }
     }
     std::vector<const google::protobuf::Message *> masterRows;
     for (const ActivityMaster &master : masters)
         masterRows.push_back(&master);
-    std::vector<const google::protobuf::Message *> completionRows;
-    for (const ActivityCompletion &completion : completions)
-        completionRows.push_back(&completion);
     store->putRows(DemoFarmId, "activities_master", masterRows);
-    if (!completionRows.empty())
-        store->putRows(DemoFarmId, "activity_completions", completionRows);
     accounts.setSetting(ScheduleDemoVersionKey, QString::number(ScheduleDemoVersion));
-    qCInfo(lcDevServer) << "demo schedules seeded:" << masters.size() << "schedules," << completions.size()
-                        << "completions";
+    qCInfo(lcDevServer) << "demo schedules seeded:" << masters.size() << "schedules";
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "activities/scheduleconflicts.h"
 
+#include "activities/activitycalendar.h"
+
 #include "engine/background.h"
 #include "farm/owndatabase.h"
 
@@ -18,12 +20,6 @@ namespace {
 constexpr qint64 DaySeconds = 86400;
 constexpr qint64 Never = std::numeric_limits<qint64>::max();
 
-/// Sunday 0 to Saturday 6.
-int weekdayOf(qint64 day)
-{
-    return QDate(2020, 1, 1).addDays(day).dayOfWeek() % 7;
-}
-
 struct Window {
     qint64 start = 0;
     qint64 end = 0;
@@ -35,17 +31,6 @@ Window windowOf(qint64 start, std::optional<qint64> end)
 {
     const qint64 finish = end && *end > start ? *end : start + 1;
     return {start, std::min(finish, DaySeconds)};
-}
-
-bool masterFallsOn(const db::ActivityMaster &master, qint64 day)
-{
-    const qint64 first = master.expectedExecutionDate.value_or(0);
-    const QByteArray bits = master.repeatFrequency.value_or(QByteArray());
-    if (bits.isEmpty() || bits.front() == 0)
-        return day == first;
-    if (day < first || (master.repeatEndDate && day > *master.repeatEndDate))
-        return false;
-    return (quint8(bits.front()) & (1 << weekdayOf(day))) != 0;
 }
 
 /// Whether the new schedule takes place on `day`.

@@ -12,6 +12,7 @@
 #include "dashboard/cards/dashboardsettingsnotifier.h"
 #include "dashboard/screens/analyticsheader.h"
 #include "dashboard/screens/cardregistry.h"
+#include "dashboard/screens/cards/activityfigurescard.h"
 #include "dashboard/screens/cards/recentreportscard.h"
 #include "database/farmdatabase.h"
 #include "engine/widgets/look.h"
@@ -85,6 +86,11 @@ std::shared_ptr<const dashboard::CardRegistry> cardRegistry(AppServices &service
             return nullptr;
         return new finance::FinanceHomePage(std::move(financeServices), finance::FinanceHomePage::Embedded, parent);
     });
+    // Until the activity dashboard's own cards come, its details card shows all of its figures.
+    registry->add(CardListKind::activity, u"activity_details"_s,
+                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                      return new dashboard::ActivityFiguresCard(context, parent);
+                  });
     registry->add(CardListKind::analytics, u"data_reports"_s,
                   [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
                       return new dashboard::RecentReportsCard(context, parent);

@@ -2,6 +2,15 @@
 
 namespace tolvane::dashboard {
 
+const nlohmann::json &TypedValue::json() const
+{
+    static const nlohmann::json none;
+    if (!m_held)
+        return none;
+    std::call_once(m_held->once, [this] { m_held->json = m_held->makeJson(); });
+    return m_held->json;
+}
+
 QString computationStatusText(ComputationStatus status)
 {
     switch (status) {
@@ -100,6 +109,8 @@ const nlohmann::json *readComputedData(const DashboardDataState &state, const QS
         return nullptr;
     if (asked && it->inputs != *asked)
         return nullptr;
+    if (it->typed.hasValue())
+        return &it->typed.json();
     return &it->value.get();
 }
 

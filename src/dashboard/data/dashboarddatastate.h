@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -54,6 +56,50 @@ private:
     std::vector<Item> m_items;
 };
 
+/// A job's typed result (a struct of plain values), built once on the job's thread and never changed after.
+/// Cards read it by its type; its JSON form, for readers that want JSON, is made on the first ask and kept with
+/// it. A type T is given its JSON form by a `nlohmann::json toJson(const T &)` found next to T.
+class TypedValue {
+public:
+    TypedValue() = default;
+
+    template<typename T>
+    static TypedValue of(T value)
+    {
+        TypedValue typed;
+        typed.m_held = std::make_shared<const Held<T>>(std::move(value));
+        return typed;
+    }
+
+    bool hasValue() const { return m_held != nullptr; }
+    /// The value when it is a T; nullptr otherwise.
+    template<typename T>
+    const T *get() const
+    {
+        const auto *held = dynamic_cast<const Held<T> *>(m_held.get());
+        return held ? &held->value : nullptr;
+    }
+    /// The same built value, not merely an equal one.
+    bool isSameAs(const TypedValue &other) const { return m_held == other.m_held; }
+    /// The JSON form; null for no value.
+    const nlohmann::json &json() const;
+
+private:
+    struct Base {
+        virtual ~Base() = default;
+        virtual nlohmann::json makeJson() const = 0;
+        mutable std::once_flag once;
+        mutable nlohmann::json json;
+    };
+    template<typename T>
+    struct Held final : Base {
+        explicit Held(T v) : value(std::move(v)) {}
+        nlohmann::json makeJson() const override { return toJson(value); }
+        T value;
+    };
+    std::shared_ptr<const Base> m_held;
+};
+
 /// One data key's value and status. The value, its inputs, farm, generation and ticket belong together: they
 /// describe the last stored result. The status belongs to the newest request for the key (`statusInputs`).
 struct DataEntry {
@@ -64,6 +110,8 @@ struct DataEntry {
 
     bool hasValue = false;
     farm::Immutable<nlohmann::json> value{};
+    /// Set instead of `value` by a request whose job returns a typed result.
+    TypedValue typed{};
     QDateTime loadedAt{};
     qint64 farmId = 0;
     RequestInputs inputs{};
@@ -90,8 +138,19 @@ ComputationStatus computationStatusFor(const DashboardDataState &state, const QS
                                        const RequestInputs *asked = nullptr);
 
 /// The stored value of `key`; nullptr when there is none or (given `asked`) it was computed for other inputs.
+/// A typed value is given in its JSON form.
 const nlohmann::json *readComputedData(const DashboardDataState &state, const QString &key,
                                        const RequestInputs *asked = nullptr);
+
+/// The typed value of `key` when it holds a T; nullptr otherwise or (given `asked`) for other inputs.
+template<typename T>
+const T *readTypedData(const DashboardDataState &state, const QString &key, const RequestInputs *asked = nullptr)
+{
+    const auto it = state.entries.constFind(key);
+    if (it == state.entries.cend() || !it->hasValue || (asked && it->inputs != *asked))
+        return nullptr;
+    return it->typed.template get<T>();
+}
 
 /// When the value of `key` was stored; none without a value.
 std::optional<QDateTime> loadedAt(const DashboardDataState &state, const QString &key);

@@ -93,6 +93,29 @@ void DashboardDataStore::close()
     StateHolder::close();
 }
 
+std::optional<qint64> workerStaffIdFor(const net::AuthState &auth, const farm::FarmDataState &farmData)
+{
+    const auto *signedIn = std::get_if<net::Authenticated>(&auth);
+    if (!signedIn || signedIn->farmRole.value_or(QString()) != u"Worker"_s)
+        return std::nullopt;
+    if (!farm::isFarmDataLoaded(farmData))
+        return 0;
+    const farm::FarmDataFields &fields = farm::farmData(farmData);
+    for (const farm::StaffSummary &member : *fields.staff) {
+        if (member.userId == signedIn->userId)
+            return member.staffId > 0 ? member.staffId : 0;
+    }
+    return 0;
+}
+
+RequestContext DashboardDataStore::requestContext() const
+{
+    RequestContext context{m_services.farmData.state(), m_services.clock.now()};
+    if (m_services.auth)
+        context.workerStaffId = workerStaffIdFor(m_services.auth->state(), context.farmData);
+    return context;
+}
+
 bool DashboardDataStore::hasFeatureAccess(qint64 featureCode) const
 {
     return !m_services.hasFeatureAccess || m_services.hasFeatureAccess(featureCode);
@@ -268,15 +291,21 @@ QCoro::Task<> DashboardDataStore::start(DashboardRequest request, std::vector<Da
     QStringList keyNames;
     for (const DataKeyRule &rule : keys)
         keyNames << rule.key;
-    QFuture<nlohmann::json> future = QtConcurrent::run(
+    QFuture<JobOutput> future = QtConcurrent::run(
         &dashboardPool(), [relay = m_relay, cancel, options = m_services.database, job = request.spec->job,
-                           inputs = request.inputs, now = m_services.clock.now(), keys, keyNames, ident, ticket]() {
+                           typedJob = request.spec->typedJob, inputs = request.inputs, now = m_services.clock.now(),
+                           keys, keyNames, ident, ticket]() {
             relay->computing(keys, ident, ticket);
             if (cancel->load())
                 throw farm::DatabaseJobError(QStringLiteral("cancelled before it started"));
-            return runDashboardJob(options, job, inputs, now, *cancel, keyNames);
+            JobOutput output;
+            if (typedJob)
+                output.typed = runDashboardJob(options, typedJob, inputs, now, *cancel, keyNames);
+            else
+                output.json = runDashboardJob(options, job, inputs, now, *cancel, keyNames);
+            return output;
         });
-    std::optional<nlohmann::json> result;
+    std::optional<JobOutput> result;
     QString failure;
     try {
         result = co_await future;
@@ -340,8 +369,9 @@ void DashboardDataStore::markStatus(const std::vector<DataKeyRule> &keys, const 
 }
 
 void DashboardDataStore::storeResult(const DashboardRequest &request, const std::vector<DataKeyRule> &keys,
-                                     quint64 ticket, qint64 generation, const nlohmann::json &result)
+                                     quint64 ticket, qint64 generation, const JobOutput &output)
 {
+    const nlohmann::json &result = output.json;
     const RequestSpec &spec = *request.spec;
     const RequestInputs ident = identity(request);
     const bool several = spec.resultPerKey;
@@ -351,7 +381,7 @@ void DashboardDataStore::storeResult(const DashboardRequest &request, const std:
     for (const DataKeyRule &rule : keys) {
         DataEntry &entry = next.entries[rule.key];
         const bool ownsStatus = ticket >= entry.statusTicket;
-        if (several && !(result.is_object() && result.contains(rule.key.toStdString()))) {
+        if (several && !output.typed.hasValue() && !(result.is_object() && result.contains(rule.key.toStdString()))) {
             if (ownsStatus) {
                 entry.status = ComputationStatus::error;
                 entry.statusInputs = ident;
@@ -403,8 +433,13 @@ void DashboardDataStore::storeResult(const DashboardRequest &request, const std:
                     entry.complete = rows < limit;
                     stored = true;
                 }
+            } else if (output.typed.hasValue()) {
+                entry.value = farm::Immutable<nlohmann::json>();
+                entry.typed = output.typed;
+                stored = true;
             } else {
                 entry.value = farm::Immutable<nlohmann::json>(value);
+                entry.typed = TypedValue();
                 stored = true;
             }
         }

@@ -5,6 +5,7 @@
 #include "engine/clock.h"
 #include "engine/stateholder.h"
 #include "farm/farmdatastates.h"
+#include "net/authstates.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
@@ -25,7 +26,15 @@ struct DashboardDataServices {
     db::FarmDatabaseOptions database{};
     const engine::Clock &clock = engine::systemClock();
     DashboardTimings timings{};
+    /// Who is signed in (the worker restriction of the activity figures); none: nobody is restricted.
+    const engine::StateHolder<net::AuthState> *auth = nullptr;
 };
+
+/// The activity figures' worker restriction: none unless the signed-in user's role on the selected farm is
+/// exactly "Worker" ("Staff", managers and owners see every activity); then the staff id of their row in the
+/// loaded farm data, or 0 when there is no such row (or the data is not loaded yet), which names nobody, so a
+/// worker without a staff row sees no activity rather than every one.
+std::optional<qint64> workerStaffIdFor(const net::AuthState &auth, const farm::FarmDataState &farmData);
 
 /// Computes every dashboard figure from the local database and keeps it by data key (see DashboardDataState).
 ///
@@ -71,7 +80,7 @@ public:
     }
 
     /// The farm data and "now" a request's inputs are built from.
-    RequestContext requestContext() const { return {m_services.farmData.state(), m_services.clock.now()}; }
+    RequestContext requestContext() const;
 
     /// Removes `key`'s entry (nothing happens when there is none). Ungated: it computes nothing.
     void removeEntry(const QString &key);
@@ -111,6 +120,11 @@ private:
     };
 
     struct JobRelay;
+    /// What a job gave: JSON, or a typed value for a row with a typed job.
+    struct JobOutput {
+        nlohmann::json json;
+        TypedValue typed;
+    };
 
     QCoro::Task<> runProtocol(DashboardRequest request, bool throttled);
     void markComputing(const std::vector<DataKeyRule> &keys, const RequestInputs &inputs, quint64 ticket);
@@ -125,7 +139,7 @@ private:
     void markStatus(const std::vector<DataKeyRule> &keys, const RequestInputs &inputs, quint64 ticket,
                     ComputationStatus status);
     void storeResult(const DashboardRequest &request, const std::vector<DataKeyRule> &keys, quint64 ticket,
-                     qint64 generation, const nlohmann::json &result);
+                     qint64 generation, const JobOutput &output);
     void publish(DashboardDataState state, const QStringList &changedKeys);
     RequestInputs identity(const DashboardRequest &request) const;
 

@@ -30,8 +30,9 @@ QThreadPool &dashboardPool()
     return *pool;
 }
 
-nlohmann::json runDashboardJob(const db::FarmDatabaseOptions &options, const JobFn &job, const RequestInputs &inputs,
-                               const QDateTime &now, const std::atomic_bool &cancelled, const QStringList &keys)
+template<typename Result, typename Job>
+Result runInOwnSnapshot(const db::FarmDatabaseOptions &options, const Job &job, const RequestInputs &inputs,
+                        const QDateTime &now, const std::atomic_bool &cancelled, const QStringList &keys)
 {
     try {
         return farm::withOwnDatabase(options, [&](db::FarmDatabase &database) {
@@ -44,7 +45,7 @@ nlohmann::json runDashboardJob(const db::FarmDatabaseOptions &options, const Job
                 connection.executeScript("BEGIN DEFERRED;");
                 try {
                     JobContext context{database, inputs, now, keys, cancelled};
-                    nlohmann::json result = job(context);
+                    Result result = job(context);
                     connection.executeScript("COMMIT;");
                     return result;
                 } catch (...) {
@@ -63,6 +64,18 @@ nlohmann::json runDashboardJob(const db::FarmDatabaseOptions &options, const Job
     } catch (const std::exception &e) {
         throw farm::DatabaseJobError(QString::fromUtf8(e.what()));
     }
+}
+
+nlohmann::json runDashboardJob(const db::FarmDatabaseOptions &options, const JobFn &job, const RequestInputs &inputs,
+                               const QDateTime &now, const std::atomic_bool &cancelled, const QStringList &keys)
+{
+    return runInOwnSnapshot<nlohmann::json>(options, job, inputs, now, cancelled, keys);
+}
+
+TypedValue runDashboardJob(const db::FarmDatabaseOptions &options, const TypedJobFn &job, const RequestInputs &inputs,
+                           const QDateTime &now, const std::atomic_bool &cancelled, const QStringList &keys)
+{
+    return runInOwnSnapshot<TypedValue>(options, job, inputs, now, cancelled, keys);
 }
 
 std::optional<QDateTime> decodeOffsetTimestamp(qint64 packed, const QTimeZone &zone)

@@ -20,6 +20,10 @@ QThreadPool &dashboardPool();
 nlohmann::json runDashboardJob(const db::FarmDatabaseOptions &options, const JobFn &job, const RequestInputs &inputs,
                                const QDateTime &now, const std::atomic_bool &cancelled, const QStringList &keys = {});
 
+/// The same for a job whose result stays typed.
+TypedValue runDashboardJob(const db::FarmDatabaseOptions &options, const TypedJobFn &job, const RequestInputs &inputs,
+                           const QDateTime &now, const std::atomic_bool &cancelled, const QStringList &keys = {});
+
 /// The local date-time a packed local time stands for (see db::unpackTime); none for 0 and below.
 std::optional<QDateTime> decodeOffsetTimestamp(qint64 packed, const QTimeZone &zone = QTimeZone::systemTimeZone());
 

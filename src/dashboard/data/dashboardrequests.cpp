@@ -1,5 +1,7 @@
 #include "dashboard/data/dashboardrequests.h"
 
+#include "dashboard/data/activitycharts.h"
+#include "dashboard/data/activitylists.h"
 #include "dashboard/data/dashboarddatastore.h"
 #include "dashboard/data/farmdashboard.h"
 #include "dashboard/data/farmvisits.h"
@@ -35,6 +37,13 @@ void registerRequestEvents(DashboardDataStore &store)
     store.registerRequestEvent<RequestOperatingCostsData>();
     store.registerRequestEvent<RequestPaginatedTransactionsData>();
     store.registerRequestEvent<RequestRecentTransactionsData>();
+    store.registerRequestEvent<RequestStaffCompletionChartData>();
+    store.registerRequestEvent<RequestActivityCompletionChartData>();
+    store.registerRequestEvent<RequestActivityDashboardData>();
+    store.registerRequestEvent<RequestAllActiveActivitySchedulesData>();
+    store.registerRequestEvent<RequestActiveActivityScheduleData>();
+    store.registerRequestEvent<RequestAllScheduledActivitiesData>();
+    store.registerRequestEvent<RequestScheduledActivitiesData>();
 }
 
 const RequestSpec &dataReportsSpec()

@@ -47,6 +47,9 @@ struct JobContext {
 /// A job: plain values in, one JSON value out. Throwing marks the data keys `error` (the old values stay);
 /// a query that fails inside a job should rather give its empty result.
 using JobFn = std::function<nlohmann::json(JobContext &context)>;
+/// A job whose result stays typed (large lists, charts): kept as built, read by type, made JSON only on a
+/// reader's ask. Throwing marks the data key `error` as for `JobFn`.
+using TypedJobFn = std::function<TypedValue(JobContext &context)>;
 
 /// One data key a request fills, with the feature code that gates that key alone (none: the request's own).
 struct DataKeyRule {
@@ -88,7 +91,9 @@ struct RequestSpec {
     /// Paged requests whose value is an object: the member that holds the rows (pages append to it, the other
     /// members come from the latest page). Empty: the value is the list of rows itself.
     QString pageRowsField{};
-    JobFn job;
+    JobFn job{};
+    /// Set instead of `job` for a request of one data key, not paged, whose result stays typed.
+    TypedJobFn typedJob{};
 };
 
 /// One request as the store runs it: its row, its inputs and who asked.
@@ -106,6 +111,8 @@ struct DashboardRequest {
 struct RequestContext {
     const farm::FarmDataState &farmData;
     QDateTime now;
+    /// The signed-in worker's staff id on the selected farm (see workerStaffIdFor); none for other roles.
+    std::optional<qint64> workerStaffId{};
 };
 
 /// A data-key rule list of one key, for the common case.

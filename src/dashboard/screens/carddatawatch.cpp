@@ -28,12 +28,13 @@ CardDataWatch::Seen CardDataWatch::seenOf(const DashboardDataState &state, const
     const auto it = state.entries.constFind(key);
     if (it == state.entries.cend())
         return {};
-    return {true, it->hasValue, it->value, it->status, it->loadedAt, it->farmId};
+    return {true, it->hasValue, it->value, it->typed, it->status, it->loadedAt, it->farmId};
 }
 
 bool CardDataWatch::same(const Seen &a, const Seen &b)
 {
-    return a.present == b.present && a.hasValue == b.hasValue && a.value.isSameAs(b.value) && a.status == b.status &&
+    return a.present == b.present && a.hasValue == b.hasValue && a.value.isSameAs(b.value) &&
+           a.typed.isSameAs(b.typed) && a.status == b.status &&
            a.loadedAt == b.loadedAt && a.farmId == b.farmId;
 }
 

@@ -30,6 +30,7 @@ private:
         bool present = false;
         bool hasValue = false;
         farm::Immutable<nlohmann::json> value{};
+        TypedValue typed{};
         ComputationStatus status = ComputationStatus::notStarted;
         QDateTime loadedAt{};
         qint64 farmId = 0;

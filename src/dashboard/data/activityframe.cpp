@@ -1,0 +1,334 @@
+#include "dashboard/data/activityframe.h"
+
+#include "dashboard/data/jobreads.h"
+#include "database/idlists.h"
+
+#include <QtCore/QLocale>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::dashboard {
+
+std::vector<ActivityMasterEntry> readActivityMasters(db::FarmDatabase &database, qint64 farmId,
+                                                     const ActivityViewer &viewer)
+{
+    const auto &table = database.activityMasters();
+    std::vector<ActivityMasterEntry> out;
+    for (db::ActivityMaster &row : database.select(table).where(table.farmId().eq(farmId)).get()) {
+        QList<qint64> staff = db::parseIdList(row.staffIds);
+        if (!viewer.sees(staff))
+            continue;
+        out.push_back({std::move(row), std::move(staff)});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const ActivityMasterEntry &a, const ActivityMasterEntry &b) {
+        const qint64 da = a.row.expectedExecutionDate.value_or(std::numeric_limits<qint64>::min());
+        const qint64 db_ = b.row.expectedExecutionDate.value_or(std::numeric_limits<qint64>::min());
+        return da != db_ ? da < db_ : a.row.activityId < b.row.activityId;
+    });
+    return out;
+}
+
+void ActivityCompletions::add(qint64 activityId, qint64 day, qint64 percentage, std::optional<qint64> packedTime)
+{
+    DayCompletion &c = m_byActivityDay[{activityId, day}];
+    ++c.rows;
+    c.sum += percentage;
+    c.nonNegativeSum += std::max<qint64>(percentage, 0);
+    if (packedTime && *packedTime > c.latestTime)
+        c.latestTime = *packedTime;
+}
+
+ActivityCompletions ActivityCompletions::read(db::FarmDatabase &database, qint64 farmId, qint64 firstDay,
+                                              qint64 lastDay)
+{
+    ActivityCompletions out;
+    if (lastDay < firstDay)
+        return out;
+    const auto rows = database
+                          .customSelect(u"SELECT parent_activity_id, completion_date, completion_percentage, "
+                                        "completion_time FROM activity_completions WHERE farm_id = ? AND "
+                                        "completion_date BETWEEN ? AND ?"_s,
+                                        {farmId, firstDay, lastDay})
+                          .get();
+    out.m_byActivityDay.reserve(rows.size());
+    for (const db::sql::Row &row : rows) {
+        const qint64 *activity = row.at(0).integer();
+        const qint64 *day = row.at(1).integer();
+        const qint64 *percentage = row.at(2).integer();
+        if (activity && day)
+            out.add(*activity, *day, percentage ? *percentage : 0, rowInteger(row, 3));
+    }
+    return out;
+}
+
+const DayCompletion *ActivityCompletions::find(qint64 activityId, qint64 day) const
+{
+    const auto it = m_byActivityDay.find({activityId, day});
+    return it == m_byActivityDay.end() ? nullptr : &it->second;
+}
+
+std::vector<ActivityStaff> readActivityStaff(db::FarmDatabase &database, qint64 farmId)
+{
+    std::vector<ActivityStaff> out;
+    for (const db::sql::Row &row :
+         database.customSelect(u"SELECT staff_id, name, role FROM staffs WHERE farm_id = ? ORDER BY staff_id"_s, {farmId})
+             .get())
+        out.push_back({rowInteger(row, 0).value_or(0), rowText(row, 1).value_or(QString()), rowText(row, 2)});
+    return out;
+}
+
+ActivityLookups::ActivityLookups(std::vector<db::TypeRow> types, std::vector<ActivityStaff> staff)
+    : m_types(std::move(types)), m_staff(std::move(staff))
+{
+    index();
+}
+
+void ActivityLookups::index()
+{
+    // Walked backwards so that the first of several rows with one id is the one kept.
+    for (int i = int(m_types.size()) - 1; i >= 0; --i) {
+        m_typeByIdAndCategory[{m_types[i].typeId, m_types[i].typeType}] = i;
+        m_typeById[m_types[i].typeId] = i;
+    }
+    for (int i = int(m_staff.size()) - 1; i >= 0; --i)
+        m_staffById[m_staff[i].staffId] = i;
+}
+
+ActivityLookups ActivityLookups::read(db::FarmDatabase &database, qint64 farmId,
+                                      const std::vector<const ActivityMasterEntry *> &masters,
+                                      std::optional<std::vector<db::TypeRow>> types)
+{
+    ActivityLookups out;
+    out.m_types = types ? std::move(*types) : readFarmTypes(database, farmId);
+    out.m_staff = readActivityStaff(database, farmId);
+    out.index();
+    QSet<qint64> buildings, sections, coops, flocks, animals;
+    for (const ActivityMasterEntry *master : masters) {
+        const QString kind = out.scopeTypeName(master->row.scopeTypeId);
+        const qint64 id = master->row.scopeId;
+        if (kind == u"building"_s)
+            buildings.insert(id);
+        else if (kind == u"section"_s)
+            sections.insert(id);
+        else if (kind == u"coop"_s)
+            coops.insert(id);
+        else if (kind == u"flock"_s)
+            flocks.insert(id);
+        else if (kind == u"animal"_s)
+            animals.insert(id);
+    }
+    out.m_buildings = readNamesById(database, "buildings", "building_id", "building_name", farmId, buildings);
+    out.m_sections = readNamesById(database, "sections", "section_id", "section_name", farmId, sections);
+    out.m_coops = readNamesById(database, "coops", "coop_id", "coop_name", farmId, coops);
+    out.m_flocks = readNamesById(database, "flocks", "flock_id", "flock_name", farmId, flocks);
+    if (!animals.isEmpty()) {
+        for (const db::sql::Row &row :
+             database
+                 .customSelect(u"SELECT animal_id, animal_type_id FROM animals WHERE farm_id = ? AND is_alive = 1 "
+                               "AND animal_id IN (SELECT value FROM json_each(?))"_s,
+                               {farmId, idListParameter(animals)})
+                 .get()) {
+            if (const auto id = rowInteger(row, 0))
+                out.m_animalTypes.insert(*id, rowInteger(row, 1));
+        }
+    }
+    return out;
+}
+
+QString ActivityLookups::typeName(std::optional<qint64> typeId, const QString &category, const QString &fallback) const
+{
+    if (!typeId)
+        return fallback;
+    const auto it = m_typeByIdAndCategory.constFind({*typeId, category});
+    return it == m_typeByIdAndCategory.cend() ? fallback : m_types[std::size_t(*it)].typeName;
+}
+
+QString ActivityLookups::priorityName(std::optional<qint64> typeId, const QString &fallback) const
+{
+    static const QString none = u"\u0001"_s;
+    const QString name = typeName(typeId, u"priority"_s, none);
+    return name != none ? name : typeName(typeId, u"priority_type"_s, fallback);
+}
+
+QString ActivityLookups::scopeTypeName(std::optional<qint64> scopeTypeId) const
+{
+    return typeName(scopeTypeId, u"scope_type"_s, u"unknown"_s).toLower();
+}
+
+std::optional<qint64> ActivityLookups::scopeTypeIdNamed(const QString &name) const
+{
+    for (const db::TypeRow &type : m_types) {
+        if (type.typeType == u"scope_type"_s && type.typeName.compare(name, Qt::CaseInsensitive) == 0)
+            return type.typeId;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ActivityLookups::valueTypeName(std::optional<qint64> typeId) const
+{
+    if (!typeId)
+        return std::nullopt;
+    const auto it = m_typeById.constFind(*typeId);
+    return it == m_typeById.cend() ? std::nullopt : std::optional<QString>(m_types[std::size_t(*it)].typeName);
+}
+
+QString ActivityLookups::placeName(const QString &scopeType, qint64 scopeId, bool *found) const
+{
+    const QHash<qint64, QString> *names = scopeType == u"building"_s  ? &m_buildings
+                                          : scopeType == u"section"_s ? &m_sections
+                                          : scopeType == u"coop"_s    ? &m_coops
+                                                                      : &m_flocks;
+    const auto it = names->constFind(scopeId);
+    *found = it != names->cend() && !it->isEmpty();
+    return *found ? *it : QString();
+}
+
+QString ActivityLookups::animalWord(qint64 animalId) const
+{
+    const auto animal = m_animalTypes.constFind(animalId);
+    if (animal == m_animalTypes.cend() || !*animal)
+        return u"Animal"_s;
+    return typeName(*animal, u"animal_type"_s, u"Animal"_s);
+}
+
+QString ActivityLookups::label(std::optional<qint64> scopeTypeId, qint64 scopeId, bool dueStyle) const
+{
+    const QString kind = scopeTypeName(scopeTypeId);
+    const QString id = QString::number(scopeId);
+    if (kind == u"farm"_s)
+        return dueStyle ? u"Entire Farm"_s : u"Farm"_s;
+    if (kind == u"building"_s || kind == u"section"_s || kind == u"coop"_s || kind == u"flock"_s) {
+        bool found = false;
+        const QString name = placeName(kind, scopeId, &found);
+        if (found)
+            return name;
+        QString word = kind;
+        word[0] = word[0].toUpper();
+        return word + (dueStyle ? u" #"_s : u" "_s) + id;
+    }
+    if (kind == u"animal"_s)
+        return animalWord(scopeId) + u" #"_s + id;
+    return dueStyle ? u"Unknown Scope"_s : u"Unknown Scope "_s + id;
+}
+
+QString ActivityLookups::scopeLabel(std::optional<qint64> scopeTypeId, qint64 scopeId) const
+{
+    return label(scopeTypeId, scopeId, false);
+}
+
+QString ActivityLookups::dueScopeLabel(std::optional<qint64> scopeTypeId, qint64 scopeId) const
+{
+    return label(scopeTypeId, scopeId, true);
+}
+
+QString ActivityLookups::staffNames(const QList<qint64> &staffIds) const
+{
+    if (staffIds.isEmpty())
+        return u"Unassigned"_s;
+    QStringList names;
+    for (const qint64 id : staffIds) {
+        const auto it = m_staffById.constFind(id);
+        names << (it == m_staffById.cend() ? u"Staff "_s + QString::number(id) : m_staff[std::size_t(*it)].name);
+    }
+    return names.join(u", "_s);
+}
+
+std::optional<QString> ActivityLookups::firstStaffName(const QList<qint64> &staffIds) const
+{
+    if (staffIds.isEmpty())
+        return std::nullopt;
+    const auto it = m_staffById.constFind(staffIds.front());
+    return it == m_staffById.cend() ? std::nullopt : std::optional<QString>(m_staff[std::size_t(*it)].name);
+}
+
+namespace {
+
+QString oneDecimal(double v)
+{
+    return QString::number(std::round(v * 10.0) / 10.0, 'f', 1);
+}
+
+QString shortest(double v)
+{
+    QString text = QString::number(v, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u"inf"_s) && !text.contains(u"nan"_s))
+        text += u".0"_s;
+    return text;
+}
+
+} // namespace
+
+MeasureLabels activityMeasureDescription(const QString &type, std::optional<double> reported,
+                                         std::optional<qint64> secondary, const std::optional<QString> &valueTypeName)
+{
+    const auto v1 = [&](const char *unit, const QString &otherwise) {
+        return reported ? oneDecimal(*reported) + QString::fromLatin1(unit) : otherwise;
+    };
+    const auto n = [&](const QString &otherwise) {
+        return secondary ? QString::number(*secondary) + u" animals"_s : otherwise;
+    };
+    const auto t = [&](const QString &otherwise) { return valueTypeName ? *valueTypeName : otherwise; };
+    if (type == u"Feeding"_s)
+        return {v1(" kg", u"Feed Amount"_s), n(u"Animal Count"_s)};
+    if (type == u"Watering"_s)
+        return {v1(" L", u"Water Volume"_s), n(u"Animal Count"_s)};
+    if (type == u"ProductionCollection"_s)
+        return {v1(" units", u"Expected Production"_s), t(u"Production Type"_s)};
+    if (type == u"WeightMonitoring"_s)
+        return {v1(" kg", u"Target Weight"_s), n(u"Animal Count"_s)};
+    if (type == u"Medication"_s || type == u"Vaccination"_s)
+        return {v1(" ml", u"Dosage"_s), t(u"Medication Type"_s)};
+    if (type == u"Cleaning"_s)
+        return {t(u"Cleaning Type"_s), u"Complete Clean"_s};
+    if (type == u"HealthCheck"_s)
+        return {u"Health Assessment"_s, n(u"All Animals"_s)};
+    if (type == u"Transfer"_s)
+        return {reported ? QString::number(std::llround(*reported)) + u" animals"_s : u"Transfer Count"_s,
+                t(u"Destination"_s)};
+    if (type == u"Visitation"_s)
+        return {t(u"Visitor Type"_s), u"Site Visit"_s};
+    return {reported ? shortest(*reported) : u"Value"_s, secondary ? QString::number(*secondary) : u"Secondary"_s};
+}
+
+NoteFields readNoteFields(const std::optional<QString> &notes)
+{
+    NoteFields out;
+    if (!notes || notes->isEmpty())
+        return out;
+    // A label anywhere in a line; the blanks after it may run onto the next line; the value ends at a line feed
+    // or at the very end of the notes.
+    const auto field = [&](const QString &label) -> std::optional<QString> {
+        const QRegularExpression pattern(QRegularExpression::escape(label) + u":\\s*([^\\r\\n]+?)(?:\\n|\\z)"_s);
+        const QRegularExpressionMatch match = pattern.match(*notes);
+        return match.hasMatch() ? std::optional<QString>(match.captured(1).trimmed()) : std::nullopt;
+    };
+    out.administrationMethod = field(u"Administration"_s);
+    out.visitorName = field(u"Visitor"_s);
+    out.fromScopeName = field(u"From"_s);
+    out.toScopeName = field(u"To"_s);
+    out.itemName = field(u"Item"_s);
+    static const QRegularExpression quantity(u"Quantity:\\s*(\\d+)"_s);
+    if (const QRegularExpressionMatch match = quantity.match(*notes); match.hasMatch()) {
+        bool ok = false;
+        const qint64 value = match.captured(1).toLongLong(&ok);
+        if (ok)
+            out.transferQuantity = value;
+    }
+    return out;
+}
+
+QDateTime dateTimeFromDayAndSeconds(qint64 day, qint64 seconds)
+{
+    const qint64 days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
+    const qint64 rest = seconds - days * 86400;
+    const QTime time(int(rest / 3600), int((rest % 3600) / 60), int(rest % 60));
+    return QDateTime(QDate(2020, 1, 1).addDays(day + days), time);
+}
+
+} // namespace tolvane::dashboard

@@ -1,0 +1,157 @@
+#pragma once
+
+// The activity lists: the farm's schedules (every master, newest first, with its labels) and the activities
+// due on a day (with how far each was done that day and the values its notes carry). Both are typed lists built
+// from one masters read, one completions read of the day and one read per lookup table.
+
+#include "dashboard/data/activityframe.h"
+#include "dashboard/data/requestspec.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <vector>
+
+namespace tolvane::dashboard {
+
+// ---- Schedules ----
+
+struct ActivitySchedule {
+    qint64 activityId = 0;
+    QString activityType;
+    std::optional<qint64> scopeType;
+    qint64 scopeId = 0;
+    QString scopeName;
+    QString staffNames;
+    /// Day numbers and seconds of the day as stored.
+    std::optional<qint64> expectedExecutionDate;
+    std::optional<qint64> expectedExecutionTime;
+    std::optional<qint64> expectedCompletionTime;
+    QString priority;
+    int priorityRank = 4;
+    std::optional<double> reportedValue;
+    std::optional<qint64> secondaryValue;
+    std::optional<qint64> valueType;
+    std::optional<QString> valueTypeName;
+    QString primaryValueLabel;
+    QString secondaryValueLabel;
+    std::optional<QByteArray> repeatFrequency;
+    std::optional<qint64> repeatEndDate;
+    std::optional<QString> notes;
+    /// Seconds since 2020-01-01 00:00 UTC.
+    std::optional<qint64> createdAt;
+    QList<qint64> staffIds;
+    bool operator==(const ActivitySchedule &) const = default;
+};
+
+struct ActivitySchedules {
+    std::vector<ActivitySchedule> items;
+    bool operator==(const ActivitySchedules &) const = default;
+};
+nlohmann::json toJson(const ActivitySchedules &schedules);
+
+/// Which schedules a list holds; the worker restriction is applied before (and overrides the staff filter).
+struct ScheduleFilters {
+    /// A scope type's name, any case; none or "All" lists every scope, as does a name the farm has no type of.
+    std::optional<QString> scopeType{};
+    std::optional<qint64> scopeId{};
+    std::optional<qint64> staffId{};
+    /// At most this many (the card's five); none for all.
+    std::optional<qint64> limit{};
+};
+
+ActivitySchedules activitySchedules(const std::vector<ActivityMasterEntry> &masters, const ActivityLookups &lookups,
+                                    const ScheduleFilters &filters, bool worker);
+
+// ---- Due on a day ----
+
+struct DueActivity {
+    qint64 activityId = 0;
+    QString activityType;
+    std::optional<qint64> scopeType;
+    qint64 scopeId = 0;
+    QString scopeName;
+    /// The mean of the day's completion percentages as stored; 0 without completions.
+    double completionPercentage = 0;
+    std::optional<QDateTime> expectedExecutionTime;
+    std::optional<QDateTime> actualCompletionTime;
+    std::optional<QString> staffName;
+    QString priority;
+    int priorityRank = 4;
+    std::optional<QString> notes;
+    std::optional<double> reportedValue;
+    std::optional<qint64> secondaryValue;
+    std::optional<qint64> valueType;
+    std::optional<QString> valueTypeName;
+    std::optional<double> waterVolume;
+    NoteFields noteFields;
+    bool operator==(const DueActivity &) const = default;
+};
+
+struct DueActivities {
+    qint64 day = 0;
+    std::vector<DueActivity> items;
+    /// The card's list carries the zone label it used; the full list none.
+    std::optional<QString> farmTimezone;
+    bool operator==(const DueActivities &) const = default;
+};
+nlohmann::json toJson(const DueActivities &due);
+
+struct DueFilters {
+    std::optional<QString> scopeType{};
+    std::optional<qint64> scopeId{};
+    /// The card: the first this many in due order, unsorted. None: the full list, by priority then least done.
+    std::optional<qint64> limit{};
+};
+
+/// The masters due on `day` that pass the filters. A scope filter naming no scope type of the farm keeps only
+/// activities without one.
+std::vector<const ActivityMasterEntry *> dueMasters(const std::vector<ActivityMasterEntry> &masters,
+                                                    const ActivityLookups &lookups, qint64 day,
+                                                    const DueFilters &filters);
+DueActivities dueActivities(const std::vector<const ActivityMasterEntry *> &due,
+                            const ActivityCompletions &completions, const ActivityLookups &lookups, qint64 day,
+                            const DueFilters &filters);
+
+// ---- Requests ----
+
+/// Every schedule that passes the filters, under "allActiveActivitySchedulesData". Feature 707, 2 s throttle;
+/// the filters are inputs, so a new filter is never dropped as a repeat of the old one.
+struct RequestAllActiveActivitySchedulesData {
+    qint64 farmId = 0;
+    std::optional<QString> scopeFilter{};
+    std::optional<qint64> scopeIdFilter{};
+    std::optional<qint64> staffIdFilter{};
+};
+const RequestSpec &allActiveSchedulesSpec();
+DashboardRequest toRequest(const RequestAllActiveActivitySchedulesData &event, const RequestContext &context);
+
+/// The five newest schedules, under "activeActivitySchedulesData" (any limit asked lists five).
+struct RequestActiveActivityScheduleData {
+    qint64 farmId = 0;
+    qint64 limit = 5;
+};
+const RequestSpec &activeSchedulesSpec();
+DashboardRequest toRequest(const RequestActiveActivityScheduleData &event, const RequestContext &context);
+
+/// Every activity due on the farm day of `targetDate` that passes the filters, most pressing and least done
+/// first, under "allScheduledActivitiesData". No feature of its own (the senders check theirs).
+struct RequestAllScheduledActivitiesData {
+    qint64 farmId = 0;
+    QDateTime targetDate;
+    std::optional<QString> scopeFilter{};
+    std::optional<qint64> scopeIdFilter{};
+};
+const RequestSpec &allScheduledActivitiesSpec();
+DashboardRequest toRequest(const RequestAllScheduledActivitiesData &event, const RequestContext &context);
+
+/// The first five activities due on the farm day of `targetDate`, under "scheduledActivitiesData".
+struct RequestScheduledActivitiesData {
+    qint64 farmId = 0;
+    QDateTime targetDate;
+    qint64 limit = 5;
+};
+const RequestSpec &scheduledActivitiesSpec();
+DashboardRequest toRequest(const RequestScheduledActivitiesData &event, const RequestContext &context);
+
+} // namespace tolvane::dashboard
