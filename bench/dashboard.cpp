@@ -6,6 +6,7 @@
 // summary (9 by default). Google Benchmark's own options pass through.
 
 #include "dashboardlists.h"
+#include "dashboardoverview.h"
 #include "signedinowner.h"
 #include "dashboard/data/dashboarddatastore.h"
 #include "dashboard/data/dashboardjobs.h"
@@ -268,6 +269,7 @@ int main(int argc, char **argv)
     std::printf("farm dashboard (8 figures):      job %.1f ms, bare SELECT %.2f ms (aim: job at most 4x)\n",
                 median(farmJob) * 1000, median(farmBare) * 1000);
     bench::printListSummary(g_rounds);
+    bench::printOverviewSummary(benchFarm().options(), g_rounds);
     std::printf("20 identical requests:           %llu job(s) started (aim: 1), value after %.1f ms\n",
                 static_cast<unsigned long long>(burst.jobs), burst.seconds * 1000);
     return burst.jobs == 1 ? 0 : 1;

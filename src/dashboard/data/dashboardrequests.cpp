@@ -4,6 +4,7 @@
 #include "dashboard/data/farmdashboard.h"
 #include "dashboard/data/farmvisits.h"
 #include "dashboard/data/inventoryinfo.h"
+#include "dashboard/data/overviewrequests.h"
 #include "dashboard/data/producesales.h"
 #include "dashboard/data/recentdatareports.h"
 #include "dashboard/data/trends.h"
@@ -25,6 +26,7 @@ void registerRequestEvents(DashboardDataStore &store)
     store.registerRequestEvent<RequestFeedWeightTrendData>();
     store.registerRequestEvent<RequestProductionTrendChartData>();
     store.registerRequestEvent<RequestHealthTrendChartData>();
+    registerOverviewRequests(store);
 }
 
 const RequestSpec &dataReportsSpec()
