@@ -8,6 +8,7 @@
 #include "dashboardfinance.h"
 #include "dashboardactivity.h"
 #include "dashboardlists.h"
+#include "dashboardoverview.h"
 #include "signedinowner.h"
 #include "dashboard/data/dashboarddatastore.h"
 #include "dashboard/data/dashboardjobs.h"
@@ -277,6 +278,7 @@ int main(int argc, char **argv)
     bench::printListSummary(g_rounds);
     bench::printFinanceSummary(g_rounds);
     bench::printActivitySummary(g_rounds);
+    bench::printOverviewSummary(benchFarm().options(), g_rounds);
     std::printf("20 identical requests:           %llu job(s) started (aim: 1), value after %.1f ms\n",
                 static_cast<unsigned long long>(burst.jobs), burst.seconds * 1000);
     return burst.jobs == 1 ? 0 : 1;

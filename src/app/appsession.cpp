@@ -118,7 +118,8 @@ AppSession::AppSession(AppServices &services, std::unique_ptr<FarmDataSource> fa
         m_dashboardData = std::make_unique<dashboard::DashboardDataStore>(dashboard::DashboardDataServices{
             source->store(),
             [access](qint64 code) { return access && !access->isClosed() && access->hasFeatureAccess(code); },
-            db::FarmDatabase::shared().options(), services.clock(), {}, &services.auth()});
+            db::FarmDatabase::shared().options(), services.clock(), {}, &services.auth(),
+            [access] { return access && !access->isClosed() && access->canManageFarm(); }});
     }
     settings::SettingsController &settingsController = services.settings();
     auto *assistantController = new assistant::AssistantController(assistant::AssistantServices{

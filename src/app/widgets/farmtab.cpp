@@ -1,4 +1,6 @@
 #include "app/widgets/farmtab.h"
+
+#include "dashboard/screens/cards/overviewfigurescard.h"
 #include "app/widgets/mapsentry.h"
 #include "farmdesign/screens/locationpages.h"
 
@@ -139,11 +141,18 @@ QWidget *makeFarmTab(AppServices &services, AppSession &session)
     column->setSpacing(0);
     column->addWidget(flockEntryRow(services, session, flockServices, tab));
     column->addWidget(makeFlockEntryRow(flockManagementServices(services, session, store, flockServices), tab));
+    dashboard::DashboardContextPtr context = dashboardContext(services, session);
+    // The overview's figures for the scope its card shows, asked again at each move.
+    auto *figures = context ? new dashboard::OverviewFiguresCard(context, tab) : nullptr;
+    if (figures)
+        column->addWidget(figures);
     auto *panel = new overview::OverviewPanel(std::move(overviewServices), tab);
     column->addWidget(panel, 1);
+    if (figures)
+        QObject::connect(panel, &overview::OverviewPanel::scopeShown, figures, &dashboard::OverviewFiguresCard::showScope);
     // The scanner lives as long as the panel that points at it.
     QObject::connect(panel, &QObject::destroyed, panel, [scanner] { Q_UNUSED(scanner) });
-    if (dashboard::DashboardContextPtr context = dashboardContext(services, session))
+    if (context)
         return new dashboard::FarmHomeDashboard(std::move(context), tab);
     return tab;
 }

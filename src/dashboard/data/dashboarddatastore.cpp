@@ -86,6 +86,10 @@ void DashboardDataStore::close()
         return;
     disconnect(m_farmListener);
     m_cancel->store(true);
+    for (const InFlight &running : std::as_const(m_inFlight)) {
+        if (running.cancel)
+            running.cancel->store(true);
+    }
     for (const Trailing &t : std::as_const(m_trailing))
         t.timer->deleteLater();
     m_trailing.clear();
@@ -121,6 +125,51 @@ bool DashboardDataStore::hasFeatureAccess(qint64 featureCode) const
     return !m_services.hasFeatureAccess || m_services.hasFeatureAccess(featureCode);
 }
 
+bool DashboardDataStore::canManageFarm() const
+{
+    return !m_services.canManageFarm || m_services.canManageFarm();
+}
+
+void DashboardDataStore::voidRunning(const QString &requestKeyPrefix)
+{
+    for (auto it = m_inFlight.begin(); it != m_inFlight.end();) {
+        if (!it.key().startsWith(requestKeyPrefix)) {
+            ++it;
+            continue;
+        }
+        if (it->cancel)
+            it->cancel->store(true);
+        m_voided.insert(it->ticket);
+        it = m_inFlight.erase(it);
+    }
+}
+
+void DashboardDataStore::storeValues(const nlohmann::json &values, const RequestInputs &inputs)
+{
+    if (isClosed() || !values.is_object() || values.empty())
+        return;
+    DashboardDataState next = state();
+    QStringList changed;
+    const QDateTime now = m_services.clock.now();
+    for (const auto &[name, value] : values.items()) {
+        const QString key = QString::fromStdString(name);
+        const quint64 ticket = ++m_tickets;
+        DataEntry &entry = next.entries[key];
+        entry.value = farm::Immutable<nlohmann::json>(value);
+        entry.hasValue = true;
+        entry.loadedAt = now;
+        entry.farmId = m_farmId.value_or(0);
+        entry.inputs = inputs;
+        entry.generation = m_generation;
+        entry.ticket = ticket;
+        entry.status = ComputationStatus::completed;
+        entry.statusInputs = inputs;
+        entry.statusTicket = ticket;
+        changed.push_back(key);
+    }
+    publish(std::move(next), changed);
+}
+
 void DashboardDataStore::onFarmDataChanged()
 {
     if (isClosed())
@@ -139,7 +188,12 @@ void DashboardDataStore::resetForFarm(std::optional<qint64> farmId)
     for (const Trailing &t : std::as_const(m_trailing))
         t.timer->deleteLater();
     m_trailing.clear();
+    for (const InFlight &running : std::as_const(m_inFlight)) {
+        if (running.cancel)
+            running.cancel->store(true);
+    }
     m_inFlight.clear();
+    m_voided.clear();
     m_lastStartMs.clear();
     m_farmId = farmId;
     const QStringList keys = state().entries.keys();
@@ -238,7 +292,7 @@ QCoro::Task<> DashboardDataStore::runProtocol(DashboardRequest request, bool thr
     if (spec.freshSkip && isFresh(request, keys))
         co_return;
     const qint64 window = throttleOf(spec.throttle).count();
-    if (!throttled && window > 0 && !bypassesThrottle(request)) {
+    if (!throttled && !request.skipThrottle && window > 0 && !bypassesThrottle(request)) {
         if (const auto last = m_lastStartMs.constFind(requestKey); last != m_lastStartMs.cend()) {
             const qint64 elapsed = m_services.clock.nowMsecs() - *last;
             if (elapsed >= 0 && elapsed < window) {
@@ -282,12 +336,13 @@ QCoro::Task<> DashboardDataStore::start(DashboardRequest request, std::vector<Da
     const quint64 epoch = m_epoch;
     ++m_jobsStarted;
     m_lastStartMs[requestKey] = m_services.clock.nowMsecs();
-    m_inFlight.insert(requestKey, InFlight{generation, false, {}});
+    // Each job has its own stop flag: a farm switch sets them all, a superseded request only its own.
+    std::shared_ptr<std::atomic_bool> cancel = std::make_shared<std::atomic_bool>(m_cancel->load());
+    m_inFlight.insert(requestKey, InFlight{ticket, cancel, generation, false, {}});
     const RequestInputs ident = identity(request);
     markStatus(keys, ident, ticket, ComputationStatus::queued);
 
     QPointer<DashboardDataStore> self(this);
-    std::shared_ptr<std::atomic_bool> cancel = m_cancel;
     QStringList keyNames;
     for (const DataKeyRule &rule : keys)
         keyNames << rule.key;
@@ -314,9 +369,11 @@ QCoro::Task<> DashboardDataStore::start(DashboardRequest request, std::vector<Da
     }
     if (!self || self->isClosed() || self->m_epoch != epoch)
         co_return; // a farm switch or close came in between: this result belongs to nobody
+    if (m_voided.remove(ticket))
+        co_return; // superseded while it ran: its key may already belong to a newer run
     DashboardRequest again;
     bool rerun = false;
-    if (const auto it = m_inFlight.find(requestKey); it != m_inFlight.end()) {
+    if (const auto it = m_inFlight.find(requestKey); it != m_inFlight.end() && it->ticket == ticket) {
         rerun = it->rerun;
         again = std::move(it->latest);
         m_inFlight.erase(it);

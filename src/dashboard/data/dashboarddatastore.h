@@ -9,6 +9,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QTimer>
 
 #include <atomic>
@@ -28,6 +29,9 @@ struct DashboardDataServices {
     DashboardTimings timings{};
     /// Who is signed in (the worker restriction of the activity figures); none: nobody is restricted.
     const engine::StateHolder<net::AuthState> *auth = nullptr;
+    /// Whether the signed-in member may manage the farm (access::AccessController::canManageFarm); money figures
+    /// of the overview need it. Unset: yes.
+    std::function<bool()> canManageFarm{};
 };
 
 /// The activity figures' worker restriction: none unless the signed-in user's role on the selected farm is
@@ -79,11 +83,26 @@ public:
                   engine::Concurrency::Overlapping);
     }
 
+    /// Makes `Event` an event with a handler of its own (a request that runs several rows, such as the
+    /// overview's); the handlers overlap like the request events'.
+    template<typename Event>
+    void registerHandler(std::function<QCoro::Task<>(const Event &)> handler)
+    {
+        on<Event>(std::function<QCoro::Task<>(const Event &, Emitter &)>(
+                      [handler = std::move(handler)](const Event &event, Emitter &) { return handler(event); }),
+                  engine::Concurrency::Overlapping);
+    }
+
     /// The farm data and "now" a request's inputs are built from.
     RequestContext requestContext() const;
 
     /// Removes `key`'s entry (nothing happens when there is none). Ungated: it computes nothing.
     void removeEntry(const QString &key);
+    /// Stores values computed on the store's thread (one per member of `values`) as completed, for `inputs`.
+    void storeValues(const nlohmann::json &values, const RequestInputs &inputs);
+    /// Voids every running job whose request key starts with `requestKeyPrefix`: its statements stop, its result
+    /// is dropped and its key is free at once for a new request (a superseded overview scope).
+    void voidRunning(const QString &requestKeyPrefix);
     /// Sets the overview fields of the state (the overview handler's record of its last request).
     void setOverviewFields(std::optional<QString> scopeType, std::optional<qint64> scopeId,
                            std::optional<QString> source);
@@ -100,6 +119,7 @@ public:
     const farm::FarmDataState &farmDataState() const { return m_services.farmData.state(); }
     /// The role gate.
     bool hasFeatureAccess(qint64 featureCode) const;
+    bool canManageFarm() const;
 
     /// Stops following the farm data, voids the running jobs and closes.
     void close() override;
@@ -110,6 +130,8 @@ Q_SIGNALS:
 
 private:
     struct InFlight {
+        quint64 ticket = 0;
+        std::shared_ptr<std::atomic_bool> cancel;
         qint64 generation = 0;
         bool rerun = false;
         DashboardRequest latest;
@@ -153,6 +175,7 @@ private:
     QHash<QString, InFlight> m_inFlight;
     QHash<QString, qint64> m_lastStartMs;
     QHash<QString, Trailing> m_trailing;
+    QSet<quint64> m_voided;
     QMetaObject::Connection m_farmListener;
     std::shared_ptr<JobRelay> m_relay;
 };

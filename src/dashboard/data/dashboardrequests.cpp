@@ -8,6 +8,7 @@
 #include "dashboard/data/financebreakdowns.h"
 #include "dashboard/data/financefigures.h"
 #include "dashboard/data/inventoryinfo.h"
+#include "dashboard/data/overviewrequests.h"
 #include "dashboard/data/producesales.h"
 #include "dashboard/data/recentdatareports.h"
 #include "dashboard/data/transactionpages.h"
@@ -44,6 +45,7 @@ void registerRequestEvents(DashboardDataStore &store)
     store.registerRequestEvent<RequestActiveActivityScheduleData>();
     store.registerRequestEvent<RequestAllScheduledActivitiesData>();
     store.registerRequestEvent<RequestScheduledActivitiesData>();
+    registerOverviewRequests(store);
 }
 
 const RequestSpec &dataReportsSpec()

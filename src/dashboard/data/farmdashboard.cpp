@@ -194,14 +194,7 @@ json soldProduce(Frame &f)
 /// between two places of the farm moves nothing in or out).
 json feedStock(Frame &f, double usedToday)
 {
-    const auto stock = f.db.customSelect(u"SELECT COALESCE(SUM(i.quantity), 0) FROM inventories i JOIN types t ON "
-                                         "t.type_id = i.item_type_id AND t.farm_id = i.farm_id AND t.type_type = "
-                                         "'feed_type' WHERE i.farm_id = ?"_s,
-                                         {f.farmId})
-                           .get();
-    const double current = !stock.empty() && stock.front().at(0).integer() ? double(*stock.front().at(0).integer())
-                           : !stock.empty() && stock.front().at(0).real() ? *stock.front().at(0).real()
-                                                                           : 0.0;
+    const double current = feedStockQuantity(f.db, f.farmId);
     double received = 0, sent = 0;
     const auto moves = f.db.customSelect(u"SELECT m.quantity, m.from_scope_type_id, m.to_scope_type_id FROM "
                                          "item_movements m JOIN types t ON t.type_id = m.item_type_id AND t.farm_id = "

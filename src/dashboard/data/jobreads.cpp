@@ -107,4 +107,19 @@ std::optional<qint64> jsonListLength(const nlohmann::json &object, const char *k
     return qint64(it->size());
 }
 
+double feedStockQuantity(db::FarmDatabase &database, qint64 farmId)
+{
+    const auto rows =
+        database
+            .customSelect(QStringLiteral("SELECT COALESCE(SUM(i.quantity), 0) FROM inventories i WHERE i.farm_id = ? "
+                                         "AND (i.item_name = 'Feed' OR EXISTS (SELECT 1 FROM types t WHERE t.type_id = "
+                                         "i.item_type_id AND t.farm_id = i.farm_id AND t.type_type = 'feed_type'))"),
+                          {farmId})
+            .get();
+    if (rows.empty())
+        return 0.0;
+    const double stock = rowNumber(rows.front(), 0).value_or(0.0);
+    return std::isfinite(stock) ? stock : 0.0;
+}
+
 } // namespace tolvane::dashboard

@@ -28,6 +28,10 @@ db::sql::Value idListParameter(const QSet<qint64> &ids);
 QHash<qint64, QString> readNamesById(db::FarmDatabase &database, std::string_view table, std::string_view idColumn,
                                      std::string_view nameColumn, qint64 farmId, const QSet<qint64> &ids);
 
+/// The feed in the farm's stock: every inventory item of a feed type, and items named "Feed" (stock recorded
+/// before it had a type). 0 when there is none.
+double feedStockQuantity(db::FarmDatabase &database, qint64 farmId);
+
 /// `object[key]` as an integer: a JSON integer, or a real with no fraction; none otherwise.
 std::optional<qint64> jsonInteger(const nlohmann::json &object, const char *key);
 /// `object[key]` as a text; none when it is not one.

@@ -101,6 +101,8 @@ struct DashboardRequest {
     const RequestSpec *spec = nullptr;
     RequestInputs inputs{};
     QString source{};
+    /// Runs at once even inside its throttle window (the overview's move to another scope).
+    bool skipThrottle = false;
 
     /// The request key: the row's prefix and every input.
     QString requestKey() const { return inputs.keyText(spec->prefix); }

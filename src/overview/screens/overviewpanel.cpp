@@ -225,6 +225,12 @@ void OverviewPanel::rebuildCard()
     }
     m_card = frame;
     m_layout->addWidget(m_card, 1);
+    if (loaded) {
+        const OverviewScope &scope = m_model.scope();
+        const qint64 id = scope.type == u"Farm"_s ? loaded->selectedFarmId.value_or(0)
+                                                  : scope.id.value_or(loaded->selectedFarmId.value_or(0));
+        Q_EMIT scopeShown(scope.type, id, m_model.rangeStart(), m_model.rangeEnd());
+    }
 }
 
 void OverviewPanel::navigateToScope(const QString &type, std::optional<qint64> id, const std::optional<QString> &name)

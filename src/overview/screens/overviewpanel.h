@@ -52,6 +52,10 @@ public:
     /// The date chip: a range picked from 2020-01-01 to today.
     QCoro::Task<> pickDate();
 
+Q_SIGNALS:
+    /// The card now shows this scope (with the farm's id for "Farm") over this date range, for loaded data.
+    void scopeShown(const QString &type, qint64 id, const QDateTime &rangeStart, const QDateTime &rangeEnd);
+
 private:
     /// Widgets taken out of the tree and waiting for their deferred deletion: they go with the panel at the
     /// latest, never after the session whose data they read.

@@ -1,0 +1,37 @@
+#pragma once
+
+// The overview's metric batches. Each takes the job's arguments and returns one member per asked key; a figure
+// whose rows cannot be read gets its fixed fallback, and the other figures of the batch are still computed.
+
+#include "dashboard/data/overviewscope.h"
+
+#include <nlohmann/json.hpp>
+
+namespace tolvane::dashboard {
+
+/// "healthStatus", "illAnimalsCount", "deadAnimalsCount", "mortalityStatus", "illnessCount",
+/// "primaryIllnessCause", "allTimeDeathRate", "healthTrend", "overallCondition", "riskScore".
+nlohmann::json computeOverviewHealth(db::FarmDatabase &database, const OverviewJobArgs &args);
+
+/// The farm's "sustainabilityScore", "financialHealth" and "operationalEfficiency" (defaults for other scopes).
+nlohmann::json computeOverviewProduction(db::FarmDatabase &database, const OverviewJobArgs &args);
+
+/// The feed, water, weight and production figures of the feed_weight batch (values rounded to three decimals;
+/// "feedType" a feed type id or "--", "feedInventoryDaysRemaining" whole days).
+nlohmann::json computeOverviewFeedWeight(db::FarmDatabase &database, const OverviewJobArgs &args);
+
+/// The info batch: ages, stage, quarantine, caretakers, dates, last treatment and capacity texts.
+nlohmann::json computeOverviewInfo(db::FarmDatabase &database, const OverviewJobArgs &args);
+/// An age in days as the card reads it: "12 days", "2 months", "1 mo, 15 days", "3 years", "1 yr, 2 mo".
+QString formatAgeDays(qint64 days);
+/// The stage of an animal type (its lower-case name) at an age in days ("Chick", "Grower", "Layer", ...).
+QString overviewProductionStage(const QString &typeName, qint64 ageDays);
+
+/// The risk class of a week's ill and dead shares (percent of the scope's animals), before the additions.
+double riskBaseScore(double illPercent, double deadPercent);
+/// The runway word of a number of days: "Great", "Good", "Ok", "Bad", "Critical".
+const char *financialHealthWord(qint64 days);
+/// The margin class 1 to 5 of a profit margin in percent.
+int sustainabilityClass(double marginPercent);
+
+} // namespace tolvane::dashboard

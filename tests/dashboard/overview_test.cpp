@@ -1,0 +1,596 @@
+// The overview card's figures: the keys each scope asks and which batch and right each needs, the health and
+// production batches on a small farm, and the request through the store: info at once, a scope move that
+// clears the old scope, and a limited worker who gets nothing for a place outside their assignment.
+#include "reportsfixture.h"
+#include "statementcount.h"
+
+#include "dashboard/data/dashboarddatastore.h"
+#include "dashboard/data/dashboardjobs.h"
+#include "dashboard/data/farmdashboard.h"
+#include "dashboard/data/overviewmetrics.h"
+#include "dashboard/data/overviewrequests.h"
+#include "dashboard/screens/cards/overviewfigurescard.h"
+#include "locale/translations.h"
+#include "support/core/coro.h"
+#include "support/core/fakeclock.h"
+#include "support/core/selectorfarm.h"
+#include "support/server/generatedfarm.h"
+
+#include <QtWidgets/QLabel>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using nlohmann::json;
+
+namespace tolvane::dashboard::test {
+
+TEST(OverviewKeys, EachScopeAsksItsKeysAndEachKeyHasOneBatch)
+{
+    struct Case {
+        const char *scope;
+        qsizetype keys;
+    };
+    for (const Case &c : {Case{"Animal", 22}, Case{"Flock", 28}, Case{"Coop", 22}, Case{"Section", 22},
+                          Case{"Building", 22}, Case{"Farm", 22}, Case{"farm", 0}, Case{"AllAssigned", 0}}) {
+        SCOPED_TRACE(c.scope);
+        const QStringList &keys = overviewMetricKeys(QString::fromLatin1(c.scope));
+        EXPECT_EQ(keys.size(), c.keys);
+        for (const QString &key : keys)
+            EXPECT_FALSE(overviewBatchOf(key).isEmpty()) << key.toStdString();
+    }
+    EXPECT_EQ(overviewBatchOf(u"vaccinationStatus"_s), u"activity_batch"_s) << "the first set that holds it";
+    EXPECT_EQ(overviewBatchOf(u"riskScore"_s), u"health_status_batch"_s);
+    EXPECT_EQ(overviewBatchOf(u"financialHealth"_s), u"production_batch"_s);
+    EXPECT_TRUE(overviewBatchOf(u"netProfit"_s).isEmpty());
+    EXPECT_EQ(overviewMetricFeature(u"financialHealth"_s), 628);
+    EXPECT_EQ(overviewMetricFeature(u"riskScore"_s), 624);
+    EXPECT_FALSE(overviewMetricFeature(u"optimalActionsX"_s));
+    EXPECT_TRUE(isOverviewFinanceKey(u"totalRevenue"_s));
+    EXPECT_FALSE(isOverviewFinanceKey(u"riskScore"_s));
+}
+
+TEST(OverviewKeys, MoneyKeysNeedTheRightToManageTheFarm)
+{
+    const RequestSpec *production = overviewBatchSpec(u"production_batch"_s);
+    ASSERT_NE(production, nullptr);
+    const auto keys = [&](bool manage, const char *scope) {
+        QStringList out;
+        const RequestInputs inputs =
+            overviewBatchInputs(7, QString::fromLatin1(scope), 7, 10, 17, 17, std::nullopt, manage);
+        for (const DataKeyRule &rule : production->dataKeys(inputs))
+            out << rule.key;
+        return out;
+    };
+    EXPECT_EQ(keys(true, "Farm"), (QStringList{u"sustainabilityScore"_s, u"financialHealth"_s, u"operationalEfficiency"_s}));
+    EXPECT_EQ(keys(false, "Farm"), (QStringList{u"sustainabilityScore"_s, u"operationalEfficiency"_s}));
+    EXPECT_EQ(keys(false, "AllAssigned"), keys(false, "Farm")) << "a member's part of the farm asks the farm's keys";
+    EXPECT_TRUE(keys(true, "Coop").isEmpty());
+}
+
+TEST(OverviewKeys, ThresholdsBelongToTheClassTheyOpen)
+{
+    struct Risk {
+        double ill, dead, score;
+    };
+    for (const Risk &r : {Risk{21, 0, 95}, Risk{20, 0, 85}, Risk{0, 10.5, 95}, Risk{16, 0, 85}, Risk{11, 0, 70},
+                          Risk{0, 5.5, 70}, Risk{6, 0, 50}, Risk{3, 0, 30}, Risk{0, 1.5, 30}, Risk{2, 1, 10}}) {
+        SCOPED_TRACE(std::to_string(r.ill) + "/" + std::to_string(r.dead));
+        EXPECT_EQ(riskBaseScore(r.ill, r.dead), r.score);
+    }
+    struct Word {
+        qint64 days;
+        const char *word;
+    };
+    for (const Word &w : {Word{13, "Critical"}, Word{14, "Bad"}, Word{29, "Bad"}, Word{30, "Ok"}, Word{59, "Ok"},
+                          Word{60, "Good"}, Word{89, "Good"}, Word{90, "Great"}, Word{-5, "Critical"}}) {
+        SCOPED_TRACE(w.days);
+        EXPECT_STREQ(financialHealthWord(w.days), w.word);
+    }
+    for (const auto &[margin, score] : std::vector<std::pair<double, int>>{{40, 5}, {30, 5}, {20, 4}, {10, 3}, {0, 2}, {-0.1, 1}})
+        EXPECT_EQ(sustainabilityClass(margin), score) << margin;
+}
+
+namespace {
+
+/// Farm 7 of the fixture with two buildings: coop 101 (building 1) holds animals 1 and 2 of flock 1, coop 202
+/// (building 2) animals 3, 4 and 5 (5 dead). The week's health rows name 1 and 3 today, 1 yesterday and 4 by
+/// bitmask; the mortality rows name 5 (once by text, once by a bitmask that wins over its text).
+struct OverviewFarm : ReportsFixture {
+    qint64 today = 0;
+
+    void exec(const QString &sql, std::vector<db::sql::Value> args = {}) { database->customStatement(sql, args); }
+
+    OverviewFarm()
+    {
+        today = QDate(2020, 1, 1).daysTo(now.date());
+        exec(u"UPDATE farms SET primary_produce_id = 40, timezone = 'UTC' WHERE farm_id = 7"_s);
+        exec(u"UPDATE flocks SET current_animal_count = 8 WHERE farm_id = 7"_s);
+        exec(u"UPDATE types SET secondary_detail = 20 WHERE type_id = 40"_s);
+        exec(u"UPDATE types SET secondary_detail = 10 WHERE type_id = 31"_s);
+        exec(u"INSERT INTO types (type_id, type_name, type_type, is_system, secondary_detail, farm_id) VALUES "
+             "(69, 'Farm', 'scope_type', 1, NULL, 7), (70, 'Coop', 'scope_type', 1, NULL, 7), "
+             "(71, 'Building', 'scope_type', 1, NULL, 7), (80, 'Utilities', 'transaction_category', 1, 0, 7), "
+             "(81, 'Feed purchase', 'transaction_category', 1, 0, 7)"_s);
+        exec(u"INSERT INTO buildings (building_id, building_name, primary_caretaker, farm_id) VALUES (2, 'East shed', "
+             "3, 7)"_s);
+        exec(u"INSERT INTO coops (coop_id, coop_name, farm_id, path_id) VALUES (202, 'Pen 2A1', 7, 12)"_s);
+        exec(u"UPDATE coops SET path_id = 11 WHERE coop_id = 101"_s);
+        exec(u"INSERT INTO paths (path_id, building_id, section_id, coop_id, farm_id) VALUES (1, 1, NULL, NULL, 7), "
+             "(11, 1, 11, 101, 7), (12, 2, NULL, 202, 7), (11, 5, 5, 5, 8)"_s);
+        exec(u"INSERT INTO animals (animal_id, flock_id, path_id, is_alive, is_healthy, farm_id) VALUES "
+             "(1, 1, 11, 1, 1, 7), (2, 1, 11, 1, 0, 7), (3, NULL, 12, 1, 1, 7), (4, NULL, 12, 1, 1, 7), "
+             "(5, NULL, 12, 0, 0, 7), (6, NULL, 11, 1, 1, 8)"_s);
+        exec(u"INSERT INTO daily_health_statuses (report_date, ill_animal_count, affected_animals_ids, "
+             "affected_animals_bitmask, farm_id) VALUES (?, 2, '1, 3', NULL, 7), (?, 1, '1', NULL, 7), "
+             "(?, 1, NULL, ?, 7), (?, 1, '2', NULL, 7)"_s,
+             {today, today - 1, today - 2, QByteArray(1, char(0x08)), today - 30});
+        exec(u"INSERT INTO mortality_reports (mortality_date, total_mortality_count, affected_animals_ids, "
+             "affected_animals_bitmask, farm_id) VALUES (?, 1, '5', NULL, 7), (?, 1, '3', ?, 7)"_s,
+             {today, today - 1, QByteArray(1, char(0x10))});
+    }
+
+    void weights(qint64 id, qint64 day, qint64 scopeType, qint64 scope, const char *feed, const char *produce)
+    {
+        exec(u"INSERT INTO feed_produce_weight_reports (report_id, report_date, scope_type_id, scope_id, "
+             "feed_quantities, produce_quantities, farm_id) VALUES (?, ?, ?, ?, ?, ?, 7)"_s,
+             {id, day, scopeType, scope, QString::fromLatin1(feed), QString::fromLatin1(produce)});
+    }
+
+    OverviewJobArgs args(const char *scope, qint64 id, QStringList keys, std::optional<farm::StaffScope> worker = {}) const
+    {
+        OverviewJobArgs a;
+        a.farmId = 7;
+        a.scope = QString::fromLatin1(scope);
+        a.scopeId = id;
+        a.keys = std::move(keys);
+        a.startDay = today - 7;
+        a.endDay = today;
+        a.today = today;
+        a.worker = std::move(worker);
+        a.now = now;
+        return a;
+    }
+};
+
+const QStringList kHealthKeys{u"healthStatus"_s,     u"illAnimalsCount"_s, u"deadAnimalsCount"_s,
+                              u"mortalityStatus"_s,  u"illnessCount"_s,    u"primaryIllnessCause"_s,
+                              u"allTimeDeathRate"_s, u"healthTrend"_s,     u"overallCondition"_s,
+                              u"riskScore"_s,        u"noSuchKey"_s};
+
+} // namespace
+
+TEST(OverviewHealth, CountsDistinctAnimalsOfTheScope)
+{
+    OverviewFarm f;
+    f.weights(1, f.today, 70, 101, R"({"31": 500})", R"({"40": 30})");
+    const json farm = computeOverviewHealth(*f.database, f.args("Farm", 7, kHealthKeys));
+    EXPECT_EQ(farm["healthStatus"], "75.0%") << "3 of the 4 living animals are healthy";
+    EXPECT_EQ(farm["illAnimalsCount"], 3) << "1, 3 and 4: animal 1 named twice counts once, animal 2 too long ago";
+    EXPECT_EQ(farm["illnessCount"], 3);
+    EXPECT_EQ(farm["deadAnimalsCount"], 1) << "the bitmask names 5 where the text says 3";
+    EXPECT_EQ(farm["mortalityStatus"], "20.0%");
+    EXPECT_EQ(farm["primaryIllnessCause"], "--");
+    EXPECT_DOUBLE_EQ(farm["allTimeDeathRate"].get<double>(), 20.0);
+    EXPECT_EQ(farm["healthTrend"], "0.4 ill/day, 0.1 deaths/day");
+    EXPECT_EQ(farm["noSuchKey"], 0);
+    // 3 of 5 ill and 1 dead in the week: 95 + 10, and illness rising in the week's second half: + 15, clamped.
+    EXPECT_EQ(farm["riskScore"], 100.0);
+
+    const json coop = computeOverviewHealth(*f.database, f.args("Coop", 101, kHealthKeys));
+    EXPECT_EQ(coop["healthStatus"], "50.0%");
+    EXPECT_EQ(coop["illAnimalsCount"], 1);
+    EXPECT_EQ(coop["deadAnimalsCount"], 0);
+    EXPECT_EQ(coop["mortalityStatus"], "0.0%");
+    EXPECT_EQ(coop["allTimeDeathRate"], 0.0) << "only the farm and a flock have one";
+    // Health 1/2 x 40, survival 30, and the coop's own reports produced eggs: 30.
+    EXPECT_DOUBLE_EQ(coop["overallCondition"].get<double>(), 80.0);
+
+    const json empty = computeOverviewHealth(*f.database, f.args("Coop", 999, kHealthKeys));
+    EXPECT_EQ(empty["healthStatus"], "0%");
+    EXPECT_EQ(empty["mortalityStatus"], "0%");
+    EXPECT_EQ(empty["riskScore"], 0.0);
+    EXPECT_TRUE(empty["overallCondition"].is_null()) << "nothing to rate is no perfect score";
+
+    const json dead = computeOverviewHealth(*f.database, f.args("Animal", 5, kHealthKeys));
+    EXPECT_EQ(dead["healthStatus"], "Ill");
+    EXPECT_EQ(dead["mortalityStatus"], "Dead");
+    const json missing = computeOverviewHealth(*f.database, f.args("Animal", 77, kHealthKeys));
+    EXPECT_EQ(missing["healthStatus"], "Healthy");
+    EXPECT_EQ(missing["mortalityStatus"], "Alive");
+}
+
+TEST(OverviewHealth, ALimitedWorkerCountsOnlyTheAnimalsTheySee)
+{
+    OverviewFarm f;
+    farm::StaffScope worker;
+    worker.staffId = 3;
+    worker.buildingIds = {1};
+    const json farm = computeOverviewHealth(*f.database, f.args("Farm", 7, kHealthKeys, worker));
+    EXPECT_EQ(farm["healthStatus"], "50.0%") << "animals 1 and 2 stand in building 1";
+    EXPECT_EQ(farm["illAnimalsCount"], 1);
+    EXPECT_EQ(farm["deadAnimalsCount"], 0);
+    const json other = computeOverviewHealth(*f.database, f.args("Coop", 202, kHealthKeys, worker));
+    EXPECT_EQ(other["healthStatus"], "0%");
+    EXPECT_EQ(other["illAnimalsCount"], 0);
+}
+
+TEST(OverviewHealth, TheRiskOfAQuietWeek)
+{
+    OverviewFarm f;
+    f.exec(u"DELETE FROM daily_health_statuses"_s);
+    f.exec(u"DELETE FROM mortality_reports"_s);
+    // 1 of 5 ill early in the week, the same animal late: 20 % ill (not above 20), no rise.
+    f.exec(u"INSERT INTO daily_health_statuses (report_date, ill_animal_count, affected_animals_ids, farm_id) VALUES "
+           "(?, 1, '1', 7), (?, 1, '1', 7), (?, 1, '1', 7)"_s,
+           {f.today - 6, f.today - 5, f.today});
+    EXPECT_EQ(computeOverviewHealth(*f.database, f.args("Farm", 7, {u"riskScore"_s}))["riskScore"], 85.0);
+}
+
+TEST(OverviewProduction, TheFarmsMarginRunwayAndEfficiency)
+{
+    OverviewFarm f;
+    f.weights(1, f.today, 70, 101, R"({"31": 1000})", R"({"40": 1000})");
+    f.weights(2, f.today - 10, 70, 202, R"({"31": 1000})", R"({"40": 1000, "41": 5})");
+    f.weights(3, f.today - 40, 70, 101, R"({"31": 99999})", R"({"40": 99999})"); // before the 31 days
+    f.weights(4, f.today, 70, 202, R"({"31": "x"})", R"({"40": 5000, "x": 1})");    // unreadable: counts nothing
+    f.exec(u"INSERT INTO accounts (account_id, account_name, currency, exclude_from_stats, is_active, is_default, "
+           "rate_multiplier, balance, farm_id) VALUES (1, 'Main', 'USD', 0, 1, 1, 1.0, 1500, 7), "
+           "(2, 'Euro', 'EUR', 0, 1, 0, 1.08, 0, 7), (3, 'Hidden', 'USD', 1, 1, 0, 1.0, 90000, 7)"_s);
+    const auto booking = [&](qint64 id, qint64 account, double amount, qint64 day, qint64 category, bool deleted = false) {
+        f.exec(u"INSERT INTO transactions (transaction_id, account_id, record_type, amount, date, subcategory, farm_id, "
+               "deleted_at) VALUES (?, ?, 'E', ?, ?, ?, 7, ?)"_s,
+               {id, account, amount, day, category, deleted ? db::sql::Value(qint64(1)) : db::sql::Value()});
+    };
+    booking(1, 1, 100, f.today, 80);
+    booking(2, 1, -50, f.today - 5, 80);      // the account's sum is 50
+    booking(3, 2, 100, f.today - 20, 80);     // 108 dollars, outside the week
+    booking(4, 1, 1000, f.today, 80, true);   // deleted
+    booking(5, 1, 500, f.today, 81);          // not an operating category
+    f.exec(u"INSERT INTO inventories (inventory_id, item_type_id, item_name, quantity, farm_id) VALUES "
+           "(1, 31, 'Layer Mash', 4000, 7)"_s);
+    const QStringList keys{u"sustainabilityScore"_s, u"financialHealth"_s, u"operationalEfficiency"_s};
+
+    // Revenue 2000 eggs x 0.20 = 400, feed 2000 x 0.10 = 200, expenses 50 + 108: margin 10.5 %.
+    const json farm = computeOverviewProduction(*f.database, f.args("Farm", 7, keys));
+    EXPECT_EQ(farm["sustainabilityScore"], 3);
+    EXPECT_NEAR(farm["operationalEfficiency"].get<double>(), 400.0 / 158.0 * 100.0, 1e-9);
+    // The week burns (100 feed + 50) / 8 a day: 80 days of cash; 4000 feed at 1000 / 8 a day: 32 days.
+    EXPECT_EQ(farm["financialHealth"], "Ok");
+
+    f.exec(u"DELETE FROM inventories"_s);
+    EXPECT_EQ(computeOverviewProduction(*f.database, f.args("Farm", 7, keys))["financialHealth"], "Critical");
+
+    const json coop = computeOverviewProduction(*f.database, f.args("Coop", 101, keys));
+    EXPECT_EQ(coop, (json{{"sustainabilityScore", 1}, {"financialHealth", "Unknown"}, {"operationalEfficiency", 0.0}}));
+
+    f.exec(u"DELETE FROM transactions"_s);
+    EXPECT_EQ(computeOverviewProduction(*f.database, f.args("Farm", 7, keys))["operationalEfficiency"], 100.0)
+        << "no operating expenses";
+}
+
+TEST(OverviewBatches, RunAsManyStatementsOnASmallAndALargeFarm)
+{
+    std::vector<int> counts;
+    for (const int buildings : {1, 4}) {
+        QTemporaryDir folder;
+        db::FarmDatabase database({.directory = folder.path()});
+        tolvane::test::storeGeneratedFarm(database, devserver::generateFarm(1, "77", smallFarm(buildings, 5, true), 5));
+        const qint64 today = QDate(2020, 1, 1).daysTo(QDate(2026, 3, 14));
+        OverviewJobArgs a;
+        a.farmId = 1;
+        a.scope = u"Farm"_s;
+        a.scopeId = 1;
+        a.startDay = today - 7;
+        a.endDay = today;
+        a.today = today;
+        a.now = QDateTime(QDate(2026, 3, 14), QTime(12, 0), Qt::UTC);
+        a.keys = kHealthKeys;
+        int statements = statementsOf(database, [&] { computeOverviewHealth(database, a); });
+        a.keys = {u"sustainabilityScore"_s, u"financialHealth"_s, u"operationalEfficiency"_s};
+        statements += statementsOf(database, [&] { computeOverviewProduction(database, a); });
+        counts.push_back(statements);
+        database.close();
+    }
+    EXPECT_EQ(counts[0], counts[1]) << "no statement per row, day or animal";
+    EXPECT_LE(counts[0], 20);
+}
+
+namespace {
+
+/// The overview farm with reports at several levels: the farm's own (fed to its 5 animals), building 1's (fed to
+/// 2), coop 101's and coop 202's, and weighings of animals 1 and 2 on the window's first and last days.
+struct FeedFarm : OverviewFarm {
+    FeedFarm()
+    {
+        const auto report = [&](qint64 id, qint64 day, qint64 type, qint64 scope, const char *feed, const char *produce,
+                                std::optional<qint64> water, std::optional<qint64> fed, std::optional<double> weight) {
+            exec(u"INSERT INTO feed_produce_weight_reports (report_id, report_date, scope_type_id, scope_id, "
+                 "feed_quantities, produce_quantities, water_volume, feed_animal_count, avg_weight, farm_id) VALUES "
+                 "(?, ?, ?, ?, ?, ?, ?, ?, ?, 7)"_s,
+                 {id, day, type, scope, feed ? db::sql::Value(QString::fromLatin1(feed)) : db::sql::Value(),
+                  produce ? db::sql::Value(QString::fromLatin1(produce)) : db::sql::Value(),
+                  water ? db::sql::Value(*water) : db::sql::Value(), fed ? db::sql::Value(*fed) : db::sql::Value(),
+                  weight ? db::sql::Value(*weight) : db::sql::Value()});
+        };
+        report(1, today, 69, 7, R"({"31": 1200})", nullptr, 600, 5, std::nullopt);
+        report(2, today, 70, 101, R"({"31": 500})", R"({"40": 30})", 100, std::nullopt, 2000.0);
+        report(3, today - 1, 70, 202, R"({"32": 300})", R"({"40": 10})", std::nullopt, std::nullopt, std::nullopt);
+        report(4, today, 71, 1, R"({"31": 400})", nullptr, std::nullopt, 2, std::nullopt);
+        report(5, today - 30, 70, 101, R"({"31": 99999})", nullptr, std::nullopt, std::nullopt, std::nullopt);
+        exec(u"INSERT INTO animal_feed_produce_weight_directs (animal_id, report_date, weight, farm_id) VALUES "
+             "(1, ?, 1800, 7), (1, ?, 2100, 7), (2, ?, 1700, 7), (2, ?, 1900, 7), (6, ?, 9000, 8)"_s,
+             {today - 7, today, today - 7, today, today});
+    }
+};
+
+const QStringList kFeedKeys{u"totalFeedIntake"_s, u"dailyFeedIntake"_s, u"totalWaterIntake"_s, u"averageWeight"_s,
+                            u"averageGrowth"_s, u"averageFeedConversionRatio"_s, u"productionOutput"_s,
+                            u"feedType"_s, u"totalRevenue"_s, u"feedInventoryDaysRemaining"_s, u"feedIntake"_s};
+
+} // namespace
+
+TEST(OverviewFeedWeight, GathersOwnContainedAndSharedReports)
+{
+    FeedFarm f;
+    f.exec(u"INSERT INTO inventories (inventory_id, item_type_id, item_name, quantity, farm_id) VALUES "
+           "(1, 31, 'Layer Mash', 3000, 7)"_s);
+    // The farm: its own 1200, building 1's 400 and both coops' 500 and 300; the month-old report is outside.
+    const json farm = computeOverviewFeedWeight(*f.database, f.args("Farm", 7, kFeedKeys));
+    EXPECT_EQ(farm["totalFeedIntake"], 2400.0);
+    EXPECT_EQ(farm["dailyFeedIntake"], 300.0);
+    EXPECT_EQ(farm["totalWaterIntake"], 700.0);
+    EXPECT_EQ(farm["averageWeight"], 1875.0) << "no report weighs: the animals' own weights";
+    EXPECT_EQ(farm["averageGrowth"], 35.714) << "(2000 - 1750) / 7, three decimals";
+    EXPECT_EQ(farm["averageFeedConversionRatio"], 60.0);
+    EXPECT_EQ(farm["productionOutput"], 40.0);
+    EXPECT_EQ(farm["feedType"], 31);
+    EXPECT_EQ(farm["totalRevenue"], 8.0) << "no sales: 40 eggs at 0.20";
+    EXPECT_EQ(farm["feedInventoryDaysRemaining"], 10);
+    EXPECT_EQ(farm["feedIntake"], 0.0);
+
+    // Coop 101: its own 500, all of building 1's 400 (both of its animals are the coop's) and 2/5 of the farm's.
+    const json coop = computeOverviewFeedWeight(*f.database, f.args("Coop", 101, kFeedKeys));
+    EXPECT_EQ(coop["totalFeedIntake"], 1380.0);
+    EXPECT_EQ(coop["totalWaterIntake"], 340.0);
+    EXPECT_EQ(coop["averageWeight"], 2000.0) << "the coop's own report weighs";
+    EXPECT_EQ(coop["feedType"], 31);
+
+    const json animal = computeOverviewFeedWeight(*f.database, f.args("Animal", 1, {u"currentWeight"_s, u"growthRateTrend"_s}));
+    EXPECT_EQ(animal["currentWeight"], 1950.0);
+    EXPECT_EQ(animal["growthRateTrend"], 42.857);
+
+    const json empty = computeOverviewFeedWeight(*f.database, f.args("Coop", 999, {u"totalFeedIntake"_s, u"feedType"_s}));
+    EXPECT_EQ(empty["totalFeedIntake"], 0.0);
+    EXPECT_EQ(empty["feedType"], "--");
+
+    OverviewJobArgs longWindow = f.args("Farm", 7, {u"totalFeedIntake"_s});
+    longWindow.startDay = longWindow.endDay - 4000;
+    EXPECT_EQ(computeOverviewFeedWeight(*f.database, longWindow)["totalFeedIntake"], 0.0);
+}
+
+TEST(OverviewFeedWeight, ALimitedWorkerLeavesOutThePlacesTheyDoNotSee)
+{
+    FeedFarm f;
+    farm::StaffScope worker;
+    worker.staffId = 3;
+    worker.buildingIds = {1};
+    const json farm = computeOverviewFeedWeight(*f.database, f.args("Farm", 7, {u"totalFeedIntake"_s}, worker));
+    EXPECT_EQ(farm["totalFeedIntake"], 2100.0) << "coop 202's 300 is building 2's";
+}
+
+TEST(OverviewInfo, AgesAndStagesReadAsTheCardShowsThem)
+{
+    struct Age {
+        qint64 days;
+        const char *text;
+    };
+    for (const Age &a : {Age{1, "1 days"}, Age{30, "1 months"}, Age{45, "1 mo, 15 days"}, Age{364, "12 mo, 4 days"},
+                         Age{365, "1 years"}, Age{400, "1 yr, 1 mo"}, Age{425, "1 yr, 2 mo"}, Age{730, "2 years"}}) {
+        SCOPED_TRACE(a.days);
+        EXPECT_EQ(formatAgeDays(a.days), QString::fromLatin1(a.text));
+    }
+    EXPECT_EQ(overviewProductionStage(u"chicken"_s, 20), u"Chick"_s);
+    EXPECT_EQ(overviewProductionStage(u"chicken"_s, 126), u"Layer"_s);
+    EXPECT_EQ(overviewProductionStage(u"pig"_s, 100), u"Grower"_s);
+    EXPECT_EQ(overviewProductionStage(u"goat"_s, 400), u"Mature"_s);
+    EXPECT_EQ(overviewProductionStage(u"unknown"_s, 89), u"Young"_s);
+    EXPECT_EQ(overviewProductionStage(u"unknown"_s, 90), u"Mature"_s);
+}
+
+TEST(OverviewInfo, TheScopesFactsFromItsRows)
+{
+    OverviewFarm f;
+    f.exec(u"UPDATE animals SET birth_date = ? WHERE animal_id = 1"_s, {f.today - 425});
+    f.exec(u"UPDATE animals SET birth_date = ?, is_quarantined = 1 WHERE animal_id = 2"_s, {f.today - 25});
+    f.exec(u"UPDATE coops SET created_at = ? WHERE coop_id = 101"_s,
+           {qint64(QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC).secsTo(QDateTime(QDate(2024, 3, 7), QTime(8, 0), Qt::UTC)))});
+    f.exec(u"INSERT INTO medication_applications (application_id, application_date, treated_animals_ids, "
+           "treated_animals_bitmask, farm_id) VALUES (1, ?, '2', NULL, 7), (2, ?, '4', NULL, 7), (3, ?, NULL, ?, 7)"_s,
+           {f.today - 100, f.today - 3, f.today - 200, QByteArray(1, char(0x01))});
+    const json animal = computeOverviewInfo(
+        *f.database, f.args("Animal", 1, {u"isAlive"_s, u"animalAge"_s, u"quarantineStatus"_s, u"primaryCaretaker"_s,
+                                           u"lastVaccinationDate"_s, u"majorityAnimalType"_s}));
+    EXPECT_EQ(animal["isAlive"], true);
+    EXPECT_EQ(animal["animalAge"], "1 yr, 2 mo");
+    EXPECT_EQ(animal["quarantineStatus"], "Normal");
+    EXPECT_EQ(animal["primaryCaretaker"], "John Kamau") << "the caretaker of the animal's building";
+    EXPECT_EQ(animal["lastVaccinationDate"].get<std::string>(),
+              QLocale(QLocale::English).toString(QDate(2020, 1, 1).addDays(f.today - 200), u"MMM dd, yyyy"_s).toStdString())
+        << "found by its bitmask, older than the farm's newest applications";
+    EXPECT_EQ(animal["majorityAnimalType"], "--");
+
+    const json coop = computeOverviewInfo(
+        *f.database, f.args("Coop", 101, {u"animalAverageAge"_s, u"dateAdded"_s, u"lastVaccinationDate"_s}));
+    EXPECT_EQ(coop["animalAverageAge"], "7 mo, 15 days") << "(425 + 25) / 2 = 225 days";
+    EXPECT_EQ(coop["dateAdded"], "Mar 07, 2024");
+    EXPECT_EQ(coop["lastVaccinationDate"].get<std::string>(),
+              QLocale(QLocale::English).toString(QDate(2020, 1, 1).addDays(f.today - 100), u"MMM dd, yyyy"_s).toStdString());
+
+    const json building = computeOverviewInfo(*f.database, f.args("Building", 1, {u"overallCapacity"_s, u"buildingManager"_s}));
+    EXPECT_EQ(building["overallCapacity"], 0.1) << "2 living animals in the 2000 a building without a capacity holds";
+    EXPECT_EQ(building["buildingManager"], "John Kamau");
+
+    const json quarantined = computeOverviewInfo(*f.database, f.args("Coop", 101, {u"quarantineStatus"_s}));
+    EXPECT_EQ(quarantined["quarantineStatus"], "1 quarantined");
+}
+
+namespace {
+
+/// The store over the overview farm, with the farm data loaded for farm 7 and the given member's scope.
+struct OverviewStore {
+    OverviewFarm farm;
+    tolvane::test::FakeClock clock{farm.now};
+    tolvane::test::FixedFarmData farmData;
+    bool manage = true;
+    std::unique_ptr<DashboardDataStore> store;
+
+    explicit OverviewStore(std::optional<farm::StaffScope> worker = std::nullopt)
+    {
+        farm::FarmDataLoadedState loaded;
+        loaded.selectedFarmId = 7;
+        loaded.generation = 1;
+        db::Farm row;
+        row.farmId = 7;
+        row.farmName = u"Hillside"_s;
+        row.timezone = u"UTC"_s;
+        loaded.farm = row;
+        std::vector<db::Path> paths;
+        for (const auto &[id, building, coop] : std::vector<std::tuple<qint64, qint64, qint64>>{{11, 1, 101}, {12, 2, 202}}) {
+            db::Path p;
+            p.pathId = id;
+            p.buildingId = building;
+            p.coopId = coop;
+            p.farmId = 7;
+            paths.push_back(p);
+        }
+        loaded.paths = farm::Immutable<std::vector<db::Path>>(std::move(paths));
+        std::vector<farm::CoopSummary> coops;
+        for (const auto &[id, name, path] : std::vector<std::tuple<qint64, QString, qint64>>{{101, u"Pen 1A1"_s, 11},
+                                                                                            {202, u"Pen 2A1"_s, 12}}) {
+            farm::CoopSummary c;
+            c.id = id;
+            c.name = name;
+            c.pathId = path;
+            coops.push_back(c);
+        }
+        loaded.coops = farm::Immutable<std::vector<farm::CoopSummary>>(std::move(coops));
+        loaded.staffScope = std::move(worker);
+        farmData.set(loaded);
+        DashboardDataServices services{farmData, [](qint64) { return true; }, farm.options(), clock};
+        services.canManageFarm = [this] { return manage; };
+        store = std::make_unique<DashboardDataStore>(std::move(services));
+    }
+    ~OverviewStore()
+    {
+        store.reset();
+        dashboardPool().waitForDone();
+    }
+
+    void ask(const char *scope, qint64 id, const char *source = "overview_card_widget")
+    {
+        ASSERT_TRUE(tolvane::test::runTask(store->add(RequestOverviewData{QString::fromLatin1(scope), id,
+                                                                          farm.now.addDays(-7), farm.now,
+                                                                          QString::fromLatin1(source)})));
+    }
+    const json *value(const char *key) const { return readComputedData(store->state(), QString::fromLatin1(key)); }
+};
+
+} // namespace
+
+TEST(OverviewRequest, FillsTheScopeAndRefillsAtOnceOnAMove)
+{
+    OverviewStore s;
+    s.ask("Farm", 7);
+    ASSERT_NE(s.value("farmName"), nullptr) << "the info keys come at once";
+    EXPECT_EQ(*s.value("farmName"), "Hillside");
+    ASSERT_NE(s.value("illAnimalsCount"), nullptr);
+    EXPECT_EQ(*s.value("illAnimalsCount"), 3);
+    ASSERT_NE(s.value("riskScore"), nullptr);
+    ASSERT_NE(s.value("financialHealth"), nullptr);
+    EXPECT_EQ(s.store->state().overviewScopeType, u"Farm"_s);
+
+    s.ask("Coop", 101);
+    EXPECT_EQ(s.value("farmName"), nullptr) << "the farm's keys are cleared";
+    EXPECT_EQ(s.value("financialHealth"), nullptr);
+    ASSERT_NE(s.value("coopName"), nullptr);
+    EXPECT_EQ(*s.value("coopName"), "Pen 1A1");
+    ASSERT_NE(s.value("illAnimalsCount"), nullptr);
+    EXPECT_EQ(*s.value("illAnimalsCount"), 1);
+    EXPECT_EQ(s.store->state().overviewScopeId, 101);
+
+    const quint64 jobs = s.store->jobsStarted();
+    s.ask("Coop", 101);
+    EXPECT_EQ(s.store->jobsStarted(), jobs) << "the same scope's fresh values are not computed again";
+
+    s.ask("Farm", 7);
+    ASSERT_NE(s.value("illAnimalsCount"), nullptr) << "back to the farm at once, inside the throttle window";
+    EXPECT_EQ(*s.value("illAnimalsCount"), 3);
+}
+
+TEST(OverviewRequest, AMemberWithoutTheRightsGetsNoMoneyAndNothingOutsideTheirPlaces)
+{
+    farm::StaffScope worker;
+    worker.staffId = 3;
+    worker.buildingIds = {1};
+    OverviewStore s(worker);
+    s.manage = false;
+    s.ask("Coop", 202);
+    EXPECT_EQ(s.value("coopName"), nullptr);
+    EXPECT_EQ(s.value("illAnimalsCount"), nullptr);
+    EXPECT_EQ(s.store->jobsStarted(), 0u);
+    EXPECT_EQ(s.store->state().overviewScopeId, 202);
+
+    s.ask("Farm", 7);
+    ASSERT_NE(s.value("illAnimalsCount"), nullptr);
+    EXPECT_EQ(*s.value("illAnimalsCount"), 1) << "the worker's part of the farm";
+    EXPECT_EQ(s.value("financialHealth"), nullptr);
+    EXPECT_EQ(computationStatusFor(s.store->state(), u"financialHealth"_s), ComputationStatus::notStarted)
+        << "a denied key is not queued";
+    EXPECT_NE(s.value("sustainabilityScore"), nullptr);
+}
+
+TEST(OverviewRequest, ALateResultOfTheOldScopeIsDropped)
+{
+    OverviewStore s;
+    // Coop 101's batches start; before they end the card moves to coop 202.
+    QCoro::Task<> first = s.store->add(RequestOverviewData{u"Coop"_s, 101, s.farm.now.addDays(-7), s.farm.now,
+                                                           u"overview_card_widget"_s});
+    s.ask("Coop", 202);
+    ASSERT_TRUE(tolvane::test::runTask(std::move(first)));
+    dashboardPool().waitForDone();
+    QCoreApplication::processEvents();
+    ASSERT_NE(s.value("illAnimalsCount"), nullptr);
+    EXPECT_EQ(*s.value("illAnimalsCount"), 2) << "coop 202's animals 3 and 4, never coop 101's 1";
+    EXPECT_EQ(*s.value("coopName"), "Pen 2A1");
+}
+
+TEST(OverviewFiguresCard, ShowsTheScopeTheOverviewMovedTo)
+{
+    OverviewStore s;
+    auto context = std::make_shared<const DashboardContext>(DashboardContext{
+        .farmData = s.farmData,
+        .dashboard = *s.store,
+        .hasFeature = [](qint64) { return true; },
+        .translations = locale::Translations::identity(),
+        .clock = s.clock,
+        .currentScreen = [] { return std::optional<int>(FarmHomeScreen); },
+    });
+    OverviewFiguresCard card(context);
+    card.show();
+    const auto shown = [&](const char *key) {
+        const QLabel *label = card.findChild<QLabel *>(u"overviewFigure_"_s + QString::fromLatin1(key));
+        return label ? label->text() : QString();
+    };
+    card.showScope(u"Farm"_s, 7, s.farm.now.addDays(-7), s.farm.now);
+    ASSERT_TRUE(tolvane::test::waitUntil([&] { return shown("illAnimalsCount") == u"3"_s; }))
+        << shown("illAnimalsCount").toStdString();
+    EXPECT_EQ(shown("riskScore"), u"100 / 100"_s);
+    card.showScope(u"Coop"_s, 101, s.farm.now.addDays(-7), s.farm.now);
+    ASSERT_TRUE(tolvane::test::waitUntil([&] { return shown("illAnimalsCount") == u"1"_s; }))
+        << shown("illAnimalsCount").toStdString();
+    EXPECT_TRUE(shown("financialHealth").isEmpty()) << "a coop has no money figures";
+    card.close();
+}
+
+} // namespace tolvane::dashboard::test
