@@ -1,6 +1,7 @@
 // The list dashboards: card lists from the key store with their defaults, the body each farm data state gives,
 // cards kept across reloads, pull to refresh, the analytics topics, and the farm home's title.
 #include "dashboard/cards/analyticstopics.h"
+#include "dashboard/cards/cardsettings.h"
 #include "dashboard/cards/cardlists.h"
 #include "dashboard/cards/cardrefreshprotocol.h"
 #include "dashboard/cards/dashboardsettingsnotifier.h"
@@ -12,6 +13,8 @@
 #include "dashboard/screens/dashboardheader.h"
 #include "dashboard/screens/farmhomedashboard.h"
 #include "dashboard/screens/pulltorefresharea.h"
+#include "dashboard/screens/settings/dashboardsettingsscreen.h"
+#include "engine/widgets/navigator.h"
 #include "engine/channels.h"
 #include "locale/translations.h"
 #include "settings/preferencesstore.h"
@@ -29,6 +32,9 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
@@ -318,6 +324,151 @@ TEST(FarmHomeDashboard, TheTitleIsDimUntilTheConnectionAnswersThenBrightens)
     Q_EMIT connection.stateChanged();
     EXPECT_DOUBLE_EQ(home.titleTarget(), 1.0);
     ASSERT_TRUE(waitUntil([&] { return home.titleOpacity() == 1.0; }));
+}
+
+} // namespace tolvane::dashboard::test
+
+namespace tolvane::dashboard::test {
+
+using namespace std::chrono_literals;
+
+TEST(CardSettings, MovesRenumberEveryEntryAndTheListIsStoredAsItStands)
+{
+    const auto ids = [](const std::vector<CardEntry> &list) {
+        QStringList out;
+        for (const CardEntry &e : list)
+            out << e.id + u':' + QString::number(e.order) + (e.visible ? u"" : u"(hidden)");
+        return out;
+    };
+    std::vector<CardEntry> activity = defaultSettingsList(CardListKind::activity);
+    ASSERT_TRUE(moveCard(activity, 0, 5)) << "the first to the end";
+    EXPECT_EQ(ids(activity), (QStringList{u"activity_details:0"_s, u"completion_chart:1"_s, u"staff_comparison:2"_s,
+                                          u"active_schedules:3"_s, u"scheduled_activities:4"_s}));
+    EXPECT_FALSE(moveCard(activity, 2, 3)) << "dropped where it was";
+    EXPECT_FALSE(moveCard(activity, 7, 0));
+
+    std::vector<CardEntry> hidden = defaultSettingsList(CardListKind::activity);
+    setCardVisible(hidden, 1, false);
+    ASSERT_TRUE(moveCard(hidden, 1, 0)) << "the lower visible card above the upper one, a hidden card between";
+    EXPECT_EQ(ids(hidden), (QStringList{u"completion_chart:0"_s, u"scheduled_activities:1"_s,
+                                        u"activity_details:2(hidden)"_s, u"staff_comparison:3"_s, u"active_schedules:4"_s}));
+    EXPECT_EQ(visibleCardIds(hidden).mid(0, 2), (QStringList{u"completion_chart"_s, u"scheduled_activities"_s}));
+
+    std::vector<CardEntry> analytics = defaultSettingsList(CardListKind::analytics);
+    setCardVisible(analytics, 1, false);
+    EXPECT_EQ(QString::fromStdString(cardListText(analytics)).left(170),
+              uR"([{"id":"produce_sales","titleKey":"analytics_settings.widgets.produceSales","visible":true,"order":0},{"id":"data_reports","titleKey":"analytics_settings.widgets.dataReports","visible":false,"order":1},)"_s
+                  .left(170));
+
+    using Read = StoredCardSettings::Read;
+    EXPECT_EQ(readStoredCardSettings(std::nullopt).read, Read::nothing);
+    EXPECT_EQ(readStoredCardSettings(nlohmann::json("{\"id\":1}")).read, Read::nothing) << "not a list";
+    EXPECT_EQ(readStoredCardSettings(nlohmann::json("[1]")).read, Read::failed);
+    const StoredCardSettings kept =
+        readStoredCardSettings(nlohmann::json(R"([{"order":3,"id":"x","extra":[1],"visible":true}])"));
+    ASSERT_EQ(kept.read, Read::list);
+    EXPECT_EQ(cardListText(kept.entries), R"([{"order":3,"id":"x","extra":[1],"visible":true}])")
+        << "an entry keeps its members and their sequence";
+}
+
+namespace {
+
+/// A settings screen over the rig's key store, inside a navigator (for the reset confirmation and snacks).
+struct SettingsRig : DashboardRig {
+    DashboardSettingsScreen *open(CardListKind kind)
+    {
+        auto *screen = new DashboardSettingsScreen(context, kind, nullptr, {10ms, 10ms});
+        navigator->setRoot(screen, u"/settings"_s);
+        navigator->show();
+        EXPECT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
+        return screen;
+    }
+    std::optional<std::string> stored(CardListKind kind)
+    {
+        const auto value = tolvane::test::runTask(settingsStore.getUserSetting(u"user-1"_s, cardListSettingKey(kind),
+                                                                              settings::SettingType::Text));
+        return value && *value && (*value)->is_string() ? std::optional((*value)->get<std::string>()) : std::nullopt;
+    }
+    QStringList order(const DashboardSettingsScreen &screen) const
+    {
+        QStringList ids;
+        for (int i = 0; i < screen.orderList()->count(); ++i)
+            ids << screen.orderList()->item(i)->data(Qt::UserRole).toString();
+        return ids;
+    }
+    void answerReset(bool confirm)
+    {
+        QWidget *dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = navigator->findChild<QWidget *>(u"DeleteConfirmDialog"_s)) != nullptr; }));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(confirm ? u"confirmAccept"_s : u"confirmCancel"_s),
+                          Qt::LeftButton);
+    }
+
+    engine::Navigator *navigator = new engine::Navigator(nullptr, engine::NavigatorTimings{0ms, 4s});
+    ~SettingsRig() { delete navigator; }
+};
+
+} // namespace
+
+TEST(DashboardSettingsScreen, ASwitchRemovesTheCardFromTheDashboardUnderneathAtOnce)
+{
+    SettingsRig rig;
+    std::unique_ptr<CardDashboard> analytics(makeAnalyticsDashboard(rig.context));
+    ASSERT_TRUE(waitUntil([&] { return namesOf(analytics->shownCards()).contains(u"card_data_reports"_s); }));
+    DashboardSettingsScreen *screen = rig.open(CardListKind::analytics);
+    EXPECT_EQ(screen->switches().size(), 7);
+    EXPECT_EQ(rig.stored(CardListKind::analytics), std::nullopt) << "nothing is written before the first change";
+
+    screen->switches().at(1)->setChecked(false);
+    ASSERT_TRUE(waitUntil([&] { return !namesOf(analytics->shownCards()).contains(u"card_data_reports"_s); }));
+    EXPECT_TRUE(waitUntil([&] { return !rig.order(*screen).contains(u"data_reports"_s); })) << "it leaves the order list";
+    EXPECT_EQ(rig.order(*screen).size(), 6);
+    const std::optional<std::string> text = rig.stored(CardListKind::analytics);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find(R"("id":"data_reports","titleKey":"analytics_settings.widgets.dataReports","visible":false,"order":1)"),
+              std::string::npos)
+        << *text;
+}
+
+TEST(DashboardSettingsScreen, AMoveSurvivesARestartAndAResetSaysSaved)
+{
+    SettingsRig rig;
+    DashboardSettingsScreen *screen = rig.open(CardListKind::analytics);
+    screen->moveCard(4, 0); // "inventory_info" first
+    ASSERT_TRUE(waitUntil([&] { return rig.stored(CardListKind::analytics).has_value(); }));
+    EXPECT_EQ(rig.order(*screen).first(), u"inventory_info"_s);
+
+    DashboardSettingsScreen *again = rig.open(CardListKind::analytics); // a new opening reads the stored list
+    EXPECT_EQ(rig.order(*again).first(), u"inventory_info"_s);
+    auto reloaded = tolvane::test::runTask(loadCardList(rig.settingsStore, u"user-1"_s, CardListKind::analytics));
+    EXPECT_EQ(visibleCardIds(*reloaded).first(), u"inventory_info"_s) << "and the dashboards read it the same";
+
+    const std::optional<std::string> before = rig.stored(CardListKind::analytics);
+    QCoro::Task<> cancelled = again->resetToDefaults();
+    rig.answerReset(false);
+    ASSERT_TRUE(tolvane::test::runTask(std::move(cancelled)));
+    EXPECT_EQ(rig.stored(CardListKind::analytics), before) << "a cancelled reset writes nothing";
+
+    QCoro::Task<> confirmed = again->resetToDefaults();
+    rig.answerReset(true);
+    ASSERT_TRUE(tolvane::test::runTask(std::move(confirmed)));
+    EXPECT_EQ(rig.order(*again).first(), u"produce_sales"_s);
+    EXPECT_EQ(rig.navigator->snackBarText(), u"analytics_settings.messages.saveSuccess"_s);
+    EXPECT_EQ(rig.stored(CardListKind::analytics), cardListText(defaultSettingsList(CardListKind::analytics)));
+}
+
+TEST(DashboardSettingsScreen, AFailedWriteKeepsTheOldOrderAndSaysSo)
+{
+    SettingsRig rig;
+    DashboardSettingsScreen *screen = rig.open(CardListKind::activity);
+    QSignalSpy notified(&rig.notifier, &DashboardSettingsNotifier::changed);
+    rig.services.secureStoreFailure = u"keyring_locked"_s;
+    screen->moveCard(0, 5);
+    ASSERT_TRUE(waitUntil([&] { return !rig.navigator->snackBarText().isEmpty(); }));
+    EXPECT_EQ(rig.navigator->snackBarText(), u"activity_settings.errors.saveFailed"_s);
+    EXPECT_TRUE(waitUntil([&] { return rig.order(*screen).first() == u"scheduled_activities"_s; }))
+        << "the order last stored is put back";
+    EXPECT_EQ(notified.count(), 0) << "the dashboards are not told of a write that failed";
 }
 
 } // namespace tolvane::dashboard::test

@@ -1,5 +1,5 @@
 // A sale and a death reported by one client of the local farm server reach a second signed-in device through
-// its sync, and that device's produce-sales list and health trend show them.
+// its sync, and that device's produce-sales list and health trend show them; a deleted sale leaves it again.
 #include "dashboard/data/producesales.h"
 #include "dashboard/data/trends.h"
 #include "database/daynumbers.h"
@@ -135,4 +135,17 @@ TEST(DashboardServerSync, ASaleAndADeathFromAnotherClientShowAfterSync)
         },
         15s))
         << health.dump();
+
+    // The first client deletes the sale's report: the sale leaves the second device's list after its sync.
+    const qint64 reportId = sales[0]["data_report_id"].get<qint64>();
+    const net::Reply removed = *test::runTask(stack.api.send(u"/farm/create/report/%1/%2"_s.arg(Farm).arg(reportId),
+                                                             headers, u"DELETE"_s, std::nullopt));
+    EXPECT_TRUE(removed.isSuccess()) << removed.text().toStdString();
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            sales = dashboard::listProduceSales(other, {.farmId = Farm, .limit = 5, .now = now});
+            return sales.empty();
+        },
+        15s))
+        << sales.dump();
 }

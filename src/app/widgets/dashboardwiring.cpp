@@ -13,12 +13,17 @@
 #include "dashboard/screens/analyticsheader.h"
 #include "dashboard/screens/cardregistry.h"
 #include "dashboard/screens/cards/activityfigurescard.h"
-#include "dashboard/screens/cards/recentreportscard.h"
+#include "dashboard/screens/cards/datareportscard.h"
+#include "dashboard/screens/cards/farmvisitinfocard.h"
+#include "dashboard/screens/cards/inventoryinfocard.h"
+#include "dashboard/screens/cards/producesalescard.h"
+#include "dashboard/screens/cards/scheduledactivitiescard.h"
 #include "database/farmdatabase.h"
 #include "engine/widgets/look.h"
 #include "farm/refreshfarmdata.h"
 #include "finance/screens/financehomepage.h"
 #include "locale/translations.h"
+#include "reports/datareportoperationscontroller.h"
 #include "reports/screens/reportinghub.h"
 
 #include <QtWidgets/QLabel>
@@ -93,7 +98,24 @@ std::shared_ptr<const dashboard::CardRegistry> cardRegistry(AppServices &service
                   });
     registry->add(CardListKind::analytics, u"data_reports"_s,
                   [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
-                      return new dashboard::RecentReportsCard(context, parent);
+                      return new dashboard::DataReportsCard(context, parent);
+                  });
+    registry->add(CardListKind::analytics, u"produce_sales"_s,
+                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                      return new dashboard::ProduceSalesCard(context, parent);
+                  });
+    registry->add(CardListKind::analytics, u"farm_visit_info"_s,
+                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                      return new dashboard::FarmVisitInfoCard(context, parent);
+                  });
+    registry->add(CardListKind::analytics, u"inventory_info"_s,
+                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                      return new dashboard::InventoryInfoCard(context, parent);
+                  });
+    // The due list's request comes with the activity figures; until then the card shows what is stored.
+    registry->add(CardListKind::activity, u"scheduled_activities"_s,
+                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                      return new dashboard::ScheduledActivitiesCard(context, {}, parent);
                   });
     return registry;
 }
@@ -187,6 +209,14 @@ dashboard::DashboardContextPtr dashboardContext(AppServices &services, AppSessio
             },
         .openTopic = [&services](QWidget *context, const dashboard::AnalyticsTopic &topic) {
             openAnalyticsTopic(services, context, topic);
+        },
+        .deleteReport = [reports = QPointer<reports::DataReportOperationsController>(&session.dataReports())](
+                            qint64 reportId, qint64 farmId) -> QCoro::Task<farm::OperationOutcome> {
+            if (!reports)
+                co_return farm::OperationOutcome{0, farm::OutcomeKind::Failed,
+                                                 reports::DataReportOperationsController::closedText()};
+            QCoro::Task<farm::OperationOutcome> deleting = reports->run(reports::DataReportDeleteRequested{reportId, farmId});
+            co_return co_await std::move(deleting);
         },
     });
     new ContextHolder(context, &session);

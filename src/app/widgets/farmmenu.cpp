@@ -6,6 +6,7 @@
 #include "app/farmdatastoresource.h"
 #include "app/widgets/activitytab.h"
 #include "app/widgets/comingsoonscreen.h"
+#include "app/widgets/dashboardwiring.h"
 #include "app/widgets/farmswitching.h"
 #include "app/widgets/farmtab.h"
 #include "app/widgets/financetab.h"
@@ -13,6 +14,7 @@
 #include "app/widgets/guideentry.h"
 #include "app/widgets/staffentry.h"
 #include "app/widgets/qrentry.h"
+#include "dashboard/screens/settings/dashboardsettingsscreen.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "farm/farmdatastore.h"
@@ -92,6 +94,16 @@ overview::MenuServicesPtr farmMenuServices(AppServices &services, AppSession &se
     links.structureManagement = [&services, &session](QWidget *context) { showStructureManagement(services, session, context); };
     links.guide = [&services, &session](QWidget *context) { openGuide(services, session, context); };
     links.qrManagement = [&services, &session](QWidget *context) { showQrManagement(services, session, context); };
+    // The card settings of the three list dashboards, over the dashboards' own context.
+    const auto cardSettings = [&services, &session](dashboard::CardListKind kind) {
+        return pushing([&services, &session, kind]() -> QWidget * {
+            dashboard::DashboardContextPtr context = dashboardContext(services, session);
+            return context ? new dashboard::DashboardSettingsScreen(std::move(context), kind) : nullptr;
+        });
+    };
+    links.activitySettings = cardSettings(dashboard::CardListKind::activity);
+    links.analyticsSettings = cardSettings(dashboard::CardListKind::analytics);
+    links.financeDashboardSettings = cardSettings(dashboard::CardListKind::finance);
     // The finance screens that exist; transactions and the dashboard settings come with their features.
     if (finance::FinanceServicesPtr finance = financeScreenServices(services, session)) {
         links.accounts = pushing([finance]() -> QWidget * { return new finance::AccountsScreen(finance); });

@@ -12,15 +12,9 @@ namespace tolvane::dashboard {
 
 QString cardListSettingKey(CardListKind kind)
 {
-    switch (kind) {
-    case CardListKind::activity:
-        return u"activity_dashboard_widgets"_s;
-    case CardListKind::analytics:
-        return u"analytics_dashboard_widgets"_s;
-    case CardListKind::finance:
-        return u"finance_dashboard_widgets"_s;
-    }
-    return {};
+    static const QString activity = u"activity_dashboard_widgets"_s, analytics = u"analytics_dashboard_widgets"_s,
+                         finance = u"finance_dashboard_widgets"_s;
+    return byListKind(kind, activity, analytics, finance);
 }
 
 const QStringList &defaultCardIds(CardListKind kind)
@@ -32,15 +26,7 @@ const QStringList &defaultCardIds(CardListKind kind)
                                        u"farm_visit_info"_s};
     static const QStringList finance{u"cash_flow"_s, u"operating_costs"_s, u"balance_projection"_s,
                                      u"source_of_income"_s, u"recent_transactions"_s};
-    switch (kind) {
-    case CardListKind::activity:
-        return activity;
-    case CardListKind::analytics:
-        return analytics;
-    case CardListKind::finance:
-        break;
-    }
-    return finance;
+    return byListKind(kind, activity, analytics, finance);
 }
 
 std::vector<CardEntry> defaultCardList(CardListKind kind)

@@ -28,6 +28,13 @@ struct CardEntry {
     nlohmann::ordered_json members = nlohmann::ordered_json::object();
 };
 
+/// The one of three values that belongs to `kind`.
+template<typename T>
+const T &byListKind(CardListKind kind, const T &activity, const T &analytics, const T &finance)
+{
+    return kind == CardListKind::activity ? activity : kind == CardListKind::analytics ? analytics : finance;
+}
+
 /// "activity_dashboard_widgets", "analytics_dashboard_widgets", "finance_dashboard_widgets".
 QString cardListSettingKey(CardListKind kind);
 /// The dashboard's default card ids, in order.

@@ -2,6 +2,9 @@
 
 #include "dashboard/data/dashboardrequests.h"
 #include "dashboard/data/farmdashboard.h"
+#include "dashboard/data/farmvisits.h"
+#include "dashboard/data/inventoryinfo.h"
+#include "dashboard/data/producesales.h"
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +39,46 @@ std::vector<DashboardRequest> dataReportsCardRequests(const CardRequestContext &
     if (!farmId)
         return {};
     return {toRequest(RequestDataReportsData{*farmId, 5, u"data_reports_widget"_s})};
+}
+
+std::vector<DashboardRequest> farmVisitCardRequests(const CardRequestContext &context)
+{
+    const std::optional<qint64> farmId = askingFarm(context, 906);
+    if (!farmId)
+        return {};
+    return {toRequest(RequestFarmVisitData{*farmId, 6, u"farm_visit_info_widget"_s},
+                      RequestContext{context.farmData, context.now})};
+}
+
+std::vector<DashboardRequest> inventoryCardRequests(const CardRequestContext &context)
+{
+    const std::optional<qint64> farmId = askingFarm(context, 904);
+    if (!farmId)
+        return {};
+    return {toRequest(RequestInventoryInfoData{*farmId, 50, u"inventory_info_widget"_s})};
+}
+
+namespace {
+
+RequestProduceSalesData produceSalesCardEvent(qint64 farmId)
+{
+    return RequestProduceSalesData{.farmId = farmId, .limit = 5, .offset = 0, .source = u"produce_sales_widget"_s};
+}
+
+} // namespace
+
+std::vector<DashboardRequest> produceSalesCardRequests(const CardRequestContext &context)
+{
+    const std::optional<qint64> farmId = askingFarm(context, 908);
+    if (!farmId)
+        return {};
+    return {toRequest(produceSalesCardEvent(*farmId))};
+}
+
+RequestInputs produceSalesCardInputs(qint64 farmId)
+{
+    const DashboardRequest request = toRequest(produceSalesCardEvent(farmId));
+    return request.inputs.without({request.spec->offsetInput, request.spec->limitInput});
 }
 
 DateWindow trailingDays(const QDateTime &now, int days, const QTimeZone &zone)

@@ -21,10 +21,24 @@ struct CardRequestContext {
     QDateTime now;
 };
 
+/// A card's standard request as a value, for a card whose request comes from elsewhere.
+using CardRequestBuilder = std::function<std::vector<DashboardRequest>(const CardRequestContext &context)>;
+
 /// The farm summary strip: RequestFarmDashboardData (feature 601).
 std::vector<DashboardRequest> farmSummaryRequests(const CardRequestContext &context);
 /// The data reports card: RequestDataReportsData, limit 5, source "data_reports_widget" (feature 907).
 std::vector<DashboardRequest> dataReportsCardRequests(const CardRequestContext &context);
+
+/// The farm visit card: RequestFarmVisitData, limit 6, source "farm_visit_info_widget" (feature 906).
+std::vector<DashboardRequest> farmVisitCardRequests(const CardRequestContext &context);
+/// The inventory card: RequestInventoryInfoData, limit 50, source "inventory_info_widget" (feature 904).
+std::vector<DashboardRequest> inventoryCardRequests(const CardRequestContext &context);
+/// The produce sales card: RequestProduceSalesData, limit 5 from offset 0, no produce type, no dates, source
+/// "produce_sales_widget" (feature 908).
+std::vector<DashboardRequest> produceSalesCardRequests(const CardRequestContext &context);
+/// The inputs the sales card's list is kept under (its request's, less the page): the card reads only a list
+/// of these, whatever else a full view with filters stored under the same key.
+RequestInputs produceSalesCardInputs(qint64 farmId);
 
 /// A window of `days` calendar days ending today in `zone`: from local midnight `days - 1` days ago to today's
 /// local midnight. Counted in calendar days, so summer time never moves the start off midnight.

@@ -1,6 +1,7 @@
 #include "dashboard/screens/carddashboard.h"
 
 #include "dashboard/cards/dashboardsettingsnotifier.h"
+#include "dashboard/screens/cardlook.h"
 #include "dashboard/screens/cardregistry.h"
 #include "dashboard/screens/dashboardheader.h"
 #include "dashboard/screens/pulltorefresharea.h"
@@ -9,7 +10,6 @@
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -22,33 +22,8 @@ namespace {
 
 QString sourceTag(CardListKind kind)
 {
-    switch (kind) {
-    case CardListKind::activity:
-        return u"activity_screen"_s;
-    case CardListKind::analytics:
-        return u"analytics_screen"_s;
-    case CardListKind::finance:
-        break;
-    }
-    return u"finance_screen"_s;
-}
-
-QWidget *progressPage(QWidget *parent)
-{
-    auto *page = new QWidget(parent);
-    auto *column = new QVBoxLayout(page);
-    auto *bar = new QProgressBar(page);
-    bar->setObjectName(u"DashboardProgress"_s);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(120, 4);
-    bar->setStyleSheet(u"QProgressBar { border:none; background:%1; border-radius:2px; }"
-                       " QProgressBar::chunk { background:%2; border-radius:2px; }"_s.arg(look::Outline.name(),
-                                                                                         look::Primary.name()));
-    column->addStretch(1);
-    column->addWidget(bar, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return page;
+    static const QString activity = u"activity_screen"_s, analytics = u"analytics_screen"_s, finance = u"finance_screen"_s;
+    return byListKind(kind, activity, analytics, finance);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "engine/clock.h"
 #include "engine/stateholder.h"
 #include "farm/farmdatastates.h"
+#include "farm/operationoutcome.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -44,7 +45,7 @@ struct DashboardContext {
     /// The user's card lists: where they are stored, whose they are, and who tells of a change.
     settings::SettingsStore *settingsStore = nullptr;
     std::function<std::optional<QString>()> userId{};
-    const DashboardSettingsNotifier *settingsNotifier = nullptr;
+    DashboardSettingsNotifier *settingsNotifier = nullptr;
     /// The cards of the list dashboards and their fixed first items.
     std::shared_ptr<const CardRegistry> cards{};
     /// Pull to refresh: a full farm data refresh tagged `source`, done when the store showed it (at least
@@ -57,6 +58,16 @@ struct DashboardContext {
     std::function<void(QWidget *context)> openReportingHub{};
     std::function<void(QWidget *context)> openAssistant{};
     std::function<void(QWidget *context, const AnalyticsTopic &topic)> openTopic{};
+
+    /// The assistant strip under a card: asks the assistant about the card (its insight key and context text).
+    std::function<void(QWidget *context, const QString &cardKey, const QString &contextText)> explainCard{};
+    /// Deletes a data report through the data-report operations and completes with that request's own outcome.
+    std::function<QCoro::Task<farm::OperationOutcome>(qint64 reportId, qint64 farmId)> deleteReport{};
+    /// The full lists the list cards open with "View all"; a card shows no such button while its hook is empty.
+    std::function<void(QWidget *context)> openAllReports{};
+    std::function<void(QWidget *context)> openAllVisits{};
+    std::function<void(QWidget *context)> openAllSales{};
+    std::function<void(QWidget *context)> openAllActivities{};
 };
 
 using DashboardContextPtr = std::shared_ptr<const DashboardContext>;

@@ -1,0 +1,231 @@
+#include "dashboard/cards/datareportrules.h"
+
+#include "dashboard/cards/listcardrules.h"
+#include "dashboard/data/jobreads.h"
+#include "locale/translations.h"
+#include "locale/unitdisplay.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QStringList>
+
+#include <utility>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::dashboard {
+
+namespace {
+
+/// The window in which a report may still be deleted.
+constexpr qint64 DeletionWindowSeconds = 72 * 3600;
+
+bool isSet(const nlohmann::json &report, const char *key)
+{
+    const auto it = report.find(key);
+    return it != report.end() && !it->is_null();
+}
+
+/// A formatted quantity that is there and not "0".
+std::optional<QString> quantityText(const nlohmann::json &report, const char *key)
+{
+    std::optional<QString> text = jsonText(report, key);
+    if (!text || text->isEmpty() || *text == u"0")
+        return std::nullopt;
+    return text;
+}
+
+/// The farm's name of the type in `idKey`; the name the report carries in `nameKey` when the farm lacks it.
+std::optional<QString> typeNameOf(const nlohmann::json &report, const char *idKey, const char *nameKey,
+                                  const farm::FarmDataFields &farm, const locale::Translations &t)
+{
+    if (std::optional<QString> name = farmTypeName(farm, jsonInteger(report, idKey), t))
+        return name;
+    std::optional<QString> carried = jsonText(report, nameKey);
+    return carried && !carried->isEmpty() ? carried : std::nullopt;
+}
+
+QString animalsText(qint64 count, const locale::Translations &t)
+{
+    return QString::number(count) + u' ' + t.translate(count == 1 ? u"dataReports.animal"_s : u"dataReports.animals"_s);
+}
+
+/// The translation of an inventory action ("add", "transfer"); the action as stored when it has none.
+QString actionText(const QString &action, const locale::Translations &t)
+{
+    const QString key = QStringLiteral("dataReports") + u".action_" + action;
+    const QString text = t.translate(key);
+    return text == key ? action : text;
+}
+
+} // namespace
+
+ReportTypeLook reportTypeLook(const QString &typeText)
+{
+    const QString type = typeText.toLower();
+    if (type.contains(u"feed"))
+        return {u"restaurant"_s, ListGreen};
+    if (type.contains(u"health") || type.contains(u"illness"))
+        return {u"healing"_s, ListRed};
+    if (type.contains(u"mortality"))
+        return {u"report"_s, ListDarkRed};
+    if (type.contains(u"production") || type.contains(u"produce") || type.contains(u"egg") || type.contains(u"milk"))
+        return {u"egg"_s, ListAmber};
+    if (type.contains(u"sanitation") || type.contains(u"cleaning"))
+        return {u"cleaning_services"_s, ListBlue};
+    if (type.contains(u"medication"))
+        return {u"medication"_s, ListPurple};
+    if (type.contains(u"visit"))
+        return {u"people"_s, ListTeal};
+    return {u"description"_s, ListGrey};
+}
+
+QString reportKind(const nlohmann::json &report)
+{
+    const std::optional<QString> stored = jsonText(report, "report_type");
+    if (stored && !stored->isEmpty() && *stored != u"Unknown Report")
+        return *stored;
+    if (const std::optional<QString> named = jsonText(report, "report_type_name"); named && !named->isEmpty())
+        return *named;
+    return stored.value_or(QString());
+}
+
+QString shownReportTypeName(const nlohmann::json &report, const farm::FarmDataFields *farm,
+                            const locale::Translations &translations)
+{
+    if (farm && !farm->types->empty()) {
+        if (std::optional<QString> name = farmTypeName(*farm, jsonInteger(report, "report_type_id"), translations))
+            return *name;
+    }
+    const QString kind = reportKind(report);
+    return kind.isEmpty() ? translations.translate(u"dataReports.unknownReport"_s) : kind;
+}
+
+bool isPendingDeletion(const nlohmann::json &report)
+{
+    return jsonText(report, "deletion_status").value_or(QString()) == u"pending_deletion";
+}
+
+std::optional<qint64> deletionHoursLeft(const nlohmann::json &report, const QDateTime &now)
+{
+    if (!isPendingDeletion(report))
+        return std::nullopt;
+    if (const std::optional<QDateTime> created = isoMoment(report, "created_at")) {
+        const qint64 left = now.secsTo(created->addSecs(DeletionWindowSeconds));
+        return left > 0 ? left / 3600 : 0;
+    }
+    return jsonInteger(report, "hours_remaining");
+}
+
+std::optional<QString> reportDetailLine(const nlohmann::json &report, const farm::FarmDataFields *farm,
+                                        const locale::Translations &t)
+{
+    if (!report.is_object() || !farm || !farm->farm || farm->types->empty())
+        return std::nullopt;
+    const db::Farm &farmRow = *farm->farm;
+    QStringList parts;
+    const auto scopePart = [&] {
+        const std::optional<QString> name = jsonText(report, "scope_name");
+        if (name && jsonText(report, "scope_type"))
+            parts << t.translate(u"dataReports.scope"_s) + u": " + *name;
+    };
+
+    if (isSet(report, "feed_quantity_formatted") || isSet(report, "water_volume_formatted") ||
+        isSet(report, "produce_quantity_formatted") || isSet(report, "avg_weight")) {
+        if (const auto feed = quantityText(report, "feed_quantity_formatted"))
+            parts << *feed + u' ' + t.translate(u"dataReports.feed"_s);
+        if (const auto water = quantityText(report, "water_volume_formatted"))
+            parts << *water + u' ' + t.translate(u"dataReports.water"_s);
+        if (const auto produce = quantityText(report, "produce_quantity_formatted")) {
+            if (const auto name = typeNameOf(report, "product_type_id", "product_type_name", *farm, t))
+                parts << *produce + u' ' + *name;
+        }
+        if (const auto weight = jsonInteger(report, "avg_weight"); weight && *weight > 0)
+            parts << t.translate(u"dataReports.weight"_s) + u": " +
+                         locale::formatWeightForDisplay(*weight, farmRow, farm->types.get());
+        if (jsonText(report, "scope_type").value_or(QString()) != u"Animal")
+            scopePart();
+    } else if (isSet(report, "visitor_name")) {
+        if (const auto type = typeNameOf(report, "visitor_type_id", "visitor_type_name", *farm, t))
+            parts << *type;
+        parts << jsonText(report, "visitor_name").value_or(QString());
+        scopePart();
+    } else if (isSet(report, "mortality_cause_id") || isSet(report, "mortality_count") ||
+               isSet(report, "affected_animal_count")) {
+        const std::optional<qint64> count =
+            isSet(report, "mortality_count") ? jsonInteger(report, "mortality_count") : jsonInteger(report, "affected_animal_count");
+        if (count && *count > 0)
+            parts << animalsText(*count, t);
+        if (const auto cause = typeNameOf(report, "mortality_cause_id", "mortality_cause_name", *farm, t))
+            parts << *cause;
+        scopePart();
+    } else if (isSet(report, "illness_type_id") || isSet(report, "illness_count")) {
+        if (const auto count = jsonInteger(report, "illness_count"); count && *count > 0)
+            parts << animalsText(*count, t);
+        if (const auto illness = typeNameOf(report, "illness_type_id", "illness_type_name", *farm, t))
+            parts << *illness;
+        if (const auto symptoms = jsonText(report, "symptoms"); symptoms && !symptoms->isEmpty() && symptoms->size() < 30)
+            parts << *symptoms;
+        scopePart();
+    } else if (isSet(report, "medication_name")) {
+        parts << jsonText(report, "medication_name").value_or(QString());
+        if (const auto dosage = jsonInteger(report, "dosage"); dosage && *dosage > 0)
+            parts << t.translate(u"dataReports.dosage"_s) + u": " +
+                         locale::formatVolumeForDisplay(*dosage, farmRow, farm->types.get());
+        scopePart();
+    } else if (isSet(report, "item_type_name") || isSet(report, "quantity")) {
+        if (const auto action = jsonText(report, "inventory_action"); action && !action->isEmpty())
+            parts << actionText(*action, t);
+        const auto quantity = jsonInteger(report, "quantity");
+        const auto item = jsonText(report, "item_type_name");
+        if (quantity && item)
+            parts << QString::number(*quantity) + u' ' + *item;
+        const auto from = jsonText(report, "from_scope");
+        const auto to = jsonText(report, "to_scope");
+        if (from && to)
+            parts << *from + u" → " + *to;
+    } else if (isSet(report, "sale_id") || isSet(report, "buyer_name")) {
+        if (const auto buyer = jsonText(report, "buyer_name"); buyer && !buyer->isEmpty())
+            parts << *buyer;
+        if (const std::optional<double> total = amountOf(report, "total_amount")) {
+            // The report's amounts carry no currency of their own: they are the farm's.
+            const QString symbol = farmCurrencySymbol(*farm);
+            const double paid = amountOf(report, "paid_amount").value_or(0.0);
+            const QString paidText =
+                paid > 0 ? symbol + twoDecimals(paid) + u' ' + t.translate(u"dataReports.paid"_s)
+                         : t.translate(u"dataReports.unpaid"_s);
+            parts << symbol + twoDecimals(*total) + u" (" + paidText + u')';
+        }
+    }
+    parts.removeAll(QString());
+    if (parts.isEmpty())
+        return std::nullopt;
+    return parts.join(u" • "_s);
+}
+
+QString dataReportsSummary(const nlohmann::json &reports, const locale::Translations &t)
+{
+    if (!reports.is_array() || reports.empty())
+        return {};
+    // Counted in list order, so of equal counts the kind seen first wins.
+    std::vector<std::pair<QString, int>> counts;
+    for (const nlohmann::json &report : reports) {
+        QString kind = report.is_object() ? reportKind(report) : QString();
+        if (kind.isEmpty())
+            kind = u"Other"_s;
+        auto it = std::find_if(counts.begin(), counts.end(), [&](const auto &c) { return c.first == kind; });
+        if (it == counts.end())
+            counts.emplace_back(kind, 1);
+        else
+            ++it->second;
+    }
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto &a, const auto &b) { return a.second < b.second; });
+    // A kind seen once says nothing about the list.
+    const qint64 mostly = most->second > 1 ? most->second : 0;
+    return countedSummary(qint64(reports.size()), t.translate(u"dataReports.insight.report"_s),
+                          t.translate(u"dataReports.insight.reports"_s),
+                          {{mostly, t.translate(u"dataReports.insight.mostlyType"_s, {{u"type"_s, most->first}})}});
+}
+
+} // namespace tolvane::dashboard

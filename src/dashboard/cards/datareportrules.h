@@ -1,0 +1,54 @@
+#pragma once
+
+// The data reports card as data: the name each report is shown and counted by, the one-line detail of what it
+// says, the icon and colour of its kind, its deletion countdown and the summary line of the list.
+
+#include "farm/farmdatastates.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace tolvane::locale { class Translations; }
+namespace tolvane::dashboard {
+
+/// A report kind's look: a Material Icons name and its colour.
+struct ReportTypeLook {
+    QString icon;
+    quint32 colour = 0;
+};
+/// On the kind in lower case, first match wins: feed green, health or illness red, mortality dark red,
+/// production, egg or milk amber, sanitation or cleaning blue, medication purple, visit teal, else grey.
+ReportTypeLook reportTypeLook(const QString &typeText);
+
+/// The kind a report is counted by: its stored type name; where the store found no type row for it
+/// ("Unknown Report") the kind the report itself names ("report_type_name"); empty when neither is known.
+QString reportKind(const nlohmann::json &report);
+
+/// The name a report row shows: the farm's translated type row of "report_type_id" when the farm has it, else
+/// its kind, else the text of "dataReports.unknownReport".
+QString shownReportTypeName(const nlohmann::json &report, const farm::FarmDataFields *farm,
+                            const locale::Translations &translations);
+
+/// Whether the report waits for its deletion.
+bool isPendingDeletion(const nlohmann::json &report);
+
+/// The whole hours until a pending report's deletion window ends (72 hours after its creation), counted from
+/// `now` so the countdown moves while the card is shown; the stored "hours_remaining" when the creation time
+/// is unknown; none for a report that is not pending.
+std::optional<qint64> deletionHoursLeft(const nlohmann::json &report, const QDateTime &now);
+
+/// The detail line of a report: the parts of the first kind whose fields it carries, joined by " • "; none
+/// without a loaded farm row and types (the units and names come from them) or without parts. Amounts of a
+/// sale are in the farm's currency.
+std::optional<QString> reportDetailLine(const nlohmann::json &report, const farm::FarmDataFields *farm,
+                                        const locale::Translations &translations);
+
+/// "5 reports, 3 mostly Feed": the count and, when one kind is counted more than once, the most frequent
+/// (ties: the one seen first). Empty for an empty list.
+QString dataReportsSummary(const nlohmann::json &reports, const locale::Translations &translations);
+
+} // namespace tolvane::dashboard

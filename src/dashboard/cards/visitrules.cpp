@@ -1,0 +1,122 @@
+#include "dashboard/cards/visitrules.h"
+
+#include "dashboard/cards/listcardrules.h"
+#include "dashboard/data/jobreads.h"
+#include "locale/translations.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::dashboard {
+
+FarmVisitItem FarmVisitItem::fromMap(const nlohmann::json &visit, int position)
+{
+    FarmVisitItem item;
+    item.position = position;
+    if (!visit.is_object())
+        return item;
+    item.visitorName = jsonText(visit, "visitorName").value_or(QString());
+    item.visitorType = jsonText(visit, "visitorType").value_or(QString());
+    item.purpose = jsonText(visit, "purpose").value_or(QString());
+    item.visitDate = isoMoment(visit, "visitDate");
+    item.durationMinutes = jsonInteger(visit, "duration");
+    item.notes = jsonText(visit, "notes").value_or(QString());
+    item.status = jsonText(visit, "status").value_or(QString());
+    return item;
+}
+
+std::vector<FarmVisitItem> farmVisitItems(const nlohmann::json *value)
+{
+    std::vector<FarmVisitItem> items;
+    if (!value || !value->is_array())
+        return items;
+    items.reserve(value->size());
+    for (const nlohmann::json &visit : *value)
+        items.push_back(FarmVisitItem::fromMap(visit, int(items.size()) + 1));
+    return items;
+}
+
+VisitorTypeLook visitorTypeLook(const QString &visitorType)
+{
+    const QString type = visitorType.toLower();
+    if (type == u"veterinarian")
+        return {u"medical_services"_s, ListRed};
+    if (type == u"inspector")
+        return {u"verified_user"_s, ListOrange};
+    if (type == u"supplier")
+        return {u"local_shipping"_s, ListBlue};
+    if (type == u"buyer")
+        return {u"storefront"_s, ListGreen};
+    if (type == u"consultant")
+        return {u"badge"_s, ListPurple};
+    if (type == u"maintenance")
+        return {u"handyman"_s, ListBrown};
+    return {u"person"_s, ListGrey};
+}
+
+QString visitorTypeLabel(const QString &visitorType, const locale::Translations &t)
+{
+    const QString key = QStringLiteral("farmVisit") + u".visitorType." + visitorType.toLower();
+    const QString text = t.translate(key);
+    return text == key ? visitorType : text;
+}
+
+quint32 visitStatusColour(const QString &status)
+{
+    const QString s = status.toLower();
+    if (s == u"scheduled")
+        return ListBlue;
+    if (s == u"in_progress")
+        return ListOrange;
+    if (s == u"completed")
+        return ListGreen;
+    if (s == u"cancelled")
+        return ListRed;
+    return ListGrey;
+}
+
+QString visitStatusLetter(const QString &status)
+{
+    return status.left(1).toUpper();
+}
+
+QString visitDateLabel(const QDate &visitDay, const QDate &today, const locale::Translations &t)
+{
+    return relativeDayLabel(visitDay, today,
+                            {t.translate(u"farmVisit.info.today"_s), t.translate(u"farmVisit.info.yesterday"_s),
+                             [](qint64 days) -> QString { return QString::number(days) + u"d ago"_s; }});
+}
+
+QString visitDurationLabel(std::optional<qint64> minutes, const locale::Translations &t)
+{
+    if (!minutes)
+        return t.translate(u"farmVisit.info.noDuration"_s);
+    if (*minutes < 60)
+        return QString::number(*minutes) + u'm';
+    QString text = QString::number(*minutes / 60) + u'h';
+    if (*minutes % 60 != 0)
+        text += u' ' + QString::number(*minutes % 60) + u'm';
+    return text;
+}
+
+QString farmVisitsSummary(const std::vector<FarmVisitItem> &items, const locale::Translations &t)
+{
+    if (items.empty())
+        return {};
+    int scheduled = 0, onSite = 0, completed = 0;
+    for (const FarmVisitItem &item : items) {
+        const QString s = item.status.toLower();
+        if (s == u"scheduled")
+            ++scheduled;
+        else if (s == u"in_progress" || s == u"inprogress")
+            ++onSite;
+        else if (s == u"completed")
+            ++completed;
+    }
+    return countedSummary(qint64(items.size()), t.translate(u"farmVisit.insight.visit"_s),
+                          t.translate(u"farmVisit.insight.visits"_s),
+                          {{onSite, t.translate(u"farmVisit.insight.onSite"_s)},
+                           {scheduled, t.translate(u"farmVisit.insight.scheduled"_s)},
+                           {completed, t.translate(u"farmVisit.insight.completed"_s)}});
+}
+
+} // namespace tolvane::dashboard

@@ -1,0 +1,356 @@
+// The list cards' rules as data: summaries, detail lines, labels, colours and the readers of the store's
+// lists, in English, on a small loaded farm.
+#include "dashboard/cards/datareportrules.h"
+#include "dashboard/cards/inventoryrules.h"
+#include "dashboard/cards/listcardrules.h"
+#include "dashboard/cards/salerules.h"
+#include "dashboard/cards/scheduledactivities.h"
+#include "dashboard/cards/visitrules.h"
+#include "locale/translations.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using nlohmann::json;
+
+namespace tolvane::dashboard::test {
+
+namespace {
+
+const locale::Translations &english()
+{
+    static const std::shared_ptr<const locale::Translations> t = locale::Translations::load(u"en"_s);
+    return *t;
+}
+
+/// Farm 7 in kg (or pounds) and litres, with a Mortality report type, a disease and Eggs; its till in KES.
+farm::FarmDataLoadedState loadedFarm(bool pounds = false, const char *currency = "USD")
+{
+    farm::FarmDataLoadedState state;
+    state.selectedFarmId = 7;
+    db::Farm row;
+    row.farmId = 7;
+    row.weightUnit = pounds ? 91 : 90;
+    row.volumeUnit = 92;
+    state.farm = row;
+    state.types = farm::Immutable<std::vector<db::TypeRow>>({
+        {90, u"Kilograms"_s, u"weight_unit"_s, u"kg"_s, {}, false},
+        {91, u"Pounds"_s, u"weight_unit"_s, u"lb"_s, {}, false},
+        {92, u"Litres"_s, u"volume_unit"_s, u"L"_s, {}, false},
+        {20, u"Mortality"_s, u"report_type"_s, {}, {}, false},
+        {60, u"Newcastle disease"_s, u"illness_type"_s, {}, {}, false},
+        {40, u"Eggs"_s, u"produce_type"_s, u"count_unit"_s, {}, false},
+    });
+    db::Account till;
+    till.accountId = 1;
+    till.currency = QString::fromUtf8(currency);
+    till.isActive = true;
+    till.isDefault = true;
+    state.accounts = farm::Immutable<std::vector<db::Account>>({till});
+    return state;
+}
+
+json reports(std::initializer_list<const char *> types)
+{
+    json list = json::array();
+    for (const char *type : types)
+        list.push_back(type ? json{{"report_type", type}} : json::object());
+    return list;
+}
+
+} // namespace
+
+TEST(DataReportRules, TheSummaryCountsTheListAndNamesTheMostFrequentKind)
+{
+    const struct {
+        const char *name;
+        json list;
+        const char *summary;
+    } cases[] = {
+        {"one report", reports({"Feed"}), "1 report"},
+        {"three feed and two mortality", reports({"Mortality", "Feed", "Feed", "Mortality", "Feed"}), "5 reports, 3 Feed"},
+        {"two kinds once each", reports({"Feed", "Mortality"}), "2 reports"},
+        {"a tie goes to the kind seen first", reports({"Mortality", "Feed", "Feed", "Mortality"}), "4 reports, 2 Mortality"},
+        {"reports without a kind count as Other", reports({nullptr, nullptr, "Feed"}), "3 reports, 2 Other"},
+        {"the kind the report names stands in for an unknown type",
+         json::array({{{"report_type", "Unknown Report"}, {"report_type_name", "Feed"}},
+                      {{"report_type", "Unknown Report"}, {"report_type_name", "Feed"}}}),
+         "2 reports, 2 Feed"},
+        {"no reports", json::array(), ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dataReportsSummary(c.list, english()), QString::fromUtf8(c.summary));
+    }
+}
+
+TEST(DataReportRules, DetailLinesByKind)
+{
+    const farm::FarmDataLoadedState farm = loadedFarm();
+    const farm::FarmDataLoadedState shillings = loadedFarm(false, "KES");
+    const struct {
+        const char *name;
+        json report;
+        const farm::FarmDataFields *farm;
+        std::optional<const char *> line;
+    } cases[] = {
+        {"a zero feed text leaves only the water and the scope",
+         {{"feed_quantity_formatted", "0"}, {"water_volume_formatted", "2.5 L"}, {"scope_type", "Coop"}, {"scope_name", "Pen 1A1"}},
+         &farm, "2.5 L water • Scope: Pen 1A1"},
+        {"a weight on an animal has no scope part",
+         {{"avg_weight", 1500}, {"scope_type", "Animal"}, {"scope_name", "Animal #4"}}, &farm, "Weight: 1.5 kg"},
+        {"eggs are named by the farm's produce type",
+         {{"produce_quantity_formatted", "30 units"}, {"product_type_id", 40}}, &farm, "30 units Eggs"},
+        {"a death on an animal keeps its scope",
+         {{"mortality_count", 1}, {"mortality_cause_id", 60}, {"scope_type", "Animal"}, {"scope_name", "Animal #4"}},
+         &farm, "1 animal • Newcastle disease • Scope: Animal #4"},
+        {"long symptoms are left out",
+         {{"illness_count", 3}, {"symptoms", "coughing, sneezing and swollen eyes"}}, &farm, "3 animals"},
+        {"short symptoms are shown", {{"illness_count", 2}, {"symptoms", "coughing"}}, &farm, "2 animals • coughing"},
+        {"a medication with its dose", {{"medication_name", "Amprolium"}, {"dosage", 250}}, &farm,
+         "Amprolium • Dosage: 0.3 L"},
+        {"a transfer", {{"inventory_action", "transfer"}, {"quantity", 4}, {"item_type_name", "Vaccine"},
+                        {"from_scope", "Building"}, {"to_scope", "Coop"}},
+         &farm, "Transferred • 4 Vaccine • Building → Coop"},
+        {"an unpaid sale", {{"sale_id", 3}, {"buyer_name", "Hotel Kivu"}, {"total_amount", 120}}, &farm,
+         "Hotel Kivu • $120.00 (unpaid)"},
+        {"a paid amount given as text", {{"sale_id", 3}, {"total_amount", 120}, {"paid_amount", "50"}}, &farm,
+         "$120.00 ($50.00 paid)"},
+        {"a sale of a farm that keeps shillings", {{"sale_id", 3}, {"total_amount", 120}}, &shillings,
+         "KSh120.00 (unpaid)"},
+        {"without the farm loaded there is no detail", {{"mortality_count", 1}}, nullptr, std::nullopt},
+        {"a report of no known kind", {{"report_type", "Note"}}, &farm, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QString> line = reportDetailLine(c.report, c.farm, english());
+        ASSERT_EQ(line.has_value(), c.line.has_value()) << line.value_or(QString()).toStdString();
+        if (line)
+            EXPECT_EQ(*line, QString::fromUtf8(*c.line));
+    }
+}
+
+TEST(DataReportRules, NamesAndTheLiveDeletionCountdown)
+{
+    const farm::FarmDataLoadedState farm = loadedFarm();
+    EXPECT_EQ(shownReportTypeName({{"report_type_id", 20}, {"report_type", "x"}}, &farm, english()), u"Mortality"_s);
+    EXPECT_EQ(shownReportTypeName({{"report_type_id", 0}, {"report_type", "Unknown Report"}, {"report_type_name", "Feed"}},
+                                  &farm, english()),
+              u"Feed"_s)
+        << "a type the farm lacks: the kind the report names";
+    EXPECT_EQ(shownReportTypeName(json::object(), nullptr, english()), u"Report"_s);
+
+    const QDateTime now(QDate(2026, 3, 14), QTime(9, 30));
+    const json pending{{"deletion_status", "pending_deletion"},
+                       {"created_at", now.addSecs(-67 * 3600 - 1800).toString(Qt::ISODate).toStdString()},
+                       {"hours_remaining", 40}};
+    EXPECT_EQ(deletionHoursLeft(pending, now), 4) << "read from the creation time, not the stored hours";
+    EXPECT_EQ(deletionHoursLeft(pending, now.addSecs(5 * 3600)), 0);
+    EXPECT_EQ(deletionHoursLeft({{"deletion_status", "pending_deletion"}, {"hours_remaining", 5}}, now), 5);
+    EXPECT_EQ(deletionHoursLeft({{"hours_remaining", 5}}, now), std::nullopt) << "not pending";
+}
+
+TEST(ListCardRules, RelativeDaysGoByTheCalendar)
+{
+    const QDate today(2026, 3, 14);
+    const RelativeDayTexts texts{u"Today"_s, u"Yesterday"_s, [](qint64 d) -> QString { return QString::number(d) + u" days ago"_s; }};
+    EXPECT_EQ(relativeDayLabel(QDate(2026, 3, 13), today, texts), u"Yesterday"_s)
+        << "yesterday evening seen this morning is yesterday";
+    EXPECT_EQ(relativeDayLabel(today, today, texts), u"Today"_s);
+    EXPECT_EQ(relativeDayLabel(QDate(2026, 3, 7), today, texts), u"7 days ago"_s);
+    EXPECT_EQ(relativeDayLabel(QDate(2026, 3, 6), today, texts), u"Mar 06"_s);
+    EXPECT_EQ(relativeDayLabel(QDate(2026, 3, 15), today, texts), u"Mar 15"_s) << "days ahead by their date";
+    EXPECT_EQ(visitDateLabel(QDate(2026, 3, 11), today, english()), u"3d ago"_s);
+    EXPECT_EQ(amountOf({{"a", "12.5"}}, "a"), 12.5);
+    EXPECT_EQ(amountOf({{"a", "twelve"}}, "a"), 0.0);
+    EXPECT_EQ(amountOf({{"a", nullptr}}, "a"), std::nullopt);
+}
+
+TEST(VisitRules, SummaryBadgesAndLengths)
+{
+    const auto items = [](std::initializer_list<const char *> statuses) {
+        json list = json::array();
+        for (const char *status : statuses)
+            list.push_back({{"status", status}, {"visitorName", "A"}});
+        return farmVisitItems(&list);
+    };
+    EXPECT_EQ(farmVisitsSummary(items({"Scheduled"}), english()), u"1 visit, 1 scheduled"_s);
+    EXPECT_EQ(farmVisitsSummary(items({"In_Progress", "inprogress", "Completed"}), english()),
+              u"3 visits, 2 on site, 1 completed"_s);
+    EXPECT_EQ(farmVisitsSummary({}, english()), QString());
+    EXPECT_EQ(items({"a", "b", "c", "d", "e", "f"}).back().position, 6);
+
+    const struct {
+        const char *status;
+        const char *letter;
+        quint32 colour;
+    } badges[] = {{"Scheduled", "S", ListBlue}, {"In_Progress", "I", ListOrange}, {"inprogress", "I", ListGrey},
+                  {"Completed", "C", ListGreen}, {"cancelled", "C", ListRed}};
+    for (const auto &b : badges) {
+        SCOPED_TRACE(b.status);
+        EXPECT_EQ(visitStatusLetter(QString::fromUtf8(b.status)), QString::fromUtf8(b.letter));
+        EXPECT_EQ(visitStatusColour(QString::fromUtf8(b.status)), b.colour);
+    }
+    EXPECT_EQ(visitDurationLabel(std::nullopt, english()), u"No duration"_s);
+    EXPECT_EQ(visitDurationLabel(45, english()), u"45m"_s);
+    EXPECT_EQ(visitDurationLabel(60, english()), u"1h"_s);
+    EXPECT_EQ(visitDurationLabel(90, english()), u"1h 30m"_s);
+    EXPECT_EQ(visitorTypeLook(u"Veterinarian"_s).colour, ListRed);
+    EXPECT_EQ(visitorTypeLabel(u"Chief"_s, english()), u"Chief"_s) << "a type without a text shows itself";
+}
+
+TEST(InventoryRules, LevelsExpiryAndCategories)
+{
+    for (const auto &[quantity, colour, fill] : {std::tuple{10.0, ListRed, 0.2}, std::tuple{11.0, ListOrange, 0.6},
+                                                 std::tuple{50.0, ListOrange, 0.6}, std::tuple{51.0, ListGreen, 1.0}}) {
+        SCOPED_TRACE(quantity);
+        EXPECT_EQ(stockQuantityColour(quantity), colour);
+        EXPECT_EQ(stockBarFill(quantity), fill);
+    }
+    EXPECT_EQ(stockStatusColour(u"low"_s), ListRed);
+    EXPECT_EQ(stockStatusColour(u"LOW"_s), ListRed);
+    EXPECT_EQ(stockStatusColour(u"plenty"_s), ListGrey);
+
+    const QDate today(2026, 3, 14);
+    const struct {
+        int days;
+        const char *text;
+        quint32 colour;
+    } expiries[] = {{1, "1 days", ListRed},         {7, "7 days", ListRed},          {8, "Mar 22, 2026", ListOrange},
+                    {31, "Apr 14, 2026", ListGreen}, {0, "Expires today", ListRed}, {-2, "Expired", ListRed}};
+    for (const auto &e : expiries) {
+        SCOPED_TRACE(e.days);
+        EXPECT_EQ(expiryText(today.addDays(e.days), today, english()), QString::fromUtf8(e.text));
+        EXPECT_EQ(expiryColour(today.addDays(e.days), today), e.colour);
+    }
+    EXPECT_EQ(expiryText(std::nullopt, today, english()), u"No expiry"_s);
+    EXPECT_EQ(expiryColour(std::nullopt, today), ListGrey);
+
+    for (const auto &[name, category, colour] :
+         {std::tuple{"Layer Feed Grain", "Feed", ListGreen}, std::tuple{"Vaccine kit", "Medicine", ListRed},
+          std::tuple{"Egg trays", "Produce", ListOrange}, std::tuple{"Fence wire", "General", ListGrey}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(inventoryCategoryOf(QString::fromUtf8(name)), QString::fromUtf8(category));
+        EXPECT_EQ(inventoryCategoryColour(QString::fromUtf8(name)), colour);
+    }
+
+    // Levels go by what the user sees: 60 g of feed is shown as 0.1 kg, low stock; 60 pieces are plenty.
+    const json list = json::array({{{"inventoryId", 1}, {"itemName", "Layer Mash"}, {"quantity", 60},
+                                    {"quantityFormatted", "0.1 kg"}, {"status", "High"}},
+                                   {{"inventoryId", 2}, {"itemName", "Egg trays"}, {"quantity", 60}, {"status", "High"}},
+                                   "not a map"});
+    const std::vector<InventoryItem> items = inventoryItems(&list);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].shownStatus(), u"Low"_s);
+    EXPECT_EQ(items[1].quantityFormatted, u"60"_s);
+    EXPECT_EQ(items[1].shownStatus(), u"High"_s);
+    EXPECT_EQ(items[2].itemName, u"Unknown Item"_s);
+    EXPECT_EQ(items[2].status, u"Medium"_s);
+    EXPECT_EQ(items[2].number, 3);
+
+    EXPECT_EQ(keepSelection(items, 2)->inventoryId, 2);
+    EXPECT_EQ(keepSelection(items, 99)->inventoryId, 1) << "a removed item gives way to the first";
+    EXPECT_EQ(keepSelection({}, 2), std::nullopt);
+}
+
+TEST(SaleRules, SummaryRowsAndWhatMayBeDeleted)
+{
+    const auto sales = [](std::initializer_list<const char *> statuses) {
+        json list = json::array();
+        for (const char *status : statuses)
+            list.push_back(status ? json{{"payment_status", status}} : json::object());
+        return list;
+    };
+    EXPECT_EQ(produceSalesSummary(sales({"fully_paid"}), english()), u"1 sale, 1 paid"_s);
+    EXPECT_EQ(produceSalesSummary(sales({"unpaid", "partially_paid", nullptr}), english()),
+              u"3 sales, 1 unpaid, 2 partial"_s);
+    EXPECT_EQ(produceSalesSummary(sales({"fully_paid", "paid_and_verified"}), english()), u"2 sales, 2 paid"_s);
+    EXPECT_EQ(produceSalesSummary(sales({"FULLY_PAID", "unpaid", "partially_paid"}), english()),
+              u"3 sales, 1 paid, 1 unpaid, 1 partial"_s);
+
+    const farm::FarmDataLoadedState farm = loadedFarm();
+    const SaleRow row = saleRowOf({{"produce_type_id", 40}, {"produce_type_name", "x"}, {"sale_time", "2026-03-14T09:05:00"},
+                                   {"payment_status", "partially_paid"}, {"quantity", 30}, {"total_amount", 7.5},
+                                   {"paid_amount", 3}, {"currency_code", "KES"}, {"seller_name", "John"},
+                                   {"data_report_id", 12}, {"hours_remaining", 3}},
+                                  &farm, english());
+    EXPECT_EQ(row.produceName, u"Eggs"_s);
+    EXPECT_EQ(row.time, u"09:05"_s);
+    EXPECT_EQ(row.statusLabel, u"Partially paid"_s);
+    EXPECT_EQ(row.statusColour, ListOrange);
+    EXPECT_EQ(row.total, u"KES 7.50"_s);
+    EXPECT_EQ(row.paidPart, u"(3.00)"_s);
+    EXPECT_EQ(row.party, u"John"_s) << "the seller when there is no buyer";
+    EXPECT_EQ(row.deletableReportId, 12);
+    for (const json &late : {json{{"data_report_id", 12}, {"hours_remaining", 0}}, json{{"data_report_id", 12}},
+                             json{{"hours_remaining", 5}}}) {
+        SCOPED_TRACE(late.dump());
+        EXPECT_EQ(saleRowOf(late, &farm, english()).deletableReportId, std::nullopt);
+    }
+    EXPECT_EQ(saleRowOf({{"total_amount", 4}}, nullptr, english()).total, u"USD 4.00"_s);
+    EXPECT_EQ(saleRowOf(json::object(), nullptr, english()).produceName, u"Unknown"_s);
+}
+
+TEST(ScheduledActivityRules, SummaryDetailsAndColours)
+{
+    const auto due = [](std::initializer_list<double> completions) {
+        json list = json::array();
+        for (const double c : completions)
+            list.push_back({{"activityType", "Feeding"}, {"completionPercentage", c}});
+        return scheduledActivityItems(&list);
+    };
+    EXPECT_EQ(scheduledActivitiesSummary(due({100, 40, 0}), english()),
+              u"3 activities, 1 in progress (47%), 1 pending, 1 complete"_s);
+    EXPECT_EQ(scheduledActivitiesSummary(due({0}), english()), u"1 activity, 1 pending"_s);
+    EXPECT_EQ(scheduledActivitiesSummary(due({10, 20, 30, 40, 50, 60, 100}), english()),
+              u"7 activities, 6 in progress (44%), 1 complete"_s)
+        << "all seven count, not only the five shown";
+    const json notAList = json::object();
+    EXPECT_TRUE(scheduledActivityItems(&notAList).empty());
+
+    const farm::FarmDataLoadedState pounds = loadedFarm(true);
+    const auto detail = [](const json &map, const farm::FarmDataFields *farm) {
+        return scheduledActivityDetail(ScheduledActivityItem::fromMap(map, 1), farm, english());
+    };
+    const struct {
+        const char *name;
+        json map;
+        const farm::FarmDataFields *farm;
+        const char *line;
+    } cases[] = {
+        {"a transfer with both places",
+         {{"activityType", "Transfer"}, {"itemName", "Layer Mash"}, {"transferQuantity", 3}, {"fromScopeName", "Store"},
+          {"toScopeName", "Pen 2"}},
+         nullptr, "Layer Mash x3 (Store → Pen 2)"},
+        {"a transfer with one place only", {{"activityType", "Transfer"}, {"itemName", "Layer Mash"}, {"transferQuantity", "3"},
+                                            {"fromScopeName", "Store"}},
+         nullptr, "Layer Mash x3"},
+        {"feeding without a loaded farm in kg", {{"activityType", "Feeding"}, {"reportedValue", 2500}, {"waterVolume", 0}},
+         nullptr, "2.5 kg"},
+        {"feeding on a farm in pounds", {{"activityType", "feeding"}, {"reportedValue", 2500}}, &pounds, "5.5 lb"},
+        {"watering without a volume", {{"activityType", "Watering"}}, nullptr, "--"},
+        {"a medication without details", {{"activityType", "Medication"}}, nullptr, "Medication"},
+        {"a health check", {{"activityType", "HealthCheck"}}, nullptr, "Health Check"},
+        {"another type with a value", {{"activityType", "Spraying"}, {"reportedValue", 2}}, nullptr, "2.0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(detail(c.map, c.farm), QString::fromUtf8(c.line));
+    }
+
+    const ScheduledActivityItem read = ScheduledActivityItem::fromMap(
+        {{"expectedExecutionTime", "2026-03-14T08:30:00"}, {"actualCompletionTime", QDateTime(QDate(2026, 3, 14), QTime(9, 15)).toMSecsSinceEpoch()}},
+        2);
+    EXPECT_EQ(read.priority, u"Normal"_s);
+    EXPECT_EQ(read.expectedExecutionTime->time(), QTime(8, 30));
+    EXPECT_EQ(read.actualCompletionTime->time(), QTime(9, 15)) << "milliseconds since 1970, local time";
+    EXPECT_EQ(priorityColour(u"high"_s), ListOrange);
+    EXPECT_EQ(priorityLetter(u"high"_s, english()), u"H"_s);
+    EXPECT_EQ(priorityColour(read.priority), ListText);
+    EXPECT_EQ(priorityLetter(u""_s, english()), u"-"_s);
+    EXPECT_EQ(completionColour(0), 0xFFF21000u);
+    EXPECT_EQ(completionColour(25), 0xFFFF9800u);
+    EXPECT_EQ(completionColour(150), 0xFF388E3Cu) << "limited to 100";
+}
+
+} // namespace tolvane::dashboard::test
