@@ -1,6 +1,7 @@
 #include "app/widgets/dashboardwiring.h"
 
 #include "app/widgets/activitytab.h"
+#include "app/widgets/assistantentry.h"
 #include "app/appservices.h"
 #include "app/appsession.h"
 #include "app/farmdatastoresource.h"
@@ -200,13 +201,7 @@ dashboard::DashboardContextPtr dashboardContext(AppServices &services, AppSessio
                 QCoro::Task<> showing = reports::showReportingHubSheet(context, reportScreenServices(services, session));
                 Q_UNUSED(showing);
             },
-        // The assistant comes with its own feature; until then the avatar announces it.
-        .openAssistant =
-            [&services](QWidget *context) {
-                QCoro::Task<> showing = showComingSoonSheet(context, look::Primary, u"assistant"_s, u"smart_toy"_s,
-                                                            services.translations());
-                Q_UNUSED(showing);
-            },
+        .openAssistant = [&services, &session](QWidget *context) { openAssistant(services, session, context); },
         .openTopic = [&services](QWidget *context, const dashboard::AnalyticsTopic &topic) {
             openAnalyticsTopic(services, context, topic);
         },

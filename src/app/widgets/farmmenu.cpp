@@ -5,6 +5,7 @@
 #include "app/appsession.h"
 #include "app/farmdatastoresource.h"
 #include "app/widgets/activitytab.h"
+#include "app/widgets/assistantentry.h"
 #include "app/widgets/comingsoonscreen.h"
 #include "app/widgets/dashboardwiring.h"
 #include "app/widgets/farmswitching.h"
@@ -61,7 +62,7 @@ overview::OverviewMenuLinks::Open pushing(Make make)
 
 } // namespace
 
-void openGeneralSettings(AppServices &services, QWidget *context)
+void openGeneralSettings(AppServices &services, QWidget *context, AppSession *session)
 {
     engine::Navigator *navigator = engine::Navigator::of(context);
     if (!navigator)
@@ -73,6 +74,14 @@ void openGeneralSettings(AppServices &services, QWidget *context)
                                                      services.biometrics(),
                                                      services.translations(),
                                                      {}};
+    if (session) {
+        // The screen may outlive the session it was opened in (a sign-out meanwhile).
+        QPointer<AppSession> guard(session);
+        screenServices.openAssistant = [&services, guard](QWidget *over) {
+            if (guard)
+                openAssistant(services, *guard, over);
+        };
+    }
     navigator->pushPage(new settings::GeneralSettingsScreen(std::move(screenServices)), u"GeneralSettingsScreen"_s);
 }
 
@@ -89,7 +98,7 @@ overview::MenuServicesPtr farmMenuServices(AppServices &services, AppSession &se
                                                     u"auto_awesome"_s, services.translations());
         Q_UNUSED(showing);
     };
-    links.generalSettings = [&services](QWidget *context) { openGeneralSettings(services, context); };
+    links.generalSettings = [&services, &session](QWidget *context) { openGeneralSettings(services, context, &session); };
     links.createFarm = [&services, &session](QWidget *context) { showCreateFarm(services, session, context); };
     links.structureManagement = [&services, &session](QWidget *context) { showStructureManagement(services, session, context); };
     links.guide = [&services, &session](QWidget *context) { openGuide(services, session, context); };
@@ -104,6 +113,7 @@ overview::MenuServicesPtr farmMenuServices(AppServices &services, AppSession &se
     links.activitySettings = cardSettings(dashboard::CardListKind::activity);
     links.analyticsSettings = cardSettings(dashboard::CardListKind::analytics);
     links.financeDashboardSettings = cardSettings(dashboard::CardListKind::finance);
+    links.journeyMap = [&services, &session](QWidget *context) { openJourneyMap(services, session, context); };
     // The finance screens that exist; transactions and the dashboard settings come with their features.
     if (finance::FinanceServicesPtr finance = financeScreenServices(services, session)) {
         links.accounts = pushing([finance]() -> QWidget * { return new finance::AccountsScreen(finance); });

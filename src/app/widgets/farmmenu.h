@@ -19,7 +19,8 @@ overview::MenuServicesPtr farmMenuServices(AppServices &services, AppSession &se
 void openFarmMenu(AppServices &services, AppSession &session, QWidget *context, const QString &scopeType = {},
                   std::optional<qint64> scopeId = std::nullopt, const QString &scopeName = {});
 
-/// Pushes the signed-in user's general settings over the application of `context`.
-void openGeneralSettings(AppServices &services, QWidget *context);
+/// Pushes the signed-in user's general settings over the application of `context`; with the session, its
+/// assistant button opens the assistant.
+void openGeneralSettings(AppServices &services, QWidget *context, AppSession *session = nullptr);
 
 } // namespace tolvane::app

@@ -2,6 +2,7 @@
 
 #include "app/appservices.h"
 #include "app/appsession.h"
+#include "app/widgets/assistantentry.h"
 #include "app/widgets/farmtab.h"
 #include "app/widgets/reportservices.h"
 #include "engine/widgets/look.h"
@@ -34,7 +35,14 @@ flocks::FlockServicesPtr flockScreenServices(AppServices &services, AppSession &
         ui::SelectorServices{store, services.translations(), scanner, nullptr, &services.secureStorage()},
         services.clock(), {},
         // The no-farm page's way out: the farm creation wizard.
-        [&services, &session](QWidget *context) { showCreateFarm(services, session, context); }});
+        [&services, &session](QWidget *context) { showCreateFarm(services, session, context); },
+        // The success page shows the journey with the new flock's step done and the team's next.
+        [&services, &session](QWidget *parent) -> QWidget * {
+            assistant::JourneyMapServicesPtr journey = journeyMapServices(services, session);
+            if (!journey)
+                return nullptr;
+            return new assistant::JourneyMapPanel(std::move(journey), {u"population"_s, u"team"_s, false}, parent);
+        }});
 }
 
 flocks::FlockManagementServicesPtr flockManagementServices(AppServices &services, AppSession &session,

@@ -28,6 +28,8 @@ struct FlockScreenServices {
     FlockTimings timings{};
     /// Opens the farm creation wizard over `context`; empty leaves the no-farm page without it.
     std::function<void(QWidget *context)> openCreateFarm{};
+    /// The farm's set-up journey for the success page, made with `parent`; empty shows none there.
+    std::function<QWidget *(QWidget *parent)> journeyPanel{};
 };
 
 using FlockServicesPtr = std::shared_ptr<const FlockScreenServices>;

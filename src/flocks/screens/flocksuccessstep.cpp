@@ -97,8 +97,10 @@ FlockSuccessStep::FlockSuccessStep(FlockServicesPtr services, const AddAnimalsFo
     texts->addWidget(m_summary);
     row->addLayout(texts, 1);
     layout->addWidget(header);
-    // The onboarding journey's panel goes here once the journey exists.
-    layout->addStretch(1);
+    if (QWidget *journey = services->journeyPanel ? services->journeyPanel(this) : nullptr)
+        layout->addWidget(journey, 1);
+    else
+        layout->addStretch(1);
 
     auto *buttons = new QHBoxLayout();
     auto *another = widgets::outlinedButton(t.translate(u"flockCreation.success.createAnother"_s), this, u"add"_s);

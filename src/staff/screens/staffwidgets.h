@@ -1,6 +1,7 @@
 #pragma once
 
 #include "staff/screens/staffscreenservices.h"
+#include "ui/flowlayout.h"
 
 #include <QtGui/QColor>
 #include <QtWidgets/QFrame>
@@ -66,29 +67,8 @@ private:
     QVBoxLayout *m_rows = nullptr;
 };
 
-/// Lays its items out in rows, wrapping onto the next row when the width runs out (chips).
-class FlowLayout final : public QLayout {
-public:
-    explicit FlowLayout(QWidget *parent = nullptr, int spacing = 8);
-    ~FlowLayout() override;
-
-    void addItem(QLayoutItem *item) override;
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem *itemAt(int index) const override;
-    QLayoutItem *takeAt(int index) override;
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSize() const override;
-    void setGeometry(const QRect &rect) override;
-
-private:
-    int arrange(const QRect &rect, bool apply) const;
-
-    std::vector<QLayoutItem *> m_items;
-    int m_gap;
-};
+/// The kit's wrapping row layout, under the name these screens have always used.
+using FlowLayout = ui::FlowLayout;
 
 /// A widget of chips in a flow layout: one per text, in `colour`.
 QWidget *chipFlow(const QStringList &texts, const QColor &colour, QWidget *parent);

@@ -1,18 +1,13 @@
-#include "app/journeysteps.h"
-
-#include "support/core/coro.h"
-
-#include <QtCore/QElapsedTimer>
+#include "assistant/journeysteps.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace tolvane;
-using namespace std::chrono_literals;
 
 namespace {
 
-using Steps = app::JourneyStepCompletion;
+using Steps = assistant::JourneyStepCompletion;
 
 /// The six steps in their order, with these flags.
 Steps sixSteps(bool farm, bool population, bool team, bool finance, bool operations, bool structure)
@@ -75,14 +70,27 @@ TEST(JourneySteps, CompletionFromTheFarmData)
          }()},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(app::journeyStepCompletion(c.readOnly, c.justCompleted, c.state), c.expected) << c.name;
+        EXPECT_EQ(assistant::journeyStepCompletion(c.readOnly, c.justCompleted, c.state), c.expected) << c.name;
 }
 
-TEST(JourneySteps, FinanceSettingsRefreshWaitsItsTimeAndCompletes)
+
+TEST(JourneySteps, ProgressCountsTheFiveStepsOnly)
 {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    EXPECT_TRUE(test::runTask(app::refreshFinanceSettingsMenu({std::chrono::milliseconds(60)}), 2s));
-    EXPECT_GE(elapsed.elapsed(), 55);
-    EXPECT_EQ(app::FinanceSettingsMenuTimings{}.refresh, std::chrono::seconds(1));
+    struct Case {
+        const char *name;
+        Steps steps;
+        assistant::JourneyProgress expected;
+    };
+    const Case cases[] = {
+        {"nothing known", {}, {0, 0}},
+        {"a new farm: structure and operations", sixSteps(true, false, false, false, true, true), {2, 40}},
+        {"the farm flag and unknown keys do not count", {{u"farm"_s, true}, {u"harvest"_s, true}, {u"team"_s, true}},
+         {1, 20}},
+        {"three of five", sixSteps(true, true, false, true, true, false), {3, 60}},
+        {"all five", sixSteps(false, true, true, true, true, true), {5, 100}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(assistant::journeyProgress(c.steps), c.expected) << c.name;
+        EXPECT_EQ(assistant::journeyProgress(c.steps).allComplete(), c.expected.done == 5) << c.name;
+    }
 }

@@ -1,12 +1,10 @@
-#include "app/journeysteps.h"
-
-#include <qcoro/qcorotimer.h>
+#include "assistant/journeysteps.h"
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::app {
+namespace tolvane::assistant {
 
 namespace {
 
@@ -44,9 +42,18 @@ JourneyStepCompletion journeyStepCompletion(bool readOnly, const std::optional<Q
     return steps;
 }
 
-QCoro::Task<> refreshFinanceSettingsMenu(FinanceSettingsMenuTimings timings)
+bool isStepDone(const JourneyStepCompletion &steps, const QString &key)
 {
-    co_await QCoro::sleepFor(timings.refresh);
+    return std::any_of(steps.begin(), steps.end(), [&](const auto &step) { return step.first == key && step.second; });
 }
 
-} // namespace tolvane::app
+JourneyProgress journeyProgress(const JourneyStepCompletion &steps)
+{
+    JourneyProgress progress;
+    for (const QString &key : journeyStepKeys())
+        progress.done += isStepDone(steps, key) ? 1 : 0;
+    progress.percent = progress.done * 100 / 5;
+    return progress;
+}
+
+} // namespace tolvane::assistant

@@ -1,0 +1,177 @@
+#include "assistant/assistantactions.h"
+
+#include "assistant/assistantcontroller.h"
+#include "assistant/assistantreplies.h"
+#include "net/authcontroller.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QHash>
+#include <QtCore/QPointer>
+
+#include <qcoro/qcorosignal.h>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::assistant {
+
+namespace {
+
+/// The text of `key` in `parameters`; nullopt when absent or not text.
+std::optional<QString> textParameter(const std::optional<nlohmann::ordered_json> &parameters, const char *key)
+{
+    if (!parameters || !parameters->is_object())
+        return std::nullopt;
+    const auto it = parameters->find(key);
+    if (it == parameters->end() || !it->is_string())
+        return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+QString knownOrFirst(const std::optional<QString> &value, const QStringList &known)
+{
+    return value && known.contains(*value) ? *value : known.first();
+}
+
+} // namespace
+
+const QStringList &assistantActivityTypes()
+{
+    static const QStringList types{u"Feeding"_s,    u"Cleaning"_s,   u"HealthCheck"_s, u"Medication"_s,
+                                   u"ProductionCollection"_s, u"Visitation"_s, u"Transfer"_s, u"Miscellaneous"_s};
+    return types;
+}
+
+const QStringList &assistantReportTypes()
+{
+    static const QStringList types{u"Feed"_s,       u"Product"_s,   u"Weight"_s,     u"Health"_s,
+                                   u"Sanitation"_s, u"Inventory"_s, u"Visitation"_s, u"Miscellaneous"_s};
+    return types;
+}
+
+std::optional<AssistantRouteTarget> assistantRouteTarget(const QString &route,
+                                                         const std::optional<nlohmann::ordered_json> &parameters)
+{
+    using R = AssistantRoute;
+    if (route == u"/create-farm"_s)
+        return AssistantRouteTarget{R::CreateFarm, {}};
+    if (route == u"/add-flock"_s)
+        return AssistantRouteTarget{R::AddFlock, {}};
+    if (route == u"/farm"_s)
+        return AssistantRouteTarget{R::Farm, {}};
+    if (route == u"/record-transaction"_s)
+        return AssistantRouteTarget{R::RecordTransaction, {}};
+    if (route == u"/create-account"_s)
+        return AssistantRouteTarget{R::CreateAccount, {}};
+    if (route == u"/schedule-activity"_s)
+        return AssistantRouteTarget{
+            R::ScheduleActivity, knownOrFirst(textParameter(parameters, "activityType"), assistantActivityTypes())};
+    if (route == u"/report-data"_s)
+        return AssistantRouteTarget{R::ReportData,
+                                    knownOrFirst(textParameter(parameters, "reportType"), assistantReportTypes())};
+    return std::nullopt;
+}
+
+QString screenKeyLabel(const QString &screenKey)
+{
+    static const QHash<QString, QString> labels{
+        {u"create_farm"_s, u"creating farms"_s},           {u"add_flock"_s, u"adding flocks"_s},
+        {u"quick_activity"_s, u"scheduling activities"_s}, {u"quick_data_reporting"_s, u"reporting data"_s},
+        {u"overview_card"_s, u"navigation"_s},             {u"profile_services"_s, u"services"_s},
+    };
+    return labels.value(screenKey, screenKey);
+}
+
+AssistantActionPlan planAssistantAction(const AssistantAction &action)
+{
+    AssistantActionPlan plan;
+    if (action.action == u"navigate"_s) {
+        plan.closePanel = true;
+        if (action.route)
+            plan.open = assistantRouteTarget(*action.route, action.parameters);
+    } else if (action.action == u"topic"_s) {
+        if (const std::optional<QString> topic = textParameter(action.parameters, "topicKey")) {
+            plan.topic = topic;
+            plan.ask = u"Tell me more about "_s + *topic;
+        } else if (const std::optional<QString> screen = textParameter(action.parameters, "screenKey")) {
+            plan.ask = u"How do I use "_s + screenKeyLabel(*screen) + u'?';
+        }
+    } else if (action.action == u"help"_s) {
+        plan.ask = u"help"_s;
+    }
+    return plan;
+}
+
+AnalysisCardKind analysisCardKind(const farm::FarmDataState &farmData, qint64 today)
+{
+    const farm::FarmDataFields &fields = farm::farmData(farmData);
+    if (!fields.selectedFarmId || !fields.farm)
+        return AnalysisCardKind::Hidden;
+    const std::optional<QString> status = fields.farm->lastAiAnalysisStatus;
+    if (status == u"in_progress"_s)
+        return AnalysisCardKind::InProgress;
+    const std::optional<qint64> date = fields.farm->lastAiAnalysisDate;
+    if (status == u"completed"_s && date == today)
+        return AnalysisCardKind::Hidden;
+    return status == u"failed"_s ? AnalysisCardKind::Retry : AnalysisCardKind::Analyze;
+}
+
+bool analysisRunning(const AssistantController &controller)
+{
+    const auto *loaded = std::get_if<AssistantLoadedState>(&controller.state());
+    if (!loaded)
+        return false;
+    return std::any_of(loaded->messages.begin(), loaded->messages.end(), [](const AssistantMessage &m) {
+        return m.type == messageTypes::Thinking && m.content == replyTexts::Analyzing;
+    });
+}
+
+std::vector<AssistantUpdate> builtInAssistantUpdates()
+{
+    return {
+        {u"Welcome to Tolvane! 🎉"_s, u"Complete your farm setup to unlock all features"_s, u"2 hours ago"_s, u"celebration"_s,
+         false},
+        {u"New Feature: Enhanced Analytics 📊"_s, u"Check out the improved analytics dashboard"_s, u"1 day ago"_s,
+         u"analytics"_s, false},
+        {u"Farm Health Report Available 🏥"_s, u"Your weekly farm health summary is ready"_s, u"2 days ago"_s,
+         u"health_and_safety"_s,
+         true},
+    };
+}
+
+int unreadUpdates(const std::vector<AssistantUpdate> &updates)
+{
+    return int(std::count_if(updates.begin(), updates.end(), [](const AssistantUpdate &u) { return !u.isRead; }));
+}
+
+QCoro::Task<bool> sendAssistantText(AssistantController &controller, const net::AuthController &auth, QString text,
+                                    engine::Duration wait)
+{
+    text = text.trimmed();
+    if (text.isEmpty())
+        co_return false;
+    QPointer<AssistantController> guard(&controller);
+    const auto isLoaded = [&] { return std::holds_alternative<AssistantLoadedState>(guard->state()); };
+    if (std::holds_alternative<AssistantErrorState>(controller.state()))
+        co_return false;
+    if (!isLoaded()) {
+        startAssistantChat(controller, auth);
+        // The text waits for the chat it was typed into; an error or a closed controller ends the wait.
+        const QDeadlineTimer deadline(std::chrono::duration_cast<std::chrono::milliseconds>(wait));
+        while (guard && !guard->isClosed() && !isLoaded()) {
+            if (std::holds_alternative<AssistantErrorState>(guard->state()) || deadline.hasExpired())
+                co_return false;
+            const auto changed = co_await qCoro(guard.data(), &engine::StateHolderBase::stateChanged,
+                                                std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime())));
+            Q_UNUSED(changed);
+        }
+        if (!guard || guard->isClosed() || !isLoaded())
+            co_return false;
+    }
+    QCoro::Task<> sending = guard->add(AssistantSendMessageEvent{std::move(text)});
+    QCoro::connect(std::move(sending), guard.data(), [] {});
+    co_return true;
+}
+
+} // namespace tolvane::assistant
