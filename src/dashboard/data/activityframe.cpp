@@ -20,17 +20,18 @@ std::vector<ActivityMasterEntry> readActivityMasters(db::FarmDatabase &database,
 {
     const auto &table = database.activityMasters();
     std::vector<ActivityMasterEntry> out;
-    for (db::ActivityMaster &row : database.select(table).where(table.farmId().eq(farmId)).get()) {
+    // Ordered by SQLite (a few thousand rows): cheaper than moving the records about afterwards.
+    std::vector<db::ActivityMaster> rows = database.select(table)
+                                               .where(table.farmId().eq(farmId))
+                                               .orderBy({table.expectedExecutionDate().asc(), table.activityId().asc()})
+                                               .get();
+    out.reserve(rows.size());
+    for (db::ActivityMaster &row : rows) {
         QList<qint64> staff = db::parseIdList(row.staffIds);
         if (!viewer.sees(staff))
             continue;
         out.push_back({std::move(row), std::move(staff)});
     }
-    std::stable_sort(out.begin(), out.end(), [](const ActivityMasterEntry &a, const ActivityMasterEntry &b) {
-        const qint64 da = a.row.expectedExecutionDate.value_or(std::numeric_limits<qint64>::min());
-        const qint64 db_ = b.row.expectedExecutionDate.value_or(std::numeric_limits<qint64>::min());
-        return da != db_ ? da < db_ : a.row.activityId < b.row.activityId;
-    });
     return out;
 }
 
@@ -98,6 +99,10 @@ void ActivityLookups::index()
     }
     for (int i = int(m_staff.size()) - 1; i >= 0; --i)
         m_staffById[m_staff[i].staffId] = i;
+    for (auto it = m_typeByIdAndCategory.cbegin(); it != m_typeByIdAndCategory.cend(); ++it) {
+        if (it.key().second == u"scope_type"_s)
+            m_scopeKinds.insert(it.key().first, m_types[std::size_t(*it)].typeName.toLower());
+    }
 }
 
 ActivityLookups ActivityLookups::read(db::FarmDatabase &database, qint64 farmId,
@@ -158,7 +163,10 @@ QString ActivityLookups::priorityName(std::optional<qint64> typeId, const QStrin
 
 QString ActivityLookups::scopeTypeName(std::optional<qint64> scopeTypeId) const
 {
-    return typeName(scopeTypeId, u"scope_type"_s, u"unknown"_s).toLower();
+    static const QString unknown = u"unknown"_s;
+    if (!scopeTypeId)
+        return unknown;
+    return m_scopeKinds.value(*scopeTypeId, unknown);
 }
 
 std::optional<qint64> ActivityLookups::scopeTypeIdNamed(const QString &name) const
@@ -303,16 +311,22 @@ NoteFields readNoteFields(const std::optional<QString> &notes)
         return out;
     // A label anywhere in a line; the blanks after it may run onto the next line; the value ends at a line feed
     // or at the very end of the notes.
-    const auto field = [&](const QString &label) -> std::optional<QString> {
-        const QRegularExpression pattern(QRegularExpression::escape(label) + u":\\s*([^\\r\\n]+?)(?:\\n|\\z)"_s);
+    static const auto labelled = [](const char *label) {
+        QRegularExpression pattern(QString::fromLatin1(label) + u":\\s*([^\\r\\n]+?)(?:\\n|\\z)"_s);
+        pattern.optimize();
+        return pattern;
+    };
+    static const QRegularExpression administration = labelled("Administration"), visitor = labelled("Visitor"),
+                                    from = labelled("From"), to = labelled("To"), item = labelled("Item");
+    const auto field = [&](const QRegularExpression &pattern) -> std::optional<QString> {
         const QRegularExpressionMatch match = pattern.match(*notes);
         return match.hasMatch() ? std::optional<QString>(match.captured(1).trimmed()) : std::nullopt;
     };
-    out.administrationMethod = field(u"Administration"_s);
-    out.visitorName = field(u"Visitor"_s);
-    out.fromScopeName = field(u"From"_s);
-    out.toScopeName = field(u"To"_s);
-    out.itemName = field(u"Item"_s);
+    out.administrationMethod = field(administration);
+    out.visitorName = field(visitor);
+    out.fromScopeName = field(from);
+    out.toScopeName = field(to);
+    out.itemName = field(item);
     static const QRegularExpression quantity(u"Quantity:\\s*(\\d+)"_s);
     if (const QRegularExpressionMatch match = quantity.match(*notes); match.hasMatch()) {
         bool ok = false;
