@@ -1,6 +1,7 @@
 #include "dashboard/data/activityframe.h"
 
 #include "dashboard/data/jobreads.h"
+#include "database/columnselect.h"
 #include "database/idlists.h"
 
 #include <QtCore/QLocale>
@@ -18,20 +19,62 @@ namespace tolvane::dashboard {
 std::vector<ActivityMasterEntry> readActivityMasters(db::FarmDatabase &database, qint64 farmId,
                                                      const ActivityViewer &viewer)
 {
-    const auto &table = database.activityMasters();
+    const auto &t = database.activityMasters();
+    const auto integer = [](const db::sql::Value &v) {
+        const qint64 *i = v.integer();
+        return i ? std::optional<qint64>(*i) : std::nullopt;
+    };
+    std::vector<ActivityMasterEntry> read;
+    // Streamed column by column into the records: a few thousand masters without a row object each.
+    db::selectColumnsEach(
+        database, t,
+        {t.activityId(), t.activityTypeId(), t.scopeTypeId(), t.scopeId(), t.staffIds(), t.expectedExecutionDate(),
+         t.expectedExecutionTime(), t.expectedCompletionTime(), t.priorityId(), t.reportedValue(), t.secondaryValue(),
+         t.valueType(), t.repeatFrequency(), t.repeatEndDate(), t.notes(), t.createdAt()},
+        t.farmId().eq(farmId), [&](std::span<const db::sql::Value> v) {
+            const QString *staffText = v[4].text();
+            QList<qint64> staff = db::parseIdList(staffText ? std::optional<QString>(*staffText) : std::nullopt);
+            if (!viewer.sees(staff))
+                return;
+            ActivityMasterEntry &entry = read.emplace_back();
+            db::ActivityMaster &m = entry.row;
+            m.activityId = integer(v[0]).value_or(0);
+            m.activityTypeId = integer(v[1]);
+            m.scopeTypeId = integer(v[2]);
+            m.scopeId = integer(v[3]).value_or(0);
+            if (staffText)
+                m.staffIds = *staffText;
+            m.expectedExecutionDate = integer(v[5]);
+            m.expectedExecutionTime = integer(v[6]);
+            m.expectedCompletionTime = integer(v[7]);
+            m.priorityId = integer(v[8]);
+            if (const double *r = v[9].real())
+                m.reportedValue = *r;
+            else if (const qint64 *i = v[9].integer())
+                m.reportedValue = double(*i);
+            m.secondaryValue = integer(v[10]);
+            m.valueType = integer(v[11]);
+            if (const QByteArray *bits = v[12].blob())
+                m.repeatFrequency = *bits;
+            m.repeatEndDate = integer(v[13]);
+            if (const QString *notes = v[14].text())
+                m.notes = *notes;
+            m.createdAt = integer(v[15]);
+            m.farmId = farmId;
+            entry.staffIds = std::move(staff);
+        });
+    std::vector<std::size_t> order(read.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const qint64 da = read[a].row.expectedExecutionDate.value_or(std::numeric_limits<qint64>::min());
+        const qint64 db_ = read[b].row.expectedExecutionDate.value_or(std::numeric_limits<qint64>::min());
+        return da != db_ ? da < db_ : read[a].row.activityId < read[b].row.activityId;
+    });
     std::vector<ActivityMasterEntry> out;
-    // Ordered by SQLite (a few thousand rows): cheaper than moving the records about afterwards.
-    std::vector<db::ActivityMaster> rows = database.select(table)
-                                               .where(table.farmId().eq(farmId))
-                                               .orderBy({table.expectedExecutionDate().asc(), table.activityId().asc()})
-                                               .get();
-    out.reserve(rows.size());
-    for (db::ActivityMaster &row : rows) {
-        QList<qint64> staff = db::parseIdList(row.staffIds);
-        if (!viewer.sees(staff))
-            continue;
-        out.push_back({std::move(row), std::move(staff)});
-    }
+    out.reserve(read.size());
+    for (const std::size_t i : order)
+        out.push_back(std::move(read[i]));
     return out;
 }
 
