@@ -526,6 +526,11 @@ TEST(OverviewRequest, FillsTheScopeAndRefillsAtOnceOnAMove)
     s.ask("Farm", 7);
     ASSERT_NE(s.value("illAnimalsCount"), nullptr) << "back to the farm at once, inside the throttle window";
     EXPECT_EQ(*s.value("illAnimalsCount"), 3);
+
+    s.ask("Animal", 1);
+    ASSERT_NE(s.value("animalAge"), nullptr);
+    EXPECT_EQ(*s.value("animalAge"), "0 days");
+    ASSERT_NE(s.value("currentWeight"), nullptr);
 }
 
 TEST(OverviewRequest, AMemberWithoutTheRightsGetsNoMoneyAndNothingOutsideTheirPlaces)
@@ -590,6 +595,10 @@ TEST(OverviewFiguresCard, ShowsTheScopeTheOverviewMovedTo)
     ASSERT_TRUE(tolvane::test::waitUntil([&] { return shown("illAnimalsCount") == u"1"_s; }))
         << shown("illAnimalsCount").toStdString();
     EXPECT_TRUE(shown("financialHealth").isEmpty()) << "a coop has no money figures";
+    // The animal's age comes from a key the coop does not show: the card follows the new scope's keys.
+    card.showScope(u"Animal"_s, 1, s.farm.now.addDays(-7), s.farm.now);
+    ASSERT_TRUE(tolvane::test::waitUntil([&] { return shown("animalAge") == u"0 days"_s; }))
+        << shown("animalAge").toStdString();
     card.close();
 }
 
