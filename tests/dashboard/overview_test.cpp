@@ -289,11 +289,19 @@ TEST(OverviewBatches, RunAsManyStatementsOnASmallAndALargeFarm)
         int statements = statementsOf(database, [&] { computeOverviewHealth(database, a); });
         a.keys = {u"sustainabilityScore"_s, u"financialHealth"_s, u"operationalEfficiency"_s};
         statements += statementsOf(database, [&] { computeOverviewProduction(database, a); });
+        a.keys = overviewMetricKeys(u"Farm"_s);
+        statements += statementsOf(database, [&] { computeOverviewFeedWeight(database, a); });
+        a.keys = {u"averageAge"_s, u"farmManager"_s, u"lastVaccinationDate"_s, u"overallCapacity"_s};
+        statements += statementsOf(database, [&] { computeOverviewInfo(database, a); });
+        a.scope = u"Coop"_s;
+        a.scopeId = 1;
+        a.keys = overviewMetricKeys(u"Coop"_s);
+        statements += statementsOf(database, [&] { computeOverviewFeedWeight(database, a); });
         counts.push_back(statements);
         database.close();
     }
-    EXPECT_EQ(counts[0], counts[1]) << "no statement per row, day or animal";
-    EXPECT_LE(counts[0], 20);
+    EXPECT_EQ(counts[0], counts[1]) << "no statement per row, day, animal or place";
+    EXPECT_LE(counts[0], 60);
 }
 
 namespace {
