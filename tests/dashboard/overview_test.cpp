@@ -561,6 +561,11 @@ TEST(OverviewRequest, AMemberWithoutTheRightsGetsNoMoneyAndNothingOutsideTheirPl
     EXPECT_EQ(computationStatusFor(s.store->state(), u"financialHealth"_s), ComputationStatus::notStarted)
         << "a denied key is not queued";
     EXPECT_NE(s.value("sustainabilityScore"), nullptr);
+
+    s.ask("AllAssigned", -1);
+    ASSERT_NE(s.value("illAnimalsCount"), nullptr) << "the assigned places read as the worker's part of the farm";
+    EXPECT_EQ(*s.value("illAnimalsCount"), 1);
+    EXPECT_EQ(s.value("farmName"), nullptr) << "no info keys for the assigned places";
 }
 
 TEST(OverviewRequest, ALateResultOfTheOldScopeIsDropped)
