@@ -1,6 +1,7 @@
 // What keeps the analytics list cards of the demo farms telling their story at any start: Hillside Plot's three
 // produce sales (paid, unpaid, paid in part), each with the report that recorded it, dated today, yesterday and
-// the day before, so the latest may still be deleted; and on Green Valley Farm a vaccine kit that expires within
+// the day before, so the latest may still be deleted, and a report of a death waiting for its deletion; and on
+// Green Valley Farm a vaccine kit that expires within
 // the week, egg trays, fence wire without a place and a dewormer past its date.
 //
 // The rows are added once. At each later start the rows this module wrote and nobody changed since (their
@@ -36,6 +37,8 @@ constexpr qint64 HillsideFarmId = 9002;
 const QString SalesKey = u"list_cards_demo_sales"_s;
 /// The inventory ids written here, in plan order.
 const QString StockKey = u"list_cards_demo_stock"_s;
+/// The id of Hillside Plot's report that waits for its deletion.
+const QString PendingKey = u"list_cards_demo_pending"_s;
 
 struct PlannedSale {
     const char *produce;
@@ -59,7 +62,7 @@ struct PlannedStock {
     double unitCost;
 };
 const PlannedStock Stock[] = {
-    {"medication_type", "Vaccine", "Vaccine kit", 8, "Vet cabinet", 5, 4.2},
+    {"medication_type", "Vaccine", "Vaccine kit", 800, "Vet cabinet", 5, 4.2}, // millilitres
     {"equipment_type", "Egg trays", "Egg trays", 60, "Egg store", std::nullopt, 0.15},
     {"equipment_type", "Fencing", "Fence wire", 3, nullptr, std::nullopt, 12.0},
     {"medication_type", "Dewormer", "Dewormer", 2, "Vet cabinet", -3, 6.5},
@@ -151,6 +154,39 @@ void keepSales(DevServer &server, accounts::AccountsStore &settings, qint64 toda
     settings.setSetting(SalesKey, written.join(u','));
 }
 
+/// A death reported yesterday on Hillside Plot that someone asked to delete: it waits out its window.
+void keepPendingReport(DevServer &server, accounts::AccountsStore &settings, qint64 today, qint64 now)
+{
+    FarmStore *store = demo::demoFarmStore(server, HillsideFarmId);
+    if (!store)
+        return;
+    DataReport report;
+    const QString stored = settings.setting(PendingKey);
+    if (!stored.isEmpty()) {
+        const auto row = ops::readRow<DataReport>(*store, HillsideFarmId, "data_reports", stored.toStdString());
+        if (!row || row->updated_at() != row->created_at())
+            return;
+        report = *row;
+    } else {
+        report.set_report_id(store->nextId(HillsideFarmId, "data_reports"));
+        report.set_report_type_id(0);
+        report.set_reported_by_staff_id(1);
+        report.set_raw_data_json(json{{"farmId", HillsideFarmId}, {"reportType", "Mortality"}, {"mortalityCount", 1},
+                                      {"affectedAnimalCount", 1}}
+                                     .dump());
+        report.set_affected_rows_json(json::object().dump());
+        report.set_deletion_status("pending_deletion");
+        report.set_farm_id(HillsideFarmId);
+    }
+    const qint64 stamp = stampOf(today - 1, 17 * 3600, now);
+    report.set_report_date(today - 1);
+    report.set_report_time(17 * 3600);
+    report.set_created_at(stamp);
+    report.set_updated_at(stamp);
+    store->putRows(HillsideFarmId, "data_reports", {&report});
+    settings.setSetting(PendingKey, QString::number(report.report_id()));
+}
+
 void keepStock(DevServer &server, accounts::AccountsStore &settings, qint64 today, qint64 now)
 {
     FarmStore *store = demo::demoFarmStore(server, MainFarmId);
@@ -199,6 +235,7 @@ void listcardsdemo(DevServer &server)
         const qint64 today = demo::today();
         const qint64 now = ops::rowStamp();
         keepSales(server, settings, today, now);
+        keepPendingReport(server, settings, today, now);
         keepStock(server, settings, today, now);
         qCInfo(lcDevServer) << "demo list-card rows kept current for day" << today;
     });

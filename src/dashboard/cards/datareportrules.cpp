@@ -58,6 +58,14 @@ QString actionText(const QString &action, const locale::Translations &t)
     return text == key ? action : text;
 }
 
+/// A kind as the user reads it ("ProduceSale" is "Produce sale"); the kind itself without a text.
+QString kindName(const QString &kind, const locale::Translations &t)
+{
+    const QString key = QStringLiteral("dataReports") + u".kinds." + kind;
+    const QString text = t.translate(key);
+    return text == key ? kind : text;
+}
+
 } // namespace
 
 ReportTypeLook reportTypeLook(const QString &typeText)
@@ -98,7 +106,7 @@ QString shownReportTypeName(const nlohmann::json &report, const farm::FarmDataFi
             return *name;
     }
     const QString kind = reportKind(report);
-    return kind.isEmpty() ? translations.translate(u"dataReports.unknownReport"_s) : kind;
+    return kind.isEmpty() ? translations.translate(u"dataReports.unknownReport"_s) : kindName(kind, translations);
 }
 
 bool isPendingDeletion(const nlohmann::json &report)
@@ -225,7 +233,7 @@ QString dataReportsSummary(const nlohmann::json &reports, const locale::Translat
     const qint64 mostly = most->second > 1 ? most->second : 0;
     return countedSummary(qint64(reports.size()), t.translate(u"dataReports.insight.report"_s),
                           t.translate(u"dataReports.insight.reports"_s),
-                          {{mostly, t.translate(u"dataReports.insight.mostlyType"_s, {{u"type"_s, most->first}})}});
+                          {{mostly, t.translate(u"dataReports.insight.mostlyType"_s, {{u"type"_s, kindName(most->first, t)}})}});
 }
 
 } // namespace tolvane::dashboard

@@ -135,6 +135,10 @@ void InventoryInfoCard::requestData()
 void InventoryInfoCard::render()
 {
     const locale::Translations &t = texts();
+    if (const std::optional<qint64> farm = farmShown(); farm && farm != m_choiceFarm) {
+        m_choiceFarm = farm;
+        m_selectedId.reset();
+    }
     const std::vector<InventoryItem> items =
         inventoryItems(cardValue(context().dashboard.state(), InventoryKey, farmShown()));
     const std::optional<InventoryItem> selected = keepSelection(items, m_selectedId);
