@@ -417,6 +417,7 @@ TEST(DashboardSettingsScreen, ASwitchRemovesTheCardFromTheDashboardUnderneathAtO
     ASSERT_TRUE(waitUntil([&] { return namesOf(analytics->shownCards()).contains(u"card_data_reports"_s); }));
     DashboardSettingsScreen *screen = rig.open(CardListKind::analytics);
     EXPECT_EQ(screen->switches().size(), 7);
+    EXPECT_TRUE(screen->orderList()->indexAt(QPoint(20, 20)).isValid()) << "the order list draws its rows";
     EXPECT_EQ(rig.stored(CardListKind::analytics), std::nullopt) << "nothing is written before the first change";
 
     screen->switches().at(1)->setChecked(false);
@@ -434,8 +435,11 @@ TEST(DashboardSettingsScreen, AMoveSurvivesARestartAndAResetSaysSaved)
 {
     SettingsRig rig;
     DashboardSettingsScreen *screen = rig.open(CardListKind::analytics);
-    screen->moveCard(4, 0); // "inventory_info" first
+    // A drag of "inventory_info" to the top, as the list's own drop moves the row.
+    ASSERT_TRUE(screen->orderList()->model()->moveRow(QModelIndex(), 4, QModelIndex(), 0));
     ASSERT_TRUE(waitUntil([&] { return rig.stored(CardListKind::analytics).has_value(); }));
+    EXPECT_EQ(screen->entries().front().id, u"inventory_info"_s);
+    EXPECT_EQ(screen->entries().front().order, 0);
     EXPECT_EQ(rig.order(*screen).first(), u"inventory_info"_s);
 
     DashboardSettingsScreen *again = rig.open(CardListKind::analytics); // a new opening reads the stored list
