@@ -84,6 +84,17 @@ std::vector<qint64> idsIn(const QString &text)
     return ids;
 }
 
+/// The row written here before, when nobody changed it since (its update time is still the one written here);
+/// none when it was deleted or edited: the user's word stands.
+template<typename Record>
+std::optional<Record> untouchedRow(FarmStore &store, qint64 farmId, const char *table, qint64 id)
+{
+    std::optional<Record> row = ops::readRow<Record>(store, farmId, table, std::to_string(id));
+    if (!row || row->updated_at() != row->created_at())
+        return std::nullopt;
+    return row;
+}
+
 void writeSale(FarmStore &store, demo::FarmTypes &types, const PlannedSale &plan, ProduceSale &sale,
                DataReport &report, qint64 today, qint64 now)
 {
@@ -135,12 +146,10 @@ void keepSales(DevServer &server, accounts::AccountsStore &settings, qint64 toda
         DataReport report;
         if (ids.size() == 2 * std::size(Sales)) {
             const qint64 saleId = ids[2 * i], reportId = ids[2 * i + 1];
-            const auto storedSale = ops::readRow<ProduceSale>(*store, HillsideFarmId, "produce_sales", std::to_string(saleId));
-            const auto storedReport = ops::readRow<DataReport>(*store, HillsideFarmId, "data_reports", std::to_string(reportId));
+            const auto storedSale = untouchedRow<ProduceSale>(*store, HillsideFarmId, "produce_sales", saleId);
+            const auto storedReport = untouchedRow<DataReport>(*store, HillsideFarmId, "data_reports", reportId);
             written << u"%1:%2"_s.arg(saleId).arg(reportId);
-            // Deleted or edited since: the user's word stands.
-            if (!storedSale || !storedReport || storedSale->updated_at() != storedSale->created_at() ||
-                storedReport->updated_at() != storedReport->created_at())
+            if (!storedSale || !storedReport)
                 continue;
             sale = *storedSale;
             report = *storedReport;
@@ -163,8 +172,8 @@ void keepPendingReport(DevServer &server, accounts::AccountsStore &settings, qin
     DataReport report;
     const QString stored = settings.setting(PendingKey);
     if (!stored.isEmpty()) {
-        const auto row = ops::readRow<DataReport>(*store, HillsideFarmId, "data_reports", stored.toStdString());
-        if (!row || row->updated_at() != row->created_at())
+        const auto row = untouchedRow<DataReport>(*store, HillsideFarmId, "data_reports", stored.toLongLong());
+        if (!row)
             return;
         report = *row;
     } else {
@@ -201,8 +210,8 @@ void keepStock(DevServer &server, accounts::AccountsStore &settings, qint64 toda
         Inventory row;
         if (ids.size() == std::size(Stock)) {
             written << QString::number(ids[i]);
-            const auto stored = ops::readRow<Inventory>(*store, MainFarmId, "inventory", std::to_string(ids[i]));
-            if (!stored || stored->updated_at() != stored->created_at())
+            const auto stored = untouchedRow<Inventory>(*store, MainFarmId, "inventory", ids[i]);
+            if (!stored)
                 continue;
             row = *stored;
         } else {
