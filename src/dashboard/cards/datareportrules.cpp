@@ -53,17 +53,13 @@ QString animalsText(qint64 count, const locale::Translations &t)
 /// The translation of an inventory action ("add", "transfer"); the action as stored when it has none.
 QString actionText(const QString &action, const locale::Translations &t)
 {
-    const QString key = QStringLiteral("dataReports") + u".action_" + action;
-    const QString text = t.translate(key);
-    return text == key ? action : text;
+    return textOrDefault(t, QStringLiteral("dataReports"), u"action_"_s + action, action);
 }
 
 /// A kind as the user reads it ("ProduceSale" is "Produce sale"); the kind itself without a text.
 QString kindName(const QString &kind, const locale::Translations &t)
 {
-    const QString key = QStringLiteral("dataReports") + u".kinds." + kind;
-    const QString text = t.translate(key);
-    return text == key ? kind : text;
+    return textOrDefault(t, QStringLiteral("dataReports") + u".kinds", kind, kind);
 }
 
 } // namespace
