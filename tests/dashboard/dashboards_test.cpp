@@ -377,7 +377,7 @@ namespace {
 struct SettingsRig : DashboardRig {
     DashboardSettingsScreen *open(CardListKind kind)
     {
-        auto *screen = new DashboardSettingsScreen(context, kind, nullptr, {10ms, 10ms});
+        auto *screen = new DashboardSettingsScreen(context, kind, nullptr, {2s, 4s});
         navigator->setRoot(screen, u"/settings"_s);
         navigator->show();
         EXPECT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
@@ -473,6 +473,23 @@ TEST(DashboardSettingsScreen, AFailedWriteKeepsTheOldOrderAndSaysSo)
     EXPECT_TRUE(waitUntil([&] { return rig.order(*screen).first() == u"scheduled_activities"_s; }))
         << "the order last stored is put back";
     EXPECT_EQ(notified.count(), 0) << "the dashboards are not told of a write that failed";
+}
+
+} // namespace tolvane::dashboard::test
+
+namespace tolvane::dashboard::test {
+
+TEST(DashboardSettingsScreen, AnUnreadableListShowsTheDefaultsAndSaysSo)
+{
+    SettingsRig rig;
+    rig.storeList(CardListKind::finance, R"([{"id":"cash_flow","visible":true,"order":0}, 7])");
+    DashboardSettingsScreen *screen = rig.open(CardListKind::finance);
+    EXPECT_EQ(rig.navigator->snackBarText(), u"finance_settings.errors.loadFailed"_s);
+    EXPECT_EQ(rig.order(*screen).size(), 5) << "the defaults, usable";
+
+    rig.storeList(CardListKind::finance, R"([{"id":"cash_flow","titleKey":"t","visible":true,"order":0}])");
+    DashboardSettingsScreen *stored = rig.open(CardListKind::finance);
+    EXPECT_EQ(rig.order(*stored), QStringList{u"cash_flow"_s}) << "a stored list that lacks cards offers only its own";
 }
 
 } // namespace tolvane::dashboard::test
