@@ -1,6 +1,7 @@
 // What keeps the analytics list cards of the demo farms telling their story at any start: Hillside Plot's three
 // produce sales (paid, unpaid, paid in part), each with the report that recorded it, dated today, yesterday and
-// the day before, so the latest may still be deleted; and on Green Valley Farm a vaccine kit that expires within
+// the day before, so the latest may still be deleted, and a report of a death waiting for its deletion; and on
+// Green Valley Farm a vaccine kit that expires within
 // the week, egg trays, fence wire without a place and a dewormer past its date.
 //
 // The rows are added once. At each later start the rows this module wrote and nobody changed since (their
@@ -36,6 +37,8 @@ constexpr qint64 HillsideFarmId = 9002;
 const QString SalesKey = u"list_cards_demo_sales"_s;
 /// The inventory ids written here, in plan order.
 const QString StockKey = u"list_cards_demo_stock"_s;
+/// The id of Hillside Plot's report that waits for its deletion.
+const QString PendingKey = u"list_cards_demo_pending"_s;
 
 struct PlannedSale {
     const char *produce;
@@ -59,7 +62,7 @@ struct PlannedStock {
     double unitCost;
 };
 const PlannedStock Stock[] = {
-    {"medication_type", "Vaccine", "Vaccine kit", 8, "Vet cabinet", 5, 4.2},
+    {"medication_type", "Vaccine", "Vaccine kit", 800, "Vet cabinet", 5, 4.2}, // millilitres
     {"equipment_type", "Egg trays", "Egg trays", 60, "Egg store", std::nullopt, 0.15},
     {"equipment_type", "Fencing", "Fence wire", 3, nullptr, std::nullopt, 12.0},
     {"medication_type", "Dewormer", "Dewormer", 2, "Vet cabinet", -3, 6.5},
@@ -79,6 +82,17 @@ std::vector<qint64> idsIn(const QString &text)
         for (const QString &id : part.split(u':'))
             ids.push_back(id.toLongLong());
     return ids;
+}
+
+/// The row written here before, when nobody changed it since (its update time is still the one written here);
+/// none when it was deleted or edited: the user's word stands.
+template<typename Record>
+std::optional<Record> untouchedRow(FarmStore &store, qint64 farmId, const char *table, qint64 id)
+{
+    std::optional<Record> row = ops::readRow<Record>(store, farmId, table, std::to_string(id));
+    if (!row || row->updated_at() != row->created_at())
+        return std::nullopt;
+    return row;
 }
 
 void writeSale(FarmStore &store, demo::FarmTypes &types, const PlannedSale &plan, ProduceSale &sale,
@@ -132,12 +146,10 @@ void keepSales(DevServer &server, accounts::AccountsStore &settings, qint64 toda
         DataReport report;
         if (ids.size() == 2 * std::size(Sales)) {
             const qint64 saleId = ids[2 * i], reportId = ids[2 * i + 1];
-            const auto storedSale = ops::readRow<ProduceSale>(*store, HillsideFarmId, "produce_sales", std::to_string(saleId));
-            const auto storedReport = ops::readRow<DataReport>(*store, HillsideFarmId, "data_reports", std::to_string(reportId));
+            const auto storedSale = untouchedRow<ProduceSale>(*store, HillsideFarmId, "produce_sales", saleId);
+            const auto storedReport = untouchedRow<DataReport>(*store, HillsideFarmId, "data_reports", reportId);
             written << u"%1:%2"_s.arg(saleId).arg(reportId);
-            // Deleted or edited since: the user's word stands.
-            if (!storedSale || !storedReport || storedSale->updated_at() != storedSale->created_at() ||
-                storedReport->updated_at() != storedReport->created_at())
+            if (!storedSale || !storedReport)
                 continue;
             sale = *storedSale;
             report = *storedReport;
@@ -149,6 +161,39 @@ void keepSales(DevServer &server, accounts::AccountsStore &settings, qint64 toda
         writeSale(*store, types, Sales[i], sale, report, today, now);
     }
     settings.setSetting(SalesKey, written.join(u','));
+}
+
+/// A death reported yesterday on Hillside Plot that someone asked to delete: it waits out its window.
+void keepPendingReport(DevServer &server, accounts::AccountsStore &settings, qint64 today, qint64 now)
+{
+    FarmStore *store = demo::demoFarmStore(server, HillsideFarmId);
+    if (!store)
+        return;
+    DataReport report;
+    const QString stored = settings.setting(PendingKey);
+    if (!stored.isEmpty()) {
+        const auto row = untouchedRow<DataReport>(*store, HillsideFarmId, "data_reports", stored.toLongLong());
+        if (!row)
+            return;
+        report = *row;
+    } else {
+        report.set_report_id(store->nextId(HillsideFarmId, "data_reports"));
+        report.set_report_type_id(0);
+        report.set_reported_by_staff_id(1);
+        report.set_raw_data_json(json{{"farmId", HillsideFarmId}, {"reportType", "Mortality"}, {"mortalityCount", 1},
+                                      {"affectedAnimalCount", 1}}
+                                     .dump());
+        report.set_affected_rows_json(json::object().dump());
+        report.set_deletion_status("pending_deletion");
+        report.set_farm_id(HillsideFarmId);
+    }
+    const qint64 stamp = stampOf(today - 1, 17 * 3600, now);
+    report.set_report_date(today - 1);
+    report.set_report_time(17 * 3600);
+    report.set_created_at(stamp);
+    report.set_updated_at(stamp);
+    store->putRows(HillsideFarmId, "data_reports", {&report});
+    settings.setSetting(PendingKey, QString::number(report.report_id()));
 }
 
 void keepStock(DevServer &server, accounts::AccountsStore &settings, qint64 today, qint64 now)
@@ -165,8 +210,8 @@ void keepStock(DevServer &server, accounts::AccountsStore &settings, qint64 toda
         Inventory row;
         if (ids.size() == std::size(Stock)) {
             written << QString::number(ids[i]);
-            const auto stored = ops::readRow<Inventory>(*store, MainFarmId, "inventory", std::to_string(ids[i]));
-            if (!stored || stored->updated_at() != stored->created_at())
+            const auto stored = untouchedRow<Inventory>(*store, MainFarmId, "inventory", ids[i]);
+            if (!stored)
                 continue;
             row = *stored;
         } else {
@@ -199,6 +244,7 @@ void listcardsdemo(DevServer &server)
         const qint64 today = demo::today();
         const qint64 now = ops::rowStamp();
         keepSales(server, settings, today, now);
+        keepPendingReport(server, settings, today, now);
         keepStock(server, settings, today, now);
         qCInfo(lcDevServer) << "demo list-card rows kept current for day" << today;
     });

@@ -377,7 +377,7 @@ namespace {
 struct SettingsRig : DashboardRig {
     DashboardSettingsScreen *open(CardListKind kind)
     {
-        auto *screen = new DashboardSettingsScreen(context, kind, nullptr, {10ms, 10ms});
+        auto *screen = new DashboardSettingsScreen(context, kind, nullptr, {2s, 4s});
         navigator->setRoot(screen, u"/settings"_s);
         navigator->show();
         EXPECT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
@@ -417,6 +417,7 @@ TEST(DashboardSettingsScreen, ASwitchRemovesTheCardFromTheDashboardUnderneathAtO
     ASSERT_TRUE(waitUntil([&] { return namesOf(analytics->shownCards()).contains(u"card_data_reports"_s); }));
     DashboardSettingsScreen *screen = rig.open(CardListKind::analytics);
     EXPECT_EQ(screen->switches().size(), 7);
+    EXPECT_TRUE(screen->orderList()->indexAt(QPoint(20, 20)).isValid()) << "the order list draws its rows";
     EXPECT_EQ(rig.stored(CardListKind::analytics), std::nullopt) << "nothing is written before the first change";
 
     screen->switches().at(1)->setChecked(false);
@@ -434,8 +435,11 @@ TEST(DashboardSettingsScreen, AMoveSurvivesARestartAndAResetSaysSaved)
 {
     SettingsRig rig;
     DashboardSettingsScreen *screen = rig.open(CardListKind::analytics);
-    screen->moveCard(4, 0); // "inventory_info" first
+    // A drag of "inventory_info" to the top, as the list's own drop moves the row.
+    ASSERT_TRUE(screen->orderList()->model()->moveRow(QModelIndex(), 4, QModelIndex(), 0));
     ASSERT_TRUE(waitUntil([&] { return rig.stored(CardListKind::analytics).has_value(); }));
+    EXPECT_EQ(screen->entries().front().id, u"inventory_info"_s);
+    EXPECT_EQ(screen->entries().front().order, 0);
     EXPECT_EQ(rig.order(*screen).first(), u"inventory_info"_s);
 
     DashboardSettingsScreen *again = rig.open(CardListKind::analytics); // a new opening reads the stored list
@@ -469,6 +473,23 @@ TEST(DashboardSettingsScreen, AFailedWriteKeepsTheOldOrderAndSaysSo)
     EXPECT_TRUE(waitUntil([&] { return rig.order(*screen).first() == u"scheduled_activities"_s; }))
         << "the order last stored is put back";
     EXPECT_EQ(notified.count(), 0) << "the dashboards are not told of a write that failed";
+}
+
+} // namespace tolvane::dashboard::test
+
+namespace tolvane::dashboard::test {
+
+TEST(DashboardSettingsScreen, AnUnreadableListShowsTheDefaultsAndSaysSo)
+{
+    SettingsRig rig;
+    rig.storeList(CardListKind::finance, R"([{"id":"cash_flow","visible":true,"order":0}, 7])");
+    DashboardSettingsScreen *screen = rig.open(CardListKind::finance);
+    EXPECT_EQ(rig.navigator->snackBarText(), u"finance_settings.errors.loadFailed"_s);
+    EXPECT_EQ(rig.order(*screen).size(), 5) << "the defaults, usable";
+
+    rig.storeList(CardListKind::finance, R"([{"id":"cash_flow","titleKey":"t","visible":true,"order":0}])");
+    DashboardSettingsScreen *stored = rig.open(CardListKind::finance);
+    EXPECT_EQ(rig.order(*stored), QStringList{u"cash_flow"_s}) << "a stored list that lacks cards offers only its own";
 }
 
 } // namespace tolvane::dashboard::test

@@ -18,7 +18,9 @@
 #include "ui/askassistantbutton.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -355,6 +357,14 @@ TEST(InventoryInfoCard, TheChosenItemStaysChosenWithItsNewFigures)
     EXPECT_EQ(value("unitCost"), u"$2.50"_s);
     EXPECT_EQ(value("location"), u"Store"_s);
     EXPECT_EQ(value("status"), u"Medium"_s) << "25 kg is what the level goes by, not 25000 g";
+
+    // Turning the wheel over the drop-down on its way down the page switches nothing.
+    QWheelEvent wheel(QPointF(10, 10), card->itemChooser()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(card->itemChooser(), &wheel);
+    tolvane::test::spin(30ms);
+    EXPECT_EQ(card->itemChooser()->currentIndex(), 0);
+    EXPECT_EQ(card->selectedId(), 1);
 
     Q_EMIT card->itemChooser()->activated(1);
     ASSERT_TRUE(waitUntil([&] { return card->selectedId() == 2 && value("itemName") == u"Vaccine kit"_s; }));

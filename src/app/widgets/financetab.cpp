@@ -4,6 +4,8 @@
 #include "app/appsession.h"
 #include "app/farmdatastoresource.h"
 #include "app/widgets/contactscreen.h"
+#include "app/widgets/dashboardwiring.h"
+#include "dashboard/screens/settings/dashboardsettingsscreen.h"
 #include "database/farmdatabase.h"
 #include "finance/labelstore.h"
 #include "ui/screenpush.h"
@@ -32,7 +34,14 @@ finance::FinanceServicesPtr financeScreenServices(AppServices &services, AppSess
         std::make_shared<finance::LabelStore>(services.preferences()),
         std::move(openContacts),
         {},
-        db::FarmDatabase::shared().options()});
+        db::FarmDatabase::shared().options(),
+        [&services, &session](QWidget *context) {
+            if (dashboard::DashboardContextPtr dashboards = dashboardContext(services, session)) {
+                QCoro::Task<std::any> pushed = ui::pushScreenDynamic(
+                    context, new dashboard::DashboardSettingsScreen(std::move(dashboards), dashboard::CardListKind::finance));
+                Q_UNUSED(pushed);
+            }
+        }});
 }
 
 } // namespace tolvane::app

@@ -53,9 +53,13 @@ QString animalsText(qint64 count, const locale::Translations &t)
 /// The translation of an inventory action ("add", "transfer"); the action as stored when it has none.
 QString actionText(const QString &action, const locale::Translations &t)
 {
-    const QString key = QStringLiteral("dataReports") + u".action_" + action;
-    const QString text = t.translate(key);
-    return text == key ? action : text;
+    return textOrDefault(t, QStringLiteral("dataReports"), u"action_"_s + action, action);
+}
+
+/// A kind as the user reads it ("ProduceSale" is "Produce sale"); the kind itself without a text.
+QString kindName(const QString &kind, const locale::Translations &t)
+{
+    return textOrDefault(t, QStringLiteral("dataReports") + u".kinds", kind, kind);
 }
 
 } // namespace
@@ -98,7 +102,7 @@ QString shownReportTypeName(const nlohmann::json &report, const farm::FarmDataFi
             return *name;
     }
     const QString kind = reportKind(report);
-    return kind.isEmpty() ? translations.translate(u"dataReports.unknownReport"_s) : kind;
+    return kind.isEmpty() ? translations.translate(u"dataReports.unknownReport"_s) : kindName(kind, translations);
 }
 
 bool isPendingDeletion(const nlohmann::json &report)
@@ -225,7 +229,7 @@ QString dataReportsSummary(const nlohmann::json &reports, const locale::Translat
     const qint64 mostly = most->second > 1 ? most->second : 0;
     return countedSummary(qint64(reports.size()), t.translate(u"dataReports.insight.report"_s),
                           t.translate(u"dataReports.insight.reports"_s),
-                          {{mostly, t.translate(u"dataReports.insight.mostlyType"_s, {{u"type"_s, most->first}})}});
+                          {{mostly, t.translate(u"dataReports.insight.mostlyType"_s, {{u"type"_s, kindName(most->first, t)}})}});
 }
 
 } // namespace tolvane::dashboard

@@ -8,6 +8,7 @@
 #include "locale/typenames.h"
 
 #include <QtCore/QLocale>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTime>
 
 #include <algorithm>
@@ -131,6 +132,17 @@ QString countedSummary(qint64 count, const QString &singular, const QString &plu
             text += u", "_s + QString::number(group.count) + u' ' + group.text;
     }
     return text;
+}
+
+QString textOrDefault(const locale::Translations &translations, const QString &stem, const QString &name,
+                      const QString &fallback)
+{
+    static const QRegularExpression segment(uR"(^[A-Za-z0-9_]+$)"_s);
+    if (!segment.match(name).hasMatch())
+        return fallback;
+    const QString key = stem + u'.' + name;
+    const QString text = translations.translate(key);
+    return text == key ? fallback : text;
 }
 
 QString twoDecimals(double value)

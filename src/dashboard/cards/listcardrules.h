@@ -90,6 +90,11 @@ struct SummaryGroup {
 QString countedSummary(qint64 count, const QString &singular, const QString &plural,
                        std::initializer_list<SummaryGroup> groups);
 
+/// The text of the key `stem` + "." + `name` ("activityTypes" and "feeding"); `fallback` when that key has no
+/// text, or when `name` is no key segment at all (a sample row's "--" is never looked up).
+QString textOrDefault(const locale::Translations &translations, const QString &stem, const QString &name,
+                      const QString &fallback);
+
 /// `value` with exactly two decimals ("120.00").
 QString twoDecimals(double value);
 

@@ -37,12 +37,9 @@ SaleRow saleRowOf(const nlohmann::json &sale, const farm::FarmDataFields *farm, 
         row.time = activities::formatClockTime(time->time());
     row.paymentStatus = jsonText(sale, "payment_status").value_or(QString());
     row.statusColour = paymentStatusColour(row.paymentStatus);
-    if (!row.paymentStatus.isEmpty()) {
-        const QString key = QStringLiteral("produceSales.paymentStatus") + u'.' + row.paymentStatus.toLower();
-        row.statusLabel = t.translate(key);
-        if (row.statusLabel == key)
-            row.statusLabel = row.paymentStatus;
-    }
+    if (!row.paymentStatus.isEmpty())
+        row.statusLabel =
+            textOrDefault(t, QStringLiteral("produceSales") + u".paymentStatus", row.paymentStatus.toLower(), row.paymentStatus);
     if (const std::optional<double> quantity = jsonNumber(sale, "quantity"))
         row.quantity = QString::number(*quantity, 'f', 1);
     if (const std::optional<double> total = amountOf(sale, "total_amount")) {

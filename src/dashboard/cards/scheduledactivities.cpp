@@ -259,18 +259,13 @@ quint32 priorityColour(const QString &priority)
 
 QString priorityLetter(const QString &priority, const locale::Translations &t)
 {
-    const QString key = QStringLiteral("priority") + u'.' + priority.toLower();
-    QString name = t.translate(key);
-    if (name == key)
-        name = priority;
+    const QString name = textOrDefault(t, QStringLiteral("priority"), priority.toLower(), priority);
     return name.isEmpty() ? u"-"_s : name.left(1).toUpper();
 }
 
 QString translatedActivityType(const QString &activityType, const locale::Translations &t)
 {
-    const QString key = QStringLiteral("activityTypes") + u'.' + activityType.toLower();
-    const QString text = t.translate(key);
-    return text == key ? activityType : text;
+    return textOrDefault(t, QStringLiteral("activityTypes"), activityType.toLower(), activityType);
 }
 
 QString activityTypeIcon(const QString &activityType)

@@ -55,9 +55,7 @@ VisitorTypeLook visitorTypeLook(const QString &visitorType)
 
 QString visitorTypeLabel(const QString &visitorType, const locale::Translations &t)
 {
-    const QString key = QStringLiteral("farmVisit") + u".visitorType." + visitorType.toLower();
-    const QString text = t.translate(key);
-    return text == key ? visitorType : text;
+    return textOrDefault(t, QStringLiteral("farmVisit") + u".visitorType", visitorType.toLower(), visitorType);
 }
 
 quint32 visitStatusColour(const QString &status)

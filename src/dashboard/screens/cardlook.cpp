@@ -85,7 +85,8 @@ QLabel *tintedChip(const QString &text, quint32 colour, QWidget *parent)
     chip->setTextFormat(Qt::PlainText);
     chip->setFont(look::font(8, QFont::Bold));
     chip->setAlignment(Qt::AlignCenter);
-    chip->setStyleSheet(u"#TintedChip { color:%1; background:%2; border:1px solid %3; border-radius:8px;"
+    // By type, not by name: callers rename their chips.
+    chip->setStyleSheet(u"QLabel { color:%1; background:%2; border:1px solid %3; border-radius:8px;"
                         " padding:1px 6px; }"_s.arg(argb(colour).name(), rgba(tint(colour, 0.1)),
                                                       rgba(tint(colour, 0.3))));
     return chip;

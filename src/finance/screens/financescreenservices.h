@@ -47,6 +47,8 @@ struct FinanceScreenServices {
     FinanceScreenTimings timings{};
     /// The local database the screens read transactions from (the application's by default).
     db::FarmDatabaseOptions database{};
+    /// Opens the finance dashboard's card settings over `context`; empty leaves that entry out.
+    std::function<void(QWidget *context)> openDashboardSettings{};
 };
 
 using FinanceServicesPtr = std::shared_ptr<const FinanceScreenServices>;

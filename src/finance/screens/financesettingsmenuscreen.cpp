@@ -66,6 +66,9 @@ FinanceSettingsMenuScreen::FinanceSettingsMenuScreen(FinanceServicesPtr services
     if (m_services->labels)
         cards.back().push_back({u"finance_settings.menu_items.labels", u"label",
                                 [shared](QWidget *context) { pushPage(context, new LabelsScreen(shared)); }});
+    if (m_services->openDashboardSettings)
+        cards.back().push_back({u"finance_settings.menu_items.dashboard_settings", u"settings",
+                                m_services->openDashboardSettings});
     for (const std::vector<MenuEntry> &entries : cards) {
         if (entries.empty())
             continue;

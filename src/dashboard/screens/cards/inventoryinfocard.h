@@ -33,6 +33,8 @@ private:
     void addDetails(QVBoxLayout *rows, const InventoryItem *item);
 
     std::optional<qint64> m_selectedId;
+    /// The farm the choice was made on: another farm's items start from their first.
+    std::optional<qint64> m_choiceFarm;
     QComboBox *m_chooser = nullptr;
 };
 

@@ -79,6 +79,8 @@ DashboardSettingsScreen::DashboardSettingsScreen(DashboardContextPtr context, Ca
       m_edit(std::make_shared<Edit>()), m_stack(new QStackedWidget(this))
 {
     setObjectName(u"DashboardSettingsScreen"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(u"#DashboardSettingsScreen { background:%1; }"_s.arg(look::Background.name()));
     m_edit->entries = defaultSettingsList(kind);
     m_edit->stored = m_edit->entries;
     auto *column = new QVBoxLayout(this);
@@ -158,6 +160,8 @@ DashboardSettingsScreen::DashboardSettingsScreen(DashboardContextPtr context, Ca
                                                                                  look::Outline.name()));
     m_order->installEventFilter(this);
     connect(m_order->model(), &QAbstractItemModel::rowsMoved, this, [this] {
+        if (m_rebuilding)
+            return;
         // The list is rebuilt from the entries: never inside its own drop.
         QMetaObject::invokeMethod(this, &DashboardSettingsScreen::onRowsMoved, Qt::QueuedConnection);
     });
@@ -400,7 +404,8 @@ void DashboardSettingsScreen::redraw()
         m_switches << toggle;
     }
 
-    const QSignalBlocker block(m_order->model());
+    // The view must see the rows change: only our own reaction to moves is held off while rebuilding.
+    m_rebuilding = true;
     m_order->clear();
     for (const CardEntry &entry : entries) {
         if (!entry.visible)
@@ -410,6 +415,7 @@ void DashboardSettingsScreen::redraw()
         item->setData(Qt::UserRole, entry.id);
     }
     m_order->setFixedHeight(std::max(1, m_order->count()) * 48 + 8);
+    m_rebuilding = false;
 }
 
 } // namespace tolvane::dashboard

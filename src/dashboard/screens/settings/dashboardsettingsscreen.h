@@ -70,6 +70,7 @@ private:
     /// What the screen edits, shared with a write still running after the screen closed.
     std::shared_ptr<Edit> m_edit;
     bool m_loading = true;
+    bool m_rebuilding = false;
     QStackedWidget *m_stack;
     QVBoxLayout *m_visibilityRows = nullptr;
     QListWidget *m_order = nullptr;
