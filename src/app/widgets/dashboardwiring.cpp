@@ -182,6 +182,9 @@ dashboard::DashboardContextPtr dashboardContext(AppServices &services, AppSessio
         .openTopic = [&services](QWidget *context, const dashboard::AnalyticsTopic &topic) {
             openAnalyticsTopic(services, context, topic);
         },
+        .openAllReports = [&services, &session](QWidget *context) { openAllReports(services, session, context); },
+        .openFarmVisits = [&services, &session](QWidget *context) { openFarmVisits(services, session, context); },
+        .openProduceSales = [&services, &session](QWidget *context) { openProduceSales(services, session, context); },
     });
     new ContextHolder(context, &session);
     return context;

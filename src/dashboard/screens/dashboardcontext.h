@@ -57,6 +57,10 @@ struct DashboardContext {
     std::function<void(QWidget *context)> openReportingHub{};
     std::function<void(QWidget *context)> openAssistant{};
     std::function<void(QWidget *context, const AnalyticsTopic &topic)> openTopic{};
+    /// The list cards' "view all": every recent report, every farm visit, every produce sale.
+    std::function<void(QWidget *context)> openAllReports{};
+    std::function<void(QWidget *context)> openFarmVisits{};
+    std::function<void(QWidget *context)> openProduceSales{};
 };
 
 using DashboardContextPtr = std::shared_ptr<const DashboardContext>;
