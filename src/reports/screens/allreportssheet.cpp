@@ -187,7 +187,7 @@ QWidget *AllReportsSheet::buildRow(int index)
     QLabel *badge = passive(look::iconLabel(pending ? u"hourglass_top"_s : reportTypeIcon(kind), 22, colour, card));
     badge->setFixedSize(40, 40);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(u"background: %1; border-radius: 20px;"_s.arg(cssColour(colour, 0.1)));
+    tint(badge, colour, 0.1, 20);
     line->addWidget(badge, 0, Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;
@@ -209,7 +209,7 @@ QWidget *AllReportsSheet::buildRow(int index)
                                                    look::font(10, QFont::DemiBold), look::Orange, card));
             left->setObjectName(u"HoursRemaining"_s);
             left->setWordWrap(false);
-            left->setStyleSheet(u"background: %1; border-radius: 6px; padding: 1px 6px;"_s.arg(cssColour(look::Orange, 0.15)));
+            tint(left, look::Orange, 0.15, 6, u"padding: 1px 6px;"_s);
             titleLine->addWidget(left);
         }
     }

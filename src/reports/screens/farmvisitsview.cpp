@@ -50,8 +50,7 @@ QLabel *statusChip(const QString &status, QWidget *parent)
     QLabel *chip = passive(look::textLabel(status, look::font(10, QFont::Bold), colour, parent));
     chip->setObjectName(u"VisitStatusChip"_s);
     chip->setWordWrap(false);
-    chip->setStyleSheet(u"background: %1; border: 1px solid %2; border-radius: 8px; padding: 2px 8px;"_s.arg(
-        cssColour(colour, 0.1), cssColour(colour, 0.3)));
+    tint(chip, colour, 0.1, 8, u"border: 1px solid %1; padding: 2px 8px;"_s.arg(cssColour(colour, 0.3)));
     return chip;
 }
 
@@ -224,7 +223,7 @@ QWidget *FarmVisitsFullView::buildCard(int index)
     QLabel *badge = passive(look::iconLabel(visitorTypeIcon(item->visitorType), 20, colour, card));
     badge->setFixedSize(34, 34);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(u"background: %1; border-radius: 8px;"_s.arg(cssColour(colour, 0.1)));
+    tint(badge, colour, 0.1, 8);
     header->addWidget(badge);
     QLabel *name = passive(look::textLabel(item->visitorName, look::font(14, QFont::Bold), look::OnSurface, card));
     name->setObjectName(u"VisitorName"_s);
@@ -239,10 +238,11 @@ QWidget *FarmVisitsFullView::buildCard(int index)
     grid->addWidget(captionValue(t.translate(u"farmVisit.info.details.visitorType"_s),
                                  visitorTypeLabel(item->visitorType, t), card), 0, 0);
     grid->addWidget(captionValue(t.translate(u"farmVisit.info.details.purpose"_s), item->purpose, card), 0, 1);
-    // The visit's day, with the arrival's time when it is known (the day alone has no time of its own).
-    QString when = QLocale().toString(item->visitDate.date(), u"MMM dd, yyyy"_s);
-    if (item->arrivalTime)
-        when += u' ' + QDateTime::fromSecsSinceEpoch(*item->arrivalTime).toLocalTime().toString(u"HH:mm"_s);
+    // The moment of arrival when it is known; else the visit's day alone (a day has no time of its own).
+    const QString when = item->arrivalTime
+                             ? QLocale().toString(QDateTime::fromSecsSinceEpoch(*item->arrivalTime).toLocalTime(),
+                                                  u"MMM dd, yyyy HH:mm"_s)
+                             : QLocale().toString(item->visitDate.date(), u"MMM dd, yyyy"_s);
     grid->addWidget(captionValue(t.translate(u"farmVisit.info.details.visitDate"_s), when, card), 1, 0);
     QWidget *duration = captionValue(t.translate(u"farmVisit.info.details.duration"_s),
                                      visitDurationLabel(item->durationMinutes, t), card);

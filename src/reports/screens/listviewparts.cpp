@@ -66,6 +66,12 @@ QLabel *passive(QLabel *label)
     return label;
 }
 
+void tint(QLabel *label, const QColor &colour, double alpha, int radius, const QString &extra)
+{
+    label->setStyleSheet(u"color: %1; background: %2; border-radius: %3px; %4"_s.arg(
+        cssColour(colour), cssColour(colour, alpha), QString::number(radius), extra));
+}
+
 QWidget *listMessagePanel(const QString &icon, const QColor &iconColour, const QString &title, const QString &message,
                           QWidget *parent)
 {

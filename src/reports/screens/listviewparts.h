@@ -27,6 +27,10 @@ inline QColor rowColour(quint32 argb)
 /// `label`, letting taps through to the row or button it lies on.
 QLabel *passive(QLabel *label);
 
+/// Draws `label` (an icon or a short text) in `colour` on a rounded tint of it; `extra` adds style-sheet
+/// properties. A style sheet replaces the colour a label was given, so the text colour is set with it.
+void tint(QLabel *label, const QColor &colour, double alpha, int radius, const QString &extra = QString());
+
 /// The centred panel of an empty (or unavailable) list: a large icon, a title and a line.
 QWidget *listMessagePanel(const QString &icon, const QColor &iconColour, const QString &title, const QString &message,
                           QWidget *parent = nullptr);

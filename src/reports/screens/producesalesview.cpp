@@ -312,7 +312,7 @@ QWidget *ProduceSalesFullView::buildRow(int index)
     QLabel *icon = passive(look::iconLabel(u"shopping_basket"_s, 16, look::Green, card));
     icon->setFixedSize(28, 28);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(u"background: %1; border-radius: 14px;"_s.arg(cssColour(look::Green, 0.15)));
+    tint(icon, look::Green, 0.15, 14);
     first->addWidget(icon);
     QLabel *name = passive(look::textLabel(sale.productName, look::font(14, QFont::DemiBold), look::OnSurface, card));
     name->setObjectName(u"SaleProduct"_s);
@@ -329,7 +329,7 @@ QWidget *ProduceSalesFullView::buildRow(int index)
     badge->setObjectName(u"SaleStatus"_s);
     badge->setFixedSize(24, 24);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(u"background: %1; border-radius: 12px;"_s.arg(cssColour(status, 0.1)));
+    tint(badge, status, 0.1, 12);
     first->addWidget(badge);
     if (sale.reversible()) {
         auto *reverse = new QToolButton(card);
