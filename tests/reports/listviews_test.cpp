@@ -4,6 +4,7 @@
 #include "reportscreenfixture.h"
 
 #include "dashboard/data/dashboarddatastore.h"
+#include "dashboard/data/producesales.h"
 #include "database/daynumbers.h"
 #include "reports/screens/allreportssheet.h"
 #include "reports/screens/farmvisitsview.h"
@@ -264,6 +265,12 @@ TEST_F(ListViewsTest, SalesPagesGrowAtTheEndOfTheListOnePageAtATime)
     scrollToEnd(); // a second time within the second: no further page
     ASSERT_TRUE(test::waitUntil([&] { return view->saleCount() == 40; }));
     EXPECT_EQ(view->page(), 1);
+    // The sales card asking for its five leaves the pages alone.
+    const quint64 before = store->jobsStarted();
+    QCoro::connect(store->add(dashboard::RequestProduceSalesData{.farmId = 7}), view, [] {});
+    ASSERT_TRUE(test::waitUntil([&] { return store->jobsStarted() > before && !store->isInFlight(u"produce_sales_7_5_0_null_null_null"_s); }));
+    QApplication::processEvents();
+    EXPECT_EQ(view->saleCount(), 40);
     ASSERT_TRUE(test::waitUntil([&] { return !view->loading(); }));
     scrollToEnd();
     // Eggs of the last 41 days: one more page, short, and then no further asking.

@@ -121,13 +121,14 @@ ProduceSalesFullView::~ProduceSalesFullView() = default;
 
 QString ProduceSalesFullView::dataKey() const
 {
-    return u"produce_sales_"_s + QString::number(m_farmId.value_or(0));
+    return u"produce_sales_full_view_"_s + QString::number(m_farmId.value_or(0));
 }
 
 dashboard::RequestInputs ProduceSalesFullView::askedInputs() const
 {
     dashboard::RequestProduceSalesData event;
     event.farmId = m_farmId.value_or(0);
+    event.fullView = true;
     if (m_type)
         event.produceTypeId = m_type->typeId;
     if (m_range) {
@@ -144,6 +145,7 @@ void ProduceSalesFullView::send(qint64 limit, qint64 offset, QString source)
         return;
     dashboard::RequestProduceSalesData event;
     event.farmId = *loaded->selectedFarmId;
+    event.fullView = true;
     event.limit = limit;
     event.offset = offset;
     if (m_type)
@@ -271,7 +273,7 @@ void ProduceSalesFullView::render()
     if (m_services.dashboard && m_farmId && farm::isFarmDataLoaded(m_services.farmData.state())) {
         const dashboard::DashboardDataState &state = m_services.dashboard->state();
         const auto entry = state.entries.constFind(dataKey());
-        // The card keeps its five under the same key: only pages asked with these filters are this view's.
+        // Only pages asked with these filters are this view's.
         if (entry != state.entries.cend() && entry->hasValue && entry->farmId == *m_farmId &&
             entry->inputs == askedInputs() && entry->value->is_array()) {
             m_sales = entry->value;

@@ -29,8 +29,8 @@ class WindowedList;
 /// The farm's produce sales, newest first, twenty more each time the list is scrolled into its last fifth,
 /// filtered by produce type and sale days. A sale recorded in the last 72 hours can be reversed: its report is
 /// deleted, and the server gives back its stock and takes its income off the account. The pages come from the
-/// dashboard store, which keeps them under the farm's key with the filters they were asked with; the view shows
-/// only pages of its own filters.
+/// dashboard store, which keeps them under the view's own key (the sales card's five stay apart) with the filters
+/// they were asked with; the view shows only pages of its own filters.
 class ProduceSalesFullView final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ProduceSalesFullView)
