@@ -285,6 +285,16 @@ TEST_F(ListViewsTest, SalesPagesGrowAtTheEndOfTheListOnePageAtATime)
     EXPECT_EQ(view->page(), 0);
     EXPECT_FALSE(view->clearFiltersButton()->isVisible());
     ASSERT_TRUE(test::waitUntil([&] { return view->saleCount() == 20; }));
+
+    // Another farm: its own (here no) sales, and no filter of the first farm's produce.
+    view->setProduceType(db::TypeRow{40, u"Eggs"_s, u"produce_type"_s, std::nullopt, std::nullopt, false});
+    farm::FarmDataLoadedState other = *farm::loadedFarmData(farmData.state());
+    other.selectedFarmId = 8;
+    other.generation += 1;
+    farmData.set(other);
+    QApplication::processEvents();
+    EXPECT_FALSE(view->produceType().has_value());
+    EXPECT_TRUE(view->showsEmptyPanel());
 }
 
 TEST_F(ListViewsTest, ARecentSaleIsReversedByDeletingItsReportOnce)
