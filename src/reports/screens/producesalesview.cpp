@@ -17,6 +17,7 @@
 #include <QtCore/QLocale>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
@@ -297,10 +298,25 @@ QWidget *ProduceSalesFullView::buildRow(int index)
     const json &sales = m_sales.get();
     if (index < 0 || std::size_t(index) >= sales.size())
         return nullptr;
-    const locale::Translations &t = *m_services.translations;
     const farm::FarmDataFields &fields = farm::farmData(m_services.farmData.state());
-    const ProduceSaleRow sale = produceSaleRow(sales[std::size_t(index)], *fields.types, t);
+    const ProduceSaleRow sale = produceSaleRow(sales[std::size_t(index)], *fields.types, *m_services.translations);
+    std::function<void()> reverse;
+    if (sale.reversible()) {
+        reverse = [self = QPointer<ProduceSalesFullView>(this), reportId = *sale.reversalReportId,
+                   product = sale.productName] {
+            if (!self)
+                return;
+            QCoro::Task<> reversing = self->reverseSale(reportId, product);
+            Q_UNUSED(reversing);
+        };
+    }
+    const bool waiting = sale.reversible() && m_reversals.waitsFor(*sale.reversalReportId);
+    return produceSaleRowWidget(sale, *m_services.translations, std::move(reverse), waiting);
+}
 
+QWidget *produceSaleRowWidget(const ProduceSaleRow &sale, const locale::Translations &t, std::function<void()> onReverse,
+                              bool reverseWaiting, bool dimmed)
+{
     auto *card = new QFrame;
     card->setObjectName(u"SaleRow"_s);
     card->setProperty("saleId", sale.saleId);
@@ -333,20 +349,16 @@ QWidget *ProduceSalesFullView::buildRow(int index)
     badge->setAlignment(Qt::AlignCenter);
     tint(badge, status, 0.1, 12);
     first->addWidget(badge);
-    if (sale.reversible()) {
+    if (sale.reversible() && onReverse) {
         auto *reverse = new QToolButton(card);
         reverse->setObjectName(u"ReverseSaleButton"_s);
         reverse->setAutoRaise(true);
         reverse->setCursor(Qt::PointingHandCursor);
         reverse->setIcon(look::icon(u"history"_s, 18, look::Red));
         reverse->setToolTip(t.translate(u"produceSales.reverseSale"_s).toHtmlEscaped());
-        const qint64 reportId = *sale.reversalReportId;
         // A second tap while the reversal waits for its answer sends nothing.
-        reverse->setEnabled(!m_reversals.waitsFor(reportId));
-        connect(reverse, &QToolButton::clicked, this, [this, reportId, product = sale.productName] {
-            QCoro::Task<> reversing = reverseSale(reportId, product);
-            Q_UNUSED(reversing);
-        });
+        reverse->setEnabled(!reverseWaiting);
+        QObject::connect(reverse, &QToolButton::clicked, card, std::move(onReverse));
         first->addWidget(reverse);
     }
     column->addLayout(first);
@@ -383,6 +395,11 @@ QWidget *ProduceSalesFullView::buildRow(int index)
         second->addWidget(person);
     }
     column->addLayout(second);
+    if (dimmed) {
+        auto *faded = new QGraphicsOpacityEffect(card);
+        faded->setOpacity(0.5);
+        card->setGraphicsEffect(faded);
+    }
     return card;
 }
 

@@ -3,6 +3,7 @@
 #include "dashboard/data/dashboarddatastate.h"
 #include "database/rows/typerow.h"
 #include "farm/immutable.h"
+#include "reports/reportlists.h"
 #include "reports/screens/listviewparts.h"
 #include "reports/screens/reportsteps.h"
 #include "ui/pickers/datepicker.h"
@@ -96,6 +97,12 @@ private:
     std::optional<qint64> m_farmId;
     qint64 m_generation = 0;
 };
+
+/// The row of one sale as both produce sales lists draw it: product, time, payment badge, quantity, amounts and
+/// buyer (or seller); while the sale may be reversed, a red button that runs `onReverse` (disabled while
+/// `reverseWaiting`: its reversal waits for an answer). `dimmed` draws it at half strength (a card's sample row).
+QWidget *produceSaleRowWidget(const ProduceSaleRow &sale, const locale::Translations &translations,
+                              std::function<void()> onReverse, bool reverseWaiting = false, bool dimmed = false);
 
 /// Shows the produce sales under the header "produceSales.allSales" in a sheet over `context`.
 QCoro::Task<> showProduceSalesFullView(QWidget *context, ReportScreenServices services);
