@@ -1213,6 +1213,32 @@ void takeBackIncome(Reversal &reversal, FarmStore &store, qint64 farmId, const j
     }
 }
 
+constexpr qint64 SaleReversalWindowSeconds = 72 * 3600;
+
+/// Adds the transactions of every sale in `affected` ("produce_sales") to its "transactions", once each.
+void addSaleTransactions(FarmStore &store, qint64 farmId, json &affected)
+{
+    const json sales = affected.value("produce_sales", json::array());
+    if (!sales.is_array())
+        return;
+    json transactions = affected.value("transactions", json::array());
+    if (!transactions.is_array())
+        transactions = json::array();
+    for (const json &id : sales) {
+        if (!id.is_number_integer())
+            continue;
+        const std::optional<ProduceSale> sale =
+            ops::readRow<ProduceSale>(store, farmId, "produce_sales", std::to_string(id.get<qint64>()));
+        if (!sale)
+            continue;
+        for (const qint64 transaction : sale->transaction_ids())
+            if (std::find(transactions.begin(), transactions.end(), json(transaction)) == transactions.end())
+                transactions.push_back(transaction);
+    }
+    if (!transactions.empty())
+        affected["transactions"] = transactions;
+}
+
 /// Removes the report and the rows it created, and takes back what it changed in rows it shares with other
 /// reports (stock, balances, day totals, animals, flock counts), all in one transaction. Deleting reports is
 /// for owners and managers: they alone may reverse a sale, and a worker's reports stay as recorded.
@@ -1226,11 +1252,19 @@ Response deleteReport(DevServer &server, const Request &request)
     const std::optional<DataReport> report =
         ops::readRow<DataReport>(access.store, farmId, "data_reports", std::to_string(reportId));
     if (!report)
-        throw Refusal(Status::NotFound, u"Report not found"_s);
+        throw Refusal(Status::NotFound, u"Report not found: it was deleted, or its sale reversed, already"_s);
+    const json raw = json::parse(report->raw_data_json().empty() ? "{}" : report->raw_data_json(), nullptr, false);
+    const bool saleReport = raw.is_object() && raw.value("reportType", json()) == "ProduceSale";
+    // A sale stays reversible for three days after it was recorded; later its money and stock have moved on.
+    if (saleReport && report->created_at() + SaleReversalWindowSeconds <= stamp())
+        throw Refusal(Status::Conflict, u"This sale was recorded more than 72 hours ago and can no longer be reversed"_s);
     json affected = json::parse(report->affected_rows_json().empty() ? "{}" : report->affected_rows_json(),
                                 nullptr, false);
     if (!affected.is_object())
         affected = json::object();
+    // The bookings of the sales the report made go with them, also where the report did not list them.
+    if (saleReport)
+        addSaleTransactions(access.store, farmId, affected);
     const json changes = affected.contains(UndoKey) && affected[UndoKey].is_array() ? affected[UndoKey] : json::array();
     affected.erase(UndoKey);
 

@@ -189,6 +189,10 @@ TEST(ProduceSales, TheRequestKeyCarriesEveryInputAndPagesShareOneDataKey)
                                      QString::number(start.toMSecsSinceEpoch()));
     EXPECT_EQ(page.spec->dataKeys(page.inputs).front().key, u"produce_sales_7"_s);
     EXPECT_EQ(page.spec->paging, Paging::offset);
+    // The full view's pages never replace the card's five, nor the card its pages.
+    const DashboardRequest full = toRequest(RequestProduceSalesData{.farmId = 7, .limit = 20, .fullView = true});
+    EXPECT_EQ(full.spec->dataKeys(full.inputs).front().key, u"produce_sales_full_view_7"_s);
+    EXPECT_NE(full.requestKey(), toRequest(RequestProduceSalesData{.farmId = 7, .limit = 20}).requestKey());
 }
 
 TEST(ProduceSales, APageRunsAsManyStatementsOnASmallAndALargeFarm)

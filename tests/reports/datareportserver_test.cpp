@@ -708,6 +708,69 @@ TEST_F(DataReportServerTest, ASaleReversedLeavesBalanceAndStockAsBeforeTheSaleHe
     EXPECT_EQ(count(other, other.produceSales()), 0u);
 }
 
+TEST_F(DataReportServerTest, ASaleIsReversedOnceOnlyAndOnlyWithinThreeDaysOfItsReport)
+{
+    stockEggsAndCash(100, 100);
+    const json sale{{"reportType", "Product"}, {"productTypeId", 320}, {"produceQuantity", 10},
+                    {"produceReportType", "sales"}, {"paymentStatus", "fully_paid"}, {"totalAmount", 2.5},
+                    {"paidAmount", 2.5}, {"createFinanceTransaction", true}};
+    const OperationOutcome first = run<CreateProduceSalesReport>(sale);
+    ASSERT_TRUE(first.succeeded()) << first.message.toStdString();
+    ASSERT_TRUE(deleteReportOf(first).succeeded());
+    const OperationOutcome twice = deleteReportOf(first);
+    EXPECT_FALSE(twice.succeeded());
+    EXPECT_TRUE(twice.message.contains(u"Report not found"_s)) << twice.message.toStdString();
+
+    // Recorded 73 hours ago: refused, and the sale, its stock and its money stay as they are.
+    const OperationOutcome old = run<CreateProduceSalesReport>(sale);
+    ASSERT_TRUE(old.succeeded()) << old.message.toStdString();
+    devserver::FarmStore &store = *devserver::FarmStore::of(stack.server.server());
+    devserver::DataReport report = serverRows<devserver::DataReport>("data_reports").front();
+    report.set_created_at(report.created_at() - 73 * 3600);
+    store.putRow(Farm, "data_reports", report);
+    const OperationOutcome late = deleteReportOf(old);
+    EXPECT_FALSE(late.succeeded());
+    EXPECT_TRUE(late.message.contains(u"72 hours"_s)) << late.message.toStdString();
+    EXPECT_EQ(serverRows<devserver::ProduceSale>("produce_sales").size(), 1u);
+    EXPECT_EQ(serverRows<devserver::Inventory>("inventory").front().quantity(), 90);
+    EXPECT_DOUBLE_EQ(serverRows<devserver::Account>("accounts").front().balance(), 102.5);
+}
+
+TEST_F(DataReportServerTest, ASaleWhoseReportNamesOnlyTheSaleTakesItsBookingAlongWhenReversed)
+{
+    stockEggsAndCash(100, 105);
+    devserver::FarmStore &store = *devserver::FarmStore::of(stack.server.server());
+    devserver::Transaction booking;
+    booking.set_transaction_id(77);
+    booking.set_account_id(1);
+    booking.set_record_type("I");
+    booking.set_amount(5);
+    booking.set_farm_id(Farm);
+    store.putRow(Farm, "transactions", booking);
+    devserver::ProduceSale sold;
+    sold.set_sale_id(60);
+    sold.set_produce_type_id(320);
+    sold.set_total_amount(5);
+    sold.set_paid_amount(5);
+    sold.add_transaction_ids(77);
+    sold.set_farm_id(Farm);
+    store.putRow(Farm, "produce_sales", sold);
+    devserver::DataReport report;
+    report.set_report_id(61);
+    report.set_raw_data_json(json{{"reportType", "ProduceSale"}, {"saleId", 60}}.dump());
+    report.set_affected_rows_json(json{{"produce_sales", {60}}}.dump());
+    report.set_farm_id(Farm);
+    report.set_created_at(devserver::ops::rowStamp() - 3600);
+    store.putRow(Farm, "data_reports", report);
+
+    const OperationOutcome reversed =
+        test::runTask(controller->run(DataReportDeleteRequested{61, Farm}), 20s).value_or(OperationOutcome{});
+    ASSERT_TRUE(reversed.succeeded()) << reversed.message.toStdString();
+    EXPECT_TRUE(serverRows<devserver::ProduceSale>("produce_sales").empty());
+    EXPECT_TRUE(serverRows<devserver::Transaction>("transactions").empty());
+    EXPECT_DOUBLE_EQ(serverRows<devserver::Account>("accounts").front().balance(), 100.0);
+}
+
 TEST_F(DataReportServerTest, ReportsOnPlacesTheFarmLacksAreRefusedAndAReplayOfOneFailsWithWhy)
 {
     struct Case {

@@ -10,6 +10,7 @@
 #include "app/widgets/financetab.h"
 #include "app/widgets/reportservices.h"
 #include "dashboard/cards/analyticstopics.h"
+#include "dashboard/cards/activityfigurerequests.h"
 #include "dashboard/cards/dashboardsettingsnotifier.h"
 #include "dashboard/screens/analyticsheader.h"
 #include "dashboard/screens/cardregistry.h"
@@ -113,10 +114,17 @@ std::shared_ptr<const dashboard::CardRegistry> cardRegistry(AppServices &service
                   [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
                       return new dashboard::InventoryInfoCard(context, parent);
                   });
-    // The due list's request comes with the activity figures; until then the card shows what is stored.
     registry->add(CardListKind::activity, u"scheduled_activities"_s,
                   [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
-                      return new dashboard::ScheduledActivitiesCard(context, {}, parent);
+                      // A weak hold: the card keeps its context, and the builder lives in the card.
+                      std::weak_ptr<const dashboard::DashboardContext> weak = context;
+                      dashboard::CardRequestBuilder requests = [weak](const dashboard::CardRequestContext &asking) {
+                          const dashboard::DashboardContextPtr held = weak.lock();
+                          return held ? dashboard::scheduledActivitiesCardRequests(asking,
+                                                                                   held->dashboard.requestContext())
+                                      : std::vector<dashboard::DashboardRequest>{};
+                      };
+                      return new dashboard::ScheduledActivitiesCard(context, std::move(requests), parent);
                   });
     return registry;
 }
@@ -213,6 +221,9 @@ dashboard::DashboardContextPtr dashboardContext(AppServices &services, AppSessio
             QCoro::Task<farm::OperationOutcome> deleting = reports->run(reports::DataReportDeleteRequested{reportId, farmId});
             co_return co_await std::move(deleting);
         },
+        .openAllReports = [&services, &session](QWidget *context) { openAllReports(services, session, context); },
+        .openAllVisits = [&services, &session](QWidget *context) { openFarmVisits(services, session, context); },
+        .openAllSales = [&services, &session](QWidget *context) { openProduceSales(services, session, context); },
     });
     new ContextHolder(context, &session);
     return context;

@@ -5,6 +5,9 @@
 #include "app/farmdatastoresource.h"
 #include "app/widgets/financetab.h"
 #include "finance/screens/recordtransactionscreen.h"
+#include "reports/screens/allreportssheet.h"
+#include "reports/screens/farmvisitsview.h"
+#include "reports/screens/producesalesview.h"
 
 namespace tolvane::app {
 
@@ -22,6 +25,7 @@ reports::ReportScreenServices reportScreenServices(AppServices &services, AppSes
                                                                &services.secureStorage()},
                                           steps};
     screens.farmOperations = &session.farmOperations();
+    screens.dashboard = session.dashboardData();
     screens.clock = &services.clock();
     // The network-failure prompt of the role application answers the wizard by its request id.
     QPointer<reports::NetworkFailureAnswers> answers(&session.networkFailureAnswers());
@@ -38,6 +42,24 @@ reports::ReportScreenServices reportScreenServices(AppServices &services, AppSes
         };
     }
     return screens;
+}
+
+void openAllReports(AppServices &services, AppSession &session, QWidget *context)
+{
+    QCoro::Task<> showing = reports::showAllReportsSheet(context, reportScreenServices(services, session));
+    Q_UNUSED(showing);
+}
+
+void openFarmVisits(AppServices &services, AppSession &session, QWidget *context)
+{
+    QCoro::Task<> showing = reports::showFarmVisitsFullView(context, reportScreenServices(services, session));
+    Q_UNUSED(showing);
+}
+
+void openProduceSales(AppServices &services, AppSession &session, QWidget *context)
+{
+    QCoro::Task<> showing = reports::showProduceSalesFullView(context, reportScreenServices(services, session));
+    Q_UNUSED(showing);
 }
 
 } // namespace tolvane::app

@@ -11,4 +11,10 @@ class AppSession;
 /// store.
 reports::ReportScreenServices reportScreenServices(AppServices &services, AppSession &session);
 
+/// The list views over `context`: the recent reports (the hub's and the data reports card's "all reports"),
+/// the farm visits (the farm visits card's "view all") and the produce sales (the sales card's "view all").
+void openAllReports(AppServices &services, AppSession &session, QWidget *context);
+void openFarmVisits(AppServices &services, AppSession &session, QWidget *context);
+void openProduceSales(AppServices &services, AppSession &session, QWidget *context);
+
 } // namespace tolvane::app

@@ -13,4 +13,9 @@ namespace tolvane::dashboard {
 /// the farm data is not loaded with a selected farm. `store` is the store's context the inputs are made from.
 std::vector<DashboardRequest> activityFigureRequests(const CardRequestContext &context, const RequestContext &store);
 
+/// The scheduled activities card: the first five activities due today (feature 702), asked with the store's
+/// context so the worker's own restriction is part of the request.
+std::vector<DashboardRequest> scheduledActivitiesCardRequests(const CardRequestContext &context,
+                                                              const RequestContext &store);
+
 } // namespace tolvane::dashboard

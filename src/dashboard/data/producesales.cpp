@@ -255,7 +255,9 @@ const RequestSpec &produceSalesSpec()
                       u"data_reports"_s},
         .dataKeys =
             [](const RequestInputs &inputs) {
-                return std::vector<DataKeyRule>{{u"produce_sales_"_s + QString::number(inputs.farmId().value_or(0))}};
+                const bool full = inputs.value(u"view") == "full";
+                return std::vector<DataKeyRule>{{(full ? u"produce_sales_full_view_"_s : u"produce_sales_"_s) +
+                                                 QString::number(inputs.farmId().value_or(0))}};
             },
         .paging = Paging::offset,
         .pageIdField = u"sale_id"_s,
@@ -281,14 +283,15 @@ DashboardRequest toRequest(const RequestProduceSalesData &event)
 {
     const qint64 limit = std::clamp<qint64>(event.limit, 1, kMaxLimit);
     const qint64 offset = std::max<qint64>(event.offset, 0);
-    return {&produceSalesSpec(),
-            RequestInputs{{u"farmId"_s, event.farmId},
-                          {u"limit"_s, limit},
-                          {u"offset"_s, offset},
-                          {u"produceTypeId"_s, orNull(event.produceTypeId)},
-                          {u"startDate"_s, msInput(event.startDate)},
-                          {u"endDate"_s, msInput(event.endDate)}},
-            event.source};
+    RequestInputs inputs{{u"farmId"_s, event.farmId},
+                         {u"limit"_s, limit},
+                         {u"offset"_s, offset},
+                         {u"produceTypeId"_s, orNull(event.produceTypeId)},
+                         {u"startDate"_s, msInput(event.startDate)},
+                         {u"endDate"_s, msInput(event.endDate)}};
+    if (event.fullView)
+        inputs.add(u"view"_s, "full");
+    return {&produceSalesSpec(), std::move(inputs), event.source};
 }
 
 } // namespace tolvane::dashboard

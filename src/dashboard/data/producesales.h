@@ -37,8 +37,9 @@ nlohmann::json listProduceSales(db::FarmDatabase &database, const ProduceSalesQu
 /// sale ids up in local_data_reports_by_sale.
 QString produceSaleReportsSql();
 
-/// The produce-sales card (limit 5) and full view (pages of 20, optional produce type and day range). Every
-/// page and filter keeps its value under "produce_sales_<farm>": readers ask with their inputs.
+/// The produce-sales card (limit 5) and full view (pages of 20, optional produce type and day range). The card
+/// keeps its value under "produce_sales_<farm>", the full view its pages under "produce_sales_full_view_<farm>",
+/// so neither replaces the other's; every page and filter of one keeps it there: readers ask with their inputs.
 struct RequestProduceSalesData {
     qint64 farmId = 0;
     qint64 limit = 5;
@@ -47,6 +48,8 @@ struct RequestProduceSalesData {
     std::optional<QDateTime> startDate{};
     std::optional<QDateTime> endDate{};
     QString source{};
+    /// The full view's pages (their own data key).
+    bool fullView = false;
 };
 /// Its row: feature 908, 500 ms throttle lifted by "data_refresh", fresh skip, pages appended by "sale_id".
 const RequestSpec &produceSalesSpec();

@@ -6,6 +6,8 @@
 #include "engine/widgets/look.h"
 #include "farm/farmdatastates.h"
 #include "locale/translations.h"
+#include "reports/screens/allreportssheet.h"
+#include "reports/screens/listviewparts.h"
 #include "reports/screens/reportwizard.h"
 #include "ui/appdialogs.h"
 #include "ui/selectors/entityentries.h"
@@ -48,12 +50,6 @@ constexpr double HubTopOffset = 80;
 QString rgba(const QColor &colour, double alpha)
 {
     return u"rgba(%1,%2,%3,%4)"_s.arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(int(alpha * 255));
-}
-
-QLabel *passive(QLabel *label)
-{
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
 }
 
 /// The wizard kind a hub kind text opens ("SanitationReport" opens a cleaning report).
@@ -181,6 +177,26 @@ void DataReportHub::build()
         connect(record, &QPushButton::clicked, this, [this] { m_services.openRecordTransaction(this); });
         m_record = record;
         column->addWidget(record);
+    }
+    if (m_services.dashboard) {
+        auto *divider = new QFrame;
+        divider->setFrameShape(QFrame::HLine);
+        divider->setStyleSheet(u"color: %1;"_s.arg(rgba(look::Muted, 0.3)));
+        column->addWidget(divider);
+        auto *recent = new QPushButton(look::icon(u"history"_s, 20, look::Primary), u"View or Delete Recent Reports"_s);
+        recent->setObjectName(u"recentReports"_s);
+        recent->setMinimumHeight(46);
+        recent->setCursor(Qt::PointingHandCursor);
+        recent->setStyleSheet(look::outlinedButtonStyle(look::Primary));
+        connect(recent, &QPushButton::clicked, this, [this] {
+            QCoro::Task<> showing = showAllReportsSheet(this, m_services);
+            Q_UNUSED(showing);
+        });
+        m_recent = recent;
+        column->addWidget(recent);
+        auto *caption = look::textLabel(u"View and manage reports from the last 72 hours"_s, look::font(11), look::Muted);
+        caption->setAlignment(Qt::AlignCenter);
+        column->addWidget(caption);
     }
     column->addStretch(1);
 }

@@ -41,6 +41,8 @@ public:
     QAbstractButton *tile(const QString &kindText) const;
     /// The record-transaction button; nullptr when there is none.
     QAbstractButton *recordTransactionButton() const { return m_record; }
+    /// The way to the recent reports; nullptr without the dashboard's lists.
+    QAbstractButton *recentReportsButton() const { return m_recent; }
 
     /// What a tap on the tile of `kindText` does: the no-access sheet when denied, else the location
     /// selector and then the wizard.
@@ -55,6 +57,7 @@ private:
     std::optional<qint64> m_farmId;
     QString m_farmName;
     QAbstractButton *m_record = nullptr;
+    QAbstractButton *m_recent = nullptr;
     QList<QAbstractButton *> m_tiles;
 };
 

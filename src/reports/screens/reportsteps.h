@@ -34,6 +34,7 @@
 class QWidget;
 
 namespace tolvane::access { class AccessController; }
+namespace tolvane::dashboard { class DashboardDataStore; }
 namespace tolvane::farm { class FarmOperationsController; }
 namespace tolvane::net { class AuthController; }
 namespace tolvane::reports {
@@ -49,6 +50,11 @@ struct ReportScreenTimings {
     engine::Duration warning{std::chrono::seconds(4)};
     engine::Duration success{std::chrono::seconds(3)};
     engine::Duration failure{std::chrono::seconds(5)};
+    /// The list views: asking for the list again after a deletion was sent, the produce sales view's
+    /// next-page flag, and the step of the pending deletions' countdown.
+    engine::Duration listReRequest{std::chrono::milliseconds(500)};
+    engine::Duration pageLoading{std::chrono::seconds(1)};
+    engine::Duration countdownStep{std::chrono::minutes(1)};
 };
 
 /// What the user chose when a report could not reach the server.
@@ -76,6 +82,9 @@ struct ReportScreenServices {
     farm::FarmOperationsController *farmOperations = nullptr;
     /// The local database (stock amounts, pending sales).
     db::FarmDatabaseOptions database{};
+    /// The computed lists of the recent reports, farm visits and produce sales views; none hides the hub's way
+    /// to the recent reports.
+    dashboard::DashboardDataStore *dashboard = nullptr;
     const engine::Clock *clock = nullptr;
     /// The user's time format ("HH:mm" or "h:mm a"); 24-hour when unset.
     std::function<QString()> timeFormat;
