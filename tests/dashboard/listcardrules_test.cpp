@@ -138,7 +138,7 @@ TEST(DataReportRules, NamesAndTheLiveDeletionCountdown)
                                   &farm, english()),
               u"Feed"_s)
         << "a type the farm lacks: the kind the report names";
-    EXPECT_EQ(shownReportTypeName(json::object(), nullptr, english()), u"Report"_s);
+    EXPECT_EQ(shownReportTypeName(json::object(), nullptr, english()), u"Unknown report"_s);
 
     const QDateTime now(QDate(2026, 3, 14), QTime(9, 30));
     const json pending{{"deletion_status", "pending_deletion"},

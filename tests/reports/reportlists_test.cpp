@@ -103,7 +103,7 @@ TEST_F(RowsTest, TheSummaryLineSaysWhatEachKindOfReportSays)
         {"feed and water at a coop",
          {{"feed_quantity_formatted", "12.0 kg"}, {"water_volume_formatted", "0"}, {"scope_type", "Coop"},
           {"scope_name", "Pen 1A1"}},
-         u"12.0 kg Feed • Scope: Pen 1A1"_s},
+         u"12.0 kg feed • Scope: Pen 1A1"_s},
         {"produce of a type of another category with the same id", // the produce takes its own type id's name
          {{"produce_quantity_formatted", "30"}, {"product_type_id", 40}, {"scope_type", "Animal"}, {"scope_name", "#4"}},
          u"30 Eggs"_s},
