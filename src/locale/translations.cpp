@@ -72,6 +72,22 @@ std::shared_ptr<const Translations> Translations::identity()
     return table;
 }
 
+namespace {
+
+/// Lays `over` on `base`: its texts replace base's, its tables merge into base's tables of the same name.
+void overlay(nlohmann::ordered_json &base, nlohmann::ordered_json over)
+{
+    for (auto it = over.begin(); it != over.end(); ++it) {
+        auto found = base.find(it.key());
+        if (found != base.end() && found->is_object() && it.value().is_object())
+            overlay(*found, std::move(it.value()));
+        else
+            base[it.key()] = std::move(it.value());
+    }
+}
+
+} // namespace
+
 bool Translations::loadFile(const QString &root, const QString &code, nlohmann::ordered_json *keys)
 {
     const QString candidates[] = {u"assets/lang/"_s + code + u".json"_s, u"assets/"_s + code + u".json"_s,
@@ -109,6 +125,13 @@ std::shared_ptr<const Translations> Translations::load(const QString &locale, co
     if (!loaded && code != u"en"_s) {
         qCDebug(lcTranslations).noquote() << "AppLocalizations: Failed to load" << code << ", trying fallback en";
         loaded = loadFile(root, u"en"_s, &keys);
+    } else if (loaded && code != u"en"_s) {
+        // A text the language's table does not have yet reads in English rather than as its raw key.
+        nlohmann::ordered_json english = nlohmann::ordered_json::object();
+        if (loadFile(root, u"en"_s, &english)) {
+            overlay(english, std::move(keys));
+            keys = std::move(english);
+        }
     }
     static std::atomic_bool listed{false};
     if (!listed.exchange(true)) {

@@ -151,6 +151,7 @@ TEST_F(StructureEditorTest, GroupsPageByTwelveAndCollapseAndEachHintKeepsItsOwnT
 
     // A hint shown 600 ms after another stays its full second.
     editor->addSectionsNow(1, DesignPlace{});
+    EXPECT_EQ(frame->hintText(), u"1 section added"_s);
     test::spin(600ms);
     editor->addSectionsNow(2, DesignPlace{});
     EXPECT_EQ(frame->hintText(), u"2 sections added"_s);

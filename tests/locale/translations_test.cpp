@@ -110,6 +110,20 @@ TEST_F(TranslationsTest, FileSearchOrderEmptyFilesAndEnglishFallback)
     EXPECT_EQ(Translations::identity()->translate(u"a.b"_s), u"a.b"_s);
 }
 
+TEST_F(TranslationsTest, ATextMissingFromALanguageReadsInEnglish)
+{
+    // A language table lags behind the English one while texts are added: the gap showed its raw key.
+    write(u"assets/lang/en.json"_s, R"({"who": "english", "menu": {"open": "Open", "close": "Close"}, "new": "New"})");
+    write(u"assets/lang/de.json"_s, R"({"who": "deutsch", "menu": {"open": "Öffnen"}})");
+    const auto t = Translations::load(u"de"_s, dir.path());
+    EXPECT_EQ(t->translate(u"who"_s), u"deutsch"_s);
+    EXPECT_EQ(t->translate(u"menu.open"_s), u"Öffnen"_s);
+    EXPECT_EQ(t->translate(u"menu.close"_s), u"Close"_s);
+    EXPECT_EQ(t->translate(u"new"_s), u"New"_s);
+    EXPECT_EQ(t->translate(u"absent.everywhere"_s), u"absent.everywhere"_s);
+    EXPECT_EQ(t->locale(), u"de"_s);
+}
+
 TEST(Translations, SupportedLanguagesAreTheThirtyCanonicalCodes)
 {
     EXPECT_EQ(Translations::supportedLanguageCodes().size(), 30);

@@ -265,7 +265,7 @@ TEST(SystemCameraService, WithoutCameraNothingIsGrantedAndTheScanFails)
     const auto result = test::runTask(service.scanAndValidateQr(QPointer<QWidget>(), 3));
     ASSERT_TRUE(result.has_value() && result->has_value());
     EXPECT_EQ((*result)->status, QrScanStatus::CameraError);
-    EXPECT_EQ((*result)->message, u"Scanner error: no_camera: No camera available"_s);
+    EXPECT_EQ((*result)->message, u"Scanner error: No camera available"_s);
 }
 
 } // namespace

@@ -99,10 +99,10 @@ TEST_F(QrScannerServiceTest, MissingScannerIsACameraError)
     const std::optional<QrScanResult> result = scan(3);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->status, QrScanStatus::CameraError);
-    EXPECT_EQ(result->message, u"Scanner error: missing_channel: No handler for channel com.tolvane.qr_scanner"_s);
+    EXPECT_EQ(result->message, u"Scanner error: No handler for channel com.tolvane.qr_scanner"_s);
 
     failWith(u"camera_failed"_s, u"busy device"_s);
-    EXPECT_EQ(scan(3)->message, u"Scanner error: camera_failed: busy device"_s);
+    EXPECT_EQ(scan(3)->message, u"Scanner error: busy device"_s);
     EXPECT_EQ(navigator->sheetCount(), 0);
 }
 

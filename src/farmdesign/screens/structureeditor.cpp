@@ -5,6 +5,7 @@
 #include "farmdesign/screens/designcards.h"
 #include "farmdesign/screens/designwidgets.h"
 #include "farmdesign/screens/destinationpicker.h"
+#include "locale/textforms.h"
 #include "locale/translations.h"
 #include "ui/appdialogs.h"
 
@@ -138,7 +139,7 @@ void StructureEditor::hint(const QString &key, const QColor &colour, int count)
     if (!m_hint)
         return;
     const locale::Translations &t = *m_services.translations;
-    m_hint(count < 0 ? t.translate(key) : t.translate(key, {{u"count"_s, QString::number(count)}}), colour);
+    m_hint(count < 0 ? t.translate(key) : locale::translateCount(t, key, count), colour);
 }
 
 void StructureEditor::rebuild()

@@ -7,6 +7,7 @@
 #include "flocks/screens/flocktypedialogs.h"
 #include "flocks/screens/flocktypepresentation.h"
 #include "flocks/screens/flockwidgets.h"
+#include "locale/textforms.h"
 #include "locale/translations.h"
 #include "ui/appdialogs.h"
 #include "ui/numerickeypad.h"
@@ -265,8 +266,8 @@ QWidget *StructureAssignmentStep::buildTable(QWidget *parent)
     column->setSpacing(6);
     auto *header = new QHBoxLayout();
     header->addWidget(iconLabel(u"table_chart"_s, 18, look::Primary, table));
-    auto *title = look::textLabel(tr(u"flockCreation.assignment.animalDistribution"_s,
-                                     {{u"count"_s, QString::number(m_assignment.entries.size())}}),
+    auto *title = look::textLabel(locale::translateCount(*m_services->translations, u"flockCreation.assignment.animalDistribution"_s,
+                                                         qint64(m_assignment.entries.size())),
                                   look::font(14, QFont::Bold), look::OnSurface, table);
     title->setObjectName(u"DistributionTitle"_s);
     header->addWidget(title, 1);

@@ -55,8 +55,9 @@ QCoro::Task<std::optional<QrScanResult>> QrScannerService::scanAndValidateQr(QPo
             co_return QrScanResult::cancelled();
         co_return checkFarm(parseQrText(*text), currentFarmId);
     } catch (const engine::ChannelError &error) {
-        failure = QString::fromUtf8(error.what());
-        permissionDenied = failure.contains(u"PERMISSION_DENIED"_s);
+        // The code is for the program; the person reads the message ("No camera available").
+        failure = error.message().isEmpty() ? error.code() : error.message();
+        permissionDenied = QString::fromUtf8(error.what()).contains(u"PERMISSION_DENIED"_s);
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
