@@ -380,7 +380,9 @@ QString checkableChipStyle(const QColor &colour)
 {
     // Declarations without a selector cannot be mixed with rules in one sheet (Qt drops the whole sheet), so
     // both states are rules of their own.
-    return u"QPushButton { %1 } QPushButton:checked { %2 }"_s.arg(chipStyle(colour, false), chipStyle(colour, true));
+    // A radius above half the height is not drawn at all: the content is kept tall enough for the pill.
+    return u"QPushButton { %1 min-height:20px; } QPushButton:checked { %2 }"_s.arg(chipStyle(colour, false),
+                                                                                  chipStyle(colour, true));
 }
 
 QColor snackColour(SnackKind kind)
