@@ -128,7 +128,7 @@ ProduceEditErrors checkProduceEdit(const QString &name, bool nameEditable, const
     return errors;
 }
 
-nlohmann::json produceEditBody(qint64 typeId, const QString &name, const QString &unit, qint64 cents)
+nlohmann::json produceEditBody(qint64 typeId, const QString &name, const QString &unit, double cents)
 {
     return nlohmann::json{{"typeId", typeId},
                           {"typeName", name.trimmed().toStdString()},

@@ -72,7 +72,7 @@ ProduceEditErrors checkProduceEdit(const QString &name, bool nameEditable, const
 
 /// The body of a saved edit: typeId, typeName, typeType "produce_type", detail, secondaryDetail (hundredths). It
 /// carries no "isSystem": the server keeps the flag.
-nlohmann::json produceEditBody(qint64 typeId, const QString &name, const QString &unit, qint64 cents);
+nlohmann::json produceEditBody(qint64 typeId, const QString &name, const QString &unit, double cents);
 
 /// A type the type picker defined (id 0), created on the server.
 struct CreatedType {

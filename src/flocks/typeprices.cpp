@@ -85,7 +85,7 @@ std::vector<db::TypeRow> priceListTypes(std::span<const db::TypeRow> types, cons
     return listed;
 }
 
-nlohmann::json priceChange(const db::TypeRow &type, qint64 cents)
+nlohmann::json priceChange(const db::TypeRow &type, double cents)
 {
     return nlohmann::json{
         {"typeId", type.typeId},

@@ -54,6 +54,6 @@ std::vector<db::TypeRow> priceListTypes(std::span<const db::TypeRow> types, cons
                                         const QString &lowerSearch);
 
 /// The body of a price change: the type as it is, with `cents` as its new price.
-nlohmann::json priceChange(const db::TypeRow &type, qint64 cents);
+nlohmann::json priceChange(const db::TypeRow &type, double cents);
 
 } // namespace tolvane::flocks

@@ -175,4 +175,53 @@ QString formatVolumeForDisplay(qint64 millilitres, const db::Farm &farm, std::sp
     return format(UnitConversion::fromBase(symbol, static_cast<double>(millilitres)).value_or(0.0), symbol);
 }
 
+std::optional<QString> priceReferenceUnit(const QString &unitDetail)
+{
+    if (unitDetail == u"weight_unit"_s)
+        return u"kg"_s;
+    if (unitDetail == u"volume_unit"_s)
+        return u"L"_s;
+    return std::nullopt;
+}
+
+QString shownUnitOf(const QString &unitDetail, const db::Farm &farm, std::span<const db::TypeRow> types)
+{
+    if (unitDetail == u"weight_unit"_s)
+        return preferredWeightUnit(farm.weightUnit, types);
+    if (unitDetail == u"volume_unit"_s)
+        return preferredVolumeUnit(farm.volumeUnit, types);
+    return unitDetail;
+}
+
+namespace {
+
+/// How many reference units one `shownUnit` holds (3.785 litres in a gallon); none when nothing converts.
+std::optional<double> referencesPerShownUnit(const QString &unitDetail, const QString &shownUnit)
+{
+    const std::optional<QString> reference = priceReferenceUnit(unitDetail);
+    if (!reference || UnitConversion::measure(shownUnit) != UnitConversion::measure(*reference))
+        return std::nullopt;
+    const std::optional<double> shown = UnitConversion::toBase(shownUnit, 1);
+    const std::optional<double> base = UnitConversion::toBase(*reference, 1);
+    if (!shown || !base || *shown <= 0 || *base <= 0)
+        return std::nullopt;
+    return *shown / *base;
+}
+
+} // namespace
+
+double priceInShownUnit(const QString &unitDetail, double storedCents, const QString &shownUnit)
+{
+    const std::optional<double> factor = referencesPerShownUnit(unitDetail, shownUnit);
+    return factor ? storedCents * *factor : storedCents;
+}
+
+double priceToStore(const QString &unitDetail, qint64 shownCents, const QString &shownUnit)
+{
+    const std::optional<double> factor = referencesPerShownUnit(unitDetail, shownUnit);
+    if (!factor)
+        return double(shownCents);
+    return std::round(double(shownCents) / *factor * 10000.0) / 10000.0;
+}
+
 } // namespace tolvane::locale

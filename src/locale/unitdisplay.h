@@ -49,6 +49,21 @@ std::optional<QString> farmUnitSymbol(std::optional<qint64> typeId, const QStrin
 QString preferredWeightUnit(std::optional<qint64> typeId, std::span<const db::TypeRow> types);
 QString preferredVolumeUnit(std::optional<qint64> typeId, std::span<const db::TypeRow> types);
 
+/// What is counted in the farm's weight or volume unit ("weight_unit", "volume_unit" as a type's unit detail) may
+/// be shown in another unit whenever the farm changes it: its price is kept per kilogram or per litre and shown per
+/// the unit in use, so a change of unit converts the figure instead of relabelling it. None for a unit detail that
+/// names a unit of its own.
+std::optional<QString> priceReferenceUnit(const QString &unitDetail);
+/// The unit something with the unit detail `unitDetail` is shown in: the farm's weight or volume unit for
+/// "weight_unit" / "volume_unit", the detail itself otherwise.
+QString shownUnitOf(const QString &unitDetail, const db::Farm &farm, std::span<const db::TypeRow> types);
+/// The stored price (hundredths) per `shownUnit`: converted from the reference unit for what is counted in the
+/// farm's unit, as stored for anything else (or for a shown unit outside the conversion table).
+double priceInShownUnit(const QString &unitDetail, double storedCents, const QString &shownUnit);
+/// A price entered per `shownUnit` (whole hundredths) as it is kept: hundredths per the reference unit, to four
+/// decimals, so that it reads back as the figure entered (1 cent per gallon is 0.2642 hundredths per litre).
+double priceToStore(const QString &unitDetail, qint64 shownCents, const QString &shownUnit);
+
 /// "2.5 kg": the base amount in the farm's unit with one decimal and the symbol.
 QString formatWeightForDisplay(qint64 grams, const db::Farm &farm, std::span<const db::TypeRow> types);
 QString formatVolumeForDisplay(qint64 millilitres, const db::Farm &farm, std::span<const db::TypeRow> types);

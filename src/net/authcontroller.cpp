@@ -129,13 +129,16 @@ QCoro::Task<> AuthController::restoreSession(Emitter &emit)
         emit(Unauthenticated{});
 }
 
-QCoro::Task<> AuthController::onSignOut(const SignOutRequested &, Emitter &emit)
+QCoro::Task<> AuthController::onSignOut(const SignOutRequested &event, Emitter &emit)
 {
+    // The event may not outlive the first suspension: keep what is needed of it.
+    const QString reasonKey = event.reasonKey;
     emit(AuthLoading{});
     m_authenticated = false;
     const bool cleared = co_await m_transport.signOut();
     Unauthenticated signedOut;
     signedOut.tokensLeftInKeyStore = !cleared;
+    signedOut.reasonKey = reasonKey;
     emit(signedOut);
 }
 

@@ -16,7 +16,11 @@ namespace tolvane::net {
 enum class AppLifecycleState { detached, resumed, inactive, hidden, paused };
 
 struct CheckAuthStatus {};
-struct SignOutRequested {};
+struct SignOutRequested {
+    /// Why the app signs the user out by itself (a translation key the sign-in screen shows); empty when the
+    /// user asked for it.
+    QString reasonKey{};
+};
 struct SelectFarm {
     qint64 farmId = 0;
 };
@@ -38,6 +42,8 @@ struct Unauthenticated {
     /// Set after a sign-out whose tokens may have stayed in the key store (a locked or unreachable keyring):
     /// the user is told. They never sign anybody in again (SessionService's signed-out marker).
     bool tokensLeftInKeyStore = false;
+    /// The sign-out's reason when the app signed the user out by itself (a translation key), else empty.
+    QString reasonKey{};
     bool operator==(const Unauthenticated &) const = default;
 };
 

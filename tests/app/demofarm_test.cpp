@@ -3,6 +3,7 @@
 #include "shellfixture.h"
 
 #include "access/accesscontroller.h"
+#include "app/widgets/authapp.h"
 #include "app/farmdatastoresource.h"
 #include "app/widgets/comingsoonscreen.h"
 #include "app/widgets/featurehooks.h"
@@ -378,6 +379,20 @@ TEST_F(DemoFarmTest, TheDemoManagerAndWorkerOpenTheirRoleApplications)
         // The staff rows may come with the sync after the farm: the Finance tab follows them.
         EXPECT_TRUE(test::waitUntil(
             [&] { return tabs->tabs().contains(app::HomeTab::Finance) == (kind == app::AppKind::Manager); }, 10s));
+        // The farm tab offers the editing shortcuts (add flock, structures, produce, prices, units) only to a
+        // role that may use them.
+        const qsizetype farmTab = tabs->tabs().indexOf(app::HomeTab::Farm);
+        ASSERT_GE(farmTab, 0);
+        tabs->selectTab(int(farmTab));
+        QPushButton *addFlock = nullptr;
+        QPushButton *prices = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            addFlock = tabs->tabScreen(int(farmTab))->findChild<QPushButton *>(u"AddFlockEntry"_s);
+            prices = tabs->tabScreen(int(farmTab))->findChild<QPushButton *>(u"ItemPricesEntry"_s);
+            return addFlock && prices;
+        }, 10s));
+        EXPECT_EQ(addFlock->isVisibleTo(tabs), kind == app::AppKind::Manager);
+        EXPECT_EQ(prices->isVisibleTo(tabs), kind == app::AppKind::Manager);
         test::runTask(root->services().auth().add(net::SignOutRequested{}), 10s);
     }
 }
@@ -430,4 +445,16 @@ TEST_F(DemoFarmTest, TheDemoOwnerSwitchesToTheSecondFarmAndDeletesIt)
     db::FarmDatabase &local = db::FarmDatabase::shared();
     EXPECT_TRUE(local.select(local.farms()).where(local.farms().farmId().eq(qint64(9002))).get().empty());
     EXPECT_EQ(devserver::FarmStore::of(stack.server.server())->rowCount(9002, "farms"), 0);
+
+    // Deleting the last farm signs the owner out, and the sign-in screen says why.
+    ASSERT_TRUE(test::waitUntil([&] { return roleApp() && roleApp()->session().access().hasFeatureAccess(1301); }, 10s));
+    deleting = overview::confirmFarmDeletion(&roleApp()->navigator(), app::farmMenuServices(services(), roleApp()->session()));
+    ASSERT_TRUE(test::waitUntil([&] { return (box = roleApp()->findChild<overview::ConfirmBox *>()) != nullptr; }));
+    box->confirmButton()->click();
+    ASSERT_TRUE(waitForKind(app::AppKind::Auth));
+    auto *authApp = qobject_cast<app::AuthApp *>(gate().currentApp());
+    ASSERT_NE(authApp, nullptr);
+    const QString why = services().translations()->translate(u"overviewOptions.farmSettings.signedOutLastFarmDeleted"_s);
+    EXPECT_NE(why, u"overviewOptions.farmSettings.signedOutLastFarmDeleted"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return authApp->navigator().snackBarText() == why; }, 5s));
 }

@@ -161,3 +161,23 @@ TEST_F(NavigatorTest, CentredDialogSitsInTheMiddleAtItsShareOfTheWidth)
     navigator.showSnackBar(u"Plain"_s);
     EXPECT_EQ(navigator.snackBarColor(), QColor(0x32, 0x32, 0x32));
 }
+
+TEST_F(NavigatorTest, ASnackShownAsAFormClosesStaysAboveThePageThatRemains)
+{
+    // A form tells its outcome and closes at once: the page under it becomes current and must not cover the bar.
+    auto *form = new QLabel(u"form"_s);
+    auto closed = navigator.push<int>(form, u"/form"_s);
+    navigator.showSnackBar(u"Offer sent"_s);
+    navigator.finish(form, 1);
+    QCoreApplication::processEvents();
+    auto *bar = navigator.findChild<QLabel *>(u"SnackBar"_s);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(navigator.childAt(bar->geometry().center()), bar) << "the remaining page is drawn over the snack bar";
+
+    // The same when a page opens over a bar on show.
+    navigator.pushPage(new QLabel(u"next"_s), u"/next"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(navigator.childAt(bar->geometry().center()), bar);
+    Q_UNUSED(runTask(std::move(closed)));
+}

@@ -351,6 +351,18 @@ TEST_F(StructureManagementTest, ClosedWhileItsApplyWaitsChangesNothingLater)
     EXPECT_EQ(paths.size(), 1);
 }
 
+TEST_F(StructureManagementTest, WithoutAFarmItSaysSoWhenItOpensNotAtApply)
+{
+    farm::FarmDataLoadedState none = storedFarm();
+    none.farm.reset();
+    farmData.set(none);
+    open();
+    EXPECT_FALSE(screen->hasDraft());
+    EXPECT_EQ(screen->editor(), nullptr) << "nothing to edit that could only be refused at Apply";
+    EXPECT_TRUE(showsText(tr(u"structural_management.errors.no_farm_selected"_s)));
+    EXPECT_TRUE(sent.empty());
+}
+
 TEST_F(StructureManagementTest, WithoutTheFeatureOnlyTheNoAccessPanelShows)
 {
     open({104});

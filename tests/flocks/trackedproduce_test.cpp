@@ -265,6 +265,48 @@ TEST_F(CatalogueScreenTest, TrackedProduceMovesOnlyAfterTheServerTookTheChange)
     EXPECT_EQ(screen->card(8)->findChild<QLabel *>(u"ProduceUnit"_s)->text(), u"lb"_s);
 }
 
+TEST_F(CatalogueScreenTest, APriceKeepsItsWorthWhenTheFarmChangesItsVolumeUnit)
+{
+    types.push_back(type(9, u"Whole Milk"_s, u"produce_type"_s, u"volume_unit"_s, 95));
+    types.push_back(type(32, u"Litre"_s, u"volume_unit"_s, u"L"_s));
+    types.push_back(type(33, u"Gallon"_s, u"volume_unit"_s, u"gal"_s));
+    db::Farm farm = farmRow(7, u"9"_s);
+    farm.volumeUnit = 32;
+    farmData.set(farmWith(farm));
+    auto *screen = new TrackedProduceScreen(services());
+    push(screen);
+    ASSERT_NE(screen->card(9), nullptr);
+    EXPECT_EQ(screen->card(9)->findChild<QLabel *>(u"ProducePrice"_s)->text(), u"$0.95/L"_s);
+
+    // Gallons: the same milk costs 3.785 times as much per unit, it is not relabelled.
+    farm.volumeUnit = 33;
+    farmData.set(farmWith(farm));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->card(9)->findChild<QLabel *>(u"ProduceUnit"_s)->text() == u"gal"_s; }));
+    EXPECT_EQ(screen->card(9)->findChild<QLabel *>(u"ProducePrice"_s)->text(), u"$3.60/gal"_s);
+
+    // The edit dialog reads and takes the price per gallon; it is kept per litre.
+    const std::optional<ProduceOption> milk = [&]() -> std::optional<ProduceOption> {
+        for (const ProduceOption &option : screen->options())
+            if (option.typeId == 9)
+                return option;
+        return std::nullopt;
+    }();
+    ASSERT_TRUE(milk);
+    QCoro::Task<> editing = screen->editProduce(*milk);
+    ProduceEditDialog *dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = navigator->findChild<ProduceEditDialog *>()) != nullptr; }));
+    EXPECT_EQ(dialog->priceField()->text(), u"3.60"_s);
+    dialog->priceField()->setText(u"4.00"_s);
+    dialog->save();
+    ASSERT_TRUE(test::runTask(std::move(editing)));
+    EXPECT_EQ(lastBody()["detail"], "volume_unit") << "the produce stays counted in the farm's unit";
+    EXPECT_NEAR(lastBody()["secondaryDetail"].get<double>(), 400 / 3.78541, 1e-3) << "4.00 per gallon, kept per litre";
+    // Read back in gallons, the figure entered.
+    types[types.size() - 3].secondaryDetail = lastBody()["secondaryDetail"].get<double>();
+    farmData.set(farmWith(farm));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->card(9)->findChild<QLabel *>(u"ProducePrice"_s)->text() == u"$4.00/gal"_s; }));
+}
+
 TEST_F(CatalogueScreenTest, ARefusedChangeIsToldInRedAndNothingMoves)
 {
     auto *screen = new TrackedProduceScreen(services(), [this] { ++changes; });

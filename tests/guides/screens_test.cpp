@@ -18,7 +18,10 @@
 #include "support/gui/uifixture.h"
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+
+#include <set>
 
 using namespace Qt::StringLiterals;
 using namespace tolvane;
@@ -264,5 +267,30 @@ TEST_F(GuideScreensTest, TopicCardsShowTheirDifficultyAndUnknownIdsAPlaceholder)
     EXPECT_EQ(topic->subtopicFor(u"retired_topic"_s).title, u"Topic Not Found"_s);
     EXPECT_EQ(topic->findChildren<QLabel *>(u"minutesText"_s).last()->text(), u"5m"_s);
     const QWidget *card = topic->findChild<QWidget *>(u"subtopicCard_0"_s);
-    EXPECT_NEAR(double(card->width()) / card->height(), 1.6, 0.05);
+    EXPECT_LE(double(card->width()) / card->height(), 1.65) << "at least the grid's proportion high";
+}
+
+TEST_F(GuideScreensTest, ATitleThatWrapsKeepsEveryLineInItsCard)
+{
+    // At a phone's width the cards are narrow and most titles take two lines: the cards grow to hold them,
+    // all by the same height.
+    navigator->window()->resize(430, 900);
+    guides::GuideProgress progress(preferences);
+    ASSERT_TRUE(test::runTask(progress.load()));
+    for (const guides::GuideCategory &category : guides::guideCategories()) {
+        auto *topic = new GuideTopicScreen(services(), category, &progress, [](const QString &) {});
+        navigator->pushPage(topic);
+        QApplication::processEvents();
+        const auto titles = topic->findChildren<QLabel *>(u"subtopicTitle"_s);
+        ASSERT_FALSE(titles.isEmpty());
+        std::set<int> heights;
+        for (const QLabel *title : titles) {
+            const int needed = std::min(title->heightForWidth(title->width()), title->maximumHeight());
+            EXPECT_GE(title->height(), needed) << title->text().toStdString() << " is cut";
+            heights.insert(title->parentWidget()->height());
+        }
+        EXPECT_EQ(heights.size(), 1u) << "one height for every card";
+        navigator->finish(topic);
+        QApplication::processEvents();
+    }
 }

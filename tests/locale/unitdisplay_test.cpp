@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -134,4 +135,41 @@ TEST(UnitDisplay, TheFarmsUnitSettingNamesAUnitOfItsMeasure)
     farm.volumeUnit = 33;
     EXPECT_EQ(formatVolumeForDisplay(1500, farm, types), u"1.5 L"_s);
     EXPECT_EQ(preferredWeightUnit(31, types), u"kg"_s); // a symbol the table lacks: the built-in unit
+}
+
+TEST(UnitDisplay, APriceOfWhatTheFarmsUnitCountsIsKeptPerKilogramOrLitre)
+{
+    struct Case {
+        QString detail;
+        double stored;
+        QString shown;
+        double expected;
+    };
+    const Case cases[] = {
+        {u"volume_unit"_s, 95, u"L"_s, 95},
+        {u"volume_unit"_s, 95, u"gal"_s, 95 * 3.78541},
+        {u"volume_unit"_s, 95, u"mL"_s, 0.095},
+        {u"weight_unit"_s, 1250, u"kg"_s, 1250},
+        {u"weight_unit"_s, 1250, u"lb"_s, 1250 * 0.453592},
+        {u"weight_unit"_s, 1250, u"g"_s, 1.25},
+        {u"kg"_s, 1250, u"lb"_s, 1250},           // a unit of its own: priced per that unit, nothing converts
+        {u"weight_unit"_s, 1250, u"L"_s, 1250},   // another measure is never taken at a guessed factor
+        {u"volume_unit"_s, 95, u"barrel"_s, 95},  // outside the table
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString(c.detail + u" in "_s + c.shown).toStdString());
+        EXPECT_NEAR(priceInShownUnit(c.detail, c.stored, c.shown), c.expected, 1e-6);
+    }
+    // Entered per the unit in use, kept per the reference: a price read back shows the figure entered.
+    EXPECT_NEAR(priceToStore(u"volume_unit"_s, 360, u"gal"_s), 95.1020, 1e-4);
+    EXPECT_NEAR(priceToStore(u"weight_unit"_s, 567, u"lb"_s), 1250.0220, 1e-4);
+    EXPECT_EQ(priceToStore(u"volume_unit"_s, 95, u"L"_s), 95);
+    EXPECT_EQ(priceToStore(u"kg"_s, 567, u"lb"_s), 567);
+    for (const qint64 cents : {1, 99, 360, 12345})
+        EXPECT_EQ(std::llround(priceInShownUnit(u"volume_unit"_s, priceToStore(u"volume_unit"_s, cents, u"gal"_s), u"gal"_s)),
+                  cents)
+            << cents;
+    EXPECT_EQ(priceReferenceUnit(u"weight_unit"_s), u"kg"_s);
+    EXPECT_EQ(priceReferenceUnit(u"volume_unit"_s), u"L"_s);
+    EXPECT_EQ(priceReferenceUnit(u"trays"_s), std::nullopt);
 }

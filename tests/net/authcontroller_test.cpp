@@ -290,6 +290,19 @@ TEST_F(AuthControllerTest, ASignOutThatLeavesTokensInTheKeyStoreSaysSo)
     }
 }
 
+TEST_F(AuthControllerTest, ASignOutTheAppMakesByItselfCarriesItsReasonToTheSignedOutState)
+{
+    for (const QString &reason : {u"overviewOptions.farmSettings.signedOutLastFarmDeleted"_s, QString()}) {
+        storeSession({{"selectedFarmId", 1}});
+        add(CheckAuthStatus{});
+        ASSERT_TRUE(std::holds_alternative<Authenticated>(controller.state()));
+        add(SignOutRequested{reason});
+        const auto *signedOut = std::get_if<Unauthenticated>(&controller.state());
+        ASSERT_TRUE(signedOut) << authStateName(controller.state()).toStdString();
+        EXPECT_EQ(signedOut->reasonKey, reason);
+    }
+}
+
 TEST_F(AuthControllerTest, ExpiringSessionSignsOut)
 {
     storeSession({{"selectedFarmId", 1}});

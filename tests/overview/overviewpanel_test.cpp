@@ -261,6 +261,37 @@ TEST_F(OverviewPanelTest, AnEmptyFarmWaitsThenGivesUpUntilAnEntityArrives)
     EXPECT_FALSE(panel->visualPage()->gaveUp());
 }
 
+TEST_F(OverviewPanelTest, AnEmptyFarmWhoseRowIsHereShowsItsEmptyViewAtOnce)
+{
+    // The farm's own row came with the sync: it has no structures, and waiting would only show a spinner.
+    farm::FarmDataLoadedState empty;
+    empty.selectedFarmId = 7;
+    empty.farm = db::Farm{};
+    empty.farm->farmId = 7;
+    empty.generation = 1;
+    farmData.set(empty);
+    makePanel();
+    VisualPage *page = panel->visualPage();
+    ASSERT_NE(page, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(page->view(), VisualView::NoStructures);
+    EXPECT_FALSE(page->waiting());
+
+    // A wait that began before the row arrived ends when it does.
+    farm::FarmDataLoadedState rowless = empty;
+    rowless.farm.reset();
+    rowless.generation = 2;
+    farmData.set(rowless);
+    makePanel();
+    QApplication::processEvents();
+    ASSERT_EQ(panel->visualPage()->view(), VisualView::Waiting);
+    farm::FarmDataLoadedState arrived = empty;
+    arrived.generation = 3;
+    farmData.set(arrived);
+    QApplication::processEvents();
+    EXPECT_EQ(panel->visualPage()->view(), VisualView::NoStructures);
+}
+
 } // namespace
 
 namespace {

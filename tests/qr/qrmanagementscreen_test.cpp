@@ -215,6 +215,45 @@ TEST_F(QrManagementScreenTest, PagesOfTwentyWithAPager)
     EXPECT_TRUE(view->cards(1).front()->findChild<QLabel *>(u"savedQrPicture"_s)->pixmap().isNull());
 }
 
+TEST_F(QrManagementScreenTest, ASavedTabOpenedAfterItWasBuiltHiddenShowsEveryCodeWhole)
+{
+    // Codes stored before the screen opens: the saved tab is built behind the generate tab, then shown.
+    QDir().mkpath(folder());
+    QCborArray stored;
+    for (int i = 0; i < 3; ++i) {
+        const QString path = folder() + u"/qr_Coop_%1_1.png"_s.arg(i);
+        QImage square(400, 400, QImage::Format_RGB32);
+        square.fill(Qt::black);
+        ASSERT_TRUE(square.save(path));
+        stored.append(SavedQrCode{u"{}"_s, u"Coop"_s, i, u"A rather long coop name %1"_s.arg(i), u"F"_s, path,
+                                  QDateTime(QDate(2025, 1, 1), QTime(8, 0)).addSecs(i)}
+                          .toJsonText());
+    }
+    stack.services.preferences.insert(u"saved_qr_codes"_s, stored);
+    open();
+    ASSERT_EQ(screen->currentTab(), QrManagementScreen::GenerateTab);
+    screen->setCurrentTab(QrManagementScreen::SavedTab);
+    QCoreApplication::processEvents();
+    SavedQrCodesView *view = screen->savedView();
+    auto *strip = view->findChild<QWidget *>(u"savedPages"_s);
+    ASSERT_NE(strip, nullptr);
+    auto *page = view->findChild<QWidget *>(u"savedPage0"_s);
+    ASSERT_NE(page, nullptr);
+    EXPECT_GT(strip->width(), 300);
+    EXPECT_GE(page->width(), strip->width() - 2) << "the page kept the width of the hidden strip";
+    for (QWidget *card : view->cards(0)) {
+        auto *picture = card->findChild<QLabel *>(u"savedQrPicture"_s);
+        ASSERT_NE(picture, nullptr);
+        const QPixmap shown = picture->pixmap();
+        ASSERT_FALSE(shown.isNull());
+        // The whole square fits its box: no band of it is cut off at the top and bottom.
+        EXPECT_LE(shown.height(), picture->height());
+        EXPECT_LE(shown.width(), picture->width());
+        EXPECT_GE(shown.height(), std::min(picture->width(), picture->height()) - 1)
+            << "the code is drawn as large as its box allows";
+    }
+}
+
 TEST_F(QrManagementScreenTest, WithoutTheFeatureOnlyTheAccessPanelShows)
 {
     open({100});

@@ -173,6 +173,29 @@ TEST_F(OfferFormTest, TasksComeBeforeDaysAndTheBodyHasTheTwelveKeysInTheirOrder)
     EXPECT_EQ(navigator->snackBarText(), u"Offer on its way"_s);
 }
 
+TEST_F(OfferFormTest, ATaskOrDayChipShowsWhetherItIsChosen)
+{
+    SendEmploymentRequestScreen *screen = open();
+    for (const QString &text : {u"Feeding"_s, u"Monday"_s}) {
+        QPushButton *chip = screen->chip(text);
+        ASSERT_NE(chip, nullptr);
+        const auto tint = [chip] {
+            // Just inside the rounded border, away from the text.
+            const QImage image = chip->grab().toImage();
+            return image.pixelColor(QPoint(chip->width() / 2, 3) * image.devicePixelRatio());
+        };
+        const QColor off = tint();
+        chip->click();
+        ASSERT_TRUE(chip->isChecked());
+        const QColor on = tint();
+        EXPECT_GT(on.blue() - on.red(), 40) << text.toStdString() << ": a chosen chip is tinted blue, not "
+                                            << on.name().toStdString();
+        EXPECT_LT(std::abs(off.blue() - off.red()), 20) << text.toStdString() << ": an open chip is not tinted";
+        chip->click();
+        EXPECT_EQ(tint(), off);
+    }
+}
+
 TEST_F(OfferFormTest, AnUnreadableSalaryOrARefusalKeepsTheFormFilled)
 {
     SendEmploymentRequestScreen *screen = open(json{{"username", nullptr}});

@@ -192,6 +192,31 @@ TEST_F(StaffScreensTest, AMembersChipsIncludeTheAnimalsAndTheRowReplacesTheSumma
     EXPECT_EQ(screen->findChild<QWidget *>(u"FinanceCard"_s), nullptr);
 }
 
+TEST_F(StaffScreensTest, TheMembersCardsKeepTheirBackgroundWhenTheMemberChanges)
+{
+    // The screen names its cards and rebuilds them with every change of the member (a new name from another
+    // device): each card still draws its own background, not the page's.
+    StaffMemberScreen *screen = openMember(4);
+    db::Staff row;
+    row.staffId = 4;
+    row.name = u"John K. Kamau"_s;
+    row.role = u"Worker"_s;
+    row.isActive = true;
+    row.isWholeFarmAssigned = true;
+    staffRows[4] = row;
+    setStaff(demoStaff());
+    QApplication::processEvents();
+    ASSERT_EQ(screen->findChild<QLabel *>(u"MemberName"_s)->text(), u"John K. Kamau"_s);
+    const QImage window = navigator->grab().toImage();
+    for (const QString &name : {u"HeaderCard"_s, u"ScopeCard"_s}) {
+        auto *card = screen->findChild<QWidget *>(name);
+        ASSERT_NE(card, nullptr) << name.toStdString();
+        const QPoint inside = card->mapTo(navigator, QPoint(card->width() - 6, card->height() / 2));
+        const QColor seen = window.pixelColor(inside * window.devicePixelRatio());
+        EXPECT_EQ(seen.rgb(), engine::look::Card.rgb()) << name.toStdString() << " shows " << seen.name().toStdString();
+    }
+}
+
 TEST_F(StaffScreensTest, TheOwnersRowAndAManagerViewerOfAManagerOfferNoActions)
 {
     EXPECT_TRUE(openMember(1)->actionTitles().isEmpty());

@@ -14,10 +14,13 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace tolvane;
@@ -174,6 +177,45 @@ TEST_F(SharedViewsTest, IconNamesMapToTheGlyphsTheFontDrawsForThem)
         EXPECT_EQ(glyphImage(engine::look::iconGlyph(n)), glyphImage(n)) << n.toStdString();
     }
     EXPECT_TRUE(engine::look::iconGlyph(u"no_such_icon"_s).isEmpty());
+}
+
+TEST_F(SharedViewsTest, AnIconOutsideTheGlyphTableIsDrawnByItsLigatureNotLeftBlank)
+{
+    // "work_outline" has no code point in the table: its label must still draw the icon.
+    ASSERT_TRUE(engine::look::iconGlyph(u"work_outline"_s).isEmpty());
+    std::unique_ptr<QLabel> label(engine::look::iconLabel(u"work_outline"_s, 24, Qt::white));
+    EXPECT_FALSE(label->text().isEmpty());
+    if (glyphImage(u"close"_s) == glyphImage(u"zzzz"_s))
+        GTEST_SKIP() << "this font engine does not shape ligatures";
+    EXPECT_NE(glyphImage(label->text()), glyphImage(QString()));
+    // A listed name keeps its code point.
+    std::unique_ptr<QLabel> person(engine::look::iconLabel(u"person"_s, 24, Qt::white));
+    EXPECT_EQ(person->text(), engine::look::iconGlyph(u"person"_s));
+}
+
+TEST_F(SharedViewsTest, AvatarInitialsAreWholeLettersOfAnyScript)
+{
+    struct Case {
+        QString name;
+        QString initial;
+    };
+    const Case cases[] = {
+        {u"john kamau"_s, u"J"_s},
+        {u"  émile"_s, u"É"_s},
+        {u"\"Ola\" Nordmann"_s, u"O"_s},         // a quote mark is no letter
+        {u"ßeta"_s, u"ß"_s},                        // one letter, not "SS"
+        {u"张伟"_s, u"张"_s},
+        {u"أحمد"_s, u"أ"_s},
+        {QString::fromUcs4(U"\U00020BB7\u91CE"), QString::fromUcs4(U"\U00020BB7")}, // beyond 16 bits: the pair, whole
+        {u"e\u0301va"_s, u"E\u0301"_s},           // a letter with a combining accent stays with it
+        {u"🐔 farm"_s, u"F"_s},
+        {u"🐔"_s, u"🐔"_s},
+        {u"   "_s, u"?"_s},
+        {QString(), u"?"_s},
+        {u"7 Hills"_s, u"7"_s},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(engine::look::initialOf(c.name), c.initial) << c.name.toStdString();
 }
 
 TEST_F(SharedViewsTest, SnackBarsOfErrorsStayFourSeconds)

@@ -73,11 +73,7 @@ QPushButton *filledButton(const QString &text, const QColor &colour)
 
 QLabel *iconLabel(const QString &name, int pixelSize, const QColor &colour)
 {
-    QLabel *label = engine::look::iconLabel(name, pixelSize, colour);
-    // The icon font draws every icon from its name too (a ligature) where no code point is listed for it.
-    if (label->text().isEmpty())
-        label->setText(name);
-    return label;
+    return engine::look::iconLabel(name, pixelSize, colour);
 }
 
 QLabel *roundIcon(const QString &icon, const QColor &colour, int diameter, int iconSize)

@@ -27,9 +27,17 @@ AuthApp::AuthApp(AppServices &services, QWidget *parent)
 void AuthApp::reportSignOut()
 {
     const auto *signedOut = std::get_if<net::Unauthenticated>(&m_services.auth().state());
-    if (!signedOut || !signedOut->tokensLeftInKeyStore)
+    if (!signedOut)
         return;
     using engine::look::SnackKind;
+    if (!signedOut->tokensLeftInKeyStore) {
+        // A sign-out the app made by itself says why, or the user would wonder where their farm went.
+        if (!signedOut->reasonKey.isEmpty())
+            navigator().showSnackBar(m_services.translations()->translate(signedOut->reasonKey),
+                                     engine::look::snackDuration(SnackKind::Error),
+                                     engine::look::snackColour(SnackKind::Warning));
+        return;
+    }
     navigator().showSnackBar(m_services.translations()->translate(u"auth.signed_out_keyring_not_cleared"_s),
                              engine::look::snackDuration(SnackKind::Error), engine::look::snackColour(SnackKind::Error));
 }

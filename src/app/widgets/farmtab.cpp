@@ -21,6 +21,7 @@
 #include "flocks/screens/addflockscreen.h"
 #include "flocks/screens/flockscreenservices.h"
 #include "app/widgets/flockmanagemententry.h"
+#include "overview/menufacts.h"
 #include "overview/screens/overviewpanel.h"
 #include "qr/widgets/qrscannerservice.h"
 #include "ui/appdialogs.h"
@@ -139,8 +140,19 @@ QWidget *makeFarmTab(AppServices &services, AppSession &session)
     auto *column = new QVBoxLayout(tab);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(flockEntryRow(services, session, flockServices, tab));
-    column->addWidget(makeFlockEntryRow(flockManagementServices(services, session, store, flockServices), tab));
+    QWidget *shortcuts = flockEntryRow(services, session, flockServices, tab);
+    QWidget *settingsShortcuts = makeFlockEntryRow(flockManagementServices(services, session, store, flockServices), tab);
+    column->addWidget(shortcuts);
+    column->addWidget(settingsShortcuts);
+    // The shortcuts open the owner's and manager's editing screens (flocks, structures, produce, prices, units):
+    // a worker, who may change none of them, does not get offered them. They follow the signed-in role.
+    const auto offerForRole = [&services, shortcuts, settingsShortcuts] {
+        const bool manages = overview::menuFactsFor(services.auth().state(), farm::FarmDataState{}).isOwnerOrManager;
+        shortcuts->setVisible(manages);
+        settingsShortcuts->setVisible(manages);
+    };
+    offerForRole();
+    QObject::connect(&services.auth(), &engine::StateHolderBase::stateChanged, shortcuts, offerForRole);
     dashboard::DashboardContextPtr context = dashboardContext(services, session);
     // The overview's figures for the scope its card shows, asked again at each move.
     auto *figures = context ? new dashboard::OverviewFiguresCard(context, tab) : nullptr;

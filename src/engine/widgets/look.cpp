@@ -3,6 +3,7 @@
 #include "engine/widgets/navigator.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QTextBoundaryFinder>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
@@ -157,13 +158,44 @@ QIcon icon(const QString &name, int pixelSize, const QColor &colour)
 
 QLabel *iconLabel(const QString &name, int pixelSize, const QColor &colour, QWidget *parent)
 {
-    auto *label = new QLabel(iconGlyph(name), parent);
+    // A name outside the table is drawn as the font's own ligature of it, as `icon` does: an empty text would
+    // leave a round badge or a card without its icon.
+    const QString glyph = iconGlyph(name);
+    auto *label = new QLabel(glyph.isEmpty() ? directedIconName(name) : glyph, parent);
     label->setObjectName(u"icon_"_s + name);
     label->setTextFormat(Qt::PlainText);
     label->setFont(iconFont(pixelSize));
     label->setStyleSheet(u"color:%1; background:transparent;"_s.arg(colour.name()));
     label->setAlignment(Qt::AlignCenter);
     return label;
+}
+
+QString initialOf(const QString &name)
+{
+    // The first user-perceived character that is a letter or a digit, so "  émile", "\"Ola\"" and a name in a
+    // script outside Latin (or beyond the 16-bit range, as a surrogate pair) each get their own first letter
+    // whole, never half a pair or a quote mark.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    QString firstVisible;
+    for (qsizetype start = 0; start < name.size();) {
+        qsizetype end = graphemes.toNextBoundary();
+        if (end < 0)
+            end = name.size();
+        const QString grapheme = name.mid(start, end - start);
+        const char32_t first = grapheme.toUcs4().value(0);
+        if (QChar::isLetterOrNumber(first)) {
+            // Only the base letter is raised: "ß" stays one letter rather than turning into "SS".
+            const char32_t upper = QChar::toUpper(first);
+            return QString::fromUcs4(&upper, 1) + grapheme.mid(QChar::requiresSurrogates(first) ? 2 : 1);
+        }
+        if (firstVisible.isEmpty() && !QChar::isSpace(first) && QChar::category(first) != QChar::Other_Format
+            && QChar::category(first) != QChar::Other_Control)
+            firstVisible = grapheme;
+        start = end;
+    }
+    // A name of symbols only (an emoji) shows its first one; a blank name a question mark.
+    const bool symbol = !firstVisible.isEmpty() && QChar::category(firstVisible.toUcs4().value(0)) == QChar::Symbol_Other;
+    return symbol ? firstVisible : u"?"_s;
 }
 
 QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
@@ -342,6 +374,15 @@ QString chipStyle(const QColor &colour, bool selected)
             tint.name(QColor::HexArgb), colour.name());
     }
     return u"background:transparent; color:#b3b3b3; border:1px solid #555555; border-radius:16px; padding:6px 14px;"_s;
+}
+
+QString checkableChipStyle(const QColor &colour)
+{
+    // Declarations without a selector cannot be mixed with rules in one sheet (Qt drops the whole sheet), so
+    // both states are rules of their own.
+    // A radius above half the height is not drawn at all: the content is kept tall enough for the pill.
+    return u"QPushButton { %1 min-height:20px; } QPushButton:checked { %2 }"_s.arg(chipStyle(colour, false),
+                                                                                  chipStyle(colour, true));
 }
 
 QColor snackColour(SnackKind kind)

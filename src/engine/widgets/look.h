@@ -79,7 +79,12 @@ QFont iconFont(int pixelSize);
 /// The icon as a QIcon, for buttons.
 QIcon icon(const QString &name, int pixelSize, const QColor &colour);
 
-/// A label showing one icon in `colour`.
+/// The letter a round avatar shows for `name`: its first letter or digit, upper-cased and whole (a character
+/// beyond the 16-bit range or with accents stays one), the first symbol of a name without any (an emoji), "?"
+/// for a blank name.
+QString initialOf(const QString &name);
+
+/// A label showing one icon in `colour`; a name outside the glyph table is drawn by the font's ligature.
 QLabel *iconLabel(const QString &name, int pixelSize, const QColor &colour, QWidget *parent = nullptr);
 /// A label for text from anywhere, shown as plain text, word-wrapped.
 QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent = nullptr);
@@ -95,6 +100,8 @@ QString textButtonStyle(const QColor &colour);
 QString cardStyle(const QString &objectName, int radius = 12);
 /// A chip: a rounded pill, tinted with `colour` when selected.
 QString chipStyle(const QColor &colour, bool selected);
+/// The sheet of a checkable chip button that shows its own state: the chip, tinted while checked.
+QString checkableChipStyle(const QColor &colour);
 
 /// What a snack bar says it is: the colour and how long it stays.
 enum class SnackKind { Info, Success, Warning, Error };

@@ -173,6 +173,7 @@ std::shared_ptr<Completion> Navigator::pushPage(QWidget *page, QString routeName
     m_pages.push_back(Page{page, std::move(routeName), completion});
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
+    raiseOverlays();
     layoutOverlays();
     Q_EMIT changed();
     return completion;
@@ -229,8 +230,10 @@ void Navigator::removePageAt(std::size_t index, std::any value)
         page.widget->hide();
         page.widget->deleteLater();
     }
-    if (!m_pages.empty() && m_pages.back().widget)
+    if (!m_pages.empty() && m_pages.back().widget) {
         m_stack->setCurrentWidget(m_pages.back().widget);
+        raiseOverlays();
+    }
     page.completion->finish(std::move(value));
     Q_EMIT changed();
 }
@@ -473,6 +476,14 @@ void Navigator::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layoutOverlays();
+}
+
+void Navigator::raiseOverlays()
+{
+    for (const Sheet &sheet : m_sheets)
+        if (sheet.overlay)
+            sheet.overlay->raise();
+    m_snackBar->raise();
 }
 
 void Navigator::layoutOverlays()

@@ -180,6 +180,9 @@ private:
     void closeSheetAt(std::size_t index, std::any value);
     void clearAll();
     void layoutOverlays();
+    /// Puts the open sheets and then the snack bar back above the pages: the page layout raises the page it
+    /// makes current, which would hide a snack bar shown just before a form closed.
+    void raiseOverlays();
     void layoutSheet(const Sheet &sheet, bool animate);
 
     NavigatorTimings m_timings;

@@ -168,9 +168,12 @@ void StructureManagementScreen::load()
     try {
         // Read once: the screen does not follow later changes of the farm data.
         if (const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(m_services.farmData.state())) {
-            m_draft = designFromFarm(*loaded);
-            m_hasDraft = true;
-            m_farmId = loaded->farm ? std::optional<qint64>(loaded->farm->farmId) : loaded->selectedFarmId;
+            m_noFarm = !loaded->farm;
+            m_hasDraft = !m_noFarm;
+            if (m_hasDraft) {
+                m_draft = designFromFarm(*loaded);
+                m_farmId = loaded->farm->farmId;
+            }
         }
     } catch (const std::exception &e) {
         snack(m_services.design.translations->translate(u"structural_management.errors.loading"_s,
@@ -209,7 +212,8 @@ void StructureManagementScreen::rebuildEditor()
         auto *column = new QVBoxLayout(empty);
         column->addStretch(1);
         column->addWidget(designIcon(u"cloud_off"_s, 48, look::Grey, empty), 0, Qt::AlignCenter);
-        QLabel *text = look::textLabel(t.translate(u"structural_management.errors.data_not_loaded"_s),
+        QLabel *text = look::textLabel(t.translate(m_noFarm ? u"structural_management.errors.no_farm_selected"_s
+                                                            : u"structural_management.errors.data_not_loaded"_s),
                                        look::textFont(look::TextStyle::Body), look::Muted, empty);
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text);

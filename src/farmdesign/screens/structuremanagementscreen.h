@@ -107,6 +107,8 @@ private:
     std::function<void()> m_onClose;
     FarmDesign m_draft;
     bool m_hasDraft = false;
+    /// The farm data was there but named no farm: the screen says so at once rather than at Apply.
+    bool m_noFarm = false;
     /// The farm the draft was read from.
     std::optional<qint64> m_farmId;
     bool m_loading = true;

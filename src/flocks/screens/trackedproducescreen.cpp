@@ -137,8 +137,10 @@ void TrackedProduceScreen::setFilter(const QString &filter)
 void TrackedProduceScreen::loadProduceOptions()
 {
     const FarmAndTypes data = farmAndTypes(m_services->farmData.state());
-    if (data.farm)
+    if (data.farm) {
         m_options = produceOptions(*data.farm, *data.types);
+        m_shownUnits = shownUnit(u"weight_unit"_s) + u'|' + shownUnit(u"volume_unit"_s);
+    }
     m_loading = false;
     rebuild();
 }
@@ -149,14 +151,17 @@ void TrackedProduceScreen::followFarmData()
     if (!data.farm)
         return;
     std::vector<ProduceOption> fresh = produceOptions(*data.farm, *data.types);
-    // A saved edit shows too (its name, unit or price), not only a change of the tracked set.
-    if (fresh == m_options && !m_loading)
+    // A saved edit shows too (its name, unit or price), not only a change of the tracked set; so does a new
+    // weight or volume unit of the farm, which every price of what it counts is read in.
+    const QString units = shownUnit(u"weight_unit"_s) + u'|' + shownUnit(u"volume_unit"_s);
+    if (fresh == m_options && units == m_shownUnits && !m_loading)
         return;
     QPointer<TrackedProduceScreen> self(this);
-    QTimer::singleShot(0, this, [self, fresh = std::move(fresh)]() mutable {
+    QTimer::singleShot(0, this, [self, fresh = std::move(fresh), units]() mutable {
         if (!self)
             return;
         self->m_options = std::move(fresh);
+        self->m_shownUnits = units;
         self->m_loading = false;
         self->rebuild();
     });
@@ -204,13 +209,9 @@ QString TrackedProduceScreen::shownUnit(const QString &unit) const
     const FarmAndTypes data = farmAndTypes(m_services->farmData.state());
     if (!data.farm)
         return unit;
-    if (unit == u"weight_unit"_s)
-        return locale::preferredWeightUnit(data.farm->weightUnit, *data.types);
-    if (unit == u"volume_unit"_s)
-        return locale::preferredVolumeUnit(data.farm->volumeUnit, *data.types);
     if (unit == u"count_unit"_s)
         return u"units"_s;
-    return unit;
+    return locale::shownUnitOf(unit, *data.farm, *data.types);
 }
 
 QWidget *TrackedProduceScreen::buildCard(const ProduceOption &option, QWidget *parent)
@@ -256,7 +257,8 @@ QWidget *TrackedProduceScreen::buildCard(const ProduceOption &option, QWidget *p
     const QString unit = shownUnit(option.unit);
     facts->addWidget(captionValue(tr(u"overviewOptions.produceManagement.unit"_s), unit, u"ProduceUnit"_s, card), 1);
     facts->addWidget(captionValue(tr(u"overviewOptions.produceManagement.price"_s),
-                                  widgets::dollars(option.priceCents) + u'/' + unit, u"ProducePrice"_s, card),
+                                  widgets::dollars(locale::priceInShownUnit(option.unit, option.priceCents, unit)) + u'/' + unit,
+                                  u"ProducePrice"_s, card),
                      1);
     facts->addWidget(captionValue(tr(u"overviewOptions.produceManagement.type"_s),
                                   tr(option.isSystem ? u"overviewOptions.produceManagement.system"_s
@@ -468,22 +470,30 @@ QCoro::Task<> TrackedProduceScreen::editProduce(ProduceOption option)
     if (m_busy)
         co_return;
     QPointer<TrackedProduceScreen> self(this);
-    const ProduceEditResult result = co_await showProduceEditDialog(this, m_services, option);
+    // The dialog reads and takes the price per the unit the farm shows; it is kept per the reference unit.
+    const QString shown = shownUnit(option.unit);
+    ProduceOption asShown = option;
+    asShown.priceCents = locale::priceInShownUnit(option.unit, option.priceCents, shown);
+    const ProduceEditResult result = co_await showProduceEditDialog(this, m_services, asShown);
     if (!self)
         co_return;
     switch (result.action) {
     case ProduceEditResult::Action::None:
         break;
-    case ProduceEditResult::Action::Save:
-        co_await saveProduceEdit(option, result.name, result.unit, result.cents);
+    case ProduceEditResult::Action::Save: {
+        // A unit typed over the farm's one counts the produce in that unit from now on, priced per it as entered.
+        const double cents =
+            result.unit == option.unit ? locale::priceToStore(option.unit, result.cents, shown) : double(result.cents);
+        co_await saveProduceEdit(option, result.name, result.unit, cents);
         break;
+    }
     case ProduceEditResult::Action::SetPrimary:
         co_await setPrimaryProduce(option.typeId);
         break;
     }
 }
 
-QCoro::Task<> TrackedProduceScreen::saveProduceEdit(ProduceOption option, QString name, QString unit, qint64 cents)
+QCoro::Task<> TrackedProduceScreen::saveProduceEdit(ProduceOption option, QString name, QString unit, double cents)
 {
     const FarmAndTypes data = farmAndTypes(m_services->farmData.state());
     if (!data.farm || m_busy)

@@ -46,7 +46,7 @@ public:
     QCoro::Task<> confirmRemoval(ProduceOption option);
     QCoro::Task<> removeSecondaryProduce(qint64 typeId);
     QCoro::Task<> editProduce(ProduceOption option);
-    QCoro::Task<> saveProduceEdit(ProduceOption option, QString name, QString unit, qint64 cents);
+    QCoro::Task<> saveProduceEdit(ProduceOption option, QString name, QString unit, double cents);
 
 Q_SIGNALS:
     void rebuilt();
@@ -68,6 +68,8 @@ private:
     FlockManagementServicesPtr m_services;
     std::function<void()> m_onChanged;
     std::vector<ProduceOption> m_options;
+    /// The farm's weight and volume units the list was built with ("kg|L").
+    QString m_shownUnits;
     bool m_loading = true;
     bool m_busy = false;
     QString m_filter;

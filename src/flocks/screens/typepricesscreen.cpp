@@ -8,6 +8,7 @@
 #include "flocks/screens/flockmanagementwidgets.h"
 #include "locale/typenames.h"
 #include "flocks/typeprices.h"
+#include "locale/unitdisplay.h"
 #include "locale/translations.h"
 #include "ui/appdialogs.h"
 #include "ui/screenstarts.h"
@@ -171,8 +172,12 @@ QWidget *ItemPricesSettingsScreen::buildEntry(const db::TypeRow &type, QWidget *
     texts->addWidget(subtitleLabel);
     row->addLayout(texts, 1);
     const bool priced = hasPrice(type);
-    auto *chip = new QPushButton(look::icon(u"edit"_s, 14, priced ? look::Green : look::Grey),
-                                 priced ? widgets::dollars(*type.secondaryDetail) : tr(u"typePrices.noPrice"_s), entry);
+    const QString unitDetail = type.detail.value_or(QString());
+    auto *chip = new QPushButton(
+        look::icon(u"edit"_s, 14, priced ? look::Green : look::Grey),
+        priced ? widgets::dollars(locale::priceInShownUnit(unitDetail, *type.secondaryDetail, shownUnitOf(type)))
+               : tr(u"typePrices.noPrice"_s),
+        entry);
     chip->setObjectName(u"PriceChip"_s);
     chip->setCursor(Qt::PointingHandCursor);
     const QColor chipColour = priced ? look::Green : look::Grey;
@@ -190,13 +195,26 @@ QCoro::Task<> ItemPricesSettingsScreen::editPrice(db::TypeRow type)
     if (m_saving)
         co_return;
     QPointer<ItemPricesSettingsScreen> self(this);
-    const std::optional<qint64> cents = co_await askTypePrice(this, m_services, type);
+    // What the farm's weight or volume unit counts is priced per that unit here and kept per kilogram or litre.
+    const QString unitDetail = type.detail.value_or(QString());
+    const QString shown = shownUnitOf(type);
+    db::TypeRow asShown = type;
+    if (asShown.secondaryDetail)
+        asShown.secondaryDetail = locale::priceInShownUnit(unitDetail, *asShown.secondaryDetail, shown);
+    const std::optional<qint64> cents = co_await askTypePrice(this, m_services, asShown);
     if (!self || !cents)
         co_return;
-    co_await sendPrice(std::move(type), *cents);
+    co_await sendPrice(std::move(type), locale::priceToStore(unitDetail, *cents, shown));
 }
 
-QCoro::Task<> ItemPricesSettingsScreen::sendPrice(db::TypeRow type, qint64 cents)
+QString ItemPricesSettingsScreen::shownUnitOf(const db::TypeRow &type) const
+{
+    const farm::FarmDataLoadedState *data = farm::loadedFarmData(m_services->farmData.state());
+    const QString detail = type.detail.value_or(QString());
+    return data && data->farm ? locale::shownUnitOf(detail, *data->farm, *data->types) : detail;
+}
+
+QCoro::Task<> ItemPricesSettingsScreen::sendPrice(db::TypeRow type, double cents)
 {
     const farm::FarmDataLoadedState *data = farm::loadedFarmData(m_services->farmData.state());
     if (!data || !data->farm || m_saving)

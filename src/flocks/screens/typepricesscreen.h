@@ -35,7 +35,7 @@ public:
     /// Opens the price dialog of the type and sends what it is saved with.
     QCoro::Task<> editPrice(db::TypeRow type);
     /// Sends the type's new price and waits for its outcome.
-    QCoro::Task<> sendPrice(db::TypeRow type, qint64 cents);
+    QCoro::Task<> sendPrice(db::TypeRow type, double cents);
 
 Q_SIGNALS:
     void rebuilt();
@@ -45,6 +45,8 @@ private:
     QWidget *buildEntry(const db::TypeRow &type, QWidget *parent);
     void setSaving(bool saving);
     QString tr(const QString &key) const;
+    /// The unit the type's price is read in: the farm's one for what its weight or volume unit counts.
+    QString shownUnitOf(const db::TypeRow &type) const;
 
     FlockManagementServicesPtr m_services;
     std::function<void()> m_onChanged;

@@ -214,7 +214,7 @@ QWidget *GuideTopicScreen::subtopicCard(int index, const QString &id, QWidget *p
     auto *title = look::textLabel(subtopic.title, guidePixelFont(14, QFont::DemiBold),
                                   completed ? QColor(0xf1, 0xf8, 0xe9) : look::OnSurface, card);
     title->setObjectName(u"subtopicTitle"_s);
-    title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
+    title->setMaximumHeight(title->fontMetrics().lineSpacing() * 3 + 2);
     column->addWidget(title);
     column->addStretch(1);
     auto *bottom = new QHBoxLayout;
@@ -243,8 +243,15 @@ void GuideTopicScreen::sizeCards()
 {
     const int width = m_gridHost->width() > 0 ? m_gridHost->width() : std::max(0, this->width() - 32);
     const int cardWidth = std::max(120, (width - GridGap) / 2);
+    // The grid's proportion, unless a card's contents need more at this width: a title that wraps onto a second
+    // line would otherwise be squeezed out of its card. Every card takes the one height, so the rows stay even.
+    int height = int(cardWidth / CardRatio);
     for (QWidget *card : m_cards)
-        card->setFixedHeight(int(cardWidth / CardRatio));
+        if (QLayout *layout = card->layout())
+            height = std::max(height, layout->hasHeightForWidth() ? layout->totalHeightForWidth(cardWidth)
+                                                                  : layout->totalMinimumSize().height());
+    for (QWidget *card : m_cards)
+        card->setFixedHeight(height);
 }
 
 bool GuideTopicScreen::eventFilter(QObject *watched, QEvent *event)

@@ -156,7 +156,10 @@ QCoro::Task<> confirmFarmDeletion(QWidget *context, MenuServicesPtr services)
             notify(followUp.doneText, NoticeKind::Success);
         break;
     case DeletionFollowUp::Kind::SignOut: {
-        co_await services->auth.add(net::SignOutRequested{});
+        // The sign-in screen that follows says why: this was the user's last farm.
+        QCoro::Task<> signingOut =
+            services->auth.add(net::SignOutRequested{u"overviewOptions.farmSettings.signedOutLastFarmDeleted"_s});
+        co_await signingOut;
         break;
     }
     case DeletionFollowUp::Kind::SwitchTo: {

@@ -85,7 +85,7 @@ void VisualPage::follow()
         m_waiting = false;
         m_gaveUp = false;
     }
-    if (loaded->selectedFarmId != m_farmId || countsOf(*loaded) != m_counts)
+    if (loaded->selectedFarmId != m_farmId || countsOf(*loaded) != m_counts || bool(loaded->farm) != m_hadFarmRow)
         rebuild();
 }
 
@@ -108,7 +108,7 @@ void VisualPage::startWaiting()
     // After this frame: the first frame of an empty farm shows an empty list, then the waiting view.
     QTimer::singleShot(0, this, [this] {
         const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(m_services.selectors.farmData.state());
-        if (m_waiting || m_gaveUp || !loaded || !farmHasNoEntity(*loaded))
+        if (m_waiting || m_gaveUp || !loaded || !farmHasNoEntity(*loaded) || loaded->farm)
             return;
         m_waiting = true;
         m_gaveUp = false;
@@ -126,12 +126,21 @@ void VisualPage::rebuild()
     m_sawLoaded = loaded != nullptr;
     m_farmId = loaded ? loaded->selectedFarmId : std::nullopt;
     m_counts = loaded ? countsOf(*loaded) : std::array<std::size_t, 5>{};
+    m_hadFarmRow = loaded && loaded->farm;
 
     if (!loaded || !loaded->selectedFarmId) {
         m_view = VisualView::NoFarm;
         m_content = noFarmView();
     } else if (farmHasNoEntity(*loaded)) {
-        if (!m_waiting && !m_gaveUp) {
+        if (loaded->farm) {
+            // The farm's own row is here, and its structures come in the same sync: the farm is empty, and
+            // says so at once. Only a farm whose row has not arrived yet is worth waiting for.
+            m_waitTimer->stop();
+            m_waiting = false;
+            m_view = VisualView::NoStructures;
+            m_content = messageView(u"warning"_s, engine::look::Orange, u"overview.visual.noStructures.title"_s,
+                                    u"overview.visual.noStructures.description"_s, false);
+        } else if (!m_waiting && !m_gaveUp) {
             m_view = VisualView::Blank;
             m_content = new QWidget(this);
             startWaiting();

@@ -73,6 +73,8 @@ private:
     std::vector<VisualGroup> m_groups;
     PagingBook m_paging;
     bool m_waiting = false;
+    /// Whether the last build had the farm's own row: its arrival ends a wait for an empty farm.
+    bool m_hadFarmRow = false;
     bool m_gaveUp = false;
     QTimer *m_waitTimer;
     QVBoxLayout *m_layout;

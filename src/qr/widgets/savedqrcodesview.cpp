@@ -225,6 +225,8 @@ QWidget *SavedQrCodesView::buildCard(const SavedQrCode &code, QWidget *parent)
     picture->setObjectName(u"savedQrPicture"_s);
     picture->setAlignment(Qt::AlignCenter);
     picture->setStyleSheet(u"background:#ffffff; border-radius:4px;"_s);
+    // Its box settles only once the name above the actions has wrapped: a loaded picture follows its box.
+    picture->installEventFilter(this);
     column->addWidget(picture, 1);
     QFont nameFont = look::textFont(look::TextStyle::Caption);
     nameFont.setBold(true);
@@ -284,8 +286,11 @@ void SavedQrCodesView::layoutPages()
     const int cellHeight = static_cast<int>(cellWidth / kCellRatio);
     for (QWidget *page : std::as_const(m_pages)) {
         page->setFixedSize(width, std::max(viewport.height(), 100));
-        for (QWidget *card : page->findChildren<QWidget *>(u"savedQrCard"_s, Qt::FindDirectChildrenOnly))
+        for (QWidget *card : page->findChildren<QWidget *>(u"savedQrCard"_s, Qt::FindDirectChildrenOnly)) {
             card->setFixedSize(cellWidth, cellHeight);
+            // The picture's side comes from the room its card leaves it, so lay the card out now.
+            card->layout()->activate();
+        }
     }
     m_stripContent->resize(width * static_cast<int>(m_pages.size()), std::max(viewport.height(), 100));
     m_animation->stop();
@@ -295,25 +300,36 @@ void SavedQrCodesView::layoutPages()
 
 void SavedQrCodesView::loadPicturesNear(int page)
 {
-    for (int p = page - 1; p <= page + 1; ++p) {
-        for (QWidget *card : cards(p)) {
-            auto *picture = card->findChild<QLabel *>(u"savedQrPicture"_s);
-            const int side = std::max(card->width() - 8, 24);
-            if (!picture || picture->property("loadedSide").toInt() == side)
-                continue;
-            QImageReader reader(card->property("filePath").toString());
-            reader.setScaledSize(QSize(side, side));
-            const QImage image = reader.read();
-            if (image.isNull()) {
-                picture->setFont(look::iconFont(28));
-                picture->setText(look::iconGlyph(u"error"_s));
-                picture->setStyleSheet(u"background:#ffffff; color:#f44336; border-radius:4px;"_s);
-            } else {
-                picture->setPixmap(QPixmap::fromImage(image));
-            }
-            picture->setProperty("loadedSide", side);
-        }
+    for (int p = page - 1; p <= page + 1; ++p)
+        for (QWidget *card : cards(p))
+            loadPicture(card);
+}
+
+void SavedQrCodesView::loadPicture(QWidget *card)
+{
+    auto *picture = card->findChild<QLabel *>(u"savedQrPicture"_s);
+    if (!picture)
+        return;
+    // A square as large as the picture's box allows in both directions: a side taken from the width alone is
+    // taller than the box under the name and the actions, and the label would show only its middle band, which
+    // no scanner reads.
+    int side = card->width() - 8;
+    if (picture->height() > 0)
+        side = std::min(side, picture->height());
+    side = std::max(side, 24);
+    if (picture->property("loadedSide").toInt() == side)
+        return;
+    QImageReader reader(card->property("filePath").toString());
+    reader.setScaledSize(QSize(side, side));
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        picture->setFont(look::iconFont(28));
+        picture->setText(look::iconGlyph(u"error"_s));
+        picture->setStyleSheet(u"background:#ffffff; color:#f44336; border-radius:4px;"_s);
+    } else {
+        picture->setPixmap(QPixmap::fromImage(image));
     }
+    picture->setProperty("loadedSide", side);
 }
 
 void SavedQrCodesView::goToPage(int page)
@@ -344,6 +360,18 @@ void SavedQrCodesView::updatePager()
 
 bool SavedQrCodesView::eventFilter(QObject *watched, QEvent *event)
 {
+    // The pages take the strip's own size. A view built while hidden gets its resize before the strip inside it
+    // has one, so the strip's resize is what lays the pages out.
+    if (watched == m_strip->viewport() && event->type() == QEvent::Resize) {
+        layoutPages();
+        return QWidget::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::Resize && watched->objectName() == u"savedQrPicture"_s) {
+        auto *picture = static_cast<QWidget *>(watched);
+        if (picture->property("loadedSide").toInt() > 0 && picture->parentWidget())
+            loadPicture(picture->parentWidget());
+        return QWidget::eventFilter(watched, event);
+    }
     // A sideways drag anywhere on the pages turns the page, as a swipe would.
     switch (event->type()) {
     case QEvent::MouseButtonPress: {

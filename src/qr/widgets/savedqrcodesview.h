@@ -59,6 +59,8 @@ private:
     QWidget *buildCard(const SavedQrCode &code, QWidget *parent);
     void layoutPages();
     void loadPicturesNear(int page);
+    /// Loads the card's picture at the size of its box, unless it is loaded at that size.
+    void loadPicture(QWidget *card);
     void updatePager();
 
     std::shared_ptr<const locale::Translations> m_t;

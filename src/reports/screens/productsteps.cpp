@@ -10,6 +10,7 @@
 #include "farm/farmdatastates.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
+#include "locale/unitdisplay.h"
 #include "reports/producesales.h"
 #include "ui/numerickeypad.h"
 
@@ -215,7 +216,10 @@ QWidget *amountPage(ReportWizardContext &c)
         const double paid = s.selectedPendingSale->value(u"paid_amount"_s).toDouble();
         balance = double(cents(total) - cents(paid)) / 100.0;
     } else if (!remittance && s.selectedProduceType && s.selectedProduceType->secondaryDetail) {
-        reference = *s.selectedProduceType->secondaryDetail / 100.0;
+        // The quantity is in the farm's unit; the produce's price is kept per its reference unit.
+        const QString detail = s.selectedProduceType->detail.value_or(QString());
+        const QString shown = detail == u"weight_unit"_s ? s.units.weight : detail == u"volume_unit"_s ? s.units.volume : detail;
+        reference = locale::priceInShownUnit(detail, *s.selectedProduceType->secondaryDetail, shown) / 100.0;
         if (s.produceQuantity && !s.totalAmount)
             s.totalAmount = double(cents(*s.produceQuantity * *reference)) / 100.0;
     }

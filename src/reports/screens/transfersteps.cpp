@@ -95,7 +95,7 @@ public:
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(10, 8, 10, 8);
             // A member without a name still gets a round avatar, with a person in it.
-            const QString initial = member.name.trimmed().left(1).toUpper();
+            const QString initial = member.name.trimmed().isEmpty() ? QString() : look::initialOf(member.name);
             auto *avatar = initial.isEmpty() ? look::iconLabel(u"person"_s, 20, Qt::white, row)
                                              : look::textLabel(initial, look::font(15, QFont::Bold), Qt::white, row);
             avatar->setFixedSize(38, 38);

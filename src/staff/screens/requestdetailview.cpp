@@ -143,8 +143,8 @@ QWidget *EmploymentRequestDetailView::buildBody(const nlohmann::json &request)
     person->setObjectName(u"PersonCard"_s);
     auto *top = new QHBoxLayout;
     const QString name = employeeName(request);
-    QString letterSource = textOf(request, "employee_user_alias").value_or(textOf(request, "employee_username").value_or(u"U"_s));
-    auto *avatar = look::textLabel(letterSource.isEmpty() ? u"?"_s : letterSource.left(1).toUpper(),
+    const QString letterSource = textOf(request, "employee_user_alias").value_or(textOf(request, "employee_username").value_or(u"U"_s));
+    auto *avatar = look::textLabel(look::initialOf(letterSource),
                                    look::font(20, QFont::Bold), look::OnSurface, person);
     avatar->setObjectName(u"AvatarLetter"_s);
     avatar->setAlignment(Qt::AlignCenter);

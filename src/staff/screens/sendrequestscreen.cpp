@@ -188,8 +188,7 @@ QWidget *SendEmploymentRequestScreen::buildForm()
             chip->setObjectName(u"Chip_"_s + value);
             chip->setCheckable(true);
             chip->setCursor(Qt::PointingHandCursor);
-            chip->setStyleSheet(look::chipStyle(look::Primary, false)
-                                + u" QPushButton:checked { background: %1; color: white; }"_s.arg(look::Primary.name()));
+            chip->setStyleSheet(look::checkableChipStyle(look::Primary));
             connect(chip, &QPushButton::toggled, this, [chosen, value](bool on) {
                 chosen->removeAll(value);
                 if (on)

@@ -108,10 +108,19 @@ QWidget *pageBar(QWidget *page, const QString &title, QWidget *trailing)
 QFrame *card(QWidget *parent, QVBoxLayout **rows, std::optional<QColor> tint)
 {
     auto *frame = new QFrame(parent);
+    // The style names the card itself, so frames inside it keep their own look. Screens rename their cards (for
+    // finding them again) and rebuild them whenever a member changes: the style follows the name, or the renamed
+    // card would lose its background.
+    const auto restyle = [frame, tint] {
+        const QString name = frame->objectName();
+        frame->setStyleSheet(
+            tint ? u"QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }"_s.arg(
+                       name, rgba(*tint, 0.12), rgba(*tint, 0.45))
+                 : u"QFrame#%1 { background: %2; border-radius: 12px; }"_s.arg(name, look::Card.name()));
+    };
     frame->setObjectName(u"StaffCard"_s);
-    frame->setStyleSheet(tint ? u"QFrame#StaffCard { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
-                                    rgba(*tint, 0.12), rgba(*tint, 0.45))
-                              : u"QFrame#StaffCard { background: %1; border-radius: 12px; }"_s.arg(look::Card.name()));
+    restyle();
+    QObject::connect(frame, &QObject::objectNameChanged, frame, restyle);
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(10);
