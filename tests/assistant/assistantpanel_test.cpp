@@ -187,7 +187,7 @@ TEST_F(AssistantPanelTest, TheUpdatesBadgeCountsAndClears)
     EXPECT_TRUE(badge->isVisible());
     EXPECT_EQ(badge->text(), u"2"_s);
 
-    panel()->findChild<QToolButton *>(u"updatesTab"_s)->click();
+    panel()->findChild<QPushButton *>(u"updatesTab"_s)->click();
     EXPECT_EQ(panel()->currentTab(), AssistantPanel::UpdatesTab);
     EXPECT_EQ(panel()->unreadCount(), 0);
     EXPECT_FALSE(badge->isVisible());

@@ -132,6 +132,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *buildHeader();
@@ -151,8 +152,8 @@ private:
     int m_unread = 0;
     std::vector<AssistantMessage> m_shownMessages;
 
-    QToolButton *m_chatTab = nullptr;
-    QToolButton *m_updatesTab = nullptr;
+    QPushButton *m_chatTab = nullptr;
+    QPushButton *m_updatesTab = nullptr;
     QLabel *m_badge = nullptr;
     QStackedWidget *m_pages = nullptr;
     QStackedWidget *m_chatStates = nullptr;
