@@ -11,6 +11,8 @@
 
 #include <QtCore/QPropertyAnimation>
 #include <QtCore/QTimer>
+
+#include <cstdlib>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -35,6 +37,7 @@ namespace {
 
 constexpr double SheetTopGap = 40;
 constexpr double SheetRadius = 20;
+constexpr int SwipeDistance = 80;
 const QString FirstAvatar = u":/assets/images/avatars/avatar1.svg"_s;
 
 QPixmap circularAvatar(const QString &resource, int size)
@@ -224,7 +227,7 @@ QWidget *AssistantPanel::buildHeader()
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setMinimumHeight(44);
         button->setFont(look::font(14, QFont::DemiBold));
-        button->setStyleSheet(u"QPushButton { background:transparent; color:#b3b3b3; border:none;"
+        button->setStyleSheet(u"QPushButton { background:transparent; color:#b3b3b3; border:none; text-align:center;"
                               " border-bottom:2px solid transparent; padding:6px; }"
                               " QPushButton:checked { color:#ffffff; border-bottom:2px solid %1; }"_s.arg(look::Primary.name()));
         return button;
@@ -620,7 +623,21 @@ void AssistantPanel::resizeEvent(QResizeEvent *event)
 void AssistantPanel::mousePressEvent(QMouseEvent *event)
 {
     m_input->clearFocus();
+    m_pressedAt = event->position().toPoint();
     QWidget::mousePressEvent(event);
+}
+
+void AssistantPanel::mouseReleaseEvent(QMouseEvent *event)
+{
+    // A drag mostly sideways turns the page, as a swipe does: toward the end for Updates, back for the chat.
+    if (m_pressedAt) {
+        const QPoint moved = event->position().toPoint() - *m_pressedAt;
+        m_pressedAt.reset();
+        const int forward = layoutDirection() == Qt::RightToLeft ? moved.x() : -moved.x();
+        if (std::abs(moved.x()) >= SwipeDistance && std::abs(moved.x()) > 2 * std::abs(moved.y()))
+            selectTab(forward > 0 ? UpdatesTab : ChatTab);
+    }
+    QWidget::mouseReleaseEvent(event);
 }
 
 void AssistantPanel::scrollToEnd(engine::Duration after)
