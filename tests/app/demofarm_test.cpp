@@ -41,6 +41,8 @@
 #include "devserver/accountsservice.h"
 #include "devserver/accountsstore.h"
 #include "profile/profileidentity.h"
+#include "app/widgets/assistantentry.h"
+#include "flocks/screens/addflockscreen.h"
 #include "qr/widgets/qrimage.h"
 #include "sync/sessionsync.h"
 
@@ -258,6 +260,41 @@ TEST_F(DemoFarmTest, TheDiscoverTabsEntriesLeadToTheirScreenOrTheComingSoonSheet
     ASSERT_NE(general, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return !general->isLoading(); }));
     EXPECT_EQ(general->values().dateFormat, u"yyyy-MM-dd"_s);
+}
+
+TEST_F(DemoFarmTest, TheAssistantsButtonsAndTheJourneyOpenTheShellsScreens)
+{
+    ASSERT_NO_FATAL_FAILURE(startAsDemoOwner());
+    ASSERT_TRUE(test::waitUntil([&] { return roleApp()->shell().homeRoute().tabs() != nullptr && loadedFarm(); }, 20s));
+    app::HomeTabs *tabs = roleApp()->shell().homeRoute().tabs();
+    engine::Navigator &navigator = roleApp()->navigator();
+    app::AppSession &session = roleApp()->session();
+    const auto panel = [&] { return navigator.findChild<assistant::AssistantPanel *>(); };
+    const auto navigate = [&](const char *route) {
+        app::openAssistant(services(), session, navigator.currentPage());
+        ASSERT_TRUE(test::waitUntil([&] { return panel() != nullptr; }));
+        panel()->runAction(assistant::AssistantAction{u"Go"_s, u"navigate"_s, QString::fromUtf8(route), std::nullopt});
+        ASSERT_TRUE(test::waitUntil([&] { return panel() == nullptr; })) << "the sheet closes first";
+    };
+
+    // "/farm" brings the Farm tab forward from another tab.
+    tabs->selectTab(static_cast<int>(tabs->tabs().indexOf(app::HomeTab::Discover)));
+    ASSERT_NO_FATAL_FAILURE(navigate("/farm"));
+    EXPECT_TRUE(test::waitUntil([&] { return tabs->currentIndex() == tabs->tabs().indexOf(app::HomeTab::Farm); }));
+
+    // "/add-flock" pushes the flock wizard.
+    const int depth = navigator.depth();
+    ASSERT_NO_FATAL_FAILURE(navigate("/add-flock"));
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<flocks::AddFlockScreen *>(navigator.currentPage()) != nullptr; }));
+    navigator.pop();
+    ASSERT_TRUE(test::waitUntil([&] { return navigator.depth() == depth; }));
+
+    // The journey of the demo farm, which has its flocks: that step is done.
+    app::openJourneyMap(services(), session, navigator.currentPage());
+    ASSERT_TRUE(test::waitUntil([&] { return navigator.findChild<assistant::JourneyMapPanel *>() != nullptr; }));
+    const assistant::JourneyMapPanel *journey = navigator.findChild<assistant::JourneyMapPanel *>();
+    EXPECT_TRUE(assistant::isStepDone(journey->completedSteps(), u"population"_s));
+    EXPECT_GE(journey->progress().done, 3);
 }
 
 TEST_F(DemoFarmTest, TheFarmSettingsHubOpensTheFlockCatalogueScreens)

@@ -187,7 +187,15 @@ TEST_F(AssistantPanelTest, TheUpdatesBadgeCountsAndClears)
     EXPECT_TRUE(badge->isVisible());
     EXPECT_EQ(badge->text(), u"2"_s);
 
-    panel()->findChild<QToolButton *>(u"updatesTab"_s)->click();
+    // A sideways drag over the chat turns to the Updates page, as the tab does.
+    const QPoint middle = panel()->rect().center();
+    QTest::mousePress(panel(), Qt::LeftButton, Qt::NoModifier, middle);
+    QTest::mouseRelease(panel(), Qt::LeftButton, Qt::NoModifier, middle - QPoint(120, 10));
+    EXPECT_EQ(panel()->currentTab(), AssistantPanel::UpdatesTab);
+    panel()->selectTab(AssistantPanel::ChatTab);
+    EXPECT_EQ(panel()->unreadCount(), 0) << "seen once is seen";
+
+    panel()->findChild<QPushButton *>(u"updatesTab"_s)->click();
     EXPECT_EQ(panel()->currentTab(), AssistantPanel::UpdatesTab);
     EXPECT_EQ(panel()->unreadCount(), 0);
     EXPECT_FALSE(badge->isVisible());

@@ -64,8 +64,8 @@ void reportData(AppServices &services, AppSession &session, QWidget *context, co
 {
     auto *hub = new reports::DataReportHub(reportScreenServices(services, session));
     QPointer<reports::DataReportHub> guard(hub);
-    if (!ui::AppDialogs::open(hub, context, 95))
-        return;
+    if (!ui::AppDialogs::open(hub, context, 95) || !guard || !guard->farmId())
+        return; // without a farm the hub says so itself
     QCoro::Task<> opening = guard->openKind(reportType + u"Report"_s);
     Q_UNUSED(opening);
 }

@@ -9,6 +9,7 @@
 #include "app/appservices.h"
 #include "app/appsession.h"
 #include "app/farmdatastoresource.h"
+#include "app/widgets/assistantentry.h"
 #include "app/widgets/comingsoonscreen.h"
 #include "app/widgets/dashboardwiring.h"
 #include "dashboard/screens/farmhomedashboard.h"
@@ -82,8 +83,16 @@ QWidget *flockEntryRow(AppServices &services, AppSession &session, flocks::Flock
 
 farmdesign::CreateFarmServices createFarmServices(AppServices &services, AppSession &session)
 {
-    return farmdesign::CreateFarmServices{session.access(), session.farmOperations(), services.auth(),
-                                          services.secureStorage(), services.translations()};
+    farmdesign::CreateFarmServices created{session.access(), session.farmOperations(), services.auth(),
+                                           services.secureStorage(), services.translations()};
+    // The success step previews the journey: the farm is there, its animals come next.
+    created.journeyPanel = [&services, &session](QWidget *parent) -> QWidget * {
+        assistant::JourneyMapServicesPtr journey = journeyMapServices(services, session);
+        if (!journey)
+            return nullptr;
+        return new assistant::JourneyMapPanel(std::move(journey), {u"farm"_s, u"population"_s, true}, parent);
+    };
+    return created;
 }
 
 void showCreateFarm(AppServices &services, AppSession &session, QWidget *context)

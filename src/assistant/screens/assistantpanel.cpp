@@ -11,6 +11,8 @@
 
 #include <QtCore/QPropertyAnimation>
 #include <QtCore/QTimer>
+
+#include <cstdlib>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -35,6 +37,7 @@ namespace {
 
 constexpr double SheetTopGap = 40;
 constexpr double SheetRadius = 20;
+constexpr int SwipeDistance = 80;
 const QString FirstAvatar = u":/assets/images/avatars/avatar1.svg"_s;
 
 QPixmap circularAvatar(const QString &resource, int size)
@@ -216,18 +219,17 @@ QWidget *AssistantPanel::buildHeader()
     row->setContentsMargins(16, 4, 16, 8);
     row->setSpacing(0);
     const auto tabButton = [header](const QString &name) {
-        auto *button = new QToolButton(header);
+        auto *button = new QPushButton(header);
         button->setObjectName(name);
         button->setCheckable(true);
         button->setAutoExclusive(true);
         button->setCursor(Qt::PointingHandCursor);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setMinimumHeight(44);
         button->setFont(look::font(14, QFont::DemiBold));
-        button->setStyleSheet(u"QToolButton { background:transparent; color:#b3b3b3; border:none;"
+        button->setStyleSheet(u"QPushButton { background:transparent; color:#b3b3b3; border:none; text-align:center;"
                               " border-bottom:2px solid transparent; padding:6px; }"
-                              " QToolButton:checked { color:#ffffff; border-bottom:2px solid %1; }"_s.arg(look::Primary.name()));
+                              " QPushButton:checked { color:#ffffff; border-bottom:2px solid %1; }"_s.arg(look::Primary.name()));
         return button;
     };
     m_chatTab = tabButton(u"chatTab"_s);
@@ -246,8 +248,8 @@ QWidget *AssistantPanel::buildHeader()
     m_badge->setStyleSheet(u"background:%1; color:white; border-radius:9px;"_s.arg(look::Red.name()));
     row->addWidget(m_chatTab, 1);
     row->addWidget(m_updatesTab, 1);
-    connect(m_chatTab, &QToolButton::clicked, this, [this] { selectTab(ChatTab); });
-    connect(m_updatesTab, &QToolButton::clicked, this, [this] { selectTab(UpdatesTab); });
+    connect(m_chatTab, &QPushButton::clicked, this, [this] { selectTab(ChatTab); });
+    connect(m_updatesTab, &QPushButton::clicked, this, [this] { selectTab(UpdatesTab); });
     return header;
 }
 
@@ -309,19 +311,16 @@ QWidget *AssistantPanel::buildChat()
     greetingColumn->addStretch(1);
     m_chatStates->addWidget(greeting);
 
-    m_scroll = new QScrollArea(m_chatStates);
-    m_scroll->setObjectName(u"messageList"_s);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *list = new QWidget(m_scroll);
+    auto *messageHost = new QWidget(m_chatStates);
+    messageHost->setObjectName(u"messageList"_s);
+    QWidget *list = look::scrollContent(messageHost);
     list->setObjectName(u"messageColumn"_s);
+    m_scroll = messageHost->findChild<QScrollArea *>();
     m_messages = new QVBoxLayout(list);
     m_messages->setContentsMargins(12, 8, 12, 8);
     m_messages->setSpacing(10);
     m_messages->addStretch(1);
-    m_scroll->setWidget(list);
-    m_chatStates->addWidget(m_scroll);
+    m_chatStates->addWidget(messageHost);
     column->addWidget(m_chatStates, 1);
 
     auto *input = new QWidget(page);
@@ -359,16 +358,12 @@ QWidget *AssistantPanel::buildChat()
 
 QWidget *AssistantPanel::buildUpdates()
 {
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(u"UpdatesTab"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *list = new QWidget(scroll);
-    m_updateRows = new QVBoxLayout(list);
+    auto *host = new QWidget(this);
+    host->setObjectName(u"UpdatesTab"_s);
+    m_updateRows = new QVBoxLayout(look::scrollContent(host));
     m_updateRows->setContentsMargins(12, 8, 12, 12);
     m_updateRows->setSpacing(8);
-    scroll->setWidget(list);
-    return scroll;
+    return host;
 }
 
 int AssistantPanel::currentTab() const
@@ -403,7 +398,13 @@ void AssistantPanel::updateBadge()
 {
     m_badge->setText(QString::number(m_unread));
     m_badge->setVisible(m_unread > 0);
-    m_badge->move(m_updatesTab->width() / 2 + 40, 2);
+    // At the upper end of the centred icon and label, on whichever side the text runs to.
+    const int content = m_updatesTab->fontMetrics().horizontalAdvance(m_updatesTab->text()) +
+                        m_updatesTab->iconSize().width() + 8;
+    const int middle = m_updatesTab->width() / 2;
+    const int x = layoutDirection() == Qt::RightToLeft ? middle - content / 2 - m_badge->width() + 4
+                                                       : middle + content / 2 - 4;
+    m_badge->move(x, 2);
     m_badge->raise();
 }
 
@@ -553,8 +554,10 @@ QWidget *AssistantPanel::bubble(const AssistantMessage &message)
             auto *chip = new QPushButton(action.label, chips);
             chip->setObjectName(u"actionChip"_s);
             chip->setCursor(Qt::PointingHandCursor);
-            chip->setStyleSheet(u"QPushButton { %1 font-size:12px; } QPushButton:pressed { background:%2; }"_s.arg(
-                look::chipStyle(look::Primary, true), tint(look::Primary, 0.4)));
+            // The chip style's radius, kept under half the chip's height so the ends stay round.
+            chip->setStyleSheet(u"QPushButton { %1 font-size:12px; border-radius:13px; }"
+                                " QPushButton:pressed { background:%2; }"_s.arg(look::chipStyle(look::Primary, true),
+                                                                              tint(look::Primary, 0.4)));
             connect(chip, &QPushButton::clicked, this, [this, action] {
                 // Out of the click: a "navigate" closes the sheet that holds this chip.
                 QTimer::singleShot(0, this, [this, action] { runAction(action); });
@@ -611,10 +614,30 @@ void AssistantPanel::runAction(const AssistantAction &action)
     }
 }
 
+void AssistantPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateBadge();
+}
+
 void AssistantPanel::mousePressEvent(QMouseEvent *event)
 {
     m_input->clearFocus();
+    m_pressedAt = event->position().toPoint();
     QWidget::mousePressEvent(event);
+}
+
+void AssistantPanel::mouseReleaseEvent(QMouseEvent *event)
+{
+    // A drag mostly sideways turns the page, as a swipe does: toward the end for Updates, back for the chat.
+    if (m_pressedAt) {
+        const QPoint moved = event->position().toPoint() - *m_pressedAt;
+        m_pressedAt.reset();
+        const int forward = layoutDirection() == Qt::RightToLeft ? moved.x() : -moved.x();
+        if (std::abs(moved.x()) >= SwipeDistance && std::abs(moved.x()) > 2 * std::abs(moved.y()))
+            selectTab(forward > 0 ? UpdatesTab : ChatTab);
+    }
+    QWidget::mouseReleaseEvent(event);
 }
 
 void AssistantPanel::scrollToEnd(engine::Duration after)

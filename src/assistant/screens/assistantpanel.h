@@ -7,6 +7,7 @@
 #include "engine/timings.h"
 #include "farm/farmdatastates.h"
 
+#include <QtCore/QPoint>
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -132,6 +134,8 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *buildHeader();
@@ -150,9 +154,10 @@ private:
     std::vector<AssistantUpdate> m_updates;
     int m_unread = 0;
     std::vector<AssistantMessage> m_shownMessages;
+    std::optional<QPoint> m_pressedAt;
 
-    QToolButton *m_chatTab = nullptr;
-    QToolButton *m_updatesTab = nullptr;
+    QPushButton *m_chatTab = nullptr;
+    QPushButton *m_updatesTab = nullptr;
     QLabel *m_badge = nullptr;
     QStackedWidget *m_pages = nullptr;
     QStackedWidget *m_chatStates = nullptr;

@@ -107,12 +107,9 @@ JourneyMapPanel::JourneyMapPanel(JourneyMapServicesPtr services, JourneyPlace pl
     column->setSpacing(12);
     column->addWidget(buildHeader());
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(u"journeySteps"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *list = new QWidget(scroll);
+    auto *host = new QWidget(this);
+    host->setObjectName(u"journeySteps"_s);
+    QWidget *list = look::scrollContent(host);
     auto *steps = new QVBoxLayout(list);
     steps->setContentsMargins(0, 0, 0, 0);
     steps->setSpacing(0);
@@ -125,8 +122,7 @@ JourneyMapPanel::JourneyMapPanel(JourneyMapServicesPtr services, JourneyPlace pl
     steps->addSpacing(16);
     steps->addWidget(buildSummary());
     steps->addStretch(1);
-    scroll->setWidget(list);
-    column->addWidget(scroll, 1);
+    column->addWidget(host, 1);
     applyExpanded();
 }
 
@@ -207,8 +203,7 @@ QFrame *JourneyMapPanel::buildStep(int number)
     titleRow->setSpacing(8);
     QLabel *title = look::textLabel(t.translate(u"journey.steps."_s + step.key + u".title"_s), look::font(15, QFont::Bold),
                                     look::OnSurface, card);
-    title->setWordWrap(false);
-    titleRow->addWidget(title);
+    titleRow->addWidget(title, 1);
     if (next || done) {
         const QColor colour = next ? step.colour : look::Green;
         QLabel *badge = look::textLabel(t.translate(next ? u"journey.nextStep"_s : u"journey.completed"_s),
@@ -216,9 +211,8 @@ QFrame *JourneyMapPanel::buildStep(int number)
         badge->setObjectName(next ? u"nextStepBadge"_s : u"completedBadge"_s);
         badge->setWordWrap(false);
         badge->setStyleSheet(u"color:white; background:%1; border-radius:8px; padding:2px 8px;"_s.arg(colour.name()));
-        titleRow->addWidget(badge);
+        titleRow->addWidget(badge, 0, Qt::AlignTop);
     }
-    titleRow->addStretch(1);
     texts->addLayout(titleRow);
     texts->addWidget(look::textLabel(t.translate(u"journey.steps."_s + step.key + u".desc"_s), look::font(12), look::Muted, card));
     row->addLayout(texts, 1);

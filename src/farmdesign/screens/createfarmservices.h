@@ -3,6 +3,7 @@
 #include "engine/timings.h"
 #include "farmdesign/creationsubmission.h"
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -39,6 +40,8 @@ struct CreateFarmServices {
     settings::SecureStorage &secure;
     std::shared_ptr<const locale::Translations> translations;
     CreateFarmTimings timings{};
+    /// A preview of the farm's set-up journey for the success step, made with `parent`; empty shows none.
+    std::function<QWidget *(QWidget *parent)> journeyPanel{};
 };
 
 /// A new farm creation wizard, for a navigator's route "/create-farm".

@@ -200,6 +200,9 @@ FarmCreationSuccessStep::FarmCreationSuccessStep(const CreateFarmServices &servi
     ready->setMaximumHeight(ready->fontMetrics().lineSpacing() * 2 + 2);
     headerLayout->addWidget(ready);
     column->addWidget(header);
+    QWidget *journey = services.journeyPanel ? services.journeyPanel(this) : nullptr;
+    if (journey)
+        column->addWidget(journey, 1);
 
     QFrame *card = designCard(u"SuccessActions"_s, this);
     auto *cardLayout = new QVBoxLayout(card);
@@ -214,7 +217,8 @@ FarmCreationSuccessStep::FarmCreationSuccessStep(const CreateFarmServices &servi
     });
     cardLayout->addWidget(m_finish);
     column->addWidget(card);
-    column->addStretch(1);
+    if (!journey)
+        column->addStretch(1);
 
     m_badge = new QVariantAnimation(this);
     m_badge->setStartValue(0.0);
