@@ -13,6 +13,7 @@
 #include "dashboard/screens/analyticsheader.h"
 #include "dashboard/screens/cardregistry.h"
 #include "dashboard/screens/cards/recentreportscard.h"
+#include "dashboard/screens/cards/trendcards.h"
 #include "database/farmdatabase.h"
 #include "engine/widgets/look.h"
 #include "farm/refreshfarmdata.h"
@@ -88,6 +89,23 @@ std::shared_ptr<const dashboard::CardRegistry> cardRegistry(AppServices &service
     registry->add(CardListKind::analytics, u"data_reports"_s,
                   [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
                       return new dashboard::RecentReportsCard(context, parent);
+                  });
+    // The staff comparison asks through the store's staff completion row once the activity figures bring it.
+    registry->add(CardListKind::activity, u"staff_comparison"_s,
+                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                      return new dashboard::StaffComparisonCard(context, {}, parent);
+                  });
+    registry->add(CardListKind::analytics, u"health_trend"_s,
+                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                      return new dashboard::HealthTrendCard(context, parent);
+                  });
+    registry->add(CardListKind::analytics, u"production_trend"_s,
+                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                      return new dashboard::ProductionTrendCard(context, parent);
+                  });
+    registry->add(CardListKind::analytics, u"feed_weight_trend"_s,
+                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                      return new dashboard::FeedWeightTrendCard(context, parent);
                   });
     return registry;
 }
