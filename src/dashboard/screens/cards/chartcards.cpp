@@ -52,7 +52,8 @@ QWidget *scrollingRow(QHBoxLayout *&row, QWidget *parent)
     auto *area = new QScrollArea(parent);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Scrolled by drag or wheel: a scroll bar would take the row's height.
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
     auto *content = new QWidget(area);
@@ -186,7 +187,7 @@ ChartCardFrame::ChartCardFrame(ChartKind kind, ChartAssistantHooks hooks, QWidge
     m_belowChart->setSpacing(6);
     column->addLayout(m_belowChart);
     m_legendRow = scrollingRow(m_legend, this);
-    m_legendRow->setFixedHeight(24);
+    m_legendRow->setFixedHeight(30);
     m_legendRow->setVisible(false);
     column->addWidget(m_legendRow);
     m_stripSlot = new QVBoxLayout;
@@ -437,8 +438,13 @@ void InsightChartCard::setArgs(const InsightChartArgs &args)
 
     clearAxis(m_xAxis);
     m_xAxis->setStartValue(-1.5);
-    for (int i = 0; i < count; ++i)
-        m_xAxis->append(distinctLabel(i < data.labels.size() ? data.labels.at(i) : QString(), i), i);
+    // Every label under its bar while they fit; a month of days would only show ellipses, so from 15 bars on
+    // every k-th one stands, as on the line card.
+    const int every = count > 14 ? lineLabelInterval(count) : 1;
+    for (int i = 0; i < count; ++i) {
+        const QString label = i % every == 0 && i < data.labels.size() ? data.labels.at(i) : QString();
+        m_xAxis->append(distinctLabel(label, i), i);
+    }
     m_xAxis->setRange(-0.5, std::max(0.5, count - 0.5));
 
     setYAxis(barAxisRange(data.minY, data.maxY, m_args.percentAxis, m_args.fromZero), m_args.percentAxis);
