@@ -12,6 +12,7 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QStackedBarSeries>
 #include <QtGui/QCursor>
+#include <QtCore/QSet>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -34,10 +35,15 @@ QColor colourOf(quint32 argb)
     return QColor::fromRgba(argb);
 }
 
-/// Qt's category axes want every label distinct; an invisible tail makes repeated or empty labels so.
-QString distinctLabel(const QString &label, int index)
+/// Qt's category axes want every label distinct: a repeated (or empty) label gets an invisible tail, and only
+/// then, since the tail still counts when the axis measures its labels.
+QString distinctLabel(const QString &label, QSet<QString> &used)
 {
-    return label + QString(index + 1, QChar(0x200B));
+    QString text = label;
+    while (used.contains(text))
+        text += QChar(0x200B);
+    used.insert(text);
+    return text;
 }
 
 void clearAxis(QCategoryAxis *axis)
@@ -350,9 +356,9 @@ void ChartCardFrame::setYAxis(const AxisRange &range, bool percent)
     clearAxis(m_yAxis);
     // Labels stand on the end values: the first category ends at the range's low end.
     m_yAxis->setStartValue(range.low - range.step);
-    int i = 0;
+    QSet<QString> used;
     for (const double tick : axisTicks(range))
-        m_yAxis->append(distinctLabel(formatCompactNumber(tick, percent), i++), tick);
+        m_yAxis->append(distinctLabel(formatCompactNumber(tick, percent), used), tick);
     m_yAxis->setRange(range.low, range.high);
 }
 
@@ -441,9 +447,10 @@ void InsightChartCard::setArgs(const InsightChartArgs &args)
     // Every label under its bar while they fit; a month of days would only show ellipses, so from 15 bars on
     // every k-th one stands, as on the line card.
     const int every = count > 14 ? lineLabelInterval(count) : 1;
+    QSet<QString> used;
     for (int i = 0; i < count; ++i) {
         const QString label = i % every == 0 && i < data.labels.size() ? data.labels.at(i) : QString();
-        m_xAxis->append(distinctLabel(label, i), i);
+        m_xAxis->append(distinctLabel(label, used), i);
     }
     m_xAxis->setRange(-0.5, std::max(0.5, count - 0.5));
 
@@ -598,8 +605,9 @@ void TrendChartCard::setArgs(const TrendChartArgs &args)
     const int every = lineLabelInterval(n);
     clearAxis(m_xAxis);
     m_xAxis->setStartValue(-1);
+    QSet<QString> used;
     for (int x = 0; x < n; x += every)
-        m_xAxis->append(distinctLabel(lineXAxisLabel(data.labels, x), x), x);
+        m_xAxis->append(distinctLabel(lineXAxisLabel(data.labels, x), used), x);
     m_xAxis->setGridLineVisible(n > 0);
     m_xAxis->setLabelsAngle(lineLabelsTurned(n) ? -29 : 0);
     m_xAxis->setRange(0, std::max(right, 1.0));
