@@ -118,6 +118,8 @@ void styleAxis(QAbstractAxis *axis)
     axis->setLinePen(QPen(look::Outline, 1));
     axis->setGridLinePen(QPen(QColor(255, 255, 255, 30), 0.8));
     axis->setTitleVisible(false);
+    // The axes size themselves to their labels; a cut label ("1...") would say nothing.
+    axis->setTruncateLabels(false);
 }
 
 } // namespace
