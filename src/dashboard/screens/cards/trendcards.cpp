@@ -297,6 +297,7 @@ QCoro::Task<> HealthTrendCard::pickCustomRange()
         .last = today,
         .range = true,
         .initialEnd = m_selection.customEnd,
+        .helpKey = u"healthTrend.selectDateRangeHelp"_s,
     };
     const std::optional<ui::DateRange> picked = co_await ui::showDateRangePicker(this, *context->translations, options);
     if (!self)
