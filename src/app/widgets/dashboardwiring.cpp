@@ -12,6 +12,7 @@
 #include "dashboard/cards/analyticstopics.h"
 #include "dashboard/cards/activityfigurerequests.h"
 #include "dashboard/cards/dashboardsettingsnotifier.h"
+#include "dashboard/data/activitycharts.h"
 #include "dashboard/screens/analyticsheader.h"
 #include "dashboard/screens/cardregistry.h"
 #include "dashboard/screens/cards/activityfigurescard.h"
@@ -20,6 +21,7 @@
 #include "dashboard/screens/cards/inventoryinfocard.h"
 #include "dashboard/screens/cards/producesalescard.h"
 #include "dashboard/screens/cards/scheduledactivitiescard.h"
+#include "dashboard/screens/cards/trendcards.h"
 #include "database/farmdatabase.h"
 #include "engine/widgets/look.h"
 #include "farm/refreshfarmdata.h"
@@ -125,6 +127,34 @@ std::shared_ptr<const dashboard::CardRegistry> cardRegistry(AppServices &service
                                       : std::vector<dashboard::DashboardRequest>{};
                       };
                       return new dashboard::ScheduledActivitiesCard(context, std::move(requests), parent);
+                  });
+    registry->add(CardListKind::activity, u"staff_comparison"_s,
+                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                      // The store's own context, so a worker's restriction is part of the request.
+                      std::weak_ptr<const dashboard::DashboardContext> weak = context;
+                      dashboard::StaffCompletionRequestFn staffCompletion =
+                          [weak](qint64 farmId, const dashboard::DateWindow &window, const QString &period,
+                                 const dashboard::RequestContext &) -> std::optional<dashboard::DashboardRequest> {
+                          const dashboard::DashboardContextPtr held = weak.lock();
+                          if (!held)
+                              return std::nullopt;
+                          return dashboard::toRequest(
+                              dashboard::RequestStaffCompletionChartData{farmId, window.start, window.end, period},
+                              held->dashboard.requestContext());
+                      };
+                      return new dashboard::StaffComparisonCard(context, std::move(staffCompletion), parent);
+                  });
+    registry->add(CardListKind::analytics, u"health_trend"_s,
+                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                      return new dashboard::HealthTrendCard(context, parent);
+                  });
+    registry->add(CardListKind::analytics, u"production_trend"_s,
+                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                      return new dashboard::ProductionTrendCard(context, parent);
+                  });
+    registry->add(CardListKind::analytics, u"feed_weight_trend"_s,
+                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                      return new dashboard::FeedWeightTrendCard(context, parent);
                   });
     return registry;
 }

@@ -5,6 +5,7 @@
 #include "dashboard/data/farmvisits.h"
 #include "dashboard/data/inventoryinfo.h"
 #include "dashboard/data/producesales.h"
+#include "dashboard/data/trends.h"
 
 using namespace Qt::StringLiterals;
 
@@ -67,6 +68,20 @@ RequestProduceSalesData produceSalesCardEvent(qint64 farmId)
 
 } // namespace
 
+namespace {
+
+std::optional<QString> scopeFilterOf(const TrendSelection &selection)
+{
+    return selection.scopeType == u"Farm"_s ? std::nullopt : std::optional<QString>(selection.scopeType);
+}
+
+QString trendPeriod(int periodIndex)
+{
+    return periodIndex != 0 ? u"past_12_months"_s : u"past_30_days"_s;
+}
+
+} // namespace
+
 std::vector<DashboardRequest> produceSalesCardRequests(const CardRequestContext &context)
 {
     const std::optional<qint64> farmId = askingFarm(context, 908);
@@ -79,6 +94,60 @@ RequestInputs produceSalesCardInputs(qint64 farmId)
 {
     const DashboardRequest request = toRequest(produceSalesCardEvent(farmId));
     return request.inputs.without({request.spec->offsetInput, request.spec->limitInput});
+}
+
+std::vector<DashboardRequest> feedWeightTrendCardRequests(const CardRequestContext &context,
+                                                          const TrendSelection &selection)
+{
+    const std::optional<qint64> farmId = askingFarm(context, 905);
+    if (!farmId)
+        return {};
+    const RequestFeedWeightTrendData event{*farmId, trendPeriod(selection.periodIndex), scopeFilterOf(selection),
+                                           selection.scopeId, u"feed_weight_trend_widget"_s};
+    return {toRequest(event, RequestContext{context.farmData, context.now})};
+}
+
+std::vector<DashboardRequest> productionTrendCardRequests(const CardRequestContext &context,
+                                                          const TrendSelection &selection)
+{
+    const std::optional<qint64> farmId = askingFarm(context, 903);
+    if (!farmId)
+        return {};
+    const RequestProductionTrendChartData event{*farmId, trendPeriod(selection.periodIndex), scopeFilterOf(selection),
+                                                selection.scopeId, selection.produceTypeId,
+                                                u"production_trend_widget"_s};
+    return {toRequest(event, RequestContext{context.farmData, context.now})};
+}
+
+std::vector<DashboardRequest> healthTrendCardRequests(const CardRequestContext &context,
+                                                      const HealthSelection &selection, const QString &source)
+{
+    const std::optional<qint64> farmId = askingFarm(context, 902);
+    if (!farmId)
+        return {};
+    RequestHealthTrendChartData event{*farmId, trendPeriod(selection.periodIndex), std::nullopt, std::nullopt, source};
+    if (selection.customActive && selection.customStart.isValid() && selection.customEnd.isValid()) {
+        // The range's days from their local midnights: the job counts calendar days, both ends included.
+        event.chartType = u"custom_range"_s;
+        event.customStartDate = QDateTime(selection.customStart, QTime(0, 0));
+        event.customEndDate = QDateTime(selection.customEnd, QTime(0, 0));
+    }
+    return {toRequest(event, RequestContext{context.farmData, context.now})};
+}
+
+std::vector<DashboardRequest> staffComparisonRequests(const CardRequestContext &context,
+                                                      const StaffCompletionRequestFn &build, const QStringList &periods)
+{
+    const std::optional<qint64> farmId = askingFarm(context, 705);
+    if (!farmId || !build)
+        return {};
+    std::vector<DashboardRequest> requests;
+    for (const QString &period : periods) {
+        const DateWindow window = trailingDays(context.now, period == u"current_month"_s ? 30 : 60);
+        if (std::optional<DashboardRequest> request = build(*farmId, window, period, {context.farmData, context.now}))
+            requests.push_back(std::move(*request));
+    }
+    return requests;
 }
 
 DateWindow trailingDays(const QDateTime &now, int days, const QTimeZone &zone)

@@ -40,6 +40,45 @@ std::vector<DashboardRequest> produceSalesCardRequests(const CardRequestContext 
 /// of these, whatever else a full view with filters stored under the same key.
 RequestInputs produceSalesCardInputs(qint64 farmId);
 
+/// What the feed and weight and the production cards ask for: the period tab (0 the last 30 days, else the
+/// last 12 months), the scope ("Farm" for the whole farm) and, for production, the produce type picked.
+struct TrendSelection {
+    int periodIndex = 0;
+    QString scopeType = QStringLiteral("Farm");
+    std::optional<qint64> scopeId{};
+    std::optional<qint64> produceTypeId{};
+    bool operator==(const TrendSelection &) const = default;
+};
+/// RequestFeedWeightTrendData, source "feed_weight_trend_widget" (feature 905); no scope filter for the farm.
+std::vector<DashboardRequest> feedWeightTrendCardRequests(const CardRequestContext &context,
+                                                          const TrendSelection &selection);
+/// RequestProductionTrendChartData, source "production_trend_widget" (feature 903); no produce type picked lets
+/// the store chart the farm's primary produce.
+std::vector<DashboardRequest> productionTrendCardRequests(const CardRequestContext &context,
+                                                          const TrendSelection &selection);
+
+/// What the health card shows: a period tab, or a picked range of calendar days (both days counted).
+struct HealthSelection {
+    int periodIndex = 0;
+    bool customActive = false;
+    QDate customStart{};
+    QDate customEnd{};
+    bool operator==(const HealthSelection &) const = default;
+};
+/// RequestHealthTrendChartData for what the card shows (feature 902): "custom_range" with the range's days while
+/// one is picked, else the tab's period.
+std::vector<DashboardRequest> healthTrendCardRequests(const CardRequestContext &context,
+                                                      const HealthSelection &selection, const QString &source);
+
+struct DateWindow;
+/// Builds the staff completion request of one period ("current_month" over the last 30 days, "last_60_days"
+/// over the last 60) for a farm; the store row that computes it is handed in by whoever owns it.
+using StaffCompletionRequestFn = std::function<std::optional<DashboardRequest>(
+    qint64 farmId, const DateWindow &window, const QString &period, const RequestContext &context)>;
+/// The staff comparison's requests for `periods` (feature 705); nothing without a builder.
+std::vector<DashboardRequest> staffComparisonRequests(const CardRequestContext &context,
+                                                      const StaffCompletionRequestFn &build, const QStringList &periods);
+
 /// A window of `days` calendar days ending today in `zone`: from local midnight `days - 1` days ago to today's
 /// local midnight. Counted in calendar days, so summer time never moves the start off midnight.
 struct DateWindow {

@@ -64,6 +64,12 @@ void DashboardCard::onFarmData()
     m_protocol.onFarmDataChanged(m_context->farmData.state());
 }
 
+void DashboardCard::refreshWatchedKeys()
+{
+    if (m_watch)
+        m_watch->setKeys(watchedKeys());
+}
+
 CardRequestContext DashboardCard::requestContext() const
 {
     return {m_context->farmData.state(), m_context->hasFeature, m_context->clock.now()};

@@ -37,6 +37,8 @@ protected:
 
     /// What a request builder reads now.
     CardRequestContext requestContext() const;
+    /// Watches `watchedKeys()` again (a card whose keys follow its own choices calls it after a change).
+    void refreshWatchedKeys();
     /// Hands each request to the dashboard data store.
     void send(const std::vector<DashboardRequest> &requests);
     /// Follows `watchedKeys()` again now (a card whose keys change with what it shows).

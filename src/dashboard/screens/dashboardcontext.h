@@ -57,6 +57,9 @@ struct DashboardContext {
     /// The header's ways out: the reporting hub, the assistant, an analytics topic's coming-soon screen.
     std::function<void(QWidget *context)> openReportingHub{};
     std::function<void(QWidget *context)> openAssistant{};
+    /// A card's insight strip: hands the card's insight key and long insight to the assistant (then
+    /// `openAssistant` opens its sheet). Unset until the assistant takes such requests.
+    std::function<void(QWidget *context, const QString &insightKey, const QString &longInsight)> explainCard{};
     std::function<void(QWidget *context, const AnalyticsTopic &topic)> openTopic{};
 
     /// The assistant strip under a card: asks the assistant about the card (its insight key and context text).

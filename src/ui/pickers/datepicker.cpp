@@ -61,7 +61,8 @@ DatePickerSheet::DatePickerSheet(const locale::Translations &translations, DateP
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 4, 20, 16);
     layout->setSpacing(10);
-    const QString titleKey = m_options.range ? u"datePicker.selectRange"_s : u"datePicker.selectDate"_s;
+    const QString titleKey = m_options.helpKey.value_or(m_options.range ? u"datePicker.selectRange"_s
+                                                                        : u"datePicker.selectDate"_s);
     layout->addWidget(engine::look::textLabel(m_translations.translate(titleKey), engine::look::textFont(engine::look::TextStyle::Label),
                                       engine::look::Muted));
     m_headline = engine::look::textLabel({}, engine::look::textFont(engine::look::TextStyle::Headline), engine::look::OnSurface);

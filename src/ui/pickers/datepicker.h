@@ -34,6 +34,9 @@ struct DatePickerOptions {
     bool range = false;
     /// The end the range picker opens with (with `initial` as the start).
     std::optional<QDate> initialEnd{};
+    /// The key of the line above the chosen dates, when the caller says what to pick ("Select date range"
+    /// or "Select date" otherwise).
+    std::optional<QString> helpKey{};
 };
 
 /// A month grid to pick a date, or a start and end date, from: previous and next month, days outside the

@@ -1,0 +1,146 @@
+// What the demo farm's chart cards need beside the coop history: the dairy herd of "Main barn", reported for
+// the building each day (its Dairy Meal, its cows' weight and the day's milk in millilitres), so the production
+// card has Milk in litres beside the eggs and a building chosen in the feed and weight card has figures of its
+// own; and the farm's stored insights of the staff comparison, health and production cards (the feed and weight
+// card has none, so its no-insight text shows). Topped up to today at each start, idempotent by day.
+#include "devserver/accountsstore.h"
+#include "devserver/demokit.h"
+#include "devserver/devserver.h"
+#include "devserver/farmstore.h"
+#include "devserver/logging.h"
+#include "devserver/operationkit.h"
+#include "devserver/proto/building.pb.h"
+#include "devserver/proto/farmwidgetinsight.pb.h"
+#include "devserver/proto/feedproduceweightreport.pb.h"
+
+#include <QtCore/QDate>
+
+#include <algorithm>
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::devserver::modules {
+
+namespace {
+
+constexpr qint64 DemoFarmId = 9001;
+const QString LastDayKey = u"chart_demo_last_day"_s;
+constexpr qint64 HistoryDays = 400;
+constexpr qint64 HerdSize = 8;
+
+qint64 wobble(qint64 day, qint64 salt, qint64 range)
+{
+    quint64 x = quint64(day) * 0x9E3779B97F4A7C15ULL ^ quint64(salt) * 0xD6E8FEB86659FD93ULL;
+    x ^= x >> 31;
+    x *= 0x94D049BB133111EBULL;
+    x ^= x >> 29;
+    return qint64(x % quint64(range));
+}
+
+void addInsights(FarmStore &store, qint64 today)
+{
+    const struct {
+        const char *key, *title, *shortText, *longText;
+    } insights[] = {
+        {"activity_staff_comparison", "Staff comparison", "Most of the team completes over 80% of its work.",
+         "Completion is lowest on weekend feeding rounds; pairing the newer workers with Peter there would close "
+         "most of the gap."},
+        {"analytics_health_trend", "Health trend", "Illnesses rise with the rains, as every year.",
+         "Illness counts climb from March and October with the rains; vaccinating and dry litter before then kept "
+         "deaths below last season's."},
+        {"analytics_production_trend", "Production trend", "Laying dips on the days the flock is unwell.",
+         "Egg counts follow the health rounds: the weeks with the most ill birds lay about a fifth less, while "
+         "milk from the dairy stays steady."},
+    };
+    std::vector<FarmWidgetInsight> rows;
+    for (const auto &i : insights) {
+        const std::string id = std::string("demo-") + i.key + "-" + std::to_string(DemoFarmId);
+        if (store.rowPayload(DemoFarmId, "farm_widget_insights", id))
+            continue;
+        FarmWidgetInsight &row = rows.emplace_back();
+        row.set_insight_id(id);
+        row.set_farm_id(DemoFarmId);
+        row.set_widget_key(i.key);
+        row.set_widget_title(i.title);
+        row.set_short_insight(i.shortText);
+        row.set_long_insight(i.longText);
+        row.set_created_at(std::min(today * 86400 + 6 * 3600, ops::rowStamp()));
+    }
+    demo::putBatch(store, DemoFarmId, "farm_widget_insights", rows);
+}
+
+void seedHerd(DevServer &server)
+{
+    FarmStore *store = demo::demoFarmStore(server, DemoFarmId);
+    if (!store)
+        return;
+    accounts::AccountsStore settings(server.database());
+    const qint64 today = demo::today();
+    addInsights(*store, today);
+    const qint64 last = settings.setting(LastDayKey, QString::number(today - HistoryDays)).toLongLong();
+    if (last >= today)
+        return;
+    const qint64 first = std::max(last + 1, today - HistoryDays + 1);
+
+    demo::FarmTypes types(*store, DemoFarmId);
+    const qint64 buildingScope = types.id("scope_type", "Building");
+    const qint64 milk = types.id("produce_type", "Milk");
+    const qint64 meal = types.ensure("feed_type", "Dairy Meal");
+    qint64 barn = 0;
+    for (const Building &b : ops::readRows<Building>(*store, DemoFarmId, "buildings")) {
+        if (b.building_name() == "Main barn")
+            barn = b.building_id();
+    }
+    if (!buildingScope || !milk || !barn)
+        return;
+    std::set<qint64> reported;
+    for (const FeedProduceWeightReport &r :
+         ops::readRows<FeedProduceWeightReport>(*store, DemoFarmId, "feed_and_produce_weight_reports")) {
+        if (r.scope_type_id() == buildingScope && r.scope_id() == barn)
+            reported.insert(r.report_date());
+    }
+    const qint64 stampNow = ops::rowStamp();
+    qint64 reportId = store->nextId(DemoFarmId, "feed_and_produce_weight_reports");
+    std::vector<FeedProduceWeightReport> reports;
+    for (qint64 day = first; day <= today; ++day) {
+        if (reported.contains(day))
+            continue;
+        const qint64 age = day - (today - HistoryDays);
+        // Lactation falls slowly over the year and picks up again after the calvings in the short rains.
+        const int month = QDate(2020, 1, 1).addDays(day).month();
+        const double lactation = month >= 10 || month <= 1 ? 1.1 : 1.0 - 0.02 * (month - 2);
+        FeedProduceWeightReport &r = reports.emplace_back();
+        r.set_report_id(reportId++);
+        r.set_report_date(day);
+        r.set_scope_type_id(buildingScope);
+        r.set_scope_id(barn);
+        auto *feed = r.add_feed_quantities();
+        feed->set_key(meal);
+        feed->set_amount(double(HerdSize * (11000 + wobble(day, 1, 1500)))); // grams for the herd
+        r.set_feed_animal_count(HerdSize);
+        r.set_water_volume(HerdSize * (60000 + wobble(day, 2, 8000))); // mL
+        auto *produce = r.add_produce_quantities();
+        produce->set_key(milk);
+        produce->set_amount(double(qint64(HerdSize * (14000 + wobble(day, 3, 3000)) * lactation))); // mL
+        r.set_animal_count(HerdSize);
+        r.set_avg_weight(430000 + 40 * age + wobble(day, 4, 6000)); // grams
+        r.set_report_time(6 * 3600);
+        r.set_reported_by(4);
+        r.set_farm_id(DemoFarmId);
+        r.set_created_at(std::min(day * 86400 + 6 * 3600, stampNow));
+        r.set_updated_at(r.created_at());
+    }
+    demo::putBatch(*store, DemoFarmId, "feed_and_produce_weight_reports", reports);
+    settings.setSetting(LastDayKey, QString::number(today));
+    qCInfo(lcDevServer) << "demo dairy history added up to day" << today << ":" << reports.size() << "herd days";
+}
+
+} // namespace
+
+void trenddairydemo(DevServer &server)
+{
+    server.setUpDatabase([&server](StateDatabase &) { seedHerd(server); });
+}
+
+} // namespace tolvane::devserver::modules

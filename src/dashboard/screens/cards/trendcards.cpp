@@ -1,0 +1,644 @@
+#include "dashboard/screens/cards/trendcards.h"
+
+#include "engine/widgets/look.h"
+#include "locale/translations.h"
+#include "locale/typenames.h"
+#include "ui/pickers/datepicker.h"
+#include "ui/selectors/entityselectorchip.h"
+
+#include <QtCore/QLocale>
+#include <QtCore/QPointer>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+namespace look = tolvane::engine::look;
+
+namespace tolvane::dashboard {
+
+namespace {
+
+/// The card's own frame is bare: the chart card inside draws the panel.
+QVBoxLayout *bareColumn(QFrame *card)
+{
+    card->setFrameShape(QFrame::NoFrame);
+    card->setStyleSheet(QString());
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
+bool granted(const DashboardContext &context, qint64 feature)
+{
+    return !context.hasFeature || context.hasFeature(feature);
+}
+
+/// The value stored under `key` for exactly the inputs of `asked` (the card's selection now), on this farm;
+/// nullptr otherwise, so a result of another scope, period or range never shows as the card's.
+const nlohmann::json *valueFor(const DashboardContext &context, const QString &key,
+                               const std::vector<DashboardRequest> &asked)
+{
+    if (asked.empty())
+        return nullptr;
+    return readComputedData(context.dashboard.state(), key, &asked.front().inputs);
+}
+
+} // namespace
+
+ChartAssistantHooks chartAssistantHooks(const DashboardContextPtr &context)
+{
+    std::weak_ptr<const DashboardContext> weak = context;
+    return {
+        [weak](QWidget *where, const QString &key, const QString &longInsight) {
+            if (const auto c = weak.lock(); c && c->explainCard)
+                c->explainCard(where, key, longInsight);
+        },
+        [weak](QWidget *where) {
+            if (const auto c = weak.lock(); c && c->openAssistant)
+                c->openAssistant(where);
+        },
+    };
+}
+
+InsightTexts cardInsightTexts(const DashboardContext &context, const QString &insightKey, const QString &stem,
+                              qint64 feature)
+{
+    const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(context.farmData.state());
+    return chooseInsightTexts(loaded ? &loaded->insights.get() : nullptr, insightKey, stem, granted(context, feature),
+                              *context.translations);
+}
+
+// --- staff comparison ----------------------------------------------------------------------------------------
+
+namespace {
+
+const QString StaffCurrentKey = u"staffCompletionCurrentMonthData"_s;
+const QString StaffSixtyKey = u"staffCompletionLast60DaysData"_s;
+
+QWidget *centredPage(const QString &title, QWidget *mark, const QString &text, QWidget *parent)
+{
+    auto *page = new QFrame(parent);
+    page->setObjectName(u"StaffComparisonState"_s);
+    page->setStyleSheet(look::cardStyle(page->objectName()));
+    page->setMinimumHeight(200);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    column->addStretch(1);
+    QLabel *heading = look::textLabel(title, look::font(16, QFont::Bold), look::OnSurface, page);
+    heading->setAlignment(Qt::AlignCenter);
+    column->addWidget(heading);
+    mark->setParent(page);
+    column->addWidget(mark, 0, Qt::AlignHCenter);
+    QLabel *note = look::textLabel(text, look::font(13), look::Muted, page);
+    note->setAlignment(Qt::AlignCenter);
+    note->setWordWrap(true);
+    column->addWidget(note);
+    column->addStretch(1);
+    return page;
+}
+
+} // namespace
+
+StaffComparisonCard::StaffComparisonCard(DashboardContextPtr context, StaffCompletionRequestFn build, QWidget *parent)
+    : DashboardCard(std::move(context), u"RequestStaffCompletionChartData"_s, ActivityScreen, parent),
+      m_build(std::move(build))
+{
+    setObjectName(u"StaffComparisonCard"_s);
+    QVBoxLayout *column = bareColumn(this);
+    const locale::Translations &t = *this->context().translations;
+    m_pages = new QStackedWidget(this);
+    const QString title = t.translate(u"activity.staffComparison.title"_s);
+
+    auto *ring = new QProgressBar;
+    ring->setRange(0, 0);
+    ring->setFixedSize(120, 6);
+    ring->setTextVisible(false);
+    m_pages->addWidget(centredPage(title, ring, t.translate(u"activity.staffComparison.loading"_s), m_pages));
+
+    QLabel *errorMark = look::iconLabel(u"error_outline"_s, 48, look::Red);
+    QWidget *errorPage = centredPage(title, errorMark, t.translate(u"activity.staffComparison.error"_s), m_pages);
+    m_retry = new QPushButton(t.translate(u"activity.staffComparison.retry"_s), errorPage);
+    m_retry->setObjectName(u"StaffComparisonRetry"_s);
+    m_retry->setCursor(Qt::PointingHandCursor);
+    m_retry->setStyleSheet(look::outlinedButtonStyle(look::Primary));
+    static_cast<QVBoxLayout *>(errorPage->layout())->insertWidget(4, m_retry, 0, Qt::AlignHCenter);
+    connect(m_retry, &QPushButton::clicked, this, [this] {
+        send(staffComparisonRequests(requestContext(), m_build, {selectedPeriod()}));
+    });
+    m_pages->addWidget(errorPage);
+
+    m_chart = new InsightChartCard(chartAssistantHooks(contextPtr()), this->context().translations, m_pages);
+    m_chart->setTabCallback([this](int index) { onPeriodTabChanged(index); });
+    m_pages->addWidget(m_chart);
+    column->addWidget(m_pages);
+    render();
+}
+
+QString StaffComparisonCard::selectedPeriod() const
+{
+    return m_periodIndex != 0 ? u"last_60_days"_s : u"current_month"_s;
+}
+
+StaffComparisonCard::View StaffComparisonCard::view() const
+{
+    return static_cast<View>(m_pages->currentIndex());
+}
+
+QStringList StaffComparisonCard::watchedKeys() const
+{
+    return {StaffCurrentKey, StaffSixtyKey};
+}
+
+void StaffComparisonCard::requestData()
+{
+    send(staffComparisonRequests(requestContext(), m_build, {u"current_month"_s, u"last_60_days"_s}));
+}
+
+void StaffComparisonCard::onPeriodTabChanged(int index)
+{
+    m_periodIndex = index;
+    render();
+    send(staffComparisonRequests(requestContext(), m_build, {selectedPeriod()}));
+}
+
+void StaffComparisonCard::render()
+{
+    const DashboardDataState &state = context().dashboard.state();
+    const ComputationStatus current = computationStatusFor(state, StaffCurrentKey);
+    const ComputationStatus sixty = computationStatusFor(state, StaffSixtyKey);
+    if (current == ComputationStatus::computing || sixty == ComputationStatus::computing) {
+        m_pages->setCurrentIndex(int(View::loading));
+        return;
+    }
+    if (current == ComputationStatus::error && sixty == ComputationStatus::error) {
+        m_pages->setCurrentIndex(int(View::error));
+        return;
+    }
+    const std::optional<qint64> farm = farm::farmData(context().farmData.state()).selectedFarmId;
+    const nlohmann::json *list = readComputedData(state, m_periodIndex == 0 ? StaffCurrentKey : StaffSixtyKey);
+    const auto entry = state.entries.constFind(m_periodIndex == 0 ? StaffCurrentKey : StaffSixtyKey);
+    if (list && (!farm || entry == state.entries.cend() || entry->farmId != *farm))
+        list = nullptr;
+    const locale::Translations &t = *context().translations;
+    InsightChartArgs args;
+    args.data = staffChartData(parseStaffCompletions(list));
+    args.title = t.translate(u"activity.staffComparison.title"_s);
+    args.data.subtitle = t.translate(u"activity.staffComparison.subtitle"_s);
+    args.tabLabels = {t.translate(u"past30Days"_s), t.translate(u"activity.staffComparison.tabs.last60Days"_s)};
+    args.percentAxis = true;
+    args.insightKey = u"activity_staff_comparison"_s;
+    args.insight = cardInsightTexts(context(), args.insightKey, u"activity_staff_comparison"_s, 705);
+    m_chart->setArgs(args);
+    m_pages->setCurrentIndex(int(View::chart));
+}
+
+// --- health --------------------------------------------------------------------------------------------------
+
+namespace {
+
+const QString HealthThirtyKey = u"healthTrendPast30DaysData"_s;
+const QString HealthYearKey = u"healthTrendPast12MonthsData"_s;
+const QString HealthCustomKey = u"healthTrendCustomRangeData"_s;
+
+QString rangeText(QDate start, QDate end)
+{
+    const QLocale locale;
+    return locale.toString(start, u"MMM d, yyyy"_s) + u" - "_s + locale.toString(end, u"MMM d, yyyy"_s);
+}
+
+QPushButton *chipButton(const QString &objectName, QWidget *parent)
+{
+    auto *chip = new QPushButton(parent);
+    chip->setObjectName(objectName);
+    chip->setCursor(Qt::PointingHandCursor);
+    chip->setFont(look::font(11, QFont::Medium));
+    chip->setIcon(look::icon(u"date_range"_s, 16, look::Primary));
+    chip->setStyleSheet(look::chipStyle(look::Primary, false));
+    return chip;
+}
+
+} // namespace
+
+HealthTrendCard::HealthTrendCard(DashboardContextPtr context, QWidget *parent)
+    : DashboardCard(std::move(context), u"RequestHealthTrendChartData"_s, AnalyticsScreen, parent)
+{
+    setObjectName(u"HealthTrendCard"_s);
+    const QDate today = this->context().clock.now().toLocalTime().date();
+    m_selection.customStart = today.addDays(-30);
+    m_selection.customEnd = today;
+    QVBoxLayout *column = bareColumn(this);
+    m_chart = new TrendChartCard(chartAssistantHooks(contextPtr()), this);
+    m_rangeChip = chipButton(u"HealthRangeChip"_s, m_chart);
+    connect(m_rangeChip, &QPushButton::clicked, this, [this] {
+        QCoro::Task<> picking = pickCustomRange();
+        Q_UNUSED(picking);
+    });
+    m_chart->setHeaderControl(m_rangeChip);
+    column->addWidget(m_chart);
+    render();
+}
+
+QStringList HealthTrendCard::watchedKeys() const
+{
+    return {HealthThirtyKey, HealthYearKey, HealthCustomKey};
+}
+
+void HealthTrendCard::requestSelection(const QString &source)
+{
+    send(healthTrendCardRequests(requestContext(), m_selection, source));
+}
+
+void HealthTrendCard::requestData()
+{
+    requestSelection(u"analytics_screen_health_trend"_s);
+}
+
+void HealthTrendCard::onPeriodTabChanged(int index)
+{
+    m_selection.periodIndex = index;
+    m_selection.customActive = false;
+    render();
+    requestSelection(u"analytics_screen_health_trend_update"_s);
+}
+
+void HealthTrendCard::applyCustomRange(QDate start, QDate end)
+{
+    if (!start.isValid() || !end.isValid())
+        return;
+    if (end < start)
+        std::swap(start, end);
+    m_selection.customStart = start;
+    m_selection.customEnd = end;
+    m_selection.customActive = true;
+    m_selection.periodIndex = 1;
+    render();
+    requestSelection(u"analytics_screen_health_trend_update"_s);
+}
+
+QCoro::Task<> HealthTrendCard::pickCustomRange()
+{
+    // One picker at a time: a second tap while it is open does nothing.
+    if (m_picking)
+        co_return;
+    m_picking = true;
+    QPointer<HealthTrendCard> self(this);
+    const DashboardContextPtr context = contextPtr();
+    const QDate today = context->clock.now().toLocalTime().date();
+    ui::DatePickerOptions options{
+        .initial = m_selection.customStart,
+        .first = today.addDays(-730),
+        .last = today,
+        .range = true,
+        .initialEnd = m_selection.customEnd,
+        .helpKey = u"healthTrend.selectDateRangeHelp"_s,
+    };
+    const std::optional<ui::DateRange> picked = co_await ui::showDateRangePicker(this, *context->translations, options);
+    if (!self)
+        co_return;
+    m_picking = false;
+    if (picked)
+        applyCustomRange(picked->start, picked->end);
+}
+
+void HealthTrendCard::render()
+{
+    const DashboardContext &c = context();
+    const locale::Translations &t = *c.translations;
+    const bool access = granted(c, 902);
+    const CardRequestContext now = requestContext();
+    // Each key read for the inputs the card asks with now: a range other than the picked one counts as absent.
+    const nlohmann::json *result = nullptr;
+    if (access) {
+        if (m_selection.customActive) {
+            result = valueFor(c, HealthCustomKey, healthTrendCardRequests(now, m_selection, {}));
+        } else {
+            HealthSelection period = m_selection;
+            period.customActive = false;
+            result = valueFor(c, m_selection.periodIndex != 0 ? HealthYearKey : HealthThirtyKey,
+                              healthTrendCardRequests(now, period, {}));
+        }
+    }
+    TrendChartArgs args;
+    args.data = healthChartData(result, m_selection.customActive, t, now.now);
+    if (m_selection.customActive && !result) {
+        // Nothing of the picked range yet: the empty chart under the range's own subtitle.
+        args.data.subtitle = chartPeriodSubtitle(t.translate(u"healthTrend.customRange"_s), m_selection.customStart,
+                                                 m_selection.customEnd, u"MMM d, yyyy"_s, t);
+    }
+    args.title = t.translate(u"healthTrend.title"_s);
+    args.tabLabels = {t.translate(u"healthTrend.past30Days"_s), t.translate(u"healthTrend.past12Months"_s)};
+    args.insightKey = u"analytics_health_trend"_s;
+    args.insight = cardInsightTexts(c, args.insightKey, u"health_trend"_s, 902);
+    args.fromZero = true;
+    m_chart->setTabCallback(access ? std::function<void(int)>([this](int i) { onPeriodTabChanged(i); }) : nullptr);
+    m_rangeChip->setVisible(access);
+    m_rangeChip->setText(m_selection.customActive ? rangeText(m_selection.customStart, m_selection.customEnd)
+                                                  : t.translate(u"healthTrend.selectCustomRange"_s));
+    m_chart->setArgs(args);
+}
+
+// --- the scope-filtered cards -----------------------------------------------------------------------------------
+
+ScopedTrendCard::ScopedTrendCard(DashboardContextPtr context, QString requestName, QString clearTooltipKey,
+                                 QWidget *parent)
+    : DashboardCard(std::move(context), std::move(requestName), AnalyticsScreen, parent),
+      m_clearTooltipKey(std::move(clearTooltipKey))
+{
+    m_farm = farm::farmData(this->context().farmData.state()).selectedFarmId;
+    m_clear = new QToolButton(this);
+    m_clear->setObjectName(u"TrendFilterClear"_s);
+    m_clear->setCursor(Qt::PointingHandCursor);
+    m_clear->setIcon(look::icon(u"clear"_s, 18, look::Muted));
+    m_clear->setToolTip(this->context().translations->translate(m_clearTooltipKey));
+    m_clear->setAutoRaise(true);
+    connect(m_clear, &QToolButton::clicked, this, &ScopedTrendCard::clearFilters);
+    m_clear->hide();
+    rebuildChip();
+}
+
+void ScopedTrendCard::rebuildChip()
+{
+    delete m_chip;
+    const DashboardContext &c = context();
+    QPointer<ScopedTrendCard> self(this);
+    ui::EntitySelectorOptions options = ui::EntitySelectorOptions::scopeFilter(
+        m_selection.scopeType,
+        [self](const QString &type, qint64 id, const QString &name) {
+            if (self)
+                self->onScopeChosen(type, id, name);
+        },
+        std::nullopt);
+    QVariantList initial;
+    if (m_selection.scopeId)
+        initial << QVariant::fromValue(*m_selection.scopeId);
+    m_chip = new ui::EntitySelectorChip(ui::SelectorServices{c.farmData, c.translations}, std::move(options), initial, this);
+    m_chip->setObjectName(u"TrendScopeChip"_s);
+    // Shown by the chart's filter row, which takes it in.
+    m_chip->hide();
+}
+
+void ScopedTrendCard::onScopeChosen(const QString &type, qint64 id, const QString &name)
+{
+    if (type == u"Farm"_s || type.isEmpty()) {
+        clearFilters();
+        return;
+    }
+    m_selection.scopeType = type;
+    m_selection.scopeId = id;
+    m_scopeName = name;
+    selectionChanged();
+}
+
+void ScopedTrendCard::clearFilters()
+{
+    const bool chipShowsPlace = m_selection.scopeType != u"Farm"_s;
+    m_selection = TrendSelection{.periodIndex = m_selection.periodIndex};
+    m_scopeName.reset();
+    if (chipShowsPlace)
+        rebuildChip();
+    refreshWatchedKeys();
+    selectionChanged();
+}
+
+void ScopedTrendCard::selectionChanged()
+{
+    render();
+    requestData();
+}
+
+bool ScopedTrendCard::followFarm()
+{
+    const std::optional<qint64> farm = farm::farmData(context().farmData.state()).selectedFarmId;
+    if (farm == m_farm)
+        return false;
+    m_farm = farm;
+    const bool chipShowsPlace = m_selection.scopeType != u"Farm"_s;
+    m_selection = TrendSelection{.periodIndex = m_selection.periodIndex};
+    m_scopeName.reset();
+    if (chipShowsPlace)
+        rebuildChip();
+    refreshWatchedKeys();
+    return true;
+}
+
+void ScopedTrendCard::showControls(ChartCardFrame &chart, bool access, QList<QWidget *> filters)
+{
+    // Without the feature: no tabs to switch and no filters, as nothing would be asked.
+    chart.setTabCallback(access ? std::function<void(int)>([this](int i) {
+        m_selection.periodIndex = i;
+        selectionChanged();
+    })
+                                : nullptr);
+    if (access) {
+        filters << m_chip;
+        if (filtered())
+            filters << m_clear;
+    } else {
+        filters.clear();
+    }
+    m_clear->setVisible(access && filtered());
+    chart.setFilterControls(filters);
+}
+
+// --- feed and weight ------------------------------------------------------------------------------------------
+
+namespace {
+
+const QString FeedThirtyKey = u"feedWeightTrendPast30DaysData"_s;
+const QString FeedYearKey = u"feedWeightTrendPast12MonthsData"_s;
+
+} // namespace
+
+FeedWeightTrendCard::FeedWeightTrendCard(DashboardContextPtr context, QWidget *parent)
+    : ScopedTrendCard(std::move(context), u"RequestFeedWeightTrendData"_s, u"feedWeightTrend.filters.clear"_s, parent)
+{
+    setObjectName(u"FeedWeightTrendCard"_s);
+    QVBoxLayout *column = bareColumn(this);
+    m_chart = new TrendChartCard(chartAssistantHooks(contextPtr()), this);
+    column->addWidget(m_chart);
+    render();
+}
+
+QStringList FeedWeightTrendCard::watchedKeys() const
+{
+    return {FeedThirtyKey, FeedYearKey};
+}
+
+void FeedWeightTrendCard::requestData()
+{
+    send(feedWeightTrendCardRequests(requestContext(), m_selection));
+}
+
+void FeedWeightTrendCard::render()
+{
+    followFarm();
+    const DashboardContext &c = context();
+    const locale::Translations &t = *c.translations;
+    const bool access = granted(c, 905);
+    const CardRequestContext now = requestContext();
+    const nlohmann::json *result =
+        access ? valueFor(c, m_selection.periodIndex != 0 ? FeedYearKey : FeedThirtyKey,
+                          feedWeightTrendCardRequests(now, m_selection))
+               : nullptr;
+    const farm::FarmDataFields &fields = farm::farmData(c.farmData.state());
+    TrendChartArgs args;
+    args.data = feedWeightChartData(result, farmWeightUnit(fields),
+                                    m_selection.scopeType != u"Farm"_s ? m_scopeName : std::nullopt, t, now.now);
+    args.title = t.translate(u"feedWeightTrend.title"_s);
+    args.tabLabels = {t.translate(u"feedWeightTrend.past30Days"_s), t.translate(u"feedWeightTrend.past12Months"_s)};
+    args.insightKey = u"analytics_feed_weight_trend"_s;
+    args.insight = cardInsightTexts(c, args.insightKey, u"feed_weight_trend"_s, 905);
+    args.fromZero = true;
+    showControls(*m_chart, access, {});
+    m_chart->setArgs(args);
+}
+
+// --- production -------------------------------------------------------------------------------------------------
+
+namespace {
+
+/// The drop-down's icon for a produce type's name.
+QString produceIcon(const QString &typeName)
+{
+    const QString name = typeName.toLower();
+    static const QStringList eggs{u"chicken eggs"_s, u"duck eggs"_s, u"quail eggs"_s, u"turkey eggs"_s, u"eggs"_s, u"egg"_s};
+    static const QStringList milk{u"cow milk"_s, u"goat milk"_s, u"sheep milk"_s, u"milk"_s};
+    static const QStringList meat{u"meat"_s, u"beef"_s, u"pork"_s, u"chicken meat"_s};
+    if (eggs.contains(name))
+        return u"egg"_s;
+    if (milk.contains(name))
+        return u"local_drink"_s;
+    if (meat.contains(name))
+        return u"restaurant"_s;
+    if (name == u"fish"_s)
+        return u"set_meal"_s;
+    if (name == u"wool"_s)
+        return u"texture"_s;
+    if (name == u"feathers"_s)
+        return u"air"_s;
+    if (name == u"honey"_s)
+        return u"hive"_s;
+    return u"inventory"_s;
+}
+
+} // namespace
+
+ProductionTrendCard::ProductionTrendCard(DashboardContextPtr context, QWidget *parent)
+    : ScopedTrendCard(std::move(context), u"RequestProductionTrendChartData"_s, u"productionTrend.filters.clear"_s,
+                      parent)
+{
+    setObjectName(u"ProductionTrendCard"_s);
+    QVBoxLayout *column = bareColumn(this);
+    m_chart = new InsightChartCard(chartAssistantHooks(contextPtr()), this->context().translations, this);
+    m_produce = new QComboBox(this);
+    m_produce->setObjectName(u"ProduceTypeBox"_s);
+    m_produce->setFont(look::font(11));
+    m_produce->setMinimumWidth(140);
+    m_produce->hide();
+    connect(m_produce, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0 && std::size_t(index) < m_produceIds.size())
+            onProduceTypePicked(m_produceIds[std::size_t(index)]);
+    });
+    column->addWidget(m_chart);
+    render();
+}
+
+QStringList ProductionTrendCard::watchedKeys() const
+{
+    const qint64 p = chartedProduceType(farm::farmData(context().farmData.state()), m_selection.produceTypeId);
+    return {u"productionTrendPast30DaysData_"_s + QString::number(p), u"productionTrendPast12MonthsData_"_s + QString::number(p)};
+}
+
+void ProductionTrendCard::requestData()
+{
+    send(productionTrendCardRequests(requestContext(), m_selection));
+}
+
+bool ProductionTrendCard::filtered() const
+{
+    return ScopedTrendCard::filtered() || m_selection.produceTypeId.has_value();
+}
+
+void ProductionTrendCard::onProduceTypePicked(std::optional<qint64> id)
+{
+    const farm::FarmDataFields &fields = farm::farmData(context().farmData.state());
+    if (!id || *id == chartedProduceType(fields, m_selection.produceTypeId))
+        return;
+    const bool primary = fields.farm && *id == fields.farm->primaryProduceId;
+    m_selection.produceTypeId = primary ? std::nullopt : id;
+    // The keys carry the produce type: watch the new type's keys before anything arrives under them.
+    refreshWatchedKeys();
+    selectionChanged();
+}
+
+void ProductionTrendCard::fillProduceBox(const std::vector<db::TypeRow> &options, qint64 charted, qint64 primary)
+{
+    std::vector<qint64> ids;
+    for (const db::TypeRow &type : options)
+        ids.push_back(type.typeId);
+    const locale::Translations &t = *context().translations;
+    if (ids != m_produceIds) {
+        m_produce->clear();
+        for (const db::TypeRow &type : options) {
+            QString text = locale::localizedTypeName(type.typeName, type.typeType, type.isSystem, t);
+            if (type.typeId == primary)
+                text += u"  · "_s + t.translate(u"common.primary"_s);
+            m_produce->addItem(look::icon(produceIcon(type.typeName), 16, look::Green), text);
+            if (type.typeId == primary) {
+                QFont bold = m_produce->font();
+                bold.setBold(true);
+                m_produce->setItemData(m_produce->count() - 1, bold, Qt::FontRole);
+            }
+        }
+        m_produceIds = ids;
+    }
+    const auto it = std::find(m_produceIds.begin(), m_produceIds.end(), charted);
+    m_produce->setCurrentIndex(it == m_produceIds.end() ? -1 : int(it - m_produceIds.begin()));
+}
+
+void ProductionTrendCard::render()
+{
+    followFarm();
+    const DashboardContext &c = context();
+    const locale::Translations &t = *c.translations;
+    const bool access = granted(c, 903);
+    const farm::FarmDataFields &fields = farm::farmData(c.farmData.state());
+    const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(c.farmData.state());
+    const qint64 p = loaded ? chartedProduceType(fields, m_selection.produceTypeId) : 1;
+    const CardRequestContext now = requestContext();
+    const QString key = (m_selection.periodIndex != 0 ? u"productionTrendPast12MonthsData_"_s
+                                                      : u"productionTrendPast30DaysData_"_s) +
+                        QString::number(p);
+    const nlohmann::json *result = access ? valueFor(c, key, productionTrendCardRequests(now, m_selection)) : nullptr;
+
+    InsightChartArgs args;
+    args.data = productionChartData(result, produceUnit(fields, p), t, now.now);
+    args.title = t.translate(u"productionTrend.title"_s);
+    if (loaded) {
+        for (const db::TypeRow &type : fields.types.get()) {
+            if (type.typeId == p && type.typeType == u"produce_type"_s)
+                args.title = t.translate(u"productionTrend.titlePrefix"_s) + u' ' +
+                             locale::localizedTypeName(type.typeName, type.typeType, type.isSystem, t);
+        }
+    }
+    args.tabLabels = {t.translate(u"productionTrend.past30Days"_s), t.translate(u"productionTrend.past12Months"_s)};
+    args.insightKey = u"analytics_production_trend"_s;
+    args.insight = cardInsightTexts(c, args.insightKey, u"production_trend"_s, 903);
+    args.fromZero = true;
+    const std::vector<db::TypeRow> options = loaded ? produceTypeOptions(fields) : std::vector<db::TypeRow>{};
+    const bool showProduce = access && options.size() >= 2;
+    if (showProduce)
+        fillProduceBox(options, p, fields.farm ? fields.farm->primaryProduceId : 0);
+    m_produce->setVisible(showProduce);
+    showControls(*m_chart, access, showProduce ? QList<QWidget *>{m_produce} : QList<QWidget *>{});
+    m_chart->setArgs(args);
+}
+
+} // namespace tolvane::dashboard

@@ -1,0 +1,175 @@
+#pragma once
+
+// The chart cards of the activity and analytics dashboards: the staff comparison (bars of completion), the
+// health trend (deaths and illnesses, with a picked range), the feed and weight trend and the production trend
+// (both filtered by a place or group of the farm). Each keeps one chart for its life and redraws it in place.
+
+#include "dashboard/cards/cardrequests.h"
+#include "dashboard/screens/cards/chartcards.h"
+#include "dashboard/screens/dashboardcard.h"
+
+#include <qcoro/qcorotask.h>
+
+class QComboBox;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace tolvane::ui { class EntitySelectorChip; }
+namespace tolvane::dashboard {
+
+/// The insight strip's hooks over the session's assistant hooks.
+ChartAssistantHooks chartAssistantHooks(const DashboardContextPtr &context);
+/// A chart card's insight texts: the farm's stored insight under `insightKey`, else the no-insight or no-access
+/// texts of `stem` by the card's feature.
+InsightTexts cardInsightTexts(const DashboardContext &context, const QString &insightKey, const QString &stem,
+                              qint64 feature);
+
+/// The activity dashboard's "staff_comparison" card: one bar per staff member on 0..100 %, coloured by
+/// completion, over the last 30 or 60 days. `build` makes the store's request of one period.
+class StaffComparisonCard final : public DashboardCard {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StaffComparisonCard)
+public:
+    enum class View { loading, error, chart };
+
+    explicit StaffComparisonCard(DashboardContextPtr context, StaffCompletionRequestFn build = {},
+                                 QWidget *parent = nullptr);
+
+    View view() const;
+    int selectedPeriodIndex() const { return m_periodIndex; }
+    InsightChartCard *chartCard() const { return m_chart; }
+    QPushButton *retryButton() const { return m_retry; }
+
+protected:
+    void requestData() override;
+    void render() override;
+    QStringList watchedKeys() const override;
+
+private:
+    void onPeriodTabChanged(int index);
+    QString selectedPeriod() const;
+
+    StaffCompletionRequestFn m_build;
+    int m_periodIndex = 0;
+    QStackedWidget *m_pages = nullptr;
+    InsightChartCard *m_chart = nullptr;
+    QPushButton *m_retry = nullptr;
+};
+
+/// The analytics dashboard's "health_trend" card: deaths and illnesses per day or month over the last 30 days,
+/// the last 12 months or a picked range of days.
+class HealthTrendCard final : public DashboardCard {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HealthTrendCard)
+public:
+    explicit HealthTrendCard(DashboardContextPtr context, QWidget *parent = nullptr);
+
+    const HealthSelection &selection() const { return m_selection; }
+    TrendChartCard *chartCard() const { return m_chart; }
+    QPushButton *rangeChip() const { return m_rangeChip; }
+    /// Shows a confirmed range as the picker does: the range's days, then a request for them.
+    void applyCustomRange(QDate start, QDate end);
+    /// The picker over the card, between today - 730 days and today.
+    QCoro::Task<> pickCustomRange();
+
+protected:
+    void requestData() override;
+    void render() override;
+    QStringList watchedKeys() const override;
+
+private:
+    void onPeriodTabChanged(int index);
+    void requestSelection(const QString &source);
+
+    HealthSelection m_selection;
+    TrendChartCard *m_chart = nullptr;
+    QPushButton *m_rangeChip = nullptr;
+    bool m_picking = false;
+};
+
+/// What the two scope-filtered cards share: the place chip ("All" for the farm), its clear button, the
+/// selection and its reset on a farm switch.
+class ScopedTrendCard : public DashboardCard {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ScopedTrendCard)
+public:
+    const TrendSelection &selection() const { return m_selection; }
+    const std::optional<QString> &scopeName() const { return m_scopeName; }
+    ui::EntitySelectorChip *scopeChip() const { return m_chip; }
+    QToolButton *clearButton() const { return m_clear; }
+    /// A place picked in the chip: "Farm" is the whole farm again.
+    void onScopeChosen(const QString &type, qint64 id, const QString &name);
+    /// Back to the whole farm (and, for production, its primary produce).
+    void clearFilters();
+
+protected:
+    ScopedTrendCard(DashboardContextPtr context, QString requestName, QString clearTooltipKey, QWidget *parent);
+
+    /// The selection changed by the user: redraw, then ask at once.
+    void selectionChanged();
+    /// A new farm: back to its whole farm (the previous farm's ids mean nothing here).
+    bool followFarm();
+    void rebuildChip();
+    /// The period tabs and the filter row (`filters`, then the chip and the clear button), with the feature only.
+    void showControls(ChartCardFrame &chart, bool access, QList<QWidget *> filters);
+    /// Whether the clear button shows.
+    virtual bool filtered() const { return m_selection.scopeType != u"Farm"; }
+
+    TrendSelection m_selection;
+    std::optional<QString> m_scopeName;
+    ui::EntitySelectorChip *m_chip = nullptr;
+    QToolButton *m_clear = nullptr;
+
+private:
+    std::optional<qint64> m_farm;
+    QString m_clearTooltipKey;
+};
+
+/// The analytics dashboard's "feed_weight_trend" card: average feed per animal and average weight in the
+/// farm's weight unit, for the farm or one place or group of it.
+class FeedWeightTrendCard final : public ScopedTrendCard {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FeedWeightTrendCard)
+public:
+    explicit FeedWeightTrendCard(DashboardContextPtr context, QWidget *parent = nullptr);
+
+    TrendChartCard *chartCard() const { return m_chart; }
+
+protected:
+    void requestData() override;
+    void render() override;
+    QStringList watchedKeys() const override;
+
+private:
+    TrendChartCard *m_chart = nullptr;
+};
+
+/// The analytics dashboard's "production_trend" card: bars of one produce type in its unit, for the farm or
+/// one place or group of it, the produce picked in a drop-down when the farm has several.
+class ProductionTrendCard final : public ScopedTrendCard {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProductionTrendCard)
+public:
+    explicit ProductionTrendCard(DashboardContextPtr context, QWidget *parent = nullptr);
+
+    InsightChartCard *chartCard() const { return m_chart; }
+    QComboBox *produceBox() const { return m_produce; }
+    /// A produce type picked in the drop-down; the primary one is stored as none.
+    void onProduceTypePicked(std::optional<qint64> id);
+
+protected:
+    void requestData() override;
+    void render() override;
+    QStringList watchedKeys() const override;
+    bool filtered() const override;
+
+private:
+    void fillProduceBox(const std::vector<db::TypeRow> &options, qint64 charted, qint64 primary);
+
+    InsightChartCard *m_chart = nullptr;
+    QComboBox *m_produce = nullptr;
+    std::vector<qint64> m_produceIds;
+};
+
+} // namespace tolvane::dashboard

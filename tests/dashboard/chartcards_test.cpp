@@ -1,0 +1,613 @@
+// The chart cards: the Y range and step rules, the x labels and tooltips, the insight choice, each card's chart
+// data (staff, health, feed and weight, production) and the cards themselves over a real store: drawn axes,
+// tabs and picked ranges that ask for their own figures, a scope that never shows another scope's result, and
+// a year of points redrawn in place.
+#include "reportsfixture.h"
+
+#include "dashboard/cards/cardrequests.h"
+#include "dashboard/cards/chartcarddata.h"
+#include "dashboard/cards/chartmath.h"
+#include "dashboard/data/dashboardjobs.h"
+#include "dashboard/screens/cards/chartcards.h"
+#include "dashboard/screens/cards/trendcards.h"
+#include "locale/translations.h"
+#include "support/core/coro.h"
+#include "support/core/fakeclock.h"
+#include "support/core/selectorfarm.h"
+#include "ui/selectors/entityselectorchip.h"
+
+#include <QtCharts/QBarSet>
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QChart>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QStackedBarSeries>
+#include <QtCore/QElapsedTimer>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iostream>
+
+using namespace Qt::StringLiterals;
+using nlohmann::json;
+
+namespace tolvane::dashboard::test {
+
+TEST(ChartMath, AxisStepsAndRanges)
+{
+    struct Step {
+        double min, max, step;
+    };
+    for (const Step &c : {Step{0, 100, 20}, Step{-55, 55, 30}, Step{0, 11, 3}, Step{0, 40.7, 9}, Step{0, 1.1, 0.3},
+                          Step{0, 0, 10}, Step{5, 1, 10}, Step{0, INFINITY, 10}, Step{NAN, 3, 10}}) {
+        SCOPED_TRACE(c.max);
+        EXPECT_NEAR(niceAxisInterval(c.min, c.max), c.step, 1e-9);
+    }
+    struct Range {
+        ChartKind kind;
+        double minY, maxY;
+        bool percent, fromZero;
+        AxisRange expected;
+    };
+    for (const Range &c : {
+             Range{ChartKind::bar, -3, 400, true, false, {0, 100, 10}},
+             Range{ChartKind::bar, 0, 100, false, false, {-110, 110, 50}},
+             Range{ChartKind::bar, 0, 100, false, true, {0, 110, 30}},
+             Range{ChartKind::bar, -20, 50, false, false, {-55, 55, 30}},
+             Range{ChartKind::bar, -20, 50, false, true, {0, 55, 20}},
+             // All-zero bars still get a grid.
+             Range{ChartKind::bar, 0, 0, false, true, {0, 10, 2}},
+             Range{ChartKind::line, 0, 5, false, true, {0, 11, 3}},
+             Range{ChartKind::line, 0, INFINITY, false, true, {0, 11, 3}},
+             Range{ChartKind::line, 20, 20, false, false, {-33, 33, 20}},
+             Range{ChartKind::line, 5, 5, false, false, {-16.5, 16.5, 7}},
+             Range{ChartKind::line, NAN, 5, false, false, {-5.5, 5.5, 3}},
+         }) {
+        SCOPED_TRACE(c.maxY);
+        const AxisRange r = c.kind == ChartKind::bar ? barAxisRange(c.minY, c.maxY, c.percent, c.fromZero)
+                                                     : lineAxisRange(c.minY, c.maxY, c.percent, c.fromZero);
+        EXPECT_NEAR(r.low, c.expected.low, 1e-9);
+        EXPECT_NEAR(r.high, c.expected.high, 1e-9);
+        EXPECT_NEAR(r.step, c.expected.step, 1e-9);
+    }
+    const std::vector<double> ticks = axisTicks({0, 1.1, 0.3});
+    ASSERT_EQ(ticks.size(), 4u) << "0, 0.3, 0.6, 0.9 without drifting past the top";
+    EXPECT_NEAR(ticks.back(), 0.9, 1e-12);
+    EXPECT_EQ(axisTicks({-110, 110, 50}).size(), 5u);
+    EXPECT_EQ(chartPaletteColor(-1), 0xFFC0CA33u);
+    EXPECT_EQ(chartPaletteColor(12), 0xFFFB8C00u);
+}
+
+TEST(ChartMath, LabelsTooltipsLegendsAndTabs)
+{
+    QStringList fifteen, ten;
+    for (int i = 0; i < 15; ++i)
+        fifteen << u"2026-03-%1"_s.arg(i + 1, 2, 10, QChar(u'0'));
+    for (int i = 0; i < 10; ++i)
+        ten << (i % 2 ? u"Tuesday"_s.left(6) : u"Wednesday"_s);
+    EXPECT_EQ(lineLabelInterval(15), 3);
+    EXPECT_TRUE(lineLabelsTurned(15));
+    EXPECT_EQ(lineXAxisLabel(fifteen, 3), u"2026"_s);
+    EXPECT_EQ(lineLabelInterval(10), 2);
+    EXPECT_EQ(lineXAxisLabel(ten, 0), u"Wednes"_s);
+    EXPECT_EQ(lineXAxisLabel(ten, 1), u"Tuesda"_s);
+    EXPECT_EQ(lineXAxisLabel(ten, 2.7), u"Wednes"_s);
+    EXPECT_EQ(lineXAxisLabel(ten, 10), QString());
+    EXPECT_EQ(lineXAxisLabel(ten, -1), QString());
+    struct Interval {
+        int n, k;
+    };
+    for (const Interval &c : {Interval{0, 1}, Interval{7, 1}, Interval{14, 2}, Interval{21, 3}, Interval{31, 5},
+                              Interval{60, 7}, Interval{90, 10}, Interval{365, 15}})
+        EXPECT_EQ(lineLabelInterval(c.n), c.k) << c.n;
+
+    const QStringList three{u"a"_s, u"b"_s, u"c"_s};
+    EXPECT_EQ(lineTooltipText(three, QDate(2026, 3, 1), 3, 4.25, false), u"Mar 4\n4.3"_s);
+    EXPECT_EQ(lineTooltipText(three, std::nullopt, 3, 4, true), u"Day 4\n4.0%"_s);
+    EXPECT_EQ(lineTooltipText(three, QDate(2026, 3, 1), 1, 2, false), u"b\n2.0"_s);
+    // Calendar days, not 24-hour steps: the summer-time night is still one day.
+    EXPECT_EQ(lineTooltipText({}, QDate(2026, 3, 28), 2, 0, false), u"Mar 30\n0.0"_s);
+    EXPECT_EQ(barTooltipText(three, 0, 95.456, true), u"a\n95.5%"_s);
+    EXPECT_EQ(barTooltipText(three, 2, 3.14159, false), u"c\n3.14"_s);
+    EXPECT_EQ(barTooltipText(three, 3, 1, false), std::nullopt);
+
+    EXPECT_EQ(legendLabel(u"Abcdefghij"_s), u"Abcdefghij"_s);
+    EXPECT_EQ(legendLabel(u"Abcdefghijk"_s), u"Abcdefghij..."_s);
+    EXPECT_EQ(chartTabTexts(ChartKind::bar, {u"One"_s}), std::pair(u"One"_s, u"Last 60 Days"_s));
+    EXPECT_EQ(chartTabTexts(ChartKind::line, {}), std::pair(u"Trend"_s, u"Cumulative"_s));
+    EXPECT_EQ(chartTabTexts(ChartKind::line, {u"A"_s, u"B"_s, u"C"_s}), std::pair(u"A"_s, u"Cumulative"_s));
+}
+
+TEST(ChartMath, InsightTextsComeFromTheFarmElseByAccess)
+{
+    const auto t = locale::Translations::identity();
+    QHash<QString, db::FarmWidgetInsight> insights;
+    db::FarmWidgetInsight stored;
+    stored.widgetKey = u"analytics_health_trend"_s;
+    stored.shortInsight = u"Deaths fell"_s;
+    stored.longInsight = u"Deaths fell by half"_s;
+    insights.insert(stored.widgetKey, stored);
+    struct Case {
+        const QHash<QString, db::FarmWidgetInsight> *insights;
+        bool granted;
+        InsightTexts expected;
+    };
+    for (const Case &c : {
+             Case{&insights, false, {u"Deaths fell"_s, u"Deaths fell by half"_s, false}},
+             Case{nullptr, true, {u"insights.noInsight.health_trend.short"_s, u"insights.noInsight.health_trend.long"_s, false}},
+             Case{nullptr, false, {u"insights.noAccess.health_trend.short"_s, u"insights.noAccess.health_trend.long"_s, true}},
+         })
+        EXPECT_EQ(chooseInsightTexts(c.insights, u"analytics_health_trend"_s, u"health_trend"_s, c.granted, *t), c.expected);
+}
+
+TEST(ChartCardData, StaffBarsAreLimitedColouredAndAveraged)
+{
+    const json list = json::parse(R"([{"name":"Ann","completionPercentage":95},{"name":"Bo","completionPercentage":75},
+        {"name":"Cy","completionPercentage":40},{"name":"Di","completionPercentage":120},
+        {"name":"Ed","completionPercentage":-5},{"name":"Fa"}])");
+    const BarChartData data = staffChartData(parseStaffCompletions(&list));
+    ASSERT_EQ(data.groups.size(), 6u);
+    const std::vector<double> values{95, 75, 40, 100, 0, 0};
+    const std::vector<quint32> colours{0xFF388E3C, 0xFF1E88E5, 0xFFE53935, 0xFF388E3C, 0xFFE53935, 0xFFE53935};
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(data.groups[i].x, int(i));
+        EXPECT_DOUBLE_EQ(data.groups[i].bars.at(0).value, values[i]);
+        EXPECT_EQ(data.groups[i].bars.at(0).colour, colours[i]) << i;
+    }
+    EXPECT_EQ(data.labels, (QStringList{u"Ann"_s, u"Bo"_s, u"Cy"_s, u"Di"_s, u"Ed"_s, u"Fa"_s}));
+    EXPECT_EQ(data.value, u"51.7%"_s);
+    const json three = json::parse(R"([{"name":"A","completionPercentage":95},{"name":"B","completionPercentage":75},
+        {"name":"C","completionPercentage":40}])");
+    EXPECT_EQ(staffChartData(parseStaffCompletions(&three)).value, u"70.0%"_s);
+    EXPECT_EQ(staffChartData({}).value, u"0%"_s);
+    for (const auto &[c, colour] : std::vector<std::pair<double, quint32>>{
+             {90, 0xFF388E3C}, {89.9, 0xFF4CAF50}, {80, 0xFF4CAF50}, {70, 0xFF1E88E5}, {60, 0xFFFB8C00},
+             {50, 0xFFEF6C00}, {49.9, 0xFFE53935}})
+        EXPECT_EQ(staffBarColour(c), colour) << c;
+}
+
+namespace {
+
+/// A trend result of `days` daily points from `first`, each with the given fields.
+json dailyResult(const char *period, QDate first, int days, const std::function<json(int)> &fields)
+{
+    json points = json::array();
+    for (int i = 0; i < days; ++i) {
+        json p = fields(i);
+        p["date"] = first.addDays(i).startOfDay().toString(Qt::ISODate).toStdString();
+        points.push_back(p);
+    }
+    return {{"dailyData", points}, {"period", period},
+            {"startDate", first.startOfDay().toString(Qt::ISODate).toStdString()},
+            {"endDate", first.addDays(days - 1).startOfDay().toString(Qt::ISODate).toStdString()}};
+}
+
+const QDateTime kNow(QDate(2026, 3, 30), QTime(9, 0));
+
+} // namespace
+
+TEST(ChartCardData, HealthLabelsSubtitlesTotalsAndPlaceholders)
+{
+    const auto t = locale::Translations::identity();
+    const json march = dailyResult("past_30_days", QDate(2026, 3, 1), 30, [](int i) {
+        return json{{"mortalityCount", i == 4 ? 11 : 1}, {"illnessCount", i % 2}};
+    });
+    const LineChartData data = healthChartData(&march, false, *t, kNow);
+    ASSERT_EQ(data.labels.size(), 30);
+    EXPECT_EQ(data.labels.front(), u"1"_s);
+    EXPECT_EQ(data.labels.back(), u"30"_s);
+    EXPECT_EQ(data.subtitle, u"healthTrend.past30Days - Mar 1 common.to Mar 30"_s);
+    EXPECT_EQ(data.maxY, 15) << "largest 11";
+    EXPECT_EQ(data.value, u"40 healthTrend.deaths • 15 healthTrend.illnesses"_s);
+    ASSERT_EQ(data.legend.size(), 2u);
+    EXPECT_EQ(data.legend[0], (LegendEntry{0xFFF44336, u"40"_s, u"healthTrend.deaths"_s}));
+
+    json year = dailyResult("past_12_months", QDate(2025, 4, 1), 2, [](int) { return json::object(); });
+    year["dailyData"][1]["date"] = "2025-05-01T00:00:00";
+    const LineChartData months = healthChartData(&year, false, *t, kNow);
+    EXPECT_EQ(months.labels, (QStringList{u"Apr"_s, u"May"_s}));
+    EXPECT_EQ(months.maxY, 10) << "all counts 0";
+    EXPECT_TRUE(months.subtitle.startsWith(u"healthTrend.past12Months - Apr 2025 common.to"_s));
+
+    // A picked range of ten days: ten daily points under the range's own subtitle.
+    const json custom = dailyResult("custom_range_daily", QDate(2026, 3, 1), 10, [](int) { return json::object(); });
+    const LineChartData picked = healthChartData(&custom, true, *t, kNow);
+    EXPECT_EQ(picked.labels.size(), 10);
+    EXPECT_EQ(picked.labels.at(9), u"10"_s);
+    EXPECT_EQ(picked.subtitle, u"healthTrend.customRange - Mar 1, 2026 common.to Mar 10, 2026"_s);
+
+    const LineChartData none = healthChartData(nullptr, false, *t, kNow);
+    EXPECT_EQ(none.subtitle, u"healthTrend.noDataAvailable"_s);
+    EXPECT_EQ(none.value, u"--"_s);
+    EXPECT_TRUE(none.lines.empty());
+    EXPECT_EQ(none.maxY, 10);
+    EXPECT_TRUE(none.legend.empty());
+    const json empty = {{"dailyData", json::array()}, {"period", "past_30_days"}};
+    EXPECT_EQ(healthChartData(&empty, false, *t, kNow).subtitle, u"healthTrend.noDataInPeriod"_s);
+}
+
+TEST(ChartCardData, FeedAndWeightInTheFarmsUnitWithTheScope)
+{
+    const auto t = locale::Translations::identity();
+    // Grams as stored; the middle point lacks its feed.
+    json result = dailyResult("past_30_days", QDate(2026, 3, 1), 3, [](int i) {
+        json p{{"avgWeight", 1500.0 + 1000 * i}};
+        if (i != 1)
+            p["avgFeedPerAnimal"] = i == 0 ? 2000.0 : 4000.0;
+        return p;
+    });
+    result["dailyData"][2]["avgWeight"] = 23400.0;
+    const LineChartData kg = feedWeightChartData(&result, ChartUnit{u"kg"_s}, u"Main barn"_s, *t, kNow);
+    ASSERT_EQ(kg.lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(kg.lines[0].points[0].y(), 2.0);
+    EXPECT_DOUBLE_EQ(kg.lines[0].points[1].y(), 0.0);
+    EXPECT_EQ(kg.maxY, 25) << "largest 23.4 kg";
+    EXPECT_EQ(kg.legend[0].value, u"2.0 kg"_s) << "the absent feed counts as 0 in the average";
+    EXPECT_EQ(kg.value, u"2.0 kg feedWeightTrend.feed • 9.1 kg feedWeightTrend.weight"_s);
+    EXPECT_EQ(kg.subtitle, u"feedWeightTrend.past30Days - Mar 1 common.to Mar 3 • Main barn"_s);
+    const LineChartData lb = feedWeightChartData(&result, ChartUnit{u"lb"_s}, std::nullopt, *t, kNow);
+    EXPECT_NEAR(lb.lines[0].points[0].y(), 4.409, 0.001);
+    EXPECT_TRUE(lb.legend[0].value.endsWith(u" lb"_s));
+    EXPECT_FALSE(lb.subtitle.contains(u"•"_s));
+}
+
+TEST(ChartCardData, ProductionTotalsUnitsAndProduceOptions)
+{
+    const auto t = locale::Translations::identity();
+    json eggs = dailyResult("past_30_days", QDate(2026, 3, 1), 2,
+                            [](int i) { return json{{"productionCount", i ? 3.6 : 12.7}}; });
+    eggs["produceTypeName"] = "Eggs";
+    const BarChartData counted = productionChartData(&eggs, {}, *t, kNow);
+    EXPECT_EQ(counted.value, u"16 Eggs"_s);
+    EXPECT_EQ(counted.maxY, 15);
+    EXPECT_EQ(counted.groups.at(1).bars.at(0).colour, 0xFF4CAF50u);
+    EXPECT_EQ(counted.labels, (QStringList{u"1"_s, u"2"_s}));
+    json milk = dailyResult("past_12_months", QDate(2025, 4, 1), 1, [](int) { return json{{"productionCount", 240500.0}}; });
+    milk["produceTypeName"] = "Milk";
+    EXPECT_EQ(productionChartData(&milk, ChartUnit{u"L"_s}, *t, kNow).value, u"240 L Milk"_s);
+    json unnamed = eggs;
+    unnamed.erase("produceTypeName");
+    EXPECT_EQ(productionChartData(&unnamed, {}, *t, kNow).value, u"16 Produce"_s);
+    EXPECT_EQ(productionChartData(nullptr, {}, *t, kNow).subtitle, u"productionTrend.noDataAvailable"_s);
+
+    farm::FarmDataFields fields;
+    db::Farm farmRow;
+    farmRow.primaryProduceId = 3;
+    farmRow.secondaryProduceIds = u"5, x,3,7, 5,9"_s;
+    fields.farm = farmRow;
+    std::vector<db::TypeRow> types;
+    for (qint64 id : {3, 5, 7})
+        types.push_back({id, u"P%1"_s.arg(id), u"produce_type"_s, u"count_unit"_s, std::nullopt, true});
+    types.push_back({9, u"Not produce"_s, u"feed_type"_s, std::nullopt, std::nullopt, true});
+    fields.types = farm::Immutable<std::vector<db::TypeRow>>(types);
+    std::vector<qint64> ids;
+    for (const db::TypeRow &type : produceTypeOptions(fields))
+        ids.push_back(type.typeId);
+    EXPECT_EQ(ids, (std::vector<qint64>{3, 5, 7})) << "x is no number, 3 the primary, 5 a repeat, 9 no produce";
+    EXPECT_EQ(chartedProduceType(fields, std::nullopt), 3);
+    EXPECT_EQ(chartedProduceType(fields, 7), 7);
+    EXPECT_EQ(chartedProduceType({}, std::nullopt), 1);
+}
+
+TEST(ChartCards, TheBarCardDrawsItsRangeLabelsLegendAndTabs)
+{
+    const auto t = locale::Translations::identity();
+    InsightChartCard card({}, t);
+    card.resize(420, 520);
+    card.show();
+    EXPECT_FALSE(card.tabsShown()) << "tabs only with a callback";
+    std::vector<int> tabs;
+    card.setTabCallback([&](int i) { tabs.push_back(i); });
+    EXPECT_TRUE(card.tabsShown());
+
+    const json list = json::parse(R"([{"name":"Ann","completionPercentage":95},
+        {"name":"Bartholomew","completionPercentage":75},{"name":"Cy","completionPercentage":40}])");
+    InsightChartArgs args;
+    args.data = staffChartData(parseStaffCompletions(&list));
+    args.title = u"Staff"_s;
+    args.tabLabels = {u"Last 30 days"_s};
+    args.insightKey = u"k"_s;
+    args.insight = {u"Short"_s, u"Long"_s, false};
+    args.percentAxis = true;
+    card.setArgs(args);
+    EXPECT_EQ(card.yRange(), (AxisRange{0, 100, 10}));
+    const auto *y = qobject_cast<QCategoryAxis *>(card.chart()->axes(Qt::Vertical).front());
+    ASSERT_NE(y, nullptr);
+    EXPECT_EQ(y->count(), 11) << "a label every 10 on the percent axis";
+    EXPECT_DOUBLE_EQ(y->max(), 100);
+    EXPECT_EQ(card.xLabelsShown(), (QStringList{u"Ann"_s, u"Bartholomew"_s, u"Cy"_s}));
+    EXPECT_EQ(card.legendTexts(), (QStringList{u"Ann"_s, u"Bartholome..."_s, u"Cy"_s}));
+    EXPECT_EQ(card.barColourOf(0), 0xFF388E3Cu);
+    EXPECT_EQ(card.barColourOf(2), 0xFFE53935u);
+    EXPECT_EQ(card.tooltipOf(1), u"Bartholomew\n75.0%"_s);
+    EXPECT_EQ(card.tooltipOf(3), std::nullopt);
+    EXPECT_EQ(card.valueText(), u"70.0%"_s);
+    EXPECT_EQ(card.tabTexts(), std::pair(u"Last 30 days"_s, u"Last 60 Days"_s));
+    EXPECT_EQ(card.insightShown(), u"Short"_s);
+
+    card.tapTab(1);
+    EXPECT_EQ(card.selectedTab(), 1);
+    EXPECT_EQ(tabs, std::vector<int>{1});
+    args.insight = {QString(), u"Long"_s, false};
+    card.setArgs(args);
+    EXPECT_EQ(card.selectedTab(), 1) << "new arguments keep the tab";
+    EXPECT_EQ(card.insightShown(), QString()) << "an empty short insight hides the strip";
+    EXPECT_EQ(card.insightStrip(), nullptr);
+
+    args.percentAxis = false;
+    args.fromZero = true;
+    args.data.minY = 0;
+    args.data.maxY = 100;
+    args.periodMarkers = {{15, u"-15d"_s, u"1.2k"_s, 0xFF42A5F5}, {7, u"never"_s, u"x"_s, {}}, {58, u"+30d"_s, u"900"_s, {}}};
+    args.projectionLegend = true;
+    card.setArgs(args);
+    EXPECT_EQ(card.yRange(), (AxisRange{0, 110, 30}));
+    EXPECT_EQ(card.markerTexts(), (QStringList{u"-15d 1.2k"_s, u"+30d 900"_s})) << "only the five marker positions";
+    EXPECT_TRUE(card.legendTexts().isEmpty()) << "markers replace the label legend";
+}
+
+TEST(ChartCards, TheLineCardLabelsEveryKthPointAndRedrawsAYearInPlace)
+{
+    TrendChartCard card({});
+    card.resize(420, 520);
+    card.show();
+    EXPECT_TRUE(card.tabsShown()) << "the line card always shows its tabs";
+    LineChartData data;
+    for (int i = 0; i < 15; ++i)
+        data.labels << u"2026-03-%1"_s.arg(i + 1, 2, 10, QChar(u'0'));
+    ChartLine line;
+    for (int i = 0; i < 15; ++i)
+        line.points << QPointF(i, i);
+    data.lines = {line};
+    data.maxY = 5;
+    data.legend = {{0xFFF44336, u"4"_s, u"deaths"_s}};
+    TrendChartArgs args;
+    args.data = data;
+    args.fromZero = true;
+    card.setArgs(args);
+    EXPECT_EQ(card.xLabelsShown(), (QStringList{u"2026"_s, u"2026"_s, u"2026"_s, u"2026"_s, u"2026"_s}));
+    EXPECT_EQ(card.yRange(), (AxisRange{0, 11, 3}));
+    EXPECT_EQ(card.legendTexts(), QStringList{u"4 deaths"_s});
+    EXPECT_EQ(card.tooltipOf(0, 2), u"2026-03-03\n2.0"_s);
+
+    // A year of days, twice per line: the series objects stay and only their points change.
+    QLineSeries *first = card.lineSeries().at(0);
+    LineChartData year;
+    for (int i = 0; i < 365; ++i)
+        year.labels << QString::number(i);
+    ChartLine a{{}, 0xFFF44336}, b{{}, 0xFFFF9800};
+    for (int i = 0; i < 365; ++i) {
+        a.points << QPointF(i, i % 17);
+        b.points << QPointF(i, i % 5);
+    }
+    year.lines = {a, b};
+    year.maxY = 20;
+    std::vector<qint64> costs;
+    for (int round = 0; round < 7; ++round) {
+        for (QPointF &p : year.lines[0].points)
+            p.setY(std::fmod(p.y() + 1, 17));
+        QElapsedTimer timer;
+        timer.start();
+        args.data = year;
+        card.setArgs(args);
+        QCoreApplication::processEvents();
+        costs.push_back(timer.nsecsElapsed() / 1000);
+    }
+    std::sort(costs.begin(), costs.end());
+    EXPECT_EQ(card.lineSeries().at(0), first) << "redrawn in place";
+    EXPECT_EQ(card.lineSeries().at(0)->count(), 365);
+    EXPECT_EQ(card.xLabelsShown().size(), 25) << "every 15th of 365";
+    std::cout << "365-point update: median " << costs[3] << " us, worst " << costs.back() << " us\n";
+    // The aim is one frame (16 ms); the bound leaves room for a loaded machine.
+    EXPECT_LT(costs[3], 50'000);
+}
+
+namespace {
+
+/// The fixture farm loaded in a holder, a real store and a context over both, at the fixture's "now"
+/// (14 March 2026), with deaths on 2 and 5 March and ill animals on 3 March, and today's feed reports of "Main
+/// barn" (3 kg for 2 animals) and of coop "Pen 1A1" (9 kg for 3).
+struct CardRig : ReportsFixture {
+    CardRig() : clock(now)
+    {
+        const qint64 base = QDate(2020, 1, 1).daysTo(QDate(2026, 3, 1));
+        database->customStatement(u"INSERT INTO mortality_reports (mortality_date, total_mortality_count, farm_id) "
+                                  "VALUES (?, 2, 7), (?, 3, 7)"_s,
+                                  {base + 1, base + 4});
+        database->customStatement(u"INSERT INTO daily_health_statuses (report_date, ill_animal_count, farm_id) "
+                                  "VALUES (?, 4, 7)"_s,
+                                  {base + 2});
+        database->customStatement(u"INSERT INTO types (type_id, type_name, type_type, is_system, farm_id) VALUES "
+                                  "(201, 'Building', 'scope_type', 1, 7), (202, 'Coop', 'scope_type', 1, 7)"_s);
+        const qint64 today = QDate(2020, 1, 1).daysTo(now.date());
+        database->customStatement(
+            u"INSERT INTO feed_produce_weight_reports (report_id, report_date, scope_type_id, scope_id, "
+            "feed_quantities, feed_animal_count, produce_quantities, animal_count, avg_weight, farm_id) VALUES "
+            "(1, ?, 201, 1, '{\"31\": 3000}', 2, NULL, 2, 2500, 7), (2, ?, 202, 101, '{\"31\": 9000}', 3, NULL, 3, "
+            "1800, 7)"_s,
+            {today, today});
+        farm::FarmDataLoadedState loaded;
+        loaded.selectedFarmId = kFarm;
+        loaded.generation = 1;
+        db::Farm farmRow;
+        farmRow.farmId = kFarm;
+        farmRow.weightUnit = 50;
+        farmRow.primaryProduceId = kEggs;
+        loaded.farm = farmRow;
+        loaded.types = farm::Immutable<std::vector<db::TypeRow>>(std::vector<db::TypeRow>{
+            {50, u"Kilogram"_s, u"weight_unit"_s, u"kg"_s, std::nullopt, true},
+            {kEggs, u"Eggs"_s, u"produce_type"_s, u"count_unit"_s, std::nullopt, true}});
+        farmData.set(loaded);
+        store = std::make_unique<DashboardDataStore>(
+            DashboardDataServices{farmData, [this](qint64 code) { return granted(code); }, options(), clock});
+        context = std::make_shared<const DashboardContext>(DashboardContext{
+            .farmData = farmData,
+            .dashboard = *store,
+            .hasFeature = [this](qint64 code) { return granted(code); },
+            .translations = locale::Translations::identity(),
+            .clock = clock,
+            .currentScreen = [] { return std::optional<int>(AnalyticsScreen); },
+        });
+    }
+    ~CardRig()
+    {
+        store.reset();
+        dashboardPool().waitForDone();
+    }
+    bool granted(qint64 code) const { return !denied.contains(code); }
+
+    tolvane::test::FakeClock clock;
+    tolvane::test::FixedFarmData farmData;
+    std::unique_ptr<DashboardDataStore> store;
+    DashboardContextPtr context;
+    QSet<qint64> denied;
+};
+
+int pointsOf(const TrendChartCard &card)
+{
+    return card.lineSeries().empty() ? 0 : int(card.lineSeries().front()->count());
+}
+
+} // namespace
+
+TEST(TrendCards, HealthShowsDeathsAndIllnessesAndAPickedRangeOfDays)
+{
+    CardRig rig;
+    HealthTrendCard card(rig.context);
+    card.resize(420, 560);
+    card.show();
+    TrendChartCard &chart = *card.chartCard();
+    ASSERT_TRUE(tolvane::test::waitUntil([&] { return pointsOf(chart) == 30; }));
+    EXPECT_EQ(chart.valueText(), u"5 healthTrend.deaths • 4 healthTrend.illnesses"_s);
+    EXPECT_TRUE(chart.subtitleText().startsWith(u"healthTrend.past30Days - Feb 13"_s)) << chart.subtitleText().toStdString();
+    EXPECT_EQ(card.rangeChip()->text(), u"healthTrend.selectCustomRange"_s);
+
+    card.applyCustomRange(QDate(2026, 3, 1), QDate(2026, 3, 10));
+    EXPECT_EQ(pointsOf(chart), 0) << "the 30 days never show under the range's subtitle";
+    EXPECT_EQ(chart.subtitleText(), u"healthTrend.customRange - Mar 1, 2026 common.to Mar 10, 2026"_s);
+    ASSERT_TRUE(tolvane::test::waitUntil([&] { return pointsOf(chart) == 10; }));
+    EXPECT_EQ(chart.args().data.labels.front(), u"1"_s);
+    EXPECT_EQ(card.rangeChip()->text(), u"Mar 1, 2026 - Mar 10, 2026"_s);
+    EXPECT_EQ(chart.valueText(), u"5 healthTrend.deaths • 4 healthTrend.illnesses"_s);
+
+    // Another range: the stored range of other days reads as absent until the new one is computed.
+    card.applyCustomRange(QDate(2026, 3, 3), QDate(2026, 3, 4));
+    EXPECT_EQ(pointsOf(chart), 0);
+    ASSERT_TRUE(tolvane::test::waitUntil([&] { return pointsOf(chart) == 2; }));
+
+    chart.tapTab(0);
+    EXPECT_FALSE(card.selection().customActive);
+    EXPECT_EQ(card.selection().periodIndex, 0);
+    ASSERT_TRUE(tolvane::test::waitUntil([&] { return pointsOf(chart) == 30; }));
+    EXPECT_EQ(card.rangeChip()->text(), u"healthTrend.selectCustomRange"_s);
+}
+
+TEST(TrendCards, WithoutTheFeatureNothingIsAskedAndTheNoAccessTextsShow)
+{
+    CardRig rig;
+    rig.denied = {902, 905};
+    HealthTrendCard health(rig.context);
+    FeedWeightTrendCard feed(rig.context);
+    health.show();
+    feed.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.store->jobsStarted(), 0u);
+    EXPECT_EQ(health.chartCard()->subtitleText(), u"healthTrend.noDataAvailable"_s);
+    EXPECT_TRUE(health.chartCard()->insightNoAccess());
+    EXPECT_EQ(health.chartCard()->insightShown(), u"insights.noAccess.health_trend.short"_s);
+    EXPECT_TRUE(health.rangeChip()->isHidden());
+    EXPECT_EQ(feed.scopeChip()->isVisible(), false) << "no scope filter without the feature";
+}
+
+TEST(TrendCards, FeedAndWeightFollowTheChosenScopeAndNeverShowAnotherOnesResult)
+{
+    CardRig rig;
+    FeedWeightTrendCard card(rig.context);
+    card.resize(420, 560);
+    card.show();
+    TrendChartCard &chart = *card.chartCard();
+    const auto todayFeed = [&] {
+        return pointsOf(chart) == 30 ? chart.lineSeries().front()->at(29).y() : -1.0;
+    };
+    ASSERT_TRUE(tolvane::test::waitUntil([&] { return todayFeed() >= 0; }));
+    EXPECT_NEAR(todayFeed(), 2.4, 1e-9) << "both reports: 12 kg over 5 animals";
+    EXPECT_TRUE(chart.legendTexts().front().endsWith(u" kg feedWeightTrend.avgFeedPerAnimal"_s));
+    EXPECT_TRUE(card.clearButton()->isHidden());
+
+    card.onScopeChosen(u"Building"_s, 1, u"Main barn"_s);
+    EXPECT_EQ(pointsOf(chart), 0) << "the farm's figures are no building's";
+    EXPECT_FALSE(card.clearButton()->isHidden());
+    ASSERT_TRUE(tolvane::test::waitUntil([&] { return todayFeed() >= 0; }));
+    EXPECT_NEAR(todayFeed(), 1.5, 1e-9) << "Main barn's report: 3 kg over 2 animals";
+    EXPECT_TRUE(chart.subtitleText().endsWith(u" • Main barn"_s)) << chart.subtitleText().toStdString();
+
+    card.clearFilters();
+    EXPECT_EQ(card.selection().scopeType, u"Farm"_s);
+    EXPECT_FALSE(chart.subtitleText().contains(u"•"_s));
+    EXPECT_TRUE(card.clearButton()->isHidden());
+    ASSERT_TRUE(tolvane::test::waitUntil([&] { return std::abs(todayFeed() - 2.4) < 1e-9; }));
+}
+
+TEST(TrendCards, StaffComparisonFollowsBothKeysStatusesAndAsksPerTab)
+{
+    CardRig rig;
+    // The staff completion figures stand in for the store's row: a list per period, the second failing on
+    // demand, each request remembered.
+    QStringList asked;
+    static RequestSpec spec;
+    spec = RequestSpec{};
+    spec.prefix = u"staff_test"_s;
+    spec.throttle = Throttle::none;
+    spec.freshSkip = false;
+    spec.dataKeys = [](const RequestInputs &in) {
+        return std::vector<DataKeyRule>{{in.value(u"period") == "current_month" ? u"staffCompletionCurrentMonthData"_s
+                                                                                : u"staffCompletionLast60DaysData"_s}};
+    };
+    spec.job = [](JobContext &c) -> json {
+        if (c.inputs.value(u"period") == "current_month")
+            return json::parse(R"([{"name":"Ann","completionPercentage":95},{"name":"Bo","completionPercentage":40}])");
+        return json::parse(R"([{"name":"Ann","completionPercentage":80}])");
+    };
+    StaffCompletionRequestFn build = [&](qint64 farmId, const DateWindow &window, const QString &period,
+                                         const RequestContext &) -> std::optional<DashboardRequest> {
+        asked << period + u' ' + QString::number(window.start.date().daysTo(window.end.date()) + 1);
+        return DashboardRequest{&spec, RequestInputs{{u"farmId"_s, farmId}, {u"period"_s, period.toStdString()}}};
+    };
+    auto context = std::make_shared<DashboardContext>(*rig.context);
+    context->currentScreen = [] { return std::optional<int>(ActivityScreen); };
+    StaffComparisonCard card(context, build);
+    card.resize(420, 560);
+    card.show();
+    InsightChartCard &chart = *card.chartCard();
+    ASSERT_TRUE(tolvane::test::waitUntil([&] { return chart.xLabelsShown().size() == 2; }));
+    EXPECT_EQ(asked, (QStringList{u"current_month 30"_s, u"last_60_days 60"_s}));
+    EXPECT_EQ(card.view(), StaffComparisonCard::View::chart);
+    EXPECT_EQ(chart.valueText(), u"67.5%"_s);
+    EXPECT_EQ(chart.barColourOf(1), 0xFFE53935u);
+    EXPECT_EQ(chart.insightShown(), u"insights.noInsight.activity_staff_comparison.short"_s);
+
+    chart.tapTab(1);
+    EXPECT_EQ(card.selectedPeriodIndex(), 1);
+    EXPECT_EQ(chart.xLabelsShown(), QStringList{u"Ann"_s}) << "the stored 60-day list at once";
+    EXPECT_EQ(asked.back(), u"last_60_days 60"_s);
+
+    // Both keys failing: the error view, whose retry asks for the selected period only.
+    ASSERT_TRUE(tolvane::test::waitUntil([&] {
+        return !rig.store->isInFlight(u"staff_test_7_last_60_days"_s) && !rig.store->isInFlight(u"staff_test_7_current_month"_s);
+    }));
+    spec.job = [](JobContext &) -> json { throw std::runtime_error("failed"); };
+    for (const QString &period : {u"current_month"_s, u"last_60_days"_s}) {
+        std::optional<DashboardRequest> request = build(ReportsFixture::kFarm, trailingDays(rig.now, 30), period,
+                                                        rig.store->requestContext());
+        QCoro::connect(rig.store->request(std::move(*request)), &card, [] {});
+    }
+    ASSERT_TRUE(tolvane::test::waitUntil([&] { return card.view() == StaffComparisonCard::View::error; }));
+    asked.clear();
+    card.retryButton()->click();
+    EXPECT_EQ(asked, QStringList{u"last_60_days 60"_s});
+}
+
+} // namespace tolvane::dashboard::test
