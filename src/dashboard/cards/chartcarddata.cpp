@@ -133,9 +133,9 @@ std::optional<QDate> resultDate(const json &result, const char *key)
 
 // --- staff ------------------------------------------------------------------------------------------------------
 
-std::vector<StaffCompletion> parseStaffCompletions(const json *list)
+std::vector<StaffCompletionBar> parseStaffCompletions(const json *list)
 {
-    std::vector<StaffCompletion> staff;
+    std::vector<StaffCompletionBar> staff;
     if (!list || !list->is_array())
         return staff;
     staff.reserve(list->size());
@@ -161,7 +161,7 @@ quint32 staffBarColour(double c)
     return 0xFFE53935;
 }
 
-BarChartData staffChartData(const std::vector<StaffCompletion> &staff)
+BarChartData staffChartData(const std::vector<StaffCompletionBar> &staff)
 {
     BarChartData data;
     data.minY = 0;

@@ -69,16 +69,16 @@ struct LineChartData {
 // --- staff comparison ----------------------------------------------------------------------------------------
 
 /// One staff member's share of completed scheduled work, 0 to 100 (the store may send more or less).
-struct StaffCompletion {
+struct StaffCompletionBar {
     QString name;
     double completionPercentage = 0;
 };
 /// The members of a stored staff list in its order; nothing for a value that is no list.
-std::vector<StaffCompletion> parseStaffCompletions(const nlohmann::json *list);
+std::vector<StaffCompletionBar> parseStaffCompletions(const nlohmann::json *list);
 /// Dark green from 90, green from 80, blue from 70, orange from 60, dark orange from 50, red below.
 quint32 staffBarColour(double completion);
 /// One bar per member on 0..100 (values limited to it) and the average as "70.0%" ("0%" for nobody).
-BarChartData staffChartData(const std::vector<StaffCompletion> &staff);
+BarChartData staffChartData(const std::vector<StaffCompletionBar> &staff);
 
 // --- the trend cards -------------------------------------------------------------------------------------------
 

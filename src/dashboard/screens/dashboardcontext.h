@@ -62,8 +62,6 @@ struct DashboardContext {
     std::function<void(QWidget *context, const QString &insightKey, const QString &longInsight)> explainCard{};
     std::function<void(QWidget *context, const AnalyticsTopic &topic)> openTopic{};
 
-    /// The assistant strip under a card: asks the assistant about the card (its insight key and context text).
-    std::function<void(QWidget *context, const QString &cardKey, const QString &contextText)> explainCard{};
     /// Deletes a data report through the data-report operations and completes with that request's own outcome.
     std::function<QCoro::Task<farm::OperationOutcome>(qint64 reportId, qint64 farmId)> deleteReport{};
     /// The full lists the list cards open with "View all"; a card shows no such button while its hook is empty.
