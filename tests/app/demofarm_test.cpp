@@ -34,6 +34,7 @@
 #include "activities/screens/activityschedulingscreen.h"
 #include "ui/appdialogs.h"
 #include "settings/screens/generalsettingsscreen.h"
+#include "settings/settingscontroller.h"
 #include "engine/widgets/tapframe.h"
 #include "database/farmdatabase.h"
 #include "devserver/accountscrypto.h"
@@ -83,6 +84,9 @@ protected:
     {
         startWithFeatures();
         ASSERT_TRUE(waitForKind(app::AppKind::Auth));
+        // The first-run language chooser would open over whatever a test opens, at a moment that depends on how
+        // long the dashboards take to build: these tests are about the farm, so it is answered beforehand.
+        ASSERT_TRUE(test::runTask(services().settings().add(settings::LanguageDialogDismissed{})));
         signIn(QString::fromUtf16(devserver::accounts::AccountsService::DemoEmail),
                QString::fromLatin1(test::ServerStack::DemoPassword));
         ASSERT_TRUE(waitForKind(app::AppKind::Owner));
