@@ -7,6 +7,7 @@
 #include "engine/stateholder.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/tapframe.h"
+#include "locale/textforms.h"
 #include "locale/translations.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -45,9 +46,9 @@ public:
             return;
         const qsizetype count = qsizetype(answers.staffIds.size());
         m_next->setVisible(count > 0);
-        m_next->setText(wizard().translations().translate(
-            u"buttons.continueWithStaff"_s,
-            {{u"staffCount"_s, QString::number(count)}, {u"plural"_s, count == 1 ? QString() : u"s"_s}}));
+        // The singular is a text of its own: an appended "s" is English only.
+        m_next->setText(locale::translateCount(wizard().translations(), u"buttons.continueWithStaff"_s, count,
+                                               {{u"staffCount"_s, QString::number(count)}}));
     }
 
 private:

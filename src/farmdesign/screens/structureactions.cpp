@@ -3,6 +3,7 @@
 #include "engine/widgets/look.h"
 #include "farmdesign/screens/designcards.h"
 #include "farmdesign/screens/designwidgets.h"
+#include "locale/textforms.h"
 #include "locale/translations.h"
 #include "ui/appdialogs.h"
 
@@ -49,12 +50,17 @@ QPushButton *sheetButton(const QString &text, const QString &icon, const QColor 
     return button;
 }
 
-locale::TranslationParams typeAndName(const StructureItem &item)
+locale::TranslationParams typeAndName(const StructureItem &item, const locale::Translations &t)
 {
-    return {{u"type"_s, item.type}, {u"name"_s, shownName(item)}};
+    return {{u"type"_s, shownType(item.type, t)}, {u"name"_s, shownName(item)}};
 }
 
 } // namespace
+
+QString shownType(const QString &type, const locale::Translations &t)
+{
+    return locale::translateOr(t, u"entityTypes."_s + type.toLower(), type);
+}
 
 QString shownName(const StructureItem &item)
 {
@@ -126,7 +132,7 @@ QCoro::Task<CannotDeleteChoice> showCannotDeleteDialog(QWidget *context, CreateF
     const locale::Translations &t = *services.translations;
     ConfirmTexts texts{t.translate(u"structureManagement.cannotDelete"_s),
                        t.translate(u"structureManagement.animalPreventionMessage"_s,
-                                   {{u"type"_s, type}, {u"name"_s, name.isEmpty() ? u"Unknown"_s : name}}),
+                                   {{u"type"_s, shownType(type, t)}, {u"name"_s, name.isEmpty() ? u"Unknown"_s : name}}),
                        t.translate(u"common.ok"_s),
                        t.translate(u"structureManagement.goToFlockManagement"_s),
                        look::Blue,
@@ -143,7 +149,7 @@ QCoro::Task<bool> confirmStructureDeletion(QWidget *context, CreateFarmServices 
 {
     const locale::Translations &t = *services.translations;
     ConfirmTexts texts{t.translate(u"structureManagement.confirmDeletion"_s),
-                       t.translate(u"structureManagement.deleteConfirmMessage"_s, typeAndName(item)),
+                       t.translate(u"structureManagement.deleteConfirmMessage"_s, typeAndName(item, t)),
                        t.translate(u"common.cancel"_s),
                        t.translate(u"common.delete"_s),
                        look::Red,
@@ -164,7 +170,7 @@ QCoro::Task<bool> showMoveStructureDialog(QWidget *context, CreateFarmServices s
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(24, 12, 24, 20);
     column->setSpacing(0);
-    QLabel *title = look::textLabel(t.translate(u"structureManagement.moveStructureTitle"_s, typeAndName(item)),
+    QLabel *title = look::textLabel(t.translate(u"structureManagement.moveStructureTitle"_s, typeAndName(item, t)),
                                     look::font(12, QFont::Bold), look::OnSurface, content);
     title->setObjectName(u"moveTitle"_s);
     title->setAlignment(Qt::AlignCenter);

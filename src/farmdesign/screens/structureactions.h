@@ -32,6 +32,8 @@ QCoro::Task<bool> confirmStructureDeletion(QWidget *context, CreateFarmServices 
 QCoro::Task<bool> showMoveStructureDialog(QWidget *context, CreateFarmServices services, StructureItem item);
 
 /// The item's name, or "Unknown".
+/// A structure's kind ("Building", "Section", "Coop") in the user's language, for the sentences that name it.
+QString shownType(const QString &type, const locale::Translations &t);
 QString shownName(const StructureItem &item);
 
 } // namespace tolvane::farmdesign

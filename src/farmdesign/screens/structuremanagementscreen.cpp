@@ -461,8 +461,9 @@ void StructureManagementScreen::deleteStructureAndRecord(const StructureItem &it
     if (std::optional<StructureDeletion> deletion = structureDeletion(item))
         m_deletions.push_back(std::move(*deletion));
     draftChanged();
-    hint(m_services.design.translations->translate(u"structureManagement.structureDeleted"_s,
-                                                   {{u"type"_s, item.type}, {u"name"_s, shownName(item)}}),
+    hint(m_services.design.translations->translate(
+             u"structureManagement.structureDeleted"_s,
+             {{u"type"_s, shownType(item.type, *m_services.design.translations)}, {u"name"_s, shownName(item)}}),
          look::Orange);
     markChanged();
 }
@@ -504,7 +505,9 @@ QCoro::Task<> StructureManagementScreen::moveExistingStructure(StructureItem ite
     // The draft stays as it is: the structure shows in its new place once the farm is read again after Apply.
     self->hint(services.design.translations->translate(
                    u"structureManagement.structureMoved"_s,
-                   {{u"type"_s, item.type}, {u"name"_s, shownName(item)}, {u"destination"_s, destinationName}}),
+                   {{u"type"_s, shownType(item.type, *services.design.translations)},
+                    {u"name"_s, shownName(item)},
+                    {u"destination"_s, destinationName}}),
                look::Blue);
     self->markChanged();
 }
