@@ -176,8 +176,7 @@ void seedDays(DevServer &server)
         }
         if (euros && day % 14 == 9) {
             // Savings moved to the euro account, the same amount on both sides as the API moves it.
-            Transaction &t = book(day, "T", 50, types.id("transaction_category", "Sales"), 0,
-                                  "To the euro savings", mobile);
+            Transaction &t = book(day, "T", 50, 0, 0, "To the euro savings", mobile);
             t.set_to_account_id(euros->account_id());
             main.set_balance(cents(main.balance() - 50));
             euros->set_balance(cents(euros->balance() + 50));
