@@ -32,7 +32,8 @@ finance::FinanceServicesPtr financeScreenServices(AppServices &services, AppSess
         std::make_shared<finance::LabelStore>(services.preferences()),
         std::move(openContacts),
         {},
-        db::FarmDatabase::shared().options()});
+        db::FarmDatabase::shared().options(),
+        session.dashboardData()});
 }
 
 } // namespace tolvane::app
