@@ -226,6 +226,7 @@ TransactionsScreen::TransactionsScreen(FinanceServicesPtr services, QWidget *par
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->verticalScrollBar()->setSingleStep(24);
     m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setMouseTracking(true);
     m_list->setStyleSheet(u"QListView { background: transparent; }"_s);
     m_list->viewport()->installEventFilter(this);
