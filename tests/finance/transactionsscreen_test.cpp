@@ -3,8 +3,11 @@
 // several and duplicating one.
 #include "dashboard/data/dashboarddatastore.h"
 #include "dashboard/data/dashboardjobs.h"
+#include "dashboard/data/transactionpages.h"
+#include "dashboard/screens/dashboardcontext.h"
 #include "database/daynumbers.h"
 #include "database/farmdatabase.h"
+#include "finance/screens/recenttransactionscard.h"
 #include "finance/screens/recordtransactionscreen.h"
 #include "finance/screens/transactionrows.h"
 #include "finance/screens/transactionsscreen.h"
@@ -355,6 +358,82 @@ TEST_F(TransactionsScreenDeniedTest, WithoutTheFeatureOnlyThePanelShows)
     auto *screen = push(new TransactionsScreen(services()));
     EXPECT_TRUE(screen->showsAccessPanel());
     EXPECT_FALSE(screen->showsList());
+}
+
+} // namespace
+
+namespace {
+
+/// The recent transactions card over the same 45 bookings.
+class RecentTransactionsCardTest : public TransactionsScreenTest {
+protected:
+    RecentTransactionsCard *openCard()
+    {
+        context = std::make_shared<const dashboard::DashboardContext>(
+            dashboard::DashboardContext{farmData, *store, [](qint64) { return true; }});
+        auto *card = push(new RecentTransactionsCard(context, services()));
+        // The card base asks once it runs; the list is asked for here as well, whatever the card base decides.
+        QCoro::Task<> asked = store->add(dashboard::RequestRecentTransactionsData{7, 6});
+        Q_UNUSED(asked);
+        EXPECT_TRUE(test::waitUntil([&] { return card->shown().size() == 6; }, 3s));
+        return card;
+    }
+    QPushButton *dialogButton(const QString &name) const
+    {
+        QWidget *dialog = navigator->findChild<QWidget *>(u"DeleteRecentTransaction"_s);
+        return dialog ? dialog->findChild<QPushButton *>(name) : nullptr;
+    }
+    dashboard::DashboardContextPtr context;
+};
+
+TEST_F(RecentTransactionsCardTest, ShowsTheSixNewestWithADeleteButtonThatAsksFirst)
+{
+    RecentTransactionsCard *card = openCard();
+    std::vector<qint64> listed;
+    for (const db::Transaction &row : card->shown())
+        listed.push_back(row.transactionId);
+    EXPECT_EQ(listed, (std::vector<qint64>{45, 44, 43, 42, 41, 40}));
+    EXPECT_EQ(card->findChildren<TransactionRowWidget *>().size(), 6);
+
+    requests.clear();
+    QCoro::Task<> cancelled = card->confirmAndDelete(u"45"_s);
+    QPushButton *cancel = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (cancel = dialogButton(u"CancelButton"_s)) != nullptr; }, 2s));
+    cancel->click();
+    ASSERT_TRUE(test::runTask(std::move(cancelled), 2s));
+    EXPECT_TRUE(requests.empty()) << "a cancelled confirmation sends nothing";
+
+    QCoro::Task<> unknown = card->confirmAndDelete(u"999"_s);
+    ASSERT_TRUE(test::runTask(std::move(unknown), 1s));
+    EXPECT_EQ(navigator->findChild<QWidget *>(u"DeleteRecentTransaction"_s), nullptr) << "an id no longer listed asks nothing";
+
+    QCoro::Task<> deleting = card->confirmAndDelete(u"44"_s);
+    QPushButton *yes = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (yes = dialogButton(u"ConfirmButton"_s)) != nullptr; }, 2s));
+    yes->click();
+    ASSERT_TRUE(test::runTask(std::move(deleting), 3s));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, u"DELETE"_s);
+    EXPECT_TRUE(requests[0].path.endsWith(u"/7/44"_s));
+    EXPECT_EQ(navigator->snackBarText(), tr(u"recentTransactionsWidget.deleteSuccess"_s));
+}
+
+TEST_F(RecentTransactionsCardTest, TheRowsShowTheCategoryPathAndAnUnknownPaymentMethodAsUnknown)
+{
+    const auto t = locale::Translations::load(u"en"_s);
+    const RowLookups lookups(financeFarm({}, {MobileMoney}));
+    EXPECT_EQ(lookups.paymentMethodLabel(99, *t, false), u"💳 "_s + t->translate(u"common.unknown"_s));
+    EXPECT_EQ(lookups.paymentMethodLabel(21, *t, false), u"📱 Mobile Money"_s);
+    RecentTransactionsCard *card = openCard();
+    const TransactionRowWidget *row = card->findChild<TransactionRowWidget *>(u"TransactionRow_45"_s);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->look().number, 1);
+    EXPECT_EQ(row->look().category, u"Feed supplies"_s);
+    EXPECT_EQ(row->look().account, u"Savings"_s);
+    EXPECT_EQ(row->look().currency, u"KES"_s);
+    EXPECT_EQ(row->look().paymentMethod, u"📱 Mobile Money"_s);
+    EXPECT_EQ(row->look().controlIcon, u"delete"_s) << "the button deletes, so it shows the delete icon";
+    EXPECT_EQ(amountChipText(row->transaction().amount, row->look().currency), u"-KSh45.00"_s);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "engine/widgets/look.h"
 #include "farm/refreshfarmdata.h"
 #include "finance/screens/financehomepage.h"
+#include "finance/screens/recenttransactionscard.h"
 #include "locale/translations.h"
 #include "reports/datareportoperationscontroller.h"
 #include "reports/screens/reportinghub.h"
@@ -92,6 +93,13 @@ std::shared_ptr<const dashboard::CardRegistry> cardRegistry(AppServices &service
             return nullptr;
         return new finance::FinanceHomePage(std::move(financeServices), finance::FinanceHomePage::Embedded, parent);
     });
+    registry->add(CardListKind::finance, u"recent_transactions"_s,
+                  [&services, &session](const dashboard::DashboardContextPtr &context, QWidget *parent) -> QWidget * {
+                      finance::FinanceServicesPtr financeServices = financeScreenServices(services, session);
+                      if (!financeServices)
+                          return nullptr;
+                      return new finance::RecentTransactionsCard(context, std::move(financeServices), parent);
+                  });
     // Until the activity dashboard's own cards come, its details card shows all of its figures.
     registry->add(CardListKind::activity, u"activity_details"_s,
                   [](const dashboard::DashboardContextPtr &context, QWidget *parent) {

@@ -5,6 +5,7 @@
 #include "dashboard/data/farmvisits.h"
 #include "dashboard/data/inventoryinfo.h"
 #include "dashboard/data/producesales.h"
+#include "dashboard/data/transactionpages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -73,6 +74,14 @@ std::vector<DashboardRequest> produceSalesCardRequests(const CardRequestContext 
     if (!farmId)
         return {};
     return {toRequest(produceSalesCardEvent(*farmId))};
+}
+
+std::vector<DashboardRequest> recentTransactionsCardRequests(const CardRequestContext &context)
+{
+    const std::optional<qint64> farmId = askingFarm(context, 806);
+    if (!farmId)
+        return {};
+    return {toRequest(RequestRecentTransactionsData{*farmId, 6})};
 }
 
 RequestInputs produceSalesCardInputs(qint64 farmId)

@@ -166,13 +166,16 @@ db::Account RowLookups::accountOfTransaction(const db::Transaction &transaction)
     return placeholder;
 }
 
-QString RowLookups::paymentMethodLabel(std::optional<qint64> paymentMethodId, const locale::Translations &t) const
+QString RowLookups::paymentMethodLabel(std::optional<qint64> paymentMethodId, const locale::Translations &t,
+                                       bool unknownAsCash) const
 {
     if (!paymentMethodId)
         return u"💵 "_s + t.translate(u"paymentMethodTypes.cash"_s);
     db::TypeRow method{0, u"Cash"_s, PaymentMethodCategory, std::nullopt, std::nullopt, true};
     if (const auto it = m_paymentMethods.constFind(*paymentMethodId); it != m_paymentMethods.cend())
         method = *it;
+    else if (!unknownAsCash)
+        return u"💳 "_s + t.translate(u"common.unknown"_s);
     return paymentPrefix(method.typeName) + locale::localizedTypeName(method, t);
 }
 

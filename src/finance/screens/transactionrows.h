@@ -51,8 +51,10 @@ public:
 
     /// The transaction's own account, or "Unknown Account" in "USD" with the transaction's ids.
     db::Account accountOfTransaction(const db::Transaction &transaction) const;
-    /// The payment method with its symbol ("💳 Card"); cash without one or for an unknown id.
-    QString paymentMethodLabel(std::optional<qint64> paymentMethodId, const locale::Translations &t) const;
+    /// The payment method with its symbol ("💳 Card"); cash without one, and for an id the farm's payment methods
+    /// lack cash too, or "💳 Unknown" when `unknownAsCash` is off.
+    QString paymentMethodLabel(std::optional<qint64> paymentMethodId, const locale::Translations &t,
+                               bool unknownAsCash = true) const;
     /// The category's name, "Unknown" without one or for an id the farm's types lack.
     QString categoryLabel(std::optional<qint64> subcategory, const locale::Translations &t) const;
 

@@ -800,28 +800,49 @@ void TransactionRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
 {
     const TransactionListModel &model = m_screen.model();
     const db::Transaction *row = model.at(index.row());
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QRect area = option.rect.adjusted(12, 4, -12, -4);
     if (!row) {
         // The extra last row: a note while the next page loads, else nothing.
         if (model.loadingMore()) {
+            painter->save();
             painter->setPen(look::Muted);
             painter->setFont(look::font(13));
-            painter->drawText(area, Qt::AlignCenter, m_screen.translations().translate(u"common.loading"_s));
+            painter->drawText(option.rect, Qt::AlignCenter, m_screen.translations().translate(u"common.loading"_s));
+            painter->restore();
         }
-        painter->restore();
         return;
     }
     const locale::Translations &t = m_screen.translations();
-    const bool selected = m_screen.selectionMode() && m_screen.selectedIds().contains(row->transactionId);
+    const db::Account account = m_screen.lookups().accountOfTransaction(*row);
+    TransactionRowLook shown;
+    shown.number = index.row() + 1;
+    shown.category = m_screen.lookups().categoryLabel(row->subcategory, t);
+    shown.account = account.accountName;
+    shown.currency = account.currency;
+    shown.paymentMethod = m_screen.lookups().paymentMethodLabel(row->paymentMethodId, t);
+    shown.day = relativeDayLabel(row->date, QDateTime::currentDateTime(), t);
+    shown.selected = m_screen.selectionMode() && m_screen.selectedIds().contains(row->transactionId);
+    if (m_screen.selectionMode())
+        shown.controlIcon = shown.selected ? u"check_box"_s : u"check_box_outline_blank"_s;
+    paintTransactionRow(painter, option.rect, option.direction, *row, shown, t);
+}
+
+void paintTransactionRow(QPainter *painter, const QRect &rect, Qt::LayoutDirection direction,
+                         const db::Transaction &transaction, const TransactionRowLook &shown,
+                         const locale::Translations &t)
+{
+    const db::Transaction *row = &transaction;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect area = rect.adjusted(12, 4, -12, -4);
+    const int ControlWidth = TransactionRowDelegate::ControlWidth;
+    const bool selected = shown.selected;
     QPainterPath card;
     card.addRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     painter->fillPath(card, selected ? withAlpha(look::Primary, 0.3) : look::Card);
     painter->setPen(QPen(selected ? look::Primary : QColor(0x52, 0x68, 0x50), selected ? 2 : 1));
     painter->drawPath(card);
 
-    const bool rtl = option.direction == Qt::RightToLeft;
+    const bool rtl = direction == Qt::RightToLeft;
     const RecordTypeBadge &badge = recordTypeStyle(row->recordType);
     const int inner = 12;
     QRect content = area.adjusted(inner, 10, -inner, -10);
@@ -836,24 +857,18 @@ void TransactionRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     painter->drawText(badgeRect.adjusted(0, 1, 0, -15), Qt::AlignHCenter | Qt::AlignTop, icons::glyph(badge.icon));
     painter->setFont(look::font(10, QFont::Bold));
     painter->drawText(badgeRect.adjusted(0, 19, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
-                      QString::number(index.row() + 1));
+                      QString::number(shown.number));
     // The control at the end: the edit button, or the check box in selection mode.
     const QRect control = rtl ? QRect(area.left(), area.top(), ControlWidth, area.height())
                               : QRect(area.right() - ControlWidth, area.top(), ControlWidth, area.height());
     painter->setFont(look::iconFont(22));
-    if (m_screen.selectionMode()) {
-        painter->setPen(selected ? look::Primary : look::Muted);
-        painter->drawText(control, Qt::AlignCenter, icons::glyph(selected ? u"check_box"_s : u"check_box_outline_blank"_s));
-    } else {
-        painter->setPen(look::Muted);
-        painter->drawText(control, Qt::AlignCenter, icons::glyph(u"edit"_s));
-    }
+    painter->setPen(selected ? look::Primary : look::Muted);
+    painter->drawText(control, Qt::AlignCenter, icons::glyph(shown.controlIcon));
     // The texts between them.
     QRect texts = rtl ? QRect(control.right() + 4, content.top(), badgeRect.left() - 12 - control.right() - 4, content.height())
                       : QRect(badgeRect.right() + 12, content.top(), control.left() - 4 - badgeRect.right() - 12,
                               content.height());
-    const db::Account account = m_screen.lookups().accountOfTransaction(*row);
-    const QString chip = amountChipText(row->amount, account.currency);
+    const QString chip = amountChipText(row->amount, shown.currency);
     const QColor chipColour = chip.startsWith(u'+') ? look::Green : look::Red;
     const int lineHeight = texts.height() / 3;
     const Qt::Alignment start = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
@@ -878,8 +893,7 @@ void TransactionRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     painter->setFont(bold);
     painter->setPen(look::OnSurface);
     painter->drawText(categoryRect, start,
-                      QFontMetrics(bold).elidedText(m_screen.lookups().categoryLabel(row->subcategory, t),
-                                                    Qt::ElideRight, categoryRect.width()));
+                      QFontMetrics(bold).elidedText(shown.category, Qt::ElideRight, categoryRect.width()));
     // Second line: the account (three parts) and the record type (two parts, at the end).
     QFont small = look::font(12);
     painter->setFont(small);
@@ -891,21 +905,20 @@ void TransactionRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const QRect typeRect = rtl ? QRect(second.left(), second.top(), second.width() - accountWidth, lineHeight)
                                : QRect(second.left() + accountWidth, second.top(), second.width() - accountWidth, lineHeight);
     painter->setPen(look::Muted);
-    painter->drawText(accountRect, start, metrics.elidedText(account.accountName, Qt::ElideRight, accountRect.width()));
+    painter->drawText(accountRect, start, metrics.elidedText(shown.account, Qt::ElideRight, accountRect.width()));
     painter->setPen(badge.colour);
     painter->drawText(typeRect, end, metrics.elidedText(recordTypeLabel(row->recordType, t), Qt::ElideRight, typeRect.width()));
     // Third line: the payment method and the day.
     const QRect third(texts.left(), texts.top() + 2 * lineHeight, texts.width(), lineHeight);
     painter->setPen(look::Muted);
-    const QString day = relativeDayLabel(row->date, QDateTime::currentDateTime(), t);
+    const QString &day = shown.day;
     const int dayWidth = metrics.horizontalAdvance(day) + 4;
     const QRect dayRect = rtl ? QRect(third.left(), third.top(), dayWidth, lineHeight)
                               : QRect(third.right() - dayWidth, third.top(), dayWidth, lineHeight);
     const QRect methodRect = rtl ? QRect(dayRect.right() + 8, third.top(), third.right() - dayRect.right() - 8, lineHeight)
                                  : QRect(third.left(), third.top(), dayRect.left() - 8 - third.left(), lineHeight);
     painter->drawText(methodRect, start,
-                      metrics.elidedText(m_screen.lookups().paymentMethodLabel(row->paymentMethodId, t), Qt::ElideRight,
-                                         methodRect.width()));
+                      metrics.elidedText(shown.paymentMethod, Qt::ElideRight, methodRect.width()));
     painter->drawText(dayRect, end, day);
     painter->restore();
 }

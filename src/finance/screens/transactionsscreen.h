@@ -18,6 +18,7 @@
 #include <vector>
 
 class QLabel;
+class QPainter;
 class QLineEdit;
 class QListView;
 class QPushButton;
@@ -179,6 +180,26 @@ private:
     /// A deletion's wait is running; a second tap on delete waits for it.
     bool m_deleting = false;
 };
+
+/// What one transaction row shows besides the transaction itself.
+struct TransactionRowLook {
+    /// Position in its list, from 1.
+    int number = 1;
+    QString category;
+    QString account;
+    QString currency;
+    QString paymentMethod;
+    QString day;
+    /// The icon of the control at the row's end, and whether the row is a selected one.
+    QString controlIcon = QStringLiteral("edit");
+    bool selected = false;
+};
+/// Paints a transaction row into `rect`: the numbered record-type badge, category and amount chip, account and
+/// record type, payment method and day, and the control icon at the end. Shared by the transactions list and the
+/// recent transactions card.
+void paintTransactionRow(QPainter *painter, const QRect &rect, Qt::LayoutDirection direction,
+                         const db::Transaction &transaction, const TransactionRowLook &look,
+                         const locale::Translations &t);
 
 /// Paints one transaction row of `TransactionsScreen`: the numbered record-type badge, category and amount chip,
 /// account and record type, payment method and day, and the edit button or the check box.
