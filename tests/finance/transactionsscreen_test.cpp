@@ -1,12 +1,13 @@
 // The transactions list: what a row shows (amount chip, currency symbol, day, payment method, account and
 // category fallbacks) and the screen over the dashboard figures: paging, search, filters, selection, deleting
-// several and duplicating one.
+// several and duplicating one; the recent transactions card and the finance header.
 #include "dashboard/data/dashboarddatastore.h"
 #include "dashboard/data/dashboardjobs.h"
 #include "dashboard/data/transactionpages.h"
 #include "dashboard/screens/dashboardcontext.h"
 #include "database/daynumbers.h"
 #include "database/farmdatabase.h"
+#include "finance/screens/financedashboardheader.h"
 #include "finance/screens/recenttransactionscard.h"
 #include "finance/screens/recordtransactionscreen.h"
 #include "finance/screens/transactionrows.h"
@@ -185,10 +186,18 @@ TEST_F(TransactionsScreenTest, PagesNewestFirstAndAsksForMoreOnlyNearTheEnd)
     // The list paints its rows; it holds no widget per row.
     EXPECT_TRUE(screen->listView()->findChildren<QPushButton *>().isEmpty());
 
-    scrollToEnd(*screen);
-    ASSERT_TRUE(test::waitUntil([&] { return screen->model().rows().size() == 40; }, 3s));
-    scrollToEnd(*screen);
-    ASSERT_TRUE(test::waitUntil([&] { return screen->model().rows().size() == 45; }, 3s));
+    // Scrolled to the end as the list lays out its new rows (the view sets its range a moment later).
+    const auto scrolledUntil = [&](std::size_t rows) {
+        return test::waitUntil(
+            [&] {
+                scrollToEnd(*screen);
+                return screen->model().rows().size() == rows;
+            },
+            5s);
+    };
+    ASSERT_TRUE(scrolledUntil(40));
+    EXPECT_TRUE(screen->model().hasMore());
+    ASSERT_TRUE(scrolledUntil(45));
     EXPECT_FALSE(screen->model().hasMore());
     EXPECT_EQ(screen->model().rowCount(), 45);
     const std::vector<qint64> listed = ids(*screen);
@@ -434,6 +443,60 @@ TEST_F(RecentTransactionsCardTest, TheRowsShowTheCategoryPathAndAnUnknownPayment
     EXPECT_EQ(row->look().paymentMethod, u"📱 Mobile Money"_s);
     EXPECT_EQ(row->look().controlIcon, u"delete"_s) << "the button deletes, so it shows the delete icon";
     EXPECT_EQ(amountChipText(row->transaction().amount, row->look().currency), u"-KSh45.00"_s);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FinanceHeader, SymbolsAndCompactFigures)
+{
+    const struct {
+        const char *code;
+        const char *header;
+        const char *rows;
+    } symbols[] = {{"USD", "$", "$"}, {"JPY", "¥", "JPY"}, {"KES", "KES", "KSh"}, {"$", "$", "$"}, {"INR", "₹", "INR"}};
+    for (const auto &c : symbols) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(headerCurrencySymbol(QString::fromUtf8(c.code)), QString::fromUtf8(c.header));
+        EXPECT_EQ(transactionCurrencySymbol(QString::fromUtf8(c.code)), QString::fromUtf8(c.rows));
+    }
+    EXPECT_EQ(compactMoneyText(1250, u"$"_s), u"$1.25k"_s);
+    EXPECT_EQ(compactMoneyText(-12.5, u"€"_s), u"-€12.5"_s);
+    EXPECT_EQ(compactMoneyText(std::nan(""), u"$"_s), u"--"_s);
+    const json stored{{"totalBalance", 12.5}, {"currency", 3}};
+    EXPECT_EQ(figureOf(&stored, "totalBalance"), 12.5);
+    EXPECT_EQ(figureOf(&stored, "missing", 7.0), 7.0);
+    EXPECT_EQ(figureText(&stored, "currency", u"USD"_s), u"USD"_s) << "a figure of the wrong type counts as absent";
+    EXPECT_EQ(figureOf(nullptr, "totalBalance"), 0.0);
+}
+
+class FinanceHeaderTest : public RecentTransactionsCardTest {};
+
+TEST_F(FinanceHeaderTest, ShowsZeroInDollarsUntilTheFiguresComeThenTheirCurrencies)
+{
+    context = std::make_shared<const dashboard::DashboardContext>(
+        dashboard::DashboardContext{farmData, *store, [](qint64) { return true; }});
+    auto *header = push(new FinanceDashboardHeader(context, services()));
+    store->removeEntry(u"balanceData"_s);
+    EXPECT_TRUE(header->balanceText().contains(u"$"_s));
+    EXPECT_TRUE(header->balanceText().contains(u"0.00"_s));
+    EXPECT_EQ(header->dailyExpensesArrow(), u"arrow_upward"_s);
+
+    store->storeValues(json{{"balanceData", {{"totalBalance", 1234.5}, {"defaultCurrency", "EUR"}}},
+                            {"monthlyIncomeData", {{"monthlyIncome", 2500.0}, {"currency", "€"}}},
+                            {"monthlyExpensesData", {{"monthlyExpenses", 300.0}, {"currency", "€"}}},
+                            {"dailyIncomeData", {{"todayIncome", -4.0}, {"currency", "KES"}}},
+                            {"dailyExpensesData", {{"todayExpenses", 12.5}, {"currency", "$"}}}},
+                       dashboard::RequestInputs{{u"farmId"_s, 7}});
+    ASSERT_TRUE(test::waitUntil([&] { return header->balanceText().contains(u"€"_s); }, 2s));
+    EXPECT_TRUE(header->balanceText().contains(u"234"_s));
+    EXPECT_EQ(header->monthlyIncomeText(), u"€2.50k"_s);
+    EXPECT_EQ(header->monthlyExpensesText(), u"€300"_s);
+    EXPECT_EQ(header->dailyIncomeText(), u"-KES4.0"_s);
+    EXPECT_EQ(header->dailyIncomeArrow(), u"arrow_downward"_s);
+    EXPECT_EQ(header->dailyExpensesText(), u"$12.5"_s) << "a symbol as the currency is shown as it is";
+    EXPECT_EQ(header->dailyExpensesArrow(), u"arrow_upward"_s) << "only a negative value points down";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "dashboard/data/dashboardrequests.h"
 #include "dashboard/data/farmdashboard.h"
 #include "dashboard/data/farmvisits.h"
+#include "dashboard/data/financefigures.h"
 #include "dashboard/data/inventoryinfo.h"
 #include "dashboard/data/producesales.h"
 #include "dashboard/data/transactionpages.h"
@@ -74,6 +75,16 @@ std::vector<DashboardRequest> produceSalesCardRequests(const CardRequestContext 
     if (!farmId)
         return {};
     return {toRequest(produceSalesCardEvent(*farmId))};
+}
+
+std::vector<DashboardRequest> financeHeaderRequests(const CardRequestContext &context)
+{
+    const std::optional<qint64> farmId = askingFarm(context, 801);
+    if (!farmId)
+        return {};
+    const RequestContext now{context.farmData, context.now};
+    return {toRequest(RequestFinanceDashboardData{*farmId, u"finance_dashboard"_s}, now),
+            toRequest(RequestFarmDashboardData{*farmId}, now)};
 }
 
 std::vector<DashboardRequest> recentTransactionsCardRequests(const CardRequestContext &context)

@@ -36,6 +36,7 @@ QString glyph(const QString &name)
         {u"edit"_s, 0xe3c9}, {u"tune"_s, 0xe429}, {u"arrow_upward"_s, 0xe5d8}, {u"arrow_downward"_s, 0xe5db},
         {u"help_outline"_s, 0xe8fd}, {u"filter_list"_s, 0xe152}, {u"select_all"_s, 0xe162},
         {u"check_box"_s, 0xe834}, {u"check_box_outline_blank"_s, 0xe835}, {u"content_copy"_s, 0xe14d},
+        {u"trending_up"_s, 0xe8e5}, {u"trending_down"_s, 0xe8e3},
     };
     const auto it = glyphs.constFind(directed);
     return it == glyphs.constEnd() ? engine::look::iconGlyph(name) : QString(QChar(it.value()));
