@@ -46,7 +46,7 @@ QWidget *monthlyItem(const QString &icon, const QColor &colour, const QString &l
     QLabel *box = icons::label(icon, 18, colour, item);
     box->setFixedSize(32, 32);
     box->setAlignment(Qt::AlignCenter);
-    box->setStyleSheet(u"background: %1; border-radius: 8px;"_s.arg(rgba(colour, 0.2)));
+    box->setStyleSheet(u"color: %1; background: %2; border-radius: 8px;"_s.arg(colour.name(), rgba(colour, 0.2)));
     row->addWidget(box);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
@@ -221,7 +221,9 @@ void FinanceDashboardHeader::render()
     };
     const nlohmann::json *balance = read(BalanceKey);
     const QString symbol = headerCurrencySymbol(figureText(balance, "defaultCurrency", u"USD"_s));
-    m_balance->setText(QLocale().toCurrencyString(figureOf(balance, "totalBalance"), symbol, 2));
+    // The symbol in front and the locale's digit grouping, whatever the locale's own currency layout.
+    const double total = figureOf(balance, "totalBalance");
+    m_balance->setText((total < 0 ? u"-"_s : QString()) + symbol + QLocale().toString(std::abs(total), 'f', 2));
     m_monthlyIncome->setText(compactMoneyText(figureOf(read(MonthlyIncomeKey), "monthlyIncome"), symbol));
     m_monthlyExpenses->setText(compactMoneyText(figureOf(read(MonthlyExpensesKey), "monthlyExpenses"), symbol));
     const auto showDaily = [&](const QString &key, const char *field, QLabel *figure, QLabel *arrow) {
