@@ -419,6 +419,9 @@ TEST_F(RecentTransactionsCardTest, ShowsTheSixNewestWithADeleteButtonThatAsksFir
     QCoro::Task<> deleting = card->confirmAndDelete(u"44"_s);
     QPushButton *yes = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (yes = dialogButton(u"ConfirmButton"_s)) != nullptr; }, 2s));
+    QCoro::Task<> secondTap = card->confirmAndDelete(u"43"_s);
+    ASSERT_TRUE(test::runTask(std::move(secondTap), 1s)) << "a second tap while one is asked about does nothing";
+    EXPECT_EQ(navigator->findChildren<QWidget *>(u"DeleteRecentTransaction"_s).size(), 1);
     yes->click();
     ASSERT_TRUE(test::runTask(std::move(deleting), 3s));
     ASSERT_EQ(requests.size(), 1u);

@@ -211,16 +211,21 @@ QCoro::Task<> RecentTransactionsCard::confirmAndDelete(QString idText)
     for (const db::Transaction &transaction : m_shown)
         if (QString::number(transaction.transactionId) == idText)
             id = transaction.transactionId;
-    if (!id)
+    if (!id || m_deleting)
         co_return;
     QPointer<RecentTransactionsCard> self(this);
     const FinanceServicesPtr services = m_services;
+    m_deleting = true;
     const bool confirmed =
         co_await widgets::confirm(this, u"DeleteRecentTransaction"_s, tr(u"recentTransactionsWidget.deleteConfirmTitle"_s),
                                   tr(u"recentTransactionsWidget.deleteConfirmMessage"_s), tr(u"common.cancel"_s),
                                   tr(u"common.delete"_s));
-    if (!self || !confirmed)
+    if (!self)
         co_return;
+    if (!confirmed) {
+        m_deleting = false;
+        co_return;
+    }
     widgets::showMessage(this, *services, tr(u"recentTransactionsWidget.deleting"_s), look::Orange);
     // The deletion's own answer, not whichever operation answers first; a denial or network failure is a failure.
     auto outcome = std::make_shared<std::optional<farm::OperationOutcome>>();
@@ -232,6 +237,7 @@ QCoro::Task<> RecentTransactionsCard::confirmAndDelete(QString idText)
         if (!self)
             co_return;
     }
+    m_deleting = false;
     if (!*outcome)
         widgets::showMessage(this, *services,
                              u"Error deleting transaction: No answer within %1 seconds"_s.arg(

@@ -47,6 +47,8 @@ private:
     QVBoxLayout *m_rows;
     std::vector<db::Transaction> m_shown;
     bool m_loading = true;
+    /// A deletion is asked about or waits for its answer; a second tap meanwhile does nothing.
+    bool m_deleting = false;
 };
 
 /// One painted transaction row with a control at its end (the card's delete button).
