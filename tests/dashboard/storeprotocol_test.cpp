@@ -210,8 +210,10 @@ TEST(DashboardStore, PagesAppendWithoutDuplicatesReplaceFromOffsetZeroAndDropAGa
     };
     const auto ids = [&] {
         std::vector<qint64> out;
-        for (const auto &row : *f.store->state().entries.value(u"testPages"_s).value)
-            out.push_back(row["id"].get<qint64>());
+        const nlohmann::json *value = readComputedData(f.store->state(), u"testPages"_s);
+        if (value)
+            for (const auto &row : *value)
+                out.push_back(row["id"].get<qint64>());
         return out;
     };
     struct Step {

@@ -259,6 +259,29 @@ TEST(TransactionPages, ANewSearchAfterThreePagesStartsANewList)
     EXPECT_TRUE(s.list().is_null());
 }
 
+TEST(TransactionPages, AFurtherPageSharesTheHeldPagesInsteadOfCopyingThem)
+{
+    PagesStore s;
+    const QString key = u"paginatedTransactionsData_transaction_screen"_s;
+    s.ask({.offset = 0});
+    const PagedRows *first = readTypedData<PagedRows>(s.store->state(), key);
+    ASSERT_NE(first, nullptr);
+    const std::shared_ptr<const PagedRows::Page> firstPage = first->pages.front();
+    s.ask({.offset = 5});
+    s.ask({.offset = 10});
+    const PagedRows *held = readTypedData<PagedRows>(s.store->state(), key);
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(held->pages.size(), 3u);
+    EXPECT_EQ(held->pages.front().get(), firstPage.get()) << "the first page is the same object, not a copy";
+    EXPECT_EQ(held->rowCount, 15);
+    std::vector<qint64> fromTen;
+    held->forEachFrom(10, [&](const json &row) { fromTen.push_back(row["transactionId"].get<qint64>()); });
+    const std::vector<qint64> all = s.ids();
+    ASSERT_EQ(all.size(), 15u);
+    EXPECT_EQ(fromTen, std::vector<qint64>(all.begin() + 10, all.end()));
+    EXPECT_EQ(s.list()["hasMore"], true) << "the latest page's own members come with the rows";
+}
+
 TEST(TransactionPages, TheRecentListIsTheListsFirstRows)
 {
     PagesStore s;

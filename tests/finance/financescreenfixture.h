@@ -73,7 +73,7 @@ protected:
         if (!m_services)
             m_services = std::make_shared<const finance::FinanceScreenServices>(finance::FinanceScreenServices{
                 farmData, *access, *controller, t, ui::SelectorServices{farmData, t}, labels, openContacts, timings,
-                db::FarmDatabaseOptions{dir.path()}});
+                db::FarmDatabaseOptions{dir.path()}, dashboardData});
         return m_services;
     }
     /// Pushes `page` and lets it lay out.
@@ -109,6 +109,8 @@ protected:
     std::shared_ptr<finance::LabelStore> labels;
     std::function<void(QWidget *)> openContacts;
     finance::FinanceScreenTimings timings{};
+    /// The dashboard figures the transactions list reads; null leaves it out.
+    dashboard::DashboardDataStore *dashboardData = nullptr;
     engine::Navigator *navigator = nullptr;
     std::vector<SentRequest> requests;
     nlohmann::json answer = nlohmann::json{{"success", true}, {"message", "done"}};

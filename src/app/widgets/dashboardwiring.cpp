@@ -25,7 +25,8 @@
 #include "database/farmdatabase.h"
 #include "engine/widgets/look.h"
 #include "farm/refreshfarmdata.h"
-#include "finance/screens/financehomepage.h"
+#include "finance/screens/financedashboardheader.h"
+#include "finance/screens/recenttransactionscard.h"
 #include "locale/translations.h"
 #include "reports/datareportoperationscontroller.h"
 #include "reports/screens/reportinghub.h"
@@ -86,15 +87,21 @@ std::shared_ptr<const dashboard::CardRegistry> cardRegistry(AppServices &service
     registry->setFirstItem(CardListKind::analytics, [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
         return new dashboard::AnalyticsDashboardHeader(context, parent);
     });
-    // Until the finance dashboard's own header comes: balances, recording a transaction, the latest transactions
-    // and the finance settings.
-    registry->setFirstItem(CardListKind::finance, [&services, &session](const dashboard::DashboardContextPtr &,
+    // The finance dashboard's header: recording a transaction, the assistant, the balance and today's figures.
+    registry->setFirstItem(CardListKind::finance, [&services, &session](const dashboard::DashboardContextPtr &context,
                                                                          QWidget *parent) -> QWidget * {
         finance::FinanceServicesPtr financeServices = financeScreenServices(services, session);
         if (!financeServices)
             return nullptr;
-        return new finance::FinanceHomePage(std::move(financeServices), finance::FinanceHomePage::Embedded, parent);
+        return new finance::FinanceDashboardHeader(context, std::move(financeServices), parent);
     });
+    registry->add(CardListKind::finance, u"recent_transactions"_s,
+                  [&services, &session](const dashboard::DashboardContextPtr &context, QWidget *parent) -> QWidget * {
+                      finance::FinanceServicesPtr financeServices = financeScreenServices(services, session);
+                      if (!financeServices)
+                          return nullptr;
+                      return new finance::RecentTransactionsCard(context, std::move(financeServices), parent);
+                  });
     // Until the activity dashboard's own cards come, its details card shows all of its figures.
     registry->add(CardListKind::activity, u"activity_details"_s,
                   [](const dashboard::DashboardContextPtr &context, QWidget *parent) {

@@ -23,6 +23,7 @@
 #include "finance/screens/accountsscreen.h"
 #include "finance/screens/labelsscreen.h"
 #include "finance/screens/transactioncategoriesscreen.h"
+#include "finance/screens/transactionsscreen.h"
 #include "flocks/screens/flockdeletionscreen.h"
 #include "flocks/screens/trackedproducescreen.h"
 #include "flocks/screens/typepricesscreen.h"
@@ -114,9 +115,11 @@ overview::MenuServicesPtr farmMenuServices(AppServices &services, AppSession &se
     links.analyticsSettings = cardSettings(dashboard::CardListKind::analytics);
     links.financeDashboardSettings = cardSettings(dashboard::CardListKind::finance);
     links.journeyMap = [&services, &session](QWidget *context) { openJourneyMap(services, session, context); };
-    // The finance screens that exist; transactions and the dashboard settings come with their features.
+    // The finance screens that exist.
     if (finance::FinanceServicesPtr finance = financeScreenServices(services, session)) {
         links.accounts = pushing([finance]() -> QWidget * { return new finance::AccountsScreen(finance); });
+        if (finance->dashboardData)
+            links.transactions = pushing([finance]() -> QWidget * { return new finance::TransactionsScreen(finance); });
         links.categories = pushing([finance]() -> QWidget * { return new finance::TransactionCategoriesScreen(finance); });
         links.labels = pushing([finance]() -> QWidget * { return new finance::LabelsScreen(finance); });
     }

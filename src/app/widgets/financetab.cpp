@@ -41,7 +41,8 @@ finance::FinanceServicesPtr financeScreenServices(AppServices &services, AppSess
                     context, new dashboard::DashboardSettingsScreen(std::move(dashboards), dashboard::CardListKind::finance));
                 Q_UNUSED(pushed);
             }
-        }});
+        },
+        session.dashboardData()});
 }
 
 } // namespace tolvane::app

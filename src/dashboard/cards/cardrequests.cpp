@@ -3,9 +3,11 @@
 #include "dashboard/data/dashboardrequests.h"
 #include "dashboard/data/farmdashboard.h"
 #include "dashboard/data/farmvisits.h"
+#include "dashboard/data/financefigures.h"
 #include "dashboard/data/inventoryinfo.h"
 #include "dashboard/data/producesales.h"
 #include "dashboard/data/trends.h"
+#include "dashboard/data/transactionpages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -88,6 +90,24 @@ std::vector<DashboardRequest> produceSalesCardRequests(const CardRequestContext 
     if (!farmId)
         return {};
     return {toRequest(produceSalesCardEvent(*farmId))};
+}
+
+std::vector<DashboardRequest> financeHeaderRequests(const CardRequestContext &context)
+{
+    const std::optional<qint64> farmId = askingFarm(context, 801);
+    if (!farmId)
+        return {};
+    const RequestContext now{context.farmData, context.now};
+    return {toRequest(RequestFinanceDashboardData{*farmId, u"finance_dashboard"_s}, now),
+            toRequest(RequestFarmDashboardData{*farmId}, now)};
+}
+
+std::vector<DashboardRequest> recentTransactionsCardRequests(const CardRequestContext &context)
+{
+    const std::optional<qint64> farmId = askingFarm(context, 806);
+    if (!farmId)
+        return {};
+    return {toRequest(RequestRecentTransactionsData{*farmId, 6})};
 }
 
 RequestInputs produceSalesCardInputs(qint64 farmId)

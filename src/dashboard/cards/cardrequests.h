@@ -33,6 +33,11 @@ std::vector<DashboardRequest> dataReportsCardRequests(const CardRequestContext &
 std::vector<DashboardRequest> farmVisitCardRequests(const CardRequestContext &context);
 /// The inventory card: RequestInventoryInfoData, limit 50, source "inventory_info_widget" (feature 904).
 std::vector<DashboardRequest> inventoryCardRequests(const CardRequestContext &context);
+/// The finance header: RequestFinanceDashboardData, source "finance_dashboard", and RequestFarmDashboardData for
+/// today's figures (feature 801).
+std::vector<DashboardRequest> financeHeaderRequests(const CardRequestContext &context);
+/// The recent transactions card: RequestRecentTransactionsData, limit 6 (feature 806).
+std::vector<DashboardRequest> recentTransactionsCardRequests(const CardRequestContext &context);
 /// The produce sales card: RequestProduceSalesData, limit 5 from offset 0, no produce type, no dates, source
 /// "produce_sales_widget" (feature 908).
 std::vector<DashboardRequest> produceSalesCardRequests(const CardRequestContext &context);

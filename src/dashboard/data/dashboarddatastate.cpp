@@ -11,6 +11,26 @@ const nlohmann::json &TypedValue::json() const
     return m_held->json;
 }
 
+bool PagedRows::holdsId(const std::string &id) const
+{
+    for (const std::shared_ptr<const Page> &page : pages) {
+        if (page->ids.contains(id))
+            return true;
+    }
+    return false;
+}
+
+nlohmann::json toJson(const PagedRows &value)
+{
+    nlohmann::json rows = nlohmann::json::array();
+    value.forEachFrom(0, [&rows](const nlohmann::json &row) { rows.push_back(row); });
+    if (value.rowsField.empty())
+        return rows;
+    nlohmann::json out = value.members.is_object() ? value.members : nlohmann::json::object();
+    out[value.rowsField] = std::move(rows);
+    return out;
+}
+
 QString computationStatusText(ComputationStatus status)
 {
     switch (status) {

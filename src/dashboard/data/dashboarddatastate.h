@@ -11,8 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_set>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -99,6 +102,45 @@ private:
     };
     std::shared_ptr<const Base> m_held;
 };
+
+/// A paged value as the store keeps it: the pages' rows as they came, each page shared with the values held
+/// before it, so adding a page costs that page alone however many rows are held (a list of 20,000 bookings
+/// grows without being copied). Its JSON form, made only on a reader's ask, is the latest page's own members
+/// with every held row under the rows field, or the list of rows itself.
+struct PagedRows {
+    struct Page {
+        /// The page's rows (a JSON array).
+        nlohmann::json rows = nlohmann::json::array();
+        /// The page's row ids (their JSON text), for dropping a row a later page repeats.
+        std::unordered_set<std::string> ids;
+    };
+    std::vector<std::shared_ptr<const Page>> pages;
+    /// The latest page's members without its rows; null when the value is the list of rows itself.
+    nlohmann::json members;
+    /// The member that holds the rows; empty when the value is the list itself.
+    std::string rowsField;
+    qint64 rowCount = 0;
+
+    /// Whether a row with this id (its JSON text) is held.
+    bool holdsId(const std::string &id) const;
+    /// Calls `fn(row)` for every held row from position `from` on, in order.
+    template<typename Fn>
+    void forEachFrom(qint64 from, Fn &&fn) const
+    {
+        qint64 position = 0;
+        for (const std::shared_ptr<const Page> &page : pages) {
+            const qint64 size = qint64(page->rows.size());
+            if (position + size <= from) {
+                position += size;
+                continue;
+            }
+            for (qint64 i = std::max<qint64>(0, from - position); i < size; ++i)
+                fn(page->rows[std::size_t(i)]);
+            position += size;
+        }
+    }
+};
+nlohmann::json toJson(const PagedRows &value);
 
 /// One data key's value and status. The value, its inputs, farm, generation and ticket belong together: they
 /// describe the last stored result. The status belongs to the newest request for the key (`statusInputs`).

@@ -52,6 +52,49 @@ qint64 rowCount(const nlohmann::json *rows)
     return rows ? qint64(rows->size()) : 0;
 }
 
+/// The rows an entry holds: its paged value's count, else those of its plain value.
+qint64 heldRowCount(const RequestSpec &spec, const DataEntry &entry)
+{
+    if (const PagedRows *paged = entry.typed.get<PagedRows>())
+        return paged->rowCount;
+    return rowCount(pageRows(spec, *entry.value));
+}
+
+/// A row's id as the pages are deduplicated by; empty when the row has none.
+std::string rowId(const nlohmann::json &row, const std::string &idField)
+{
+    if (idField.empty() || !row.is_object())
+        return {};
+    const auto it = row.find(idField);
+    return it == row.end() ? std::string() : it->dump();
+}
+
+/// `held` (none: a new list) with `value`'s rows added, less those whose id is held already.
+PagedRows withPage(const RequestSpec &spec, const PagedRows *held, const nlohmann::json &value,
+                   const nlohmann::json &rows)
+{
+    PagedRows out = held ? *held : PagedRows{};
+    out.rowsField = spec.pageRowsField.toStdString();
+    if (!out.rowsField.empty()) {
+        out.members = value;
+        out.members.erase(out.rowsField);
+    }
+    const std::string idField = spec.pageIdField.toStdString();
+    auto page = std::make_shared<PagedRows::Page>();
+    for (const nlohmann::json &row : rows) {
+        const std::string id = rowId(row, idField);
+        if (!id.empty()) {
+            if ((held && held->holdsId(id)) || page->ids.contains(id))
+                continue;
+            page->ids.insert(id);
+        }
+        page->rows.push_back(row);
+    }
+    out.rowCount += qint64(page->rows.size());
+    out.pages.push_back(std::move(page));
+    return out;
+}
+
 } // namespace
 
 DashboardDataStore::DashboardDataStore(DashboardDataServices services, QObject *parent)
@@ -231,7 +274,7 @@ bool DashboardDataStore::isFresh(const DashboardRequest &request, const std::vec
         if (spec.paging == Paging::offset) {
             const qint64 offset = request.inputs.integer(spec.offsetInput).value_or(0);
             const qint64 limit = request.inputs.integer(spec.limitInput).value_or(0);
-            const qint64 held = rowCount(pageRows(spec, *it->value));
+            const qint64 held = heldRowCount(spec, *it);
             if (!it->complete && held < offset + limit)
                 return false;
         }
@@ -453,40 +496,23 @@ void DashboardDataStore::storeResult(const DashboardRequest &request, const std:
             if (spec.paging == Paging::offset) {
                 const qint64 offset = request.inputs.integer(spec.offsetInput).value_or(0);
                 const qint64 limit = request.inputs.integer(spec.limitInput).value_or(0);
-                const nlohmann::json *heldRows = entry.hasValue ? pageRows(spec, *entry.value) : nullptr;
+                const PagedRows *held = entry.hasValue ? entry.typed.get<PagedRows>() : nullptr;
                 const nlohmann::json *pageRowsOfValue = pageRows(spec, value);
-                const qint64 held = rowCount(heldRows);
                 const qint64 rows = rowCount(pageRowsOfValue);
                 if (offset <= 0) {
-                    entry.value = farm::Immutable<nlohmann::json>(value);
+                    if (pageRowsOfValue) {
+                        entry.typed = TypedValue::of(withPage(spec, nullptr, value, *pageRowsOfValue));
+                        entry.value = farm::Immutable<nlohmann::json>();
+                    } else {
+                        entry.typed = TypedValue();
+                        entry.value = farm::Immutable<nlohmann::json>(value);
+                    }
                     entry.complete = rows < limit;
                     stored = true;
-                } else if (entry.hasValue && entry.inputs == ident && entry.generation == generation &&
-                           held == offset && heldRows && pageRowsOfValue) {
-                    nlohmann::json mergedRows = *heldRows;
-                    QSet<QString> seen;
-                    const std::string idField = spec.pageIdField.toStdString();
-                    if (!spec.pageIdField.isEmpty()) {
-                        for (const nlohmann::json &row : mergedRows) {
-                            if (row.is_object() && row.contains(idField))
-                                seen.insert(QString::fromStdString(row.at(idField).dump()));
-                        }
-                    }
-                    for (const nlohmann::json &row : *pageRowsOfValue) {
-                        if (!spec.pageIdField.isEmpty() && row.is_object() && row.contains(idField) &&
-                            seen.contains(QString::fromStdString(row.at(idField).dump())))
-                            continue;
-                        mergedRows.push_back(row);
-                    }
-                    nlohmann::json merged;
-                    if (spec.pageRowsField.isEmpty()) {
-                        merged = std::move(mergedRows);
-                    } else {
-                        // The page's own members (its count, whether more follow) with every row held so far.
-                        merged = value;
-                        merged[spec.pageRowsField.toStdString()] = std::move(mergedRows);
-                    }
-                    entry.value = farm::Immutable<nlohmann::json>(std::move(merged));
+                } else if (held && entry.inputs == ident && entry.generation == generation &&
+                           held->rowCount == offset && pageRowsOfValue) {
+                    // The held pages are shared, not copied: only the new page's rows are added.
+                    entry.typed = TypedValue::of(withPage(spec, held, value, *pageRowsOfValue));
                     entry.complete = rows < limit;
                     stored = true;
                 }

@@ -17,9 +17,6 @@ namespace look = tolvane::engine::look;
 
 namespace tolvane::dashboard {
 
-namespace {
-
-/// The avatar cropped to a circle with a thin primary border.
 QPixmap roundAvatar(int size)
 {
     const qreal ratio = 2.0;
@@ -39,8 +36,6 @@ QPixmap roundAvatar(int size)
     p.drawEllipse(QRectF(1, 1, size - 2, size - 2));
     return out;
 }
-
-} // namespace
 
 DashboardHeader::DashboardHeader(DashboardContextPtr context, const QString &title, QWidget *parent)
     : QWidget(parent), m_context(std::move(context)), m_title(look::textLabel(title, look::font(20, QFont::Bold), look::Primary, this)),

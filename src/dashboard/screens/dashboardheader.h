@@ -2,12 +2,16 @@
 
 #include "dashboard/screens/dashboardcontext.h"
 
+#include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
 class QLabel;
 class QToolButton;
 
 namespace tolvane::dashboard {
+
+/// The assistant's avatar cropped to a circle of `size` with a thin primary border (the headers' way to it).
+QPixmap roundAvatar(int size);
 
 /// The row above a dashboard: "Report" (the reporting hub) on the left, the title in the middle, the avatar
 /// (the assistant) on the right.

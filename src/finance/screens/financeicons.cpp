@@ -33,7 +33,10 @@ QString glyph(const QString &name)
         {u"more_vert"_s, 0xe5d4}, {u"chevron_left"_s, 0xe5cb}, {u"contact_phone"_s, 0xe0cf},
         {u"shopping_bag"_s, 0xf1cc}, {u"info"_s, 0xe88e}, {u"check"_s, 0xe5ca},
         {u"receipt_long"_s, 0xef6e}, {u"schedule"_s, 0xe8b5}, {u"payment"_s, 0xe8a1}, {u"settings"_s, 0xe8b8},
-        {u"edit"_s, 0xe3c9}, {u"tune"_s, 0xe429},
+        {u"edit"_s, 0xe3c9}, {u"tune"_s, 0xe429}, {u"arrow_upward"_s, 0xe5d8}, {u"arrow_downward"_s, 0xe5db},
+        {u"help_outline"_s, 0xe8fd}, {u"filter_list"_s, 0xe152}, {u"select_all"_s, 0xe162},
+        {u"check_box"_s, 0xe834}, {u"check_box_outline_blank"_s, 0xe835}, {u"content_copy"_s, 0xe14d},
+        {u"trending_up"_s, 0xe8e5}, {u"trending_down"_s, 0xe8e3},
     };
     const auto it = glyphs.constFind(directed);
     return it == glyphs.constEnd() ? engine::look::iconGlyph(name) : QString(QChar(it.value()));

@@ -12,6 +12,7 @@
 class QWidget;
 
 namespace tolvane::access { class AccessController; }
+namespace tolvane::dashboard { class DashboardDataStore; }
 namespace tolvane::locale { class Translations; }
 namespace tolvane::finance {
 
@@ -30,6 +31,10 @@ struct FinanceScreenTimings {
     engine::Duration reselectAccount{std::chrono::milliseconds(500)};
     /// Messages at the bottom of the finance screens.
     engine::Duration snack{std::chrono::seconds(4)};
+    /// A search reloads the transactions list once its text stood this long.
+    engine::Duration searchSettle{std::chrono::milliseconds(500)};
+    /// How long the transactions list waits for every answer of a deletion.
+    engine::Duration deleteWait{std::chrono::seconds(30)};
 };
 
 /// What the finance screens work with, shared by every screen and sheet they open (they keep it alive).
@@ -49,6 +54,8 @@ struct FinanceScreenServices {
     db::FarmDatabaseOptions database{};
     /// Opens the finance dashboard's card settings over `context`; empty leaves that entry out.
     std::function<void(QWidget *context)> openDashboardSettings{};
+    /// The dashboard figures the transactions list pages through; null leaves the list out.
+    dashboard::DashboardDataStore *dashboardData = nullptr;
 };
 
 using FinanceServicesPtr = std::shared_ptr<const FinanceScreenServices>;

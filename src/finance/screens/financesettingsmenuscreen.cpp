@@ -5,6 +5,7 @@
 #include "finance/screens/financewidgets.h"
 #include "finance/screens/labelsscreen.h"
 #include "finance/screens/transactioncategoriesscreen.h"
+#include "finance/screens/transactionsscreen.h"
 #include "locale/translations.h"
 #include "engine/widgets/look.h"
 #include "ui/screenpush.h"
@@ -54,15 +55,19 @@ FinanceSettingsMenuScreen::FinanceSettingsMenuScreen(FinanceServicesPtr services
     column->setSpacing(12);
 
     const FinanceServicesPtr shared = m_services;
-    // Only entries whose screens this build has: the transactions list, the page widgets, the contacts and the
-    // templates come with their screens.
+    // Only entries whose screens this build has: the page widgets, the contacts and the templates come with
+    // their screens; the transactions list needs the dashboard figures.
     std::vector<std::vector<MenuEntry>> cards{
         {{u"finance_settings.menu_items.accounts", u"account_balance",
           [shared](QWidget *context) { pushPage(context, new AccountsScreen(shared)); }}},
+        {},
         {{u"finance_settings.menu_items.categories", u"category",
           [shared](QWidget *context) { pushPage(context, new TransactionCategoriesScreen(shared)); }}},
         {},
     };
+    if (m_services->dashboardData)
+        cards[1].push_back({u"finance_settings.menu_items.transactions", u"receipt_long",
+                            [shared](QWidget *context) { pushPage(context, new TransactionsScreen(shared)); }});
     if (m_services->labels)
         cards.back().push_back({u"finance_settings.menu_items.labels", u"label",
                                 [shared](QWidget *context) { pushPage(context, new LabelsScreen(shared)); }});

@@ -67,8 +67,6 @@ RecordTransactionScreen::RecordTransactionScreen(FinanceServicesPtr services, st
     : QWidget(parent), m_services(std::move(services)), m_edited(std::move(transaction)),
       m_gate(new QStackedWidget(this))
 {
-    setObjectName(u"RecordTransactionScreen"_s);
-    widgets::paintBackground(this, look::Background);
     const farm::FarmDataState state = m_services->farmData.state();
     if (m_edited) {
         m_form = formOfTransaction(*m_edited, state, *m_services->translations);
@@ -76,6 +74,29 @@ RecordTransactionScreen::RecordTransactionScreen(FinanceServicesPtr services, st
         m_form.dateTime = QDateTime::currentDateTime();
         m_form.selectDefaultAccount(bookableAccounts(state));
     }
+    build();
+}
+
+RecordTransactionScreen::RecordTransactionScreen(FinanceServicesPtr services, TransactionForm form, QWidget *parent)
+    : QWidget(parent), m_services(std::move(services)), m_form(std::move(form)), m_gate(new QStackedWidget(this))
+{
+    build();
+}
+
+RecordTransactionScreen *RecordTransactionScreen::copyOf(FinanceServicesPtr services, const db::Transaction &original,
+                                                         QWidget *parent)
+{
+    TransactionForm form = formOfTransaction(original, services->farmData.state(), *services->translations);
+    // Without the original's id the save is a creation: an update would overwrite the original.
+    form.transactionId.reset();
+    form.dateTime = QDateTime::currentDateTime();
+    return new RecordTransactionScreen(std::move(services), std::move(form), parent);
+}
+
+void RecordTransactionScreen::build()
+{
+    setObjectName(u"RecordTransactionScreen"_s);
+    widgets::paintBackground(this, look::Background);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_gate);
@@ -794,6 +815,13 @@ QCoro::Task<std::optional<bool>> showRecordTransactionScreen(QWidget *context, F
                                                              std::optional<db::Transaction> transaction)
 {
     auto *screen = new RecordTransactionScreen(std::move(services), std::move(transaction));
+    co_return co_await ui::showRecordTransactionScreen(context, screen);
+}
+
+QCoro::Task<std::optional<bool>> showDuplicateTransactionScreen(QWidget *context, FinanceServicesPtr services,
+                                                                db::Transaction original)
+{
+    RecordTransactionScreen *screen = RecordTransactionScreen::copyOf(std::move(services), original);
     co_return co_await ui::showRecordTransactionScreen(context, screen);
 }
 

@@ -31,6 +31,10 @@ class RecordTransactionScreen final : public QWidget {
 public:
     explicit RecordTransactionScreen(FinanceServicesPtr services, std::optional<db::Transaction> transaction = std::nullopt,
                                      QWidget *parent = nullptr);
+    /// A new transaction filled in from `original` and dated now: saving it records another transaction and
+    /// leaves `original` as it is.
+    static RecordTransactionScreen *copyOf(FinanceServicesPtr services, const db::Transaction &original,
+                                           QWidget *parent = nullptr);
     ~RecordTransactionScreen() override;
 
     const TransactionForm &form() const { return m_form; }
@@ -86,6 +90,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    /// Opens on `form` as given (a copy of another transaction).
+    RecordTransactionScreen(FinanceServicesPtr services, TransactionForm form, QWidget *parent);
+    void build();
     void fitAmountField();
     QWidget *buildForm();
     QWidget *buildHeader(QWidget *parent);
@@ -147,5 +154,8 @@ private:
 /// one. True after a save or a sent delete; none when the user left otherwise or `context` has no navigator.
 QCoro::Task<std::optional<bool>> showRecordTransactionScreen(QWidget *context, FinanceServicesPtr services,
                                                              std::optional<db::Transaction> transaction = std::nullopt);
+/// Opens the record-transaction screen for a new transaction filled in from `original` (see copyOf).
+QCoro::Task<std::optional<bool>> showDuplicateTransactionScreen(QWidget *context, FinanceServicesPtr services,
+                                                                db::Transaction original);
 
 } // namespace tolvane::finance
