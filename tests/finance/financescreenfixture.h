@@ -73,7 +73,7 @@ protected:
         if (!m_services)
             m_services = std::make_shared<const finance::FinanceScreenServices>(finance::FinanceScreenServices{
                 farmData, *access, *controller, t, ui::SelectorServices{farmData, t}, labels, openContacts, timings,
-                db::FarmDatabaseOptions{dir.path()}, dashboardData});
+                db::FarmDatabaseOptions{dir.path()}, {}, dashboardData});
         return m_services;
     }
     /// Pushes `page` and lets it lay out.

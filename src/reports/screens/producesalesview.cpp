@@ -275,9 +275,13 @@ void ProduceSalesFullView::render()
         const dashboard::DashboardDataState &state = m_services.dashboard->state();
         const auto entry = state.entries.constFind(dataKey());
         // Only pages asked with these filters are this view's.
-        if (entry != state.entries.cend() && entry->hasValue && entry->farmId == *m_farmId &&
-            entry->inputs == askedInputs() && entry->value->is_array()) {
-            m_sales = entry->value;
+        // Pages are held as shared pages (a typed value) whose list is made when read.
+        const json *held = entry != state.entries.cend() && entry->hasValue && entry->farmId == *m_farmId &&
+                                   entry->inputs == askedInputs()
+                               ? dashboard::readComputedData(state, dataKey())
+                               : nullptr;
+        if (held && held->is_array()) {
+            m_sales = entry->typed.hasValue() ? farm::Immutable<json>(*held) : entry->value;
             m_complete = entry->complete;
             sales = &m_sales.get();
         }
