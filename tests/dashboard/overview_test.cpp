@@ -289,11 +289,19 @@ TEST(OverviewBatches, RunAsManyStatementsOnASmallAndALargeFarm)
         int statements = statementsOf(database, [&] { computeOverviewHealth(database, a); });
         a.keys = {u"sustainabilityScore"_s, u"financialHealth"_s, u"operationalEfficiency"_s};
         statements += statementsOf(database, [&] { computeOverviewProduction(database, a); });
+        a.keys = overviewMetricKeys(u"Farm"_s);
+        statements += statementsOf(database, [&] { computeOverviewFeedWeight(database, a); });
+        a.keys = {u"averageAge"_s, u"farmManager"_s, u"lastVaccinationDate"_s, u"overallCapacity"_s};
+        statements += statementsOf(database, [&] { computeOverviewInfo(database, a); });
+        a.scope = u"Coop"_s;
+        a.scopeId = 1;
+        a.keys = overviewMetricKeys(u"Coop"_s);
+        statements += statementsOf(database, [&] { computeOverviewFeedWeight(database, a); });
         counts.push_back(statements);
         database.close();
     }
-    EXPECT_EQ(counts[0], counts[1]) << "no statement per row, day or animal";
-    EXPECT_LE(counts[0], 20);
+    EXPECT_EQ(counts[0], counts[1]) << "no statement per row, day, animal or place";
+    EXPECT_LE(counts[0], 60);
 }
 
 namespace {
@@ -526,6 +534,11 @@ TEST(OverviewRequest, FillsTheScopeAndRefillsAtOnceOnAMove)
     s.ask("Farm", 7);
     ASSERT_NE(s.value("illAnimalsCount"), nullptr) << "back to the farm at once, inside the throttle window";
     EXPECT_EQ(*s.value("illAnimalsCount"), 3);
+
+    s.ask("Animal", 1);
+    ASSERT_NE(s.value("animalAge"), nullptr);
+    EXPECT_EQ(*s.value("animalAge"), "0 days");
+    ASSERT_NE(s.value("currentWeight"), nullptr);
 }
 
 TEST(OverviewRequest, AMemberWithoutTheRightsGetsNoMoneyAndNothingOutsideTheirPlaces)
@@ -548,6 +561,11 @@ TEST(OverviewRequest, AMemberWithoutTheRightsGetsNoMoneyAndNothingOutsideTheirPl
     EXPECT_EQ(computationStatusFor(s.store->state(), u"financialHealth"_s), ComputationStatus::notStarted)
         << "a denied key is not queued";
     EXPECT_NE(s.value("sustainabilityScore"), nullptr);
+
+    s.ask("AllAssigned", -1);
+    ASSERT_NE(s.value("illAnimalsCount"), nullptr) << "the assigned places read as the worker's part of the farm";
+    EXPECT_EQ(*s.value("illAnimalsCount"), 1);
+    EXPECT_EQ(s.value("farmName"), nullptr) << "no info keys for the assigned places";
 }
 
 TEST(OverviewRequest, ALateResultOfTheOldScopeIsDropped)
@@ -590,6 +608,10 @@ TEST(OverviewFiguresCard, ShowsTheScopeTheOverviewMovedTo)
     ASSERT_TRUE(tolvane::test::waitUntil([&] { return shown("illAnimalsCount") == u"1"_s; }))
         << shown("illAnimalsCount").toStdString();
     EXPECT_TRUE(shown("financialHealth").isEmpty()) << "a coop has no money figures";
+    // The animal's age comes from a key the coop does not show: the card follows the new scope's keys.
+    card.showScope(u"Animal"_s, 1, s.farm.now.addDays(-7), s.farm.now);
+    ASSERT_TRUE(tolvane::test::waitUntil([&] { return shown("animalAge") == u"0 days"_s; }))
+        << shown("animalAge").toStdString();
     card.close();
 }
 

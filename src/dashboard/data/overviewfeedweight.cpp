@@ -247,11 +247,16 @@ Gathered gather(ScopeSelection &sel, const QStringList &keys)
             double startSum = 0, endSum = 0;
             qint64 startCount = 0, endCount = 0;
             const qint64 produce = sel.primaryProduce();
+            // The whole farm's animals are every record of the farm: no id list to match.
+            const bool everyAnimal = kind == u"farm" && !a.worker;
+            std::vector<db::sql::Value> values{a.farmId, a.startDay, a.endDay};
+            if (!everyAnimal)
+                values.push_back(idListParameter(sel.animalIds()));
             streamRows(sel.database,
                        u"SELECT report_date, feed_quantities, produce_quantities, water_volume, weight FROM "
-                       "animal_feed_produce_weight_directs WHERE farm_id = ? AND report_date BETWEEN ? AND ? AND "
-                       "animal_id IN (SELECT value FROM json_each(?))"_s,
-                       {a.farmId, a.startDay, a.endDay, idListParameter(sel.animalIds())}, [&](sqlite3_stmt *s) {
+                       "animal_feed_produce_weight_directs WHERE farm_id = ? AND report_date BETWEEN ? AND ?"_s +
+                           (everyAnimal ? QString() : u" AND animal_id IN (SELECT value FROM json_each(?))"_s),
+                       values, [&](sqlite3_stmt *s) {
                            const qint64 day = sqlite3_column_int64(s, 0);
                            const Amounts am = amountsOf(s, 1, 2, 3, 4, produce);
                            add(g.direct, am);

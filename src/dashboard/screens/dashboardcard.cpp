@@ -46,6 +46,12 @@ void DashboardCard::start()
     m_protocol.loadInitial();
 }
 
+void DashboardCard::rewatch()
+{
+    if (m_watch)
+        m_watch->setKeys(watchedKeys());
+}
+
 void DashboardCard::onFarmData()
 {
     const std::optional<qint64> farmId = farm::farmData(m_context->farmData.state()).selectedFarmId;

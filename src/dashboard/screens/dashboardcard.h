@@ -39,6 +39,8 @@ protected:
     CardRequestContext requestContext() const;
     /// Hands each request to the dashboard data store.
     void send(const std::vector<DashboardRequest> &requests);
+    /// Follows `watchedKeys()` again now (a card whose keys change with what it shows).
+    void rewatch();
 
 private:
     void start();

@@ -4,8 +4,11 @@
 #include "dashboard/data/overviewrequests.h"
 #include "engine/widgets/look.h"
 #include "locale/translations.h"
+#include "locale/unitdisplay.h"
 
 #include <QtCore/QLocale>
+
+#include <cmath>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -23,8 +26,8 @@ const QStringList &shownKeys(const QString &type)
     static const QHash<QString, QStringList> keys{
         {u"Farm"_s,
          {u"illAnimalsCount"_s, u"deadAnimalsCount"_s, u"riskScore"_s, u"financialHealth"_s, u"sustainabilityScore"_s,
-          u"totalFeedIntake"_s, u"dailyFeedIntake"_s, u"totalWaterIntake"_s, u"feedType"_s,
-          u"averageFeedConversionRatio"_s, u"averageAge"_s, u"farmManager"_s}},
+          u"operationalEfficiency"_s, u"totalFeedIntake"_s, u"dailyFeedIntake"_s, u"totalWaterIntake"_s,
+          u"dailyWaterIntake"_s, u"averageFeedConversionRatio"_s, u"averageAge"_s, u"farmManager"_s}},
         {u"Building"_s,
          {u"illAnimalsCount"_s, u"riskScore"_s, u"totalFeedIntake"_s, u"totalWaterIntake"_s, u"farmRevenueShare"_s,
           u"averageAge"_s, u"overallCapacity"_s}},
@@ -38,8 +41,8 @@ const QStringList &shownKeys(const QString &type)
          {u"illAnimalsCount"_s, u"riskScore"_s, u"totalFeedIntake"_s, u"averageWeight"_s, u"averageGrowth"_s,
           u"averageAge"_s, u"productionStage"_s}},
         {u"Animal"_s,
-         {u"healthStatus"_s, u"currentWeight"_s, u"animalAge"_s, u"dailyFeedIntake"_s, u"growthRateTrend"_s,
-          u"overallCondition"_s}},
+         {u"healthStatus"_s, u"currentWeight"_s, u"animalAge"_s, u"dailyFeedIntake"_s, u"feedType"_s,
+          u"growthRateTrend"_s, u"overallCondition"_s}},
     };
     static const QStringList none;
     const auto it = keys.constFind(type);
@@ -78,6 +81,7 @@ void OverviewFiguresCard::showScope(const QString &type, qint64 id, const QDateT
     m_end = end;
     if (!moved)
         return;
+    rewatch();
     requestData();
     render();
 }
@@ -93,9 +97,47 @@ void OverviewFiguresCard::requestData()
                    this, [] {});
 }
 
+namespace {
+
+/// Figures some scopes do not ask for but the card derives: the range's daily mean of a total.
+const QHash<QString, QString> &derivedDaily()
+{
+    static const QHash<QString, QString> daily{{u"dailyFeedIntake"_s, u"totalFeedIntake"_s},
+                                               {u"dailyWaterIntake"_s, u"totalWaterIntake"_s}};
+    return daily;
+}
+
+bool isWeightKey(const QString &key)
+{
+    static const QStringList keys{u"totalFeedIntake"_s, u"dailyFeedIntake"_s, u"averageWeight"_s, u"currentWeight"_s,
+                                  u"averageGrowth"_s, u"growthRateTrend"_s};
+    return keys.contains(key);
+}
+
+bool isVolumeKey(const QString &key)
+{
+    return key == u"totalWaterIntake" || key == u"dailyWaterIntake";
+}
+
+} // namespace
+
 QString OverviewFiguresCard::valueText(const QString &key) const
 {
     const DashboardDataState &state = context().dashboard.state();
+    const farm::FarmDataFields &fields = farm::farmData(context().farmData.state());
+    if (derivedDaily().contains(key) && !overviewMetricKeys(m_type).contains(key)) {
+        // The scope's list has only the total: the card shows its mean over the range's days.
+        const auto total = state.entries.constFind(derivedDaily().value(key));
+        if (total == state.entries.cend() || !total->hasValue || !total->value->is_number() ||
+            total->inputs.integer(u"scopeId") != m_id)
+            return valueText(derivedDaily().value(key));
+        const qint64 days = std::max<qint64>(m_start.date().daysTo(m_end.date()) + 1, 1);
+        const double daily = total->value->get<double>() / double(days);
+        if (fields.farm)
+            return isVolumeKey(key) ? locale::formatVolumeForDisplay(qint64(std::llround(daily)), *fields.farm, *fields.types)
+                                    : locale::formatWeightForDisplay(qint64(std::llround(daily)), *fields.farm, *fields.types);
+        return QLocale().toString(daily, 'f', 0);
+    }
     const std::optional<qint64> farm = farm::farmData(context().farmData.state()).selectedFarmId;
     const auto entry = state.entries.constFind(key);
     const bool ours = entry != state.entries.cend() && entry->hasValue && farm && entry->farmId == *farm &&
@@ -115,13 +157,19 @@ QString OverviewFiguresCard::valueText(const QString &key) const
         }
         return u"--"_s;
     }
+    if (v.is_number() && fields.farm && (isWeightKey(key) || isVolumeKey(key))) {
+        const qint64 base = qint64(std::llround(v.get<double>()));
+        return isVolumeKey(key) ? locale::formatVolumeForDisplay(base, *fields.farm, *fields.types)
+                                : locale::formatWeightForDisplay(base, *fields.farm, *fields.types);
+    }
     if (v.is_number_integer())
         return QLocale().toString(v.get<qint64>());
     if (v.is_number()) {
         const double d = v.get<double>();
         if (key == u"riskScore")
             return QLocale().toString(d, 'f', 0) + u" / 100"_s;
-        if (key == u"farmRevenueShare" || key == u"overallCapacity" || key == u"overallCondition")
+        if (key == u"farmRevenueShare" || key == u"overallCapacity" || key == u"overallCondition" ||
+            key == u"operationalEfficiency")
             return QLocale().toString(d, 'f', 1) + u'%';
         return QLocale().toString(d, 'f', d == std::floor(d) ? 0 : 2);
     }
@@ -142,11 +190,16 @@ void OverviewFiguresCard::render()
         const QString label = t.translate(u"overviewFigures."_s + key);
         const QString value = valueText(key);
         m_shown.append({label, value});
-        auto *name = look::textLabel(label, look::font(13), look::Muted, this);
-        auto *shown = look::textLabel(value, look::font(14, QFont::Medium), look::OnSurface, this);
+        // Each figure is its label over its value, so the pair reads the same in either writing direction.
+        auto *cell = new QWidget(this);
+        auto *lines = new QVBoxLayout(cell);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(1);
+        lines->addWidget(look::textLabel(label, look::font(12), look::Muted, cell));
+        auto *shown = look::textLabel(value, look::font(15, QFont::Medium), look::OnSurface, cell);
         shown->setObjectName(u"overviewFigure_"_s + key);
-        m_grid->addWidget(name, row / 2, (row % 2) * 2);
-        m_grid->addWidget(shown, row / 2, (row % 2) * 2 + 1);
+        lines->addWidget(shown);
+        m_grid->addWidget(cell, row / 3, row % 3);
         ++row;
     }
 }
