@@ -221,7 +221,13 @@ void OverviewPanel::rebuildCard()
                     self->showOverviewScope(type, id);
             },
             frame);
-        column->addWidget(m_page, 1);
+        QWidget *content = nullptr;
+        if (m_services.cardContent) {
+            const qint64 id = scope.type == u"Farm"_s ? loaded->selectedFarmId.value_or(0)
+                                                      : scope.id.value_or(loaded->selectedFarmId.value_or(0));
+            content = m_services.cardContent(scope.type, id, m_model.rangeStart(), m_model.rangeEnd(), m_page, frame);
+        }
+        column->addWidget(content ? content : m_page, 1);
     }
     m_card = frame;
     m_layout->addWidget(m_card, 1);
