@@ -48,8 +48,12 @@ OverviewQuadrant::OverviewQuadrant(DashboardContextPtr context, QString scopeTyp
     m_loading->setAlignment(Qt::AlignCenter);
     stack->addWidget(m_loading, 1);
 
+    // The card takes the height it is given, never the height its panels would like: they scroll instead.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     m_grid = new QWidget(this);
+    m_grid->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     auto *grid = new QGridLayout(m_grid);
+    grid->setSizeConstraint(QLayout::SetNoConstraint);
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setSpacing(6);
     QWidget *visual = visualPage ? visualPage : new QWidget;
@@ -101,7 +105,11 @@ QWidget *OverviewQuadrant::makePanel(const QString &titleKey, QWidget *content)
     box->setObjectName(u"overviewQuadrantPanel"_s);
     box->setAttribute(Qt::WA_StyledBackground);
     box->setStyleSheet(u"#overviewQuadrantPanel { background:#1e1e1e; border:1px solid #333333; border-radius:10px; }"_s);
+    // The grid's two rows and columns share the card evenly whatever their content asks; each panel scrolls.
+    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    m_boxes.push_back(box);
     auto *column = new QVBoxLayout(box);
+    column->setSizeConstraint(QLayout::SetNoConstraint);
     column->setContentsMargins(6, 4, 6, 4);
     column->setSpacing(2);
     auto *title = look::textLabel(context().translations->translate(titleKey), look::font(10, QFont::Medium),
@@ -121,7 +129,12 @@ OverviewQuadrant::Panel *OverviewQuadrant::makeRowsPanel(OverviewPanel kind)
     panel->scroll->setFrameShape(QFrame::NoFrame);
     panel->scroll->setWidgetResizable(true);
     panel->scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    panel->scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    panel->scroll->setStyleSheet(
+        u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+        " QScrollBar:vertical { width: 4px; background: transparent; margin: 0; }"
+        " QScrollBar::handle:vertical { background: #555555; border-radius: 2px; min-height: 12px; }"
+        " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"_s);
     panel->rows = new QWidget;
     panel->layout = new QVBoxLayout(panel->rows);
     panel->layout->setContentsMargins(0, 0, 0, 0);
@@ -140,6 +153,10 @@ void OverviewQuadrant::resizeEvent(QResizeEvent *event)
 
 void OverviewQuadrant::placeHint()
 {
+    // Two rows of equal height whatever the panels' content would ask.
+    const int rowHeight = std::max(0, (height() - 8 - 6) / 2);
+    for (QWidget *box : m_boxes)
+        box->setFixedHeight(rowHeight);
     if (!m_hint)
         return;
     m_hint->move((width() - m_hint->width()) / 2, std::max(0, height() - m_hint->height() - 8));

@@ -77,6 +77,7 @@ private:
     QLabel *m_loading = nullptr;
     QPointer<QLabel> m_hint;
     std::vector<std::unique_ptr<Panel>> m_panels;
+    std::vector<QWidget *> m_boxes;
 };
 
 } // namespace tolvane::dashboard
