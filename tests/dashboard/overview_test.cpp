@@ -535,6 +535,10 @@ TEST(OverviewActivity, CountsTheScopesDueDaysCleanDaysVisitsAndVaccinations)
     EXPECT_EQ(none["dailySanitationStatus"], "0%");
     EXPECT_EQ(none["maintenanceScore"], "0%");
     EXPECT_EQ(none["completedVsTotalActivities"], "0%");
+
+    // The farm server's catalogue names the vet "Veterinarian".
+    f.exec(u"UPDATE types SET type_name = 'Veterinarian' WHERE type_id = 90"_s);
+    EXPECT_EQ(computeOverviewActivity(*f.database, f.args("Coop", 101, {u"lastVetVisit"_s}))["lastVetVisit"], "3 days ago");
 }
 
 TEST(OverviewActivity, ActionsGroupsAndStaffReferences)

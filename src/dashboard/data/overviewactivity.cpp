@@ -204,7 +204,10 @@ qint64 feedingReportDays(ScopeSelection &sel, const std::vector<std::pair<qint64
 QString lastVetVisit(ScopeSelection &sel, const std::vector<db::TypeRow> &types, const farm::PathPlace &above)
 {
     const OverviewJobArgs &a = sel.args;
-    const std::optional<qint64> vet = typeIdNamed(types, u"visitor_type"_s, u"Vet"_s);
+    // Farms file the vet as "Vet" or, as the farm server's catalogue does, "Veterinarian".
+    std::optional<qint64> vet = typeIdNamed(types, u"visitor_type"_s, u"Vet"_s);
+    if (!vet)
+        vet = typeIdNamed(types, u"visitor_type"_s, u"Veterinarian"_s);
     const QString kind = a.kind();
     const std::optional<qint64> own = sel.scopeTypeId(kind == u"farm" ? u"Farm"_s : a.scope);
     const std::optional<qint64> farmType = sel.scopeTypeId(u"Farm"_s);

@@ -8,6 +8,7 @@
 #include <QtCore/QEvent>
 #include <QtCore/QPropertyAnimation>
 #include <QtCore/QTimer>
+#include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -23,6 +24,22 @@ namespace tolvane::dashboard {
 namespace {
 
 constexpr int kMinRowHeight = 14;
+
+/// A label on one line, cut with an ellipsis where the row is too narrow for it.
+class ElidedLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.setFont(font());
+        painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
+    }
+};
 
 QString toneStyle(const ShownValue &shown)
 {
@@ -194,7 +211,11 @@ void OverviewQuadrant::buildRows(Panel &panel, const QList<RowAccess> &access)
         auto *h = new QHBoxLayout(line);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(6);
-        auto *label = look::textLabel(t.translate(QString::fromLatin1(defs[i].labelKey)), look::font(8.5), look::Muted, line);
+        auto *label = new ElidedLabel(t.translate(QString::fromLatin1(defs[i].labelKey)), line);
+        label->setFont(look::font(8.5));
+        QPalette muted = label->palette();
+        muted.setColor(QPalette::WindowText, look::Muted);
+        label->setPalette(muted);
         label->setTextFormat(Qt::PlainText);
         label->setMinimumWidth(10);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
