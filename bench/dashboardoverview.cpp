@@ -143,6 +143,30 @@ std::vector<Case> cases()
                             "AND record_type = 'E'"},
                            from, to);
          }},
+        {"activity batch, farm, 30 days", "activity_batch", u"Farm"_s, kFarm, 30, 120,
+         [=](Bare &b) {
+             const auto [from, to] = window(30);
+             return b.rows({"SELECT activity_id, scope_type_id, scope_id, expected_execution_date, repeat_frequency "
+                            "FROM activity_masters WHERE farm_id = ?1",
+                            "SELECT parent_activity_id, completion_date, completion_percentage FROM "
+                            "activity_completions WHERE farm_id = ?1 AND completion_date BETWEEN ?2 AND ?3",
+                            "SELECT cleaned_buildings_ids, cleaned_coops_ids FROM daily_sanitation_statuses WHERE "
+                            "farm_id = ?1 AND sanitation_date BETWEEN ?2 AND ?3",
+                            "SELECT report_date FROM feed_produce_weight_reports WHERE farm_id = ?1 AND report_date "
+                            "BETWEEN ?2 AND ?3",
+                            "SELECT animal_id, is_vaccinated FROM animals WHERE farm_id = ?1"},
+                           from, to);
+         }},
+        {"activity batch, coop 1, 30 days", "activity_batch", u"Coop"_s, 1, 30, 40,
+         [=](Bare &b) {
+             const auto [from, to] = window(30);
+             return b.rows({"SELECT activity_id, scope_type_id, scope_id, expected_execution_date, repeat_frequency "
+                            "FROM activity_masters WHERE farm_id = ?1",
+                            "SELECT parent_activity_id, completion_date, completion_percentage FROM "
+                            "activity_completions WHERE farm_id = ?1 AND completion_date BETWEEN ?2 AND ?3",
+                            "SELECT animal_id, is_vaccinated FROM animals WHERE farm_id = ?1"},
+                           from, to);
+         }},
         {"info batch, farm", "info_batch", u"Farm"_s, kFarm, 30, 60,
          [=](Bare &b) {
              return b.rows({"SELECT animal_id, birth_date, animal_type_id FROM animals WHERE farm_id = ?1",

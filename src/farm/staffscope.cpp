@@ -26,4 +26,21 @@ std::optional<StaffScope> staffScopeFor(const net::AuthState &auth, const std::v
     return scope;
 }
 
+bool hasWholeFarmAccess(const net::AuthState &auth, const FarmDataState &farmData)
+{
+    const auto *signedIn = std::get_if<net::Authenticated>(&auth);
+    if (!signedIn)
+        return false;
+    if (signedIn->farmRole == u"FarmOwner"_s)
+        return true;
+    const FarmDataLoadedState *loaded = loadedFarmData(farmData);
+    if (!loaded)
+        return false;
+    for (const StaffSummary &staff : *loaded->staff) {
+        if (staff.userId == signedIn->userId)
+            return staff.isWholeFarmAssigned;
+    }
+    return false;
+}
+
 } // namespace tolvane::farm

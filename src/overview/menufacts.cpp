@@ -6,23 +6,6 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane::overview {
 
-bool hasWholeFarmAccess(const net::AuthState &auth, const farm::FarmDataState &farmData)
-{
-    const auto *signedIn = std::get_if<net::Authenticated>(&auth);
-    if (!signedIn)
-        return false;
-    if (signedIn->farmRole == u"FarmOwner"_s)
-        return true;
-    const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(farmData);
-    if (!loaded)
-        return false;
-    for (const farm::StaffSummary &staff : *loaded->staff) {
-        if (staff.userId == signedIn->userId)
-            return staff.isWholeFarmAssigned;
-    }
-    return false;
-}
-
 MenuFacts menuFactsFor(const net::AuthState &auth, const farm::FarmDataState &farmData)
 {
     MenuFacts facts;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "farm/farmdatastates.h"
+#include "farm/staffscope.h"
 #include "net/authstates.h"
 
 #include <QtCore/QString>
@@ -20,9 +21,7 @@ struct MenuFacts {
     bool wholeFarmAccess = false;
 };
 
-/// Whether the signed-in user sees the whole farm: a farm owner always; anyone else by the whole-farm flag of
-/// their own staff row in the loaded farm data (false while it is not loaded or they have none).
-bool hasWholeFarmAccess(const net::AuthState &auth, const farm::FarmDataState &farmData);
+using farm::hasWholeFarmAccess;
 
 MenuFacts menuFactsFor(const net::AuthState &auth, const farm::FarmDataState &farmData);
 

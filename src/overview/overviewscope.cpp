@@ -143,10 +143,10 @@ bool OverviewPanelModel::setDateRange(const QDateTime &start, const QDateTime &e
     return true;
 }
 
-QString OverviewPanelModel::cardKey(qint64 generation) const
+QString OverviewPanelModel::cardKey(qint64 farmId) const
 {
     const QString id = m_scope.id ? QString::number(*m_scope.id) : u"null"_s;
-    return u"overview_card_"_s + m_scope.type + u"_"_s + id + u"_"_s + QString::number(generation);
+    return u"overview_card_"_s + m_scope.type + u"_"_s + id + u"_"_s + QString::number(farmId);
 }
 
 } // namespace tolvane::overview

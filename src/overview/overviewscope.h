@@ -53,9 +53,10 @@ public:
     /// Whether the range changed.
     bool setDateRange(const QDateTime &start, const QDateTime &end);
 
-    /// The key of the card: a new key builds a new card. It takes the data generation rather than the update
-    /// time, because a generation only grows while two loads can share a timestamp.
-    QString cardKey(qint64 generation) const;
+    /// The key of the card: a new key builds a new card. It names the farm and the scope only: new data of the
+    /// same farm is followed in place by the card's pages and figures, so a refresh neither sends the Visual page
+    /// back to its first page nor brings the swipe hint back.
+    QString cardKey(qint64 farmId) const;
 
 private:
     OverviewScope m_scope;

@@ -9,7 +9,7 @@
 #include "dashboard/data/farmdashboard.h"
 #include "dashboard/data/overviewmetrics.h"
 #include "dashboard/data/overviewrequests.h"
-#include "dashboard/screens/cards/overviewfigurescard.h"
+#include "dashboard/screens/overviewquadrant.h"
 #include "locale/translations.h"
 #include "support/core/coro.h"
 #include "support/core/fakeclock.h"
@@ -153,6 +153,11 @@ struct OverviewFarm : ReportsFixture {
     }
 };
 
+const QStringList kActivityKeys{u"completedVsTotalActivities"_s, u"dailySanitationStatus"_s, u"maintenanceScore"_s,
+                                u"staffEfficiency"_s,            u"vaccinationStatus"_s,     u"nextVaccineDue"_s,
+                                u"nextGroupVaccination"_s,       u"lastVetVisit"_s,          u"breedingCycleStatus"_s,
+                                u"activeAlertsCount"_s,          u"optimalActions"_s,        u"noSuchKey"_s};
+
 const QStringList kHealthKeys{u"healthStatus"_s,     u"illAnimalsCount"_s, u"deadAnimalsCount"_s,
                               u"mortalityStatus"_s,  u"illnessCount"_s,    u"primaryIllnessCause"_s,
                               u"allTimeDeathRate"_s, u"healthTrend"_s,     u"overallCondition"_s,
@@ -293,10 +298,14 @@ TEST(OverviewBatches, RunAsManyStatementsOnASmallAndALargeFarm)
         statements += statementsOf(database, [&] { computeOverviewFeedWeight(database, a); });
         a.keys = {u"averageAge"_s, u"farmManager"_s, u"lastVaccinationDate"_s, u"overallCapacity"_s};
         statements += statementsOf(database, [&] { computeOverviewInfo(database, a); });
+        a.keys = kActivityKeys;
+        statements += statementsOf(database, [&] { computeOverviewActivity(database, a); });
         a.scope = u"Coop"_s;
         a.scopeId = 1;
         a.keys = overviewMetricKeys(u"Coop"_s);
         statements += statementsOf(database, [&] { computeOverviewFeedWeight(database, a); });
+        a.keys = kActivityKeys;
+        statements += statementsOf(database, [&] { computeOverviewActivity(database, a); });
         counts.push_back(statements);
         database.close();
     }
@@ -445,6 +454,129 @@ TEST(OverviewInfo, TheScopesFactsFromItsRows)
 
 namespace {
 
+/// Coop 101 (building 1, through path 11) with six due activities in the card's week, sanitation, feed
+/// reports, vet visits and vaccinations around it.
+struct ActivityFarm : OverviewFarm {
+    static QByteArray coop101Bit()
+    {
+        QByteArray mask(13, char(0));
+        mask[12] = char(0x10);
+        return mask;
+    }
+
+    ActivityFarm()
+    {
+        exec(u"INSERT INTO types (type_id, type_name, type_type, is_system, farm_id) VALUES "
+             "(90, 'Vet', 'visitor_type', 1, 7), (91, 'Vaccination', 'activity_type', 1, 7), "
+             "(92, 'Feeding', 'activity_type', 1, 7)"_s);
+        // Due: 1 today (done at 100 and 50), 2 yesterday (done on another day), 3 daily for three days (done on
+        // two), the vaccination 7 today (done); 4 is after the week, 5 has no date, 6 belongs to the other coop.
+        exec(u"INSERT INTO activity_masters (activity_id, activity_type_id, scope_type_id, scope_id, "
+             "expected_execution_date, repeat_frequency, repeat_end_date, farm_id) VALUES "
+             "(1, 92, 70, 101, ?, NULL, NULL, 7), (2, 92, 70, 101, ?, NULL, NULL, 7), "
+             "(3, 92, 70, 101, ?, ?, ?, 7), (4, 91, 70, 101, ?, NULL, NULL, 7), "
+             "(5, 92, 70, 101, NULL, NULL, NULL, 7), (6, 92, 70, 202, ?, NULL, NULL, 7), "
+             "(7, 91, 70, 101, ?, NULL, NULL, 7)"_s,
+             {today, today - 1, today - 3, QByteArray(1, char(0x7F)), today - 1, today + 3, today, today});
+        exec(u"INSERT INTO activity_completions (completion_id, parent_activity_id, completion_date, "
+             "completion_percentage, farm_id) VALUES (1, 1, ?, 100, 7), (2, 1, ?, 50, 7), (3, 3, ?, 100, 7), "
+             "(4, 3, ?, 100, 7), (5, 6, ?, 100, 7), (6, 2, ?, 100, 7), (7, 7, ?, 100, 7)"_s,
+             {today, today, today - 3, today - 1, today, today - 2, today});
+        exec(u"INSERT INTO daily_sanitation_statuses (sanitation_date, cleaned_coops_ids, cleaned_coops_bitmask, "
+             "farm_id) VALUES (?, '101, 5', NULL, 7), (?, NULL, ?, 7), (?, '202', NULL, 7)"_s,
+             {today, today - 1, coop101Bit(), today - 2});
+        weights(1, today, 70, 101, "{\"31\": 5}", "{}");
+        weights(2, today - 1, 69, 7, "{\"31\": 5}", "{}");
+        weights(3, today - 2, 70, 202, "{\"31\": 5}", "{}");
+        // The building's vet visit of three days ago counts for its coop; tomorrow's has not happened.
+        exec(u"INSERT INTO farm_visits (visit_id, visit_date, visitor_type_id, scope_type_id, scope_ids, farm_id) "
+             "VALUES (1, ?, 90, 71, '1', 7), (2, ?, 90, 69, NULL, 7), (3, ?, 90, 70, '202', 7)"_s,
+             {today - 3, today + 1, today});
+    }
+};
+
+
+} // namespace
+
+TEST(OverviewActivity, CountsTheScopesDueDaysCleanDaysVisitsAndVaccinations)
+{
+    ActivityFarm f;
+    const json v = computeOverviewActivity(*f.database, f.args("Coop", 101, kActivityKeys));
+    EXPECT_EQ(v["completedVsTotalActivities"], "66.7%") << "four of six due days done";
+    EXPECT_EQ(v["dailySanitationStatus"], "25.0%") << "today by ids, yesterday by bitmask, of eight days";
+    EXPECT_EQ(v["maintenanceScore"], "25.0%") << "two fed days (own and farm reports) and two clean of 16";
+    EXPECT_EQ(v["staffEfficiency"], "37.9%") << "rate 3.75 / 6 and two animals for one whole-farm member";
+    EXPECT_EQ(v["vaccinationStatus"], "0.0%");
+    EXPECT_EQ(v["nextVaccineDue"], "Due in 3 days") << "today's vaccination is not the next one";
+    EXPECT_EQ(v["nextGroupVaccination"], "Due in 3 days");
+    EXPECT_EQ(v["lastVetVisit"], "3 days ago") << "the building's visit; tomorrow's has not happened";
+    EXPECT_EQ(v["breedingCycleStatus"], "Small group");
+    EXPECT_EQ(v["activeAlertsCount"], 3);
+    EXPECT_EQ(v["optimalActions"], json::array({"Improve activity completion rate", "Increase sanitation frequency",
+                                                 "Update vaccination records"}));
+    EXPECT_EQ(v["noSuchKey"], 0);
+    EXPECT_EQ(v.size(), std::size_t(kActivityKeys.size()));
+
+    // Alerts alone still gather the facts they stand on.
+    const json alone = computeOverviewActivity(*f.database, f.args("Coop", 101, {u"activeAlertsCount"_s}));
+    EXPECT_EQ(alone["activeAlertsCount"], 3);
+
+    // An animal, a scope without a scope type, and a window that ends before it starts.
+    EXPECT_EQ(computeOverviewActivity(*f.database, f.args("Animal", 1, {u"vaccinationStatus"_s}))["vaccinationStatus"],
+              "Unknown");
+    const json flock = computeOverviewActivity(*f.database, f.args("Flock", 1, kActivityKeys));
+    EXPECT_EQ(flock["completedVsTotalActivities"], "0%");
+    EXPECT_EQ(flock["nextVaccineDue"], "No scheduled");
+    EXPECT_EQ(flock["lastVetVisit"], "No recent visits");
+    EXPECT_EQ(flock["dailySanitationStatus"], "0.0%") << "a flock is never cleaned as such";
+    OverviewJobArgs backwards = f.args("Coop", 101, kActivityKeys);
+    std::swap(backwards.startDay, backwards.endDay);
+    const json none = computeOverviewActivity(*f.database, backwards);
+    EXPECT_EQ(none["dailySanitationStatus"], "0%");
+    EXPECT_EQ(none["maintenanceScore"], "0%");
+    EXPECT_EQ(none["completedVsTotalActivities"], "0%");
+
+    // The farm server's catalogue names the vet "Veterinarian".
+    f.exec(u"UPDATE types SET type_name = 'Veterinarian' WHERE type_id = 90"_s);
+    EXPECT_EQ(computeOverviewActivity(*f.database, f.args("Coop", 101, {u"lastVetVisit"_s}))["lastVetVisit"], "3 days ago");
+}
+
+TEST(OverviewActivity, ActionsGroupsAndStaffReferences)
+{
+    struct Actions {
+        double rate;
+        qint64 clean, days, vaccinated, animals;
+        QStringList expected;
+    } actions[] = {
+        {0.9, 8, 8, 10, 10, {}},
+        {0.79, 8, 8, 10, 10, {u"Improve activity completion rate"_s}},
+        {0.8, 5, 8, 10, 10, {u"Increase sanitation frequency"_s}},
+        {0.8, 6, 8, 0, 0, {}},
+        {0.8, 6, 8, 7, 10, {u"Update vaccination records"_s}},
+    };
+    for (const Actions &a : actions)
+        EXPECT_EQ(recommendActions(a.rate, a.clean, a.days, a.vaccinated, a.animals), a.expected) << a.rate;
+    for (const auto &[n, word] : std::vector<std::pair<qint64, QString>>{
+             {0, u"No animals"_s}, {1, u"Small group"_s}, {9, u"Small group"_s}, {10, u"Growing flock"_s},
+             {49, u"Growing flock"_s}, {50, u"Mature breeding group"_s}})
+        EXPECT_EQ(breedingStatusForCount(n), word) << n;
+    EXPECT_EQ(animalsPerStaffReference(u"Chicken"_s), 500);
+    EXPECT_EQ(animalsPerStaffReference(u"dairy cow"_s), 50);
+    EXPECT_EQ(animalsPerStaffReference(u"Alpaca"_s), 200);
+
+    ActivityFarm f;
+    f.exec(u"DELETE FROM activity_masters"_s);
+    f.exec(u"UPDATE animals SET is_vaccinated = 1"_s);
+    f.exec(u"INSERT INTO daily_sanitation_statuses (sanitation_date, cleaned_coops_ids, farm_id) VALUES "
+           "(?, '101', 7), (?, '101', 7), (?, '101', 7), (?, '101', 7), (?, '101', 7)"_s,
+           {f.today - 3, f.today - 4, f.today - 5, f.today - 6, f.today - 7});
+    const json calm = computeOverviewActivity(*f.database, f.args("Coop", 101, {u"optimalActions"_s}));
+    EXPECT_EQ(calm["optimalActions"], json::array({"Improve activity completion rate"}))
+        << "no due day gives a rate of 0";
+}
+
+namespace {
+
 /// The store over the overview farm, with the farm data loaded for farm 7 and the given member's scope.
 struct OverviewStore {
     OverviewFarm farm;
@@ -583,36 +715,51 @@ TEST(OverviewRequest, ALateResultOfTheOldScopeIsDropped)
     EXPECT_EQ(*s.value("coopName"), "Pen 2A1");
 }
 
-TEST(OverviewFiguresCard, ShowsTheScopeTheOverviewMovedTo)
+TEST(OverviewQuadrant, FillsItsPanelsAsFiguresArriveAndKeepsRevenueToWholeFarmMembers)
 {
     OverviewStore s;
+    bool wholeFarm = false;
     auto context = std::make_shared<const DashboardContext>(DashboardContext{
         .farmData = s.farmData,
         .dashboard = *s.store,
-        .hasFeature = [](qint64) { return true; },
+        .hasFeature = [](qint64 code) { return code != 636; },
+        .wholeFarmAccess = [&wholeFarm] { return wholeFarm; },
         .translations = locale::Translations::identity(),
         .clock = s.clock,
         .currentScreen = [] { return std::optional<int>(FarmHomeScreen); },
     });
-    OverviewFiguresCard card(context);
-    card.show();
-    const auto shown = [&](const char *key) {
-        const QLabel *label = card.findChild<QLabel *>(u"overviewFigure_"_s + QString::fromLatin1(key));
-        return label ? label->text() : QString();
+    auto *visual = new QLabel(u"visual page"_s);
+    OverviewQuadrant quadrant(context, u"Farm"_s, 7, s.farm.now.addDays(-7), s.farm.now, visual, nullptr, {50, 10});
+    quadrant.resize(600, 500);
+    quadrant.show();
+    EXPECT_EQ(visual->window(), &quadrant) << "the Visual panel holds the page it was given";
+    const auto value = [&](OverviewPanel panel, const char *label) {
+        for (const auto &[l, v] : quadrant.shownRows(panel)) {
+            if (l == QLatin1String(label))
+                return v;
+        }
+        return u"<no row>"_s;
     };
-    card.showScope(u"Farm"_s, 7, s.farm.now.addDays(-7), s.farm.now);
-    ASSERT_TRUE(tolvane::test::waitUntil([&] { return shown("illAnimalsCount") == u"3"_s; }))
-        << shown("illAnimalsCount").toStdString();
-    EXPECT_EQ(shown("riskScore"), u"100 / 100"_s);
-    card.showScope(u"Coop"_s, 101, s.farm.now.addDays(-7), s.farm.now);
-    ASSERT_TRUE(tolvane::test::waitUntil([&] { return shown("illAnimalsCount") == u"1"_s; }))
-        << shown("illAnimalsCount").toStdString();
-    EXPECT_TRUE(shown("financialHealth").isEmpty()) << "a coop has no money figures";
-    // The animal's age comes from a key the coop does not show: the card follows the new scope's keys.
-    card.showScope(u"Animal"_s, 1, s.farm.now.addDays(-7), s.farm.now);
-    ASSERT_TRUE(tolvane::test::waitUntil([&] { return shown("animalAge") == u"0 days"_s; }))
-        << shown("animalAge").toStdString();
-    card.close();
+    ASSERT_TRUE(tolvane::test::waitUntil(
+        [&] { return value(OverviewPanel::Statistics, "overview.statistics.ill_animals") == u"3"_s; }))
+        << value(OverviewPanel::Statistics, "overview.statistics.ill_animals").toStdString();
+    EXPECT_EQ(value(OverviewPanel::Details, "overview.details.farm_name"), u"Hillside"_s) << "info keys at once";
+    ASSERT_TRUE(tolvane::test::waitUntil([&] {
+        return value(OverviewPanel::Info, "overview.details.completed_vs_total_activities") != u"--"_s;
+    }));
+    EXPECT_EQ(value(OverviewPanel::Info, "overview.info.ai_forecast"), QString()) << "label only without 636";
+    EXPECT_EQ(value(OverviewPanel::Info, "overview.info.temperature"), u"--"_s) << "no weather source, no made-up degrees";
+    EXPECT_EQ(value(OverviewPanel::Statistics, "overview.statistics.total_revenue"), u"<no row>"_s)
+        << "no revenue row, not even its label, without whole-farm access";
+    EXPECT_EQ(quadrant.shownRows(OverviewPanel::Statistics).size(), 10);
+
+    wholeFarm = true;
+    OverviewQuadrant owners(context, u"Farm"_s, 7, s.farm.now.addDays(-7), s.farm.now, nullptr);
+    EXPECT_EQ(owners.shownRows(OverviewPanel::Statistics).size(), 11);
+    EXPECT_TRUE(tolvane::test::waitUntil([&] { return !quadrant.hintShown(); })) << "the swipe hint fades and goes";
+
+    OverviewQuadrant assigned(context, u"AllAssigned"_s, -1, s.farm.now.addDays(-7), s.farm.now, nullptr);
+    EXPECT_TRUE(assigned.shownRows(OverviewPanel::Details).isEmpty()) << "the assigned places have no Details rows";
 }
 
 } // namespace tolvane::dashboard::test

@@ -142,7 +142,7 @@ TEST_F(OverviewPanelTest, TheCardIsRebuiltOnlyForANewKey)
     same.lastUpdated = clock.now();
     farmData.set(same);
     QApplication::processEvents();
-    EXPECT_EQ(panel->cardBuilds(), builds) << "the same generation keeps the card";
+    EXPECT_EQ(panel->cardBuilds(), builds) << "a refresh keeps the card";
 
     panel->navigateToScope(u"Building"_s, 1, u"Barn A"_s);
     panel->navigateToScope(u"Building"_s, 1, u"Barn A"_s);
@@ -152,9 +152,37 @@ TEST_F(OverviewPanelTest, TheCardIsRebuiltOnlyForANewKey)
     next.generation = 2;
     farmData.set(next);
     QApplication::processEvents();
-    EXPECT_EQ(panel->cardBuilds(), builds + 2);
-    EXPECT_EQ(panel->cardKey(), u"overview_card_Building_1_2"_s);
+    EXPECT_EQ(panel->cardBuilds(), builds + 1) << "new data of the same farm is followed in place";
+    EXPECT_EQ(panel->cardKey(), u"overview_card_Building_1_7"_s);
     EXPECT_NE(panel->cardKey(), key);
+}
+
+TEST_F(OverviewPanelTest, TheCardsContentIsBuiltAroundTheVisualPageForEachScope)
+{
+    farmData.set(test::overviewFarm());
+    std::vector<std::pair<QString, qint64>> built;
+    overview::OverviewServices s = services();
+    s.cardContent = [&built](const QString &type, qint64 id, const QDateTime &, const QDateTime &, QWidget *page,
+                             QWidget *parent) -> QWidget * {
+        built.emplace_back(type, id);
+        auto *content = new QWidget(parent);
+        content->setObjectName(u"cardContent"_s);
+        auto *column = new QVBoxLayout(content);
+        column->addWidget(page);
+        return content;
+    };
+    panel = new OverviewPanel(std::move(s));
+    navigator->pushPage(panel, u"OverviewPanel"_s);
+    QApplication::processEvents();
+    ASSERT_EQ(built.size(), 1u);
+    EXPECT_EQ(built.back(), std::make_pair(u"Farm"_s, qint64(7))) << "the farm scope carries the farm's id";
+    ASSERT_NE(panel->visualPage(), nullptr);
+    EXPECT_EQ(panel->visualPage()->parentWidget()->objectName(), u"cardContent"_s);
+
+    // A tap on a tile of the page inside the content moves the card, content and all.
+    tapTile(u"Building"_s, 1);
+    ASSERT_EQ(built.size(), 2u);
+    EXPECT_EQ(built.back(), std::make_pair(u"Building"_s, qint64(1)));
 }
 
 TEST_F(OverviewPanelTest, AScopeThatAReloadNoLongerHoldsFallsBackToTheFarm)

@@ -156,15 +156,15 @@ TEST(PanelAssignment, FollowsTheLoadedStaffScope)
     EXPECT_FALSE(model.assignedScope().has_value());
 }
 
-TEST(CardKey, ChangesWithTheScopeAndTheDataGeneration)
+TEST(CardKey, ChangesWithTheScopeAndTheFarm)
 {
     const farm::FarmDataState state = test::overviewFarm();
     OverviewPanelModel model(kNow);
     model.initialiseFrom(state);
-    EXPECT_EQ(model.cardKey(3), u"overview_card_Farm_7_3"_s);
-    EXPECT_NE(model.cardKey(3), model.cardKey(4));
+    EXPECT_EQ(model.cardKey(7), u"overview_card_Farm_7_7"_s);
+    EXPECT_NE(model.cardKey(7), model.cardKey(8));
     model.navigateToScope(state, u"Flock"_s, 2, std::nullopt, {});
-    EXPECT_EQ(model.cardKey(3), u"overview_card_Flock_2_3"_s);
+    EXPECT_EQ(model.cardKey(7), u"overview_card_Flock_2_7"_s);
 }
 
 TEST(ViewerRole, FarmRoleThenUserRoleThenGuest)

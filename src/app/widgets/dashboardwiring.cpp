@@ -1,5 +1,7 @@
 #include "app/widgets/dashboardwiring.h"
 
+#include "farm/staffscope.h"
+
 #include "app/widgets/activitytab.h"
 #include "app/widgets/assistantentry.h"
 #include "app/appservices.h"
@@ -221,6 +223,7 @@ dashboard::DashboardContextPtr dashboardContext(AppServices &services, AppSessio
         .dashboard = *store,
         .hasFeature = [access](qint64 code) { return access && !access->isClosed() && access->hasFeatureAccess(code); },
         .accessChanges = &session.access(),
+        .wholeFarmAccess = [&services, &farmStore] { return farm::hasWholeFarmAccess(services.auth().state(), farmStore.state()); },
         .preferenceChanges = &session.preferences(),
         .translations = services.translations(),
         .clock = services.clock(),

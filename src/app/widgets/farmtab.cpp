@@ -1,6 +1,6 @@
 #include "app/widgets/farmtab.h"
 
-#include "dashboard/screens/cards/overviewfigurescard.h"
+#include "dashboard/screens/overviewquadrant.h"
 #include "app/widgets/mapsentry.h"
 #include "farmdesign/screens/locationpages.h"
 
@@ -163,14 +163,14 @@ QWidget *makeFarmTab(AppServices &services, AppSession &session)
     offerForRole();
     QObject::connect(&services.auth(), &engine::StateHolderBase::stateChanged, shortcuts, offerForRole);
     dashboard::DashboardContextPtr context = dashboardContext(services, session);
-    // The overview's figures for the scope its card shows, asked again at each move.
-    auto *figures = context ? new dashboard::OverviewFiguresCard(context, tab) : nullptr;
-    if (figures)
-        column->addWidget(figures);
+    // The overview card shows its scope's figures in the quadrant around the Visual page.
+    if (context)
+        overviewServices.cardContent = [context](const QString &type, qint64 id, const QDateTime &start,
+                                                 const QDateTime &end, QWidget *visualPage, QWidget *parent) -> QWidget * {
+            return new dashboard::OverviewQuadrant(context, type, id, start, end, visualPage, parent);
+        };
     auto *panel = new overview::OverviewPanel(std::move(overviewServices), tab);
     column->addWidget(panel, 1);
-    if (figures)
-        QObject::connect(panel, &overview::OverviewPanel::scopeShown, figures, &dashboard::OverviewFiguresCard::showScope);
     // The scanner lives as long as the panel that points at it.
     QObject::connect(panel, &QObject::destroyed, panel, [scanner] { Q_UNUSED(scanner) });
     if (context)

@@ -331,8 +331,14 @@ const RequestSpec *overviewBatchSpec(const QString &batch)
         u"info_batch"_s, computeOverviewInfo,
         {u"animals"_s, u"paths"_s, u"buildings"_s, u"sections"_s, u"coops"_s, u"flocks"_s, u"farms"_s, u"staffs"_s,
          u"types"_s, u"medication_applications"_s});
+    static const RequestSpec activity = batchSpec(
+        u"activity_batch"_s, computeOverviewActivity,
+        {u"animals"_s, u"paths"_s, u"coops"_s, u"types"_s, u"activity_masters"_s, u"activity_completions"_s,
+         u"daily_sanitation_statuses"_s, u"feed_produce_weight_reports"_s, u"farm_visits"_s, u"staffs"_s});
     if (batch == u"info_batch")
         return &info;
+    if (batch == u"activity_batch")
+        return &activity;
     if (batch == u"feed_weight_batch")
         return &feedWeight;
     if (batch == u"health_status_batch")

@@ -176,8 +176,10 @@ void OverviewPanel::rebuildCard()
     const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(m_services.selectors.farmData.state());
     QString key;
     if (loaded)
-        key = m_model.cardKey(loaded->generation);
-    if (m_card && key == m_cardKey && m_cardAssigned == m_model.assignedScope())
+        key = m_model.cardKey(loaded->selectedFarmId.value_or(0));
+    // The role decides what an empty farm offers: a changed role builds the card again.
+    const QString role = m_services.viewerRole ? m_services.viewerRole() : QString();
+    if (m_card && key == m_cardKey && m_cardAssigned == m_model.assignedScope() && role == m_cardRole)
         return;
     if (!loaded && m_card && m_cardKey.isEmpty())
         return; // already the progress view
@@ -194,6 +196,7 @@ void OverviewPanel::rebuildCard()
         m_page = nullptr;
     }
     m_cardKey = key;
+    m_cardRole = role;
     m_cardAssigned = m_model.assignedScope();
     ++m_cardBuilds;
     QPointer<OverviewPanel> self(this);
@@ -221,7 +224,13 @@ void OverviewPanel::rebuildCard()
                     self->showOverviewScope(type, id);
             },
             frame);
-        column->addWidget(m_page, 1);
+        QWidget *content = nullptr;
+        if (m_services.cardContent) {
+            const qint64 id = scope.type == u"Farm"_s ? loaded->selectedFarmId.value_or(0)
+                                                      : scope.id.value_or(loaded->selectedFarmId.value_or(0));
+            content = m_services.cardContent(scope.type, id, m_model.rangeStart(), m_model.rangeEnd(), m_page, frame);
+        }
+        column->addWidget(content ? content : m_page, 1);
     }
     m_card = frame;
     m_layout->addWidget(m_card, 1);

@@ -79,6 +79,7 @@ private:
     QWidget *m_card = nullptr;
     VisualPage *m_page = nullptr;
     QString m_cardKey;
+    QString m_cardRole;
     std::optional<farm::StaffScope> m_cardAssigned;
     qint64 m_chipGeneration = -1;
     int m_cardBuilds = 0;

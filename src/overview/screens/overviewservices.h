@@ -5,6 +5,8 @@
 #include "engine/timings.h"
 #include "ui/selectors/selectorservices.h"
 
+#include <QtCore/QDateTime>
+
 #include <functional>
 #include <optional>
 
@@ -46,6 +48,11 @@ struct OverviewServices {
     const engine::Clock &clock = engine::systemClock();
     OverviewLinks links{};
     OverviewTimings timings{};
+    /// The card's content for a loaded scope (type, id, the date range), built around the Visual page it is
+    /// given; unset: the Visual page alone. The card's frame keeps the swipes whatever the content.
+    std::function<QWidget *(const QString &type, qint64 id, const QDateTime &start, const QDateTime &end,
+                            QWidget *visualPage, QWidget *parent)>
+        cardContent{};
 };
 
 } // namespace tolvane::overview

@@ -1,0 +1,428 @@
+#include "dashboard/cards/overviewrows.h"
+
+#include "locale/translations.h"
+#include "locale/typenames.h"
+#include "locale/unitdisplay.h"
+
+#include <QtCore/QHash>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+using nlohmann::json;
+
+namespace tolvane::dashboard {
+
+namespace {
+
+using Kind = OverviewValueKind;
+using Cell = OverviewCell;
+
+constexpr OverviewTone kGreen = OverviewTone::Green;
+constexpr OverviewTone kOrange = OverviewTone::Orange;
+constexpr OverviewTone kYellow = OverviewTone::Yellow;
+constexpr OverviewTone kRed = OverviewTone::Red;
+constexpr OverviewTone kGrey = OverviewTone::Grey;
+constexpr OverviewTone kBlue = OverviewTone::Blue;
+
+ShownValue absent()
+{
+    return {u"--"_s, kGrey, true};
+}
+
+// The Info rows, by their number.
+const OverviewRow kInfo[] = {
+    {},
+    {"overview.details.completed_vs_total_activities", "completedVsTotalActivities", Cell::Completion, Kind::None, 638},
+    {"overview.info.daily_sanitation_status", "dailySanitationStatus", Cell::Standard, Kind::Date, 638},
+    {"overview.info.maintenance_score", "maintenanceScore", Cell::Standard, Kind::Percentage, 634},
+    {"overview.info.next_vaccine_due", "nextVaccineDue", Cell::Standard, Kind::Date, 632},
+    {"overview.info.overall_condition", "overallCondition", Cell::Standard, Kind::None, 634},
+    {"overview.info.feed_type", "feedType", Cell::Standard, Kind::None, 625},
+    {"overview.info.last_vet_visit", "lastVetVisit", Cell::Standard, Kind::Date, 632},
+    {"overview.info.optimal_actions", "optimalActions", Cell::Actions, Kind::None, 635},
+    {"overview.info.production_potential", "productionPotential", Cell::Standard, Kind::Percentage, 636},
+    {"overview.info.profitability", "profitability", Cell::Standard, Kind::Percentage, 634},
+    {"overview.info.next_group_vaccination", "nextGroupVaccination", Cell::Standard, Kind::Date, 632},
+    {"overview.info.performance_vs_industry", "performanceVsIndustry", Cell::SignedPercent, Kind::None, 639},
+    {"overview.info.breeding_cycle_status", "breedingCycleStatus", Cell::Standard, Kind::None, 633},
+    {"overview.info.feed_efficiency_rating", "feedEfficiencyRating", Cell::Standard, Kind::Percentage, 625},
+    {"overview.info.risk_score", "riskScore", Cell::Standard, Kind::Percentage, 635},
+    {"overview.info.ai_forecast", "aiForecast", Cell::Standard, Kind::None, 636},
+    {"overview.info.performance_vs_expected", "performanceVsExpected", Cell::SignedPercent, Kind::None, 634},
+    {"overview.info.staff_efficiency", "staffEfficiency", Cell::Standard, Kind::Percentage, 634},
+    {"overview.info.temperature", "currentWeatherTemperature", Cell::Weather, Kind::Temperature, 637},
+    {"overview.info.sustainability_score", "sustainabilityScore", Cell::Standard, Kind::Percentage, 637},
+    {"overview.info.financial_health", "financialHealth", Cell::Standard, Kind::Percentage, 634},
+    {"overview.info.weather_forecast", "weatherForecast", Cell::Weather, Kind::None, 636},
+};
+
+std::vector<OverviewRow> info(std::initializer_list<int> numbers)
+{
+    std::vector<OverviewRow> out;
+    for (const int n : numbers)
+        out.push_back(kInfo[n]);
+    return out;
+}
+
+const QHash<QString, std::vector<OverviewRow>> &infoRows()
+{
+    static const QHash<QString, std::vector<OverviewRow>> rows{
+        {u"Farm"_s, info({1, 2, 20, 21, 15, 14, 12, 16, 22, 19})},
+        {u"Building"_s, info({1, 2, 3, 18, 7, 19, 15, 10, 16, 8})},
+        {u"Section"_s, info({1, 2, 3, 18, 7, 15, 5, 10, 16, 8})},
+        {u"Coop"_s, info({1, 2, 3, 7, 15, 17, 18, 5, 16, 8})},
+        {u"Flock"_s, info({1, 3, 9, 10, 11, 12, 13, 14, 15, 16, 8})},
+        {u"Animal"_s, info({1, 2, 3, 4, 5, 6, 7, 8})},
+    };
+    return rows;
+}
+
+OverviewRow detail(const char *label, const char *key, qint64 feature, Kind kind = Kind::None)
+{
+    return {label, key, Cell::Standard, kind, feature};
+}
+
+const QHash<QString, std::vector<OverviewRow>> &detailRows()
+{
+    static const QHash<QString, std::vector<OverviewRow>> rows{
+        {u"Farm"_s,
+         {detail("overview.details.farm_id", "farmId", 629), detail("overview.details.farm_name", "farmName", 629),
+          detail("overview.details.building_count", "buildingCount", 630),
+          detail("overview.details.section_count", "sectionCount", 630),
+          detail("overview.details.coop_count", "coopCount", 630),
+          detail("overview.details.animal_count", "animalCount", 633),
+          detail("overview.details.animal_average_age", "averageAge", 633, Kind::Time),
+          detail("overview.details.majority_animals_type", "majorityAnimalType", 633),
+          detail("overview.details.farm_manager", "farmManager", 631),
+          detail("overview.details.farm_type", "farmType", 631)}},
+        {u"Building"_s,
+         {detail("overview.details.building_id", "buildingId", 629),
+          detail("overview.details.building_name", "buildingName", 629),
+          detail("overview.details.total_sections", "totalSections", 630),
+          detail("overview.details.total_coops", "totalCoops", 630),
+          detail("overview.details.animal_count", "animalCount", 633),
+          detail("overview.details.average_age", "averageAge", 633, Kind::Time),
+          detail("overview.details.overall_capacity", "overallCapacity", 630),
+          detail("overview.details.building_manager", "buildingManager", 631),
+          detail("overview.details.majority_animals_type", "majorityAnimalType", 633)}},
+        {u"Section"_s,
+         {detail("overview.details.section_id", "sectionId", 629),
+          detail("overview.details.section_name", "sectionName", 629),
+          detail("overview.details.total_coops", "totalCoops", 630),
+          detail("overview.details.animal_count", "animalCount", 633),
+          detail("overview.details.animal_average_age", "animalAverageAge", 633, Kind::Time),
+          detail("overview.details.primary_caretaker", "primaryCaretaker", 631),
+          detail("overview.details.majority_animals_type", "majorityAnimalType", 633),
+          detail("overview.details.building_name", "buildingName", 629),
+          detail("overview.details.date_added", "dateAdded", 631, Kind::Date)}},
+        {u"Coop"_s,
+         {detail("overview.details.coop_id", "coopId", 629), detail("overview.details.coop_name", "coopName", 629),
+          detail("overview.details.animal_count", "animalCount", 633),
+          detail("overview.details.animal_average_age", "animalAverageAge", 633, Kind::Time),
+          detail("overview.details.section_name", "sectionName", 629),
+          detail("overview.details.building_name", "buildingName", 629),
+          detail("overview.details.primary_caretaker", "primaryCaretaker", 631),
+          detail("overview.details.majority_animals_type", "majorityAnimalType", 633),
+          detail("overview.details.date_added", "dateAdded", 631, Kind::Date)}},
+        {u"Flock"_s,
+         {detail("overview.details.flock_id", "flockId", 629), detail("overview.details.flock_name", "flockName", 629),
+          detail("overview.details.animals_count", "animalsCount", 633),
+          detail("overview.details.flock_type", "flockType", 633),
+          detail("overview.details.majority_animal_type", "majorityAnimalType", 633),
+          detail("overview.details.average_age", "averageAge", 633, Kind::Time),
+          detail("overview.details.production_stage", "productionStage", 633),
+          detail("overview.details.establishment_date", "establishmentDate", 631, Kind::Date),
+          detail("overview.details.primary_caretaker", "primaryCaretaker", 631),
+          detail("overview.details.last_vaccination_date", "lastVaccinationDate", 632, Kind::Date)}},
+        {u"Animal"_s,
+         {detail("overview.details.animal_id", "animalId", 629), detail("overview.details.is_alive", "isAlive", 633),
+          detail("overview.details.flock_type", "flockType", 633),
+          detail("overview.details.flock_name", "flockName", 629),
+          detail("overview.details.animal_age", "animalAge", 633, Kind::Time),
+          detail("overview.details.animal_type", "animalType", 633),
+          detail("overview.details.coop_name", "coopName", 629),
+          detail("overview.details.section_name", "sectionName", 629),
+          detail("overview.details.building_name", "buildingName", 629),
+          detail("overview.details.vaccination_status", "vaccinationStatus", 632),
+          detail("overview.details.quarantine_status", "quarantineStatus", 632),
+          detail("overview.details.primary_caretaker", "primaryCaretaker", 631)}},
+    };
+    return rows;
+}
+
+OverviewRow stat(const char *name, const char *key, Kind kind, qint64 feature, Cell cell = Cell::Standard)
+{
+    return {name, key, cell, kind, feature};
+}
+
+const std::vector<OverviewRow> &firstStatistics()
+{
+    static const std::vector<OverviewRow> rows{
+        stat("overview.statistics.ill_animals", "illAnimalsCount", Kind::None, 624),
+        stat("overview.statistics.total_feed_intake", "totalFeedIntake", Kind::Weight, 625),
+        stat("overview.statistics.total_water_intake", "totalWaterIntake", Kind::Volume, 625),
+        stat("overview.statistics.average_weight", "averageWeight", Kind::Weight, 627),
+        stat("overview.statistics.production_output", "productionOutput", Kind::Produce, 626),
+        stat("overview.statistics.dead_animals_count", "deadAnimalsCount", Kind::None, 624),
+        stat("overview.statistics.avg_production_per_animal", "avgProductionPerAnimal", Kind::Produce, 626),
+        stat("overview.statistics.production_trend", "productionTrend", Kind::None, 626, Cell::Trend),
+    };
+    return rows;
+}
+
+std::vector<OverviewRow> statistics(std::initializer_list<OverviewRow> rest)
+{
+    std::vector<OverviewRow> out = firstStatistics();
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
+const QHash<QString, std::vector<OverviewRow>> &statisticRows()
+{
+    const OverviewRow deathRate = stat("overview.statistics.all_time_death_rate", "allTimeDeathRate", Kind::Percentage, 624);
+    const OverviewRow conversion =
+        stat("overview.statistics.average_feed_conversion_ratio", "averageFeedConversionRatio", Kind::None, 625);
+    const OverviewRow revenue = stat("overview.statistics.total_revenue", "totalRevenue", Kind::Currency, 628);
+    const OverviewRow share = stat("overview.statistics.farm_revenue_share", "farmRevenueShare", Kind::Percentage, 628);
+    static const QHash<QString, std::vector<OverviewRow>> rows{
+        {u"Farm"_s, statistics({deathRate, conversion, revenue})},
+        {u"Building"_s, statistics({conversion, share, revenue})},
+        {u"Section"_s, statistics({conversion, revenue})},
+        {u"Coop"_s, statistics({conversion, revenue})},
+        {u"Flock"_s,
+         statistics({deathRate, stat("overview.statistics.average_growth", "averageGrowth", Kind::Weight, 627), share,
+                     revenue})},
+        {u"Animal"_s,
+         {kInfo[17], stat("overview.info.profitability", "profitability", Kind::Percentage, 628),
+          stat("overview.statistics.health_status", "healthStatus", Kind::None, 624),
+          stat("overview.statistics.feed_intake", "dailyFeedIntake", Kind::Weight, 625),
+          stat("overview.statistics.water_intake", "dailyWaterIntake", Kind::Volume, 625),
+          stat("overview.statistics.current_weight", "currentWeight", Kind::Weight, 627),
+          stat("overview.statistics.production_trend", "productionTrend", Kind::None, 626, Cell::Trend),
+          stat("overview.statistics.production_output", "productionOutput", Kind::Produce, 626),
+          stat("overview.statistics.mortality_status", "mortalityStatus", Kind::None, 624),
+          stat("overview.statistics.growth_rate_trend", "growthRateTrend", Kind::None, 627, Cell::Trend)}},
+    };
+    return rows;
+}
+
+/// A number's own text: whole numbers in digits, others in their shortest form with at least one decimal.
+QString numberText(const json &v)
+{
+    if (v.is_number_integer())
+        return QString::number(v.get<qint64>());
+    const double d = v.get<double>();
+    QString text = QString::number(d, 'g', 15);
+    if (!text.contains(u'.') && !text.contains(u'e') && std::isfinite(d))
+        text += u".0"_s;
+    return text;
+}
+
+/// Green at 90 and above, orange at 60, yellow at 40, red below; the other way round for a risk, where a high
+/// number is the bad one.
+OverviewTone percentColour(double p, bool higherIsWorse)
+{
+    if (higherIsWorse)
+        p = 100.0 - p;
+    return p >= 90 ? kGreen : p >= 60 ? kOrange : p >= 40 ? kYellow : kRed;
+}
+
+} // namespace
+
+QString overviewToneColour(OverviewTone tone)
+{
+    switch (tone) {
+    case OverviewTone::Green: return u"#4caf50"_s;
+    case OverviewTone::Orange: return u"#ff9800"_s;
+    case OverviewTone::Yellow: return u"#ffeb3b"_s;
+    case OverviewTone::Red: return u"#f44336"_s;
+    case OverviewTone::Grey: return u"#9e9e9e"_s;
+    case OverviewTone::Blue: return u"#2196f3"_s;
+    case OverviewTone::Normal: break;
+    }
+    return {};
+}
+
+const std::vector<OverviewRow> &overviewRows(OverviewPanel panel, const QString &scopeType)
+{
+    static const std::vector<OverviewRow> none;
+    const QHash<QString, std::vector<OverviewRow>> &table =
+        panel == OverviewPanel::Info ? infoRows() : panel == OverviewPanel::Details ? detailRows() : statisticRows();
+    const auto it = table.constFind(scopeType);
+    return it == table.cend() ? none : *it;
+}
+
+RowAccess overviewRowAccess(qint64 feature, bool hasFeature, bool wholeFarmAccess)
+{
+    if (feature == kRevenueFeature && !wholeFarmAccess)
+        return RowAccess::Hidden;
+    return hasFeature ? RowAccess::Shown : RowAccess::LabelOnly;
+}
+
+std::optional<QString> overviewStatusWordKey(const QString &text)
+{
+    static const QHash<QString, QString> words{
+        {u"Healthy"_s, u"overview.status.healthy"_s},
+        {u"Ill"_s, u"overview.status.ill"_s},
+        {u"Alive"_s, u"overview.status.alive"_s},
+        {u"Dead"_s, u"overview.status.dead"_s},
+        {u"Excellent"_s, u"overview.status.excellent"_s},
+        {u"Good"_s, u"overview.status.good"_s},
+        {u"Great"_s, u"overview.status.great"_s},
+        {u"Ok"_s, u"overview.status.ok"_s},
+        {u"Bad"_s, u"overview.status.bad"_s},
+        {u"Critical"_s, u"overview.status.critical"_s},
+        {u"Normal"_s, u"overview.status.normal"_s},
+        {u"Unknown"_s, u"overview.status.unknown"_s},
+        {u"Poultry"_s, u"overview.farmType.poultry"_s},
+        {u"Dairy"_s, u"overview.farmType.dairy"_s},
+        {u"Livestock"_s, u"overview.farmType.livestock"_s},
+        {u"Aquaculture"_s, u"overview.farmType.aquaculture"_s},
+        {u"Mixed"_s, u"overview.farmType.mixed"_s},
+        {u"Optimal Conditions"_s, u"overview.aiForecast.optimalConditions"_s},
+        {u"Otimal Conditions"_s, u"overview.aiForecast.optimalConditions"_s},
+        {u"Good Conditions"_s, u"overview.aiForecast.goodConditions"_s},
+        {u"Fair Conditions"_s, u"overview.aiForecast.fairConditions"_s},
+        {u"Poor Conditions"_s, u"overview.aiForecast.poorConditions"_s},
+    };
+    const auto it = words.constFind(text);
+    return it == words.cend() ? std::nullopt : std::optional(*it);
+}
+
+bool isOverviewTypeNameKey(const QString &dataKey)
+{
+    return dataKey == u"flockType" || dataKey == u"animalType" || dataKey == u"majorityAnimalType" ||
+           dataKey == u"majorityAnimalsType";
+}
+
+QString overviewTypeName(const QString &dataKey, const json *value, std::span<const db::TypeRow> types,
+                         const locale::Translations &t)
+{
+    const bool flock = dataKey == u"flockType";
+    if (value && value->is_number_integer()) {
+        const QString category = flock ? u"flock_type"_s : u"animal_type"_s;
+        for (const db::TypeRow &type : types) {
+            if (type.typeId == value->get<qint64>() && type.typeType == category)
+                return locale::localizedTypeName(type.typeName, type.typeType, type.isSystem, t);
+        }
+    }
+    return flock ? u"Mixed"_s : u"Unknown"_s;
+}
+
+QString formatOverviewTemperature(const db::Farm &farm, std::span<const db::TypeRow> types, double celsius)
+{
+    QString symbol = u"°C"_s;
+    if (farm.temperatureUnit) {
+        const auto it = std::find_if(types.begin(), types.end(),
+                                     [&](const db::TypeRow &r) { return r.typeId == *farm.temperatureUnit; });
+        if (it != types.end() && it->detail && !it->detail->isEmpty())
+            symbol = *it->detail;
+    }
+    const double shown = symbol == u"°F" ? celsius * 9.0 / 5.0 + 32.0 : celsius;
+    return QString::number(shown, 'f', 1) + symbol;
+}
+
+ShownValue formatOverviewValue(const json *value, const QString &dataKey, OverviewValueKind kind, const db::Farm *farm,
+                               std::span<const db::TypeRow> types, const locale::Translations &t)
+{
+    if (isOverviewTypeNameKey(dataKey))
+        return {overviewTypeName(dataKey, value, types, t)};
+    if (!value || value->is_null())
+        return absent();
+    json v = *value;
+    // A forecast arrives as a list of one text.
+    if (v.is_array() && dataKey == u"aiForecast")
+        v = v.empty() ? json() : v.front();
+    if (v.is_null() || (v.is_string() && v.get<std::string>().empty()))
+        return absent();
+    if (v.is_string()) {
+        const QString text = QString::fromStdString(v.get<std::string>());
+        if (const std::optional<QString> word = overviewStatusWordKey(text))
+            return {t.translate(*word)};
+        return {text};
+    }
+    if (v.is_number()) {
+        const double d = v.get<double>();
+        // The sustainability score is a class of one to five, not a share.
+        if (dataKey == u"sustainabilityScore")
+            return {numberText(v) + u"/5"_s};
+        if (farm && kind == Kind::Weight)
+            return {locale::formatWeightForDisplay(qint64(std::llround(d)), *farm, types)};
+        if (farm && kind == Kind::Volume)
+            return {locale::formatVolumeForDisplay(qint64(std::llround(d)), *farm, types)};
+        if (farm && kind == Kind::Temperature)
+            return {formatOverviewTemperature(*farm, types, d)};
+        if (kind == Kind::Percentage)
+            return {QString::number(d, 'f', 1) + u'%', percentColour(d, dataKey == u"riskScore")};
+        return {numberText(v)};
+    }
+    if (v.is_boolean())
+        return {v.get<bool>() ? u"true"_s : u"false"_s};
+    return {QString::fromStdString(v.dump())};
+}
+
+ShownValue overviewCompletionValue(const json *value)
+{
+    if (value && value->is_object() && value->contains("completed") && value->contains("total") &&
+        (*value)["completed"].is_number_integer() && (*value)["total"].is_number_integer()) {
+        const qint64 done = (*value)["completed"].get<qint64>();
+        const qint64 total = (*value)["total"].get<qint64>();
+        const QString text = QString::number(done) + u'/' + QString::number(total);
+        if (total < 1)
+            return {text, kGrey};
+        const double r = double(done) / double(total) * 110.0;
+        return {text, r >= 90 ? kGreen : r >= 70 ? kOrange : kRed};
+    }
+    // The activity batch delivers the share as a percentage text ("66.7%"): shown with the same classes.
+    if (value && value->is_string()) {
+        const QString text = QString::fromStdString(value->get<std::string>());
+        bool ok = false;
+        const double p = QString(text).remove(u'%').toDouble(&ok);
+        if (ok)
+            return {text, p >= 90 ? kGreen : p >= 70 ? kOrange : kRed};
+    }
+    return absent();
+}
+
+ShownValue overviewActionsValue(const json *value)
+{
+    if (value && value->is_array() && !value->empty())
+        return {QString::number(value->size()) + u" actions"_s, kBlue};
+    if (value && value->is_number_integer() && value->get<qint64>() > 0)
+        return {QString::number(value->get<qint64>()) + u" actions"_s, kBlue};
+    return {u"--"_s, kBlue};
+}
+
+ShownValue overviewSignedPercentValue(const json *value)
+{
+    const json *number = value;
+    if (value && value->is_object() && value->contains("percentage"))
+        number = &(*value)["percentage"];
+    if (!number || !number->is_number())
+        return absent();
+    const double d = number->get<double>();
+    return {(d >= 0 ? u"+"_s : QString()) + QString::number(d, 'f', 1) + u'%', d >= 0 ? kGreen : kRed};
+}
+
+ShownValue overviewTrendValue(const json *value)
+{
+    if (!value || !value->is_number())
+        return absent();
+    const double d = value->get<double>();
+    if (d > 0.05)
+        return {u"\u2197\uFE0F +"_s + QString::number(d, 'f', 1) + u'%', kGreen};
+    if (d < -0.05)
+        return {u"\u2198\uFE0F "_s + QString::number(d, 'f', 1) + u'%', kRed};
+    return {u"\u2192 "_s + QString::number(d, 'f', 1) + u'%', kGrey};
+}
+
+int overviewRowBoxHeight(int available, int rows)
+{
+    if (rows <= 0)
+        return 0;
+    return std::clamp(available / rows, 14, 20);
+}
+
+} // namespace tolvane::dashboard

@@ -1,0 +1,161 @@
+// The overview quadrant's rows without a display: what each scope kind lists, who sees a row, and how every
+// value reads.
+#include "dashboard/cards/overviewrows.h"
+#include "locale/translations.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using nlohmann::json;
+
+namespace tolvane::dashboard::test {
+
+namespace {
+
+using Tone = OverviewTone;
+
+db::Farm farmWithUnits()
+{
+    db::Farm farm;
+    farm.farmId = 7;
+    farm.weightUnit = 50;
+    farm.volumeUnit = 51;
+    farm.temperatureUnit = 52;
+    return farm;
+}
+
+const std::vector<db::TypeRow> kTypes{
+    {50, u"Kilogram"_s, u"weight_unit"_s, u"kg"_s, std::nullopt, true},
+    {51, u"Litre"_s, u"volume_unit"_s, u"L"_s, std::nullopt, true},
+    {52, u"Fahrenheit"_s, u"temperature_unit"_s, u"°F"_s, std::nullopt, true},
+    {60, u"Layers"_s, u"flock_type"_s, std::nullopt, std::nullopt, false},
+    {61, u"Chicken"_s, u"animal_type"_s, std::nullopt, std::nullopt, false},
+};
+
+} // namespace
+
+TEST(OverviewRows, EachScopeKindListsItsRows)
+{
+    struct Case {
+        OverviewPanel panel;
+        const char *scope;
+        std::size_t rows;
+    } cases[] = {
+        {OverviewPanel::Info, "Farm", 10},        {OverviewPanel::Info, "Flock", 11},
+        {OverviewPanel::Info, "Animal", 8},       {OverviewPanel::Details, "Farm", 10},
+        {OverviewPanel::Details, "Building", 9},  {OverviewPanel::Details, "Animal", 12},
+        {OverviewPanel::Statistics, "Farm", 11},  {OverviewPanel::Statistics, "Building", 11},
+        {OverviewPanel::Statistics, "Coop", 10},  {OverviewPanel::Statistics, "Flock", 12},
+        {OverviewPanel::Statistics, "Animal", 10}, {OverviewPanel::Details, "AllAssigned", 0},
+        {OverviewPanel::Info, "farm", 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(overviewRows(c.panel, QString::fromLatin1(c.scope)).size(), c.rows) << c.scope;
+    // The same label reads another key in another scope kind.
+    EXPECT_STREQ(overviewRows(OverviewPanel::Details, u"Farm"_s)[6].dataKey, "averageAge");
+    EXPECT_STREQ(overviewRows(OverviewPanel::Details, u"Coop"_s)[3].dataKey, "animalAverageAge");
+    for (const OverviewRow &row : overviewRows(OverviewPanel::Details, u"Animal"_s))
+        EXPECT_NE(row.feature, kRevenueFeature) << "no Details row is a revenue row";
+}
+
+TEST(OverviewRows, RevenueNeedsTheWholeFarmAndAMissingFeatureLeavesTheLabel)
+{
+    EXPECT_EQ(overviewRowAccess(628, true, false), RowAccess::Hidden);
+    EXPECT_EQ(overviewRowAccess(628, true, true), RowAccess::Shown);
+    EXPECT_EQ(overviewRowAccess(628, false, true), RowAccess::LabelOnly);
+    EXPECT_EQ(overviewRowAccess(636, false, false), RowAccess::LabelOnly);
+    EXPECT_EQ(overviewRowAccess(633, true, false), RowAccess::Shown);
+    // A building seen by a manager of part of the farm: no revenue share, no total revenue.
+    int shown = 0;
+    for (const OverviewRow &row : overviewRows(OverviewPanel::Statistics, u"Building"_s))
+        shown += overviewRowAccess(row.feature, true, false) != RowAccess::Hidden ? 1 : 0;
+    EXPECT_EQ(shown, 9);
+}
+
+TEST(OverviewRows, ValuesReadInTheFarmsUnitsWithStatusColours)
+{
+    const auto t = locale::Translations::identity();
+    const db::Farm farm = farmWithUnits();
+    struct Case {
+        json value;
+        const char *key;
+        OverviewValueKind kind;
+        bool withFarm;
+        ShownValue expected;
+    } cases[] = {
+        {87.26, "maintenanceScore", OverviewValueKind::Percentage, true, {u"87.3%"_s, Tone::Orange}},
+        {90, "maintenanceScore", OverviewValueKind::Percentage, true, {u"90.0%"_s, Tone::Green}},
+        {39.9, "maintenanceScore", OverviewValueKind::Percentage, true, {u"39.9%"_s, Tone::Red}},
+        {45, "maintenanceScore", OverviewValueKind::Percentage, true, {u"45.0%"_s, Tone::Yellow}},
+        {85.0, "riskScore", OverviewValueKind::Percentage, true, {u"85.0%"_s, Tone::Red}},
+        {"85.0%", "maintenanceScore", OverviewValueKind::Percentage, true, {u"85.0%"_s}},
+        {12500, "totalFeedIntake", OverviewValueKind::Weight, true, {u"12.5 kg"_s}},
+        {12500, "totalFeedIntake", OverviewValueKind::Weight, false, {u"12500"_s}},
+        {24.0, "currentWeatherTemperature", OverviewValueKind::Temperature, true, {u"75.2°F"_s}},
+        {24.0, "x", OverviewValueKind::None, false, {u"24.0"_s}},
+        {"Critical", "financialHealth", OverviewValueKind::Percentage, true, {u"overview.status.critical"_s}},
+        {json::array({"Otimal Conditions"}), "aiForecast", OverviewValueKind::None, true,
+         {u"overview.aiForecast.optimalConditions"_s}},
+        {4, "sustainabilityScore", OverviewValueKind::Percentage, true, {u"4/5"_s}},
+        {false, "isAlive", OverviewValueKind::None, true, {u"false"_s}},
+        {"", "farmName", OverviewValueKind::None, true, {u"--"_s, Tone::Grey, true}},
+        {nullptr, "farmName", OverviewValueKind::None, true, {u"--"_s, Tone::Grey, true}},
+        {99, "flockType", OverviewValueKind::None, true, {u"Mixed"_s}},
+        {61, "majorityAnimalType", OverviewValueKind::None, true, {u"Chicken"_s}},
+        {"x", "animalType", OverviewValueKind::None, true, {u"Unknown"_s}},
+    };
+    for (const Case &c : cases) {
+        const ShownValue shown =
+            formatOverviewValue(&c.value, QString::fromLatin1(c.key), c.kind, c.withFarm ? &farm : nullptr, kTypes, *t);
+        EXPECT_EQ(shown.text, c.expected.text) << c.value.dump();
+        EXPECT_EQ(shown.colour, c.expected.colour) << c.value.dump();
+        EXPECT_EQ(shown.faint, c.expected.faint) << c.value.dump();
+    }
+    db::Farm plain;
+    EXPECT_EQ(formatOverviewTemperature(plain, kTypes, 24.0), u"24.0°C"_s) << "no unit reads Celsius";
+    EXPECT_EQ(formatOverviewValue(nullptr, u"farmName"_s, OverviewValueKind::None, &farm, kTypes, *t).text, u"--"_s);
+}
+
+TEST(OverviewRows, SpecialCellsAndTrends)
+{
+    struct Case {
+        json value;
+        ShownValue (*cell)(const json *);
+        ShownValue expected;
+    } cases[] = {
+        {json{{"completed", 8}, {"total", 10}}, overviewCompletionValue, {u"8/10"_s, Tone::Orange}},
+        {json{{"completed", 9}, {"total", 10}}, overviewCompletionValue, {u"9/10"_s, Tone::Green}},
+        {json{{"completed", 0}, {"total", 0}}, overviewCompletionValue, {u"0/0"_s, Tone::Grey}},
+        {"66.7%", overviewCompletionValue, {u"66.7%"_s, Tone::Red}},
+        {"a lot", overviewCompletionValue, {u"--"_s, Tone::Grey, true}},
+        {0, overviewSignedPercentValue, {u"+0.0%"_s, Tone::Green}},
+        {-3.26, overviewSignedPercentValue, {u"-3.3%"_s, Tone::Red}},
+        {json{{"percentage", 2.0}}, overviewSignedPercentValue, {u"+2.0%"_s, Tone::Green}},
+        {json::array(), overviewActionsValue, {u"--"_s, Tone::Blue}},
+        {json::array({"a", "b", "c"}), overviewActionsValue, {u"3 actions"_s, Tone::Blue}},
+        {2, overviewActionsValue, {u"2 actions"_s, Tone::Blue}},
+        {0.05, overviewTrendValue, {u"→ 0.1%"_s, Tone::Grey}},
+        {-0.05, overviewTrendValue, {u"→ -0.1%"_s, Tone::Grey}},
+        {0.04, overviewTrendValue, {u"→ 0.0%"_s, Tone::Grey}},
+        {0.06, overviewTrendValue, {u"↗️ +0.1%"_s, Tone::Green}},
+        {-0.06, overviewTrendValue, {u"↘️ -0.1%"_s, Tone::Red}},
+        {12, overviewTrendValue, {u"↗️ +12.0%"_s, Tone::Green}},
+        {"up", overviewTrendValue, {u"--"_s, Tone::Grey, true}},
+    };
+    for (const Case &c : cases) {
+        const ShownValue shown = c.cell(&c.value);
+        EXPECT_EQ(shown.text, c.expected.text) << c.value.dump();
+        EXPECT_EQ(shown.colour, c.expected.colour) << c.value.dump();
+    }
+    EXPECT_EQ(overviewTrendValue(nullptr).text, u"--"_s);
+}
+
+TEST(OverviewRows, RowBoxesStayBetween14And20)
+{
+    EXPECT_EQ(overviewRowBoxHeight(150, 10), 15);
+    EXPECT_EQ(overviewRowBoxHeight(300, 8), 20);
+    EXPECT_EQ(overviewRowBoxHeight(100, 12), 14);
+    EXPECT_EQ(overviewRowBoxHeight(100, 0), 0);
+}
+
+} // namespace tolvane::dashboard::test
