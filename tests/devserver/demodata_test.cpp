@@ -160,7 +160,8 @@ TEST(DemoData, TheDemoSchedulesAreWorkedUpToTodayAndTheUsersOwnAreLeftAlone)
     qint64 mine = 0;
     run([&](FarmStore &store) {
         const std::vector<ActivityMaster> masters = ops::readRows<ActivityMaster>(store, GreenValley, "activities_master");
-        EXPECT_EQ(masters.size(), 12u);
+        // The dozen demo schedules and the flock's group vaccination the overview counts down to.
+        EXPECT_EQ(masters.size(), 13u);
         first = worked(store);
         // A daily routine of three months is done on most of its days, not all of them.
         qint64 routine = 0, due = 0;
