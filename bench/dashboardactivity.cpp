@@ -5,6 +5,7 @@
 
 #include "dashboardlists.h"
 #include "signedinowner.h"
+#include "dashboard/cards/cardrequests.h"
 #include "dashboard/data/activitycharts.h"
 #include "dashboard/data/activitylists.h"
 #include "dashboard/data/dashboardjobs.h"
@@ -44,7 +45,7 @@ std::size_t runJob(const dashboard::DashboardRequest &request)
         if (const auto *chart = value.get<dashboard::CompletionChart>())
             return chart->points.size();
         if (const auto *schedules = value.get<dashboard::ActivitySchedules>())
-            return schedules->items.size();
+            return schedules->size();
         if (const auto *due = value.get<dashboard::DueActivities>())
             return due->items.size();
         return 0;

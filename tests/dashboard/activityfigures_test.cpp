@@ -374,8 +374,9 @@ TEST(ActivityFigures, SchedulesFilterNewestFirstAndWorkersSeeTheirOwn)
         const DashboardRequest r = toRequest(event, context);
         const TypedValue value = f.runTyped(*r.spec, r.inputs);
         std::vector<qint64> out;
-        for (const ActivitySchedule &s : value.get<ActivitySchedules>()->items)
-            out.push_back(s.activityId);
+        const ActivitySchedules *list = value.get<ActivitySchedules>();
+        for (std::size_t i = 0; i < list->size(); ++i)
+            out.push_back(list->at(i).activityId);
         return out;
     };
     EXPECT_EQ(ids({kFarm}), (std::vector<qint64>{2, 4, 1, 3}));
@@ -490,8 +491,8 @@ TEST(ActivityFigures, TheStoreKeepsTypedValuesAndTheLastFilterAsked)
     const auto listed = [&] {
         std::vector<qint64> out;
         if (const auto *list = readTypedData<ActivitySchedules>(store.state(), u"allActiveActivitySchedulesData"_s))
-            for (const ActivitySchedule &s : list->items)
-                out.push_back(s.activityId);
+            for (std::size_t i = 0; i < list->size(); ++i)
+                out.push_back(list->at(i).activityId);
         return out;
     };
     ASSERT_TRUE(tolvane::test::runTask(store.request(
@@ -515,8 +516,9 @@ TEST(ActivityFigures, TheStoreKeepsTypedValuesAndTheLastFilterAsked)
         toRequest(RequestAllActiveActivitySchedulesData{kFarm}, workerStore.requestContext()))));
     const auto *own = readTypedData<ActivitySchedules>(workerStore.state(), u"allActiveActivitySchedulesData"_s);
     ASSERT_NE(own, nullptr);
-    ASSERT_EQ(own->items.size(), 1u);
-    EXPECT_EQ(own->items[0].activityId, 2);
+    ASSERT_EQ(own->size(), 1u);
+    EXPECT_EQ(own->at(0).activityId, 2);
+    EXPECT_EQ(own->at(0).scopeName, u"Main barn"_s);
 }
 
 } // namespace tolvane::dashboard::test

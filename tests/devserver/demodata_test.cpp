@@ -5,6 +5,8 @@
 #include "devserver/farmstore.h"
 #include "devserver/modules.h"
 #include "devserver/operationkit.h"
+#include "devserver/proto/activitycompletion.pb.h"
+#include "devserver/proto/activitymaster.pb.h"
 #include "devserver/proto/farm.pb.h"
 #include "devserver/proto/staff.pb.h"
 #include "devserver/proto/type.pb.h"
@@ -15,6 +17,8 @@
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace Qt::StringLiterals;
 using nlohmann::json;
@@ -131,6 +135,62 @@ TEST(DemoData, AnOlderDataFolderIsToppedUpOnceAndKeepsItsEdits)
     });
     // Seeded at the present version: what the user removed stays removed.
     run([&](DevServer &, FarmStore &store, AccountsStore &) { EXPECT_FALSE(hasPound(store)); });
+}
+
+TEST(DemoData, TheDemoSchedulesAreWorkedUpToTodayAndTheUsersOwnAreLeftAlone)
+{
+    using tolvane::devserver::ActivityCompletion;
+    using tolvane::devserver::ActivityMaster;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto run = [&](const std::function<void(FarmStore &)> &step) {
+        DevServer server({.dataFolder = folder.path(), .apiPort = 0, .socketPort = 0});
+        tolvane::devserver::installModules(server);
+        QString error;
+        ASSERT_TRUE(server.start(&error)) << error.toStdString();
+        step(*FarmStore::of(server));
+    };
+    const auto worked = [](FarmStore &store) {
+        std::set<std::pair<qint64, qint64>> days;
+        for (const ActivityCompletion &c : ops::readRows<ActivityCompletion>(store, GreenValley, "activity_completions"))
+            EXPECT_TRUE(days.emplace(c.parent_activity_id(), c.completion_date()).second) << "one completion a day";
+        return days;
+    };
+    std::set<std::pair<qint64, qint64>> first;
+    qint64 mine = 0;
+    run([&](FarmStore &store) {
+        const std::vector<ActivityMaster> masters = ops::readRows<ActivityMaster>(store, GreenValley, "activities_master");
+        EXPECT_EQ(masters.size(), 12u);
+        first = worked(store);
+        // A daily routine of three months is done on most of its days, not all of them.
+        qint64 routine = 0, due = 0;
+        for (const ActivityMaster &m : masters) {
+            if (m.notes() == "Evening feed")
+                routine = m.activity_id();
+        }
+        for (const auto &[activity, day] : first)
+            due += activity == routine;
+        EXPECT_GT(due, 60);
+        EXPECT_LT(due, 90);
+        // The days since an earlier start are missing; the user schedules an activity of their own.
+        qint64 lastDay = 0;
+        for (const auto &[activity, day] : first)
+            lastDay = std::max(lastDay, day);
+        for (const ActivityCompletion &c : ops::readRows<ActivityCompletion>(store, GreenValley, "activity_completions"))
+            if (c.parent_activity_id() == routine && c.completion_date() >= lastDay - 3)
+                store.deleteRow(GreenValley, "activity_completions", std::to_string(c.completion_id()));
+        ActivityMaster own = masters.front();
+        own.set_activity_id(store.nextId(GreenValley, "activities_master"));
+        own.set_notes("My own round");
+        store.putRow(GreenValley, "activities_master", own);
+        mine = own.activity_id();
+    });
+    run([&](FarmStore &store) {
+        const std::set<std::pair<qint64, qint64>> again = worked(store);
+        EXPECT_EQ(again, first) << "the missing days are worked again, nothing twice";
+        for (const auto &[activity, day] : again)
+            EXPECT_NE(activity, mine);
+    });
 }
 
 TEST(AccessMaps, RolesAreListsOrAnotherRolesCodesLessSome)

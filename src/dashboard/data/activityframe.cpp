@@ -1,6 +1,7 @@
 #include "dashboard/data/activityframe.h"
 
 #include "dashboard/data/jobreads.h"
+#include "database/columnselect.h"
 #include "database/idlists.h"
 
 #include <QtCore/QLocale>
@@ -18,19 +19,62 @@ namespace tolvane::dashboard {
 std::vector<ActivityMasterEntry> readActivityMasters(db::FarmDatabase &database, qint64 farmId,
                                                      const ActivityViewer &viewer)
 {
-    const auto &table = database.activityMasters();
-    std::vector<ActivityMasterEntry> out;
-    for (db::ActivityMaster &row : database.select(table).where(table.farmId().eq(farmId)).get()) {
-        QList<qint64> staff = db::parseIdList(row.staffIds);
-        if (!viewer.sees(staff))
-            continue;
-        out.push_back({std::move(row), std::move(staff)});
-    }
-    std::stable_sort(out.begin(), out.end(), [](const ActivityMasterEntry &a, const ActivityMasterEntry &b) {
-        const qint64 da = a.row.expectedExecutionDate.value_or(std::numeric_limits<qint64>::min());
-        const qint64 db_ = b.row.expectedExecutionDate.value_or(std::numeric_limits<qint64>::min());
-        return da != db_ ? da < db_ : a.row.activityId < b.row.activityId;
+    const auto &t = database.activityMasters();
+    const auto integer = [](const db::sql::Value &v) {
+        const qint64 *i = v.integer();
+        return i ? std::optional<qint64>(*i) : std::nullopt;
+    };
+    std::vector<ActivityMasterEntry> read;
+    // Streamed column by column into the records: a few thousand masters without a row object each.
+    db::selectColumnsEach(
+        database, t,
+        {t.activityId(), t.activityTypeId(), t.scopeTypeId(), t.scopeId(), t.staffIds(), t.expectedExecutionDate(),
+         t.expectedExecutionTime(), t.expectedCompletionTime(), t.priorityId(), t.reportedValue(), t.secondaryValue(),
+         t.valueType(), t.repeatFrequency(), t.repeatEndDate(), t.notes(), t.createdAt()},
+        t.farmId().eq(farmId), [&](std::span<const db::sql::Value> v) {
+            const QString *staffText = v[4].text();
+            QList<qint64> staff = db::parseIdList(staffText ? std::optional<QString>(*staffText) : std::nullopt);
+            if (!viewer.sees(staff))
+                return;
+            ActivityMasterEntry &entry = read.emplace_back();
+            db::ActivityMaster &m = entry.row;
+            m.activityId = integer(v[0]).value_or(0);
+            m.activityTypeId = integer(v[1]);
+            m.scopeTypeId = integer(v[2]);
+            m.scopeId = integer(v[3]).value_or(0);
+            if (staffText)
+                m.staffIds = *staffText;
+            m.expectedExecutionDate = integer(v[5]);
+            m.expectedExecutionTime = integer(v[6]);
+            m.expectedCompletionTime = integer(v[7]);
+            m.priorityId = integer(v[8]);
+            if (const double *r = v[9].real())
+                m.reportedValue = *r;
+            else if (const qint64 *i = v[9].integer())
+                m.reportedValue = double(*i);
+            m.secondaryValue = integer(v[10]);
+            m.valueType = integer(v[11]);
+            if (const QByteArray *bits = v[12].blob())
+                m.repeatFrequency = *bits;
+            m.repeatEndDate = integer(v[13]);
+            if (const QString *notes = v[14].text())
+                m.notes = *notes;
+            m.createdAt = integer(v[15]);
+            m.farmId = farmId;
+            entry.staffIds = std::move(staff);
+        });
+    std::vector<std::size_t> order(read.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const qint64 da = read[a].row.expectedExecutionDate.value_or(std::numeric_limits<qint64>::min());
+        const qint64 db_ = read[b].row.expectedExecutionDate.value_or(std::numeric_limits<qint64>::min());
+        return da != db_ ? da < db_ : read[a].row.activityId < read[b].row.activityId;
     });
+    std::vector<ActivityMasterEntry> out;
+    out.reserve(read.size());
+    for (const std::size_t i : order)
+        out.push_back(std::move(read[i]));
     return out;
 }
 
@@ -98,6 +142,10 @@ void ActivityLookups::index()
     }
     for (int i = int(m_staff.size()) - 1; i >= 0; --i)
         m_staffById[m_staff[i].staffId] = i;
+    for (auto it = m_typeByIdAndCategory.cbegin(); it != m_typeByIdAndCategory.cend(); ++it) {
+        if (it.key().second == u"scope_type"_s)
+            m_scopeKinds.insert(it.key().first, m_types[std::size_t(*it)].typeName.toLower());
+    }
 }
 
 ActivityLookups ActivityLookups::read(db::FarmDatabase &database, qint64 farmId,
@@ -158,7 +206,10 @@ QString ActivityLookups::priorityName(std::optional<qint64> typeId, const QStrin
 
 QString ActivityLookups::scopeTypeName(std::optional<qint64> scopeTypeId) const
 {
-    return typeName(scopeTypeId, u"scope_type"_s, u"unknown"_s).toLower();
+    static const QString unknown = u"unknown"_s;
+    if (!scopeTypeId)
+        return unknown;
+    return m_scopeKinds.value(*scopeTypeId, unknown);
 }
 
 std::optional<qint64> ActivityLookups::scopeTypeIdNamed(const QString &name) const
@@ -303,16 +354,22 @@ NoteFields readNoteFields(const std::optional<QString> &notes)
         return out;
     // A label anywhere in a line; the blanks after it may run onto the next line; the value ends at a line feed
     // or at the very end of the notes.
-    const auto field = [&](const QString &label) -> std::optional<QString> {
-        const QRegularExpression pattern(QRegularExpression::escape(label) + u":\\s*([^\\r\\n]+?)(?:\\n|\\z)"_s);
+    static const auto labelled = [](const char *label) {
+        QRegularExpression pattern(QString::fromLatin1(label) + u":\\s*([^\\r\\n]+?)(?:\\n|\\z)"_s);
+        pattern.optimize();
+        return pattern;
+    };
+    static const QRegularExpression administration = labelled("Administration"), visitor = labelled("Visitor"),
+                                    from = labelled("From"), to = labelled("To"), item = labelled("Item");
+    const auto field = [&](const QRegularExpression &pattern) -> std::optional<QString> {
         const QRegularExpressionMatch match = pattern.match(*notes);
         return match.hasMatch() ? std::optional<QString>(match.captured(1).trimmed()) : std::nullopt;
     };
-    out.administrationMethod = field(u"Administration"_s);
-    out.visitorName = field(u"Visitor"_s);
-    out.fromScopeName = field(u"From"_s);
-    out.toScopeName = field(u"To"_s);
-    out.itemName = field(u"Item"_s);
+    out.administrationMethod = field(administration);
+    out.visitorName = field(visitor);
+    out.fromScopeName = field(from);
+    out.toScopeName = field(to);
+    out.itemName = field(item);
     static const QRegularExpression quantity(u"Quantity:\\s*(\\d+)"_s);
     if (const QRegularExpressionMatch match = quantity.match(*notes); match.hasMatch()) {
         bool ok = false;

@@ -35,6 +35,7 @@ struct ActivityViewer {
 struct ActivityMasterEntry {
     db::ActivityMaster row;
     QList<qint64> staffIds;
+    bool operator==(const ActivityMasterEntry &) const = default;
 };
 
 /// The farm's masters the viewer sees, in the order of their expected execution date (then id): one read.
@@ -132,6 +133,8 @@ private:
     QHash<QPair<qint64, QString>, int> m_typeByIdAndCategory;
     QHash<qint64, int> m_typeById;
     QHash<qint64, int> m_staffById;
+    /// The lower-cased name of each scope type.
+    QHash<qint64, QString> m_scopeKinds;
     QHash<qint64, QString> m_buildings, m_sections, m_coops, m_flocks;
     /// The animal type id of each living animal a master names.
     QHash<qint64, std::optional<qint64>> m_animalTypes;

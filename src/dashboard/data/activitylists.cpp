@@ -21,16 +21,16 @@ bool filtersScope(const std::optional<QString> &scopeType)
     return scopeType && *scopeType != u"All"_s;
 }
 
-/// The schedules the filters keep, newest first (undated ones last), at most `limit`.
-std::vector<const ActivityMasterEntry *> selectSchedules(const std::vector<ActivityMasterEntry> &masters,
-                                                         const ActivityLookups &types, const ScheduleFilters &filters,
-                                                         bool worker)
+/// The indexes of the schedules the filters keep, newest first (undated ones last), at most `limit`.
+std::vector<std::size_t> selectSchedules(const std::vector<ActivityMasterEntry> &masters, const ActivityLookups &types,
+                                         const ScheduleFilters &filters, bool worker)
 {
     std::optional<qint64> scopeType;
     if (filtersScope(filters.scopeType))
         scopeType = types.scopeTypeIdNamed(*filters.scopeType);
-    std::vector<const ActivityMasterEntry *> kept;
-    for (const ActivityMasterEntry &master : masters) {
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; i < masters.size(); ++i) {
+        const ActivityMasterEntry &master = masters[i];
         if (scopeType && master.row.scopeTypeId != scopeType)
             continue;
         if (filters.scopeId && master.row.scopeId != *filters.scopeId)
@@ -38,12 +38,13 @@ std::vector<const ActivityMasterEntry *> selectSchedules(const std::vector<Activ
         // A worker's own restriction stands in for the staff filter.
         if (!worker && filters.staffId && !master.staffIds.contains(*filters.staffId))
             continue;
-        kept.push_back(&master);
+        kept.push_back(i);
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const ActivityMasterEntry *a, const ActivityMasterEntry *b) {
-        if (a->row.createdAt.has_value() != b->row.createdAt.has_value())
-            return a->row.createdAt.has_value();
-        return a->row.createdAt && *a->row.createdAt > *b->row.createdAt;
+    std::stable_sort(kept.begin(), kept.end(), [&](std::size_t a, std::size_t b) {
+        const std::optional<qint64> &x = masters[a].row.createdAt, &y = masters[b].row.createdAt;
+        if (x.has_value() != y.has_value())
+            return x.has_value();
+        return x && *x > *y;
     });
     if (filters.limit && qint64(kept.size()) > std::max<qint64>(*filters.limit, 0))
         kept.resize(std::size_t(std::max<qint64>(*filters.limit, 0)));
@@ -83,19 +84,16 @@ ActivitySchedule scheduleOf(const ActivityMasterEntry &master, const ActivityLoo
 
 } // namespace
 
-ActivitySchedules activitySchedules(const std::vector<ActivityMasterEntry> &masters, const ActivityLookups &lookups,
-                                    const ScheduleFilters &filters, bool worker)
+ActivitySchedule ActivitySchedules::at(std::size_t index) const
 {
-    ActivitySchedules out;
-    for (const ActivityMasterEntry *master : selectSchedules(masters, lookups, filters, worker))
-        out.items.push_back(scheduleOf(*master, lookups));
-    return out;
+    return scheduleOf(masters.at(index), *lookups);
 }
 
 json toJson(const ActivitySchedules &schedules)
 {
     json out = json::array();
-    for (const ActivitySchedule &s : schedules.items) {
+    for (std::size_t i = 0; i < schedules.size(); ++i) {
+        const ActivitySchedule s = schedules.at(i);
         json repeat = nullptr;
         if (s.repeatFrequency) {
             repeat = json::array();
@@ -129,6 +127,18 @@ json toJson(const ActivitySchedules &schedules)
         });
     }
     return out;
+}
+
+std::optional<QDateTime> DueActivity::expectedExecutionTime() const
+{
+    if (!expectedExecutionDay || !expectedExecutionSeconds)
+        return std::nullopt;
+    return dateTimeFromDayAndSeconds(*expectedExecutionDay, *expectedExecutionSeconds);
+}
+
+std::optional<QDateTime> DueActivity::actualCompletionTime() const
+{
+    return latestCompletionTime > 0 ? decodeOffsetTimestamp(latestCompletionTime) : std::nullopt;
 }
 
 std::vector<const ActivityMasterEntry *> dueMasters(const std::vector<ActivityMasterEntry> &masters,
@@ -169,13 +179,12 @@ DueActivities dueActivities(const std::vector<const ActivityMasterEntry *> &due,
         a.scopeName = lookups.dueScopeLabel(m.scopeTypeId, m.scopeId);
         if (const DayCompletion *done = completions.find(m.activityId, day)) {
             a.completionPercentage = done->mean();
-            if (done->latestTime > 0)
-                a.actualCompletionTime = decodeOffsetTimestamp(done->latestTime);
+            a.latestCompletionTime = done->latestTime;
         }
         if (m.expectedExecutionDate && m.expectedExecutionTime) {
             // The full list shows the time to the minute; the card keeps its seconds.
-            const qint64 seconds = card ? *m.expectedExecutionTime : *m.expectedExecutionTime / 60 * 60;
-            a.expectedExecutionTime = dateTimeFromDayAndSeconds(*m.expectedExecutionDate, seconds);
+            a.expectedExecutionDay = m.expectedExecutionDate;
+            a.expectedExecutionSeconds = card ? *m.expectedExecutionTime : *m.expectedExecutionTime / 60 * 60;
         }
         a.staffName = lookups.firstStaffName(master->staffIds);
         a.priority = lookups.priorityName(m.priorityId, u"Medium"_s);
@@ -211,8 +220,8 @@ json toJson(const DueActivities &due)
             {"scopeId", a.scopeId},
             {"scopeName", a.scopeName.toStdString()},
             {"completionPercentage", a.completionPercentage},
-            {"expectedExecutionTime", isoText(a.expectedExecutionTime)},
-            {"actualCompletionTime", isoText(a.actualCompletionTime)},
+            {"expectedExecutionTime", isoText(a.expectedExecutionTime())},
+            {"actualCompletionTime", isoText(a.actualCompletionTime())},
             {"staffName", orNull(a.staffName)},
             {"priority", a.priority.toStdString()},
             {"notes", orNull(a.notes)},
@@ -242,18 +251,21 @@ TypedValue schedulesJob(JobContext &context)
     const RequestInputs &in = context.inputs;
     const qint64 farmId = in.farmId().value_or(0);
     const ActivityViewer viewer = viewerOf(in);
-    const std::vector<ActivityMasterEntry> masters = readActivityMasters(context.database, farmId, viewer);
+    std::vector<ActivityMasterEntry> masters = readActivityMasters(context.database, farmId, viewer);
     ScheduleFilters filters{textInputOf(in, u"scopeFilter"), in.integer(u"scopeIdFilter"), in.integer(u"staffIdFilter"),
                             in.integer(u"limit")};
     std::vector<db::TypeRow> types = readFarmTypes(context.database, farmId);
-    const ActivityLookups typeNames(types, {});
-    const std::vector<const ActivityMasterEntry *> kept =
-        selectSchedules(masters, typeNames, filters, viewer.workerStaffId.has_value());
-    const ActivityLookups lookups = ActivityLookups::read(context.database, farmId, kept, std::move(types));
+    const std::vector<std::size_t> kept =
+        selectSchedules(masters, ActivityLookups(types, {}), filters, viewer.workerStaffId.has_value());
     ActivitySchedules out;
-    out.items.reserve(kept.size());
-    for (const ActivityMasterEntry *master : kept)
-        out.items.push_back(scheduleOf(*master, lookups));
+    out.masters.reserve(kept.size());
+    for (const std::size_t i : kept)
+        out.masters.push_back(std::move(masters[i]));
+    std::vector<const ActivityMasterEntry *> listed;
+    for (const ActivityMasterEntry &master : out.masters)
+        listed.push_back(&master);
+    out.lookups = std::make_shared<const ActivityLookups>(
+        ActivityLookups::read(context.database, farmId, listed, std::move(types)));
     return TypedValue::of(std::move(out));
 }
 

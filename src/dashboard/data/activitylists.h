@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -44,9 +45,15 @@ struct ActivitySchedule {
     bool operator==(const ActivitySchedule &) const = default;
 };
 
+/// The schedules a list holds, in list order: the masters as read and the names they are labelled with. An
+/// item's texts are made when it is read, so a list of thousands costs only the screenful shown.
 struct ActivitySchedules {
-    std::vector<ActivitySchedule> items;
-    bool operator==(const ActivitySchedules &) const = default;
+    std::vector<ActivityMasterEntry> masters;
+    std::shared_ptr<const ActivityLookups> lookups;
+
+    std::size_t size() const { return masters.size(); }
+    ActivitySchedule at(std::size_t index) const;
+    bool operator==(const ActivitySchedules &other) const { return masters == other.masters; }
 };
 nlohmann::json toJson(const ActivitySchedules &schedules);
 
@@ -60,9 +67,6 @@ struct ScheduleFilters {
     std::optional<qint64> limit{};
 };
 
-ActivitySchedules activitySchedules(const std::vector<ActivityMasterEntry> &masters, const ActivityLookups &lookups,
-                                    const ScheduleFilters &filters, bool worker);
-
 // ---- Due on a day ----
 
 struct DueActivity {
@@ -73,8 +77,16 @@ struct DueActivity {
     QString scopeName;
     /// The mean of the day's completion percentages as stored; 0 without completions.
     double completionPercentage = 0;
-    std::optional<QDateTime> expectedExecutionTime;
-    std::optional<QDateTime> actualCompletionTime;
+    /// The expected execution day and second of the day (the full list's to the minute); kept as numbers and
+    /// made a date-time only when read, since a list of hundreds converts few of them.
+    std::optional<qint64> expectedExecutionDay;
+    std::optional<qint64> expectedExecutionSeconds;
+    /// The latest packed completion time of the day; 0 for none.
+    qint64 latestCompletionTime = 0;
+    /// The local date-time of the expected execution; none unless both its date and time are stored.
+    std::optional<QDateTime> expectedExecutionTime() const;
+    /// The local date-time of the latest completion of the day; none when none has a time.
+    std::optional<QDateTime> actualCompletionTime() const;
     std::optional<QString> staffName;
     QString priority;
     int priorityRank = 4;

@@ -236,8 +236,12 @@ void ActivityFiguresCard::render()
                     u" · "_s + s.role,
                 look::font(12), look::Muted, row));
             line->addLayout(names, 1);
-            line->addWidget(look::textLabel(QString::number(s.completionPercentage, 'f', 1) + u'%',
-                                            look::font(15, QFont::Medium), levelColour(s.completionPercentage), row));
+            // Nothing due is no score at all, not a score of 0.
+            line->addWidget(s.totalActivities > 0
+                                ? look::textLabel(QString::number(s.completionPercentage, 'f', 1) + u'%',
+                                                  look::font(15, QFont::Medium), levelColour(s.completionPercentage),
+                                                  row)
+                                : look::textLabel(u"–"_s, look::font(15), look::Muted, row));
             m_staff->addWidget(row);
             m_ranked << s.name;
         }
