@@ -27,6 +27,7 @@
 #include "reports/datareportoperationscontroller.h"
 #include "reports/screens/reportinghub.h"
 
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
@@ -69,6 +70,24 @@ QWidget *activityTopPanel(AppServices &services, AppSession &session, QWidget *p
     QObject::connect(hub, &QPushButton::clicked, panel,
                      [&services, &session, panel] { openSchedulingHub(services, session, panel); });
     column->addWidget(hub);
+    auto *doors = new QHBoxLayout;
+    doors->setSpacing(10);
+    const auto door = [&](const QString &name, const QString &icon, const QString &key, const QColor &colour,
+                          void (*open)(AppServices &, AppSession &, QWidget *)) {
+        auto *button = new QPushButton(look::icon(icon, 20, colour), t->translate(key), panel);
+        button->setObjectName(name);
+        button->setMinimumHeight(42);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFont(look::font(13, QFont::Medium));
+        button->setStyleSheet(look::outlinedButtonStyle(colour));
+        QObject::connect(button, &QPushButton::clicked, panel,
+                         [&services, &session, panel, open] { open(services, session, panel); });
+        doors->addWidget(button, 1);
+    };
+    door(u"activeSchedulesEntry"_s, u"event_repeat"_s, u"activityEntry.activeSchedules"_s, look::Blue,
+         &openActiveSchedules);
+    door(u"todayActivitiesEntry"_s, u"today"_s, u"activityEntry.today"_s, look::Green, &openTodayActivities);
+    column->addLayout(doors);
     return panel;
 }
 
@@ -213,6 +232,7 @@ dashboard::DashboardContextPtr dashboardContext(AppServices &services, AppSessio
             QCoro::Task<farm::OperationOutcome> deleting = reports->run(reports::DataReportDeleteRequested{reportId, farmId});
             co_return co_await std::move(deleting);
         },
+        .openAllActivities = [&services, &session](QWidget *context) { openTodayActivities(services, session, context); },
     });
     new ContextHolder(context, &session);
     return context;

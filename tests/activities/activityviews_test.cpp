@@ -1,0 +1,137 @@
+// The schedule and due lists' rules and the deletion of a schedule: what the cards write for each activity
+// type in the farm's units, the colours, and a deletion that reports its own outcome, once per confirmation.
+#include "activities/screens/activityfullviews.h"
+
+#include "schedulingfixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace tolvane;
+using namespace tolvane::activities;
+using nlohmann::json;
+
+namespace {
+
+dashboard::ActivitySchedule schedule(const QString &type, std::optional<double> value, std::optional<qint64> secondary,
+                                     std::optional<QString> valueTypeName = std::nullopt)
+{
+    dashboard::ActivitySchedule s;
+    s.activityType = type;
+    s.reportedValue = value;
+    s.secondaryValue = secondary;
+    s.valueTypeName = std::move(valueTypeName);
+    return s;
+}
+
+TEST(ScheduleMeasures, BaseUnitsAreShownAsWeightsAndVolumesNotAsTheirRawNumbers)
+{
+    struct Case {
+        dashboard::ActivitySchedule schedule;
+        ScheduleMeasures expected;
+    };
+    const Case cases[] = {
+        {schedule(u"Feeding"_s, 2500, 10000), {u"Feed Quantity"_s, u"2.5 kg"_s, u"Water Volume"_s, u"10.0 L"_s}},
+        {schedule(u"feeding"_s, std::nullopt, 0), {u"Feed Quantity"_s, u"--"_s, u"Water Volume"_s, u"--"_s}},
+        {schedule(u"WeightMonitoring"_s, 1800, std::nullopt),
+         {u"Target Weight"_s, u"1.8 kg"_s, u"Secondary Value"_s, u"--"_s}},
+        {schedule(u"ProductionCollection"_s, 30, std::nullopt, u"Eggs"_s),
+         {u"Expected Production"_s, u"30.0 pieces"_s, u"Secondary Value"_s, u"--"_s}},
+        {schedule(u"ProductionCollection"_s, 12000, std::nullopt, u"Milk"_s),
+         {u"Expected Production"_s, u"12.0 L"_s, u"Secondary Value"_s, u"--"_s}},
+        {schedule(u"Medication"_s, 5, 12, u"Amoxicillin"_s),
+         {u"Dosage"_s, u"5.0 mg Amoxicillin"_s, u"Animal Count"_s, u"12 animals"_s}},
+        {schedule(u"Cleaning"_s, std::nullopt, std::nullopt),
+         {u"Cleaning Type"_s, u"General cleaning"_s, u"Secondary Value"_s, u"--"_s}},
+        {schedule(u"Transfer"_s, 3, 9, u"Equipment"_s),
+         {u"Transfer Amount"_s, u"3.0 units"_s, u"Destination"_s, u"ID: 9"_s}},
+        {schedule(u"Transfer"_s, 4000, std::nullopt, u"Feed"_s),
+         {u"Transfer Amount"_s, u"4.0 kg"_s, u"Destination"_s, u"--"_s}},
+        {schedule(u"Miscellaneous"_s, 1, 1), {u"Primary Value"_s, u"--"_s, u"Secondary Value"_s, u"--"_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.schedule.activityType.toStdString() + " " + c.schedule.valueTypeName.value_or(u""_s).toStdString());
+        EXPECT_EQ(scheduleMeasures(c.schedule, nullptr), c.expected);
+    }
+}
+
+TEST(ActivityViewRules, DatesColoursAndPriorities)
+{
+    EXPECT_EQ(formatDayMonthYear(QDate(2025, 3, 5)), u"5/3/2025"_s);
+    EXPECT_EQ(formatDayMonthYear(std::nullopt), u"--"_s);
+    dashboard::ActivitySchedule s;
+    s.expectedExecutionDate = 0;
+    s.createdAt = 86400 * 31 + 3600;
+    EXPECT_EQ(scheduleExecutionDate(s), QDate(2020, 1, 1));
+    EXPECT_EQ(scheduleCreatedDate(s)->month(), 2);
+
+    const std::pair<double, QColor> levels[] = {{-5, QColor(0xF4, 0x43, 0x36)}, {25, QColor(0xF4, 0x43, 0x36)}, {25.1, QColor(0xFF, 0x98, 0x00)},
+                                                {50, QColor(0xFF, 0x98, 0x00)}, {60, QColor(0xFB, 0xC0, 0x2D)},
+                                                {75, QColor(0xFB, 0xC0, 0x2D)}, {75.1, QColor(0x4C, 0xAF, 0x50)},
+                                                {130, QColor(0x4C, 0xAF, 0x50)}};
+    for (const auto &[percent, colour] : levels)
+        EXPECT_EQ(dueCompletionColour(percent), colour) << percent;
+
+    // The farm's most pressing priority is "Urgent": it is never drawn as an unknown one.
+    EXPECT_EQ(priorityBadgeColour(u"Urgent"_s), priorityBadgeColour(u"critical"_s));
+    EXPECT_EQ(priorityBadgeColour(u"Normal"_s), QColor(0x9E, 0x9E, 0x9E));
+    const auto t = locale::Translations::load(u"en"_s);
+    EXPECT_EQ(localizedPriorityName(u"High"_s, *t), u"High"_s);
+    EXPECT_EQ(localizedPriorityName(u"Whenever"_s, *t), u"Whenever"_s);
+}
+
+class ScheduleDeletionTest : public test::SchedulingFixture {
+protected:
+    void SetUp() override
+    {
+        setUp(u"FarmOwner"_s, json{{"farmowner", {707, 1003}}}, test::SelectorFarm::loaded());
+        answer = {{"success", true}, {"deletedActivityMasterIds", {5}}};
+    }
+    std::optional<bool> remove(qint64 activityId)
+    {
+        return test::runTask(deleteSchedule(navigator->currentPage(), services(), activityId), std::chrono::seconds(5));
+    }
+};
+
+TEST_F(ScheduleDeletionTest, ItSaysItIsDeletingThenSaysItsOwnOutcome)
+{
+    hold = true;
+    QCoro::Task<bool> deleting = deleteSchedule(navigator->currentPage(), services(), 5);
+    EXPECT_EQ(snack(), u"Deleting activity..."_s);
+    EXPECT_EQ(navigator->snackBarColor(), QColor(0xFF, 0x98, 0x00));
+    hold = false;
+    const std::optional<bool> deleted = test::runTask(std::move(deleting), std::chrono::seconds(5));
+    EXPECT_EQ(deleted, true);
+    EXPECT_EQ(navigator->snackBarText(), u"Activity deleted successfully"_s);
+    EXPECT_EQ(navigator->snackBarColor(), QColor(0x4C, 0xAF, 0x50));
+    ASSERT_EQ(stack.http.requests.size(), 1);
+    EXPECT_EQ(stack.http.requests.front().url.path(), u"/farm/delete/activity/%1/5"_s.arg(test::SelectorFarm::kFarm));
+
+    answer = {{"success", false}, {"message", "Activity master not found"}};
+    EXPECT_EQ(remove(5), false);
+    EXPECT_EQ(navigator->snackBarText(), u"Failed to delete activity"_s);
+    EXPECT_EQ(navigator->snackBarColor(), QColor(0xF4, 0x43, 0x36));
+}
+
+TEST_F(ScheduleDeletionTest, AnAnswerLaterThanTheNoticeIsStillShown)
+{
+    timings.outcomeNotice = std::chrono::milliseconds(50);
+    hold = true;
+    QCoro::Task<bool> deleting = deleteSchedule(navigator->currentPage(), services(), 5);
+    EXPECT_TRUE(test::waitUntil([&] { return navigator->snackBarText().startsWith(u"Error deleting activity: "_s); },
+                                std::chrono::seconds(2)));
+    hold = false;
+    EXPECT_EQ(test::runTask(std::move(deleting), std::chrono::seconds(5)), true);
+    EXPECT_EQ(navigator->snackBarText(), u"Activity deleted successfully"_s);
+    EXPECT_EQ(stack.http.requests.size(), 1);
+}
+
+TEST_F(ScheduleDeletionTest, WithoutALoadedFarmNothingIsSentOrSaid)
+{
+    farmData.set(farm::FarmDataInitialState{});
+    EXPECT_EQ(remove(5), false);
+    EXPECT_TRUE(stack.http.requests.empty());
+    EXPECT_TRUE(navigator->snackBarText().isEmpty());
+}
+
+} // namespace
