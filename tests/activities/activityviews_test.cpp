@@ -4,6 +4,11 @@
 
 #include "schedulingfixture.h"
 
+#include "dashboard/data/dashboarddatastore.h"
+#include "database/daynumbers.h"
+
+#include <QtWidgets/QListView>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -132,6 +137,103 @@ TEST_F(ScheduleDeletionTest, WithoutALoadedFarmNothingIsSentOrSaid)
     EXPECT_EQ(remove(5), false);
     EXPECT_TRUE(stack.http.requests.empty());
     EXPECT_TRUE(navigator->snackBarText().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+/// The two lists over a real dashboard store on the fixture's database, with `count` schedules on farm 7.
+class ActivityListsTest : public test::SchedulingFixture {
+protected:
+    void SetUp() override { signIn(json{{"farmowner", {702, 707, 1003}}}); }
+    void signIn(const json &map)
+    {
+        setUp(u"FarmOwner"_s, map, test::SelectorFarm::loaded());
+        database = std::make_unique<db::FarmDatabase>(db::FarmDatabaseOptions{dir.path()});
+        store = std::make_unique<dashboard::DashboardDataStore>(dashboard::DashboardDataServices{
+            farmData, [this](qint64 code) { return access->hasFeatureAccess(code); }, {.directory = dir.path()}, clock});
+    }
+    void addSchedules(int count, qint64 day)
+    {
+        database->customStatement(u"BEGIN"_s);
+        for (int i = 1; i <= count; ++i)
+            database->customStatement(
+                u"INSERT INTO activity_masters (activity_id, scope_id, staff_ids, expected_execution_date, "
+                "reported_value, farm_id, created_at) VALUES (?, 101, ?, ?, 2500, 7, ?)"_s,
+                {qint64(i), i % 2 ? u"3"_s : u"4"_s, day, qint64(i) * 60});
+        database->customStatement(u"COMMIT"_s);
+    }
+    ActivityViewServicesPtr viewServices()
+    {
+        return std::make_shared<const ActivityViewServices>(ActivityViewServices{services(), *store});
+    }
+
+    std::unique_ptr<db::FarmDatabase> database;
+    std::unique_ptr<dashboard::DashboardDataStore> store;
+};
+
+TEST_F(ActivityListsTest, TheSchedulesAreListedForExactlyTheFiltersAskedAndThousandsCostNoWidgets)
+{
+    addSchedules(1000, db::dayNumberFromDate(clock.now()));
+    auto *sheet = new ActiveSchedulesSheet(viewServices());
+    show(sheet);
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->rowCount() == 1000; }, std::chrono::seconds(10)));
+    EXPECT_FALSE(sheet->showsEmpty());
+    // Newest first, labelled when read.
+    EXPECT_EQ(sheet->scheduleAt(0).activityId, 1000);
+    EXPECT_LT(sheet->listView()->findChildren<QWidget *>().size(), 40);
+
+    // A new staff filter is asked with its own inputs; the old filter's list is never shown as its answer.
+    sheet->chooseStaff(3);
+    ASSERT_TRUE(sheet->lastRequest());
+    EXPECT_EQ(sheet->lastRequest()->staffIdFilter, 3);
+    EXPECT_EQ(sheet->lastRequest()->farmId, test::SelectorFarm::kFarm);
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->rowCount() == 500; }, std::chrono::seconds(10)));
+
+    // Choosing a scope type alone does not filter; "All" drops a picked scope.
+    sheet->chooseScopeType(u"Coop"_s);
+    EXPECT_EQ(sheet->lastRequest()->scopeFilter, std::nullopt);
+    sheet->chooseScope(u"Coop"_s, 101, u"Coop One"_s);
+    EXPECT_EQ(sheet->lastRequest()->scopeFilter, u"Coop"_s);
+    EXPECT_EQ(sheet->lastRequest()->scopeIdFilter, 101);
+    sheet->chooseScopeType(u"All"_s);
+    EXPECT_EQ(sheet->lastRequest()->scopeFilter, std::nullopt);
+    EXPECT_EQ(sheet->lastRequest()->scopeIdFilter, std::nullopt);
+}
+
+TEST_F(ActivityListsTest, TodaysActivitiesShowWithTheirCompletion)
+{
+    const qint64 today = db::dayNumberFromDate(clock.now());
+    addSchedules(3, today);
+    database->customStatement(u"INSERT INTO activity_completions (completion_id, parent_activity_id, completion_date, "
+                              "completion_percentage, farm_id) VALUES (1, 2, ?, 40, 7)"_s,
+                              {today});
+    auto *view = new ScheduledActivitiesFullView(viewServices());
+    show(view);
+    ASSERT_TRUE(test::waitUntil([&] { return view->rowCount() == 3; }, std::chrono::seconds(10)));
+    double done = -1;
+    for (int row = 0; row < 3; ++row)
+        if (view->activityAt(row)->activityId == 2)
+            done = view->activityAt(row)->completionPercentage;
+    EXPECT_EQ(done, 40);
+}
+
+class ActivityListsWithoutAccessTest : public ActivityListsTest {
+protected:
+    void SetUp() override { signIn(json{{"farmowner", {1003}}}); }
+};
+
+TEST_F(ActivityListsWithoutAccessTest, NothingIsAskedAndTheNoAccessPanelShows)
+{
+    auto *sheet = new ActiveSchedulesSheet(viewServices());
+    auto *today = new ScheduledActivitiesFullView(viewServices());
+    show(sheet);
+    EXPECT_TRUE(sheet->showsNoAccess());
+    EXPECT_TRUE(today->showsNoAccess());
+    EXPECT_FALSE(sheet->lastRequest());
+    EXPECT_FALSE(today->lastRequest());
+    delete today;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "dashboard/cards/scheduledactivities.h"
 #include "dashboard/data/dashboarddatastore.h"
 #include "database/daynumbers.h"
+#include "engine/widgets/dialoghost.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "locale/translations.h"
@@ -21,8 +22,6 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QDialog>
-#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
@@ -191,18 +190,17 @@ ScheduleMeasures scheduleMeasures(const dashboard::ActivitySchedule &s, const fa
 
 // ---- Deleting a schedule ----
 
-bool confirmScheduleDeletion(QWidget *context, const dashboard::ActivitySchedule &schedule,
-                             const locale::Translations &translations)
+QCoro::Task<bool> confirmScheduleDeletion(QWidget *context, const dashboard::ActivitySchedule &schedule,
+                                          const locale::Translations &translations)
 {
-    QDialog dialog(context ? context->window() : nullptr);
-    dialog.setObjectName(u"deleteActivityDialog"_s);
-    dialog.setWindowTitle(u"Delete Activity?"_s);
-    dialog.setStyleSheet(u"QDialog#deleteActivityDialog { background: %1; }"_s.arg(look::Surface.name()));
-    auto *column = new QVBoxLayout(&dialog);
+    auto *content = new QFrame;
+    content->setObjectName(u"deleteActivityDialog"_s);
+    content->setStyleSheet(look::cardStyle(content->objectName(), 16));
+    auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 18, 20, 14);
     column->setSpacing(10);
-    column->addWidget(look::textLabel(u"Delete Activity?"_s, look::font(17, QFont::Bold), look::Red, &dialog));
-    auto *warning = new QFrame(&dialog);
+    column->addWidget(look::textLabel(u"Delete Activity?"_s, look::font(17, QFont::Bold), look::Red, content));
+    auto *warning = new QFrame(content);
     warning->setObjectName(u"deleteWarning"_s);
     warning->setStyleSheet(u"#deleteWarning { background: #33F44336; border: 1px solid #F44336; border-radius: 8px; }"_s);
     auto *warningRow = new QHBoxLayout(warning);
@@ -211,12 +209,12 @@ bool confirmScheduleDeletion(QWidget *context, const dashboard::ActivitySchedule
     warningRow->addWidget(icon, 0, Qt::AlignTop);
     QLabel *warningText = look::textLabel(
         u"This will permanently delete the activity and all its completions. This action cannot be undone."_s,
-        look::font(13), QColor(0xEF, 0x9A, 0x9A), warning);
+        look::font(12), QColor(0xEF, 0x9A, 0x9A), warning);
     warningText->setWordWrap(true);
     warningRow->addWidget(warningText, 1);
     column->addWidget(warning);
     const auto line = [&](const QString &caption, const QString &value) {
-        QLabel *label = look::textLabel(caption + value, look::font(13), look::OnSurface, &dialog);
+        QLabel *label = look::textLabel(caption + value, look::font(13), look::OnSurface, content);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         column->addWidget(label);
@@ -226,19 +224,27 @@ bool confirmScheduleDeletion(QWidget *context, const dashboard::ActivitySchedule
     line(u"Assigned to: "_s, schedule.staffNames);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *cancel = new QPushButton(translations.translate(u"general.cancel"_s), &dialog);
+    auto *cancel = new QPushButton(translations.translate(u"general.cancel"_s), content);
     cancel->setObjectName(u"cancelDeleteButton"_s);
-    cancel->setFlat(true);
-    auto *confirm = new QPushButton(u"Delete Activity"_s, &dialog);
+    cancel->setStyleSheet(look::textButtonStyle(look::OnSurface));
+    auto *confirm = new QPushButton(u"Delete Activity"_s, content);
     confirm->setObjectName(u"confirmDeleteButton"_s);
     confirm->setStyleSheet(u"QPushButton { background: #F44336; color: white; border-radius: 6px; padding: 8px 16px; }"_s);
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
     column->addLayout(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    QObject::connect(confirm, &QPushButton::clicked, &dialog, &QDialog::accept);
-    dialog.resize(420, dialog.sizeHint().height());
-    return dialog.exec() == QDialog::Accepted;
+    QPointer<QFrame> guard(content);
+    for (auto [button, answer] : {std::pair{cancel, false}, std::pair{confirm, true}}) {
+        QObject::connect(button, &QPushButton::clicked, content, [guard, answer = answer] {
+            if (engine::Navigator *navigator = guard ? engine::Navigator::of(guard) : nullptr)
+                navigator->finish(guard, answer);
+        });
+    }
+    std::shared_ptr<engine::Completion> completion = engine::showCentredDialog(context, content, true, 0.9);
+    if (!completion)
+        co_return false;
+    const std::any value = co_await engine::Completion::wait(completion);
+    co_return engine::Navigator::valueAs<bool>(value).value_or(false);
 }
 
 QCoro::Task<bool> deleteSchedule(QWidget *context, SchedulingServicesPtr services, qint64 activityId)
@@ -362,6 +368,7 @@ QListView *cardList(QWidget *parent)
     list->setObjectName(u"activityCardList"_s);
     list->setUniformItemSizes(true);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setFrameShape(QFrame::NoFrame);
     list->setMouseTracking(true);
@@ -470,7 +477,7 @@ private:
 
 namespace {
 
-constexpr int ScheduleCardHeight = 214;
+constexpr int ScheduleCardHeight = 226;
 
 class ScheduleDelegate final : public QStyledItemDelegate {
 public:
@@ -574,65 +581,62 @@ private:
 
 } // namespace
 
-ActiveSchedulesSheet::ActiveSchedulesSheet(ActivityViewServicesPtr services, QWidget *parent)
-    : QWidget(parent), m_services(std::move(services))
+// ---- The frame both lists share ----
+
+ActivityListView::ActivityListView(ActivityViewServicesPtr services, qint64 featureCode, QWidget *noAccess,
+                                   QWidget *empty, QWidget *parent)
+    : QWidget(parent), m_services(std::move(services)), m_featureCode(featureCode), m_noAccess(noAccess),
+      m_empty(empty)
 {
-    setObjectName(u"ActiveSchedulesSheet"_s);
-    const SchedulingServices &s = *m_services->scheduling;
-    const locale::Translations &t = *s.translations;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(8);
     m_filters = new QWidget(this);
-    new QHBoxLayout(m_filters);
-    m_filters->layout()->setContentsMargins(CardMargin, 0, CardMargin, 0);
+    auto *row = new QHBoxLayout(m_filters);
+    row->setContentsMargins(CardMargin, 0, CardMargin, 0);
     column->addWidget(m_filters);
     m_pages = new QStackedLayout;
     column->addLayout(m_pages, 1);
-    m_noAccess = centredPanel(u"lock"_s, t.translate(u"activity.activeSchedules.fullView.noAccess.title"_s),
-                              t.translate(u"activity.activeSchedules.fullView.noAccess.message"_s), this);
-    m_empty = centredPanel(u"event_note"_s, t.translate(u"activity.activeSchedules.fullView.empty.title"_s),
-                           t.translate(u"activity.activeSchedules.fullView.empty.message"_s), this);
     m_list = cardList(this);
-    m_model = new ScheduleListModel(this);
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(new ScheduleDelegate(*m_model, s.translations, s.farmData,
-                                                 [this](int row) {
-                                                     QCoro::Task<> deleting = deleteRow(row);
-                                                     Q_UNUSED(deleting);
-                                                 },
-                                                 m_list));
+    m_noAccess->setParent(this);
+    m_empty->setParent(this);
     m_pages->addWidget(m_noAccess);
     m_pages->addWidget(m_empty);
     m_pages->addWidget(m_list);
+}
 
+ActivityListView::~ActivityListView() = default;
+
+void ActivityListView::start()
+{
+    const SchedulingServices &s = *m_services->scheduling;
+    // The whole body follows the user's access.
     connect(&s.access, &engine::StateHolderBase::stateChanged, this, [this] {
         rebuildFilters();
         readList();
     });
-    // The staff drop-down follows the farm's staff list.
-    connect(&s.farmData, &engine::StateHolderBase::stateChanged, this, &ActiveSchedulesSheet::rebuildFilters);
-    connect(&m_services->dashboard, &engine::StateHolderBase::stateChanged, this, &ActiveSchedulesSheet::readList);
+    connect(&m_services->dashboard, &engine::StateHolderBase::stateChanged, this, &ActivityListView::readList);
     rebuildFilters();
-    requestSchedules();
+    request();
     readList();
 }
 
-ActiveSchedulesSheet::~ActiveSchedulesSheet() = default;
-
-void ActiveSchedulesSheet::rebuildFilters()
+bool ActivityListView::allowed() const
 {
-    const SchedulingServices &s = *m_services->scheduling;
-    const locale::Translations &t = *s.translations;
+    return m_services->scheduling->access.hasFeatureAccess(m_featureCode);
+}
+
+void ActivityListView::rebuildFilters()
+{
+    const locale::Translations &t = *m_services->scheduling->translations;
     auto *row = static_cast<QHBoxLayout *>(m_filters->layout());
     while (QLayoutItem *item = row->takeAt(0)) {
         if (QWidget *w = item->widget())
             w->deleteLater();
         delete item;
     }
-    const bool allowed = s.access.hasFeatureAccess(707);
-    m_filters->setVisible(allowed);
-    if (!allowed)
+    m_filters->setVisible(allowed());
+    if (!allowed())
         return;
     QComboBox *scope = scopeTypeBox(m_scopeChoice, t, m_filters);
     connect(scope, &QComboBox::activated, this,
@@ -641,17 +645,101 @@ void ActiveSchedulesSheet::rebuildFilters()
     if (m_scopeChoice != u"All") {
         QPushButton *button = scopeButton(m_scopeType, m_scopeChoice, m_scopeLabel, t, m_filters);
         connect(button, &QPushButton::clicked, this, [this] {
-            QPointer<ActiveSchedulesSheet> self(this);
-            [](QPointer<ActiveSchedulesSheet> self, SchedulingServicesPtr services, QString choice) -> QCoro::Task<> {
+            [](QPointer<ActivityListView> self, SchedulingServicesPtr services, QString choice) -> QCoro::Task<> {
                 const std::optional<ui::ScopeFilter> picked =
                     co_await ui::pickScopeFilter(self, services->selectors, std::move(choice), {});
                 if (self && picked)
                     self->chooseScope(picked->type, picked->id, picked->name);
-            }(self, m_services->scheduling, m_scopeChoice);
+            }(QPointer<ActivityListView>(this), m_services->scheduling, m_scopeChoice);
         });
         row->addWidget(button, 1);
     }
-    auto *staff = new QComboBox(m_filters);
+    addFilters(row);
+}
+
+void ActivityListView::chooseScopeType(const QString &scopeType)
+{
+    m_scopeChoice = scopeType;
+    if (scopeType == u"All") {
+        m_scopeType.reset();
+        m_scopeId.reset();
+        m_scopeLabel.reset();
+    }
+    rebuildFilters();
+    request();
+    readList();
+}
+
+void ActivityListView::chooseScope(const QString &scopeType, qint64 scopeId, const QString &label)
+{
+    m_scopeType = scopeType;
+    m_scopeId = scopeId;
+    m_scopeLabel = u"%1 - %2"_s.arg(scopeId).arg(label);
+    m_scopeChoice = scopeType;
+    rebuildFilters();
+    request();
+    readList();
+}
+
+void ActivityListView::readList()
+{
+    if (!allowed()) {
+        m_pages->setCurrentWidget(m_noAccess);
+        return;
+    }
+    m_pages->setCurrentWidget(read() ? static_cast<QWidget *>(m_list) : m_empty);
+}
+
+bool ActivityListView::showsNoAccess() const
+{
+    return m_pages->currentWidget() == m_noAccess;
+}
+
+bool ActivityListView::showsEmpty() const
+{
+    return m_pages->currentWidget() == m_empty;
+}
+
+// ---- The schedules list ----
+
+ActiveSchedulesSheet::ActiveSchedulesSheet(ActivityViewServicesPtr services, QWidget *parent)
+    : ActivityListView(services, 707,
+                       centredPanel(u"lock"_s,
+                                    services->scheduling->translations->translate(
+                                        u"activity.activeSchedules.fullView.noAccess.title"_s),
+                                    services->scheduling->translations->translate(
+                                        u"activity.activeSchedules.fullView.noAccess.message"_s),
+                                    nullptr),
+                       centredPanel(u"event_note"_s,
+                                    services->scheduling->translations->translate(
+                                        u"activity.activeSchedules.fullView.empty.title"_s),
+                                    services->scheduling->translations->translate(
+                                        u"activity.activeSchedules.fullView.empty.message"_s),
+                                    nullptr),
+                       parent)
+{
+    setObjectName(u"ActiveSchedulesSheet"_s);
+    const SchedulingServices &s = *m_services->scheduling;
+    m_model = new ScheduleListModel(this);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new ScheduleDelegate(*m_model, s.translations, s.farmData,
+                                                 [this](int row) {
+                                                     QCoro::Task<> deleting = deleteRow(row);
+                                                     Q_UNUSED(deleting);
+                                                 },
+                                                 m_list));
+    // The staff drop-down follows the farm's staff list.
+    connect(&s.farmData, &engine::StateHolderBase::stateChanged, this, &ActiveSchedulesSheet::rebuildFilters);
+    start();
+}
+
+ActiveSchedulesSheet::~ActiveSchedulesSheet() = default;
+
+void ActiveSchedulesSheet::addFilters(QHBoxLayout *row)
+{
+    const SchedulingServices &s = *m_services->scheduling;
+    const locale::Translations &t = *s.translations;
+    auto *staff = new QComboBox(row->parentWidget());
     staff->setObjectName(u"staffFilter"_s);
     staff->setMinimumHeight(40);
     staff->setMinimumWidth(140);
@@ -672,67 +760,34 @@ void ActiveSchedulesSheet::rebuildFilters()
     row->addWidget(staff);
 }
 
-void ActiveSchedulesSheet::chooseScopeType(const QString &scopeType)
-{
-    m_scopeChoice = scopeType;
-    if (scopeType == u"All") {
-        m_scopeType.reset();
-        m_scopeId.reset();
-        m_scopeLabel.reset();
-    }
-    rebuildFilters();
-    requestSchedules();
-    readList();
-}
-
-void ActiveSchedulesSheet::chooseScope(const QString &scopeType, qint64 scopeId, const QString &label)
-{
-    m_scopeType = scopeType;
-    m_scopeId = scopeId;
-    m_scopeLabel = u"%1 - %2"_s.arg(scopeId).arg(label);
-    m_scopeChoice = scopeType;
-    rebuildFilters();
-    requestSchedules();
-    readList();
-}
-
 void ActiveSchedulesSheet::chooseStaff(std::optional<qint64> staffId)
 {
     m_staff = staffId;
-    requestSchedules();
+    request();
     readList();
 }
 
-void ActiveSchedulesSheet::requestSchedules()
+void ActiveSchedulesSheet::request()
 {
     const SchedulingServices &s = *m_services->scheduling;
     const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(s.farmData.state());
-    if (!s.access.hasFeatureAccess(707) || !loaded || !loaded->selectedFarmId)
+    if (!allowed() || !loaded || !loaded->selectedFarmId)
         return;
     dashboard::RequestAllActiveActivitySchedulesData event{*loaded->selectedFarmId, m_scopeType, m_scopeId, m_staff};
     m_request = event;
-    // The list shown is the one computed for exactly these filters, never the previous filter's.
     m_asked = dashboard::toRequest(event, m_services->dashboard.requestContext()).inputs;
     QCoro::Task<> asking = m_services->dashboard.add(std::move(event));
     Q_UNUSED(asking);
 }
 
-void ActiveSchedulesSheet::readList()
+bool ActiveSchedulesSheet::read()
 {
-    const SchedulingServices &s = *m_services->scheduling;
-    if (!s.access.hasFeatureAccess(707)) {
-        m_pages->setCurrentWidget(m_noAccess);
-        return;
-    }
     const dashboard::DashboardDataState &state = m_services->dashboard.state();
     const QString key = u"allActiveActivitySchedulesData"_s;
     const dashboard::ActivitySchedules *schedules =
         m_asked ? dashboard::readTypedData<dashboard::ActivitySchedules>(state, key, &*m_asked) : nullptr;
-    if (schedules)
-        m_model->take(state.entries.value(key).typed, schedules);
-    else
-        m_model->take({}, nullptr);
-    m_pages->setCurrentWidget(m_model->rowCount() > 0 ? static_cast<QWidget *>(m_list) : m_empty);
+    m_model->take(schedules ? state.entries.value(key).typed : dashboard::TypedValue{}, schedules);
+    return m_model->rowCount() > 0;
 }
 
 QCoro::Task<> ActiveSchedulesSheet::deleteRow(int row)
@@ -740,11 +795,19 @@ QCoro::Task<> ActiveSchedulesSheet::deleteRow(int row)
     if (row < 0 || row >= m_model->rowCount())
         co_return;
     const dashboard::ActivitySchedule schedule = m_model->scheduleAt(row);
-    if (!confirmScheduleDeletion(this, schedule, *m_services->scheduling->translations))
+    if (m_deleting.contains(schedule.activityId))
         co_return;
     QPointer<ActiveSchedulesSheet> self(this);
-    const bool deleted = co_await deleteSchedule(this, m_services->scheduling, schedule.activityId);
-    if (self && deleted)
+    const ActivityViewServicesPtr services = m_services;
+    const bool confirmed = co_await confirmScheduleDeletion(this, schedule, *services->scheduling->translations);
+    if (!confirmed || !self || self->m_deleting.contains(schedule.activityId))
+        co_return;
+    self->m_deleting.insert(schedule.activityId);
+    const bool deleted = co_await deleteSchedule(self, services->scheduling, schedule.activityId);
+    if (!self)
+        co_return;
+    self->m_deleting.remove(schedule.activityId);
+    if (deleted)
         self->requestSchedules();
 }
 
@@ -756,16 +819,6 @@ int ActiveSchedulesSheet::rowCount() const
 dashboard::ActivitySchedule ActiveSchedulesSheet::scheduleAt(int row) const
 {
     return m_model->scheduleAt(row);
-}
-
-bool ActiveSchedulesSheet::showsNoAccess() const
-{
-    return m_pages->currentWidget() == m_noAccess;
-}
-
-bool ActiveSchedulesSheet::showsEmpty() const
-{
-    return m_pages->currentWidget() == m_empty;
 }
 
 // ---- The due list ----
@@ -909,109 +962,36 @@ private:
 } // namespace
 
 ScheduledActivitiesFullView::ScheduledActivitiesFullView(ActivityViewServicesPtr services, QWidget *parent)
-    : QWidget(parent), m_services(std::move(services))
+    : ActivityListView(services, 702,
+                       centredPanel(u"lock"_s,
+                                    services->scheduling->translations->translate(u"activity.scheduled.noAccess.title"_s),
+                                    services->scheduling->translations->translate(
+                                        u"activity.scheduled.noAccess.message"_s),
+                                    nullptr),
+                       centredPanel(u"assignment"_s, QString(),
+                                    services->scheduling->translations->translate(
+                                        u"activity.scheduled.empty.noActivitiesForFilter"_s),
+                                    nullptr),
+                       parent)
 {
     setObjectName(u"ScheduledActivitiesFullView"_s);
     const SchedulingServices &s = *m_services->scheduling;
-    const locale::Translations &t = *s.translations;
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 8, 12, 8);
-    column->setSpacing(8);
-    m_filters = new QWidget(this);
-    new QHBoxLayout(m_filters);
-    m_filters->layout()->setContentsMargins(CardMargin, 0, CardMargin, 0);
-    column->addWidget(m_filters);
-    m_pages = new QStackedLayout;
-    column->addLayout(m_pages, 1);
-    m_noAccess = centredPanel(u"lock"_s, t.translate(u"activity.scheduled.noAccess.title"_s),
-                              t.translate(u"activity.scheduled.noAccess.message"_s), this);
-    m_empty = centredPanel(u"assignment"_s, QString(), t.translate(u"activity.scheduled.empty.noActivitiesForFilter"_s),
-                           this);
-    m_list = cardList(this);
     m_list->setUniformItemSizes(false);
     m_model = new DueListModel(this);
     m_list->setModel(m_model);
     m_list->setItemDelegate(new DueDelegate(*m_model, s.translations, s.farmData, m_list));
-    m_pages->addWidget(m_noAccess);
-    m_pages->addWidget(m_empty);
-    m_pages->addWidget(m_list);
-    connect(&s.access, &engine::StateHolderBase::stateChanged, this, [this] {
-        rebuildFilters();
-        readList();
-    });
-    connect(&m_services->dashboard, &engine::StateHolderBase::stateChanged, this,
-            &ScheduledActivitiesFullView::readList);
-    rebuildFilters();
-    requestScheduledActivities();
-    readList();
+    start();
 }
 
 ScheduledActivitiesFullView::~ScheduledActivitiesFullView() = default;
 
-void ScheduledActivitiesFullView::rebuildFilters()
-{
-    const SchedulingServices &s = *m_services->scheduling;
-    const locale::Translations &t = *s.translations;
-    auto *row = static_cast<QHBoxLayout *>(m_filters->layout());
-    while (QLayoutItem *item = row->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-    const bool allowed = s.access.hasFeatureAccess(702);
-    m_filters->setVisible(allowed);
-    if (!allowed)
-        return;
-    QComboBox *scope = scopeTypeBox(m_scopeChoice, t, m_filters);
-    connect(scope, &QComboBox::activated, this,
-            [this, scope](int index) { chooseScopeType(scope->itemData(index).toString()); });
-    row->addWidget(scope, 1);
-    if (m_scopeChoice != u"All") {
-        QPushButton *button = scopeButton(m_scopeType, m_scopeChoice, m_scopeLabel, t, m_filters);
-        connect(button, &QPushButton::clicked, this, [this] {
-            QPointer<ScheduledActivitiesFullView> self(this);
-            [](QPointer<ScheduledActivitiesFullView> self, SchedulingServicesPtr services,
-               QString choice) -> QCoro::Task<> {
-                const std::optional<ui::ScopeFilter> picked =
-                    co_await ui::pickScopeFilter(self, services->selectors, std::move(choice), {});
-                if (self && picked)
-                    self->chooseScope(picked->type, picked->id, picked->name);
-            }(self, m_services->scheduling, m_scopeChoice);
-        });
-        row->addWidget(button, 1);
-    }
-}
-
-void ScheduledActivitiesFullView::chooseScopeType(const QString &scopeType)
-{
-    m_scopeChoice = scopeType;
-    if (scopeType == u"All") {
-        m_scopeType.reset();
-        m_scopeId.reset();
-        m_scopeLabel.reset();
-    }
-    rebuildFilters();
-    requestScheduledActivities();
-    readList();
-}
-
-void ScheduledActivitiesFullView::chooseScope(const QString &scopeType, qint64 scopeId, const QString &label)
-{
-    m_scopeType = scopeType;
-    m_scopeId = scopeId;
-    m_scopeLabel = u"%1 - %2"_s.arg(scopeId).arg(label);
-    m_scopeChoice = scopeType;
-    rebuildFilters();
-    requestScheduledActivities();
-    readList();
-}
-
-void ScheduledActivitiesFullView::requestScheduledActivities()
+void ScheduledActivitiesFullView::request()
 {
     const SchedulingServices &s = *m_services->scheduling;
     const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(s.farmData.state());
-    if (!s.access.hasFeatureAccess(702) || !loaded || !loaded->selectedFarmId)
+    if (!allowed() || !loaded || !loaded->selectedFarmId)
         return;
+    // The day is taken anew at each request.
     dashboard::RequestAllScheduledActivitiesData event{*loaded->selectedFarmId, s.clock.now(), m_scopeType, m_scopeId};
     m_request = event;
     m_asked = dashboard::toRequest(event, m_services->dashboard.requestContext()).inputs;
@@ -1019,22 +999,14 @@ void ScheduledActivitiesFullView::requestScheduledActivities()
     Q_UNUSED(asking);
 }
 
-void ScheduledActivitiesFullView::readList()
+bool ScheduledActivitiesFullView::read()
 {
-    const SchedulingServices &s = *m_services->scheduling;
-    if (!s.access.hasFeatureAccess(702)) {
-        m_pages->setCurrentWidget(m_noAccess);
-        return;
-    }
     const dashboard::DashboardDataState &state = m_services->dashboard.state();
     const QString key = u"allScheduledActivitiesData"_s;
     const dashboard::DueActivities *due =
         m_asked ? dashboard::readTypedData<dashboard::DueActivities>(state, key, &*m_asked) : nullptr;
-    if (due)
-        m_model->take(state.entries.value(key).typed, due);
-    else
-        m_model->take({}, nullptr);
-    m_pages->setCurrentWidget(m_model->rowCount() > 0 ? static_cast<QWidget *>(m_list) : m_empty);
+    m_model->take(due ? state.entries.value(key).typed : dashboard::TypedValue{}, due);
+    return m_model->rowCount() > 0;
 }
 
 int ScheduledActivitiesFullView::rowCount() const
@@ -1045,16 +1017,6 @@ int ScheduledActivitiesFullView::rowCount() const
 const dashboard::DueActivity *ScheduledActivitiesFullView::activityAt(int row) const
 {
     return m_model->at(row);
-}
-
-bool ScheduledActivitiesFullView::showsNoAccess() const
-{
-    return m_pages->currentWidget() == m_noAccess;
-}
-
-bool ScheduledActivitiesFullView::showsEmpty() const
-{
-    return m_pages->currentWidget() == m_empty;
 }
 
 // ---- Opening them ----

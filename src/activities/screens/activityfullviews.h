@@ -8,6 +8,7 @@
 #include "dashboard/data/activitylists.h"
 #include "dashboard/data/dashboarddatastate.h"
 
+#include <QtCore/QSet>
 #include <QtWidgets/QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -16,6 +17,7 @@
 #include <optional>
 
 class QComboBox;
+class QHBoxLayout;
 class QListView;
 class QPushButton;
 class QStackedLayout;
@@ -55,9 +57,10 @@ std::optional<QDate> scheduleCreatedDate(const dashboard::ActivitySchedule &sche
 
 // ---- Deleting a schedule ----
 
-/// "Delete Activity?": what is deleted and a red confirm button; true when the user confirmed.
-bool confirmScheduleDeletion(QWidget *context, const dashboard::ActivitySchedule &schedule,
-                             const locale::Translations &translations);
+/// "Delete Activity?" over the navigator of `context`: what is deleted and a red confirm button; true when the
+/// user confirmed (cancel, Escape or a tap outside: false).
+QCoro::Task<bool> confirmScheduleDeletion(QWidget *context, const dashboard::ActivitySchedule &schedule,
+                                          const locale::Translations &translations);
 /// Deletes the schedule on the server and reports it in snack bars: "Deleting activity..." while it runs, then
 /// its own outcome. After `services.timings.outcomeNotice` without one it says it is still waiting and keeps
 /// waiting. Completes with true on success. Nothing is sent without a loaded farm.
@@ -68,88 +71,107 @@ QCoro::Task<bool> deleteSchedule(QWidget *context, SchedulingServicesPtr service
 class ScheduleListModel;
 class DueListModel;
 
+/// What both lists share: the scope filter row (the scope type drop-down and, for a type other than "All",
+/// the scope button), the no-access and empty panels and the list, rebuilt when the user's access changes and
+/// read again whenever the dashboard store emits.
+class ActivityListView : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ActivityListView)
+public:
+    ~ActivityListView() override;
+
+    /// The scope type drop-down's choice ("All", "Farm", ...); "All" drops a picked scope. Asks again.
+    void chooseScopeType(const QString &scopeType);
+    /// The scope picked in the scope button's selector. Asks again.
+    void chooseScope(const QString &scopeType, qint64 scopeId, const QString &label);
+
+    QListView *listView() const { return m_list; }
+    bool showsNoAccess() const;
+    bool showsEmpty() const;
+
+protected:
+    ActivityListView(ActivityViewServicesPtr services, qint64 featureCode, QWidget *noAccess, QWidget *empty,
+                     QWidget *parent);
+    /// Called once by the subclass when its model and delegate are set: builds the filters, asks and reads.
+    void start();
+    /// The filters after the scope's (the schedules' staff drop-down).
+    virtual void addFilters(QHBoxLayout *row) { Q_UNUSED(row); }
+    virtual void request() = 0;
+    /// Reads the store's value; true when it lists anything.
+    virtual bool read() = 0;
+    void rebuildFilters();
+    void readList();
+    bool allowed() const;
+
+    ActivityViewServicesPtr m_services;
+    qint64 m_featureCode;
+    std::optional<QString> m_scopeType;
+    std::optional<qint64> m_scopeId;
+    std::optional<QString> m_scopeLabel;
+    QString m_scopeChoice = QStringLiteral("All");
+    /// The inputs of the last request: only a value computed for exactly these is shown.
+    std::optional<dashboard::RequestInputs> m_asked;
+    QListView *m_list = nullptr;
+
+private:
+    QWidget *m_filters = nullptr;
+    QStackedLayout *m_pages = nullptr;
+    QWidget *m_noAccess = nullptr;
+    QWidget *m_empty = nullptr;
+};
+
 /// Every schedule of the selected farm, newest first, as cards in a list view (rows are painted only when
 /// shown, so thousands scroll smoothly), filtered by scope and staff. Feature 707.
-class ActiveSchedulesSheet final : public QWidget {
+class ActiveSchedulesSheet final : public ActivityListView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ActiveSchedulesSheet)
 public:
     explicit ActiveSchedulesSheet(ActivityViewServicesPtr services, QWidget *parent = nullptr);
     ~ActiveSchedulesSheet() override;
 
-    /// The scope type drop-down's choice ("All", "Farm", ...); "All" drops a picked scope.
-    void chooseScopeType(const QString &scopeType);
-    /// The picked scope (from the scope button's selector).
-    void chooseScope(const QString &scopeType, qint64 scopeId, const QString &label);
     void chooseStaff(std::optional<qint64> staffId);
-    void requestSchedules();
-    /// Asks to delete the schedule of row `row`: the confirmation, then the deletion and a new list.
+    void requestSchedules() { request(); }
+    /// Asks to delete the schedule of row `row`: the confirmation, then the deletion and a new list. A schedule
+    /// whose deletion runs is not asked for again.
     QCoro::Task<> deleteRow(int row);
 
-    /// For tests: what the last request asked, the rows listed and the view.
+    /// For tests: what the last request asked and the rows listed.
     const std::optional<dashboard::RequestAllActiveActivitySchedulesData> &lastRequest() const { return m_request; }
     int rowCount() const;
     dashboard::ActivitySchedule scheduleAt(int row) const;
-    QListView *listView() const { return m_list; }
-    bool showsNoAccess() const;
-    bool showsEmpty() const;
+
+protected:
+    void addFilters(QHBoxLayout *row) override;
+    void request() override;
+    bool read() override;
 
 private:
-    void rebuildFilters();
-    void readList();
-
-    ActivityViewServicesPtr m_services;
-    std::optional<QString> m_scopeType;
-    std::optional<qint64> m_scopeId;
-    std::optional<QString> m_scopeLabel;
-    QString m_scopeChoice = QStringLiteral("All");
     std::optional<qint64> m_staff;
     std::optional<dashboard::RequestAllActiveActivitySchedulesData> m_request;
-    std::optional<dashboard::RequestInputs> m_asked;
-    QWidget *m_filters = nullptr;
-    QStackedLayout *m_pages = nullptr;
-    QWidget *m_noAccess = nullptr;
-    QWidget *m_empty = nullptr;
-    QListView *m_list = nullptr;
     ScheduleListModel *m_model = nullptr;
+    QSet<qint64> m_deleting;
 };
 
 /// The activities due on the farm's today, most pressing and least done first, each with its completion bar;
 /// filtered by scope. Feature 702.
-class ScheduledActivitiesFullView final : public QWidget {
+class ScheduledActivitiesFullView final : public ActivityListView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ScheduledActivitiesFullView)
 public:
     explicit ScheduledActivitiesFullView(ActivityViewServicesPtr services, QWidget *parent = nullptr);
     ~ScheduledActivitiesFullView() override;
 
-    void chooseScopeType(const QString &scopeType);
-    void chooseScope(const QString &scopeType, qint64 scopeId, const QString &label);
-    void requestScheduledActivities();
-
+    void requestScheduledActivities() { request(); }
     const std::optional<dashboard::RequestAllScheduledActivitiesData> &lastRequest() const { return m_request; }
     int rowCount() const;
     const dashboard::DueActivity *activityAt(int row) const;
-    QListView *listView() const { return m_list; }
-    bool showsNoAccess() const;
-    bool showsEmpty() const;
+
+protected:
+    void request() override;
+    bool read() override;
 
 private:
-    void rebuildFilters();
-    void readList();
-
-    ActivityViewServicesPtr m_services;
-    std::optional<QString> m_scopeType;
-    std::optional<qint64> m_scopeId;
-    std::optional<QString> m_scopeLabel;
-    QString m_scopeChoice = QStringLiteral("All");
     std::optional<dashboard::RequestAllScheduledActivitiesData> m_request;
-    std::optional<dashboard::RequestInputs> m_asked;
-    QWidget *m_filters = nullptr;
-    QStackedLayout *m_pages = nullptr;
-    QWidget *m_noAccess = nullptr;
-    QWidget *m_empty = nullptr;
-    QListView *m_list = nullptr;
     DueListModel *m_model = nullptr;
 };
 
