@@ -4,6 +4,7 @@
 
 #include "schedulingfixture.h"
 
+#include "dashboard/cards/activeschedules.h"
 #include "dashboard/data/dashboarddatastore.h"
 #include "database/daynumbers.h"
 
@@ -200,6 +201,16 @@ TEST_F(ActivityListsTest, TheSchedulesAreListedForExactlyTheFiltersAskedAndThous
     sheet->chooseScopeType(u"All"_s);
     EXPECT_EQ(sheet->lastRequest()->scopeFilter, std::nullopt);
     EXPECT_EQ(sheet->lastRequest()->scopeIdFilter, std::nullopt);
+    sheet->chooseStaff(std::nullopt);
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->rowCount() == 1000; }, std::chrono::seconds(10)));
+
+    // A schedule deleted (here or by another session) is gone once the farm data reloads.
+    database->customStatement(u"DELETE FROM activity_masters WHERE activity_id = 1000"_s);
+    farm::FarmDataLoadedState reloaded = test::SelectorFarm::loaded();
+    reloaded.generation = farm::farmData(farmData.state()).generation + 1;
+    farmData.set(reloaded);
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->rowCount() == 999; }, std::chrono::seconds(10)));
+    EXPECT_EQ(sheet->scheduleAt(0).activityId, 999);
 }
 
 TEST_F(ActivityListsTest, TodaysActivitiesShowWithTheirCompletion)
@@ -234,6 +245,55 @@ TEST_F(ActivityListsWithoutAccessTest, NothingIsAskedAndTheNoAccessPanelShows)
     EXPECT_FALSE(sheet->lastRequest());
     EXPECT_FALSE(today->lastRequest());
     delete today;
+}
+
+} // namespace
+
+namespace {
+
+dashboard::ActivitySchedule typed(const QString &type, const QString &priority)
+{
+    dashboard::ActivitySchedule s;
+    s.activityType = type;
+    s.priority = priority;
+    return s;
+}
+
+TEST(ActiveSchedulesCardRules, TheSummaryCountsEveryScheduleTheHighOnesAndTheMostFrequentType)
+{
+    const auto t = locale::Translations::load(u"en"_s);
+    using dashboard::activeSchedulesSummary;
+    EXPECT_EQ(activeSchedulesSummary(std::vector<dashboard::ActivitySchedule>{}, *t), QString());
+    EXPECT_EQ(activeSchedulesSummary({typed(u"Feeding"_s, u"HIGH"_s)}, *t), u"1 schedule, 1 high priority"_s);
+    // Equal counts: the type seen first is named; "Critical" is not counted as high.
+    EXPECT_EQ(activeSchedulesSummary({typed(u"Feeding"_s, u"Critical"_s), typed(u"Cleaning"_s, u"Low"_s),
+                                      typed(u"Cleaning"_s, u"High"_s), typed(u"Feeding"_s, u"Normal"_s)},
+                                     *t),
+              u"4 schedules, 1 high priority, mostly Feeding"_s);
+    EXPECT_EQ(activeSchedulesSummary({typed(u"Feeding"_s, u"Low"_s), typed(u"Cleaning"_s, u"Low"_s)}, *t),
+              u"2 schedules"_s);
+}
+
+TEST(ActiveSchedulesCardRules, DueDaysAreCalendarDaysAndMeasuresUseBaseUnits)
+{
+    const auto t = locale::Translations::load(u"en"_s);
+    const QDate today(2026, 12, 17);
+    using dashboard::relativeDayLabel;
+    EXPECT_EQ(relativeDayLabel(today, today, *t), u"Today"_s);
+    EXPECT_EQ(relativeDayLabel(today.addDays(1), today, *t), u"Tomorrow"_s);
+    EXPECT_EQ(relativeDayLabel(today.addDays(-1), today, *t), u"Yesterday"_s);
+    EXPECT_EQ(relativeDayLabel(today.addDays(2), today, *t), u"+2d"_s);
+    EXPECT_EQ(relativeDayLabel(today.addDays(-3), today, *t), u"-3d"_s);
+    EXPECT_EQ(relativeDayLabel(std::nullopt, today, *t), u"--"_s);
+
+    EXPECT_EQ(dashboard::scheduleMeasureText(schedule(u"Feeding"_s, 2500, 0), *t, nullptr), u"Feed 2.5 kg"_s);
+    EXPECT_EQ(dashboard::scheduleMeasureText(schedule(u"Feeding"_s, 2500, 10000, u"Layer Mash"_s), *t, nullptr),
+              u"Layer Mash 2.5 kg + 10.0 L water"_s);
+    EXPECT_EQ(dashboard::scheduleMeasureText(schedule(u"Transfer"_s, 12.4, std::nullopt, u"Eggs"_s), *t, nullptr),
+              u"Eggs x12"_s);
+    EXPECT_EQ(dashboard::scheduleMeasureText(schedule(u"Dancing"_s, std::nullopt, std::nullopt), *t, nullptr), u"--"_s);
+    EXPECT_EQ(dashboard::priorityAbbreviation(u"Critical"_s, *t), u"CR"_s);
+    EXPECT_EQ(dashboard::priorityAbbreviation(u"X"_s, *t), u"X"_s);
 }
 
 } // namespace

@@ -285,6 +285,17 @@ QCoro::Task<bool> deleteSchedule(QWidget *context, SchedulingServicesPtr service
     co_return false;
 }
 
+QCoro::Task<bool> confirmAndDeleteSchedule(QWidget *context, SchedulingServicesPtr services,
+                                           dashboard::ActivitySchedule schedule)
+{
+    QPointer<QWidget> guard(context);
+    const bool confirmed = co_await confirmScheduleDeletion(context, schedule, *services->translations);
+    if (!confirmed || !guard)
+        co_return false;
+    const bool deleted = co_await deleteSchedule(guard, std::move(services), schedule.activityId);
+    co_return deleted;
+}
+
 // ---- Shared pieces of the two views ----
 
 namespace {
@@ -616,6 +627,15 @@ void ActivityListView::start()
         readList();
     });
     connect(&m_services->dashboard, &engine::StateHolderBase::stateChanged, this, &ActivityListView::readList);
+    // New farm data (a deletion's reload, another session's change) is a new input: the store would take the
+    // same request as answered by the list it holds.
+    connect(&s.farmData, &engine::StateHolderBase::stateChanged, this, [this] {
+        const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(m_services->scheduling->farmData.state());
+        if (loaded && loaded->generation != m_askedGeneration) {
+            request();
+            readList();
+        }
+    });
     rebuildFilters();
     request();
     readList();
@@ -773,6 +793,7 @@ void ActiveSchedulesSheet::request()
     const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(s.farmData.state());
     if (!allowed() || !loaded || !loaded->selectedFarmId)
         return;
+    m_askedGeneration = loaded->generation;
     dashboard::RequestAllActiveActivitySchedulesData event{*loaded->selectedFarmId, m_scopeType, m_scopeId, m_staff};
     m_request = event;
     m_asked = dashboard::toRequest(event, m_services->dashboard.requestContext()).inputs;
@@ -797,18 +818,15 @@ QCoro::Task<> ActiveSchedulesSheet::deleteRow(int row)
     const dashboard::ActivitySchedule schedule = m_model->scheduleAt(row);
     if (m_deleting.contains(schedule.activityId))
         co_return;
+    m_deleting.insert(schedule.activityId);
     QPointer<ActiveSchedulesSheet> self(this);
-    const ActivityViewServicesPtr services = m_services;
-    const bool confirmed = co_await confirmScheduleDeletion(this, schedule, *services->scheduling->translations);
-    if (!confirmed || !self || self->m_deleting.contains(schedule.activityId))
-        co_return;
-    self->m_deleting.insert(schedule.activityId);
-    const bool deleted = co_await deleteSchedule(self, services->scheduling, schedule.activityId);
+    SchedulingServicesPtr services = m_services->scheduling;
+    const bool deleted = co_await confirmAndDeleteSchedule(this, std::move(services), schedule);
     if (!self)
         co_return;
-    self->m_deleting.remove(schedule.activityId);
+    m_deleting.remove(schedule.activityId);
     if (deleted)
-        self->requestSchedules();
+        requestSchedules();
 }
 
 int ActiveSchedulesSheet::rowCount() const
@@ -992,6 +1010,7 @@ void ScheduledActivitiesFullView::request()
     if (!allowed() || !loaded || !loaded->selectedFarmId)
         return;
     // The day is taken anew at each request.
+    m_askedGeneration = loaded->generation;
     dashboard::RequestAllScheduledActivitiesData event{*loaded->selectedFarmId, s.clock.now(), m_scopeType, m_scopeId};
     m_request = event;
     m_asked = dashboard::toRequest(event, m_services->dashboard.requestContext()).inputs;

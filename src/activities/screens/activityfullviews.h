@@ -66,6 +66,10 @@ QCoro::Task<bool> confirmScheduleDeletion(QWidget *context, const dashboard::Act
 /// waiting. Completes with true on success. Nothing is sent without a loaded farm.
 QCoro::Task<bool> deleteSchedule(QWidget *context, SchedulingServicesPtr services, qint64 activityId);
 
+/// The confirmation, then (when confirmed) the deletion: true when the schedule was deleted.
+QCoro::Task<bool> confirmAndDeleteSchedule(QWidget *context, SchedulingServicesPtr services,
+                                           dashboard::ActivitySchedule schedule);
+
 // ---- The full views ----
 
 class ScheduleListModel;
@@ -111,6 +115,8 @@ protected:
     QString m_scopeChoice = QStringLiteral("All");
     /// The inputs of the last request: only a value computed for exactly these is shown.
     std::optional<dashboard::RequestInputs> m_asked;
+    /// The farm data generation of the last request.
+    qint64 m_askedGeneration = -1;
     QListView *m_list = nullptr;
 
 private:

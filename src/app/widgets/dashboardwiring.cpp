@@ -13,6 +13,9 @@
 #include "dashboard/cards/dashboardsettingsnotifier.h"
 #include "dashboard/screens/analyticsheader.h"
 #include "dashboard/screens/cardregistry.h"
+#include "activities/screens/activityfullviews.h"
+#include "dashboard/cards/activityfigurerequests.h"
+#include "dashboard/screens/cards/activeschedulescard.h"
 #include "dashboard/screens/cards/activityfigurescard.h"
 #include "dashboard/screens/cards/datareportscard.h"
 #include "dashboard/screens/cards/farmvisitinfocard.h"
@@ -132,10 +135,18 @@ std::shared_ptr<const dashboard::CardRegistry> cardRegistry(AppServices &service
                   [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
                       return new dashboard::InventoryInfoCard(context, parent);
                   });
-    // The due list's request comes with the activity figures; until then the card shows what is stored.
     registry->add(CardListKind::activity, u"scheduled_activities"_s,
                   [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
-                      return new dashboard::ScheduledActivitiesCard(context, {}, parent);
+                      return new dashboard::ScheduledActivitiesCard(
+                          context,
+                          [store = &context->dashboard](const dashboard::CardRequestContext &c) {
+                              return dashboard::scheduledActivitiesCardRequests(c, store->requestContext());
+                          },
+                          parent);
+                  });
+    registry->add(CardListKind::activity, u"active_schedules"_s,
+                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                      return new dashboard::ActiveSchedulesCard(context, parent);
                   });
     return registry;
 }
@@ -233,6 +244,17 @@ dashboard::DashboardContextPtr dashboardContext(AppServices &services, AppSessio
             co_return co_await std::move(deleting);
         },
         .openAllActivities = [&services, &session](QWidget *context) { openTodayActivities(services, session, context); },
+        .openActiveSchedules = [&services, &session](QWidget *context) { openActiveSchedules(services, session, context); },
+        .deleteSchedule = [&services, &session](QWidget *context,
+                                                const dashboard::ActivitySchedule &schedule) -> QCoro::Task<bool> {
+            activities::SchedulingServicesPtr scheduling = schedulingServices(services, session);
+            if (!scheduling)
+                co_return false;
+            dashboard::ActivitySchedule chosen = schedule;
+            const bool deleted = co_await activities::confirmAndDeleteSchedule(context, std::move(scheduling),
+                                                                               std::move(chosen));
+            co_return deleted;
+        },
     });
     new ContextHolder(context, &session);
     return context;

@@ -13,4 +13,8 @@ namespace tolvane::dashboard {
 /// the farm data is not loaded with a selected farm. `store` is the store's context the inputs are made from.
 std::vector<DashboardRequest> activityFigureRequests(const CardRequestContext &context, const RequestContext &store);
 
+/// The scheduled activities card: the first five activities due today, under feature 702.
+std::vector<DashboardRequest> scheduledActivitiesCardRequests(const CardRequestContext &context,
+                                                              const RequestContext &store);
+
 } // namespace tolvane::dashboard
