@@ -5,6 +5,7 @@
 #include "schedulingfixture.h"
 
 #include "dashboard/cards/activeschedules.h"
+#include "dashboard/screens/cards/activitycompletiontiles.h"
 #include "dashboard/data/dashboarddatastore.h"
 #include "database/daynumbers.h"
 
@@ -294,6 +295,21 @@ TEST(ActiveSchedulesCardRules, DueDaysAreCalendarDaysAndMeasuresUseBaseUnits)
     EXPECT_EQ(dashboard::scheduleMeasureText(schedule(u"Dancing"_s, std::nullopt, std::nullopt), *t, nullptr), u"--"_s);
     EXPECT_EQ(dashboard::priorityAbbreviation(u"Critical"_s, *t), u"CR"_s);
     EXPECT_EQ(dashboard::priorityAbbreviation(u"X"_s, *t), u"X"_s);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ActivityCompletionTiles, StoredValuesArePercentagesLimitedToTheRing)
+{
+    // The store writes percentages: a small value is a small percentage, never a fraction of 100.
+    const std::pair<json, double> cases[] = {{json(0.5), 0.5},     {json(1), 1},         {json(66.9), 66.9},
+                                             {json(130.0), 100},   {json(-4.0), 0},      {json("80"), 0},
+                                             {json(nullptr), 0}};
+    for (const auto &[value, percent] : cases)
+        EXPECT_DOUBLE_EQ(dashboard::completionTilePercent(&value), percent) << value.dump();
+    EXPECT_EQ(dashboard::completionTilePercent(nullptr), 0);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "activities/screens/activityfullviews.h"
 #include "dashboard/cards/activityfigurerequests.h"
 #include "dashboard/screens/cards/activeschedulescard.h"
+#include "dashboard/screens/cards/activitycompletiontiles.h"
 #include "dashboard/screens/cards/activityfigurescard.h"
 #include "dashboard/screens/cards/datareportscard.h"
 #include "dashboard/screens/cards/farmvisitinfocard.h"
@@ -52,8 +53,10 @@ public:
     dashboard::DashboardContextPtr context;
 };
 
-/// The activity dashboard's first item: the way to the scheduling hub.
-QWidget *activityTopPanel(AppServices &services, AppSession &session, QWidget *parent)
+/// The activity dashboard's first item: the ways to the scheduling hub and the two activity lists, over today's
+/// four completion rings.
+QWidget *activityTopPanel(AppServices &services, AppSession &session, const dashboard::DashboardContextPtr &context,
+                          QWidget *parent)
 {
     const std::shared_ptr<const locale::Translations> t = services.translations();
     auto *panel = new QFrame(parent);
@@ -91,6 +94,8 @@ QWidget *activityTopPanel(AppServices &services, AppSession &session, QWidget *p
          &openActiveSchedules);
     door(u"todayActivitiesEntry"_s, u"today"_s, u"activityEntry.today"_s, look::Green, &openTodayActivities);
     column->addLayout(doors);
+    if (context)
+        column->addWidget(new dashboard::ActivityCompletionTiles(context, panel));
     return panel;
 }
 
@@ -99,8 +104,8 @@ std::shared_ptr<const dashboard::CardRegistry> cardRegistry(AppServices &service
     using dashboard::CardListKind;
     auto registry = std::make_shared<dashboard::CardRegistry>();
     registry->setFirstItem(CardListKind::activity,
-                           [&services, &session](const dashboard::DashboardContextPtr &, QWidget *parent) {
-                               return activityTopPanel(services, session, parent);
+                           [&services, &session](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                               return activityTopPanel(services, session, context, parent);
                            });
     registry->setFirstItem(CardListKind::analytics, [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
         return new dashboard::AnalyticsDashboardHeader(context, parent);
