@@ -5,6 +5,7 @@
 #include "schedulingfixture.h"
 
 #include "dashboard/cards/activeschedules.h"
+#include "dashboard/cards/activitydetails.h"
 #include "dashboard/screens/cards/activitycompletiontiles.h"
 #include "dashboard/data/dashboarddatastore.h"
 #include "database/daynumbers.h"
@@ -310,6 +311,57 @@ TEST(ActivityCompletionTiles, StoredValuesArePercentagesLimitedToTheRing)
     for (const auto &[value, percent] : cases)
         EXPECT_DOUBLE_EQ(dashboard::completionTilePercent(&value), percent) << value.dump();
     EXPECT_EQ(dashboard::completionTilePercent(nullptr), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ActivityDetailsCardRules, RowsByTypeStatusByValueAndNotesWithoutTheirLabels)
+{
+    const auto t = locale::Translations::load(u"en"_s);
+    dashboard::DueActivity feeding;
+    feeding.activityType = u"Feeding"_s;
+    feeding.scopeName = u"Entire Farm"_s;
+    feeding.reportedValue = 2500;
+    feeding.waterVolume = 10000;
+    feeding.valueTypeName = u"Layer Mash"_s;
+    feeding.completionPercentage = 40;
+    feeding.notes = u"Quantity: 12 bags\nMorning round"_s;
+    QStringList shown;
+    for (const dashboard::DetailRow &row : dashboard::activityDetailRows(feeding, *t, nullptr))
+        shown << t->translate(row.labelKey) + u": "_s + row.value;
+    EXPECT_EQ(shown, (QStringList{u"Target: "_s + t->translate(u"common.entireFarm"_s), u"Activity type: Feeding"_s,
+                                  u"Feed type: Layer Mash"_s, u"Feed quantity: 2.5 kg"_s, u"Water volume: 10.0 L"_s,
+                                  u"Status: In progress"_s, u"Priority: Normal"_s, u"Staff: Unassigned"_s,
+                                  u"Expected: Not scheduled"_s, u"Completed: Not completed"_s,
+                                  u"Notes: bags\nMorning round"_s}));
+
+    // A transfer's labelled notes become rows of their own and the notes row is left out.
+    dashboard::DueActivity transfer;
+    transfer.activityType = u"Transfer"_s;
+    transfer.reportedValue = 3.7;
+    transfer.notes = u"Item: Crates\nFrom: Store\nTo: Market"_s;
+    transfer.noteFields = dashboard::readNoteFields(transfer.notes);
+    QStringList keys;
+    for (const dashboard::DetailRow &row : dashboard::activityDetailRows(transfer, *t, nullptr))
+        keys << row.labelKey.section(u'.', -1) + u'=' + row.value;
+    EXPECT_TRUE(keys.contains(u"itemName=Crates"_s)) << keys.join(u", "_s).toStdString();
+    EXPECT_TRUE(keys.contains(u"transferCount=3 items"_s)) << keys.join(u", "_s).toStdString();
+    EXPECT_TRUE(keys.contains(u"fromLocation=Store"_s));
+    EXPECT_FALSE(keys.join(u' ').contains(u"notes="_s));
+
+    // The status colour follows the status, whatever its translation says.
+    using dashboard::CompletionStatus;
+    EXPECT_EQ(dashboard::completionStatusOf(100), CompletionStatus::completed);
+    EXPECT_EQ(dashboard::completionStatusOf(0.1), CompletionStatus::inProgress);
+    EXPECT_EQ(dashboard::completionStatusOf(0), CompletionStatus::notStarted);
+    EXPECT_NE(dashboard::completionStatusColour(CompletionStatus::completed),
+              dashboard::completionStatusColour(CompletionStatus::inProgress));
+    EXPECT_EQ(dashboard::formatCompletionDateTime(QDateTime(QDate(2025, 3, 5), QTime(14, 30))),
+              u"Mar 05, 2025 at 14:30"_s);
+    EXPECT_EQ(dashboard::detailsProgressColour(74.9), QColor(0xFB, 0x8C, 0x00));
+    EXPECT_EQ(dashboard::detailsProgressColour(75), QColor(0x7C, 0xB3, 0x42));
 }
 
 } // namespace

@@ -17,7 +17,7 @@
 #include "dashboard/cards/activityfigurerequests.h"
 #include "dashboard/screens/cards/activeschedulescard.h"
 #include "dashboard/screens/cards/activitycompletiontiles.h"
-#include "dashboard/screens/cards/activityfigurescard.h"
+#include "dashboard/screens/cards/activitydetailscard.h"
 #include "dashboard/screens/cards/datareportscard.h"
 #include "dashboard/screens/cards/farmvisitinfocard.h"
 #include "dashboard/screens/cards/inventoryinfocard.h"
@@ -119,10 +119,9 @@ std::shared_ptr<const dashboard::CardRegistry> cardRegistry(AppServices &service
             return nullptr;
         return new finance::FinanceHomePage(std::move(financeServices), finance::FinanceHomePage::Embedded, parent);
     });
-    // Until the activity dashboard's own cards come, its details card shows all of its figures.
     registry->add(CardListKind::activity, u"activity_details"_s,
                   [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
-                      return new dashboard::ActivityFiguresCard(context, parent);
+                      return new dashboard::ActivityDetailsCard(context, parent);
                   });
     registry->add(CardListKind::analytics, u"data_reports"_s,
                   [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
