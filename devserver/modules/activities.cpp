@@ -264,10 +264,11 @@ Response deleteActivity(DevServer &server, const Request &request)
         completionKeys.push_back(std::to_string(completion.completion_id()));
         completionIds.push_back(completion.completion_id());
     }
+    // The master and its completions go together or not at all: a completion left without its master would be
+    // counted by every figure of the day.
     ops::Reply reply(store, farmId);
-    if (!completionKeys.empty())
-        reply.remove("activity_completions", completionKeys, completionIds);
-    reply.remove("activities_master", {std::to_string(activityId)}, json::array({activityId}));
+    reply.commit({{"activity_completions", {}, std::move(completionKeys), std::move(completionIds)},
+                  {"activities_master", {}, {std::to_string(activityId)}, json::array({activityId})}});
     return reply.response(u"Activity master deleted successfully"_s);
 }
 

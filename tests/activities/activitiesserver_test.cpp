@@ -238,6 +238,11 @@ TEST_F(ActivitiesServerTest, ADeletionTakesTheCompletionsAlongEverywhere)
     store->putRow(Farm, "activity_completions", completion);
     ASSERT_TRUE(test::waitUntil([&] { return mastersIn(*other->database).size() == 1; }, 10s));
 
+    // The farm in the path is checked: the owner of this farm deletes nothing through another farm's id.
+    const OperationOutcome foreign = run(ActivityDeleteMasterEvent{activityId, Neighbour});
+    EXPECT_EQ(foreign.kind, OutcomeKind::Failed);
+    EXPECT_EQ(serverMasters().size(), 1u);
+
     const OperationOutcome deleted = run(ActivityDeleteMasterEvent{activityId, Farm});
     ASSERT_EQ(deleted.kind, OutcomeKind::Succeeded) << deleted.message.toStdString();
     EXPECT_TRUE(serverMasters().empty());

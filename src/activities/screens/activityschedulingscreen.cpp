@@ -248,7 +248,14 @@ void ActivitySchedulingScreen::tapEditTile()
         Q_UNUSED(explaining);
         return;
     }
-    // The list of schedules comes with the activity dashboard; until then the hub says so and stays.
+    if (m_services->openSchedules) {
+        engine::Navigator *navigator = engine::Navigator::of(this);
+        const SchedulingServicesPtr services = m_services;
+        close();
+        if (navigator)
+            services->openSchedules(navigator->currentPage());
+        return;
+    }
     if (engine::Navigator *navigator = engine::Navigator::of(this))
         navigator->showSnackBar(t.translate(u"activityScheduling.schedulesListLater"_s), m_services->timings.snack);
 }

@@ -8,6 +8,9 @@
 
 #include <QtCore/QDateTime>
 
+class QWidget;
+
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -47,6 +50,8 @@ struct SchedulingServices {
     /// The local database file, which the conflict check reads in a background job.
     db::FarmDatabaseOptions database;
     SchedulingTimings timings{};
+    /// Opens the farm's schedules over a context (the hub's "edit existing schedules"); empty: not offered.
+    std::function<void(QWidget *context)> openSchedules{};
 };
 
 using SchedulingServicesPtr = std::shared_ptr<const SchedulingServices>;

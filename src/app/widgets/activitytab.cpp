@@ -1,5 +1,6 @@
 #include "app/widgets/activitytab.h"
 
+#include "activities/screens/activityfullviews.h"
 #include "activities/screens/activityschedulingscreen.h"
 #include "app/appservices.h"
 #include "app/appsession.h"
@@ -19,7 +20,34 @@ activities::SchedulingServicesPtr schedulingServices(AppServices &services, AppS
     return std::make_shared<const activities::SchedulingServices>(activities::SchedulingServices{
         store, session.access(), session.activityOperations(), t,
         ui::SelectorServices{store, t, nullptr, nullptr, &services.secureStorage()}, services.secureStorage(),
-        services.clock(), db::FarmDatabase::shared().options()});
+        services.clock(), db::FarmDatabase::shared().options(), {},
+        [&services, &session](QWidget *context) { openActiveSchedules(services, session, context); }});
+}
+
+namespace {
+
+activities::ActivityViewServicesPtr activityViewServices(AppServices &services, AppSession &session)
+{
+    activities::SchedulingServicesPtr scheduling = schedulingServices(services, session);
+    dashboard::DashboardDataStore *store = session.dashboardData();
+    if (!scheduling || !store)
+        return nullptr;
+    return std::make_shared<const activities::ActivityViewServices>(
+        activities::ActivityViewServices{std::move(scheduling), *store});
+}
+
+} // namespace
+
+void openActiveSchedules(AppServices &services, AppSession &session, QWidget *context)
+{
+    if (activities::ActivityViewServicesPtr view = activityViewServices(services, session))
+        activities::showActiveSchedules(context, std::move(view));
+}
+
+void openTodayActivities(AppServices &services, AppSession &session, QWidget *context)
+{
+    if (activities::ActivityViewServicesPtr view = activityViewServices(services, session))
+        activities::showScheduledActivities(context, std::move(view));
 }
 
 void openSchedulingHub(AppServices &services, AppSession &session, QWidget *context)

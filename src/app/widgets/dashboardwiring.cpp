@@ -17,7 +17,10 @@
 #include "dashboard/data/activitycharts.h"
 #include "dashboard/screens/analyticsheader.h"
 #include "dashboard/screens/cardregistry.h"
-#include "dashboard/screens/cards/activityfigurescard.h"
+#include "activities/screens/activityfullviews.h"
+#include "dashboard/screens/cards/activeschedulescard.h"
+#include "dashboard/screens/cards/activitycompletiontiles.h"
+#include "dashboard/screens/cards/activitydetailscard.h"
 #include "dashboard/screens/cards/datareportscard.h"
 #include "dashboard/screens/cards/farmvisitinfocard.h"
 #include "dashboard/screens/cards/inventoryinfocard.h"
@@ -33,6 +36,7 @@
 #include "reports/datareportoperationscontroller.h"
 #include "reports/screens/reportinghub.h"
 
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
@@ -54,8 +58,10 @@ public:
     dashboard::DashboardContextPtr context;
 };
 
-/// The activity dashboard's first item: the way to the scheduling hub.
-QWidget *activityTopPanel(AppServices &services, AppSession &session, QWidget *parent)
+/// The activity dashboard's first item: the ways to the scheduling hub and the two activity lists, over today's
+/// four completion rings.
+QWidget *activityTopPanel(AppServices &services, AppSession &session, const dashboard::DashboardContextPtr &context,
+                          QWidget *parent)
 {
     const std::shared_ptr<const locale::Translations> t = services.translations();
     auto *panel = new QFrame(parent);
@@ -75,6 +81,26 @@ QWidget *activityTopPanel(AppServices &services, AppSession &session, QWidget *p
     QObject::connect(hub, &QPushButton::clicked, panel,
                      [&services, &session, panel] { openSchedulingHub(services, session, panel); });
     column->addWidget(hub);
+    auto *doors = new QHBoxLayout;
+    doors->setSpacing(10);
+    const auto door = [&](const QString &name, const QString &icon, const QString &key, const QColor &colour,
+                          void (*open)(AppServices &, AppSession &, QWidget *)) {
+        auto *button = new QPushButton(look::icon(icon, 20, colour), t->translate(key), panel);
+        button->setObjectName(name);
+        button->setMinimumHeight(42);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFont(look::font(13, QFont::Medium));
+        button->setStyleSheet(look::outlinedButtonStyle(colour));
+        QObject::connect(button, &QPushButton::clicked, panel,
+                         [&services, &session, panel, open] { open(services, session, panel); });
+        doors->addWidget(button, 1);
+    };
+    door(u"activeSchedulesEntry"_s, u"event_repeat"_s, u"activityEntry.activeSchedules"_s, look::Blue,
+         &openActiveSchedules);
+    door(u"todayActivitiesEntry"_s, u"today"_s, u"activityEntry.today"_s, look::Green, &openTodayActivities);
+    column->addLayout(doors);
+    if (context)
+        column->addWidget(new dashboard::ActivityCompletionTiles(context, panel));
     return panel;
 }
 
@@ -83,8 +109,8 @@ std::shared_ptr<const dashboard::CardRegistry> cardRegistry(AppServices &service
     using dashboard::CardListKind;
     auto registry = std::make_shared<dashboard::CardRegistry>();
     registry->setFirstItem(CardListKind::activity,
-                           [&services, &session](const dashboard::DashboardContextPtr &, QWidget *parent) {
-                               return activityTopPanel(services, session, parent);
+                           [&services, &session](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                               return activityTopPanel(services, session, context, parent);
                            });
     registry->setFirstItem(CardListKind::analytics, [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
         return new dashboard::AnalyticsDashboardHeader(context, parent);
@@ -104,10 +130,9 @@ std::shared_ptr<const dashboard::CardRegistry> cardRegistry(AppServices &service
                           return nullptr;
                       return new finance::RecentTransactionsCard(context, std::move(financeServices), parent);
                   });
-    // Until the activity dashboard's own cards come, its details card shows all of its figures.
     registry->add(CardListKind::activity, u"activity_details"_s,
                   [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
-                      return new dashboard::ActivityFiguresCard(context, parent);
+                      return new dashboard::ActivityDetailsCard(context, parent);
                   });
     registry->add(CardListKind::analytics, u"data_reports"_s,
                   [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
@@ -164,6 +189,10 @@ std::shared_ptr<const dashboard::CardRegistry> cardRegistry(AppServices &service
     registry->add(CardListKind::analytics, u"feed_weight_trend"_s,
                   [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
                       return new dashboard::FeedWeightTrendCard(context, parent);
+                  });
+    registry->add(CardListKind::activity, u"active_schedules"_s,
+                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                      return new dashboard::ActiveSchedulesCard(context, parent);
                   });
     return registry;
 }
@@ -264,6 +293,18 @@ dashboard::DashboardContextPtr dashboardContext(AppServices &services, AppSessio
         .openAllReports = [&services, &session](QWidget *context) { openAllReports(services, session, context); },
         .openAllVisits = [&services, &session](QWidget *context) { openFarmVisits(services, session, context); },
         .openAllSales = [&services, &session](QWidget *context) { openProduceSales(services, session, context); },
+        .openAllActivities = [&services, &session](QWidget *context) { openTodayActivities(services, session, context); },
+        .openActiveSchedules = [&services, &session](QWidget *context) { openActiveSchedules(services, session, context); },
+        .deleteSchedule = [&services, &session](QWidget *context,
+                                                const dashboard::ActivitySchedule &schedule) -> QCoro::Task<bool> {
+            activities::SchedulingServicesPtr scheduling = schedulingServices(services, session);
+            if (!scheduling)
+                co_return false;
+            dashboard::ActivitySchedule chosen = schedule;
+            const bool deleted = co_await activities::confirmAndDeleteSchedule(context, std::move(scheduling),
+                                                                               std::move(chosen));
+            co_return deleted;
+        },
     });
     new ContextHolder(context, &session);
     return context;

@@ -66,21 +66,6 @@ std::optional<qint64> wholeNumber(const nlohmann::json &map, const char *key)
     return std::nullopt;
 }
 
-/// Weights and volumes in the farm's units when its row and types are loaded; else kg and L with 1 decimal.
-QString weightText(double grams, const farm::FarmDataFields *farm)
-{
-    if (farm && farm->farm && !farm->types->empty())
-        return locale::formatWeightForDisplay(std::llround(grams), *farm->farm, farm->types.get());
-    return QString::number(grams / 1000.0, 'f', 1) + u" kg"_s;
-}
-
-QString volumeText(double millilitres, const farm::FarmDataFields *farm)
-{
-    if (farm && farm->farm && !farm->types->empty())
-        return locale::formatVolumeForDisplay(std::llround(millilitres), *farm->farm, farm->types.get());
-    return QString::number(millilitres / 1000.0, 'f', 1) + u" L"_s;
-}
-
 /// The colour between `from` and `to` at `share` (0..1) of the way.
 quint32 blend(quint32 from, quint32 to, double share)
 {
@@ -178,17 +163,17 @@ QString scheduledActivityDetail(const ScheduledActivityItem &item, const farm::F
     if (type == u"feeding") {
         parts << typeName().value_or(QString());
         if (item.reportedValue)
-            parts << weightText(*item.reportedValue, farm);
+            parts << scheduleWeightText(*item.reportedValue, farm);
         if (item.waterVolume && *item.waterVolume > 0)
-            parts << u"+ "_s + volumeText(*item.waterVolume, farm) + u' ' + t.translate(u"general.water"_s);
+            parts << u"+ "_s + scheduleVolumeText(*item.waterVolume, farm) + u' ' + t.translate(u"general.water"_s);
         return joined(parts, u"--"_s);
     }
     if (type == u"watering")
-        return item.reportedValue ? volumeText(*item.reportedValue, farm) : u"--"_s;
+        return item.reportedValue ? scheduleVolumeText(*item.reportedValue, farm) : u"--"_s;
     if (type == u"medication" || type == u"vaccination") {
         parts << typeName().value_or(QString());
         if (item.reportedValue)
-            parts << u'(' + volumeText(*item.reportedValue, farm) + u')';
+            parts << u'(' + scheduleVolumeText(*item.reportedValue, farm) + u')';
         if (item.administrationMethod && !item.administrationMethod->isEmpty())
             parts << u'[' + *item.administrationMethod + u']';
         return joined(parts, t.translate(u"general.medication"_s));
@@ -204,7 +189,7 @@ QString scheduledActivityDetail(const ScheduledActivityItem &item, const farm::F
         return t.translate(u"activityTypes.health_check"_s);
     if (type == u"weightmonitoring") {
         if (item.reportedValue)
-            return t.translate(u"general.target"_s) + u": " + weightText(*item.reportedValue, farm);
+            return t.translate(u"general.target"_s) + u": " + scheduleWeightText(*item.reportedValue, farm);
         return t.translate(u"activityTypes.weightmonitoring"_s);
     }
     if (type == u"visitation") {
@@ -304,6 +289,20 @@ quint32 activityTypeColour(const QString &activityType)
     if (type == u"visitation")
         return ListBrown;
     return ListText;
+}
+
+QString scheduleWeightText(double grams, const farm::FarmDataFields *farm)
+{
+    if (farm && farm->farm && !farm->types->empty())
+        return locale::formatWeightForDisplay(std::llround(grams), *farm->farm, farm->types.get());
+    return QString::number(grams / 1000.0, 'f', 1) + u" kg"_s;
+}
+
+QString scheduleVolumeText(double millilitres, const farm::FarmDataFields *farm)
+{
+    if (farm && farm->farm && !farm->types->empty())
+        return locale::formatVolumeForDisplay(std::llround(millilitres), *farm->farm, farm->types.get());
+    return QString::number(millilitres / 1000.0, 'f', 1) + u" L"_s;
 }
 
 } // namespace tolvane::dashboard

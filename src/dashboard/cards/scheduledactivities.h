@@ -74,6 +74,10 @@ QString scheduledActivitiesSummary(const std::vector<ScheduledActivityItem> &ite
 QString scheduledActivityDetail(const ScheduledActivityItem &item, const farm::FarmDataFields *farm,
                                 const locale::Translations &translations);
 
+/// Grams and millilitres in the farm's units when its row and types are loaded; else kg and L with 1 decimal.
+QString scheduleWeightText(double grams, const farm::FarmDataFields *farm);
+QString scheduleVolumeText(double millilitres, const farm::FarmDataFields *farm);
+
 /// The completion colour: red to orange up to 25 %, to pale yellow up to 50, to yellow up to 75, then light to
 /// dark green at 100 (limited to 0..100).
 quint32 completionColour(double percentage);

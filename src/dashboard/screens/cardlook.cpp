@@ -5,12 +5,16 @@
 #include "engine/widgets/navigator.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 namespace look = tolvane::engine::look;
@@ -137,6 +141,29 @@ QCoro::Task<bool> confirmDelete(QWidget *context, DeleteConfirmTexts texts)
         co_return false;
     const std::any value = co_await engine::Completion::wait(completion);
     co_return engine::Navigator::valueAs<bool>(value).value_or(false);
+}
+
+CompletionRing::CompletionRing(double percent, const QColor &colour, QString text, int size, QWidget *parent)
+    : QWidget(parent), m_percent(std::clamp(percent, 0.0, 100.0)), m_colour(colour), m_text(std::move(text))
+{
+    setFixedSize(size, size);
+}
+
+void CompletionRing::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal pen = std::max(4.0, width() / 11.0);
+    const QRectF ring = QRectF(rect()).adjusted(pen, pen, -pen, -pen);
+    p.setPen(QPen(look::Outline, pen, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(ring, 0, 360 * 16);
+    if (m_percent > 0) {
+        p.setPen(QPen(m_colour, pen, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(ring, 90 * 16, -int(std::lround(m_percent * 3.6 * 16)));
+    }
+    p.setPen(look::OnSurface);
+    p.setFont(look::font(width() >= 70 ? 12 : 10, QFont::Bold));
+    p.drawText(rect(), Qt::AlignCenter, m_text);
 }
 
 } // namespace tolvane::dashboard

@@ -6,12 +6,12 @@
 
 #include <QtCore/QString>
 #include <QtGui/QColor>
+#include <QtWidgets/QWidget>
 
 #include <qcoro/qcorotask.h>
 
 class QFrame;
 class QLabel;
-class QWidget;
 
 namespace tolvane::dashboard {
 
@@ -20,6 +20,23 @@ inline QColor argb(quint32 value)
 {
     return QColor::fromRgba(value);
 }
+
+/// A ring of `size` px filled clockwise from the top to `percent` (0..100) in `colour` over a grey track, with
+/// `text` bold in its middle.
+class CompletionRing final : public QWidget {
+public:
+    CompletionRing(double percent, const QColor &colour, QString text, int size, QWidget *parent);
+    double percent() const { return m_percent; }
+    QString text() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    double m_percent;
+    QColor m_colour;
+    QString m_text;
+};
 
 /// A page with a thin running progress line in its middle.
 QWidget *progressPage(QWidget *parent);

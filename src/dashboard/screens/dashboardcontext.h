@@ -3,6 +3,7 @@
 // What every dashboard card works with, handed in once by the shell: one instance per signed-in session,
 // shared by every card of the four dashboards.
 
+#include "dashboard/data/activitylists.h"
 #include "dashboard/data/dashboarddatastore.h"
 #include "engine/clock.h"
 #include "engine/stateholder.h"
@@ -71,6 +72,10 @@ struct DashboardContext {
     std::function<void(QWidget *context)> openAllVisits{};
     std::function<void(QWidget *context)> openAllSales{};
     std::function<void(QWidget *context)> openAllActivities{};
+    /// The farm's schedules (the active schedules card's "View all"), and the deletion of one: its
+    /// confirmation, then the request, completing with true once that request succeeded.
+    std::function<void(QWidget *context)> openActiveSchedules{};
+    std::function<QCoro::Task<bool>(QWidget *context, const ActivitySchedule &schedule)> deleteSchedule{};
 };
 
 using DashboardContextPtr = std::shared_ptr<const DashboardContext>;

@@ -3,6 +3,7 @@
 #include "dashboard/cards/activityfigurerequests.h"
 #include "dashboard/data/activitycharts.h"
 #include "dashboard/data/activitylists.h"
+#include "dashboard/screens/cardlook.h"
 #include "engine/widgets/look.h"
 #include "locale/translations.h"
 
@@ -26,33 +27,6 @@ QColor levelColour(double percent)
 {
     return percent >= 80 ? look::Green : percent >= 50 ? look::Orange : look::Red;
 }
-
-/// A ring filled to its percentage, the figure in its middle.
-class Gauge final : public QWidget {
-public:
-    Gauge(double percent, QWidget *parent) : QWidget(parent), m_percent(std::clamp(percent, 0.0, 100.0))
-    {
-        setFixedSize(76, 76);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF ring = QRectF(rect()).adjusted(6, 6, -6, -6);
-        p.setPen(QPen(look::Outline, 7, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(ring, 0, 360 * 16);
-        p.setPen(QPen(levelColour(m_percent), 7, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(ring, 90 * 16, -int(std::lround(m_percent * 3.6 * 16)));
-        p.setPen(look::OnSurface);
-        p.setFont(look::font(12, QFont::Medium));
-        p.drawText(rect(), Qt::AlignCenter, QString::number(m_percent, 'f', 0) + u'%');
-    }
-
-private:
-    double m_percent;
-};
 
 } // namespace
 
@@ -194,7 +168,8 @@ void ActivityFiguresCard::render()
         const bool shown =
             farm && entry != state.entries.cend() && entry->hasValue && entry->farmId == *farm && entry->value->is_number();
         const double percent = shown ? entry->value->get<double>() : 0.0;
-        auto *gauge = new Gauge(percent, this);
+        auto *gauge = new CompletionRing(std::clamp(percent, 0.0, 100.0), levelColour(percent),
+                                        QString::number(std::clamp(percent, 0.0, 100.0), 'f', 0) + u'%', 76, this);
         gauge->setObjectName(u"ActivityGauge"_s);
         gauge->setVisible(shown);
         m_gauges->addWidget(gauge, 0, i, Qt::AlignHCenter);
