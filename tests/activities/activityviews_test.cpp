@@ -360,8 +360,8 @@ TEST(ActivityDetailsCardRules, RowsByTypeStatusByValueAndNotesWithoutTheirLabels
               dashboard::completionStatusColour(CompletionStatus::inProgress));
     EXPECT_EQ(dashboard::formatCompletionDateTime(QDateTime(QDate(2025, 3, 5), QTime(14, 30))),
               u"Mar 05, 2025 at 14:30"_s);
-    EXPECT_EQ(dashboard::detailsProgressColour(74.9), QColor(0xFB, 0x8C, 0x00));
-    EXPECT_EQ(dashboard::detailsProgressColour(75), QColor(0x7C, 0xB3, 0x42));
+    EXPECT_EQ(dashboard::detailsProgressColour(74.9), 0xFFFB8C00u);
+    EXPECT_EQ(dashboard::detailsProgressColour(75), 0xFF7CB342u);
 }
 
 } // namespace

@@ -16,14 +16,14 @@ namespace tolvane::dashboard {
 
 namespace {
 
-const QColor Green{0x38, 0x8E, 0x3C};
-const QColor Blue{0x19, 0x76, 0xD2};
-const QColor Orange{0xF5, 0x7C, 0x00};
-const QColor Red{0xD3, 0x2F, 0x2F};
-const QColor Purple{0x7B, 0x1F, 0xA2};
-const QColor Grey{0x61, 0x61, 0x61};
+constexpr quint32 Green = opaqueRgb(0x38, 0x8E, 0x3C);
+constexpr quint32 Blue = opaqueRgb(0x19, 0x76, 0xD2);
+constexpr quint32 Orange = opaqueRgb(0xF5, 0x7C, 0x00);
+constexpr quint32 Red = opaqueRgb(0xD3, 0x2F, 0x2F);
+constexpr quint32 Purple = opaqueRgb(0x7B, 0x1F, 0xA2);
+constexpr quint32 Grey = opaqueRgb(0x61, 0x61, 0x61);
 
-QColor typeColour(const QString &activityType)
+quint32 typeColour(const QString &activityType)
 {
     const QString t = activityType.toLower();
     if (t == u"feeding")
@@ -39,7 +39,7 @@ QColor typeColour(const QString &activityType)
     return Grey;
 }
 
-QColor priorityColourOf(const QString &priority)
+quint32 priorityColourOf(const QString &priority)
 {
     const QString p = priority.toLower();
     if (p == u"critical" || p == u"urgent")
@@ -64,7 +64,7 @@ CompletionStatus completionStatusOf(double p)
     return CompletionStatus::notStarted;
 }
 
-QColor completionStatusColour(CompletionStatus status)
+quint32 completionStatusColour(CompletionStatus status)
 {
     switch (status) {
     case CompletionStatus::completed:
@@ -90,17 +90,17 @@ QString completionStatusText(CompletionStatus status, const locale::Translations
     return t.translate(u"activity.status.notStarted"_s);
 }
 
-QColor detailsProgressColour(double p)
+quint32 detailsProgressColour(double p)
 {
     if (p >= 100)
         return Green;
     if (p >= 75)
-        return QColor(0x7C, 0xB3, 0x42);
+        return opaqueRgb(0x7C, 0xB3, 0x42);
     if (p >= 50)
-        return QColor(0xFB, 0x8C, 0x00);
+        return opaqueRgb(0xFB, 0x8C, 0x00);
     if (p >= 25)
         return Orange;
-    return QColor(0xE5, 0x39, 0x35);
+    return opaqueRgb(0xE5, 0x39, 0x35);
 }
 
 QString formatCompletionDateTime(const QDateTime &at)
@@ -125,14 +125,14 @@ std::vector<DetailRow> activityDetailRows(const DueActivity &a, const locale::Tr
                                           const farm::FarmDataFields *farm)
 {
     const QString type = a.activityType.toLower();
-    const QColor colour = typeColour(a.activityType);
+    const quint32 colour = typeColour(a.activityType);
     const std::optional<QString> name = a.valueTypeName && !a.valueTypeName->isEmpty()
                                             ? std::optional<QString>(locale::translateTypeName(*a.valueTypeName, t))
                                             : std::nullopt;
     const NoteFields &n = a.noteFields;
     const auto present = [](const std::optional<QString> &v) { return v && !v->isEmpty(); };
     std::vector<DetailRow> rows;
-    const auto add = [&](const char16_t *word, const std::optional<QString> &value, const QColor &c) {
+    const auto add = [&](const char16_t *word, const std::optional<QString> &value, quint32 c) {
         if (value)
             rows.push_back({u"activity.details.fields."_s + QString::fromUtf16(word), *value, c});
     };
@@ -159,10 +159,10 @@ std::vector<DetailRow> activityDetailRows(const DueActivity &a, const locale::Tr
     } else if (type == u"cleaning" || type == u"sanitation") {
         add(u"cleaningType", name, Purple);
     } else if (type == u"visitation") {
-        add(u"visitorType", name, QColor(0x00, 0x79, 0x6B));
+        add(u"visitorType", name, opaqueRgb(0x00, 0x79, 0x6B));
         add(u"visitorName", present(n.visitorName) ? n.visitorName : std::nullopt, Green);
     } else if (type == u"transfer") {
-        add(u"itemName", present(n.itemName) ? n.itemName : std::nullopt, QColor(0x30, 0x3F, 0x9F));
+        add(u"itemName", present(n.itemName) ? n.itemName : std::nullopt, opaqueRgb(0x30, 0x3F, 0x9F));
         std::optional<qint64> count = n.transferQuantity;
         if (!count && a.reportedValue)
             count = qint64(std::trunc(*a.reportedValue));
@@ -197,7 +197,7 @@ std::vector<DetailRow> activityDetailRows(const DueActivity &a, const locale::Tr
         actual ? Green : Orange);
     const bool labelled = n.administrationMethod || n.visitorName || n.fromScopeName || n.toScopeName || n.itemName;
     if (a.notes && !a.notes->trimmed().isEmpty() && !labelled) {
-        rows.push_back({u"activity.details.fields.notes"_s, cleanActivityNotes(*a.notes), QColor(0x1E, 0x88, 0xE5), true});
+        rows.push_back({u"activity.details.fields.notes"_s, cleanActivityNotes(*a.notes), opaqueRgb(0x1E, 0x88, 0xE5), true});
     }
     return rows;
 }

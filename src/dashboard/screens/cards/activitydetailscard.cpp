@@ -3,6 +3,7 @@
 #include "activities/activityitems.h"
 #include "activities/screens/activityfullviews.h"
 #include "dashboard/cards/activitydetails.h"
+#include "dashboard/screens/cardlook.h"
 #include "dashboard/cards/scheduledactivities.h"
 #include "engine/widgets/look.h"
 #include "locale/translations.h"
@@ -39,7 +40,7 @@ protected:
         const double share = std::clamp(m_percent / 100.0, 0.0, 1.0);
         if (share <= 0)
             return;
-        p.setBrush(detailsProgressColour(m_percent));
+        p.setBrush(argb(detailsProgressColour(m_percent)));
         p.drawRoundedRect(QRectF(0, 0, width() * share, height()), 3, 3);
     }
 
@@ -169,7 +170,8 @@ void ActivityDetailsCard::render()
     for (const DetailRow &row : rows) {
         const QString label = t.translate(row.labelKey);
         m_rowTexts << label + u": "_s + row.value;
-        QLabel *value = look::textLabel(row.value, look::font(12, QFont::DemiBold), row.colour, this);
+        QLabel *value = look::textLabel(row.value, look::font(12, QFont::DemiBold),
+                                          row.colour ? argb(row.colour) : look::OnSurface, this);
         value->setTextFormat(Qt::PlainText);
         value->setWordWrap(true);
         QLabel *caption = look::textLabel(label, look::font(12), QColor(0x75, 0x75, 0x75), this);
@@ -192,7 +194,7 @@ void ActivityDetailsCard::render()
                                         QColor(0x75, 0x75, 0x75), this));
     progress->addWidget(new ProgressLine(shown->completionPercentage, this), 1, Qt::AlignVCenter);
     progress->addWidget(look::textLabel(QString::number(shown->completionPercentage, 'f', 1) + u'%',
-                                        look::font(12, QFont::Bold), detailsProgressColour(shown->completionPercentage),
+                                        look::font(12, QFont::Bold), argb(detailsProgressColour(shown->completionPercentage)),
                                         this));
     m_details->addLayout(progress);
 }
