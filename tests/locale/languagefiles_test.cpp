@@ -69,10 +69,9 @@ TEST(LanguageFiles, EachTableHoldsTheEnglishKeysWithTheirPlaceholders)
     for (const QString &code : tolvane::locale::offeredLanguages()) {
         if (code == u"en"_s)
             continue;
-        const std::optional<Leaves> table = tableOf(code);
-        if (!table)
-            continue; // shown in English until its table comes
         SCOPED_TRACE(code.toStdString());
+        const std::optional<Leaves> table = tableOf(code);
+        ASSERT_TRUE(table) << "every language the chooser offers has its table";
         std::vector<std::string> missing, extra, empty, lostPlaceholders;
         int copied = 0, comparable = 0;
         for (const auto &[key, text] : *english) {
