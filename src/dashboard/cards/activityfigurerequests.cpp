@@ -7,29 +7,6 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane::dashboard {
 
-std::vector<DashboardRequest> activityFigureRequests(const CardRequestContext &context, const RequestContext &store)
-{
-    const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(context.farmData);
-    if (!loaded || !loaded->selectedFarmId)
-        return {};
-    const qint64 farmId = *loaded->selectedFarmId;
-    const auto allowed = [&](qint64 code) { return !context.hasFeature || context.hasFeature(code); };
-    const DateWindow month = trailingDays(context.now, 30);
-    std::vector<DashboardRequest> out;
-    if (allowed(701))
-        out.push_back(toRequest(RequestActivityDashboardData{farmId, context.now}, store));
-    if (allowed(705))
-        out.push_back(
-            toRequest(RequestStaffCompletionChartData{farmId, month.start, month.end, u"current_month"_s}, store));
-    if (allowed(704)) {
-        RequestActivityCompletionChartData trend{farmId, month.start, month.end};
-        trend.chartType = u"trend"_s;
-        out.push_back(toRequest(trend, store));
-    }
-    out.push_back(toRequest(RequestAllScheduledActivitiesData{farmId, context.now}, store));
-    return out;
-}
-
 std::vector<DashboardRequest> scheduledActivitiesCardRequests(const CardRequestContext &context,
                                                               const RequestContext &store)
 {

@@ -1,17 +1,12 @@
 #pragma once
 
-// What the Activity tab's figures ask for: today's four completion gauges, the staff ranking and the completion
-// trend over the last 30 days, and everything due today.
+// What the Activity tab's cards ask for through the store's own request context.
 
 #include "dashboard/cards/cardrequests.h"
 
 #include <vector>
 
 namespace tolvane::dashboard {
-
-/// The four requests, each only when its feature is allowed (the due list has none of its own); nothing when
-/// the farm data is not loaded with a selected farm. `store` is the store's context the inputs are made from.
-std::vector<DashboardRequest> activityFigureRequests(const CardRequestContext &context, const RequestContext &store);
 
 /// The scheduled activities card: the first five activities due today (feature 702), asked with the store's
 /// context so the worker's own restriction is part of the request.
