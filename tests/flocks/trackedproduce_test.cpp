@@ -459,8 +459,9 @@ TEST_F(CatalogueScreenTest, TypeDetailsReadAsTextsInThePriceListAndThePriceDialo
     QCoro::Task<std::optional<qint64>> asking = askTypePrice(navigator, services(), more[3]);
     QCoreApplication::processEvents();
     ASSERT_TRUE(shown<QLabel>(u"PriceUnit"_s));
-    EXPECT_EQ(shown<QLabel>(u"PriceUnit"_s)->text(), tr(u"common.unit"_s) + u": "_s + tr(u"produceTypeDetails.weight_unit"_s));
-    EXPECT_EQ(shown<QLabel>(u"PriceUnitSuffix"_s)->text(), u"/"_s + tr(u"produceTypeDetails.weight_unit"_s));
+    // What the farm weighs names its unit in use, not the kind "Weight".
+    EXPECT_EQ(shown<QLabel>(u"PriceUnit"_s)->text(), tr(u"common.unit"_s) + u": "_s + u"kg"_s);
+    EXPECT_EQ(shown<QLabel>(u"PriceUnitSuffix"_s)->text(), u"/kg"_s);
     shown<QPushButton>(u"CancelPrice"_s)->click();
     ASSERT_TRUE(test::runTask(std::move(asking)));
 

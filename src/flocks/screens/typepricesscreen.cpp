@@ -262,7 +262,12 @@ QCoro::Task<std::optional<qint64>> askTypePrice(QWidget *context, FlockManagemen
     boxColumn->setContentsMargins(12, 10, 12, 10);
     boxColumn->addWidget(look::textLabel(locale::translateTypeName(type.typeName, t), look::font(15, QFont::Bold),
                                          look::OnSurface, box));
-    const QString detail = type.detail && !type.detail->isEmpty() ? locale::displayNameForTypeField(type, t) : QString();
+    QString detail = type.detail && !type.detail->isEmpty() ? locale::displayNameForTypeField(type, t) : QString();
+    // What the farm counts in its weight or volume unit names the unit in use ("kg", "gal"), not its kind.
+    if (type.detail && locale::priceReferenceUnit(*type.detail)) {
+        if (const farm::FarmDataLoadedState *data = farm::loadedFarmData(services->farmData.state()); data && data->farm)
+            detail = locale::shownUnitOf(*type.detail, *data->farm, *data->types);
+    }
     if (!detail.isEmpty()) {
         QLabel *unit = look::textLabel(t.translate(u"common.unit"_s) + u": "_s + detail, look::font(12), look::Muted, box);
         unit->setObjectName(u"PriceUnit"_s);
