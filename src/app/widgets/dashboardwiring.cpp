@@ -30,6 +30,7 @@
 #include "database/farmdatabase.h"
 #include "engine/widgets/look.h"
 #include "farm/refreshfarmdata.h"
+#include "finance/screens/financechartcards.h"
 #include "finance/screens/financedashboardheader.h"
 #include "finance/screens/recenttransactionscard.h"
 #include "locale/translations.h"
@@ -129,6 +130,22 @@ std::shared_ptr<const dashboard::CardRegistry> cardRegistry(AppServices &service
                       if (!financeServices)
                           return nullptr;
                       return new finance::RecentTransactionsCard(context, std::move(financeServices), parent);
+                  });
+    registry->add(CardListKind::finance, u"balance_projection"_s,
+                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                      return new finance::BalanceProjectionCard(context, parent);
+                  });
+    registry->add(CardListKind::finance, u"cash_flow"_s,
+                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                      return new finance::CashFlowCard(context, parent);
+                  });
+    registry->add(CardListKind::finance, u"operating_costs"_s,
+                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                      return new finance::BreakdownCard(context, dashboard::BreakdownCardKind::operatingCosts, parent);
+                  });
+    registry->add(CardListKind::finance, u"source_of_income"_s,
+                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                      return new finance::BreakdownCard(context, dashboard::BreakdownCardKind::sourceOfIncome, parent);
                   });
     registry->add(CardListKind::activity, u"activity_details"_s,
                   [](const dashboard::DashboardContextPtr &context, QWidget *parent) {

@@ -3,6 +3,7 @@
 #include "dashboard/data/dashboardrequests.h"
 #include "dashboard/data/farmdashboard.h"
 #include "dashboard/data/farmvisits.h"
+#include "dashboard/data/financebreakdowns.h"
 #include "dashboard/data/financefigures.h"
 #include "dashboard/data/inventoryinfo.h"
 #include "dashboard/data/producesales.h"
@@ -108,6 +109,40 @@ std::vector<DashboardRequest> recentTransactionsCardRequests(const CardRequestCo
     if (!farmId)
         return {};
     return {toRequest(RequestRecentTransactionsData{*farmId, 6})};
+}
+
+std::vector<DashboardRequest> balanceProjectionCardRequests(const CardRequestContext &context)
+{
+    const std::optional<qint64> farmId = askingFarm(context, 804);
+    if (!farmId)
+        return {};
+    return {toRequest(RequestBalanceProjectionChartData{*farmId}, RequestContext{context.farmData, context.now})};
+}
+
+std::vector<DashboardRequest> cashFlowCardRequests(const CardRequestContext &context, const QStringList &chartTypes,
+                                                   const QString &source)
+{
+    const std::optional<qint64> farmId = askingFarm(context, 802);
+    if (!farmId)
+        return {};
+    const RequestContext now{context.farmData, context.now};
+    std::vector<DashboardRequest> requests;
+    for (const QString &type : chartTypes)
+        requests.push_back(toRequest(RequestCashFlowChartData{*farmId, type, source}, now));
+    return requests;
+}
+
+std::vector<DashboardRequest> breakdownCardRequests(const CardRequestContext &context, BreakdownCardKind kind,
+                                                    const QDateTime &start, const QDateTime &end, bool labels)
+{
+    const bool costs = kind == BreakdownCardKind::operatingCosts;
+    const std::optional<qint64> farmId = askingFarm(context, costs ? 803 : 805);
+    if (!farmId)
+        return {};
+    const QString grouping = labels ? u"labels"_s : u"categories"_s;
+    if (costs)
+        return {toRequest(RequestOperatingCostsData{*farmId, start, end, grouping})};
+    return {toRequest(RequestSourceOfIncomeData{*farmId, start, end, grouping})};
 }
 
 RequestInputs produceSalesCardInputs(qint64 farmId)

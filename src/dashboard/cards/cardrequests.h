@@ -7,6 +7,7 @@
 #include "farm/farmdatastates.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QStringList>
 #include <QtCore/QTimeZone>
 
 #include <functional>
@@ -38,6 +39,17 @@ std::vector<DashboardRequest> inventoryCardRequests(const CardRequestContext &co
 std::vector<DashboardRequest> financeHeaderRequests(const CardRequestContext &context);
 /// The recent transactions card: RequestRecentTransactionsData, limit 6 (feature 806).
 std::vector<DashboardRequest> recentTransactionsCardRequests(const CardRequestContext &context);
+/// The balance projection card: RequestBalanceProjectionChartData (feature 804).
+std::vector<DashboardRequest> balanceProjectionCardRequests(const CardRequestContext &context);
+/// The cash flow card: RequestCashFlowChartData of each chart type ("current_month", "quarterly") with `source`
+/// (feature 802).
+std::vector<DashboardRequest> cashFlowCardRequests(const CardRequestContext &context, const QStringList &chartTypes,
+                                                   const QString &source);
+/// The operating-costs (feature 803) or source-of-income (feature 805) card: its breakdown of the range by
+/// "categories" or "labels".
+enum class BreakdownCardKind { operatingCosts, sourceOfIncome };
+std::vector<DashboardRequest> breakdownCardRequests(const CardRequestContext &context, BreakdownCardKind kind,
+                                                    const QDateTime &start, const QDateTime &end, bool labels);
 /// The produce sales card: RequestProduceSalesData, limit 5 from offset 0, no produce type, no dates, source
 /// "produce_sales_widget" (feature 908).
 std::vector<DashboardRequest> produceSalesCardRequests(const CardRequestContext &context);

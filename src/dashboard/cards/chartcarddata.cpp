@@ -19,25 +19,6 @@ namespace tolvane::dashboard {
 
 namespace {
 
-double numberOf(const json &object, const char *key)
-{
-    if (!object.is_object())
-        return 0;
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_number())
-        return 0;
-    const double value = it->get<double>();
-    return std::isfinite(value) ? value : 0;
-}
-
-QString textOf(const json &object, const char *key)
-{
-    if (!object.is_object())
-        return {};
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
 const json *pointsOf(const json *result)
 {
     if (!result || !result->is_object())
@@ -117,9 +98,28 @@ QString chartPeriodSubtitle(const QString &periodText, const QDate &start, const
            locale.toString(end, pattern);
 }
 
+double resultNumber(const json &object, const char *key)
+{
+    if (!object.is_object())
+        return 0;
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_number())
+        return 0;
+    const double value = it->get<double>();
+    return std::isfinite(value) ? value : 0;
+}
+
+QString resultText(const json &object, const char *key)
+{
+    if (!object.is_object())
+        return {};
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
 std::optional<QDate> resultDate(const json &result, const char *key)
 {
-    const QString text = textOf(result, key);
+    const QString text = resultText(result, key);
     if (text.isEmpty())
         return std::nullopt;
     QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
@@ -141,7 +141,7 @@ std::vector<StaffCompletionBar> parseStaffCompletions(const json *list)
     staff.reserve(list->size());
     for (const json &member : *list) {
         if (member.is_object())
-            staff.push_back({textOf(member, "name"), numberOf(member, "completionPercentage")});
+            staff.push_back({resultText(member, "name"), resultNumber(member, "completionPercentage")});
     }
     return staff;
 }
@@ -189,7 +189,7 @@ LineChartData healthChartData(const json *result, bool customRange, const locale
     if (!points)
         return placeholder<LineChartData>(result, t.translate(u"healthTrend.noDataAvailable"_s),
                                           t.translate(u"healthTrend.noDataInPeriod"_s), now);
-    const QString period = textOf(*result, "period");
+    const QString period = resultText(*result, "period");
     const bool monthly = isMonthly(period);
     LineChartData data;
     ChartLine deaths{{}, 0xFFF44336};
@@ -197,8 +197,8 @@ LineChartData healthChartData(const json *result, bool customRange, const locale
     qint64 deathTotal = 0, illnessTotal = 0;
     int i = 0;
     for (const json &point : *points) {
-        const double dead = numberOf(point, "mortalityCount");
-        const double ill = numberOf(point, "illnessCount");
+        const double dead = resultNumber(point, "mortalityCount");
+        const double ill = resultNumber(point, "illnessCount");
         deaths.points.append(QPointF(i, dead));
         illnesses.points.append(QPointF(i, ill));
         deathTotal += qint64(std::llround(dead));
@@ -268,7 +268,7 @@ LineChartData feedWeightChartData(const json *result, const ChartUnit &unit, con
     if (!points)
         return placeholder<LineChartData>(result, t.translate(u"feedWeightTrend.noDataAvailable"_s),
                                           t.translate(u"feedWeightTrend.noDataInPeriod"_s), now);
-    const QString period = textOf(*result, "period");
+    const QString period = resultText(*result, "period");
     const bool monthly = period == u"past_12_months"_s;
     LineChartData data;
     ChartLine feed{{}, 0xFF2196F3};
@@ -276,8 +276,8 @@ LineChartData feedWeightChartData(const json *result, const ChartUnit &unit, con
     double feedSum = 0, weightSum = 0;
     int i = 0;
     for (const json &point : *points) {
-        const double f = unit.fromBase(numberOf(point, "avgFeedPerAnimal"));
-        const double w = unit.fromBase(numberOf(point, "avgWeight"));
+        const double f = unit.fromBase(resultNumber(point, "avgFeedPerAnimal"));
+        const double w = unit.fromBase(resultNumber(point, "avgWeight"));
         feed.points.append(QPointF(i, f));
         weight.points.append(QPointF(i, w));
         feedSum += f;
@@ -318,13 +318,13 @@ BarChartData productionChartData(const json *result, const ChartUnit &unit, cons
                                          t.translate(u"productionTrend.noDataInPeriod"_s), now);
     // Green 600, 500, 400, 700 and 300, in turn.
     static constexpr std::array<quint32, 5> greens{0xFF43A047, 0xFF4CAF50, 0xFF66BB6A, 0xFF388E3C, 0xFF81C784};
-    const QString period = textOf(*result, "period");
+    const QString period = resultText(*result, "period");
     const bool monthly = period == u"past_12_months"_s;
     BarChartData data;
     double total = 0, largest = 0;
     int i = 0;
     for (const json &point : *points) {
-        const double y = unit.fromBase(numberOf(point, "productionCount"));
+        const double y = unit.fromBase(resultNumber(point, "productionCount"));
         data.groups.push_back({i, {ChartBar{y, greens[std::size_t(i % 5)], 8, 2}}});
         data.labels << pointLabel(point, monthly);
         total += y;
@@ -338,7 +338,7 @@ BarChartData productionChartData(const json *result, const ChartUnit &unit, cons
                                              u"MMM yyyy"_s, t)
                             : chartPeriodSubtitle(t.translate(u"productionTrend.past30Days"_s), dates.start, dates.end,
                                              u"MMM d"_s, t);
-    QString name = textOf(*result, "produceTypeName");
+    QString name = resultText(*result, "produceTypeName");
     if (name.isEmpty())
         name = u"Produce"_s;
     data.value = QString::number(qint64(std::trunc(total))) + (unit.symbol.isEmpty() ? QString() : u' ' + unit.symbol) +

@@ -82,6 +82,10 @@ BarChartData staffChartData(const std::vector<StaffCompletionBar> &staff);
 
 // --- the trend cards -------------------------------------------------------------------------------------------
 
+/// A result's finite number under `key`; 0 when absent, no number or not finite.
+double resultNumber(const nlohmann::json &object, const char *key);
+/// A result's text under `key`; empty when absent or no text.
+QString resultText(const nlohmann::json &object, const char *key);
 /// A result's date text ("2026-03-01T00:00:00"); none when absent or unreadable.
 std::optional<QDate> resultDate(const nlohmann::json &result, const char *key);
 
