@@ -24,6 +24,7 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QStackedBarSeries>
 #include <QtCore/QElapsedTimer>
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
@@ -774,6 +775,12 @@ TEST(TrendCards, CompletionChartShowsOnlyItsFiltersResultsAndFailsOnlyWhenBothDo
     ASSERT_EQ(card.staffBox()->count(), 3);
     EXPECT_EQ(card.staffBox()->itemText(1), u"Wanjiru Ka..."_s);
     EXPECT_EQ(card.staffBox()->itemText(2), u"Bo"_s);
+    // The wheel scrolls the dashboard past the card; it never picks a staff member.
+    QWheelEvent wheel(QPointF(5, 5), card.staffBox()->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(card.staffBox(), &wheel);
+    EXPECT_EQ(card.staffBox()->currentIndex(), 0);
+    EXPECT_FALSE(card.selection().staffId);
 
     // A tab asks only for itself and shows its stored chart at once.
     forget();
