@@ -46,6 +46,9 @@ void addInsights(FarmStore &store, qint64 today)
         {"activity_staff_comparison", "Staff comparison", "Most of the team completes over 80% of its work.",
          "Completion is lowest on weekend feeding rounds; pairing the newer workers with Peter there would close "
          "most of the gap."},
+        {"activity_completion_chart", "Activity completion", "Scheduled work is mostly done; cleaning lags behind.",
+         "Daily completion stays near 80%, with the cleaning rounds of the coops finished least often; moving "
+         "them to the morning shift would lift the running average."},
         {"analytics_health_trend", "Health trend", "Illnesses rise with the rains, as every year.",
          "Illness counts climb from March and October with the rains; vaccinating and dry litter before then kept "
          "deaths below last season's."},

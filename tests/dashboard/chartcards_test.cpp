@@ -4,9 +4,11 @@
 // a year of points redrawn in place.
 #include "reportsfixture.h"
 
+#include "dashboard/cards/activityfigurerequests.h"
 #include "dashboard/cards/cardrequests.h"
 #include "dashboard/cards/chartcarddata.h"
 #include "dashboard/cards/chartmath.h"
+#include "dashboard/data/activitycharts.h"
 #include "dashboard/data/dashboardjobs.h"
 #include "dashboard/screens/cards/chartcards.h"
 #include "dashboard/screens/cards/trendcards.h"
@@ -22,14 +24,17 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QStackedBarSeries>
 #include <QtCore/QElapsedTimer>
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <iostream>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 using nlohmann::json;
@@ -290,6 +295,55 @@ TEST(ChartCardData, ProductionTotalsUnitsAndProduceOptions)
     EXPECT_EQ(chartedProduceType(fields, std::nullopt), 3);
     EXPECT_EQ(chartedProduceType(fields, 7), 7);
     EXPECT_EQ(chartedProduceType({}, std::nullopt), 1);
+}
+
+TEST(ChartCardData, CompletionLinesArePercentsOfTheirTabWithGaps)
+{
+    const auto chart = [](bool cumulative, std::vector<std::pair<double, double>> values) {
+        CompletionChart c;
+        c.cumulative = cumulative;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            c.points.push_back({.dayLabel = u"Mar %1"_s.arg(i + 1), .dailyAverage = values[i].first,
+                                .cumulativeAverage = values[i].second});
+        return c;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const CompletionChart trend = chart(false, {{50, 0}, {nan, 0}, {-3, 0}, {130, 0}, {inf, 0}, {0, 0}});
+    const CompletionChart running = chart(true, {{20, 20}, {80, 50}, {110, 100}});
+    const QDate today(2026, 3, 14);
+    struct Case {
+        const char *name;
+        const CompletionChart *trend;
+        const CompletionChart *cumulative;
+        int tab;
+        QList<QPointF> points;
+        quint32 colour;
+        int labels;
+    };
+    const std::vector<Case> cases{
+        {"trend: gaps for NaN, negative and infinite, 130 drawn at 100", &trend, &running, 0,
+         {{0, 50}, {3, 100}, {5, 0}}, 0xFF2196F3, 6},
+        {"cumulative: the running average", &trend, &running, 1, {{0, 20}, {1, 50}, {2, 100}}, 0xFF4CAF50, 3},
+        {"cumulative missing: the trend's own series", &trend, nullptr, 1, {{0, 50}, {3, 100}, {5, 0}}, 0xFF4CAF50, 6},
+        {"trend missing: the running chart", nullptr, &running, 0, {{0, 20}, {1, 50}, {2, 100}}, 0xFF2196F3, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const LineChartData data = completionChartData(c.trend, c.cumulative, c.tab, today);
+        ASSERT_EQ(data.lines.size(), 1u);
+        EXPECT_EQ(data.lines.front().points, c.points);
+        EXPECT_EQ(data.lines.front().colour, c.colour);
+        EXPECT_EQ(data.labels.size(), c.labels);
+        EXPECT_EQ(data.value, u"100%"_s);
+        EXPECT_EQ(data.startDate, today.addDays(c.tab ? -59 : -29)) << "calendar days back from today";
+        EXPECT_EQ(std::pair(data.minY, data.maxY), std::pair(0.0, 100.0));
+    }
+    const LineChartData none = completionChartData(nullptr, nullptr, 0, today);
+    EXPECT_TRUE(none.lines.empty());
+    EXPECT_TRUE(none.labels.isEmpty());
+    const CompletionChart allBad = chart(false, {{nan, 0}, {-1, 0}});
+    EXPECT_TRUE(completionChartData(&allBad, nullptr, 0, today).lines.empty()) << "no point, no line";
 }
 
 TEST(ChartCards, TheBarCardDrawsItsRangeLabelsLegendAndTabs)
@@ -608,6 +662,186 @@ TEST(TrendCards, StaffComparisonFollowsBothKeysStatusesAndAsksPerTab)
     asked.clear();
     card.retryButton()->click();
     EXPECT_EQ(asked, QStringList{u"last_60_days 60"_s});
+}
+
+TEST(TrendCards, CompletionChartRequestsCarryTheFiltersAndTheirDays)
+{
+    CardRig rig;
+    const CardRequestContext asking{rig.farmData.state(), [&](qint64 code) { return rig.granted(code); }, rig.now};
+    const RequestContext store = rig.store->requestContext();
+    std::vector<DashboardRequest> all = completionChartCardRequests(asking, store, {}, {u"trend"_s, u"cumulative"_s});
+    ASSERT_EQ(all.size(), 2u);
+    const auto days = [](const DashboardRequest &r) {
+        return QDateTime::fromMSecsSinceEpoch(*r.inputs.integer(u"start"))
+                   .date()
+                   .daysTo(QDateTime::fromMSecsSinceEpoch(*r.inputs.integer(u"end")).date()) +
+               1;
+    };
+    EXPECT_EQ(all[0].inputs.value(u"chartType"), "trend");
+    EXPECT_EQ(days(all[0]), 30);
+    EXPECT_EQ(days(all[1]), 60);
+    EXPECT_TRUE(all[0].inputs.value(u"scopeFilter").is_null()) << "\"All\" narrows nothing";
+    EXPECT_EQ(all[0].spec, &activityCompletionChartSpec());
+
+    const std::vector<DashboardRequest> coop =
+        completionChartCardRequests(asking, store, {u"Coop"_s, 101, 3}, {u"cumulative"_s});
+    ASSERT_EQ(coop.size(), 1u);
+    EXPECT_EQ(coop[0].inputs.value(u"scopeFilter"), "Coop");
+    EXPECT_EQ(coop[0].inputs.integer(u"scopeIdFilter"), 101);
+    EXPECT_EQ(coop[0].inputs.integer(u"staffIdFilter"), 3);
+    EXPECT_NE(coop[0].inputs, all[1].inputs);
+
+    rig.denied = {704};
+    EXPECT_TRUE(completionChartCardRequests(asking, store, {}, {u"trend"_s}).empty());
+}
+
+TEST(TrendCards, CompletionChartShowsOnlyItsFiltersResultsAndFailsOnlyWhenBothDo)
+{
+    CardRig rig;
+    farm::FarmDataLoadedState loaded = *farm::loadedFarmData(rig.farmData.state());
+    loaded.staff = farm::Immutable<std::vector<farm::StaffSummary>>(std::vector<farm::StaffSummary>{
+        {.staffId = 3, .name = u"Wanjiru Kamau"_s}, {.staffId = 4, .name = u"Bo"_s}});
+    rig.farmData.set(loaded);
+    // The completion figures stand in for the store's row: a day per requested day with the staff id as its
+    // level, so each filter's result is told apart; failing on demand; each computation remembered.
+    static std::mutex lock;
+    static QStringList ran;
+    ran.clear();
+    // In the order asked; the jobs may run in any order.
+    const auto asked = [] {
+        const std::lock_guard guard(lock);
+        QStringList sorted = ran;
+        std::sort(sorted.begin(), sorted.end(), std::greater<>());
+        return sorted;
+    };
+    const auto forget = [] {
+        const std::lock_guard guard(lock);
+        ran.clear();
+    };
+    static RequestSpec spec;
+    static std::atomic<bool> failing = false;
+    failing = false;
+    spec = RequestSpec{};
+    spec.prefix = u"completion_test"_s;
+    spec.throttle = Throttle::none;
+    spec.freshSkip = false;
+    spec.dataKeys = [](const RequestInputs &in) {
+        return std::vector<DataKeyRule>{{in.value(u"chartType") == "trend" ? u"activityCompletionTrendData"_s
+                                                                           : u"activityCompletionCumulativeData"_s}};
+    };
+    spec.typedJob = [](JobContext &c) -> TypedValue {
+        {
+            const std::lock_guard guard(lock);
+            ran << QString::fromStdString(c.inputs.value(u"chartType").get<std::string>() + ' ' +
+                                          c.inputs.value(u"scope").get<std::string>());
+        }
+        if (failing)
+            throw std::runtime_error("failed");
+        CompletionChart chart;
+        chart.cumulative = c.inputs.value(u"chartType") != "trend";
+        const double level = double(c.inputs.integer(u"staff").value_or(50));
+        for (int i = 0; i < (chart.cumulative ? 60 : 30); ++i)
+            chart.points.push_back({.dayLabel = u"d%1"_s.arg(i), .dailyAverage = level, .cumulativeAverage = level});
+        return TypedValue::of(std::move(chart));
+    };
+    CompletionChartRequestFn build = [&](const CardRequestContext &context, const CompletionChartSelection &selection,
+                                         const QStringList &chartTypes) {
+        std::vector<DashboardRequest> out;
+        if (context.hasFeature && !context.hasFeature(704))
+            return out;
+        for (const QString &type : chartTypes) {
+            out.push_back(DashboardRequest{
+                &spec, RequestInputs{{u"farmId"_s, ReportsFixture::kFarm},
+                                     {u"chartType"_s, type.toStdString()},
+                                     {u"scope"_s, selection.scopeFilter.toStdString()},
+                                     {u"scopeId"_s, selection.scopeId ? json(*selection.scopeId) : json()},
+                                     {u"staff"_s, selection.staffId ? json(*selection.staffId) : json()}}});
+        }
+        return out;
+    };
+    auto context = std::make_shared<DashboardContext>(*rig.context);
+    context->currentScreen = [] { return std::optional<int>(ActivityScreen); };
+    CompletionChartCard card(context, build);
+    card.resize(460, 600);
+    card.show();
+    TrendChartCard &chart = *card.chartCard();
+    const auto level = [&] { return pointsOf(chart) > 0 ? chart.lineSeries().front()->at(0).y() : -1.0; };
+    ASSERT_TRUE(tolvane::test::waitUntil([&] { return pointsOf(chart) == 30 && asked().size() == 2; }));
+    EXPECT_EQ(asked(), (QStringList{u"trend All"_s, u"cumulative All"_s}));
+    EXPECT_EQ(card.view(), CompletionChartCard::View::chart);
+    EXPECT_EQ(chart.titleText(), u"activity.completion.chart.title"_s);
+    EXPECT_EQ(chart.insightShown(), u"insights.noInsight.activity_completion.short"_s);
+    EXPECT_TRUE(card.clearButton()->isHidden());
+    ASSERT_EQ(card.staffBox()->count(), 3);
+    EXPECT_EQ(card.staffBox()->itemText(1), u"Wanjiru Ka..."_s);
+    EXPECT_EQ(card.staffBox()->itemText(2), u"Bo"_s);
+    // The wheel scrolls the dashboard past the card; it never picks a staff member.
+    QWheelEvent wheel(QPointF(5, 5), card.staffBox()->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(card.staffBox(), &wheel);
+    EXPECT_EQ(card.staffBox()->currentIndex(), 0);
+    EXPECT_FALSE(card.selection().staffId);
+
+    // A tab asks only for itself and shows its stored chart at once.
+    forget();
+    chart.tapTab(1);
+    EXPECT_EQ(card.selectedTab(), 1);
+    EXPECT_EQ(pointsOf(chart), 60) << "the stored running chart at once";
+    ASSERT_TRUE(tolvane::test::waitUntil([&] { return !asked().isEmpty() && card.view() == CompletionChartCard::View::chart; }));
+    EXPECT_EQ(asked(), QStringList{u"cumulative All"_s});
+
+    // A staff member: both tabs asked; the unfiltered chart never shows as the member's.
+    forget();
+    card.onStaffPicked(4);
+    EXPECT_NE(level(), 50.0);
+    ASSERT_TRUE(tolvane::test::waitUntil([&] { return level() == 4.0 && asked().size() == 2; }));
+    EXPECT_EQ(asked(), (QStringList{u"trend All"_s, u"cumulative All"_s}));
+    EXPECT_FALSE(card.clearButton()->isHidden());
+
+    // A scope type shows its place chip; "All" (or clearing) forgets the place.
+    card.onScopeTypePicked(u"Coop"_s);
+    ASSERT_NE(card.findChild<ui::EntitySelectorChip *>(u"CompletionScopeChip"_s), nullptr);
+    card.onPlacePicked(101, u"Pen 1A1"_s);
+    EXPECT_EQ(card.selection(), (CompletionChartSelection{u"Coop"_s, 101, 4}));
+    card.onScopeTypePicked(u"All"_s);
+    EXPECT_EQ(card.selection(), (CompletionChartSelection{u"All"_s, std::nullopt, 4}));
+    EXPECT_EQ(card.findChild<ui::EntitySelectorChip *>(u"CompletionScopeChip"_s), nullptr);
+    card.clearFilters();
+    EXPECT_EQ(card.selection(), CompletionChartSelection{});
+    EXPECT_TRUE(card.clearButton()->isHidden());
+    ASSERT_TRUE(tolvane::test::waitUntil([&] { return level() == 50.0; }));
+
+    // Both tabs failing: the error view, whose retry asks for both again.
+    ASSERT_TRUE(tolvane::test::waitUntil([&] { return card.view() == CompletionChartCard::View::chart; }));
+    failing = true;
+    card.onStaffPicked(3);
+    ASSERT_TRUE(tolvane::test::waitUntil([&] { return card.view() == CompletionChartCard::View::error; }));
+    failing = false;
+    forget();
+    card.retryButton()->click();
+    ASSERT_TRUE(tolvane::test::waitUntil([&] { return level() == 3.0 && asked().size() == 2; }));
+    EXPECT_EQ(asked(), (QStringList{u"trend All"_s, u"cumulative All"_s}));
+}
+
+TEST(TrendCards, CompletionChartWithoutItsFeatureAsksNothingAndOffersNoFilters)
+{
+    CardRig rig;
+    rig.denied = {704};
+    int built = 0;
+    CompletionChartRequestFn build = [&](const CardRequestContext &context, const CompletionChartSelection &selection,
+                                         const QStringList &chartTypes) {
+        ++built;
+        return completionChartCardRequests(context, rig.store->requestContext(), selection, chartTypes);
+    };
+    CompletionChartCard card(rig.context, build);
+    card.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.store->jobsStarted(), 0u);
+    EXPECT_EQ(card.view(), CompletionChartCard::View::chart);
+    EXPECT_TRUE(card.chartCard()->insightNoAccess());
+    EXPECT_EQ(card.chartCard()->insightShown(), u"insights.noAccess.activity_completion.short"_s);
+    EXPECT_TRUE(card.scopeBox()->isHidden());
+    EXPECT_TRUE(card.staffBox()->isHidden());
 }
 
 } // namespace tolvane::dashboard::test

@@ -195,6 +195,20 @@ std::shared_ptr<const dashboard::CardRegistry> cardRegistry(AppServices &service
                       };
                       return new dashboard::StaffComparisonCard(context, std::move(staffCompletion), parent);
                   });
+    registry->add(CardListKind::activity, u"completion_chart"_s,
+                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                      // The store's own context, so a worker's restriction is part of the request.
+                      std::weak_ptr<const dashboard::DashboardContext> weak = context;
+                      dashboard::CompletionChartRequestFn requests =
+                          [weak](const dashboard::CardRequestContext &asking,
+                                 const dashboard::CompletionChartSelection &selection, const QStringList &chartTypes) {
+                              const dashboard::DashboardContextPtr held = weak.lock();
+                              return held ? dashboard::completionChartCardRequests(
+                                                asking, held->dashboard.requestContext(), selection, chartTypes)
+                                          : std::vector<dashboard::DashboardRequest>{};
+                          };
+                      return new dashboard::CompletionChartCard(context, std::move(requests), parent);
+                  });
     registry->add(CardListKind::analytics, u"health_trend"_s,
                   [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
                       return new dashboard::HealthTrendCard(context, parent);

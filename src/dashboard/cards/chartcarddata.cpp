@@ -1,6 +1,7 @@
 #include "dashboard/cards/chartcarddata.h"
 
 #include "dashboard/cards/chartmath.h"
+#include "dashboard/data/activitycharts.h"
 #include "farm/produceids.h"
 #include "locale/translations.h"
 #include "locale/unitdisplay.h"
@@ -381,6 +382,40 @@ qint64 chartedProduceType(const farm::FarmDataFields &farm, const std::optional<
     if (picked)
         return *picked;
     return farm.farm ? farm.farm->primaryProduceId : 1;
+}
+
+// --- activity completion ----------------------------------------------------------------------------------------
+
+LineChartData completionChartData(const CompletionChart *trend, const CompletionChart *cumulative, int tab,
+                                  const QDate &today)
+{
+    const CompletionChart *source = tab != 0 ? cumulative : trend;
+    if (!source)
+        source = tab != 0 ? trend : cumulative;
+    LineChartData data;
+    data.value = u"100%"_s;
+    data.minY = 0;
+    data.maxY = 100;
+    data.startDate = today.addDays(tab != 0 ? -59 : -29);
+    data.endDate = today;
+    if (!source)
+        return data;
+    ChartLine line;
+    line.colour = tab != 0 ? 0xFF4CAF50 : 0xFF2196F3;
+    line.width = 2.5;
+    for (std::size_t i = 0; i < source->points.size(); ++i) {
+        const CompletionPoint &point = source->points[i];
+        data.labels << point.dayLabel;
+        // The cumulative tab draws the running average; the other tab's chart, shown while this one is missing,
+        // draws its own series.
+        const double y = source->cumulative ? point.cumulativeAverage : point.dailyAverage;
+        if (!std::isfinite(y) || y < 0)
+            continue;
+        line.points.append(QPointF(double(i), std::min(y, 100.0)));
+    }
+    if (!line.points.isEmpty())
+        data.lines.push_back(std::move(line));
+    return data;
 }
 
 } // namespace tolvane::dashboard

@@ -19,6 +19,8 @@
 namespace tolvane::locale { class Translations; }
 namespace tolvane::dashboard {
 
+struct CompletionChart;
+
 struct ChartBar {
     double value = 0;
     quint32 colour = 0xFF1E88E5;
@@ -127,5 +129,14 @@ BarChartData productionChartData(const nlohmann::json *result, const ChartUnit &
 std::vector<db::TypeRow> produceTypeOptions(const farm::FarmDataFields &farm);
 /// The produce type charted: the picked one, else the farm's primary produce, else 1.
 qint64 chartedProduceType(const farm::FarmDataFields &farm, const std::optional<qint64> &picked);
+
+// --- activity completion ----------------------------------------------------------------------------------------
+
+/// The completion chart of one tab (0 the daily trend over 30 days, else the running average over 60): the
+/// tab's stored chart, else the other tab's. One line, blue for the trend and green for the running average,
+/// on 0..100; points that are not finite or below 0 leave a gap, values above 100 are drawn at 100. The start
+/// day is today's calendar day minus 29 or 59 days.
+LineChartData completionChartData(const CompletionChart *trend, const CompletionChart *cumulative, int tab,
+                                  const QDate &today);
 
 } // namespace tolvane::dashboard

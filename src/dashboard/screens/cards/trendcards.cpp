@@ -1,5 +1,6 @@
 #include "dashboard/screens/cards/trendcards.h"
 
+#include "dashboard/data/activitycharts.h"
 #include "engine/widgets/look.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
@@ -8,6 +9,7 @@
 
 #include <QtCore/QLocale>
 #include <QtCore/QPointer>
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
@@ -104,6 +106,27 @@ QWidget *centredPage(const QString &title, QWidget *mark, const QString &text, Q
     return page;
 }
 
+/// The loading and error pages of a chart card whose texts are `stem` + ".title", ".loading", ".error" and
+/// ".retry", as the stack's first two pages; answers the error page's retry button.
+QPushButton *addStatePages(QStackedWidget *pages, const locale::Translations &t, const QString &stem)
+{
+    const QString title = t.translate(stem + u".title"_s);
+    auto *ring = new QProgressBar;
+    ring->setRange(0, 0);
+    ring->setFixedSize(120, 6);
+    ring->setTextVisible(false);
+    pages->addWidget(centredPage(title, ring, t.translate(stem + u".loading"_s), pages));
+
+    QLabel *errorMark = look::iconLabel(u"error_outline"_s, 48, look::Red);
+    QWidget *errorPage = centredPage(title, errorMark, t.translate(stem + u".error"_s), pages);
+    auto *retry = new QPushButton(t.translate(stem + u".retry"_s), errorPage);
+    retry->setCursor(Qt::PointingHandCursor);
+    retry->setStyleSheet(look::outlinedButtonStyle(look::Primary));
+    static_cast<QVBoxLayout *>(errorPage->layout())->insertWidget(4, retry, 0, Qt::AlignHCenter);
+    pages->addWidget(errorPage);
+    return retry;
+}
+
 } // namespace
 
 StaffComparisonCard::StaffComparisonCard(DashboardContextPtr context, StaffCompletionRequestFn build, QWidget *parent)
@@ -114,25 +137,11 @@ StaffComparisonCard::StaffComparisonCard(DashboardContextPtr context, StaffCompl
     QVBoxLayout *column = bareColumn(this);
     const locale::Translations &t = *this->context().translations;
     m_pages = new QStackedWidget(this);
-    const QString title = t.translate(u"activity.staffComparison.title"_s);
-
-    auto *ring = new QProgressBar;
-    ring->setRange(0, 0);
-    ring->setFixedSize(120, 6);
-    ring->setTextVisible(false);
-    m_pages->addWidget(centredPage(title, ring, t.translate(u"activity.staffComparison.loading"_s), m_pages));
-
-    QLabel *errorMark = look::iconLabel(u"error_outline"_s, 48, look::Red);
-    QWidget *errorPage = centredPage(title, errorMark, t.translate(u"activity.staffComparison.error"_s), m_pages);
-    m_retry = new QPushButton(t.translate(u"activity.staffComparison.retry"_s), errorPage);
+    m_retry = addStatePages(m_pages, t, u"activity.staffComparison"_s);
     m_retry->setObjectName(u"StaffComparisonRetry"_s);
-    m_retry->setCursor(Qt::PointingHandCursor);
-    m_retry->setStyleSheet(look::outlinedButtonStyle(look::Primary));
-    static_cast<QVBoxLayout *>(errorPage->layout())->insertWidget(4, m_retry, 0, Qt::AlignHCenter);
     connect(m_retry, &QPushButton::clicked, this, [this] {
         send(staffComparisonRequests(requestContext(), m_build, {selectedPeriod()}));
     });
-    m_pages->addWidget(errorPage);
 
     m_chart = new InsightChartCard(chartAssistantHooks(contextPtr()), this->context().translations, m_pages);
     m_chart->setTabCallback([this](int index) { onPeriodTabChanged(index); });
@@ -195,6 +204,283 @@ void StaffComparisonCard::render()
     args.percentAxis = true;
     args.insightKey = u"activity_staff_comparison"_s;
     args.insight = cardInsightTexts(context(), args.insightKey, u"activity_staff_comparison"_s, 705);
+    m_chart->setArgs(args);
+    m_pages->setCurrentIndex(int(View::chart));
+}
+
+// --- activity completion ----------------------------------------------------------------------------------------
+
+namespace {
+
+const QString CompletionTrendKey = u"activityCompletionTrendData"_s;
+const QString CompletionCumulativeKey = u"activityCompletionCumulativeData"_s;
+
+/// The scope types the drop-down offers with their text keys, in order.
+const std::vector<std::pair<QString, QString>> &completionScopes()
+{
+    static const std::vector<std::pair<QString, QString>> scopes{
+        {u"All"_s, u"allScopes"_s}, {u"Farm"_s, u"farm"_s},     {u"Building"_s, u"buildings"_s},
+        {u"Section"_s, u"sections"_s}, {u"Coop"_s, u"coops"_s}, {u"Flock"_s, u"flocks"_s},
+        {u"Animal"_s, u"animals"_s},
+    };
+    return scopes;
+}
+
+/// A drop-down that leaves the wheel to the dashboard's scrolling: scrolling past the card never changes a filter.
+class PageScrollComboBox final : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override { event->ignore(); }
+};
+
+QString staffLabel(const QString &name)
+{
+    return name.size() > 10 ? name.left(10) + u"..."_s : name;
+}
+
+} // namespace
+
+CompletionChartCard::CompletionChartCard(DashboardContextPtr context, CompletionChartRequestFn build, QWidget *parent)
+    : DashboardCard(std::move(context), u"RequestActivityCompletionChartData"_s, ActivityScreen, parent),
+      m_build(std::move(build))
+{
+    setObjectName(u"CompletionChartCard"_s);
+    m_farm = farm::farmData(this->context().farmData.state()).selectedFarmId;
+    QVBoxLayout *column = bareColumn(this);
+    const locale::Translations &t = *this->context().translations;
+    m_pages = new QStackedWidget(this);
+    m_retry = addStatePages(m_pages, t, u"activity.completion.chart"_s);
+    m_retry->setObjectName(u"CompletionChartRetry"_s);
+    connect(m_retry, &QPushButton::clicked, this, [this] { requestData(); });
+
+    m_chart = new TrendChartCard(chartAssistantHooks(contextPtr()), m_pages);
+    m_chart->setTabCallback([this](int index) { onTabChanged(index); });
+    m_pages->addWidget(m_chart);
+    column->addWidget(m_pages);
+
+    m_scopeBox = new PageScrollComboBox(this);
+    m_scopeBox->setObjectName(u"CompletionScopeBox"_s);
+    m_scopeBox->setFont(look::font(11));
+    m_scopeBox->setFixedSize(110, 32);
+    for (const auto &[value, key] : completionScopes())
+        m_scopeBox->addItem(t.translate(u"activity.completion.chart.filters."_s + key), value);
+    connect(m_scopeBox, &QComboBox::activated, this,
+            [this](int index) { onScopeTypePicked(m_scopeBox->itemData(index).toString()); });
+    m_scopeBox->hide();
+
+    m_staffBox = new PageScrollComboBox(this);
+    m_staffBox->setObjectName(u"CompletionStaffBox"_s);
+    m_staffBox->setFont(look::font(11));
+    m_staffBox->setFixedSize(110, 32);
+    connect(m_staffBox, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0 && std::size_t(index) < m_staffIds.size())
+            onStaffPicked(m_staffIds[std::size_t(index)]);
+    });
+    m_staffBox->hide();
+
+    m_clear = new QToolButton(this);
+    m_clear->setObjectName(u"CompletionFilterClear"_s);
+    m_clear->setCursor(Qt::PointingHandCursor);
+    m_clear->setIcon(look::icon(u"clear"_s, 18, look::Muted));
+    m_clear->setToolTip(t.translate(u"activity.completion.chart.filters.clear"_s));
+    m_clear->setAutoRaise(true);
+    m_clear->setFixedHeight(32);
+    connect(m_clear, &QToolButton::clicked, this, &CompletionChartCard::clearFilters);
+    m_clear->hide();
+    render();
+}
+
+CompletionChartCard::View CompletionChartCard::view() const
+{
+    return static_cast<View>(m_pages->currentIndex());
+}
+
+QStringList CompletionChartCard::watchedKeys() const
+{
+    return {CompletionTrendKey, CompletionCumulativeKey};
+}
+
+std::vector<DashboardRequest> CompletionChartCard::requestsFor(const QStringList &chartTypes) const
+{
+    return m_build ? m_build(requestContext(), m_selection, chartTypes) : std::vector<DashboardRequest>{};
+}
+
+void CompletionChartCard::requestData()
+{
+    send(requestsFor({u"trend"_s, u"cumulative"_s}));
+}
+
+void CompletionChartCard::onTabChanged(int index)
+{
+    m_tab = index;
+    render();
+    send(requestsFor({index == 0 ? u"trend"_s : u"cumulative"_s}));
+}
+
+void CompletionChartCard::filtersChanged()
+{
+    render();
+    requestData();
+}
+
+void CompletionChartCard::onScopeTypePicked(const QString &scopeType)
+{
+    if (scopeType.isEmpty() || scopeType == m_selection.scopeFilter)
+        return;
+    m_selection.scopeFilter = scopeType;
+    // A place of the previous type means nothing for this one.
+    m_selection.scopeId.reset();
+    m_scopeName.reset();
+    rebuildChip();
+    filtersChanged();
+}
+
+void CompletionChartCard::onPlacePicked(qint64 id, const QString &name)
+{
+    if (m_selection.scopeFilter == u"All"_s)
+        return;
+    m_selection.scopeId = id;
+    m_scopeName = name;
+    filtersChanged();
+}
+
+void CompletionChartCard::onStaffPicked(std::optional<qint64> staffId)
+{
+    if (staffId == m_selection.staffId)
+        return;
+    m_selection.staffId = staffId;
+    filtersChanged();
+}
+
+void CompletionChartCard::clearFilters()
+{
+    const bool hadPlace = m_selection.scopeFilter != u"All"_s;
+    m_selection = {};
+    m_scopeName.reset();
+    if (hadPlace)
+        rebuildChip();
+    filtersChanged();
+}
+
+void CompletionChartCard::rebuildChip()
+{
+    delete m_chip;
+    m_chip = nullptr;
+    if (m_selection.scopeFilter == u"All"_s)
+        return;
+    const DashboardContext &c = context();
+    QPointer<CompletionChartCard> self(this);
+    ui::EntitySelectorOptions options = ui::EntitySelectorOptions::scopeFilter(
+        m_selection.scopeFilter,
+        [self](const QString &, qint64 id, const QString &name) {
+            if (self)
+                self->onPlacePicked(id, name);
+        },
+        std::nullopt);
+    options.allowedTypes = {m_selection.scopeFilter};
+    QVariantList initial;
+    if (m_selection.scopeId)
+        initial << QVariant::fromValue(*m_selection.scopeId);
+    m_chip = new ui::EntitySelectorChip(ui::SelectorServices{c.farmData, c.translations}, std::move(options), initial,
+                                        this);
+    m_chip->setObjectName(u"CompletionScopeChip"_s);
+    m_chip->setFixedSize(130, 32);
+    m_chip->hide();
+}
+
+void CompletionChartCard::fillStaffBox()
+{
+    const locale::Translations &t = *context().translations;
+    const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(context().farmData.state());
+    std::vector<std::optional<qint64>> ids;
+    QStringList labels;
+    if (loaded) {
+        ids.emplace_back(std::nullopt);
+        labels << t.translate(u"activity.completion.chart.filters.allStaff"_s);
+        for (const farm::StaffSummary &member : loaded->staff.get()) {
+            ids.emplace_back(member.staffId);
+            labels << staffLabel(member.name);
+        }
+    }
+    m_staffBox->setEnabled(loaded != nullptr);
+    if (ids != m_staffIds || m_staffBox->count() == 0) {
+        m_staffBox->clear();
+        if (!loaded)
+            m_staffBox->addItem(t.translate(u"activity.completion.chart.filters.loading"_s));
+        for (const QString &label : labels)
+            m_staffBox->addItem(label);
+        m_staffIds = ids;
+    }
+    const auto it = std::find(m_staffIds.begin(), m_staffIds.end(), m_selection.staffId);
+    m_staffBox->setCurrentIndex(it == m_staffIds.end() ? 0 : int(it - m_staffIds.begin()));
+}
+
+void CompletionChartCard::render()
+{
+    const DashboardContext &c = context();
+    const std::optional<qint64> farm = farm::farmData(c.farmData.state()).selectedFarmId;
+    if (farm != m_farm) {
+        // Another farm's places and staff mean nothing here.
+        m_farm = farm;
+        const bool hadPlace = m_selection.scopeFilter != u"All"_s;
+        m_selection = {};
+        m_scopeName.reset();
+        if (hadPlace)
+            rebuildChip();
+    }
+    const locale::Translations &t = *c.translations;
+    const bool access = granted(c, 704);
+    const DashboardDataState &state = c.dashboard.state();
+    // Each tab read for the inputs the card asks with now: a value of other filters or days counts as absent.
+    const std::vector<DashboardRequest> asked = access ? requestsFor({u"trend"_s, u"cumulative"_s})
+                                                       : std::vector<DashboardRequest>{};
+    const RequestInputs *trendInputs = asked.size() == 2 ? &asked[0].inputs : nullptr;
+    const RequestInputs *cumulativeInputs = asked.size() == 2 ? &asked[1].inputs : nullptr;
+    const ComputationStatus a = trendInputs ? computationStatusFor(state, CompletionTrendKey, trendInputs)
+                                            : ComputationStatus::notStarted;
+    const ComputationStatus b = cumulativeInputs
+                                    ? computationStatusFor(state, CompletionCumulativeKey, cumulativeInputs)
+                                    : ComputationStatus::notStarted;
+    if (a == ComputationStatus::computing || b == ComputationStatus::computing) {
+        m_pages->setCurrentIndex(int(View::loading));
+        return;
+    }
+    if (a == ComputationStatus::error && b == ComputationStatus::error) {
+        m_pages->setCurrentIndex(int(View::error));
+        return;
+    }
+    const CompletionChart *trend =
+        trendInputs ? readTypedData<CompletionChart>(state, CompletionTrendKey, trendInputs) : nullptr;
+    const CompletionChart *cumulative =
+        cumulativeInputs ? readTypedData<CompletionChart>(state, CompletionCumulativeKey, cumulativeInputs) : nullptr;
+
+    TrendChartArgs args;
+    args.data = completionChartData(trend, cumulative, m_tab, trailingDays(requestContext().now, 1).end.date());
+    args.data.subtitle = t.translate(u"activity.completion.chart.subtitle"_s);
+    args.data.endDate.reset();
+    args.title = t.translate(u"activity.completion.chart.title"_s);
+    args.tabLabels = {t.translate(u"activity.completion.chart.tabs.trend"_s),
+                      t.translate(u"activity.completion.chart.tabs.cumulative"_s)};
+    args.insightKey = u"activity_completion_chart"_s;
+    args.insight = cardInsightTexts(c, args.insightKey, u"activity_completion"_s, 704);
+    args.percentAxis = true;
+
+    QList<QWidget *> filters;
+    if (access) {
+        const int scopeIndex = m_scopeBox->findData(m_selection.scopeFilter);
+        m_scopeBox->setCurrentIndex(std::max(scopeIndex, 0));
+        filters << m_scopeBox;
+        if (m_chip)
+            filters << m_chip;
+        fillStaffBox();
+        filters << m_staffBox;
+        if (m_selection.scopeFilter != u"All"_s || m_selection.staffId)
+            filters << m_clear;
+    }
+    m_clear->setVisible(filters.contains(m_clear));
+    m_chart->setFilterControls(filters);
     m_chart->setArgs(args);
     m_pages->setCurrentIndex(int(View::chart));
 }

@@ -4,6 +4,7 @@
 // health trend (deaths and illnesses, with a picked range), the feed and weight trend and the production trend
 // (both filtered by a place or group of the farm). Each keeps one chart for its life and redraws it in place.
 
+#include "dashboard/cards/activityfigurerequests.h"
 #include "dashboard/cards/cardrequests.h"
 #include "dashboard/screens/cards/chartcards.h"
 #include "dashboard/screens/dashboardcard.h"
@@ -170,6 +171,63 @@ private:
     InsightChartCard *m_chart = nullptr;
     QComboBox *m_produce = nullptr;
     std::vector<qint64> m_produceIds;
+};
+
+/// Builds the completion chart's requests of `chartTypes` for a selection; handed in by whoever owns the store.
+using CompletionChartRequestFn = std::function<std::vector<DashboardRequest>(
+    const CardRequestContext &context, const CompletionChartSelection &selection, const QStringList &chartTypes)>;
+
+/// The activity dashboard's "completion_chart" card: the farm's daily completion over the last 30 days and its
+/// running average over the last 60, filtered by a scope type and place and by a staff member.
+class CompletionChartCard final : public DashboardCard {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CompletionChartCard)
+public:
+    enum class View { loading, error, chart };
+
+    explicit CompletionChartCard(DashboardContextPtr context, CompletionChartRequestFn build = {},
+                                 QWidget *parent = nullptr);
+
+    View view() const;
+    int selectedTab() const { return m_tab; }
+    const CompletionChartSelection &selection() const { return m_selection; }
+    TrendChartCard *chartCard() const { return m_chart; }
+    QComboBox *scopeBox() const { return m_scopeBox; }
+    QComboBox *staffBox() const { return m_staffBox; }
+    QToolButton *clearButton() const { return m_clear; }
+    QPushButton *retryButton() const { return m_retry; }
+    /// A scope type picked in the drop-down ("All" forgets the place).
+    void onScopeTypePicked(const QString &scopeType);
+    /// A place of the scope type picked in the chip.
+    void onPlacePicked(qint64 id, const QString &name);
+    void onStaffPicked(std::optional<qint64> staffId);
+    void clearFilters();
+
+protected:
+    void requestData() override;
+    void render() override;
+    QStringList watchedKeys() const override;
+
+private:
+    void onTabChanged(int index);
+    void filtersChanged();
+    void rebuildChip();
+    void fillStaffBox();
+    std::vector<DashboardRequest> requestsFor(const QStringList &chartTypes) const;
+
+    CompletionChartRequestFn m_build;
+    CompletionChartSelection m_selection;
+    std::optional<QString> m_scopeName;
+    std::optional<qint64> m_farm;
+    int m_tab = 0;
+    QStackedWidget *m_pages = nullptr;
+    TrendChartCard *m_chart = nullptr;
+    QPushButton *m_retry = nullptr;
+    QComboBox *m_scopeBox = nullptr;
+    ui::EntitySelectorChip *m_chip = nullptr;
+    QComboBox *m_staffBox = nullptr;
+    std::vector<std::optional<qint64>> m_staffIds;
+    QToolButton *m_clear = nullptr;
 };
 
 } // namespace tolvane::dashboard
