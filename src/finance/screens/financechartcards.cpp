@@ -292,14 +292,10 @@ void BreakdownCard::applyRange(QDate start, QDate end)
 
 QCoro::Task<> BreakdownCard::pickDateRange()
 {
-    // One picker at a time: a second tap while it is open does nothing.
-    if (m_picking)
-        co_return;
-    m_picking = true;
     QPointer<BreakdownCard> self(this);
     const DashboardContextPtr context = contextPtr();
     const QDate today = context->clock.now().toLocalTime().date();
-    ui::DatePickerOptions options{
+    const ui::DatePickerOptions options{
         .initial = m_start.toLocalTime().date(),
         .first = today.addDays(-365),
         .last = today,
@@ -307,11 +303,8 @@ QCoro::Task<> BreakdownCard::pickDateRange()
         .initialEnd = m_end.toLocalTime().date(),
         .helpKey = u"financeDashboard.selectRangeHelp"_s,
     };
-    const std::optional<ui::DateRange> picked = co_await ui::showDateRangePicker(this, *context->translations, options);
-    if (!self)
-        co_return;
-    m_picking = false;
-    if (picked)
+    const std::optional<ui::DateRange> picked = co_await pickCardRange(this, *context->translations, &m_picking, options);
+    if (self && picked)
         applyRange(picked->start, picked->end);
 }
 
