@@ -12,6 +12,7 @@
 #include "dashboard/data/dashboardjobs.h"
 #include "dashboard/screens/cards/chartcards.h"
 #include "dashboard/screens/cards/trendcards.h"
+#include "finance/screens/financechartcards.h"
 #include "locale/translations.h"
 #include "support/core/coro.h"
 #include "support/core/fakeclock.h"
@@ -842,6 +843,63 @@ TEST(TrendCards, CompletionChartWithoutItsFeatureAsksNothingAndOffersNoFilters)
     EXPECT_EQ(card.chartCard()->insightShown(), u"insights.noAccess.activity_completion.short"_s);
     EXPECT_TRUE(card.scopeBox()->isHidden());
     EXPECT_TRUE(card.staffBox()->isHidden());
+}
+
+} // namespace tolvane::dashboard::test
+
+namespace tolvane::dashboard::test {
+
+TEST(FinanceChartCards, TabsAndRangesShowOnlyTheirOwnFiguresAndAskForThem)
+{
+    CardRig rig;
+    finance::CashFlowCard cash(rig.context);
+    finance::BreakdownCard income(rig.context, BreakdownCardKind::sourceOfIncome);
+    cash.show();
+    income.show();
+    TrendChartCard &flow = *cash.chartCard();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(income.chartCard()->subtitleText(), u"Feb 12, 2026 - Mar 14, 2026"_s);
+
+    const quint64 before = rig.store->jobsStarted();
+    flow.tapTab(1);
+    EXPECT_EQ(cash.selectedTab(), 1);
+    EXPECT_EQ(flow.subtitleText(), u"cashFlowWidget.noDataAvailable"_s) << "the 30 days never show under the year's tab";
+    ASSERT_TRUE(tolvane::test::waitUntil([&] { return rig.store->jobsStarted() > before; }))
+        << "the year's figures are asked for at once";
+
+    // A new range: the breakdown of the old range never shows under the new dates.
+    income.applyRange(QDate(2026, 3, 1), QDate(2026, 3, 10));
+    EXPECT_EQ(income.chartCard()->subtitleText(),
+              u"sourceOfIncomeWidget.last 10 sourceOfIncomeWidget.days - Mar 1 common.to Mar 10"_s);
+    EXPECT_EQ(income.chartCard()->valueText(), u"--"_s);
+    income.applyRange(QDate(2025, 3, 1), QDate(2026, 3, 10));
+    EXPECT_EQ(income.rangeStart().date(), QDate(2026, 3, 1)) << "over a year is refused";
+
+    income.chartCard()->tapTab(1);
+    EXPECT_EQ(income.groupingTab(), 1);
+    EXPECT_EQ(income.chartCard()->valueText(), u"--"_s) << "no labels breakdown asked for yet";
+}
+
+TEST(FinanceChartCards, WithoutTheFeaturesNothingIsAskedButTheTabsStillSwitch)
+{
+    CardRig rig;
+    rig.denied = {802, 803, 804, 805};
+    finance::CashFlowCard cash(rig.context);
+    finance::BalanceProjectionCard projection(rig.context);
+    finance::BreakdownCard costs(rig.context, BreakdownCardKind::operatingCosts);
+    cash.show();
+    projection.show();
+    costs.show();
+    QCoreApplication::processEvents();
+    cash.chartCard()->tapTab(1);
+    costs.applyRange(QDate(2026, 3, 1), QDate(2026, 3, 10));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.store->jobsStarted(), 0u);
+    EXPECT_EQ(cash.selectedTab(), 1);
+    EXPECT_TRUE(cash.chartCard()->insightNoAccess());
+    EXPECT_TRUE(costs.chartCard()->insightNoAccess());
+    EXPECT_EQ(projection.chartCard()->args().data.groups.size(), 59u);
+    EXPECT_EQ(projection.chartCard()->markerTexts().size(), 5);
 }
 
 } // namespace tolvane::dashboard::test

@@ -143,7 +143,6 @@ void CashFlowCard::render()
 CategoryBreakdownChart::CategoryBreakdownChart(ChartAssistantHooks hooks, QWidget *parent)
     : ChartCardFrame(ChartKind::line, std::move(hooks), parent)
 {
-    setObjectName(u"CategoryBreakdownChart"_s);
     yAxis()->setVisible(false);
     m_pie = new QPieSeries(chart());
     m_pie->setHoleSize(0.25);
@@ -187,7 +186,7 @@ void CategoryBreakdownChart::setArgs(const Args &args)
         slice->setLabelVisible(section.value >= 5);
         slice->setExplodeDistanceFactor(0.06);
         if (i < std::size_t(args.data.categories.size()))
-            legend.emplace_back(section.colour, args.data.categories[qsizetype(i)]);
+            legend.emplace_back(section.colour, legendLabel(args.data.categories[qsizetype(i)]));
     }
     if (m_touched >= int(args.data.sections.size()))
         m_touched = -1;
@@ -217,11 +216,12 @@ BreakdownCard::BreakdownCard(DashboardContextPtr context, BreakdownCardKind kind
     m_periodRow->setStyleSheet(u"#BreakdownPeriodRow { border: 1px solid %1; border-radius: 8px; }"_s.arg(
         look::Outline.name()));
     auto *row = new QHBoxLayout(m_periodRow);
-    row->setContentsMargins(10, 4, 6, 4);
+    row->setContentsMargins(10, 2, 4, 2);
     auto *calendar = new QLabel(m_periodRow);
     calendar->setPixmap(look::icon(u"calendar_today"_s, 16, look::Muted).pixmap(16, 16));
     row->addWidget(calendar);
-    m_periodText = look::textLabel(QString(), look::font(12), look::OnSurface, m_periodRow);
+    m_periodText = look::textLabel(QString(), look::font(11), look::OnSurface, m_periodRow);
+    m_periodText->setWordWrap(false);
     row->addWidget(m_periodText, 1);
     m_change = new QPushButton(m_periodRow);
     m_change->setObjectName(u"BreakdownChangeButton"_s);
@@ -292,14 +292,10 @@ void BreakdownCard::applyRange(QDate start, QDate end)
 
 QCoro::Task<> BreakdownCard::pickDateRange()
 {
-    // One picker at a time: a second tap while it is open does nothing.
-    if (m_picking)
-        co_return;
-    m_picking = true;
     QPointer<BreakdownCard> self(this);
     const DashboardContextPtr context = contextPtr();
     const QDate today = context->clock.now().toLocalTime().date();
-    ui::DatePickerOptions options{
+    const ui::DatePickerOptions options{
         .initial = m_start.toLocalTime().date(),
         .first = today.addDays(-365),
         .last = today,
@@ -307,11 +303,8 @@ QCoro::Task<> BreakdownCard::pickDateRange()
         .initialEnd = m_end.toLocalTime().date(),
         .helpKey = u"financeDashboard.selectRangeHelp"_s,
     };
-    const std::optional<ui::DateRange> picked = co_await ui::showDateRangePicker(this, *context->translations, options);
-    if (!self)
-        co_return;
-    m_picking = false;
-    if (picked)
+    const std::optional<ui::DateRange> picked = co_await pickCardRange(this, *context->translations, &m_picking, options);
+    if (self && picked)
         applyRange(picked->start, picked->end);
 }
 

@@ -53,6 +53,20 @@ const nlohmann::json *valueFor(const DashboardContext &context, const QString &k
 
 } // namespace
 
+QCoro::Task<std::optional<ui::DateRange>> pickCardRange(QWidget *card, const locale::Translations &translations,
+                                                        bool *picking, const ui::DatePickerOptions &options)
+{
+    if (*picking)
+        co_return std::nullopt;
+    *picking = true;
+    QPointer<QWidget> alive(card);
+    std::optional<ui::DateRange> picked = co_await ui::showDateRangePicker(card, translations, options);
+    if (!alive)
+        co_return std::nullopt;
+    *picking = false;
+    co_return picked;
+}
+
 ChartAssistantHooks chartAssistantHooks(const DashboardContextPtr &context)
 {
     std::weak_ptr<const DashboardContext> weak = context;
@@ -570,14 +584,10 @@ void HealthTrendCard::applyCustomRange(QDate start, QDate end)
 
 QCoro::Task<> HealthTrendCard::pickCustomRange()
 {
-    // One picker at a time: a second tap while it is open does nothing.
-    if (m_picking)
-        co_return;
-    m_picking = true;
     QPointer<HealthTrendCard> self(this);
     const DashboardContextPtr context = contextPtr();
     const QDate today = context->clock.now().toLocalTime().date();
-    ui::DatePickerOptions options{
+    const ui::DatePickerOptions options{
         .initial = m_selection.customStart,
         .first = today.addDays(-730),
         .last = today,
@@ -585,11 +595,8 @@ QCoro::Task<> HealthTrendCard::pickCustomRange()
         .initialEnd = m_selection.customEnd,
         .helpKey = u"healthTrend.selectDateRangeHelp"_s,
     };
-    const std::optional<ui::DateRange> picked = co_await ui::showDateRangePicker(this, *context->translations, options);
-    if (!self)
-        co_return;
-    m_picking = false;
-    if (picked)
+    const std::optional<ui::DateRange> picked = co_await pickCardRange(this, *context->translations, &m_picking, options);
+    if (self && picked)
         applyCustomRange(picked->start, picked->end);
 }
 

@@ -9,6 +9,8 @@
 #include "dashboard/screens/cards/chartcards.h"
 #include "dashboard/screens/dashboardcard.h"
 
+#include "ui/pickers/datepicker.h"
+
 #include <qcoro/qcorotask.h>
 
 class QComboBox;
@@ -18,6 +20,11 @@ class QToolButton;
 
 namespace tolvane::ui { class EntitySelectorChip; }
 namespace tolvane::dashboard {
+
+/// The range picker over `card`, one at a time: while `*picking` is set a second call gives none at once. None
+/// too when the user cancels or the card is gone (then `*picking` is never touched again).
+QCoro::Task<std::optional<ui::DateRange>> pickCardRange(QWidget *card, const locale::Translations &translations,
+                                                        bool *picking, const ui::DatePickerOptions &options);
 
 /// The insight strip's hooks over the session's assistant hooks.
 ChartAssistantHooks chartAssistantHooks(const DashboardContextPtr &context);
