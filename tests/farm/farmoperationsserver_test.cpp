@@ -43,7 +43,9 @@ TEST(FarmOperationsServerTest, CreatesSelectsAndDeletesAFarm)
     QStringList refreshes;
     FarmOperationsController controller(FarmOperationsServices{
         auth, access, stack.session.secureStorage(), stack.transport, db::FarmDatabaseOptions{dir.path()},
-        [&](FarmRefresh) { refreshes.append(u"refresh"_s); }, {}, {}, test::fastApiTimings()});
+        [&](FarmRefresh) { refreshes.append(u"refresh"_s); }, {}, {},
+        // A real server writes a whole farm: a loaded machine takes longer than the unit tests' 200 ms attempt.
+        net::ApiClientTimings{.attemptTimeout = 10s, .retryPauseUnit = 1ms}});
 
     const json body{{"farmType", "Poultry"},
                     {"farmName", "Ridge Farm"},
