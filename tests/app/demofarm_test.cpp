@@ -334,8 +334,15 @@ TEST_F(DemoFarmTest, TheFarmSettingsHubOpensTheFlockCatalogueScreens)
 TEST_F(DemoFarmTest, TheOptionsMenusFlockEntriesOpenTheFlockScreensFromTheNavigatorTheyAreGiven)
 {
     ASSERT_NO_FATAL_FAILURE(startAsDemoOwner());
-    ASSERT_TRUE(test::waitUntil([&] { const auto *f = loadedFarm(); return f && !f->flocks->empty(); }, 20s));
-    const qint64 flockId = loadedFarm()->flocks->front().id;
+    // The flock is read while the data is loaded: a sync may start reloading it right after.
+    qint64 flockId = 0;
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto *f = loadedFarm();
+        if (!f || f->flocks->empty())
+            return false;
+        flockId = f->flocks->front().id;
+        return true;
+    }, 20s));
     engine::Navigator &navigator = roleApp()->navigator();
     const auto menu = app::farmMenuServices(services(), roleApp()->session());
     // The menu calls its links with the navigator itself as the context, once its sheets have closed.
@@ -454,7 +461,7 @@ TEST_F(DemoFarmTest, TheDemoOwnerSwitchesToTheSecondFarmAndDeletesIt)
     overview::FarmSwitchTile *tile = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (tile = roleApp()->findChild<overview::FarmSwitchTile *>()) != nullptr; }));
     ASSERT_TRUE(test::waitUntil([&] { return tile->body() == overview::FarmSwitchTile::Body::Farms && tile->chosenFarm(); }, 10s));
-    ASSERT_TRUE(test::waitUntil([&] { return loadedFarm()->ownedFarms->size() == 2; }, 10s))
+    ASSERT_TRUE(test::waitUntil([&] { const auto *f = loadedFarm(); return f && f->ownedFarms->size() == 2; }, 10s))
         << "both demo farms are the owner's";
     tile->choose(9002);
     ASSERT_TRUE(tile->switchButton()->isEnabled());
