@@ -91,16 +91,17 @@ TEST(ChartMath, LabelsTooltipsLegendsAndTabs)
 {
     QStringList fifteen, ten;
     for (int i = 0; i < 15; ++i)
-        fifteen << u"2026-03-%1"_s.arg(i + 1, 2, 10, QChar(u'0'));
+        fifteen << u"12/%1"_s.arg(i + 1);
     for (int i = 0; i < 10; ++i)
-        ten << (i % 2 ? u"Tuesday"_s.left(6) : u"Wednesday"_s);
+        ten << (i % 2 ? u"Tue"_s : u"Wednesday"_s);
     EXPECT_EQ(lineLabelInterval(15), 3);
     EXPECT_TRUE(lineLabelsTurned(15));
-    EXPECT_EQ(lineXAxisLabel(fifteen, 3), u"2026"_s);
+    EXPECT_EQ(lineXAxisLabel(fifteen, 9), u"12/10"_s) << "a label stands whole, however many there are";
+    EXPECT_EQ(lineXAxisLabel(fifteen, 14), u"12/15"_s);
     EXPECT_EQ(lineLabelInterval(10), 2);
-    EXPECT_EQ(lineXAxisLabel(ten, 0), u"Wednes"_s);
-    EXPECT_EQ(lineXAxisLabel(ten, 1), u"Tuesda"_s);
-    EXPECT_EQ(lineXAxisLabel(ten, 2.7), u"Wednes"_s);
+    EXPECT_EQ(lineXAxisLabel(ten, 0), u"Wednesday"_s);
+    EXPECT_EQ(lineXAxisLabel(ten, 1), u"Tue"_s);
+    EXPECT_EQ(lineXAxisLabel(ten, 2.7), u"Wednesday"_s);
     EXPECT_EQ(lineXAxisLabel(ten, 10), QString());
     EXPECT_EQ(lineXAxisLabel(ten, -1), QString());
     struct Interval {
@@ -412,7 +413,7 @@ TEST(ChartCards, TheLineCardLabelsEveryKthPointAndRedrawsAYearInPlace)
     EXPECT_TRUE(card.tabsShown()) << "the line card always shows its tabs";
     LineChartData data;
     for (int i = 0; i < 15; ++i)
-        data.labels << u"2026-03-%1"_s.arg(i + 1, 2, 10, QChar(u'0'));
+        data.labels << u"12/%1"_s.arg(i + 1);
     ChartLine line;
     for (int i = 0; i < 15; ++i)
         line.points << QPointF(i, i);
@@ -423,10 +424,11 @@ TEST(ChartCards, TheLineCardLabelsEveryKthPointAndRedrawsAYearInPlace)
     args.data = data;
     args.fromZero = true;
     card.setArgs(args);
-    EXPECT_EQ(card.xLabelsShown(), (QStringList{u"2026"_s, u"2026"_s, u"2026"_s, u"2026"_s, u"2026"_s}));
+    EXPECT_EQ(card.xLabelsShown(), (QStringList{u"12/1"_s, u"12/4"_s, u"12/7"_s, u"12/10"_s, u"12/13"_s}))
+        << "every third of 15, each whole";
     EXPECT_EQ(card.yRange(), (AxisRange{0, 11, 3}));
     EXPECT_EQ(card.legendTexts(), QStringList{u"4 deaths"_s});
-    EXPECT_EQ(card.tooltipOf(0, 2), u"2026-03-03\n2.0"_s);
+    EXPECT_EQ(card.tooltipOf(0, 2), u"12/3\n2.0"_s);
 
     // A year of days, twice per line: the series objects stay and only their points change.
     QLineSeries *first = card.lineSeries().at(0);

@@ -201,7 +201,7 @@ TEST(FarmDashboard, TheEightFiguresOfTheWholeFarm)
     EXPECT_EQ(r["dailyIncomeData"]["yesterdayIncome"], 80.0);
     EXPECT_EQ(r["dailyIncomeData"]["currency"], "USD");
     EXPECT_NEAR(r["dailyIncomeData"]["percentageChange"].get<double>(), 102.125, 1e-9);
-    EXPECT_EQ(r["dailyExpensesData"]["todayExpenses"], -20.0);
+    EXPECT_EQ(r["dailyExpensesData"]["todayExpenses"], 20.0) << "the amount spent, though booked negative";
     EXPECT_EQ(r["dailyExpensesData"]["yesterdayExpenses"], 0.0);
     EXPECT_EQ(r["dailyProduceData"]["todayProduction"], 50.0);
     EXPECT_EQ(r["dailyProduceData"]["yesterdayProduction"], 25.0);

@@ -78,7 +78,7 @@ TEST(FarmSummary, FiguresChangesAndColoursOfEachRow)
 {
     const json values = {
         {"dailyIncomeData", {{"todayIncome", 50}, {"currency", "USD"}, {"percentageChange", 25}}},
-        {"dailyExpensesData", {{"todayExpenses", -1250}, {"percentageChange", 25}}},
+        {"dailyExpensesData", {{"todayExpenses", 1250}, {"percentageChange", 25}}},
         {"dailyProduceData", {{"todayProduction", 12500}, {"percentageChange", 12.34}}},
         {"dailySoldProduceData", {{"todaySoldQuantity", 3}, {"percentageChange", 0}}},
         {"dailyFeedData", {{"todayFeedUsed", 12500.9}, {"percentageChange", -10}}},
@@ -96,7 +96,7 @@ TEST(FarmSummary, FiguresChangesAndColoursOfEachRow)
         SCOPED_TRACE("loaded farm producing eggs");
         const auto cards = farmSummaryCards(loadedFarm(40), stateOf(values), *t);
         for (const Case &c : {Case{0, 0, "$50.0", "+25.0%", ChangeFavourable},
-                              Case{0, 1, "-$1.25k", "+25.0%", ChangeUnfavourable},
+                              Case{0, 1, "$1.25k", "+25.0%", ChangeUnfavourable},
                               Case{1, 0, "12.50k", "+12.3%", ChangeFavourable},
                               Case{1, 1, "3.0", "0%", ChangeNeutral},
                               Case{2, 0, "12.5 kg", "-10.0%", ChangeFavourable},

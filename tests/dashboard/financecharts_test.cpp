@@ -106,7 +106,7 @@ TEST(CashFlowChart, DaysAndMonthsAreLabelledByTheirPeriod)
                     {"currency", "€"},
                     {"totalCashFlow", 1520.75},
                     {"startDate", "2026-03-01T00:00:00"},
-                    {"endDate", "2026-03-07T00:00:00"},
+                    {"endDate", "2026-03-09T00:00:00"},
                     {"dailyData",
                      {{{"date", "2026-03-07T00:00:00"}, {"amount", 250}}, {{"date", "2026-03-08T00:00:00"}, {"amount", -1730}}}}};
     const LineChartData daily = cashFlowChartData(&days, keys(), Now);
@@ -116,7 +116,8 @@ TEST(CashFlowChart, DaysAndMonthsAreLabelledByTheirPeriod)
     EXPECT_EQ(daily.minY, -2000);
     EXPECT_EQ(daily.maxY, 2000);
     EXPECT_EQ(daily.value, u"€1520.75"_s);
-    EXPECT_EQ(daily.subtitle, u"cashFlowWidget.subtitlePast30Days - Mar 1 common.to Mar 7"_s);
+    EXPECT_EQ(daily.subtitle, u"cashFlowWidget.subtitlePast30Days - Mar 1 common.to Mar 8"_s)
+        << "the days end where the 9th starts";
 
     json months{{"period", "past_12_months"}, {"startDate", "2025-04-01T00:00:00"}, {"endDate", "2026-03-31T00:00:00"}};
     json points = json::array();

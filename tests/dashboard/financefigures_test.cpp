@@ -4,10 +4,12 @@
 #include "reportsfixture.h"
 #include "statementcount.h"
 
+#include "dashboard/cards/financecharts.h"
 #include "dashboard/data/dashboardjobs.h"
 #include "dashboard/data/financebreakdowns.h"
 #include "dashboard/data/financefigures.h"
 #include "dashboard/data/transactiontotals.h"
+#include "locale/translations.h"
 #include "support/server/generatedfarm.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +113,26 @@ TEST(CashFlow, MonthlyPointsEndWithTheCurrentMonth)
     EXPECT_EQ(chart["endDate"], "2026-03-31T00:00:00.000");
 }
 
+TEST(CashFlow, TheChartNamesTheDaysAndMonthsItShows)
+{
+    FinanceFarm f;
+    f.book(1, "I", 100, f.today);
+    const auto identity = locale::Translations::identity();
+    const QDateTime now(QDate(2026, 3, 14), QTime(10, 0));
+    struct Case {
+        CashFlowPeriod period;
+        const char16_t *subtitle;
+    };
+    for (const Case &c : {Case{CashFlowPeriod::past30Days, u"cashFlowWidget.subtitlePast30Days - Feb 13 common.to Mar 14"},
+                          Case{CashFlowPeriod::past12Months,
+                               u"cashFlowWidget.subtitlePast12Months - Apr 2025 common.to Mar 2026"}}) {
+        const json result = computeCashFlow(*f.database, 7, f.today, c.period).toJson();
+        const LineChartData chart = cashFlowChartData(&result, *identity, now);
+        EXPECT_EQ(chart.subtitle, QString::fromUtf16(c.subtitle));
+        EXPECT_EQ(chart.labels.size(), c.period == CashFlowPeriod::past30Days ? 30 : 12);
+    }
+}
+
 TEST(CashFlow, TheRequestKeyCarriesThePeriodAndTheFarmsDay)
 {
     farm::FarmDataLoadedState loaded;
@@ -135,13 +157,14 @@ TEST(FinanceDashboard, MonthTotalsCountTheCalendarMonthsBookings)
     f.book(2, "I", 10, dayOf(QDate(2026, 3, 31)));           // 10.80
     f.book(1, "E", -30.004, f.today);
     f.book(1, "E", -5, f.today, {}, {}, {}, true);           // deleted
+    f.book(1, "E", 4, f.today);                              // a refund
     f.book(1, "I", 70, dayOf(QDate(2026, 2, 28)));           // last month
     f.book(1, "I", 70, dayOf(QDate(2026, 4, 1)));            // next month
     const MonthFigures m = computeMonthFigures(*f.database, 7, f.today);
     EXPECT_EQ(m.income.amount, 11080);
     EXPECT_EQ(m.income.count, 2);
-    EXPECT_EQ(m.expenses.amount, -3000);
-    EXPECT_EQ(m.expenses.count, 1);
+    EXPECT_EQ(m.expenses.amount, 2600) << "spent 30.00, 4.00 of it refunded";
+    EXPECT_EQ(m.expenses.count, 2);
     EXPECT_EQ(m.currency, u"USD"_s);
 
     FinanceFarm empty;
@@ -443,7 +466,7 @@ TEST(FinanceDashboard, ItsJobFillsTheBalanceAndBothMonthFigures)
         << "the active accounts that count: 1000 + 200 x 1.08";
     EXPECT_EQ(all["monthlyIncomeData"], (json{{"monthlyIncome", 100.0}, {"currency", "USD"}, {"transactionCount", 1}}));
     EXPECT_EQ(all["monthlyExpensesData"],
-              (json{{"monthlyExpenses", -10.8}, {"currency", "USD"}, {"transactionCount", 1}}));
+              (json{{"monthlyExpenses", 10.8}, {"currency", "USD"}, {"transactionCount", 1}}));
     const json balanceOnly =
         runDashboardJob(f.options(), financeDashboardSpec().job, inputs, f.now, cancelled, {u"balanceData"_s});
     EXPECT_FALSE(balanceOnly.contains("monthlyIncomeData"));

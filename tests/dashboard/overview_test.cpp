@@ -235,8 +235,9 @@ TEST(OverviewHealth, TheRiskOfAQuietWeek)
 TEST(OverviewProduction, TheFarmsMarginRunwayAndEfficiency)
 {
     OverviewFarm f;
-    f.weights(1, f.today, 70, 101, R"({"31": 1000})", R"({"40": 1000})");
-    f.weights(2, f.today - 10, 70, 202, R"({"31": 1000})", R"({"40": 1000, "41": 5})");
+    f.exec(u"UPDATE types SET secondary_detail = 60 WHERE type_id = 41"_s);
+    f.weights(1, f.today, 70, 101, R"({"31": 1000})", R"({"40": 1000, "41": 175000})");
+    f.weights(2, f.today - 10, 70, 202, R"({"31": 1000})", R"({"40": 1000, "41": 175000})");
     f.weights(3, f.today - 40, 70, 101, R"({"31": 99999})", R"({"40": 99999})"); // before the 31 days
     f.weights(4, f.today, 70, 202, R"({"31": "x"})", R"({"40": 5000, "x": 1})");    // unreadable: counts nothing
     f.exec(u"INSERT INTO accounts (account_id, account_name, currency, exclude_from_stats, is_active, is_default, "
@@ -252,19 +253,36 @@ TEST(OverviewProduction, TheFarmsMarginRunwayAndEfficiency)
     booking(3, 2, 100, f.today - 20, 80);     // 108 dollars, outside the week
     booking(4, 1, 1000, f.today, 80, true);   // deleted
     booking(5, 1, 500, f.today, 81);          // not an operating category
-    f.exec(u"INSERT INTO inventories (inventory_id, item_type_id, item_name, quantity, farm_id) VALUES "
-           "(1, 31, 'Layer Mash', 4000, 7)"_s);
     const QStringList keys{u"sustainabilityScore"_s, u"financialHealth"_s, u"operationalEfficiency"_s};
 
-    // Revenue 2000 eggs x 0.20 = 400, feed 2000 x 0.10 = 200, expenses 50 + 108: margin 10.5 %.
-    const json farm = computeOverviewProduction(*f.database, f.args("Farm", 7, keys));
-    EXPECT_EQ(farm["sustainabilityScore"], 3);
-    EXPECT_NEAR(farm["operationalEfficiency"].get<double>(), 400.0 / 158.0 * 100.0, 1e-9);
-    // The week burns (100 feed + 50) / 8 a day: 80 days of cash; 4000 feed at 1000 / 8 a day: 32 days.
-    EXPECT_EQ(farm["financialHealth"], "Ok");
-
-    f.exec(u"DELETE FROM inventories"_s);
-    EXPECT_EQ(computeOverviewProduction(*f.database, f.args("Farm", 7, keys))["financialHealth"], "Critical");
+    // Feed in grams at 0.10 a kilogram, eggs at 0.20 each, milk in millilitres at 0.60 a litre.
+    struct Case {
+        qint64 produce;
+        qint64 stockGrams;
+        int score;
+        double efficiency;
+        const char *health;
+    };
+    for (const Case &c : {
+             Case{40, 4000, 5, 2000 * 0.20 / (50 + 108.0) * 100, "Ok"},
+             Case{40, 400000, 5, 2000 * 0.20 / (50 + 108.0) * 100, "Great"},
+             Case{41, 400000, 4, 350 * 0.60 / (50 + 108.0) * 100, "Great"},
+             Case{40, 0, 5, 2000 * 0.20 / (50 + 108.0) * 100, "Critical"},
+         }) {
+        SCOPED_TRACE(std::to_string(c.produce) + " with " + std::to_string(c.stockGrams) + " g of feed");
+        f.exec(u"UPDATE farms SET primary_produce_id = ? WHERE farm_id = 7"_s, {c.produce});
+        f.exec(u"DELETE FROM inventories"_s);
+        if (c.stockGrams > 0)
+            f.exec(u"INSERT INTO inventories (inventory_id, item_type_id, item_name, quantity, farm_id) VALUES "
+                   "(1, 31, 'Layer Mash', ?, 7)"_s,
+                   {c.stockGrams});
+        const json farm = computeOverviewProduction(*f.database, f.args("Farm", 7, keys));
+        EXPECT_EQ(farm["sustainabilityScore"], c.score);
+        EXPECT_NEAR(farm["operationalEfficiency"].get<double>(), c.efficiency, 1e-9);
+        EXPECT_EQ(farm["financialHealth"], c.health);
+    }
+    // The margins: eggs (400 - 2 kg x 0.10 - 158) / 400 = 60.45 %, milk (210 - 0.20 - 158) / 210 = 24.67 %. The
+    // runway: 1500 / ((1 kg x 0.10 + 50) / 8 a day) = 239 days of cash; 4000 g of feed at 1000 g / 8 a day lasts 32.
 
     const json coop = computeOverviewProduction(*f.database, f.args("Coop", 101, keys));
     EXPECT_EQ(coop, (json{{"sustainabilityScore", 1}, {"financialHealth", "Unknown"}, {"operationalEfficiency", 0.0}}));
@@ -384,6 +402,34 @@ TEST(OverviewFeedWeight, GathersOwnContainedAndSharedReports)
     OverviewJobArgs longWindow = f.args("Farm", 7, {u"totalFeedIntake"_s});
     longWindow.startDay = longWindow.endDay - 4000;
     EXPECT_EQ(computeOverviewFeedWeight(*f.database, longWindow)["totalFeedIntake"], 0.0);
+}
+
+TEST(OverviewFeedWeight, MoneyValuesFeedByTheKilogramAndProduceByItsPricesUnit)
+{
+    FeedFarm f;
+    f.exec(u"UPDATE types SET secondary_detail = 450 WHERE type_id = 42"_s);
+    f.exec(u"INSERT INTO feed_produce_weight_reports (report_id, report_date, scope_type_id, scope_id, "
+           "produce_quantities, farm_id) VALUES (6, ?, 70, 101, '{\"42\": 2500}', 7)"_s,
+           {f.today});
+    struct Case {
+        const char *scope;
+        qint64 id, produce;
+        double revenue, profitability, share;
+    };
+    for (const Case &c : {
+             Case{"Farm", 7, 40, 40 * 0.20, 40 * 0.20 - 2.4 * 0.10, 0},
+             Case{"Farm", 7, 42, 2.5 * 4.50, 2.5 * 4.50 - 2.4 * 0.10, 0},
+             Case{"Building", 1, 40, 30 * 0.20, 30 * 0.20 - 1.38 * 0.10, 75},
+             Case{"Building", 1, 42, 2.5 * 4.50, 2.5 * 4.50 - 1.38 * 0.10, 100},
+         }) {
+        SCOPED_TRACE(std::string(c.scope) + " producing " + std::to_string(c.produce));
+        f.exec(u"UPDATE farms SET primary_produce_id = ? WHERE farm_id = 7"_s, {c.produce});
+        const json v = computeOverviewFeedWeight(
+            *f.database, f.args(c.scope, c.id, {u"totalRevenue"_s, u"profitability"_s, u"farmRevenueShare"_s}));
+        EXPECT_NEAR(v["totalRevenue"].get<double>(), c.revenue, 1e-9);
+        EXPECT_NEAR(v["profitability"].get<double>(), c.profitability, 1e-9);
+        EXPECT_NEAR(v["farmRevenueShare"].get<double>(), c.share, 1e-9);
+    }
 }
 
 TEST(OverviewFeedWeight, ALimitedWorkerLeavesOutThePlacesTheyDoNotSee)

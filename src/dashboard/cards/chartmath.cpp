@@ -142,15 +142,7 @@ std::optional<int> labelIndex(const QStringList &labels, double x)
 QString lineXAxisLabel(const QStringList &labels, double x)
 {
     const std::optional<int> i = labelIndex(labels, x);
-    if (!i)
-        return {};
-    const QString &label = labels.at(*i);
-    const qsizetype n = labels.size();
-    if (n >= 15 && label.size() > 4)
-        return label.left(4);
-    if (n >= 8 && label.size() > 6)
-        return label.left(6);
-    return label;
+    return i ? labels.at(*i) : QString();
 }
 
 QString lineTooltipText(const QStringList &labels, const std::optional<QDate> &startDate, double x, double y,

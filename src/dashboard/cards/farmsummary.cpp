@@ -71,7 +71,8 @@ QString figureText(const RowSpec &row, const nlohmann::json &value, const farm::
         const QString code = it != value.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
                                                                  : QString();
         const QString symbol = code.trimmed().isEmpty() ? u"$"_s : currencySymbolFor(code);
-        // Expenses are booked as negative amounts: the sign goes before the symbol ("-$23.5").
+        // Expenses come as the amount spent; a negative figure (more refunds than costs) keeps its sign before
+        // the symbol ("-$23.5").
         return (amount < 0 ? u"-"_s : QString()) + symbol + formatCompactNumber(std::fabs(amount));
     }
     case Kind::weight:

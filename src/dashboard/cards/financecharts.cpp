@@ -156,8 +156,9 @@ LineChartData cashFlowChartData(const json *stored, const locale::Translations &
     data.maxY = bound;
     if (const std::optional<QDate> start = resultDate(*result, "startDate"))
         data.startDate = start;
+    // The 30 days' result ends where tomorrow starts: its last day is today. The 12 months' names its last day.
     if (const std::optional<QDate> end = resultDate(*result, "endDate"))
-        data.endDate = end;
+        data.endDate = yearly ? *end : end->addDays(-1);
     data.subtitle = chartPeriodSubtitle(
         t.translate(yearly ? u"cashFlowWidget.subtitlePast12Months"_s : u"cashFlowWidget.subtitlePast30Days"_s),
         *data.startDate, *data.endDate, yearly ? u"MMM yyyy"_s : u"MMM d"_s, t);

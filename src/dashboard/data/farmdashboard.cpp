@@ -68,7 +68,7 @@ MoneyDays moneyDays(Frame &f, const CurrencyContext &currency)
 json money(const MoneyDays &days, const CurrencyContext &currency, bool income, const char *todayKey,
            const char *yesterdayKey)
 {
-    const auto of = [income](const IncomeAndExpenses &d) { return fromCents(income ? d.income : d.expenses); };
+    const auto of = [income](const IncomeAndExpenses &d) { return fromCents(income ? d.income : d.spent()); };
     json out = comparison(todayKey, yesterdayKey, {of(days.today), of(days.yesterday)});
     out["currency"] = currency.defaultCurrency.toStdString();
     return out;

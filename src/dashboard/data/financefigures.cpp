@@ -165,7 +165,7 @@ MonthFigures monthFiguresOf(db::FarmDatabase &database, qint64 farmId, qint64 to
          transactionTotals(database, farmId, dayOf(first), dayOf(first.addMonths(1)) - 1, TotalsBy::day))
         sums.add(t, currency);
     figures.income = {sums.income, sums.incomeCount};
-    figures.expenses = {sums.expenses, sums.expenseCount};
+    figures.expenses = {sums.spent(), sums.expenseCount};
     return figures;
 }
 

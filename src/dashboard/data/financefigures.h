@@ -58,7 +58,7 @@ DashboardRequest toRequest(const RequestCashFlowChartData &event, const RequestC
 
 // --- finance dashboard -------------------------------------------------------------------------------------------
 
-/// This month's income or expenses: the amount as stored (expenses negative), its booking count.
+/// This month's income or expenses (the amount spent, positive), its booking count.
 struct MonthTotal {
     Cents amount = 0;
     qint64 count = 0;

@@ -377,7 +377,7 @@ double farmProduceValue(ScopeSelection &sel, const OverviewPrices &prices)
                            total += q;
                    });
                });
-    return total * prices.producePrice(produce);
+    return prices.produceValue(produce, total);
 }
 
 double productionTrend(const QMap<qint64, double> &byDay)
@@ -431,7 +431,7 @@ json computeOverviewFeedWeight(db::FarmDatabase &database, const OverviewJobArgs
                     logJobFailure("overview sales", e);
                 }
             }
-            return revenue > 0 ? revenue : production * prices.producePrice(produce ? produce : 1);
+            return revenue > 0 ? revenue : prices.produceValue(produce ? produce : 1, production);
         };
         const auto expected = [&] {
             try {
@@ -468,18 +468,11 @@ json computeOverviewFeedWeight(db::FarmDatabase &database, const OverviewJobArgs
                     } catch (const std::exception &e) {
                         logJobFailure("overview farm produce", e);
                     }
-                    const double mine = (g.own.production + g.contained.production) * prices.producePrice(produce);
+                    const double mine = prices.produceValue(produce, g.own.production + g.contained.production);
                     v = whole > 0 ? mine / whole * 100.0 : 0;
                 }
             } else if (key == u"profitability") {
-                double factor = 0.3;
-                if (!prices.feed.isEmpty()) {
-                    double sum = 0;
-                    for (const double p : prices.feed)
-                        sum += p;
-                    factor = sum / double(prices.feed.size());
-                }
-                v = farmRevenue() - feed * factor;
+                v = farmRevenue() - prices.meanFeedCost(feed);
             } else if (key == u"productionTrend")
                 v = productionTrend(g.ownProductionByDay);
             else if (key == u"performanceVsExpected" || key == u"productionPotential") {

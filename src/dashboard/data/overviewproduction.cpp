@@ -26,8 +26,8 @@ namespace {
 /// The sums of one day window.
 struct WindowSums {
     qint64 from = 0, to = 0;
-    double revenue = 0;  ///< primary produce x its price
-    double feedCost = 0; ///< each feed x its price
+    double revenue = 0;  ///< primary produce at its price
+    double feedCost = 0; ///< each feed at its price
     double feedUsed = 0; ///< every feed's quantity
     double expenses = 0; ///< operating expenses in the default currency
     bool holds(qint64 day) const { return day >= from && day <= to; }
@@ -52,12 +52,12 @@ void addReports(db::FarmDatabase &database, qint64 farmId, qint64 produce, const
                        return t ? std::string_view(t, std::size_t(sqlite3_column_bytes(s, column))) : std::string_view();
                    };
                    parseQuantityMap(text(1), [&](qint64 type, double q) {
-                       cost += q * prices.feedPrice(type);
+                       cost += prices.feedCost(type, q);
                        used += q;
                    });
                    parseQuantityMap(text(2), [&](qint64 type, double q) {
                        if (type == produce)
-                           revenue += q * prices.producePrice(type);
+                           revenue += prices.produceValue(type, q);
                    });
                    for (WindowSums *w : windows) {
                        if (w->holds(day)) {

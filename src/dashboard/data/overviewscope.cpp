@@ -3,6 +3,7 @@
 #include "dashboard/data/farmdashboard.h"
 #include "dashboard/data/jobreads.h"
 #include "database/rowqueries.h"
+#include "locale/unitdisplay.h"
 
 using namespace Qt::StringLiterals;
 using nlohmann::json;
@@ -168,6 +169,53 @@ qint64 ScopeSelection::primaryProduce()
     return *m_primaryProduce;
 }
 
+namespace {
+
+/// How many stored base units the unit a type is priced per holds: feed is priced per kilogram; produce per
+/// kilogram or litre when the farm weighs or measures it, else per its own unit, else per piece.
+double basePerPriceUnit(const db::TypeRow &type)
+{
+    QString unit = u"kg"_s;
+    if (type.typeType == u"produce_type") {
+        const QString detail = type.detail.value_or(QString());
+        unit = locale::priceReferenceUnit(detail).value_or(detail);
+    }
+    const std::optional<QString> measure = locale::UnitConversion::measure(unit);
+    if (!measure || (*measure != u"weight" && *measure != u"volume" && *measure != u"count"))
+        return 1.0;
+    const std::optional<double> base = locale::UnitConversion::toBase(unit, 1.0);
+    return base && *base > 0 ? *base : 1.0;
+}
+
+const UnitPrice &unpricedFeed()
+{
+    static const UnitPrice price{0.3, locale::UnitConversion::toBase(u"kg"_s, 1.0).value_or(1000.0)};
+    return price;
+}
+
+} // namespace
+
+double OverviewPrices::produceValue(qint64 type, double baseQuantity) const
+{
+    return produce.value(type, UnitPrice{0.5, 1.0}).valueOf(baseQuantity);
+}
+
+double OverviewPrices::feedCost(qint64 type, double baseQuantity) const
+{
+    const auto it = feed.constFind(type);
+    return (it == feed.cend() ? unpricedFeed() : *it).valueOf(baseQuantity);
+}
+
+double OverviewPrices::meanFeedCost(double grams) const
+{
+    if (feed.isEmpty())
+        return unpricedFeed().valueOf(grams);
+    double sum = 0;
+    for (const UnitPrice &p : feed)
+        sum += p.perUnit;
+    return UnitPrice{sum / double(feed.size()), unpricedFeed().basePerUnit}.valueOf(grams);
+}
+
 OverviewPrices readOverviewPrices(db::FarmDatabase &database, qint64 farmId)
 {
     static const QStringList operating{u"Payroll & Labor"_s,      u"Salaries & Wages"_s,      u"Employee Benefits"_s,
@@ -177,9 +225,9 @@ OverviewPrices readOverviewPrices(db::FarmDatabase &database, qint64 farmId)
     OverviewPrices p;
     for (const db::TypeRow &t : readFarmTypes(database, farmId)) {
         if (t.typeType == u"produce_type")
-            p.produce.insert(t.typeId, t.secondaryDetail.value_or(50.0) / 100.0);
+            p.produce.insert(t.typeId, {t.secondaryDetail.value_or(50.0) / 100.0, basePerPriceUnit(t)});
         else if (t.typeType == u"feed_type")
-            p.feed.insert(t.typeId, t.secondaryDetail.value_or(30.0) / 100.0);
+            p.feed.insert(t.typeId, {t.secondaryDetail.value_or(30.0) / 100.0, basePerPriceUnit(t)});
         else if (t.typeType == u"animal_type")
             p.animalTypes.insert(t.typeId, t.typeName.toLower());
         else if (t.typeType == u"transaction_category" && t.secondaryDetail && *t.secondaryDetail == 0.0 &&

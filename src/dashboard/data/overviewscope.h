@@ -81,16 +81,31 @@ private:
     std::optional<qint64> m_primaryProduce;
 };
 
-/// The farm's prices: a produce type's (secondary detail, else 50) / 100, a feed type's (else 30) / 100, and
-/// the transaction categories that count as operating expenses.
+/// What one unit of a produce or feed costs, and how many stored base units (grams, millilitres, counts) that
+/// unit holds: feed is priced per kilogram, weighed or measured produce per kilogram or litre, counted produce
+/// per piece.
+struct UnitPrice {
+    double perUnit = 0;
+    double basePerUnit = 1;
+
+    /// The money value of a stored quantity.
+    double valueOf(double baseQuantity) const { return baseQuantity / basePerUnit * perUnit; }
+};
+
+/// The farm's prices: a produce type's (secondary detail, else 50) / 100, a feed type's (else 30) / 100, each per
+/// its unit, and the transaction categories that count as operating expenses.
 struct OverviewPrices {
-    QHash<qint64, double> produce, feed;
+    QHash<qint64, UnitPrice> produce, feed;
     QSet<qint64> operatingCategories;
     /// Animal type id -> its name in lower case.
     QHash<qint64, QString> animalTypes;
 
-    double producePrice(qint64 type) const { return produce.value(type, 0.5); }
-    double feedPrice(qint64 type) const { return feed.value(type, 0.3); }
+    /// A stored quantity of produce `type` at its price; a type the farm does not price counts 0.5 a piece.
+    double produceValue(qint64 type, double baseQuantity) const;
+    /// A stored quantity of feed `type` at its price; a type the farm does not price costs 0.3 a kilogram.
+    double feedCost(qint64 type, double baseQuantity) const;
+    /// Grams of feed of any type at the mean of the farm's feed prices (0.3 a kilogram without any).
+    double meanFeedCost(double grams) const;
 };
 OverviewPrices readOverviewPrices(db::FarmDatabase &database, qint64 farmId);
 

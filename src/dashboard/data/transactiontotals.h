@@ -54,6 +54,9 @@ struct IncomeAndExpenses {
 
     /// What the bookings did to the balances: income plus the (negative) expenses.
     Cents net() const { return income + expenses; }
+    /// The expenses as the amount spent, the size a figure captioned "Expenses" shows: a refund booked as a
+    /// positive expense lowers it.
+    Cents spent() const { return -expenses; }
     void add(const TransactionTotal &total, const CurrencyContext &currency);
 };
 
