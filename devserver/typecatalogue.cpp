@@ -127,11 +127,12 @@ const std::vector<CatalogueType> &baseTypeCatalogue()
         {"produce_type", "Wool", "weight_unit", 300},
         {"produce_type", "Feathers", "weight_unit", 120},
         {"produce_type", "Manure", "weight_unit", 5},
-        // Feed for a flock type, priced per kg in hundredths; medication dosed in mL.
-        {"feed_type", "Layer Feed", "Bird", 3150},
-        {"feed_type", "Broiler Finisher", "Bird", 3300},
-        {"feed_type", "Pig Grower", "Pig", 2800},
-        {"feed_type", "Dairy Cow Feed", "Cow", 2500},
+        // Feed for a flock type, priced per kg in hundredths (a 50 kg sack of layer feed is 30.00); medication
+        // dosed in mL.
+        {"feed_type", "Layer Feed", "Bird", 60},
+        {"feed_type", "Broiler Finisher", "Bird", 65},
+        {"feed_type", "Pig Grower", "Pig", 50},
+        {"feed_type", "Dairy Cow Feed", "Cow", 45},
         {"medication_type", "Oxytetracycline", "mL", 1200},
         // The payment states of a produce sale.
         {"payment_status", "fully_paid"},

@@ -286,7 +286,7 @@ Response removeAnimals(DevServer &server, const Request &request)
 // --- demo data -----------------------------------------------------------------------------------------------------
 
 /// Raise it when the rows below change; a data folder seeded with an older set gets the rows it lacks.
-constexpr int DemoVersion = 2;
+constexpr int DemoVersion = 3;
 const QString DemoVersionKey = u"flock_management_demo_version"_s;
 constexpr qint64 DemoFarmId = 9001;
 /// Fixed ids far above the generated ones, so seeding again finds its own rows.
@@ -366,7 +366,9 @@ void seedDemoFlocks(DevServer &server)
     changes.push_back(flocks);
     changes.push_back(animalRows);
 
-    // Tracked produce beside the primary one, and prices on some types only, so both looks show.
+    // Tracked produce beside the primary one, and prices on some types only, so both looks show. Feed is priced per
+    // kilogram: the earlier sets put a sack's price on each kilogram, and a price still at that figure is moved to
+    // the kilogram's; any other price is the owner's and stays.
     std::optional<Farm> farm = ops::readRow<Farm>(*store, DemoFarmId, "farms", key(DemoFarmId));
     TableChange farmRows{"farms", {}, {}};
     if (farm && farm->secondary_produce_ids_size() == 0) {
@@ -378,16 +380,22 @@ void seedDemoFlocks(DevServer &server)
         farmRows.put.push_back(&*farm);
     }
     changes.push_back(farmRows);
-    std::vector<Type> priced;
-    priced.reserve(3);
     const struct {
         const char *category;
         const char *name;
         double cents;
-    } prices[] = {{"produce_type", "Milk", 85}, {"produce_type", "Eggs", 450}, {"feed_type", "Layer Mash", 3150}};
+        double earlier; ///< the figure an older set gave; 0 for none
+    } prices[] = {{"produce_type", "Milk", 85, 0},          {"produce_type", "Eggs", 450, 0},
+                  {"feed_type", "Layer Mash", 60, 3150},     {"feed_type", "Layer Feed", 60, 3150},
+                  {"feed_type", "Broiler Finisher", 65, 3300}, {"feed_type", "Pig Grower", 50, 2800},
+                  {"feed_type", "Dairy Cow Feed", 45, 2500}};
+    std::vector<Type> priced;
+    priced.reserve(std::size(prices));
     for (const auto &price : prices) {
         for (const Type &type : types) {
-            if (type.type_type() == price.category && type.type_name() == price.name && !type.has_secondary_detail()) {
+            const bool unpriced = !type.has_secondary_detail();
+            const bool earlier = price.earlier > 0 && type.has_secondary_detail() && type.secondary_detail() == price.earlier;
+            if (type.type_type() == price.category && type.type_name() == price.name && (unpriced || earlier)) {
                 Type &changed = priced.emplace_back(type);
                 changed.set_secondary_detail(price.cents);
                 changed.set_updated_at(at);

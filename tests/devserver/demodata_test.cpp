@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 using namespace Qt::StringLiterals;
@@ -135,6 +136,52 @@ TEST(DemoData, AnOlderDataFolderIsToppedUpOnceAndKeepsItsEdits)
     });
     // Seeded at the present version: what the user removed stays removed.
     run([&](DevServer &, FarmStore &store, AccountsStore &) { EXPECT_FALSE(hasPound(store)); });
+}
+
+TEST(DemoData, FeedIsPricedPerKilogramAndAnOwnersOwnPriceStays)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto run = [&](const std::function<void(FarmStore &, AccountsStore &)> &step) {
+        DevServer server({.dataFolder = folder.path(), .apiPort = 0, .socketPort = 0});
+        tolvane::devserver::installModules(server);
+        QString error;
+        ASSERT_TRUE(server.start(&error)) << error.toStdString();
+        AccountsStore accounts(server.database());
+        step(*FarmStore::of(server), accounts);
+    };
+    const auto feedPrices = [](FarmStore &store) {
+        std::map<std::string, double> out;
+        for (const Type &t : ops::readRows<Type>(store, GreenValley, "types"))
+            if (t.type_type() == "feed_type" && t.has_secondary_detail())
+                out[t.type_name()] = t.secondary_detail();
+        return out;
+    };
+    run([&](FarmStore &store, AccountsStore &accounts) {
+        const std::map<std::string, double> fresh = feedPrices(store);
+        EXPECT_EQ(fresh.at("Layer Mash"), 60);
+        for (const auto &[name, cents] : fresh)
+            EXPECT_LT(cents, 100) << name << ": a kilogram of feed costs less than 1.00";
+        // A folder of the older set, where a kilogram cost a sack's price, and one price the owner chose.
+        for (Type t : ops::readRows<Type>(store, GreenValley, "types")) {
+            if (t.type_type() != "feed_type")
+                continue;
+            if (t.type_name() == "Layer Mash" || t.type_name() == "Layer Feed")
+                t.set_secondary_detail(3150);
+            else if (t.type_name() == "Pig Grower")
+                t.set_secondary_detail(75);
+            else
+                continue;
+            store.putRow(GreenValley, "types", t);
+        }
+        accounts.setSetting(u"flock_management_demo_version"_s, u"2"_s);
+    });
+    run([&](FarmStore &store, AccountsStore &) {
+        const std::map<std::string, double> prices = feedPrices(store);
+        EXPECT_EQ(prices.at("Layer Mash"), 60);
+        EXPECT_EQ(prices.at("Layer Feed"), 60);
+        EXPECT_EQ(prices.at("Pig Grower"), 75) << "the owner's own price";
+    });
 }
 
 TEST(DemoData, TheDemoSchedulesAreWorkedUpToTodayAndTheUsersOwnAreLeftAlone)
