@@ -100,9 +100,9 @@ struct OverviewPrices {
     /// Animal type id -> its name in lower case.
     QHash<qint64, QString> animalTypes;
 
-    /// A stored quantity of produce `type` at its price; a type the farm does not price counts 0.5 a piece.
+    /// A stored quantity of produce `type` at its price; a type outside the farm's list counts 0.5 a piece.
     double produceValue(qint64 type, double baseQuantity) const;
-    /// A stored quantity of feed `type` at its price; a type the farm does not price costs 0.3 a kilogram.
+    /// A stored quantity of feed `type` at its price; a type outside the farm's list costs 0.3 a kilogram.
     double feedCost(qint64 type, double baseQuantity) const;
     /// Grams of feed of any type at the mean of the farm's feed prices (0.3 a kilogram without any).
     double meanFeedCost(double grams) const;
