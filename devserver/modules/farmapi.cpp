@@ -72,7 +72,8 @@ struct FarmPlan {
     QStringList structuralSystems; ///< the ticked ones
     QStringList buildings;
     std::vector<Place> sections;
-    std::map<Place, int> coops; ///< coop count per place
+    /// Per place one entry per coop: the name the client gave, or empty where the server names it.
+    std::map<Place, std::vector<QString>> coops;
 };
 
 QString nameItem(const json &value, const QString &what, bool nullable)
@@ -135,9 +136,9 @@ FarmPlan readFarmPlan(const Body &body)
     if (const json *coops = body.array("coopsArray", MaxSections + MaxBuildings + 1)) {
         int total = 0;
         for (const json &item : *coops) {
-            if (!item.is_array() || item.size() != 3 || !item[0].is_number_integer())
+            if (!item.is_array() || item.size() < 3 || item.size() > 4 || !item[0].is_number_integer())
                 Body::refuse(u"Each item of \"coopsArray\" must be [coop count, section name or null, building "
-                             "name or null]"_s);
+                             "name or null] with the coops' names after them when the client named them"_s);
             const qint64 count = item[0].get<qint64>();
             const Place place{nameItem(item[2], u"The building of coops"_s, true),
                               nameItem(item[1], u"The section of coops"_s, true)};
@@ -147,10 +148,18 @@ FarmPlan readFarmPlan(const Body &body)
                 && std::find(plan.sections.begin(), plan.sections.end(), place) == plan.sections.end())
                 Body::refuse(u"Coops are placed in the section \"%1\", which \"sectionsArray\" does not list there"_s.arg(
                     place.section));
-            int &placed = plan.coops[place];
-            if (count < 0 || placed + count > MaxCoopsPerPlace)
+            std::vector<QString> &placed = plan.coops[place];
+            if (count < 0 || qint64(placed.size()) + count > MaxCoopsPerPlace)
                 Body::refuse(u"A place holds 0 to %1 coops"_s.arg(MaxCoopsPerPlace));
-            placed += int(count);
+            if (item.size() == 4) {
+                const json &names = item[3];
+                if (!names.is_array() || qint64(names.size()) != count)
+                    Body::refuse(u"The names of coops must list one name for each coop of the count"_s);
+                for (const json &name : names)
+                    placed.push_back(nameItem(name, u"Each coop name"_s, false));
+            } else {
+                placed.resize(placed.size() + std::size_t(count));
+            }
             total += int(count);
             if (total > MaxCoops)
                 Body::refuse(u"A farm is created with at most %1 coops"_s.arg(MaxCoops));
@@ -252,14 +261,18 @@ FarmRows buildFarm(const FarmPlan &plan, qint64 farmId, const accounts::User &ow
         s.set_path_id(path(building, s.section_id(), 0));
         placeIds[place] = {building, s.section_id()};
     }
-    for (const auto &[place, count] : plan.coops) {
+    for (const auto &[place, names] : plan.coops) {
         const auto [building, section] = placeIds.at(place);
-        for (int n = 1; n <= count; ++n) {
+        for (std::size_t n = 1; n <= names.size(); ++n) {
             Coop &c = addRecord(rows.coops, farmId, at);
             c.set_coop_id(qint64(rows.coops.size()));
-            // The names the structure designer showed: a coop is named after the section or building it is in.
+            // A coop the client did not name is named as the structure designer names it: after the section or
+            // building it is in.
             const QString parent = !place.section.isEmpty() ? place.section : place.building;
-            c.set_coop_name((parent.isEmpty() ? QString() : parent + u' ').toStdString() + "Coop " + std::to_string(n));
+            const QString &given = names[n - 1];
+            c.set_coop_name(given.isEmpty() ? (parent.isEmpty() ? QString() : parent + u' ').toStdString() + "Coop "
+                                                  + std::to_string(n)
+                                            : given.toStdString());
             c.set_path_id(path(building, section, c.coop_id()));
         }
     }

@@ -146,26 +146,38 @@ ordered_json buildFarmCreationPayload(const FarmDesign &design)
     ordered_json buildingsArray = ordered_json::array();
     ordered_json sectionsArray = ordered_json::array();
     ordered_json coopsArray = ordered_json::array();
-    const auto positive = [](const std::optional<int> &count) { return count && *count > 0; };
+    const std::vector<CoopEntry> noCoops;
+    // A place's coops go as a count and, when its list holds that many, the names the designer showed: a
+    // server that named them itself would not know what a deletion renumbered, nor the user's language.
+    const auto addCoops = [&coopsArray](std::optional<int> count, const std::vector<CoopEntry> &shown,
+                                        const ordered_json &section, const ordered_json &building) {
+        if (!count || *count <= 0)
+            return;
+        ordered_json item = ordered_json::array({*count, section, building});
+        if (int(shown.size()) == *count) {
+            ordered_json names = ordered_json::array();
+            for (const CoopEntry &coop : shown)
+                names.push_back(text(coop.name));
+            item.push_back(std::move(names));
+        }
+        coopsArray.push_back(std::move(item));
+    };
 
     for (const auto &[key, building] : design.buildings.items()) {
         const ordered_json name = text(buildingName(key, building));
         buildingsArray.push_back(name);
         for (const SectionEntry &section : building.sections) {
             sectionsArray.push_back(ordered_json::array({text(section.name), name}));
-            if (positive(section.coopCount))
-                coopsArray.push_back(ordered_json::array({*section.coopCount, text(section.name), name}));
+            addCoops(section.coopCount, section.coops, text(section.name), name);
         }
-        if (positive(building.directCoopCount))
-            coopsArray.push_back(ordered_json::array({*building.directCoopCount, nullptr, name}));
+        addCoops(building.directCoopCount, building.directCoops ? *building.directCoops : noCoops, nullptr, name);
     }
     for (const SectionEntry &section : design.farmLevel.sections) {
         sectionsArray.push_back(ordered_json::array({text(section.name), nullptr}));
-        if (positive(section.coopCount))
-            coopsArray.push_back(ordered_json::array({*section.coopCount, text(section.name), nullptr}));
+        addCoops(section.coopCount, section.coops, text(section.name), nullptr);
     }
-    if (design.farmLevel.directCoopCount > 0)
-        coopsArray.push_back(ordered_json::array({design.farmLevel.directCoopCount, nullptr, nullptr}));
+    addCoops(design.farmLevel.directCoopCount,
+             design.farmLevel.directCoops ? *design.farmLevel.directCoops : noCoops, nullptr, nullptr);
 
     ordered_json systems = ordered_json::object();
     for (const auto &[label, ticked] : design.structuralSystems.items())

@@ -134,8 +134,9 @@ StructureTotals structureTotals(const FarmDesign &design);
 
 /// The body of the create request: "farmType", "farmName", "location", "timezone" ("UTC" when absent),
 /// "structuralSystem" (every offered label with its tick), then "buildingsArray", "sectionsArray" ([section,
-/// building or null]) and "coopsArray" ([count, section or null, building or null]). Coops travel only as
-/// counts per place; a place with no count sends none.
+/// building or null]) and "coopsArray" ([count, section or null, building or null, names]). Coops travel as
+/// counts per place, with the names of the place's coop list when it holds that many coops (so the farm keeps
+/// the names the designer showed); a place with no count sends none.
 nlohmann::ordered_json buildFarmCreationPayload(const FarmDesign &design);
 
 } // namespace tolvane::farmdesign

@@ -1,5 +1,7 @@
 #include "flocks/assignment.h"
 
+#include "farm/placenames.h"
+
 #include <numeric>
 
 using namespace Qt::StringLiterals;
@@ -50,15 +52,16 @@ QString unknownPath(qint64 pathId)
 QHash<qint64, QString> labelsOf(const farm::FarmDataLoadedState &data)
 {
     QHash<qint64, QString> labels;
-    const auto addAll = [&labels](const auto &places, const QString &prefix) {
+    const farm::PlaceNames names(data);
+    const auto addAll = [&](const auto &places, farm::PlaceNames::Kind kind, const QString &prefix) {
         for (const farm::PlaceSummary &place : places) {
             if (place.pathId && !labels.contains(*place.pathId))
-                labels.insert(*place.pathId, prefix + place.name);
+                labels.insert(*place.pathId, prefix + names.of(kind, place.id, place.name));
         }
     };
-    addAll(*data.buildings, u"Building: "_s);
-    addAll(*data.sections, u"Section: "_s);
-    addAll(*data.coops, u"Coop: "_s);
+    addAll(*data.buildings, farm::PlaceNames::Kind::Building, u"Building: "_s);
+    addAll(*data.sections, farm::PlaceNames::Kind::Section, u"Section: "_s);
+    addAll(*data.coops, farm::PlaceNames::Kind::Coop, u"Coop: "_s);
     labels.insert(1, u"Farm Level"_s);
     return labels;
 }

@@ -14,6 +14,9 @@ struct LocationDesignAccess {
     /// Writes the coordinate text and the place's display text.
     std::function<void(const QString &location, const QString &label)> setPlace;
     std::function<void(const QString &timezone)> setTimezone;
+    /// The place's display text and the zone the design holds; unset reads as none.
+    std::function<QString()> label{};
+    std::function<std::optional<QString>()> timezone{};
 };
 
 /// The farm creation wizard's own lookup, started when the wizard opens: the device position, else (or

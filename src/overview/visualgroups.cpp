@@ -1,5 +1,7 @@
 #include "overview/visualgroups.h"
 
+#include "farm/placenames.h"
+
 #include <QtCore/QSet>
 
 #include <algorithm>
@@ -33,6 +35,8 @@ const db::Path *pathOf(const farm::FarmDataFields &data, const std::optional<qin
 
 struct GroupBuilder {
     const std::optional<farm::StaffScope> &assigned;
+    /// Tiles of namesakes would look alike: places are tiled by their shown names.
+    const farm::PlaceNames &names;
     std::vector<VisualGroup> groups;
 
     VisualGroup &start(VisualKind kind, QString headingKey, QString pagingKey)
@@ -44,9 +48,12 @@ struct GroupBuilder {
     void places(VisualKind kind, QString headingKey, QString pagingKey, const std::vector<Place> &list, Keep keep)
     {
         VisualGroup &group = start(kind, std::move(headingKey), std::move(pagingKey));
+        const farm::PlaceNames::Kind placeKind = kind == VisualKind::Building  ? farm::PlaceNames::Kind::Building
+                                                 : kind == VisualKind::Section ? farm::PlaceNames::Kind::Section
+                                                                               : farm::PlaceNames::Kind::Coop;
         for (const Place &place : list) {
             if (keep(place) && covers(assigned, kind, place.id))
-                group.items.push_back({place.id, place.name, std::nullopt});
+                group.items.push_back({place.id, names.of(placeKind, place.id, place.name), std::nullopt});
         }
     }
     void animal(VisualGroup &group, const farm::AnimalSummary &a)
@@ -89,7 +96,8 @@ bool farmHasNoEntity(const farm::FarmDataFields &data)
 std::vector<VisualGroup> visualGroups(const farm::FarmDataLoadedState &data, const QString &scopeType,
                                       qint64 scopeId, const std::optional<farm::StaffScope> &assigned)
 {
-    GroupBuilder b{assigned, {}};
+    const farm::PlaceNames names(data);
+    GroupBuilder b{assigned, names, {}};
     const QString lower = scopeType.toLower();
     const bool atFarm = scopeType == u"Farm"_s;
     const bool atBuilding = scopeType == u"Building"_s;

@@ -1,5 +1,7 @@
 #include "qr/scopeentityname.h"
 
+#include "farm/placenames.h"
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -13,14 +15,6 @@ const Item *byId(const std::vector<Item> &items, qint64 id)
 {
     const auto it = std::find_if(items.begin(), items.end(), [id](const Item &item) { return item.id == id; });
     return it == items.end() ? nullptr : &*it;
-}
-
-template<typename Place>
-std::optional<QString> placeName(const std::vector<Place> &places, qint64 id)
-{
-    if (const Place *place = byId(places, id))
-        return place->name;
-    return std::nullopt;
 }
 
 QString farmName(const farm::FarmDataLoadedState &data, qint64 id)
@@ -64,12 +58,8 @@ std::optional<QString> scopeEntityName(const farm::FarmDataLoadedState &data, co
         return std::nullopt;
     if (kind == u"Farm")
         return farmName(data, *id);
-    if (kind == u"Building")
-        return placeName(*data.buildings, *id);
-    if (kind == u"Section")
-        return placeName(*data.sections, *id);
-    if (kind == u"Coop")
-        return placeName(*data.coops, *id);
+    if (const std::optional<farm::PlaceNames::Kind> place = farm::PlaceNames::kindOf(kind))
+        return farm::PlaceNames(data).find(*place, *id);
     if (kind == u"Flock") {
         const farm::FlockSummary *flock = byId(*data.flocks, *id);
         if (!flock)

@@ -9,7 +9,8 @@
 namespace tolvane::qr {
 
 /// The display name of a scope ("Farm", "Building", "Section", "Coop", "Flock", "Animal" and an id) in the
-/// loaded farm data; none for another kind, no id, or a structure or flock that is not loaded.
+/// loaded farm data, a place by its shown name (`farm::PlaceNames`); none for another kind, no id, or a
+/// structure or flock that is not loaded.
 std::optional<QString> scopeEntityName(const farm::FarmDataLoadedState &data, const QString &kind,
                                        std::optional<qint64> id);
 

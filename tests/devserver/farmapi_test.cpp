@@ -103,7 +103,11 @@ protected:
                 {"buildingsArray", {"Barn A"}},
                 {"sectionsArray", json::array({json::array({"S1", "Barn A"}), json::array({"S2", "Barn A"}),
                                                json::array({"F", nullptr})})},
-                {"coopsArray", {{2, "S1", "Barn A"}, {1, nullptr, "Barn A"}, {3, "F", nullptr}, {1, nullptr, nullptr}}}};
+                // The farm-level section's coops come named, as the designer showed them after a renumbering.
+                {"coopsArray", {{2, "S1", "Barn A"},
+                                {1, nullptr, "Barn A"},
+                                {3, "F", nullptr, {"Section 2 Coop 1", "Section 2 Coop 2", "Stall 3"}},
+                                {1, nullptr, nullptr}}}};
     }
 
     /// A farm of the owner, with the manager and the worker as members.
@@ -214,6 +218,12 @@ TEST_F(FarmApi, RefusesWhatTheCallerMayNotDoAndWritesNothing)
          createWith({{"coopsArray", {{2, "S9", "Barn A"}}}}), 400, "does not list"},
         {"coop count as text", "POST", u"/farm/create"_s, Who::Owner, createWith({{"coopsArray", {{"2", "S1", "Barn A"}}}}),
          400, "coopsArray"},
+        {"fewer coop names than coops", "POST", u"/farm/create"_s, Who::Owner,
+         createWith({{"coopsArray", {{2, "S1", "Barn A", json::array({"Coop 1"})}}}}), 400, "one name for each coop"},
+        {"coop names not a list", "POST", u"/farm/create"_s, Who::Owner,
+         createWith({{"coopsArray", {{1, "S1", "Barn A", "Coop 1"}}}}), 400, "one name for each coop"},
+        {"an empty coop name", "POST", u"/farm/create"_s, Who::Owner,
+         createWith({{"coopsArray", {{1, "S1", "Barn A", json::array({"  "})}}}}), 400, "coop name"},
         {"too many coops in a place", "POST", u"/farm/create"_s, Who::Owner,
          createWith({{"coopsArray", {{600, "S1", "Barn A"}, {401, "S1", "Barn A"}}}}), 400, "0 to 1000"},
         {"structural option not a flag", "POST", u"/farm/create"_s, Who::Owner,
@@ -337,13 +347,14 @@ TEST_F(FarmApi, CreatedFarmReadsBackThroughTheClientsParser)
     const qint64 barn = rows.buildings->front().buildingId.valueOr(0);
     EXPECT_EQ(coopsByPlace, (std::map<std::pair<qint64, qint64>, int>{
                                 {{barn, sections[u"S1"_s]}, 2}, {{barn, 0}, 1}, {{0, sections[u"F"_s]}, 3}, {{0, 0}, 1}}));
-    // They carry the names the designer showed, so coops of different places are told apart.
+    // They carry the names the designer showed: the ones the client sent as they stand, the others named after
+    // their place as the designer names them, so coops of different places are told apart.
     QStringList names;
     for (const auto &coop : *rows.coops)
         names.append(coop.coopName.valueOr(QString()));
     names.sort();
-    EXPECT_EQ(names, (QStringList{u"Barn A Coop 1"_s, u"Coop 1"_s, u"F Coop 1"_s, u"F Coop 2"_s, u"F Coop 3"_s,
-                                  u"S1 Coop 1"_s, u"S1 Coop 2"_s}));
+    EXPECT_EQ(names, (QStringList{u"Barn A Coop 1"_s, u"Coop 1"_s, u"S1 Coop 1"_s, u"S1 Coop 2"_s,
+                                  u"Section 2 Coop 1"_s, u"Section 2 Coop 2"_s, u"Stall 3"_s}));
 
     // The owner may now select the farm and finds it among the accessible ones.
     EXPECT_EQ(select(s_owner, farmId), 200);

@@ -123,6 +123,17 @@ TEST_F(CreateFarmScreenTest, LocationStepRefusesBadCoordinatesAndWritesTheDesign
     EXPECT_EQ(wizard->step(), 2);
     EXPECT_EQ(location->problemLabel()->text(), t->translate(u"farmCreation.location.invalidLatitude"_s));
 
+    // Back and forward again: what was typed is still there, though it could not be written yet.
+    location->placeField()->setText(u"Nakuru, Kenya"_s);
+    wizard->previousStep();
+    wizard->nextStep();
+    location = page<FarmLocationStep>();
+    ASSERT_NE(location, nullptr);
+    EXPECT_EQ(location->placeField()->text(), u"Nakuru, Kenya"_s);
+    EXPECT_EQ(location->latitudeField()->text(), u"95"_s);
+    EXPECT_EQ(location->longitudeField()->text(), u"36.8"_s);
+    EXPECT_FALSE(wizard->design().address);
+
     location->placeField()->setText(u"Nakuru, Kenya"_s);
     location->latitudeField()->setText(u"-0.3031"_s);
     location->timezoneBox()->setCurrentIndex(location->timezoneBox()->findData(u"Africa/Nairobi"_s));

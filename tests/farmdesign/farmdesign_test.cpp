@@ -53,7 +53,7 @@ TEST(FarmCreationPayload, AnEmptyDesignSendsEveryKeyInOrderWithUtc)
               R"("buildingsArray":[],"sectionsArray":[],"coopsArray":[]})");
 }
 
-TEST(FarmCreationPayload, ListsPlacesInOneWalkAndSendsCoopsOnlyAsCountsOfCountedPlaces)
+TEST(FarmCreationPayload, ListsPlacesInOneWalkAndSendsCoopsAsCountsOfCountedPlacesWithTheirShownNames)
 {
     FarmDesign design;
     design.farmName = u"Sunrise Farm"_s;
@@ -66,8 +66,9 @@ TEST(FarmCreationPayload, ListsPlacesInOneWalkAndSendsCoopsOnlyAsCountsOfCounted
     BuildingEntry a;
     a.name = u"A"_s;
     a.sections = {section(u"S1"_s, 2), section(u"S2"_s, 0)};
+    // A count its list does not match travels without names: the list is not what the farm will hold.
     a.directCoops = coops(1);
-    a.directCoopCount = 1;
+    a.directCoopCount = 2;
     design.buildings.set(u"A"_s, a);
     // A building that lost its name travels under its key; its coop list without a count sends nothing.
     BuildingEntry unnamed;
@@ -87,7 +88,9 @@ TEST(FarmCreationPayload, ListsPlacesInOneWalkAndSendsCoopsOnlyAsCountsOfCounted
     EXPECT_EQ(payload["buildingsArray"], json({"A", "B"}));
     EXPECT_EQ(payload["sectionsArray"],
               json::parse(R"([["S1","A"],["S2","A"],["Loft","B"],["F",null],["Empty",null]])"));
-    EXPECT_EQ(payload["coopsArray"], json::parse(R"([[2,"S1","A"],[1,null,"A"],[3,"F",null],[4,null,null]])"));
+    EXPECT_EQ(payload["coopsArray"],
+              json::parse(R"([[2,"S1","A",["Coop 1","Coop 2"]],[2,null,"A"],[3,"F",null,["Coop 1","Coop 2","Coop 3"]],)"
+                          R"([4,null,null,["Coop 1","Coop 2","Coop 3","Coop 4"]]])"));
     // The options keep the order the details step offered them in.
     EXPECT_NE(buildFarmCreationPayload(design).dump().find(R"({"Free range":true,"Battery cages":false})"),
               std::string::npos);

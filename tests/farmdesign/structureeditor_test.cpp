@@ -110,7 +110,11 @@ TEST_F(StructureEditorTest, BuildsTheDesignOfTheDoneCaseAndSendsItAsCounts)
     EXPECT_EQ(creates.front()["sectionsArray"],
               json::parse(R"([["Building 1 Section 1","Building 1"],["Building 1 Section 2","Building 1"],)"
                           R"(["Building 1 Section 3","Building 1"]])"));
-    EXPECT_EQ(creates.front()["coopsArray"], json::parse(R"([[4,"Building 1 Section 1","Building 1"],[1,null,null]])"));
+    // The coops go with the names the designer showed, so the farm keeps them.
+    EXPECT_EQ(creates.front()["coopsArray"],
+              json::parse(R"([[4,"Building 1 Section 1","Building 1",["Building 1 Section 1 Coop 1",)"
+                          R"("Building 1 Section 1 Coop 2","Building 1 Section 1 Coop 3","Building 1 Section 1 Coop 4"]],)"
+                          R"([1,null,null,["Coop 1"]]])"));
 }
 
 TEST_F(StructureEditorTest, AQuantityOutsideOneToOneThousandKeepsThePadOpen)

@@ -174,6 +174,9 @@ protected:
         QTest::mouseClick(select, Qt::LeftButton);
         MoveDestinationPicker *picker = shown<MoveDestinationPicker>(QString());
         ASSERT_NE(picker, nullptr);
+        // Its banner names what moves, not the new items an addition would make.
+        EXPECT_TRUE(picker->instructionText().contains(u'"' + name + u'"')) << picker->instructionText().toStdString();
+        EXPECT_NE(picker->instructionText(), t->translate(u"farmCreation.scopeSelector.instructionCoop"_s));
         const auto &entries = picker->shown();
         const auto it = std::find_if(entries.begin(), entries.end(), [&](const DestinationEntry &e) { return e.id == placeId; });
         ASSERT_NE(it, entries.end()) << placeId.toStdString();

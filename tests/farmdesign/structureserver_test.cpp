@@ -18,6 +18,7 @@
 #include "farm/farmloaders.h"
 #include "farm/farmoperationscontroller.h"
 #include "farmdesign/designops.h"
+#include "farmdesign/farmdesign.h"
 #include "farmdesign/structuredraft.h"
 #include "net/authcontroller.h"
 #include "support/core/accesstestkit.h"
@@ -73,7 +74,7 @@ protected:
         test::storeGeneratedFarm(local, rows);
         put(Neighbour, devserver::generateFarm(Neighbour, "someone-else", shape, 6));
 
-        access = test::signInOnServer(stack, auth, u"structures@example.com"_s, {{"farmowner", {104, 111}}});
+        access = test::signInOnServer(stack, auth, u"structures@example.com"_s, {{"farmowner", {104, 111, 1300}}});
         ASSERT_TRUE(access);
         controller = std::make_unique<farm::FarmOperationsController>(farm::FarmOperationsServices{
             auth, *access, stack.session.secureStorage(), stack.transport, db::FarmDatabaseOptions{dir.path()}, {}, {},
@@ -277,6 +278,62 @@ TEST_F(StructureServerTest, WhatTheServerRefusesChangesNothingAnywhere)
     EXPECT_EQ(foreign.kind, farm::OutcomeKind::Failed);
     EXPECT_EQ(rowCounts(Neighbour), (std::vector<int>{2, 2, 4, 9, 6}));
     EXPECT_EQ(designFromFarm(loaded(local)).farmLevel.sections.size(), 0u);
+}
+
+TEST_F(StructureServerTest, AFarmCreatedFromTheDesignerKeepsEveryCoopNameItShowed)
+{
+    // A language whose words the server does not know, and deletions that renumber what holds the coops: the
+    // coops keep the names they were given when they were made.
+    const NumberedText german = [](const QString &key, int n) -> QString {
+        const QString word = key.endsWith(u"BuildingName"_s) ? u"Geb\u00e4ude"_s
+                             : key.endsWith(u"SectionName"_s) ? u"Abschnitt"_s
+                                                              : u"Stall"_s;
+        return word + u' ' + QString::number(n);
+    };
+    FarmDesign design;
+    design.farmName = u"Named Farm"_s;
+    design.farmType = u"PoultryFarm"_s;
+    const QString first = addBuilding(design, german);
+    const QString second = addBuilding(design, german);
+    addSections(design, 1, {DesignPlace::Kind::Building, second, -1}, german);
+    addCoops(design, 2, {DesignPlace::Kind::BuildingSection, second, 0}, german);
+    addCoops(design, 2, {DesignPlace::Kind::Building, second, -1}, german);
+    addSections(design, 2, {DesignPlace::Kind::Farm, {}, -1}, german);
+    addCoops(design, 1, {DesignPlace::Kind::FarmSection, {}, 1}, german);
+    addCoops(design, 3, {DesignPlace::Kind::Farm, {}, -1}, german);
+    ASSERT_TRUE(deleteBuilding(design, first, german));
+    ASSERT_TRUE(deleteFarmSection(design, 0, german));
+    ASSERT_TRUE(deleteFarmCoop(design, 0, german));
+
+    QStringList shown;
+    const auto collect = [&shown](const std::vector<CoopEntry> &coops) {
+        for (const CoopEntry &coop : coops)
+            shown.append(coop.name);
+    };
+    for (const auto &[key, building] : design.buildings.items()) {
+        collect(*building.directCoops);
+        for (const SectionEntry &section : building.sections)
+            collect(section.coops);
+    }
+    for (const SectionEntry &section : design.farmLevel.sections)
+        collect(section.coops);
+    collect(*design.farmLevel.directCoops);
+    shown.sort();
+    ASSERT_EQ(shown, (QStringList{u"Abschnitt 2 Stall 1"_s, u"Geb\u00e4ude 2 Abschnitt 1 Stall 1"_s,
+                                  u"Geb\u00e4ude 2 Abschnitt 1 Stall 2"_s, u"Geb\u00e4ude 2 Stall 1"_s,
+                                  u"Geb\u00e4ude 2 Stall 2"_s, u"Stall 1"_s, u"Stall 2"_s}));
+
+    const std::optional<farm::OperationOutcome> created =
+        test::runTask(controller->run(farm::CreateFarmEvent{buildFarmCreationPayload(design)}), 20s);
+    ASSERT_TRUE(created);
+    ASSERT_EQ(created->kind, farm::OutcomeKind::Succeeded) << created->message.toStdString();
+    const qint64 farmId = created->result->farms->front().farmId.value().value_or(0);
+    const farm::StructureBundle structure = farm::loadStructure(local, farmId, 0);
+    QStringList stored;
+    for (const farm::CoopSummary &coop : *structure.coops)
+        stored.append(coop.name);
+    stored.sort();
+    EXPECT_EQ(stored, shown);
 }
 
 } // namespace

@@ -40,7 +40,9 @@ struct Design {
                     location = l;
                     label = text;
                 },
-                [this](const QString &zone) { timezone = zone; }};
+                [this](const QString &zone) { timezone = zone; },
+                [this] { return label; },
+                [this] { return timezone; }};
     }
 };
 
@@ -125,6 +127,28 @@ TEST_F(LocationStepTest, TheWizardsIpLookupOpensThePageAtItsPlace)
     EXPECT_EQ(step->addressText(), u"Lagos, Lagos, Nigeria"_s);
     EXPECT_EQ(design.location, u"6.447400, 3.390300"_s);
     EXPECT_TRUE(showsText(u"6.447400, 3.390300"_s));
+    EXPECT_TRUE(step->continueButton()->isEnabled());
+}
+
+TEST_F(LocationStepTest, APlaceChosenBeforeGoingBackStaysOverTheWizardsLookup)
+{
+    grant();
+    int page = 1;
+    WizardLocationLookup wizard(*lookup, design.access(), [&page] { return page; });
+    ASSERT_TRUE(test::runTask(wizard.initializeDeviceLocation(), 20s));
+    page = 2;
+    const FarmLocationStepArguments arguments{{}, {}, {}, wizard.detectedPosition(), wizard.detectedAddress(), true};
+    FarmLocationMapStep *step = open(arguments);
+    step->placePointOnMap({12.345678, -1.5});
+    navigator->pop();
+    QCoreApplication::processEvents();
+
+    // Back on the step with the same lookup result: the user's point, its text and its zone are still there.
+    step = open(arguments);
+    EXPECT_EQ(step->selectedPoint(), (GeoPoint{12.345678, -1.5}));
+    EXPECT_EQ(design.location, u"12.345678, -1.500000"_s);
+    EXPECT_EQ(step->addressText(), u"12.345678, -1.500000"_s);
+    EXPECT_EQ(step->timezoneLabel(), u"UTC+00:00"_s);
     EXPECT_TRUE(step->continueButton()->isEnabled());
 }
 

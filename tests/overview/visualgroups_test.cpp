@@ -154,3 +154,28 @@ TEST(GroupItems, FlocksWithoutANameAndAFarmWithoutEntities)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GroupItems, NamesakeTilesShowWhatHoldsThem)
+{
+    // A second "North Room", in Barn B: the building's tiles name their sections' holder, so two tiles of
+    // "North Room" never read alike; a name of its own stays bare.
+    farm::FarmDataLoadedState data = test::SelectorFarm::loaded();
+    auto sections = *data.sections;
+    sections[2].name = u"north room"_s;
+    data.sections = farm::Immutable(std::move(sections));
+    data = test::withIndexes(std::move(data));
+    const auto titles = [&](qint64 building) {
+        QStringList out;
+        for (const VisualGroup &g : overview::visualGroups(data, u"Building"_s, building, std::nullopt))
+            if (g.kind == overview::VisualKind::Section)
+                for (const auto &item : g.items)
+                    out << item.name;
+        return out;
+    };
+    EXPECT_EQ(titles(1), (QStringList{u"North Room \u00b7 Barn A"_s, u"South Room"_s}));
+    EXPECT_EQ(titles(2), QStringList{u"north room \u00b7 Barn B"_s});
+}
+
+} // namespace

@@ -78,8 +78,9 @@ protected:
         const std::optional<farm::StaffScope> scope;
         const farm::FarmDataLoadedState state = test::SelectorFarm::loaded();
         QList<ui::SelectableEntity> picked;
+        const farm::PlaceNames names(state);
         for (const farm::CoopSummary &coop : *state.coops)
-            picked.append(ui::coopEntry(coop, false));
+            picked.append(ui::coopEntry(coop, names, false));
         picked.append(ui::flockEntry(state.flocks->front()));
         return picked;
     }

@@ -147,3 +147,21 @@ TEST_F(TransferStatusStepsTest, ANewPlaceNeedsMoreThanBlanksAndIsSentTrimmed)
     EXPECT_EQ(sent.back().value("newLocation", json()), "Gilgil weighbridge");
     EXPECT_EQ(sent.back().value("movementId", json()), 1);
 }
+
+TEST_F(TransferStatusStepsTest, ANewPlaceTypedBeforeGoingBackIsStillThereOnTheWayForward)
+{
+    movement(1, std::nullopt, u"Nakuru"_s);
+    reports::DataReportWizard *wizard = openAction(u"update_location"_s);
+    auto *field = waitFor<QPlainTextEdit>(wizard, u"newLocationField"_s);
+    ASSERT_NE(field, nullptr);
+    field->setPlainText(u"Gilgil weighbridge"_s);
+    wizard->currentPage()->findChild<QPushButton *>(u"continueButton"_s)->click();
+    ASSERT_TRUE(test::waitUntil([&] { return wizard->currentStepId() == QString::fromUtf16(reports::steps::Review); }));
+
+    wizard->goBack();
+    ASSERT_TRUE(test::waitUntil([&] { return wizard->currentStepId() == QString::fromUtf16(reports::steps::NewLocation); }));
+    field = wizard->currentPage()->findChild<QPlainTextEdit *>(u"newLocationField"_s);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->toPlainText(), u"Gilgil weighbridge"_s);
+    EXPECT_TRUE(wizard->currentPage()->findChild<QPushButton *>(u"continueButton"_s)->isEnabled());
+}

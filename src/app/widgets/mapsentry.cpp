@@ -52,6 +52,8 @@ maps::LocationDesignAccess designAccess(farmdesign::FarmDesign &design)
             design.address = label;
         },
         [&design](const QString &timezone) { design.timezone = timezone; },
+        [&design] { return design.address.value_or(QString()); },
+        [&design] { return design.timezone; },
     };
 }
 

@@ -197,7 +197,8 @@ QWidget *CreateFarmScreen::buildStepPage(int step)
     case 2:
         if (m_locationPages)
             return m_locationPages->makeStep([this] { nextStep(); }, [this] { previousStep(); });
-        return new FarmLocationStep(m_services, m_design, [this] { nextStep(); }, [this] { previousStep(); });
+        return new FarmLocationStep(m_services, m_design, m_typedLocation, [this] { nextStep(); },
+                                    [this] { previousStep(); });
     case 3: {
         auto *editor = new StructureEditor(m_services, m_design, StructureEditorOptions{});
         auto *frame = new FarmDesignStepFrame(m_services, editor, [this] { previousStep(); }, [this] { nextStep(); });

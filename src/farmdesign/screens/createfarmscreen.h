@@ -2,6 +2,7 @@
 
 #include "farmdesign/creationsubmission.h"
 #include "farmdesign/farmdesign.h"
+#include "farmdesign/locationentry.h"
 #include "farmdesign/screens/createfarmservices.h"
 #include "farmdesign/screens/locationpages.h"
 
@@ -83,6 +84,8 @@ private:
 
     CreateFarmServices m_services;
     FarmDesign m_design;
+    /// What the typed location step holds, kept while the user steps back and comes again.
+    std::optional<LocationInput> m_typedLocation;
     std::unique_ptr<LocationPages> m_locationPages;
     CreationSubmission *m_submission = nullptr;
     int m_step = 0;

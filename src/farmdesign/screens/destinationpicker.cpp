@@ -174,7 +174,8 @@ private:
 
 MoveDestinationPicker::MoveDestinationPicker(const CreateFarmServices &services, const FarmDesign &design,
                                              const QString &itemKind,
-                                             std::function<void(const DestinationEntry &)> onSelected, QWidget *parent)
+                                             std::function<void(const DestinationEntry &)> onSelected, QWidget *parent,
+                                             const QString &instruction)
     : QWidget(parent), m_services(services), m_onSelected(std::move(onSelected)), m_itemKind(itemKind)
 {
     setObjectName(u"MoveDestinationPicker"_s);
@@ -223,16 +224,24 @@ MoveDestinationPicker::MoveDestinationPicker(const CreateFarmServices &services,
     banner->setStyleSheet(u"#InstructionBanner { background: %1; border-radius: 8px; }"_s.arg(tint.name(QColor::HexArgb)));
     auto *bannerRow = new QHBoxLayout(banner);
     bannerRow->addWidget(designIcon(u"info"_s, 18, look::LightBlue200, banner));
-    bannerRow->addWidget(look::textLabel(t.translate(itemKind == u"section"_s ? u"farmCreation.scopeSelector.instructionSection"_s
-                                                                             : u"farmCreation.scopeSelector.instructionCoop"_s),
-                                         look::textFont(look::TextStyle::Caption), look::LightBlue200, banner),
-                         1);
+    const QString added = t.translate(itemKind == u"section"_s ? u"farmCreation.scopeSelector.instructionSection"_s
+                                                              : u"farmCreation.scopeSelector.instructionCoop"_s);
+    m_instruction = look::textLabel(instruction.isEmpty() ? added : instruction, look::textFont(look::TextStyle::Caption),
+                                    look::LightBlue200, banner);
+    m_instruction->setObjectName(u"destinationInstruction"_s);
+    m_instruction->setWordWrap(true);
+    bannerRow->addWidget(m_instruction, 1);
     column->addWidget(banner);
 
     m_bodyLayout = new QVBoxLayout;
     column->addLayout(m_bodyLayout, 1);
     m_model = new DestinationModel(this);
     refresh();
+}
+
+QString MoveDestinationPicker::instructionText() const
+{
+    return m_instruction->text();
 }
 
 MoveDestinationPicker::~MoveDestinationPicker()
@@ -357,14 +366,17 @@ void MoveDestinationPicker::resizeEvent(QResizeEvent *event)
 }
 
 QCoro::Task<std::optional<DestinationEntry>> pickDestination(QWidget *context, const FarmDesign &design, QString itemKind,
-                                                             CreateFarmServices services)
+                                                             CreateFarmServices services, QString instruction)
 {
     // The picker closes its own sheet with the chosen place.
     auto target = std::make_shared<QPointer<MoveDestinationPicker>>();
-    auto *picker = new MoveDestinationPicker(services, design, itemKind, [target](const DestinationEntry &entry) {
-        if (*target)
-            ui::AppDialogs::close(*target, entry);
-    });
+    auto *picker = new MoveDestinationPicker(
+        services, design, itemKind,
+        [target](const DestinationEntry &entry) {
+            if (*target)
+                ui::AppDialogs::close(*target, entry);
+        },
+        nullptr, instruction);
     *target = picker;
     const locale::Translations &t = *services.translations;
     auto *header = new QFrame;

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
@@ -27,8 +28,10 @@ class MoveDestinationPicker final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MoveDestinationPicker)
 public:
+    /// `instruction` is the banner's text; empty: the one for adding new items of `itemKind`.
     MoveDestinationPicker(const CreateFarmServices &services, const FarmDesign &design, const QString &itemKind,
-                          std::function<void(const DestinationEntry &)> onSelected, QWidget *parent = nullptr);
+                          std::function<void(const DestinationEntry &)> onSelected, QWidget *parent = nullptr,
+                          const QString &instruction = {});
     ~MoveDestinationPicker() override;
 
     void setQuery(const QString &query);
@@ -41,6 +44,7 @@ public:
     int gridTiles() const;
     void select(const DestinationEntry &entry);
     QLineEdit *searchField() const { return m_search; }
+    QString instructionText() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -58,15 +62,17 @@ private:
     QLineEdit *m_search = nullptr;
     QPushButton *m_clear = nullptr;
     QComboBox *m_filterBox = nullptr;
+    QLabel *m_instruction = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;
     QWidget *m_body = nullptr;
     QListView *m_list = nullptr;
     DestinationModel *m_model = nullptr;
 };
 
-/// Opens the picker in a sheet over `context`; the chosen place, or none when the sheet is closed.
+/// Opens the picker in a sheet over `context`; the chosen place, or none when the sheet is closed. The
+/// banner says `instruction`, or (when empty) where new items of `itemKind` go.
 QCoro::Task<std::optional<DestinationEntry>> pickDestination(QWidget *context, const FarmDesign &design, QString itemKind,
-                                                             CreateFarmServices services);
+                                                             CreateFarmServices services, QString instruction = {});
 
 /// Asks on the number pad how many items to add to `placeName`: a whole number from 1 to 1000; none when
 /// the sheet is closed.

@@ -19,9 +19,11 @@ namespace tolvane::farmdesign {
 
 namespace look = engine::look;
 
-FarmLocationStep::FarmLocationStep(const CreateFarmServices &services, FarmDesign &design, std::function<void()> onNext,
+FarmLocationStep::FarmLocationStep(const CreateFarmServices &services, FarmDesign &design,
+                                   std::optional<LocationInput> &typed, std::function<void()> onNext,
                                    std::function<void()> onBack, QWidget *parent)
-    : QWidget(parent), m_services(services), m_design(design), m_onNext(std::move(onNext)), m_onBack(std::move(onBack))
+    : QWidget(parent), m_services(services), m_design(design), m_typed(typed), m_onNext(std::move(onNext)),
+      m_onBack(std::move(onBack))
 {
     setObjectName(u"FarmLocationStep"_s);
     auto *outer = new QVBoxLayout(this);
@@ -33,7 +35,7 @@ FarmLocationStep::FarmLocationStep(const CreateFarmServices &services, FarmDesig
 QWidget *FarmLocationStep::buildForm()
 {
     const locale::Translations &t = *m_services.translations;
-    const LocationInput input = locationInputOf(m_design);
+    const LocationInput input = m_typed.value_or(locationInputOf(m_design));
     auto *form = new QWidget;
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(16, 12, 16, 12);
@@ -48,7 +50,10 @@ QWidget *FarmLocationStep::buildForm()
         edit->setMinimumHeight(40);
         edit->setMaxLength(200);
         column->addWidget(edit);
-        connect(edit, &QLineEdit::textChanged, this, [this] { m_problem->hide(); });
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            m_problem->hide();
+            m_typed = shownInput();
+        });
         return edit;
     };
     m_problem = look::textLabel(QString(), look::textFont(look::TextStyle::Caption), look::Red, form);
@@ -70,7 +75,10 @@ QWidget *FarmLocationStep::buildForm()
             edit->setMinimumHeight(40);
             edit->setMaxLength(20);
             into->addWidget(edit);
-            connect(edit, &QLineEdit::textChanged, this, [this] { m_problem->hide(); });
+            connect(edit, &QLineEdit::textChanged, this, [this] {
+                m_problem->hide();
+                m_typed = shownInput();
+            });
             return edit;
         };
         m_latitude = coordinate(latColumn, u"farmCreation.location.latitude"_s, u"latitudeField"_s, input.latitude);
@@ -85,6 +93,7 @@ QWidget *FarmLocationStep::buildForm()
     for (const QString &zone : knownTimeZones())
         m_timezone->addItem(zone, zone);
     m_timezone->setCurrentIndex(std::max(0, m_timezone->findData(input.timezone)));
+    connect(m_timezone, &QComboBox::currentIndexChanged, this, [this] { m_typed = shownInput(); });
     column->addWidget(m_timezone);
     column->addWidget(m_problem);
     column->addStretch(1);
@@ -97,12 +106,17 @@ QWidget *FarmLocationStep::buildForm()
     return form;
 }
 
+LocationInput FarmLocationStep::shownInput() const
+{
+    return LocationInput{m_place->text(), m_latitude->text(), m_longitude->text(),
+                         m_timezone ? m_timezone->currentData().toString() : QString()};
+}
+
 void FarmLocationStep::onContinue()
 {
     if (!m_place)
         return;
-    const LocationInput input{m_place->text(), m_latitude->text(), m_longitude->text(),
-                              m_timezone->currentData().toString()};
+    const LocationInput input = shownInput();
     const QString problem = locationProblem(input);
     if (!problem.isEmpty()) {
         m_problem->setText(m_services.translations->translate(problem));

@@ -493,8 +493,14 @@ QCoro::Task<> StructureManagementScreen::moveExistingStructure(StructureItem ite
     const bool selecting = co_await showMoveStructureDialog(this, services.design, item);
     if (!self || !selecting)
         co_return;
-    const std::optional<DestinationEntry> destination =
-        co_await pickDestination(self, self->m_draft, item.type.toLower(), services.design);
+    // The banner names the structure that moves, not the new ones an addition makes.
+    QString instruction = services.design.translations->translate(
+        u"farmCreation.scopeSelector.instructionMove"_s,
+        {{u"type"_s, shownType(item.type, *services.design.translations)}, {u"name"_s, shownName(item)}});
+    QString kind = item.type.toLower();
+    QCoro::Task<std::optional<DestinationEntry>> picking =
+        pickDestination(self, self->m_draft, std::move(kind), services.design, std::move(instruction));
+    const std::optional<DestinationEntry> destination = co_await std::move(picking);
     if (!self || !destination || !self->validateStructureMove(item.type, *destination))
         co_return;
     std::optional<StructureMove> move = structureMove(self->m_draft, item, *destination);

@@ -9,6 +9,7 @@
 #include "maps/screens/tilemapview.h"
 
 #include <QtCore/QTimer>
+#include <cmath>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -244,9 +245,18 @@ void FarmLocationMapStep::buildPage()
 
 void FarmLocationMapStep::initialPositioning()
 {
-    if (!m_arguments.initialPoint) {
-        if (!m_arguments.design.location().isEmpty()) {
-            m_address = m_arguments.design.location();
+    const QString stored = m_arguments.design.location();
+    const std::optional<GeoPoint> storedPoint = parseStoredLocation(stored);
+    // Coming back to the step: the place the user chose stays, rather than the wizard's lookup taking over.
+    const bool chosenBefore = m_arguments.initialPoint && storedPoint
+                              && (std::abs(storedPoint->latitude - m_arguments.initialPoint->latitude) > 1e-6
+                                  || std::abs(storedPoint->longitude - m_arguments.initialPoint->longitude) > 1e-6);
+    if (!m_arguments.initialPoint || chosenBefore) {
+        if (!stored.isEmpty()) {
+            const QString label = m_arguments.design.label ? m_arguments.design.label() : QString();
+            m_address = label.isEmpty() ? stored : label;
+            if (m_arguments.design.timezone)
+                m_timezone = m_arguments.design.timezone();
             parseStoredFarmLocation();
         } else if (!m_arguments.wizardLookupIdle) {
             QCoro::Task<> locating = locateByDevice();

@@ -1,5 +1,6 @@
 #include "overview/screens/visualtiles.h"
 
+#include "engine/widgets/fittedlines.h"
 #include "engine/widgets/look.h"
 #include "ui/selectors/entityentries.h"
 #include "ui/selectors/entityicons.h"
@@ -172,8 +173,9 @@ void VisualTile::paintEvent(QPaintEvent *)
         font.setWeight(QFont::Medium);
         p.setFont(font);
         p.setPen(Qt::white);
-        const QRectF text(r.left() + 6, r.bottom() - titleSize * 2.4, r.width() - 12, titleSize * 1.6);
-        p.drawText(text, Qt::AlignCenter, p.fontMetrics().elidedText(m_title, Qt::ElideRight, int(text.width())));
+        // Two lines, cut in the middle: a cut end would make namesakes ("A wing · Barn 1", "· Barn 2") alike.
+        const QRectF text(r.left() + 6, r.bottom() - titleSize * 3.0, r.width() - 12, titleSize * 2.7);
+        p.drawText(text, Qt::AlignCenter, engine::look::fittedLines(m_title, p.fontMetrics(), int(text.width()), 2));
     }
 }
 

@@ -201,8 +201,9 @@ QWidget *newLocationPage(ReportWizardContext &context)
                                        look::OnSurface, page));
     }
     column->addWidget(look::textLabel(t.translate(u"labels.newLocation"_s), look::font(12), look::Muted, page));
-    // Shown anew, the field starts empty: it keeps no binding to the stored place.
-    auto *field = new QPlainTextEdit(page);
+    // The field is not bound to the transfer's stored place; shown anew (coming back to this step), it holds
+    // what the user typed before.
+    auto *field = new QPlainTextEdit(state.newLocation.value_or(QString()), page);
     field->setObjectName(u"newLocationField"_s);
     field->setPlaceholderText(t.translate(u"transfer.enterLocationText"_s));
     field->setFixedHeight(64);
@@ -213,7 +214,7 @@ QWidget *newLocationPage(ReportWizardContext &context)
     column->addWidget(mapHint);
     column->addStretch(1);
     QPushButton *next = fullWidthButton(t.translate(u"buttons.continue"_s), look::Primary, u"continueButton"_s, page);
-    next->setEnabled(false);
+    next->setEnabled(state.newLocation.has_value());
     column->addWidget(next);
     ReportWizardContext *wizard = &context;
     QObject::connect(field, &QPlainTextEdit::textChanged, page, [wizard, field, next] {

@@ -179,9 +179,10 @@ void StaffMemberScreen::buildScopeEntries()
                 entries << make(*it);
         }
     };
-    add(m_record.buildingIds, *loaded->buildings, [](const auto &b) { return ui::buildingEntry(b, false); });
-    add(m_record.sectionIds, *loaded->sections, [](const auto &s) { return ui::sectionEntry(s, false); });
-    add(m_record.coopIds, *loaded->coops, [](const auto &c) { return ui::coopEntry(c, false); });
+    const farm::PlaceNames names(*loaded);
+    add(m_record.buildingIds, *loaded->buildings, [&](const auto &b) { return ui::buildingEntry(b, names, false); });
+    add(m_record.sectionIds, *loaded->sections, [&](const auto &s) { return ui::sectionEntry(s, names, false); });
+    add(m_record.coopIds, *loaded->coops, [&](const auto &c) { return ui::coopEntry(c, names, false); });
     add(m_record.flockIds, *loaded->flocks, [](const auto &f) { return ui::flockEntry(f); });
     add(m_record.animalIds, *loaded->animals,
         [&](const auto &a) { return ui::animalEntry(a, *loaded, *m_services->translations); });

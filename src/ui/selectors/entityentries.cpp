@@ -1,5 +1,6 @@
 #include "ui/selectors/entityentries.h"
 
+#include "farm/placenames.h"
 #include "locale/typenames.h"
 
 #include <QtCore/QSet>
@@ -32,12 +33,13 @@ SelectableEntity makeEntry(const QString &type, qint64 id, const QString &name, 
     return SelectableEntity{id, name, subtitleOf(id, name), look.icon, look.colour, type, std::move(extra)};
 }
 
-SelectableEntity placeEntry(const QString &type, const farm::PlaceSummary &place, bool includePathIds)
+SelectableEntity placeEntry(const QString &type, const farm::PlaceSummary &place, const farm::PlaceNames &names,
+                            bool includePathIds)
 {
     QVariantMap extra;
     if (includePathIds)
         extra.insert(u"pathId"_s, place.pathId.value_or(1));
-    return makeEntry(type, place.id, place.name, std::move(extra));
+    return makeEntry(type, place.id, names.of(*farm::PlaceNames::kindOf(type), place.id, place.name), std::move(extra));
 }
 
 QVariantList sortedIds(const QSet<qint64> &ids)
@@ -92,13 +94,13 @@ std::optional<SelectableEntity> entryFromLoadedRow(const farm::FarmDataLoadedSta
         return farmEntry(state, paths);
     if (type == u"Building"_s) {
         if (auto it = find(state.buildings); it != state.buildings->end())
-            return buildingEntry(*it, paths);
+            return buildingEntry(*it, farm::PlaceNames(state), paths);
     } else if (type == u"Section"_s) {
         if (auto it = find(state.sections); it != state.sections->end())
-            return sectionEntry(*it, paths);
+            return sectionEntry(*it, farm::PlaceNames(state), paths);
     } else if (type == u"Coop"_s) {
         if (auto it = find(state.coops); it != state.coops->end())
-            return coopEntry(*it, paths);
+            return coopEntry(*it, farm::PlaceNames(state), paths);
     } else if (type == u"Flock"_s) {
         if (auto it = find(state.flocks); it != state.flocks->end())
             return flockEntry(*it);
@@ -211,17 +213,17 @@ SelectableEntity allAssignedEntry(const std::optional<farm::StaffScope> &scope, 
                             std::move(extra)};
 }
 
-SelectableEntity buildingEntry(const farm::BuildingSummary &building, bool includePathIds)
+SelectableEntity buildingEntry(const farm::BuildingSummary &building, const farm::PlaceNames &names, bool includePathIds)
 {
-    return placeEntry(u"Building"_s, building, includePathIds);
+    return placeEntry(u"Building"_s, building, names, includePathIds);
 }
-SelectableEntity sectionEntry(const farm::SectionSummary &section, bool includePathIds)
+SelectableEntity sectionEntry(const farm::SectionSummary &section, const farm::PlaceNames &names, bool includePathIds)
 {
-    return placeEntry(u"Section"_s, section, includePathIds);
+    return placeEntry(u"Section"_s, section, names, includePathIds);
 }
-SelectableEntity coopEntry(const farm::CoopSummary &coop, bool includePathIds)
+SelectableEntity coopEntry(const farm::CoopSummary &coop, const farm::PlaceNames &names, bool includePathIds)
 {
-    return placeEntry(u"Coop"_s, coop, includePathIds);
+    return placeEntry(u"Coop"_s, coop, names, includePathIds);
 }
 
 SelectableEntity flockEntry(const farm::FlockSummary &flock)
@@ -325,12 +327,13 @@ QList<SelectableEntity> buildEntries(const farm::FarmDataLoadedState &state, con
                 entries << entryOf(item);
         }
     };
+    const farm::PlaceNames names(state);
     append(u"Building"_s, *state.buildings, &AssignmentScope::includesBuilding,
-           [paths](const farm::BuildingSummary &b) { return buildingEntry(b, paths); });
+           [&](const farm::BuildingSummary &b) { return buildingEntry(b, names, paths); });
     append(u"Section"_s, *state.sections, &AssignmentScope::includesSection,
-           [paths](const farm::SectionSummary &s) { return sectionEntry(s, paths); });
+           [&](const farm::SectionSummary &s) { return sectionEntry(s, names, paths); });
     append(u"Coop"_s, *state.coops, &AssignmentScope::includesCoop,
-           [paths](const farm::CoopSummary &c) { return coopEntry(c, paths); });
+           [&](const farm::CoopSummary &c) { return coopEntry(c, names, paths); });
     append(u"Flock"_s, *state.flocks, &AssignmentScope::includesFlock, &flockEntry);
     append(u"Animal"_s, animals, &AssignmentScope::includesAnimal,
            [&](const farm::AnimalSummary &a) { return animalEntry(a, state, inputs.translations); });

@@ -7,6 +7,7 @@
 #include "locale/translations.h"
 #include "engine/timings.h"
 #include "farm/farmdatastates.h"
+#include "farm/placenames.h"
 #include "qr/qrpayload.h"
 #include "ui/selectors/selectableentity.h"
 
@@ -54,9 +55,10 @@ std::optional<farm::StaffScope> heldScopeFor(const EntitySelectorOptions &option
 
 SelectableEntity farmEntry(const farm::FarmDataLoadedState &state, bool includePathIds);
 SelectableEntity allAssignedEntry(const std::optional<farm::StaffScope> &scope, const locale::Translations &t);
-SelectableEntity buildingEntry(const farm::BuildingSummary &building, bool includePathIds);
-SelectableEntity sectionEntry(const farm::SectionSummary &section, bool includePathIds);
-SelectableEntity coopEntry(const farm::CoopSummary &coop, bool includePathIds);
+/// A place's entry is named by its shown name among the farm's places (`farm::PlaceNames`), so namesakes differ.
+SelectableEntity buildingEntry(const farm::BuildingSummary &building, const farm::PlaceNames &names, bool includePathIds);
+SelectableEntity sectionEntry(const farm::SectionSummary &section, const farm::PlaceNames &names, bool includePathIds);
+SelectableEntity coopEntry(const farm::CoopSummary &coop, const farm::PlaceNames &names, bool includePathIds);
 SelectableEntity flockEntry(const farm::FlockSummary &flock);
 SelectableEntity animalEntry(const farm::AnimalSummary &animal, const farm::FarmDataLoadedState &state,
                              const locale::Translations &t);

@@ -1,6 +1,7 @@
 #include "ui/selectors/entitygrid.h"
 
 #include "locale/translations.h"
+#include "engine/widgets/fittedlines.h"
 #include "engine/widgets/look.h"
 #include "ui/selectors/entityicons.h"
 
@@ -35,7 +36,8 @@ QFont fittingFont(const QString &text, const QRect &box, QString *shown)
     QFont font = engine::look::font(9, QFont::Bold);
     font.setPixelSize(9);
     const QFontMetrics metrics(font);
-    *shown = metrics.elidedText(text, Qt::ElideRight, box.width() * 2 - metrics.averageCharWidth() * 2);
+    // Cut in the middle, so namesakes told apart by their ends ("A wing · Barn 2") never read alike.
+    *shown = engine::look::fittedLines(text, metrics, box.width(), 2);
     return font;
 }
 

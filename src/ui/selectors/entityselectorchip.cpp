@@ -2,6 +2,7 @@
 
 #include "locale/translations.h"
 #include "engine/stateholder.h"
+#include "engine/widgets/fittedlines.h"
 #include "engine/widgets/look.h"
 #include "ui/selectors/entityentries.h"
 #include "ui/selectors/entityicons.h"
@@ -131,9 +132,10 @@ void EntitySelectorChip::updateLabel()
 
 void EntitySelectorChip::elideLabel()
 {
-    // Long names are cut rather than wrapped, so the chip keeps its pill shape.
+    // Long names are cut rather than wrapped, so the chip keeps its pill shape; in the middle, so the end that
+    // tells namesakes apart ("A wing · Barn 2") stays.
     const int room = std::min(m_label->width() > 0 && isVisible() ? m_label->width() : LabelCap, LabelCap);
-    m_label->setText(m_label->fontMetrics().elidedText(m_fullText, Qt::ElideRight, room));
+    m_label->setText(engine::look::fittedLines(m_fullText, m_label->fontMetrics(), room, 1));
 }
 
 QSize EntitySelectorChip::sizeHint() const

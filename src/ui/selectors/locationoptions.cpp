@@ -1,5 +1,6 @@
 #include "ui/selectors/locationoptions.h"
 
+#include "farm/placenames.h"
 #include "locale/typenames.h"
 #include "ui/selectors/entityentries.h"
 
@@ -94,7 +95,11 @@ void appendKind(std::vector<LocationOption> &out, const Kind &kind, const farm::
 {
     const farm::StaffScope *scope = limitingScope(data);
     const QStringView type(kind.scopeType);
-    auto place = [&kind](const farm::PlaceSummary &row) { return makeOption(kind, row.id, row.name); };
+    const std::optional<farm::PlaceNames::Kind> placeKind = farm::PlaceNames::kindOf(QString::fromUtf16(kind.scopeType));
+    const std::optional<farm::PlaceNames> names = placeKind ? std::optional(farm::PlaceNames(data)) : std::nullopt;
+    auto place = [&](const farm::PlaceSummary &row) {
+        return makeOption(kind, row.id, names->of(*placeKind, row.id, row.name));
+    };
     if (type == u"Farm") {
         if (!data.selectedFarmId || scope)
             return;

@@ -655,7 +655,9 @@ TEST_F(EntitySelectorTest, AChipNarrowerThanItsNameCutsItInsideThePill)
         const auto *label = chip->findChild<QLabel *>(u"entityChipLabel"_s);
         ASSERT_TRUE(label);
         EXPECT_LE(chip->width(), 130);
-        EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+        // Cut in the middle: the end, which tells namesakes apart, stays.
+        EXPECT_TRUE(label->text().contains(QChar(0x2026))) << label->text().toStdString();
+        EXPECT_TRUE(label->text().endsWith(u"Wing"_s)) << label->text().toStdString();
         EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
         EXPECT_TRUE(chip->rect().contains(label->geometry()));
         EXPECT_EQ(chip->label(), u"Green Valley Farm Coop One North Wing"_s);

@@ -1,5 +1,7 @@
 #include "ui/selectors/locationoptions.h"
 
+#include "ui/selectors/entityentries.h"
+
 #include "locale/translations.h"
 #include "locale/typenames.h"
 #include "support/core/selectorfarm.h"
@@ -202,4 +204,36 @@ TEST(LocationOptions, LevelsMapAndPagesHoldFive)
     EXPECT_EQ(locations::pageCount(0), 0);
     EXPECT_EQ(locations::pageCount(5), 1);
     EXPECT_EQ(locations::pageCount(11), 3);
+}
+
+TEST(LocationOptions, NamesakesAreToldApartByWhatHoldsThemInThePickerAndTheSelector)
+{
+    // Barn B's section is a second "North Room" and its coop a second "Coop One".
+    farm::FarmDataLoadedState farm = test::SelectorFarm::loaded();
+    std::vector<farm::SectionSummary> sections = *farm.sections;
+    sections[2].name = u"North Room"_s;
+    farm.sections = farm::Immutable<std::vector<farm::SectionSummary>>(std::move(sections));
+    std::vector<farm::CoopSummary> coops = *farm.coops;
+    coops[2].name = u"Coop One"_s;
+    farm.coops = farm::Immutable<std::vector<farm::CoopSummary>>(std::move(coops));
+
+    const QStringList shownSections{u"North Room \u00b7 Barn A"_s, u"South Room"_s, u"North Room \u00b7 Barn B"_s};
+    const QStringList shownCoops{u"Coop One \u00b7 North Room \u00b7 Barn A"_s, u"Coop Two"_s,
+                                 u"Coop One \u00b7 North Room \u00b7 Barn B"_s};
+    EXPECT_EQ(names(locations::levelOptions(farm, u"Sections"_s, en())), shownSections);
+    EXPECT_EQ(names(locations::levelOptions(farm, u"Coops"_s, en())), shownCoops);
+    EXPECT_EQ(locations::optionFor(farm, u"Coop"_s, 201, en())->name, shownCoops[2]);
+    // Searching by the building finds the namesake it holds.
+    const std::vector<LocationOption> found =
+        locations::filtered(locations::levelOptions(farm, u"Coops"_s, en()), u"barn b"_s);
+    EXPECT_EQ(names(found), QStringList{shownCoops[2]});
+
+    // The entity selector and its chip name them alike.
+    EntitySelectorOptions options;
+    options.allowedTypes = {u"Section"_s, u"Coop"_s};
+    const std::optional<farm::StaffScope> scope;
+    QStringList entries;
+    for (const SelectableEntity &entry : buildEntries(farm, EntryInputs{options, scope, true, en()}))
+        entries << entry.name;
+    EXPECT_EQ(entries, shownSections + shownCoops);
 }
