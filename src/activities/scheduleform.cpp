@@ -546,7 +546,8 @@ QString formatPrimaryValue(const ShownQuantity &q)
 
 } // namespace
 
-std::vector<SummaryCard> reviewSummary(const ScheduleAnswers &answers, const locale::Translations &t)
+std::vector<SummaryCard> reviewSummary(const ScheduleAnswers &answers, const locale::Translations &t,
+                                       std::span<const db::TypeRow> healthCheckTypes)
 {
     std::vector<SummaryCard> cards;
     const auto add = [&](const QString &titleKey, const QString &value) { cards.push_back({t.translate(titleKey), value}); };
@@ -580,6 +581,18 @@ std::vector<SummaryCard> reviewSummary(const ScheduleAnswers &answers, const loc
         else
             display = locale::localizedTypeName(*answers.typeName, typeCategoryForActivity(answers.activityType), false, t);
         add(typeNameLabel(answers.activityType), display);
+    }
+    if (isType(answers, u"HealthCheck") && !answers.selectedHealthCheckIds.empty()) {
+        QStringList checks;
+        for (const qint64 id : answers.selectedHealthCheckIds) {
+            const auto type = std::find_if(healthCheckTypes.begin(), healthCheckTypes.end(),
+                                           [id](const db::TypeRow &row) { return row.typeId == id; });
+            // A check the farm no longer has is left out rather than shown as a bare number.
+            if (type != healthCheckTypes.end())
+                checks << locale::localizedTypeName(*type, t);
+        }
+        if (!checks.isEmpty())
+            add(u"steps.chooseHealthChecks"_s, checks.join(u", "_s));
     }
     if (answers.reportedValue)
         add(primaryValueLabel(answers.activityType), formatPrimaryValue(*answers.reportedValue));

@@ -217,8 +217,10 @@ struct SummaryCard {
     QString value;
     bool operator==(const SummaryCard &) const = default;
 };
-/// The review summary's cards in order, each only when its condition holds, with translated texts.
-std::vector<SummaryCard> reviewSummary(const ScheduleAnswers &answers, const locale::Translations &translations);
+/// The review summary's cards in order, each only when its condition holds, with translated texts. The ticked
+/// health checks are named from `healthCheckTypes` (the farm's "health_check" types) in the order ticked.
+std::vector<SummaryCard> reviewSummary(const ScheduleAnswers &answers, const locale::Translations &translations,
+                                       std::span<const db::TypeRow> healthCheckTypes = {});
 /// "labels.noRepetition", or the chosen days' short names, then until the end date or indefinitely.
 QString repeatSummary(const ScheduleAnswers &answers, const locale::Translations &translations);
 /// The translation key of a priority chip ("priority.low", ...).

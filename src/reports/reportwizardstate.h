@@ -6,6 +6,7 @@
 
 #include "database/rows/typerow.h"
 #include "reports/transferrules.h"
+#include "reports/visitoroptions.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
@@ -130,6 +131,8 @@ struct DataReportWizardState {
     std::optional<qint64> selectedScheduledActivityId;
     std::optional<QVariantMap> selectedScheduledVisitor;
     std::optional<qint64> selectedVisitId;
+    /// The visit being signed out, as listed when it was chosen: the review names the visitor who leaves.
+    std::optional<AdmittedVisit> selectedAdmittedVisit;
     QString scheduledVisitorSearch, activeVisitorSearch;
 
     // Inventory and transfers.

@@ -2,11 +2,15 @@
 
 #include "reports/inventorycategories.h"
 
+#include "locale/textforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
+#include "locale/unitdisplay.h"
 #include "reports/reportunits.h"
 #include "reports/transferanswers.h"
 #include "reports/transferrules.h"
+
+#include <QtCore/QHash>
 
 #include <cmath>
 
@@ -50,9 +54,72 @@ private:
     QList<QPair<QString, QString>> m_pairs;
 };
 
+/// Who carries a new transfer: "Myself" (with the reporter's name when known), the staff member, or the outside
+/// carrier with their phone.
+std::optional<QString> handlerText(const DataReportWizardState &s, const locale::Translations &t)
+{
+    const QString kind = s.handlerKind.value_or(QString());
+    const QString name = s.handlerName.value_or(QString());
+    if (kind == u"self"_s)
+        return name.isEmpty() ? t.translate(u"transfer.handler.self"_s)
+                              : t.translate(u"transfer.handler.self"_s) + u" ("_s + name + u')';
+    if (name.isEmpty())
+        return std::nullopt;
+    const QString contact = s.handlerContact.value_or(QString());
+    return kind == u"external"_s && !contact.isEmpty() ? name + u" - "_s + contact : name;
+}
+
+/// The inventory action by its text; a status update names the step taken too ("Update transfer: Mark as
+/// Delivered").
+QString inventoryActionText(const DataReportWizardState &s, const locale::Translations &t)
+{
+    QString text = t.translate(u"dataReporting.inventoryActions."_s + s.inventoryAction->toLower());
+    static const QHash<QString, QString> transferActions{
+        {u"update_location"_s, u"transfer.action.updateLocation"_s},
+        {u"mark_delivered"_s, u"transfer.action.markDelivered"_s},
+        {u"report_lost"_s, u"transfer.action.reportLost"_s},
+    };
+    if (s.inventoryAction == u"update_transfer_status"_s && s.transferAction)
+        text += u": "_s + locale::translateOr(t, transferActions.value(*s.transferAction), *s.transferAction);
+    return text;
+}
+
+/// The open transfer a status update is for (its item and quantity in the unit its category counts in) and
+/// what the step taken carries: the new place or the code typed at delivery.
+void transferUpdate(Pairs &pairs, const DataReportWizardState &s, const locale::Translations &t)
+{
+    if (s.selectedTransfer) {
+        const PendingTransfer &transfer = *s.selectedTransfer;
+        if (transfer.itemTypeName)
+            pairs.add(u"labels.itemName", *transfer.itemTypeName);
+        if (transfer.quantity) {
+            const QString unit = unitForInventoryCategory(
+                stockItemCategory(transfer.itemTypeName.value_or(QString()), transfer.itemTypeCategory.value_or(QString())),
+                {s.units.weight, s.units.volume});
+            pairs.add(u"labels.quantity", locale::stockInUnitText(*transfer.quantity, unit) + u' ' + unit);
+        }
+    }
+    if (s.transferAction == u"update_location"_s)
+        pairs.text(u"labels.newLocation", s.newLocation);
+    if (s.transferAction == u"mark_delivered"_s && s.enteredDeliveryCode)
+        pairs.add(u"transfer.deliveryCode", QString::number(*s.enteredDeliveryCode));
+}
+
+/// Whether the sale or remittance is booked as income: shown only where the farm's accounts offered the choice.
+void financeBooking(Pairs &pairs, const DataReportWizardState &s, const WizardFarmFacts &facts,
+                    const locale::Translations &t)
+{
+    if (!buildSteps(s, facts).contains(QString::fromUtf16(steps::FinanceTransaction)))
+        return;
+    pairs.add(u"product.titles.financeTracking",
+              t.translate(s.createFinanceTransaction ? u"product.finance.createTransaction"_s
+                                                     : u"product.finance.skipTransaction"_s));
+}
+
 } // namespace
 
-QList<QPair<QString, QString>> reviewSummary(const DataReportWizardState &s, const locale::Translations &t)
+QList<QPair<QString, QString>> reviewSummary(const DataReportWizardState &s, const locale::Translations &t,
+                                             const WizardFarmFacts &facts)
 {
     Pairs pairs(t);
     pairs.add(u"labels.reportType", t.translate(kindInfo(s.kind).titleKey));
@@ -76,6 +143,7 @@ QList<QPair<QString, QString>> reviewSummary(const DataReportWizardState &s, con
                 pairs.add(u"labels.productType", s.selectedPendingSale->value(u"produce_type_name"_s).toString());
             if (s.paidAmount)
                 pairs.add(u"product.labels.remittanceAmount", money(*s.paidAmount));
+            financeBooking(pairs, s, facts, t);
             break;
         }
         pairs.type(u"labels.productType", s.selectedProduceType);
@@ -93,6 +161,7 @@ QList<QPair<QString, QString>> reviewSummary(const DataReportWizardState &s, con
             if (s.paidAmount)
                 pairs.add(u"product.labels.paidAmount", money(*s.paidAmount));
             pairs.text(u"product.labels.buyerName", s.buyerName);
+            financeBooking(pairs, s, facts, t);
         }
         break;
     }
@@ -115,7 +184,12 @@ QList<QPair<QString, QString>> reviewSummary(const DataReportWizardState &s, con
         break;
     case WizardKind::Inventory:
         if (s.inventoryAction)
-            pairs.add(u"labels.action", t.translate(u"dataReporting.inventoryActions."_s + s.inventoryAction->toLower()));
+            pairs.add(u"labels.action", inventoryActionText(s, t));
+        if (s.inventoryAction == u"update_transfer_status"_s) {
+            // Its item and quantity are the open transfer's, not those another action's pages left behind.
+            transferUpdate(pairs, s, t);
+            break;
+        }
         if (transfersCustomItem(s)) {
             pairs.text(u"labels.itemName", s.customItemName);
             pairs.text(u"labels.itemType", s.customItemType);
@@ -143,9 +217,26 @@ QList<QPair<QString, QString>> reviewSummary(const DataReportWizardState &s, con
             } else if (s.toLocation) {
                 pairs.add(u"labels.to", s.destinationScopeType ? chosenDestinationLabel(s) : *s.toLocation);
             }
+            if (const std::optional<QString> handler = handlerText(s, t))
+                pairs.add(u"dataReporting.titles.selectTransferHandler", *handler);
+            if (s.requireDeliveryConfirmation && s.generatedDeliveryCode)
+                pairs.add(u"transfer.deliveryCode", QString::number(*s.generatedDeliveryCode));
         }
         break;
     case WizardKind::Visit:
+        if (s.visitorMode == u"signout_admitted"_s) {
+            // The visitor who leaves, as the sign-out list showed them; the other branches' fields stay unshown.
+            if (s.selectedAdmittedVisit) {
+                const AdmittedVisit &visit = *s.selectedAdmittedVisit;
+                if (visit.visitorTypeName)
+                    pairs.add(u"labels.visitorType",
+                              locale::localizedTypeName(*visit.visitorTypeName, u"visitor_type"_s, false, t));
+                pairs.add(u"labels.visitorName",
+                          visit.visitorName.value_or(t.translate(u"dataReporting.labels.unknownVisitor"_s)));
+                pairs.text(u"labels.visitPurpose", visit.purpose);
+            }
+            break;
+        }
         pairs.type(u"labels.visitorType", s.selectedVisitorType);
         pairs.text(u"labels.visitorName", s.visitorName);
         pairs.text(u"labels.visitPurpose", s.visitPurpose);

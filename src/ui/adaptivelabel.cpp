@@ -37,6 +37,17 @@ void AdaptiveLabel::setLabelText(const QString &text)
     fit();
 }
 
+void AdaptiveLabel::setCompactText(const QString &compact)
+{
+    m_compact = compact;
+    fit();
+}
+
+QString AdaptiveLabel::current() const
+{
+    return m_useCompact ? m_compact : text();
+}
+
 double AdaptiveLabel::styleSize() const
 {
     if (m_style.pixelSize() > 0)
@@ -60,7 +71,7 @@ int AdaptiveLabel::availableWidth() const
 int AdaptiveLabel::wrappedHeight(const QFont &font, int width) const
 {
     return QFontMetricsF(font)
-        .boundingRect(QRectF(0, 0, width, 1e6), static_cast<int>(Qt::TextWordWrap) | static_cast<int>(alignment()), text())
+        .boundingRect(QRectF(0, 0, width, 1e6), static_cast<int>(Qt::TextWordWrap) | static_cast<int>(alignment()), current())
         .toAlignedRect()
         .height();
 }
@@ -69,7 +80,7 @@ bool AdaptiveLabel::fits(double pixelSize, int width) const
 {
     const QFont f = fontAt(pixelSize);
     if (m_maxLines == 1)
-        return QFontMetricsF(f).horizontalAdvance(text()) <= width;
+        return QFontMetricsF(f).horizontalAdvance(current()) <= width;
     return wrappedHeight(f, width) <= std::ceil(QFontMetricsF(f).lineSpacing() * m_maxLines);
 }
 
@@ -89,12 +100,15 @@ QString AdaptiveLabel::shownText() const
 {
     if (m_maxLines > 1 || m_overflow == LabelOverflow::Clip || m_overflow == LabelOverflow::Visible
         || m_overflow == LabelOverflow::Fade)
-        return text();
-    return QFontMetricsF(fontAt(fittedSize())).elidedText(text(), Qt::ElideRight, availableWidth());
+        return current();
+    return QFontMetricsF(fontAt(fittedSize())).elidedText(current(), Qt::ElideRight, availableWidth());
 }
 
 void AdaptiveLabel::fit()
 {
+    m_useCompact = false;
+    if (!m_compact.isEmpty() && m_maxLines == 1 && !fits(fittedSize(), availableWidth()))
+        m_useCompact = true;
     const QFont f = fontAt(fittedSize());
     setFont(f);
     if (m_maxLines > 1) {
@@ -141,7 +155,7 @@ void AdaptiveLabel::paintEvent(QPaintEvent *event)
     const QString line = shownText();
     const QColor colour = palette().color(foregroundRole());
     const QFont f = fontAt(fittedSize());
-    const bool overflowing = QFontMetricsF(f).horizontalAdvance(text()) > area.width();
+    const bool overflowing = QFontMetricsF(f).horizontalAdvance(current()) > area.width();
     const int flags = static_cast<int>(alignment()) | static_cast<int>(Qt::TextSingleLine);
     QPainter painter(this);
     if (m_overflow == LabelOverflow::Fade && overflowing) {
@@ -169,7 +183,7 @@ void AdaptiveLabel::paintEvent(QPaintEvent *event)
     painter.setPen(colour);
     if (m_overflow == LabelOverflow::Visible || m_overflow == LabelOverflow::Clip || overflowing) {
         // A line wider than the box starts at its start and runs off the far edge.
-        const int horizontal = overflowing && line == text() ? static_cast<int>(Qt::AlignLeft)
+        const int horizontal = overflowing && line == current() ? static_cast<int>(Qt::AlignLeft)
                                                              : static_cast<int>(alignment() & Qt::AlignHorizontal_Mask);
         painter.drawText(area,
                          static_cast<int>(alignment() & Qt::AlignVertical_Mask) | horizontal

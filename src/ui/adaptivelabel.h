@@ -30,6 +30,11 @@ public:
 
     /// Changes the text and fits it again.
     void setLabelText(const QString &text);
+    /// A shorter form of the same text (an amount's compact number, "$12.35M") that stands in, fitted the same
+    /// way, where the text does not fit on its one line even at the minimum size: a figure is never cut.
+    void setCompactText(const QString &compact);
+    /// The compact form stands in for the text.
+    bool showsCompact() const { return m_useCompact; }
     LabelOverflow overflow() const { return m_overflow; }
     int maxLines() const { return m_maxLines; }
     /// The pixel size the text is drawn at in the current width.
@@ -47,6 +52,8 @@ protected:
 private:
     QFont fontAt(double pixelSize) const;
     double styleSize() const;
+    /// The text being fitted: the compact form where it stands in.
+    QString current() const;
     bool fits(double pixelSize, int width) const;
     int wrappedHeight(const QFont &font, int width) const;
     int availableWidth() const;
@@ -56,6 +63,8 @@ private:
     double m_minimumFontSize;
     LabelOverflow m_overflow;
     int m_maxLines;
+    QString m_compact;
+    bool m_useCompact = false;
 };
 
 } // namespace tolvane::ui

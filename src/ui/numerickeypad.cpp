@@ -1,5 +1,7 @@
 #include "ui/numerickeypad.h"
 
+#include "ui/adaptivelabel.h"
+
 #include "engine/widgets/look.h"
 #include "ui/screenstarts.h"
 
@@ -7,7 +9,9 @@
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QInputMethod>
+#include <QtGui/QFocusEvent>
 #include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -48,8 +52,19 @@ QLabel *plainLabel(const QString &text, int pixelSize, bool bold, const QColor &
     return styledLabel(new QLabel(parent), text, pixelSize, bold, colour);
 }
 
+// The typed value: a long number shrinks to stay whole in its box, every digit readable, never cut.
+AdaptiveLabel *valueLabel(int pixelSize, QWidget *parent)
+{
+    QFont style(u"Roboto"_s);
+    style.setPixelSize(pixelSize);
+    style.setBold(true);
+    auto *label = new AdaptiveLabel(QString(), style, Qt::AlignCenter, 10, LabelOverflow::AutoSize, parent);
+    styledLabel(label, QString(), pixelSize, true, engine::look::OnSurface);
+    return label;
+}
+
 // A value's box: its caption, the value and the unit; in two-value mode a tap makes it the active one.
-QPushButton *valueBox(const QString &caption, const QString &unit, bool twoValue, QLabel **value, QWidget *parent)
+QPushButton *valueBox(const QString &caption, const QString &unit, bool twoValue, AdaptiveLabel **value, QWidget *parent)
 {
     auto *box = new QPushButton(parent);
     box->setFocusPolicy(Qt::NoFocus);
@@ -58,8 +73,8 @@ QPushButton *valueBox(const QString &caption, const QString &unit, bool twoValue
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(2);
     layout->addWidget(plainLabel(caption, twoValue ? 12 : 14, true, engine::look::OnSurface, box), 0, Qt::AlignHCenter);
-    *value = plainLabel(QString(), twoValue ? 24 : 32, true, engine::look::OnSurface, box);
-    layout->addWidget(*value, 0, Qt::AlignHCenter);
+    *value = valueLabel(twoValue ? 24 : 32, box);
+    layout->addWidget(*value);
     layout->addWidget(plainLabel(unit, twoValue ? 12 : 16, false, engine::look::Grey, box), 0, Qt::AlignHCenter);
     box->setMinimumHeight(layout->sizeHint().height());
     return box;
@@ -389,8 +404,8 @@ void NumericKeypad::refresh()
     setSizePolicy(QSizePolicy::Preferred, m_keyboardVisible ? QSizePolicy::Ignored : QSizePolicy::Preferred);
     setMaximumHeight(m_keyboardVisible ? 0 : QWIDGETSIZE_MAX);
 
-    const auto showValue = [](QLabel *label, const QString &text) {
-        label->setText(text.isEmpty() ? u"0"_s : text);
+    const auto showValue = [](AdaptiveLabel *label, const QString &text) {
+        label->setLabelText(text.isEmpty() ? u"0"_s : text);
         label->setStyleSheet(labelStyle(label->property("pixelSize").toInt(), true,
                                         text.isEmpty() ? engine::look::Grey : engine::look::OnSurface));
     };
@@ -417,7 +432,13 @@ void NumericKeypad::refresh()
                                " QPushButton:disabled { background:#9e9e9e; color:#000000; }"_s);
     // The confirm button takes two thirds of the row, less its padding.
     const int confirmWidth = (m_body->width() - 32 - 10) * 2 / 3 - 40;
-    m_confirm->setText(m_confirm->fontMetrics().elidedText(confirmLabel(), Qt::ElideRight, std::max(40, confirmWidth)));
+    // A value too long to repeat on the button is not cut there: the button reads "Confirm" alone, the value
+    // stands whole in its box above.
+    const QString label = confirmLabel();
+    const int room = std::max(40, confirmWidth);
+    m_confirm->setText(m_confirm->fontMetrics().horizontalAdvance(label) <= room
+                           ? label
+                           : m_confirm->fontMetrics().elidedText(u"Confirm"_s, Qt::ElideRight, room));
     m_confirm->setToolTip(confirmLabel().toHtmlEscaped());
 }
 
@@ -434,6 +455,20 @@ void NumericKeypad::showEvent(QShowEvent *event)
             focused->clearFocus();
         QGuiApplication::inputMethod()->hide();
         if (isVisible())
+            setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void NumericKeypad::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    if (event->reason() != Qt::MouseFocusReason)
+        return;
+    // A click beside the pad (on its page, which takes the focus, or on nothing that takes keys) leaves the
+    // desktop keyboard typing on the pad; a click into a field or another control keeps the focus there.
+    QTimer::singleShot(0, this, [this] {
+        QWidget *now = QApplication::focusWidget();
+        if (isVisible() && (!now || now->isAncestorOf(this)))
             setFocus(Qt::OtherFocusReason);
     });
 }

@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace tolvane::ui {
 
+class AdaptiveLabel;
+
 /// What the owner gives the keypad.
 struct NumericKeypadFields {
     QString label;
@@ -87,6 +89,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     /// The physical keyboard types on the pad as its keys do: digits (any script's), '.' or ',' as the decimal
     /// point, Backspace, Delete for "Clear", Enter to confirm and Tab to the other value in two-value mode.
+    void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -108,8 +111,8 @@ private:
     QWidget *m_body;
     QPushButton *m_firstBox = nullptr;
     QPushButton *m_secondBox = nullptr;
-    QLabel *m_firstValue = nullptr;
-    QLabel *m_secondValue = nullptr;
+    AdaptiveLabel *m_firstValue = nullptr;
+    AdaptiveLabel *m_secondValue = nullptr;
     QLabel *m_noticeLabel;
     QPushButton *m_clear;
     QPushButton *m_confirm;

@@ -353,6 +353,27 @@ TEST(ScheduleReview, FarmMadeNamesShowAsNamedNeverAsKeys)
     }
 }
 
+TEST(ScheduleReview, HealthChecksAreNamedInTheOrderTicked)
+{
+    // The review of a health check schedule did not say which checks were ticked.
+    const auto t = locale::Translations::load(u"en"_s);
+    const std::vector<db::TypeRow> checks{test::typeRow(51, u"Temperature"_s, u"health_check"_s, false, u""_s),
+                                          test::typeRow(52, u"Feather condition"_s, u"health_check"_s, false, u""_s)};
+    ScheduleAnswers answers = answersOf(u"HealthCheck"_s);
+    const auto shown = [&](const ScheduleAnswers &a) {
+        for (const SummaryCard &card : reviewSummary(a, *t, checks))
+            if (card.title == t->translate(u"steps.chooseHealthChecks"_s))
+                return card.value;
+        return QString();
+    };
+    EXPECT_EQ(shown(answers), QString());
+    answers.selectedHealthCheckIds = {52, 99, 51}; // 99: a check the farm has since deleted
+    EXPECT_EQ(shown(answers), u"Feather condition, Temperature"_s);
+    ScheduleAnswers feeding = answersOf(u"Feeding"_s);
+    feeding.selectedHealthCheckIds = {51};
+    EXPECT_EQ(shown(feeding), QString());
+}
+
 TEST(ScheduleUnits, TheFarmsUnitsFromItsTypes)
 {
     test::PickerFarm farm{{test::typeRow(31, u"Pound"_s, u"weight_unit"_s, true, u"lb"_s),

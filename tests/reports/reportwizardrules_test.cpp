@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 using namespace Qt::StringLiterals;
@@ -450,6 +451,110 @@ TEST(ReviewSummary, AStockRemovalNamesItsItemAndCountsWhole)
     removal.selectedInventoryItem = QVariantMap{{u"itemName"_s, u"Layer mash"_s}, {u"category"_s, u"feed"_s}};
     removal.inventoryQuantity = 2.5;
     EXPECT_EQ(valueOf(u"labels.quantity"_s), u"2.5 kg"_s);
+}
+
+TEST(ReviewSummary, EveryChoiceIsShownByItsDisplayText)
+{
+    // The reviews left out the visitor signed out, a transfer's handler and code, the open transfer a status
+    // update is for, and whether a sale is booked in the finance records.
+    const auto t = locale::Translations::load(u"en"_s);
+    const auto tr = [&](const char16_t *key) { return t->translate(QString::fromUtf16(key)); };
+    const WizardFarmFacts withAccounts{true};
+    struct Case {
+        const char *name;
+        QString kind;
+        std::function<void(DataReportWizardState &)> fill;
+        QString titleKey;
+        QString shown;
+        WizardFarmFacts facts{};
+    };
+    const auto signingOut = [](DataReportWizardState &s) {
+        s.visitorMode = u"signout_admitted"_s;
+        // Left behind by the other branch: not the visitor who leaves.
+        s.visitorName = u"Scheduled Sam"_s;
+        AdmittedVisit visit;
+        visit.visitId = 12;
+        visit.visitorName = u"Mary Wanjiku"_s;
+        visit.visitorTypeName = u"Veterinarian"_s;
+        visit.purpose = u"Vaccination"_s;
+        s.selectedVisitId = 12;
+        s.selectedAdmittedVisit = visit;
+    };
+    const auto newTransfer = [](const char16_t *handler, const char16_t *name, const char16_t *contact) {
+        return [=](DataReportWizardState &s) {
+            s.inventoryAction = u"transfer"_s;
+            s.fromLocation = u"Coop:101"_s;
+            s.toLocation = u"Building:3"_s;
+            s.handlerKind = QString::fromUtf16(handler);
+            if (*name)
+                s.handlerName = QString::fromUtf16(name);
+            if (*contact)
+                s.handlerContact = QString::fromUtf16(contact);
+            s.requireDeliveryConfirmation = true;
+            s.generatedDeliveryCode = 4821;
+        };
+    };
+    const auto statusUpdate = [](const char16_t *action) {
+        return [=](DataReportWizardState &s) {
+            s.inventoryAction = u"update_transfer_status"_s;
+            // An item chosen on the removal pages before going back.
+            s.selectedInventoryItem = QVariantMap{{u"itemName"_s, u"Wheelbarrow"_s}};
+            PendingTransfer transfer;
+            transfer.movementId = 9;
+            transfer.itemTypeName = u"Layer Mash"_s;
+            transfer.itemTypeCategory = u"feed_type"_s;
+            transfer.quantity = 25000; // grams
+            s.selectedTransfer = transfer;
+            s.transferAction = QString::fromUtf16(action);
+            s.newLocation = u"Market road"_s;
+            s.enteredDeliveryCode = 4821;
+        };
+    };
+    const auto paidSale = [](bool book) {
+        return [=](DataReportWizardState &s) {
+            s.produceReportType = u"sales"_s;
+            s.paymentStatus = u"fully_paid"_s;
+            s.totalAmount = s.paidAmount = 120;
+            s.createFinanceTransaction = book;
+        };
+    };
+    const Case cases[] = {
+        {"the visitor signed out", u"Visit"_s, signingOut, u"labels.visitorName"_s, u"Mary Wanjiku"_s},
+        {"their type", u"Visit"_s, signingOut, u"labels.visitorType"_s, u"Veterinarian"_s},
+        {"their purpose", u"Visit"_s, signingOut, u"labels.visitPurpose"_s, u"Vaccination"_s},
+        {"the reporter carries it", u"Inventory"_s, newTransfer(u"self", u"John Kamau", u""),
+         u"dataReporting.titles.selectTransferHandler"_s, tr(u"transfer.handler.self") + u" (John Kamau)"_s},
+        {"a staff member carries it", u"Inventory"_s, newTransfer(u"staff", u"Peter Otieno", u""),
+         u"dataReporting.titles.selectTransferHandler"_s, u"Peter Otieno"_s},
+        {"an outside carrier", u"Inventory"_s, newTransfer(u"external", u"Ali Musa", u"0712 345678"),
+         u"dataReporting.titles.selectTransferHandler"_s, u"Ali Musa - 0712 345678"_s},
+        {"its delivery code", u"Inventory"_s, newTransfer(u"self", u"", u""), u"transfer.deliveryCode"_s, u"4821"_s},
+        {"the open transfer's item", u"Inventory"_s, statusUpdate(u"update_location"), u"labels.itemName"_s,
+         u"Layer Mash"_s},
+        {"its quantity in its unit", u"Inventory"_s, statusUpdate(u"update_location"), u"labels.quantity"_s,
+         u"25.0 kg"_s},
+        {"the step taken by its text", u"Inventory"_s, statusUpdate(u"update_location"), u"labels.action"_s,
+         tr(u"dataReporting.inventoryActions.update_transfer_status") + u": "_s + tr(u"transfer.action.updateLocation")},
+        {"the new place", u"Inventory"_s, statusUpdate(u"update_location"), u"labels.newLocation"_s, u"Market road"_s},
+        {"the code typed at delivery", u"Inventory"_s, statusUpdate(u"mark_delivered"), u"transfer.deliveryCode"_s,
+         u"4821"_s},
+        {"no code for a loss", u"Inventory"_s, statusUpdate(u"report_lost"), u"transfer.deliveryCode"_s, QString()},
+        {"a sale booked as income", u"Product"_s, paidSale(true), u"product.titles.financeTracking"_s,
+         tr(u"product.finance.createTransaction"), withAccounts},
+        {"a sale kept out", u"Product"_s, paidSale(false), u"product.titles.financeTracking"_s,
+         tr(u"product.finance.skipTransaction"), withAccounts},
+        {"no choice without accounts", u"Product"_s, paidSale(true), u"product.titles.financeTracking"_s, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DataReportWizardState state = opened(c.kind);
+        c.fill(state);
+        QStringList shown;
+        for (const auto &[label, value] : reviewSummary(state, *t, c.facts))
+            if (label == t->translate(c.titleKey))
+                shown << value;
+        EXPECT_EQ(shown.join(u'|'), c.shown);
+    }
 }
 
 TEST(ReviewSummary, PairsFollowTheKindAndLongNotesAreCut)

@@ -70,6 +70,28 @@ TEST_F(AdaptiveLabelTest, ShrinksInHalfStepsToTheMinimumThenCuts)
     }
 }
 
+TEST_F(AdaptiveLabelTest, AnAmountWithoutRoomShowsItsCompactFormInsteadOfACutOne)
+{
+    // "$12,345,678.90" was cut to "$12,345,…" in a narrow card.
+    struct Case {
+        int width;
+        bool compact;
+    };
+    for (const Case c : {Case{400, false}, Case{90, false}, Case{60, true}}) {
+        SCOPED_TRACE(c.width);
+        AdaptiveLabel *l = label(u"$12,345,678.90"_s, c.width, LabelOverflow::AutoSize, 11);
+        l->setCompactText(u"$12.35M"_s);
+        EXPECT_EQ(l->showsCompact(), c.compact);
+        EXPECT_EQ(l->shownText(), c.compact ? u"$12.35M"_s : u"$12,345,678.90"_s);
+        EXPECT_EQ(l->text(), u"$12,345,678.90"_s);
+    }
+    // Widened again, the whole amount comes back.
+    AdaptiveLabel *l = label(u"$12,345,678.90"_s, 60, LabelOverflow::AutoSize, 11);
+    l->setCompactText(u"$12.35M"_s);
+    l->resize(400, 30);
+    EXPECT_FALSE(l->showsCompact());
+}
+
 TEST_F(AdaptiveLabelTest, GrowsBackWhenWidened)
 {
     AdaptiveLabel *l = label(u"Total feed this week"_s, 90, LabelOverflow::AutoSize);

@@ -165,7 +165,8 @@ private:
 
     void rebuildSummary(const ScheduleAnswers &answers, const locale::Translations &t)
     {
-        const std::vector<SummaryCard> cards = reviewSummary(answers, t);
+        const std::vector<SummaryCard> cards =
+            reviewSummary(answers, t, typesOfCategory(wizard().services().farmData.state(), u"health_check"_s));
         if (cards == m_shown)
             return;
         m_shown = cards;

@@ -1,5 +1,7 @@
 #include "finance/screens/accountsscreen.h"
 
+#include "ui/adaptivelabel.h"
+
 #include "engine/widgets/navigator.h"
 #include "farm/farmdataevents.h"
 #include "finance/accountcolours.h"
@@ -126,10 +128,11 @@ AccountFormScreen::AccountFormScreen(FinanceServicesPtr services, db::Account ac
     names->addWidget(look::textLabel(accountTypeName(m_account, m_services->farmData.state(), *m_services->translations),
                                      look::font(13), look::Muted, summaryRow));
     line->addLayout(names, 1);
-    auto *balance = look::textLabel(moneyText(m_account.balance.value_or(0.0), m_account.currency),
-                                    look::font(18, QFont::Bold), look::OnSurface, summaryRow);
+    const double held = m_account.balance.value_or(0.0);
+    auto *balance = widgets::amountLabel(moneyText(held, m_account.currency),
+                                         widgets::compactMoneyWithCode(held, m_account.currency),
+                                         look::font(18, QFont::Bold), look::OnSurface, summaryRow);
     balance->setObjectName(u"AccountBalance"_s);
-    balance->setWordWrap(false);
     line->addWidget(balance);
     summary->addRow(summaryRow);
     column->addWidget(summary);

@@ -1,5 +1,8 @@
 #include "finance/screens/financedashboardheader.h"
 
+#include "finance/screens/financewidgets.h"
+#include "ui/adaptivelabel.h"
+
 #include "dashboard/cards/cardformat.h"
 #include "dashboard/cards/cardrefreshprotocol.h"
 #include "dashboard/cards/cardrequests.h"
@@ -93,7 +96,7 @@ FinanceDashboardHeader::FinanceDashboardHeader(dashboard::DashboardContextPtr co
                                                QWidget *parent)
     : DashboardCard(std::move(context), u"RequestFinanceDashboardData"_s, dashboard::FinanceScreen, parent),
       m_services(std::move(services)), m_record(new QToolButton(this)), m_avatar(new QToolButton(this)),
-      m_balance(look::textLabel(QString(), look::font(30, QFont::Bold), look::OnSurface)),
+      m_balance(widgets::amountLabel(QString(), QString(), look::font(30, QFont::Bold), look::OnSurface)),
       m_monthlyIncome(look::textLabel(QString(), look::font(14, QFont::Bold), look::OnSurface)),
       m_monthlyExpenses(look::textLabel(QString(), look::font(14, QFont::Bold), look::OnSurface)),
       m_dailyIncome(look::textLabel(QString(), look::font(16, QFont::Bold), look::OnSurface)),
@@ -150,7 +153,7 @@ FinanceDashboardHeader::FinanceDashboardHeader(dashboard::DashboardContextPtr co
     inside->addWidget(look::textLabel(tr(u"financeDashboard.totalBalance"_s), look::font(13), look::OnSurface, balance));
     m_balance->setParent(balance);
     m_balance->setObjectName(u"TotalBalance"_s);
-    m_balance->setWordWrap(false);
+    m_balance->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
     inside->addWidget(m_balance);
     auto *monthly = new QHBoxLayout;
     monthly->addWidget(monthlyItem(u"trending_up"_s, look::Green, tr(u"financeDashboard.monthlyIncome"_s),
@@ -223,7 +226,8 @@ void FinanceDashboardHeader::render()
     const QString symbol = headerCurrencySymbol(figureText(balance, "defaultCurrency", u"USD"_s));
     // The symbol in front and the locale's digit grouping, whatever the locale's own currency layout.
     const double total = figureOf(balance, "totalBalance");
-    m_balance->setText((total < 0 ? u"-"_s : QString()) + symbol + QLocale().toString(std::abs(total), 'f', 2));
+    m_balance->setLabelText((total < 0 ? u"-"_s : QString()) + symbol + QLocale().toString(std::abs(total), 'f', 2));
+    m_balance->setCompactText(compactMoneyText(total, symbol));
     m_monthlyIncome->setText(compactMoneyText(figureOf(read(MonthlyIncomeKey), "monthlyIncome"), symbol));
     m_monthlyExpenses->setText(compactMoneyText(figureOf(read(MonthlyExpensesKey), "monthlyExpenses"), symbol));
     const auto showDaily = [&](const QString &key, const char *field, QLabel *figure, QLabel *arrow) {

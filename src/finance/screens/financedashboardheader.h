@@ -7,6 +7,7 @@
 
 class QLabel;
 class QToolButton;
+namespace tolvane::ui { class AdaptiveLabel; }
 
 namespace tolvane::finance {
 
@@ -49,7 +50,7 @@ private:
     FinanceServicesPtr m_services;
     QToolButton *m_record;
     QToolButton *m_avatar;
-    QLabel *m_balance;
+    ui::AdaptiveLabel *m_balance;
     QLabel *m_monthlyIncome;
     QLabel *m_monthlyExpenses;
     QLabel *m_dailyIncome;

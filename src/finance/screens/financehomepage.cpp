@@ -1,5 +1,7 @@
 #include "finance/screens/financehomepage.h"
 
+#include "ui/adaptivelabel.h"
+
 #include "engine/background.h"
 #include "engine/widgets/directedtext.h"
 #include "engine/widgets/look.h"
@@ -167,10 +169,11 @@ void FinanceHomePage::rebuildBalances()
         line->addWidget(widgets::roundBadge(QColor::fromRgba(readAccountColour(account.color)), 32,
                                             u"account_balance"_s, Qt::white, row));
         line->addWidget(look::textLabel(account.accountName, look::font(14, QFont::Medium), look::OnSurface, row), 1);
-        auto *balance = look::textLabel(moneyText(account.balance.value_or(0.0), account.currency),
-                                        look::font(14, QFont::Bold), look::OnSurface, row);
+        const double held = account.balance.value_or(0.0);
+        auto *balance = widgets::amountLabel(moneyText(held, account.currency),
+                                             widgets::compactMoneyWithCode(held, account.currency),
+                                             look::font(14, QFont::Bold), look::OnSurface, row);
         balance->setObjectName(u"Balance_%1"_s.arg(account.accountId));
-        balance->setWordWrap(false);
         line->addWidget(balance);
         card->addRow(row);
     }
@@ -229,12 +232,15 @@ QWidget *FinanceHomePage::transactionRowFor(const db::Transaction &transaction, 
     line->addLayout(texts, 1);
     const db::Account *account = accountWith(accounts, transaction.accountId);
     const double shown = type == RecordType::Transfer ? std::abs(transaction.amount) : transaction.amount;
-    QString amount = moneyText(shown, account ? account->currency : QString());
-    if (shown >= 0 && type == RecordType::Income)
+    const QString currency = account ? account->currency : QString();
+    QString amount = moneyText(shown, currency);
+    QString compact = widgets::compactMoneyWithCode(shown, currency);
+    if (shown >= 0 && type == RecordType::Income) {
         amount.prepend(u'+');
-    auto *value = look::textLabel(amount, look::font(14, QFont::Bold), recordTypeStyle(type).colour, row);
+        compact.prepend(u'+');
+    }
+    auto *value = widgets::amountLabel(amount, compact, look::font(14, QFont::Bold), recordTypeStyle(type).colour, row);
     value->setObjectName(u"Amount"_s);
-    value->setWordWrap(false);
     line->addWidget(value);
     return row;
 }

@@ -1,6 +1,9 @@
 #include "finance/screens/financeicons.h"
 #include "finance/screens/financewidgets.h"
 
+#include "finance/screens/financedashboardheader.h"
+#include "ui/adaptivelabel.h"
+
 #include "engine/widgets/navigator.h"
 #include "engine/widgets/look.h"
 
@@ -12,6 +15,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+
+#include <cmath>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -73,6 +78,25 @@ QWidget *centred(QWidget *inner, QWidget *parent, int maxWidth)
     return row;
 }
 
+ui::AdaptiveLabel *amountLabel(const QString &full, const QString &compact, const QFont &font, const QColor &colour,
+                               QWidget *parent)
+{
+    const double size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
+    auto *label = new ui::AdaptiveLabel(full, font, Qt::AlignVCenter | Qt::AlignTrailing, size * 2.0 / 3.0,
+                                        ui::LabelOverflow::AutoSize, parent);
+    label->setStyleSheet(u"color: %1; background: transparent;"_s.arg(colour.name(QColor::HexArgb)));
+    // As wide as the whole amount where there is room, narrower (down to nothing) where there is not.
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    label->setCompactText(compact);
+    return label;
+}
+
+QString compactMoneyWithCode(double amount, const QString &currency)
+{
+    const double cents = std::round(amount * 100.0) / 100.0;
+    return compactMoneyText(cents, currency.isEmpty() ? QString() : currency + u' ');
+}
+
 void styleField(QLineEdit *field)
 {
     field->setMinimumHeight(48);
@@ -80,9 +104,15 @@ void styleField(QLineEdit *field)
     field->setStyleSheet(u"QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
                          " padding: 0 12px; font-size: 15px; }"
                          " QLineEdit:focus { border: 2px solid %4; }"
-                         " QLineEdit:read-only { border: 1px solid transparent; }"_s.arg(
+                         // A field that cannot be edited reads as text: no frame, no fill, muted.
+                         " QLineEdit:read-only { background: transparent; color: %5; border: 1px solid transparent; }"_s.arg(
                              engine::look::Card.name(), engine::look::OnSurface.name(), engine::look::Outline.name(),
-                             engine::look::Primary.name()));
+                             engine::look::Primary.name(), engine::look::Muted.name()));
+    if (field->isReadOnly()) {
+        // Nothing to type into: no caret on focus and no text cursor over it.
+        field->setFocusPolicy(Qt::NoFocus);
+        field->setCursor(Qt::ArrowCursor);
+    }
 }
 
 QWidget *divider(QWidget *parent)

@@ -15,6 +15,7 @@
 
 class QLabel;
 class QLineEdit;
+namespace tolvane::ui { class AdaptiveLabel; }
 class QHBoxLayout;
 class QPushButton;
 class QVBoxLayout;
@@ -22,6 +23,13 @@ class QVBoxLayout;
 // The pieces the finance screens are built of: the page frame and top bar, cards of tappable rows, round
 // badges and the messages at the bottom.
 namespace tolvane::finance::widgets {
+
+/// An amount on one line that never loses a digit: where it has no room it shrinks to two thirds of `font`'s
+/// size, then shows `compact` (the compact number, "USD 12.35M") instead of being cut.
+ui::AdaptiveLabel *amountLabel(const QString &full, const QString &compact, const QFont &font, const QColor &colour,
+                               QWidget *parent = nullptr);
+/// `moneyText`'s compact form: the sign, the currency code and the compact number ("-USD 1.25k").
+QString compactMoneyWithCode(double amount, const QString &currency);
 
 /// How wide the finance pages' content grows in a wide window.
 inline constexpr int MaxContentWidth = 720;
@@ -31,7 +39,8 @@ inline constexpr int MaxContentWidth = 720;
 void keepReadableWidth(QWidget *page, int maxWidth = MaxContentWidth);
 /// `inner` in a row of `parent` that keeps it at most `maxWidth` wide and in the middle.
 QWidget *centred(QWidget *inner, QWidget *parent, int maxWidth = MaxContentWidth);
-/// Gives a text field the finance forms' look: rounded, padded, of a comfortable height.
+/// Gives a text field the finance forms' look: rounded, padded, of a comfortable height. A field already made read-only
+/// looks like plain muted text, without frame or fill, and takes no focus.
 void styleField(QLineEdit *field);
 
 /// A thin line between rows of a card.

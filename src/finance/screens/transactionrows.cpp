@@ -1,5 +1,7 @@
 #include "finance/screens/transactionrows.h"
 
+#include "finance/screens/financedashboardheader.h"
+
 #include "database/daynumbers.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
@@ -93,6 +95,12 @@ QString amountChipText(double amount, const QString &currency)
     const bool positive = !(cents < 0);
     return (positive ? u"+"_s : u"-"_s) + transactionCurrencySymbol(currency) +
            QString::number(std::abs(cents), 'f', 2);
+}
+
+QString compactAmountChipText(double amount, const QString &currency)
+{
+    const double cents = std::round(amount * 100.0) / 100.0;
+    return (cents < 0 ? QString() : u"+"_s) + compactMoneyText(cents, transactionCurrencySymbol(currency));
 }
 
 QString relativeDayLabel(qint64 dayNumber, const QDateTime &now, const locale::Translations &t)

@@ -35,6 +35,9 @@ QString recordTypeLabel(const QString &code, const locale::Translations &t);
 QString transactionCurrencySymbol(const QString &code);
 /// "+$12.50" / "-KSh3.00": the sign ("+" from zero up), the account's symbol, two decimals, no grouping.
 QString amountChipText(double amount, const QString &currency);
+/// The chip's short form where the whole amount has no room: the sign, the symbol and the compact number
+/// ("+$12.35M"), so no digit is ever cut off.
+QString compactAmountChipText(double amount, const QString &currency);
 
 /// "Today", "Yesterday", "In 2 days"... for a stored day number, counted in whole days from that day's start
 /// to `now`; "--" for a day that cannot be shown.

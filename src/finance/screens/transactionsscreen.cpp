@@ -868,15 +868,18 @@ void paintTransactionRow(QPainter *painter, const QRect &rect, Qt::LayoutDirecti
     QRect texts = rtl ? QRect(control.right() + 4, content.top(), badgeRect.left() - 12 - control.right() - 4, content.height())
                       : QRect(badgeRect.right() + 12, content.top(), control.left() - 4 - badgeRect.right() - 12,
                               content.height());
-    const QString chip = amountChipText(row->amount, shown.currency);
+    QString chip = amountChipText(row->amount, shown.currency);
     const QColor chipColour = chip.startsWith(u'+') ? look::Green : look::Red;
     const int lineHeight = texts.height() / 3;
     const Qt::Alignment start = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
     const Qt::Alignment end = (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
     // First line: the category, then the amount chip.
     QFont chipFont = look::font(12, QFont::Bold);
-    const int chipWidth = QFontMetrics(chipFont).horizontalAdvance(chip) + 16;
     const QRect first(texts.left(), texts.top(), texts.width(), lineHeight);
+    // The chip keeps room for the category; an amount too long for it goes in its compact form, never cut.
+    if (QFontMetrics(chipFont).horizontalAdvance(chip) + 16 > first.width() * 3 / 5)
+        chip = compactAmountChipText(row->amount, shown.currency);
+    const int chipWidth = QFontMetrics(chipFont).horizontalAdvance(chip) + 16;
     const QRect chipRect = rtl ? QRect(first.left(), first.top() + 2, chipWidth, lineHeight - 4)
                                : QRect(first.right() - chipWidth, first.top() + 2, chipWidth, lineHeight - 4);
     QPainterPath chipPath;

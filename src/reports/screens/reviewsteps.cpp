@@ -150,7 +150,7 @@ private:
             delete item->widget();
             delete item;
         }
-        const QList<QPair<QString, QString>> pairs = reviewSummary(s, t);
+        const QList<QPair<QString, QString>> pairs = reviewSummary(s, t, m_context.farmFacts());
         for (int i = 0; i < pairs.size(); ++i) {
             auto *cell = new QWidget;
             auto *cellColumn = new QVBoxLayout(cell);

@@ -337,11 +337,11 @@ QWidget *signOutVisitorPage(ReportWizardContext &context)
             lines << tr.translate(u"labels.visitDate"_s) + u": "_s
                          + db::dateFromDayNumber(visit.visitDate).date().toString(u"MMM dd"_s);
             const bool chosen = wizard->state().selectedVisitId == visit.visitId;
-            const qint64 visitId = visit.visitId;
             rows.addWidget(visitorCard(visit.visitorName.value_or(tr.translate(u"dataReporting.labels.unknownVisitor"_s)),
                                        lines, chosen,
-                                       [wizard, visitId] {
-                                           wizard->state().selectedVisitId = visitId;
+                                       [wizard, visit] {
+                                           wizard->state().selectedVisitId = visit.visitId;
+                                           wizard->state().selectedAdmittedVisit = visit;
                                            wizard->stateChanged();
                                            wizard->nextStep();
                                        },
