@@ -1,5 +1,6 @@
 #include "reports/reportlists.h"
 
+#include "locale/dateforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
 #include "locale/unitdisplay.h"
@@ -218,7 +219,7 @@ QString reportRelativeDateLabel(const QDate &date, std::optional<qint64> seconds
         return t.translate(u"dataReports.yesterday"_s) + time;
     if (days >= 2 && days <= 7)
         return t.translate(u"dataReports.daysAgo"_s, {{u"days"_s, days}}) + time;
-    return QLocale().toString(date, u"MMM dd"_s) + time;
+    return locale::monthDayText(date, t) + time;
 }
 
 std::optional<QString> reportDetailsLine(const json &row, const ReportRowContext &context, const locale::Translations &t)

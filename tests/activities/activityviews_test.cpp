@@ -358,8 +358,8 @@ TEST(ActivityDetailsCardRules, RowsByTypeStatusByValueAndNotesWithoutTheirLabels
     EXPECT_EQ(dashboard::completionStatusOf(0), CompletionStatus::notStarted);
     EXPECT_NE(dashboard::completionStatusColour(CompletionStatus::completed),
               dashboard::completionStatusColour(CompletionStatus::inProgress));
-    EXPECT_EQ(dashboard::formatCompletionDateTime(QDateTime(QDate(2025, 3, 5), QTime(14, 30))),
-              u"Mar 05, 2025 at 14:30"_s);
+    EXPECT_EQ(dashboard::formatCompletionDateTime(QDateTime(QDate(2025, 3, 5), QTime(14, 30)), *t),
+              u"Mar 5, 2025 at 14:30"_s);
     EXPECT_EQ(dashboard::detailsProgressColour(74.9), 0xFFFB8C00u);
     EXPECT_EQ(dashboard::detailsProgressColour(75), 0xFF7CB342u);
 }

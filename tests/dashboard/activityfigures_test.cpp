@@ -259,7 +259,7 @@ TEST(ActivityFigures, CompletionChartIsPulledDownByUndoneActivities)
     EXPECT_EQ(daily({.scopeType = u"Nowhere"_s}), daily({})); // a type the farm lacks narrows nothing
     EXPECT_EQ(daily({.staffId = 4}), (std::vector<double>{0, 100, 0}));
     const CompletionChart chart = activityCompletionChart(mastersOf(f), done, lookups, window, {}, false);
-    EXPECT_EQ(chart.points[0].dayLabel, u"Mar 04"_s);
+    EXPECT_EQ(chart.points[0].date.date().toString(u"MMM dd"_s), u"Mar 04"_s);
     EXPECT_EQ(chart.points[0].activitiesCount, 2);
     EXPECT_EQ(chart.minY, 0.0);
     EXPECT_EQ(chart.maxY, 100.0);

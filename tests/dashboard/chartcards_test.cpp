@@ -305,7 +305,7 @@ TEST(ChartCardData, CompletionLinesArePercentsOfTheirTabWithGaps)
         CompletionChart c;
         c.cumulative = cumulative;
         for (std::size_t i = 0; i < values.size(); ++i)
-            c.points.push_back({.dayLabel = u"Mar %1"_s.arg(i + 1), .dailyAverage = values[i].first,
+            c.points.push_back({.date = QDateTime(QDate(2026, 3, int(i) + 1), QTime()), .dailyAverage = values[i].first,
                                 .cumulativeAverage = values[i].second});
         return c;
     };
@@ -314,6 +314,7 @@ TEST(ChartCardData, CompletionLinesArePercentsOfTheirTabWithGaps)
     const CompletionChart trend = chart(false, {{50, 0}, {nan, 0}, {-3, 0}, {130, 0}, {inf, 0}, {0, 0}});
     const CompletionChart running = chart(true, {{20, 20}, {80, 50}, {110, 100}});
     const QDate today(2026, 3, 14);
+    const auto en = locale::Translations::load(u"en"_s);
     struct Case {
         const char *name;
         const CompletionChart *trend;
@@ -332,20 +333,21 @@ TEST(ChartCardData, CompletionLinesArePercentsOfTheirTabWithGaps)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const LineChartData data = completionChartData(c.trend, c.cumulative, c.tab, today);
+        const LineChartData data = completionChartData(c.trend, c.cumulative, c.tab, *en, today);
         ASSERT_EQ(data.lines.size(), 1u);
         EXPECT_EQ(data.lines.front().points, c.points);
         EXPECT_EQ(data.lines.front().colour, c.colour);
         EXPECT_EQ(data.labels.size(), c.labels);
+        EXPECT_EQ(data.labels.front(), u"Mar 1"_s) << "each point's day in the language's form";
         EXPECT_EQ(data.value, u"100%"_s);
         EXPECT_EQ(data.startDate, today.addDays(c.tab ? -59 : -29)) << "calendar days back from today";
         EXPECT_EQ(std::pair(data.minY, data.maxY), std::pair(0.0, 100.0));
     }
-    const LineChartData none = completionChartData(nullptr, nullptr, 0, today);
+    const LineChartData none = completionChartData(nullptr, nullptr, 0, *en, today);
     EXPECT_TRUE(none.lines.empty());
     EXPECT_TRUE(none.labels.isEmpty());
     const CompletionChart allBad = chart(false, {{nan, 0}, {-1, 0}});
-    EXPECT_TRUE(completionChartData(&allBad, nullptr, 0, today).lines.empty()) << "no point, no line";
+    EXPECT_TRUE(completionChartData(&allBad, nullptr, 0, *en, today).lines.empty()) << "no point, no line";
 }
 
 TEST(ChartCards, TheBarCardDrawsItsRangeLabelsLegendAndTabs)
@@ -744,7 +746,7 @@ TEST(TrendCards, CompletionChartShowsOnlyItsFiltersResultsAndFailsOnlyWhenBothDo
         chart.cumulative = c.inputs.value(u"chartType") != "trend";
         const double level = double(c.inputs.integer(u"staff").value_or(50));
         for (int i = 0; i < (chart.cumulative ? 60 : 30); ++i)
-            chart.points.push_back({.dayLabel = u"d%1"_s.arg(i), .dailyAverage = level, .cumulativeAverage = level});
+            chart.points.push_back({.date = {}, .dailyAverage = level, .cumulativeAverage = level});
         return TypedValue::of(std::move(chart));
     };
     CompletionChartRequestFn build = [&](const CardRequestContext &context, const CompletionChartSelection &selection,

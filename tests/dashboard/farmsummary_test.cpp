@@ -218,4 +218,43 @@ TEST(FarmSummaryCards, AFarmSwitchNeverShowsThePreviousFarmsFigures)
     dashboardPool().waitForDone();
 }
 
+TEST(FarmSummaryCards, CaptionsAndFiguresStayWholeAtPhoneWidthInEveryLanguage)
+{
+    TwoFarms fixture;
+    tolvane::test::FakeClock clock(fixture.now);
+    tolvane::test::FixedFarmData farmData;
+    farmData.set(loadedAt(7, 1));
+    for (const QString &code : {u"en"_s, u"de"_s, u"ru"_s, u"fr"_s, u"hi"_s}) {
+        SCOPED_TRACE(code.toStdString());
+        const auto t = locale::Translations::load(code);
+        DashboardDataStore store(DashboardDataServices{farmData, [](qint64) { return true; }, fixture.options(), clock});
+        auto context = std::make_shared<const DashboardContext>(DashboardContext{
+            .farmData = farmData,
+            .dashboard = store,
+            .hasFeature = [](qint64) { return true; },
+            .translations = t,
+            .clock = clock,
+            .currentScreen = [] { return std::optional<int>(FarmHomeScreen); },
+        });
+        FarmSummaryCards strip(context);
+        strip.resize(430, FarmSummaryCards::StripHeight);
+        strip.show();
+        const QLabel *income = strip.card(0).rows[0].figure;
+        ASSERT_TRUE(tolvane::test::waitUntil([&] { return income->text() == u"$100"_s; })) << income->text().toStdString();
+        const std::array<SummaryCard, 4> cards = farmSummaryCards(farmData.state(), store.state(), *t);
+        for (int c = 0; c < 4; ++c) {
+            for (int r = 0; r < 2; ++r) {
+                const FarmSummaryCards::RowLabels &shown = strip.card(c).rows[r];
+                const QString caption = t->translate(cards[c].rows[r].labelKey);
+                EXPECT_EQ(shown.label->text(), caption) << "not cut";
+                EXPECT_LE(shown.label->fontMetrics().horizontalAdvance(caption), shown.label->width())
+                    << caption.toStdString();
+                EXPECT_LE(shown.figure->fontMetrics().horizontalAdvance(shown.figure->text()), shown.figure->width())
+                    << shown.figure->text().toStdString();
+            }
+        }
+    }
+    dashboardPool().waitForDone();
+}
+
 } // namespace tolvane::dashboard::test

@@ -158,7 +158,7 @@ TEST(ListCardRules, RelativeDaysGoByTheCalendar)
         << "yesterday evening seen this morning is yesterday";
     EXPECT_EQ(relativeDayLabel(today, today, texts), u"Today"_s);
     EXPECT_EQ(relativeDayLabel(QDate(2026, 3, 7), today, texts), u"7 days ago"_s);
-    EXPECT_EQ(relativeDayLabel(QDate(2026, 3, 6), today, texts), u"Mar 06"_s);
+    EXPECT_EQ(relativeDayLabel(QDate(2026, 3, 6), today, texts), u"Mar 6"_s);
     EXPECT_EQ(relativeDayLabel(QDate(2026, 3, 15), today, texts), u"Mar 15"_s) << "days ahead by their date";
     EXPECT_EQ(visitDateLabel(QDate(2026, 3, 11), today, english()), u"3d ago"_s);
     EXPECT_EQ(amountOf({{"a", "12.5"}}, "a"), 12.5);
@@ -216,7 +216,7 @@ TEST(InventoryRules, LevelsExpiryAndCategories)
         int days;
         const char *text;
         quint32 colour;
-    } expiries[] = {{1, "1 days", ListRed},         {7, "7 days", ListRed},          {8, "Mar 22, 2026", ListOrange},
+    } expiries[] = {{1, "1 day", ListRed},          {7, "7 days", ListRed},          {8, "Mar 22, 2026", ListOrange},
                     {31, "Apr 14, 2026", ListGreen}, {0, "Expires today", ListRed}, {-2, "Expired", ListRed}};
     for (const auto &e : expiries) {
         SCOPED_TRACE(e.days);

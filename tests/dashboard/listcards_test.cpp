@@ -325,7 +325,7 @@ TEST(FarmVisitInfoCard, RowsWithStatusBadgesAndTheEmptyView)
     ASSERT_TRUE(waitUntil([&] { return card->rowWidgets().size() == 6; })) << "at most six";
     EXPECT_EQ(labelTexts(card, u"visitStatus"_s), (QStringList{u"I"_s, u"S"_s, u"C"_s, u"C"_s, u"C"_s, u"C"_s}));
     EXPECT_EQ(labelTexts(card, u"visitDay"_s),
-              (QStringList{u"Today"_s, u"Mar 15"_s, u"3d ago"_s, u"Mar 06"_s, u"Mar 05"_s, u"Mar 04"_s}));
+              (QStringList{u"Today"_s, u"Mar 15"_s, u"3d ago"_s, u"Mar 6"_s, u"Mar 5"_s, u"Mar 4"_s}));
     EXPECT_EQ(labelTexts(card, u"visitLength"_s).at(2), u"1h 30m"_s);
     EXPECT_EQ(labelTexts(card, u"tileNumber"_s).last(), u"6"_s);
     EXPECT_EQ(card->assistant()->cardKey(), u"analytics_farm_visits"_s);

@@ -442,17 +442,8 @@ TEST(OverviewFeedWeight, ALimitedWorkerLeavesOutThePlacesTheyDoNotSee)
     EXPECT_EQ(farm["totalFeedIntake"], 2100.0) << "coop 202's 300 is building 2's";
 }
 
-TEST(OverviewInfo, AgesAndStagesReadAsTheCardShowsThem)
+TEST(OverviewInfo, StagesFollowTheTypesAges)
 {
-    struct Age {
-        qint64 days;
-        const char *text;
-    };
-    for (const Age &a : {Age{1, "1 days"}, Age{30, "1 months"}, Age{45, "1 mo, 15 days"}, Age{364, "12 mo, 4 days"},
-                         Age{365, "1 years"}, Age{400, "1 yr, 1 mo"}, Age{425, "1 yr, 2 mo"}, Age{730, "2 years"}}) {
-        SCOPED_TRACE(a.days);
-        EXPECT_EQ(formatAgeDays(a.days), QString::fromLatin1(a.text));
-    }
     EXPECT_EQ(overviewProductionStage(u"chicken"_s, 20), u"Chick"_s);
     EXPECT_EQ(overviewProductionStage(u"chicken"_s, 126), u"Layer"_s);
     EXPECT_EQ(overviewProductionStage(u"pig"_s, 100), u"Grower"_s);
@@ -475,27 +466,27 @@ TEST(OverviewInfo, TheScopesFactsFromItsRows)
         *f.database, f.args("Animal", 1, {u"isAlive"_s, u"animalAge"_s, u"quarantineStatus"_s, u"primaryCaretaker"_s,
                                            u"lastVaccinationDate"_s, u"majorityAnimalType"_s}));
     EXPECT_EQ(animal["isAlive"], true);
-    EXPECT_EQ(animal["animalAge"], "1 yr, 2 mo");
+    EXPECT_EQ(animal["animalAge"], 425) << "in days, worded by the screen";
     EXPECT_EQ(animal["quarantineStatus"], "Normal");
     EXPECT_EQ(animal["primaryCaretaker"], "John Kamau") << "the caretaker of the animal's building";
     EXPECT_EQ(animal["lastVaccinationDate"].get<std::string>(),
-              QLocale(QLocale::English).toString(QDate(2020, 1, 1).addDays(f.today - 200), u"MMM dd, yyyy"_s).toStdString())
+              QDate(2020, 1, 1).addDays(f.today - 200).toString(Qt::ISODate).toStdString())
         << "found by its bitmask, older than the farm's newest applications";
     EXPECT_EQ(animal["majorityAnimalType"], "--");
 
     const json coop = computeOverviewInfo(
         *f.database, f.args("Coop", 101, {u"animalAverageAge"_s, u"dateAdded"_s, u"lastVaccinationDate"_s}));
-    EXPECT_EQ(coop["animalAverageAge"], "7 mo, 15 days") << "(425 + 25) / 2 = 225 days";
-    EXPECT_EQ(coop["dateAdded"], "Mar 07, 2024");
+    EXPECT_EQ(coop["animalAverageAge"], 225) << "(425 + 25) / 2 days";
+    EXPECT_EQ(coop["dateAdded"], "2024-03-07");
     EXPECT_EQ(coop["lastVaccinationDate"].get<std::string>(),
-              QLocale(QLocale::English).toString(QDate(2020, 1, 1).addDays(f.today - 100), u"MMM dd, yyyy"_s).toStdString());
+              QDate(2020, 1, 1).addDays(f.today - 100).toString(Qt::ISODate).toStdString());
 
     const json building = computeOverviewInfo(*f.database, f.args("Building", 1, {u"overallCapacity"_s, u"buildingManager"_s}));
     EXPECT_EQ(building["overallCapacity"], 0.1) << "2 living animals in the 2000 a building without a capacity holds";
     EXPECT_EQ(building["buildingManager"], "John Kamau");
 
     const json quarantined = computeOverviewInfo(*f.database, f.args("Coop", 101, {u"quarantineStatus"_s}));
-    EXPECT_EQ(quarantined["quarantineStatus"], "1 quarantined");
+    EXPECT_EQ(quarantined["quarantineStatus"], 1);
 }
 
 namespace {
@@ -553,9 +544,12 @@ TEST(OverviewActivity, CountsTheScopesDueDaysCleanDaysVisitsAndVaccinations)
     EXPECT_EQ(v["maintenanceScore"], "25.0%") << "two fed days (own and farm reports) and two clean of 16";
     EXPECT_EQ(v["staffEfficiency"], "37.9%") << "rate 3.75 / 6 and two animals for one whole-farm member";
     EXPECT_EQ(v["vaccinationStatus"], "0.0%");
-    EXPECT_EQ(v["nextVaccineDue"], "Due in 3 days") << "today's vaccination is not the next one";
-    EXPECT_EQ(v["nextGroupVaccination"], "Due in 3 days");
-    EXPECT_EQ(v["lastVetVisit"], "3 days ago") << "the building's visit; tomorrow's has not happened";
+    const auto inDays = [&](qint64 n) {
+        return json{{"date", QDate(2020, 1, 1).addDays(f.today + n).toString(Qt::ISODate).toStdString()}, {"inDays", n}};
+    };
+    EXPECT_EQ(v["nextVaccineDue"], inDays(3)) << "today's vaccination is not the next one";
+    EXPECT_EQ(v["nextGroupVaccination"], inDays(3));
+    EXPECT_EQ(v["lastVetVisit"], inDays(-3)) << "the building's visit; tomorrow's has not happened";
     EXPECT_EQ(v["breedingCycleStatus"], "Small group");
     EXPECT_EQ(v["activeAlertsCount"], 3);
     EXPECT_EQ(v["optimalActions"], json::array({"Improve activity completion rate", "Increase sanitation frequency",
@@ -584,7 +578,7 @@ TEST(OverviewActivity, CountsTheScopesDueDaysCleanDaysVisitsAndVaccinations)
 
     // The farm server's catalogue names the vet "Veterinarian".
     f.exec(u"UPDATE types SET type_name = 'Veterinarian' WHERE type_id = 90"_s);
-    EXPECT_EQ(computeOverviewActivity(*f.database, f.args("Coop", 101, {u"lastVetVisit"_s}))["lastVetVisit"], "3 days ago");
+    EXPECT_EQ(computeOverviewActivity(*f.database, f.args("Coop", 101, {u"lastVetVisit"_s}))["lastVetVisit"]["inDays"], -3);
 }
 
 TEST(OverviewActivity, ActionsGroupsAndStaffReferences)
@@ -715,7 +709,7 @@ TEST(OverviewRequest, FillsTheScopeAndRefillsAtOnceOnAMove)
 
     s.ask("Animal", 1);
     ASSERT_NE(s.value("animalAge"), nullptr);
-    EXPECT_EQ(*s.value("animalAge"), "0 days");
+    EXPECT_EQ(*s.value("animalAge"), 0);
     ASSERT_NE(s.value("currentWeight"), nullptr);
 }
 

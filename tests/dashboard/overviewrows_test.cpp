@@ -93,6 +93,7 @@ TEST(OverviewRows, ValuesReadInTheFarmsUnitsWithStatusColours)
         {12500, "totalFeedIntake", OverviewValueKind::Weight, false, {u"12500"_s}},
         {24.0, "currentWeatherTemperature", OverviewValueKind::Temperature, true, {u"75.2°F"_s}},
         {24.0, "x", OverviewValueKind::None, false, {u"24.0"_s}},
+        {225, "averageAge", OverviewValueKind::Time, true, {u"common.age.monthsDays"_s}}, // days, worded
         {"Critical", "financialHealth", OverviewValueKind::Percentage, true, {u"overview.status.critical"_s}},
         {json::array({"Otimal Conditions"}), "aiForecast", OverviewValueKind::None, true,
          {u"overview.aiForecast.optimalConditions"_s}},
@@ -116,6 +117,36 @@ TEST(OverviewRows, ValuesReadInTheFarmsUnitsWithStatusColours)
     EXPECT_EQ(formatOverviewValue(nullptr, u"farmName"_s, OverviewValueKind::None, &farm, kTypes, *t).text, u"--"_s);
 }
 
+TEST(OverviewRows, DaysAgesAndWordsReadInTheChosenLanguage)
+{
+    const auto en = locale::Translations::load(u"en"_s);
+    const auto de = locale::Translations::load(u"de"_s);
+    const struct {
+        json value;
+        const char *key;
+        OverviewValueKind kind;
+        QString english;
+        QString german;
+    } cases[] = {
+        {"2024-03-07", "establishmentDate", OverviewValueKind::Date, u"Mar 7, 2024"_s, u"07.03.2024"_s},
+        {json{{"date", "2026-12-14"}, {"inDays", -3}}, "lastVetVisit", OverviewValueKind::Date, u"3 days ago"_s,
+         u"vor 3 Tagen"_s},
+        {json{{"date", "2026-12-17"}, {"inDays", 0}}, "lastVetVisit", OverviewValueKind::Date, u"Today"_s, u"Heute"_s},
+        {json{{"date", "2026-12-30"}, {"inDays", 13}}, "nextVaccineDue", OverviewValueKind::Date, u"Dec 30"_s,
+         u"30.12."_s},
+        {"Never", "lastVaccinationDate", OverviewValueKind::Date, u"Never"_s, u"Nie"_s},
+        {355, "averageAge", OverviewValueKind::Time, u"11 mo, 25 days"_s, u"11 Mon., 25 Tage"_s},
+        {4, "quarantineStatus", OverviewValueKind::None, u"4 quarantined"_s, u"4 in Quarantäne"_s},
+        {"Layer", "productionStage", OverviewValueKind::None, u"Layer"_s, u"Legehenne"_s},
+        {"Needs attention", "vaccinationStatus", OverviewValueKind::None, u"Needs attention"_s, u"Handlungsbedarf"_s},
+    };
+    for (const auto &c : cases) {
+        const QString key = QString::fromLatin1(c.key);
+        EXPECT_EQ(formatOverviewValue(&c.value, key, c.kind, nullptr, kTypes, *en).text, c.english) << c.value.dump();
+        EXPECT_EQ(formatOverviewValue(&c.value, key, c.kind, nullptr, kTypes, *de).text, c.german) << c.value.dump();
+    }
+}
+
 TEST(OverviewRows, SpecialCellsAndTrends)
 {
     struct Case {
@@ -131,9 +162,6 @@ TEST(OverviewRows, SpecialCellsAndTrends)
         {0, overviewSignedPercentValue, {u"+0.0%"_s, Tone::Green}},
         {-3.26, overviewSignedPercentValue, {u"-3.3%"_s, Tone::Red}},
         {json{{"percentage", 2.0}}, overviewSignedPercentValue, {u"+2.0%"_s, Tone::Green}},
-        {json::array(), overviewActionsValue, {u"--"_s, Tone::Blue}},
-        {json::array({"a", "b", "c"}), overviewActionsValue, {u"3 actions"_s, Tone::Blue}},
-        {2, overviewActionsValue, {u"2 actions"_s, Tone::Blue}},
         {0.05, overviewTrendValue, {u"→ 0.1%"_s, Tone::Grey}},
         {-0.05, overviewTrendValue, {u"→ -0.1%"_s, Tone::Grey}},
         {0.04, overviewTrendValue, {u"→ 0.0%"_s, Tone::Grey}},
@@ -148,6 +176,15 @@ TEST(OverviewRows, SpecialCellsAndTrends)
         EXPECT_EQ(shown.colour, c.expected.colour) << c.value.dump();
     }
     EXPECT_EQ(overviewTrendValue(nullptr).text, u"--"_s);
+
+    const auto en = locale::Translations::load(u"en"_s);
+    const struct {
+        json value;
+        QString text;
+    } actions[] = {{json::array(), u"--"_s}, {json::array({"a", "b", "c"}), u"3 actions"_s}, {1, u"1 action"_s}};
+    for (const auto &a : actions) {
+        EXPECT_EQ(overviewActionsValue(&a.value, *en), (ShownValue{a.text, Tone::Blue})) << a.value.dump();
+    }
 }
 
 TEST(OverviewRows, RowBoxesStayBetween14And20)

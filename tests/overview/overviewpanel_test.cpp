@@ -82,6 +82,14 @@ protected:
     OverviewPanel *panel = nullptr;
 };
 
+TEST_F(OverviewPanelTest, TheDateChipReadsInTheChosenLanguage)
+{
+    farmData.set(test::overviewFarm());
+    t = locale::Translations::load(u"ja"_s);
+    makePanel();
+    EXPECT_EQ(panel->dateChip()->text(), u"3/3～3/10"_s);
+}
+
 TEST_F(OverviewPanelTest, TheOwnerSeesTheFarmAndGoesDownByTiles)
 {
     farmData.set(test::overviewFarm());

@@ -82,7 +82,7 @@ TEST_F(RowsTest, ReportDaysAreCountedInCalendarDays)
         {today.addDays(-1), 23 * 3600, u"Yesterday 23:00"_s},
         {today.addDays(-3), std::nullopt, u"3 days ago"_s},
         {today.addDays(-7), 60, u"7 days ago 00:01"_s},
-        {today.addDays(-8), std::nullopt, u"Mar 06"_s},
+        {today.addDays(-8), std::nullopt, u"Mar 6"_s},
         // A day after today is no "-1 days ago".
         {today.addDays(2), std::nullopt, u"Mar 16"_s},
     };

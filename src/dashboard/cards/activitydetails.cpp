@@ -2,10 +2,10 @@
 
 #include "activities/activityitems.h"
 #include "dashboard/cards/scheduledactivities.h"
+#include "locale/dateforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
 
-#include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
 
 #include <cmath>
@@ -103,10 +103,10 @@ quint32 detailsProgressColour(double p)
     return opaqueRgb(0xE5, 0x39, 0x35);
 }
 
-QString formatCompletionDateTime(const QDateTime &at)
+QString formatCompletionDateTime(const QDateTime &at, const locale::Translations &t)
 {
-    const QLocale c = QLocale::c();
-    return c.toString(at.date(), u"MMM dd, yyyy"_s) + u" at "_s + c.toString(at.time(), u"HH:mm"_s);
+    return locale::dateText(at.date(), locale::DateForm::MonthDayYear, t) + u' ' + t.translate(u"common.at"_s) + u' ' +
+           at.time().toString(u"HH:mm"_s);
 }
 
 QString cleanActivityNotes(const QString &notes)
@@ -190,10 +190,10 @@ std::vector<DetailRow> activityDetailRows(const DueActivity &a, const locale::Tr
         present(a.staffName) ? Green : Orange);
     const std::optional<QDateTime> expected = a.expectedExecutionTime();
     add(u"expectedCompletion",
-        expected ? formatCompletionDateTime(*expected) : t.translate(u"activity.details.values.notScheduled"_s),
+        expected ? formatCompletionDateTime(*expected, t) : t.translate(u"activity.details.values.notScheduled"_s),
         expected ? Blue : Orange);
     const std::optional<QDateTime> actual = a.actualCompletionTime();
-    add(u"actualCompletion", actual ? formatCompletionDateTime(*actual) : t.translate(u"activity.details.values.notCompleted"_s),
+    add(u"actualCompletion", actual ? formatCompletionDateTime(*actual, t) : t.translate(u"activity.details.values.notCompleted"_s),
         actual ? Green : Orange);
     const bool labelled = n.administrationMethod || n.visitorName || n.fromScopeName || n.toScopeName || n.itemName;
     if (a.notes && !a.notes->trimmed().isEmpty() && !labelled) {

@@ -36,8 +36,8 @@ quint32 completionStatusColour(CompletionStatus status);
 QString completionStatusText(CompletionStatus status, const locale::Translations &translations);
 /// The progress bar's colour: green at 100, light green from 75, orange from 50, dark orange from 25, else red.
 quint32 detailsProgressColour(double percentage);
-/// "Mar 05, 2025 at 14:30".
-QString formatCompletionDateTime(const QDateTime &at);
+/// "Mar 5, 2025 at 14:30" in the language's form.
+QString formatCompletionDateTime(const QDateTime &at, const locale::Translations &t);
 /// The notes without the labelled lines the due list reads from them and without "Quantity: <digits>".
 QString cleanActivityNotes(const QString &notes);
 

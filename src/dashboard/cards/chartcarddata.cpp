@@ -28,13 +28,14 @@ const json *pointsOf(const json *result)
     return it != result->end() && it->is_array() && !it->empty() ? &*it : nullptr;
 }
 
-/// A point's label: the short month name for monthly points, else the day of the month.
-QString pointLabel(const json &point, bool monthly)
+/// A point's label: the short month name for monthly points, else the day of the month, in the language's own
+/// month names and digits.
+QString pointLabel(const json &point, bool monthly, const locale::Translations &t)
 {
     const std::optional<QDate> date = resultDate(point, "date");
     if (!date)
         return {};
-    return monthly ? QLocale().toString(*date, u"MMM"_s) : QString::number(date->day());
+    return monthly ? locale::shortMonthText(*date, t) : locale::displayLocale(t).toString(date->day());
 }
 
 struct ResultDates {
@@ -91,12 +92,11 @@ bool isMonthly(const QString &period)
 
 } // namespace
 
-QString chartPeriodSubtitle(const QString &periodText, const QDate &start, const QDate &end, const QString &pattern,
+QString chartPeriodSubtitle(const QString &periodText, const QDate &start, const QDate &end, locale::DateForm form,
                             const locale::Translations &t)
 {
-    const QLocale locale;
-    return periodText + u" - "_s + locale.toString(start, pattern) + u' ' + t.translate(u"common.to"_s) + u' ' +
-           locale.toString(end, pattern);
+    return periodText + u" - "_s + locale::dateText(start, form, t) + u' ' + t.translate(u"common.to"_s) + u' ' +
+           locale::dateText(end, form, t);
 }
 
 double resultNumber(const json &object, const char *key)
@@ -204,7 +204,7 @@ LineChartData healthChartData(const json *result, bool customRange, const locale
         illnesses.points.append(QPointF(i, ill));
         deathTotal += qint64(std::llround(dead));
         illnessTotal += qint64(std::llround(ill));
-        data.labels << pointLabel(point, monthly);
+        data.labels << pointLabel(point, monthly, t);
         ++i;
     }
     data.lines = {std::move(deaths), std::move(illnesses)};
@@ -215,11 +215,11 @@ LineChartData healthChartData(const json *result, bool customRange, const locale
     data.endDate = dates.end;
     if (customRange)
         data.subtitle = chartPeriodSubtitle(t.translate(u"healthTrend.customRange"_s), dates.start, dates.end,
-                                       u"MMM d, yyyy"_s, t);
+                                       locale::DateForm::MonthDayYear, t);
     else if (period == u"past_12_months"_s)
-        data.subtitle = chartPeriodSubtitle(t.translate(u"healthTrend.past12Months"_s), dates.start, dates.end, u"MMM yyyy"_s, t);
+        data.subtitle = chartPeriodSubtitle(t.translate(u"healthTrend.past12Months"_s), dates.start, dates.end, locale::DateForm::MonthYear, t);
     else
-        data.subtitle = chartPeriodSubtitle(t.translate(u"healthTrend.past30Days"_s), dates.start, dates.end, u"MMM d"_s, t);
+        data.subtitle = chartPeriodSubtitle(t.translate(u"healthTrend.past30Days"_s), dates.start, dates.end, locale::DateForm::MonthDay, t);
     const QString deathsText = t.translate(u"healthTrend.deaths"_s);
     const QString illnessesText = t.translate(u"healthTrend.illnesses"_s);
     data.value = QString::number(deathTotal) + u' ' + deathsText + u" • "_s + QString::number(illnessTotal) + u' ' +
@@ -283,7 +283,7 @@ LineChartData feedWeightChartData(const json *result, const ChartUnit &unit, con
         weight.points.append(QPointF(i, w));
         feedSum += f;
         weightSum += w;
-        data.labels << pointLabel(point, monthly);
+        data.labels << pointLabel(point, monthly, t);
         ++i;
     }
     const double feedAverage = feedSum / i;
@@ -295,9 +295,9 @@ LineChartData feedWeightChartData(const json *result, const ChartUnit &unit, con
     data.startDate = dates.start;
     data.endDate = dates.end;
     data.subtitle = monthly ? chartPeriodSubtitle(t.translate(u"feedWeightTrend.past12Months"_s), dates.start, dates.end,
-                                             u"MMM yyyy"_s, t)
+                                             locale::DateForm::MonthYear, t)
                             : chartPeriodSubtitle(t.translate(u"feedWeightTrend.past30Days"_s), dates.start, dates.end,
-                                             u"MMM d"_s, t);
+                                             locale::DateForm::MonthDay, t);
     if (scopeName && !scopeName->isEmpty())
         data.subtitle += u" • "_s + *scopeName;
     const auto amount = [&](double value) -> QString { return QString::number(value, 'f', 1) + u' ' + unit.symbol; };
@@ -327,7 +327,7 @@ BarChartData productionChartData(const json *result, const ChartUnit &unit, cons
     for (const json &point : *points) {
         const double y = unit.fromBase(resultNumber(point, "productionCount"));
         data.groups.push_back({i, {ChartBar{y, greens[std::size_t(i % 5)], 8, 2}}});
-        data.labels << pointLabel(point, monthly);
+        data.labels << pointLabel(point, monthly, t);
         total += y;
         largest = i == 0 ? y : std::max(largest, y);
         ++i;
@@ -336,9 +336,9 @@ BarChartData productionChartData(const json *result, const ChartUnit &unit, cons
     data.maxY = roundedChartTop(largest);
     const ResultDates dates = datesOf(result, now);
     data.subtitle = monthly ? chartPeriodSubtitle(t.translate(u"productionTrend.past12Months"_s), dates.start, dates.end,
-                                             u"MMM yyyy"_s, t)
+                                             locale::DateForm::MonthYear, t)
                             : chartPeriodSubtitle(t.translate(u"productionTrend.past30Days"_s), dates.start, dates.end,
-                                             u"MMM d"_s, t);
+                                             locale::DateForm::MonthDay, t);
     QString name = resultText(*result, "produceTypeName");
     if (name.isEmpty())
         name = u"Produce"_s;
@@ -387,7 +387,7 @@ qint64 chartedProduceType(const farm::FarmDataFields &farm, const std::optional<
 // --- activity completion ----------------------------------------------------------------------------------------
 
 LineChartData completionChartData(const CompletionChart *trend, const CompletionChart *cumulative, int tab,
-                                  const QDate &today)
+                                  const locale::Translations &t, const QDate &today)
 {
     const CompletionChart *source = tab != 0 ? cumulative : trend;
     if (!source)
@@ -405,7 +405,7 @@ LineChartData completionChartData(const CompletionChart *trend, const Completion
     line.width = 2.5;
     for (std::size_t i = 0; i < source->points.size(); ++i) {
         const CompletionPoint &point = source->points[i];
-        data.labels << point.dayLabel;
+        data.labels << locale::monthDayText(point.date.date(), t);
         // The cumulative tab draws the running average; the other tab's chart, shown while this one is missing,
         // draws its own series.
         const double y = source->cumulative ? point.cumulativeAverage : point.dailyAverage;

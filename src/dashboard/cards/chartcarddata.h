@@ -5,6 +5,7 @@
 
 #include "database/rows/typerow.h"
 #include "farm/farmdatastates.h"
+#include "locale/dateforms.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
@@ -16,7 +17,6 @@
 #include <optional>
 #include <vector>
 
-namespace tolvane::locale { class Translations; }
 namespace tolvane::dashboard {
 
 struct CompletionChart;
@@ -91,8 +91,9 @@ QString resultText(const nlohmann::json &object, const char *key);
 /// A result's date text ("2026-03-01T00:00:00"); none when absent or unreadable.
 std::optional<QDate> resultDate(const nlohmann::json &result, const char *key);
 
-/// "Past 30 Days - Mar 1 to Mar 30": the period's text, the two days in `pattern` joined by "common.to".
-QString chartPeriodSubtitle(const QString &periodText, const QDate &start, const QDate &end, const QString &pattern,
+/// "Past 30 Days - Mar 1 to Mar 30": the period's text, the two days in the language's `form` joined by
+/// "common.to".
+QString chartPeriodSubtitle(const QString &periodText, const QDate &start, const QDate &end, locale::DateForm form,
                             const locale::Translations &t);
 
 /// The health chart: deaths (red) and illnesses (orange) per point, their totals, the period's subtitle. Daily
@@ -135,8 +136,8 @@ qint64 chartedProduceType(const farm::FarmDataFields &farm, const std::optional<
 /// The completion chart of one tab (0 the daily trend over 30 days, else the running average over 60): the
 /// tab's stored chart, else the other tab's. One line, blue for the trend and green for the running average,
 /// on 0..100; points that are not finite or below 0 leave a gap, values above 100 are drawn at 100. The start
-/// day is today's calendar day minus 29 or 59 days.
+/// day is today's calendar day minus 29 or 59 days; each point is labelled with its day in the language's form.
 LineChartData completionChartData(const CompletionChart *trend, const CompletionChart *cumulative, int tab,
-                                  const QDate &today);
+                                  const locale::Translations &t, const QDate &today);
 
 } // namespace tolvane::dashboard

@@ -1,6 +1,7 @@
 #include "dashboard/cards/financecharts.h"
 
 #include "dashboard/cards/cardformat.h"
+#include "locale/dateforms.h"
 #include "locale/translations.h"
 
 #include <QtCore/QLocale>
@@ -52,6 +53,10 @@ BalanceProjectionChart balanceProjectionChartData(const json *stored, const loca
         if (const auto it = result->find("categories"); it != result->end() && it->is_array())
             for (const json &c : *it)
                 labels.push_back(c.is_string() ? QString::fromStdString(c.get<std::string>()) : QString());
+        // The producer marks the balance now as "Today".
+        for (QString &label : labels)
+            if (label == u"Today")
+                label = t.translate(u"timeRelative.today"_s);
     }
     // The producer always sends days; an empty list draws the fallback rather than an axis without bars.
     if (balances.empty()) {
@@ -141,7 +146,10 @@ LineChartData cashFlowChartData(const json *stored, const locale::Translations &
         hi = i == 0 ? amount : std::max(hi, amount);
         QString label;
         if (yearly) {
-            label = resultText(point, "label");
+            if (const std::optional<QDate> month = resultDate(point, "date"))
+                label = locale::shortMonthText(*month, t);
+            else
+                label = resultText(point, "label");
             if (label.isEmpty())
                 label = u"Month "_s + QString::number(i + 1);
         } else if (const std::optional<QDate> day = resultDate(point, "date")) {
@@ -161,7 +169,7 @@ LineChartData cashFlowChartData(const json *stored, const locale::Translations &
         data.endDate = yearly ? *end : end->addDays(-1);
     data.subtitle = chartPeriodSubtitle(
         t.translate(yearly ? u"cashFlowWidget.subtitlePast12Months"_s : u"cashFlowWidget.subtitlePast30Days"_s),
-        *data.startDate, *data.endDate, yearly ? u"MMM yyyy"_s : u"MMM d"_s, t);
+        *data.startDate, *data.endDate, yearly ? locale::DateForm::MonthYear : locale::DateForm::MonthDay, t);
     return data;
 }
 
@@ -208,13 +216,12 @@ BreakdownChartData breakdownChartData(const json *stored, BreakdownPalette palet
 QString breakdownPeriodLabel(const QDateTime &start, const QDateTime &end, const QString &stem,
                              const locale::Translations &t)
 {
-    const QLocale locale;
     const qint64 days = start.secsTo(end) / 86400 + 1;
     if (days > 30)
-        return locale.toString(start.date(), u"MMM d, yyyy"_s) + u" - "_s + locale.toString(end.date(), u"MMM d, yyyy"_s);
+        return locale::dateRangeText(start.date(), end.date(), t, true);
     return t.translate(stem + u".last"_s) + u' ' + QString::number(days) + u' ' + t.translate(stem + u".days"_s) +
-           u" - "_s + locale.toString(start.date(), u"MMM d"_s) + u' ' + t.translate(u"common.to"_s) + u' ' +
-           locale.toString(end.date(), u"MMM d"_s);
+           u" - "_s + locale::monthDayText(start.date(), t) + u' ' + t.translate(u"common.to"_s) + u' ' +
+           locale::monthDayText(end.date(), t);
 }
 
 } // namespace tolvane::dashboard

@@ -3,6 +3,8 @@
 #include "dashboard/cards/listcardrules.h"
 #include "dashboard/data/inventoryinfo.h"
 #include "dashboard/data/jobreads.h"
+#include "locale/dateforms.h"
+#include "locale/textforms.h"
 #include "locale/translations.h"
 
 #include <QtCore/QLocale>
@@ -155,8 +157,8 @@ QString expiryText(const std::optional<QDate> &expiry, const QDate &today, const
     if (days == 0)
         return t.translate(u"inventory.details.values.expirestoday"_s);
     if (days <= 7)
-        return QString::number(days) + u" days"_s;
-    return QLocale().toString(*expiry, u"MMM dd, yyyy"_s);
+        return locale::translateCount(t, u"common.age.days"_s, days);
+    return locale::dateText(*expiry, locale::DateForm::MonthDayYear, t);
 }
 
 quint32 expiryColour(const std::optional<QDate> &expiry, const QDate &today)

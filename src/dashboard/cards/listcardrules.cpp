@@ -4,10 +4,10 @@
 
 #include "dashboard/data/currencycontext.h"
 #include "dashboard/data/jobreads.h"
+#include "locale/dateforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
 
-#include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTime>
 
@@ -56,7 +56,7 @@ QString relativeDayLabel(const QDate &date, const QDate &today, const RelativeDa
     if (days >= 2 && days <= 7 && texts.daysAgo)
         return texts.daysAgo(days);
     // Older days, and days still ahead (a visit expected tomorrow), by their date.
-    return QLocale().toString(date, u"MMM dd"_s);
+    return locale::monthDayText(date, texts.translations ? *texts.translations : *locale::Translations::identity());
 }
 
 QString clockText(qint64 secondsOfDay)

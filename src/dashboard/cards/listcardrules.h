@@ -56,8 +56,10 @@ struct RelativeDayTexts {
     QString yesterday;
     /// 2 to 7 days ago.
     std::function<QString(qint64 days)> daysAgo;
+    /// The language older days and days ahead are written in; English when none.
+    const locale::Translations *translations = nullptr;
 };
-/// Today, yesterday, 2 to 7 days ago; older days and days ahead as "MMM dd" ("Mar 05").
+/// Today, yesterday, 2 to 7 days ago; older days and days ahead by their day ("Mar 5").
 QString relativeDayLabel(const QDate &date, const QDate &today, const RelativeDayTexts &texts);
 
 /// "09:05" for seconds since midnight; empty outside one day.

@@ -1,5 +1,7 @@
 #include "dashboard/cards/overviewrows.h"
 
+#include "locale/dateforms.h"
+#include "locale/textforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
 #include "locale/unitdisplay.h"
@@ -276,6 +278,26 @@ std::optional<QString> overviewStatusWordKey(const QString &text)
         {u"Critical"_s, u"overview.status.critical"_s},
         {u"Normal"_s, u"overview.status.normal"_s},
         {u"Unknown"_s, u"overview.status.unknown"_s},
+        {u"Fair"_s, u"overview.status.fair"_s},
+        {u"Needs attention"_s, u"overview.status.needsAttention"_s},
+        {u"Few isolated"_s, u"overview.status.fewIsolated"_s},
+        {u"Never"_s, u"overview.status.never"_s},
+        {u"No scheduled"_s, u"overview.status.notScheduled"_s},
+        {u"No recent visits"_s, u"overview.status.noRecentVisits"_s},
+        {u"Chick"_s, u"overview.status.chick"_s},
+        {u"Grower"_s, u"overview.status.grower"_s},
+        {u"Layer"_s, u"overview.status.layer"_s},
+        {u"Piglet"_s, u"overview.status.piglet"_s},
+        {u"Finisher"_s, u"overview.status.finisher"_s},
+        {u"Calf"_s, u"overview.status.calf"_s},
+        {u"Heifer"_s, u"overview.status.heifer"_s},
+        {u"Young"_s, u"overview.status.young"_s},
+        {u"Kid/Lamb"_s, u"overview.status.kidLamb"_s},
+        {u"Mature"_s, u"overview.status.mature"_s},
+        {u"No animals"_s, u"overview.status.noAnimals"_s},
+        {u"Small group"_s, u"overview.status.smallGroup"_s},
+        {u"Growing flock"_s, u"overview.status.growingFlock"_s},
+        {u"Mature breeding group"_s, u"overview.status.matureBreedingGroup"_s},
         {u"Poultry"_s, u"overview.farmType.poultry"_s},
         {u"Dairy"_s, u"overview.farmType.dairy"_s},
         {u"Livestock"_s, u"overview.farmType.livestock"_s},
@@ -341,8 +363,21 @@ ShownValue formatOverviewValue(const json *value, const QString &dataKey, Overvi
         const QString text = QString::fromStdString(v.get<std::string>());
         if (const std::optional<QString> word = overviewStatusWordKey(text))
             return {t.translate(*word)};
+        // Days arrive as "yyyy-MM-dd", to be written the language's way.
+        if (kind == Kind::Date)
+            if (const QDate day = QDate::fromString(text, Qt::ISODate); day.isValid())
+                return {locale::dateText(day, locale::DateForm::MonthDayYear, t)};
         return {text};
     }
+    // A day seen from today: its date and how far ahead of today it lies.
+    if (kind == Kind::Date && v.is_object() && v.contains("inDays") && v["inDays"].is_number_integer()) {
+        const QDate day = v.contains("date") && v["date"].is_string()
+                              ? QDate::fromString(QString::fromStdString(v["date"].get<std::string>()), Qt::ISODate)
+                              : QDate();
+        return {locale::relativeDayText(v["inDays"].get<qint64>(), day, t)};
+    }
+    if (dataKey == u"quarantineStatus" && v.is_number_integer())
+        return {locale::translateCount(t, u"overview.status.quarantined"_s, v.get<qint64>())};
     if (v.is_number()) {
         const double d = v.get<double>();
         // The sustainability score is a class of one to five, not a share.
@@ -356,6 +391,8 @@ ShownValue formatOverviewValue(const json *value, const QString &dataKey, Overvi
             return {formatOverviewTemperature(*farm, types, d)};
         if (kind == Kind::Percentage)
             return {QString::number(d, 'f', 1) + u'%', percentColour(d, dataKey == u"riskScore")};
+        if (kind == Kind::Time)
+            return {locale::ageText(qint64(std::llround(d)), t)};
         return {numberText(v)};
     }
     if (v.is_boolean())
@@ -386,12 +423,15 @@ ShownValue overviewCompletionValue(const json *value)
     return absent();
 }
 
-ShownValue overviewActionsValue(const json *value)
+ShownValue overviewActionsValue(const json *value, const locale::Translations &t)
 {
-    if (value && value->is_array() && !value->empty())
-        return {QString::number(value->size()) + u" actions"_s, kBlue};
-    if (value && value->is_number_integer() && value->get<qint64>() > 0)
-        return {QString::number(value->get<qint64>()) + u" actions"_s, kBlue};
+    qint64 count = 0;
+    if (value && value->is_array())
+        count = qint64(value->size());
+    else if (value && value->is_number_integer())
+        count = value->get<qint64>();
+    if (count > 0)
+        return {locale::translateCount(t, u"overview.status.actionCount"_s, count), kBlue};
     return {u"--"_s, kBlue};
 }
 

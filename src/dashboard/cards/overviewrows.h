@@ -18,8 +18,9 @@
 namespace tolvane::locale { class Translations; }
 namespace tolvane::dashboard {
 
-/// How a standard row's number is shown: weight, volume and temperature in the farm's units, a percentage with
-/// one decimal and a status colour; the other kinds show the value as it is.
+/// How a standard row's number is shown: weight, volume and temperature in the farm's units, an age (Time) held in
+/// days in the language's words, a percentage with one decimal and a status colour; the other kinds show the value
+/// as it is.
 enum class OverviewValueKind { None, Percentage, Date, Time, Weight, Volume, Temperature, Currency, Produce };
 
 /// The cell a row draws its value with.
@@ -80,7 +81,7 @@ QString formatOverviewTemperature(const db::Farm &farm, std::span<const db::Type
 
 /// The special cells.
 ShownValue overviewCompletionValue(const nlohmann::json *value);
-ShownValue overviewActionsValue(const nlohmann::json *value);
+ShownValue overviewActionsValue(const nlohmann::json *value, const locale::Translations &t);
 ShownValue overviewSignedPercentValue(const nlohmann::json *value);
 /// A trend: "↗️ +12.0%" green above 0.05, "↘️ -0.1%" red below -0.05, "→ 0.0%" grey between, "--" grey.
 ShownValue overviewTrendValue(const nlohmann::json *value);

@@ -81,7 +81,8 @@ QString visitDateLabel(const QDate &visitDay, const QDate &today, const locale::
 {
     return relativeDayLabel(visitDay, today,
                             {t.translate(u"farmVisit.info.today"_s), t.translate(u"farmVisit.info.yesterday"_s),
-                             [](qint64 days) -> QString { return QString::number(days) + u"d ago"_s; }});
+                             [&t](qint64 days) { return t.translate(u"farmVisit.info.daysAgoShort"_s, {{u"days"_s, days}}); },
+                             &t});
 }
 
 QString visitDurationLabel(std::optional<qint64> minutes, const locale::Translations &t)

@@ -6,7 +6,6 @@
 #include "dashboard/data/farmday.h"
 #include "database/daynumbers.h"
 
-#include <QtCore/QLocale>
 #include <QtCore/QSet>
 
 #include <algorithm>
@@ -184,7 +183,6 @@ CompletionChart activityCompletionChart(const std::vector<ActivityMasterEntry> &
     }
     CompletionChart chart;
     chart.cumulative = cumulative;
-    const QLocale english(QLocale::English);
     double runningSum = 0;
     std::vector<double> series;
     for (std::size_t i = 0; i < window.days.size(); ++i) {
@@ -201,7 +199,6 @@ CompletionChart activityCompletionChart(const std::vector<ActivityMasterEntry> &
         CompletionPoint point;
         point.date = window.times[i];
         point.day = day;
-        point.dayLabel = english.toString(window.times[i].date(), u"MMM dd"_s);
         point.dailyAverage = due > 0 ? clampPercent(sum / double(due)) : 0.0;
         runningSum += point.dailyAverage;
         point.cumulativeAverage = runningSum / double(i + 1);
@@ -218,8 +215,10 @@ json toJson(const CompletionChart &chart)
     json points = json::array();
     json categories = json::array();
     for (const CompletionPoint &p : chart.points) {
+        // The JSON form keeps its English day labels ("Mar 01"); the screens word the day from its date.
+        const std::string dayLabel = p.date.date().toString(u"MMM dd"_s).toStdString();
         json point{{"date", isoText(p.date)},
-                   {"dayLabel", p.dayLabel.toStdString()},
+                   {"dayLabel", dayLabel},
                    {"activitiesCount", p.activitiesCount}};
         if (chart.cumulative) {
             point["cumulativeAverage"] = p.cumulativeAverage;
@@ -228,7 +227,7 @@ json toJson(const CompletionChart &chart)
             point["averageCompletion"] = p.dailyAverage;
         }
         points.push_back(std::move(point));
-        categories.push_back(p.dayLabel.toStdString());
+        categories.push_back(dayLabel);
     }
     return {{"chartData", std::move(points)},
             {"categories", std::move(categories)},

@@ -64,8 +64,6 @@ struct ActivityFilters {
 struct CompletionPoint {
     QDateTime date;
     qint64 day = 0;
-    /// "Mar 01".
-    QString dayLabel;
     /// The completion levels of the day's due activities over their number (undone ones count 0), 0 to 100.
     double dailyAverage = 0;
     /// The mean of the daily averages up to this day.

@@ -11,7 +11,7 @@
 #include "database/daynumbers.h"
 #include "database/idlists.h"
 
-#include <QtCore/QLocale>
+#include <QtCore/QDate>
 
 #include <algorithm>
 
@@ -88,9 +88,11 @@ std::optional<qint64> typeIdNamed(const std::vector<db::TypeRow> &types, const Q
     return std::nullopt;
 }
 
-QString shortDate(qint64 day)
+/// A day `day` seen from `today`: its date and how many days ahead of today it lies (negative: before), for the
+/// screen to word in its language.
+json relativeDay(qint64 day, qint64 today)
 {
-    return QLocale(QLocale::English).toString(QDate(2020, 1, 1).addDays(day), u"MMM dd"_s);
+    return json{{"date", QDate(2020, 1, 1).addDays(day).toString(Qt::ISODate).toStdString()}, {"inDays", day - today}};
 }
 
 /// Completed due days and the sum of their completion levels, over every due day of the scope's masters.
@@ -201,7 +203,7 @@ qint64 feedingReportDays(ScopeSelection &sel, const std::vector<std::pair<qint64
     return rows.empty() ? 0 : rowInteger(rows.front(), 0).value_or(0);
 }
 
-QString lastVetVisit(ScopeSelection &sel, const std::vector<db::TypeRow> &types, const farm::PathPlace &above)
+json lastVetVisit(ScopeSelection &sel, const std::vector<db::TypeRow> &types, const farm::PathPlace &above)
 {
     const OverviewJobArgs &a = sel.args;
     // Farms file the vet as "Vet" or, as the farm server's catalogue does, "Veterinarian".
@@ -212,7 +214,7 @@ QString lastVetVisit(ScopeSelection &sel, const std::vector<db::TypeRow> &types,
     const std::optional<qint64> own = sel.scopeTypeId(kind == u"farm" ? u"Farm"_s : a.scope);
     const std::optional<qint64> farmType = sel.scopeTypeId(u"Farm"_s);
     if (!vet || !own || !farmType)
-        return u"No recent visits"_s;
+        return "No recent visits";
     // A visit booked ahead has not happened: the latest visit up to today.
     const auto rows = sel.database
                           .customSelect(u"SELECT visit_date, scope_type_id, scope_ids FROM farm_visits WHERE farm_id = "
@@ -235,25 +237,17 @@ QString lastVetVisit(ScopeSelection &sel, const std::vector<db::TypeRow> &types,
                             above_(coopType, above.coopId);
         if (!covers)
             continue;
-        const qint64 day = rowInteger(row, 0).value_or(a.today);
-        const qint64 ago = a.today - day;
-        if (ago == 0)
-            return u"Today"_s;
-        if (ago == 1)
-            return u"Yesterday"_s;
-        if (ago > 7)
-            return shortDate(day);
-        return QString::number(ago) + u" days ago"_s;
+        return relativeDay(rowInteger(row, 0).value_or(a.today), a.today);
     }
-    return u"No recent visits"_s;
+    return "No recent visits";
 }
 
-QString nextVaccination(const OverviewJobArgs &a, const std::vector<ActivityMasterEntry> &masters,
+json nextVaccination(const OverviewJobArgs &a, const std::vector<ActivityMasterEntry> &masters,
                         const std::vector<db::TypeRow> &types, std::optional<qint64> scopeType, qint64 ownId)
 {
     const std::optional<qint64> vaccination = typeIdNamed(types, u"activity_type"_s, u"Vaccination"_s);
     if (!vaccination || !scopeType)
-        return u"No scheduled"_s;
+        return "No scheduled";
     std::optional<qint64> next;
     for (const ActivityMasterEntry &m : masters) {
         const std::optional<qint64> date = m.row.expectedExecutionDate;
@@ -262,9 +256,8 @@ QString nextVaccination(const OverviewJobArgs &a, const std::vector<ActivityMast
             next = date;
     }
     if (!next)
-        return u"No scheduled"_s;
-    const qint64 in = *next - a.today;
-    return in > 7 ? shortDate(*next) : u"Due in "_s + QString::number(in) + u" days"_s;
+        return "No scheduled";
+    return relativeDay(*next, a.today);
 }
 
 /// The number of staff covering the scope: active members of the whole farm, or assigned to the scope or a
@@ -415,17 +408,17 @@ json computeOverviewActivity(db::FarmDatabase &database, const OverviewJobArgs &
     if (sanitation && window)
         cleanDays = guarded("overview sanitation", qint64(0), [&] { return sanitationCleanDays(sel); });
     const qint64 totalDays = std::max<qint64>(days, 0);
-    const QString nextVaccine = vaccination ? guarded("overview vaccinations", u"No scheduled"_s, [&] {
+    const json nextVaccine = vaccination ? guarded("overview vaccinations", json("No scheduled"), [&] {
         return nextVaccination(args, masters, types, scopeType, ownId);
     })
-                                            : QString();
+                                         : json();
     qint64 fedDays = 0;
     if (feeding && window)
         fedDays = guarded("overview feeding reports", qint64(0),
                           [&] { return feedingReportDays(sel, coveringPlaces(sel, ownId, above)); });
-    const QString vetVisit = visits ? guarded("overview vet visits", u"No recent visits"_s,
-                                              [&] { return lastVetVisit(sel, types, above); })
-                                    : QString();
+    const json vetVisit = visits ? guarded("overview vet visits", json("No recent visits"),
+                                           [&] { return lastVetVisit(sel, types, above); })
+                                 : json();
     const qint64 staffCount = staff ? guarded("overview staff", qint64(0), [&] { return staffCovering(sel); }) : 0;
 
     // The most frequent animal type; among equal counts the one met first.
@@ -467,9 +460,9 @@ json computeOverviewActivity(db::FarmDatabase &database, const OverviewJobArgs &
             value = kind == u"animal" ? std::string("Unknown")
                                       : overviewPercentText(double(vaccinated), double(animals)).toStdString();
         } else if (key == u"nextVaccineDue" || key == u"nextGroupVaccination") {
-            value = nextVaccine.toStdString();
+            value = nextVaccine;
         } else if (key == u"lastVetVisit") {
-            value = vetVisit.toStdString();
+            value = vetVisit;
         } else if (key == u"breedingCycleStatus") {
             value = breedingStatusForCount(animals).toStdString();
         } else if (key == u"activeAlertsCount" || key == u"optimalActions") {

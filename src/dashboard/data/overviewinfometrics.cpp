@@ -10,7 +10,7 @@
 #include "database/daynumbers.h"
 #include "database/idlists.h"
 
-#include <QtCore/QLocale>
+#include <QtCore/QDate>
 
 #include <sqlite3.h>
 
@@ -23,9 +23,10 @@ namespace tolvane::dashboard {
 
 namespace {
 
+/// A day as "yyyy-MM-dd": the screen writes it in its language.
 QString dateText(const QDate &date)
 {
-    return QLocale(QLocale::English).toString(date, u"MMM dd, yyyy"_s);
+    return date.toString(Qt::ISODate);
 }
 
 /// The name of staff member `staffColumn` of the first row of `sql` (joined in it); "--" for none.
@@ -235,21 +236,6 @@ double capacity(ScopeSelection &sel, qint64 animals)
 
 } // namespace
 
-QString formatAgeDays(qint64 d)
-{
-    if (d < 30)
-        return QString::number(d) + u" days"_s;
-    if (d < 365) {
-        if (d % 30 == 0)
-            return QString::number(d / 30) + u" months"_s;
-        return QString::number(d / 30) + u" mo, "_s + QString::number(d % 30) + u" days"_s;
-    }
-    const qint64 months = (d % 365) / 30;
-    if (months == 0)
-        return QString::number(d / 365) + u" years"_s;
-    return QString::number(d / 365) + u" yr, "_s + QString::number(months) + u" mo"_s;
-}
-
 QString overviewProductionStage(const QString &typeName, qint64 age)
 {
     const auto band = [&](qint64 first, qint64 second, const char *a, const char *b, const char *c) {
@@ -309,7 +295,8 @@ json computeOverviewInfo(db::FarmDatabase &database, const OverviewJobArgs &args
                     ++count;
                 }
             }
-            return json{{"averageAge", count ? formatAgeDays(sum / count).toStdString() : std::string("0 days")}};
+            // Days, not a text: the screen words the age in its language.
+            return json{{"averageAge", count ? sum / count : 0}};
         });
     }
     if (asks({"primaryCaretaker", "buildingManager", "farmManager"}))
@@ -328,9 +315,8 @@ json computeOverviewInfo(db::FarmDatabase &database, const OverviewJobArgs &args
                 out["vaccinationStatus"] = p >= 90 ? "Excellent" : p >= 70 ? "Good" : p >= 50 ? "Fair" : "Needs attention";
             }
             if (quarantined >= 1)
-                out["quarantineStatus"] = double(quarantined) >= 0.1 * double(n)
-                                              ? QString(QString::number(quarantined) + u" quarantined"_s).toStdString()
-                                              : std::string("Few isolated");
+                // The count alone: the screen words it.
+                out["quarantineStatus"] = double(quarantined) >= 0.1 * double(n) ? json(quarantined) : json("Few isolated");
             out["productionStage"] = productionStage(sel, prices, living).toStdString();
             if (args.kind() == u"animal" && !sel.animals().empty())
                 out["isAlive"] = sel.animals().front().alive;
@@ -343,10 +329,10 @@ json computeOverviewInfo(db::FarmDatabase &database, const OverviewJobArgs &args
         step("overview capacity", [&] { return json{{"overallCapacity", capacity(sel, qint64(living.size()))}}; });
 
     static const QHash<QString, std::pair<const char *, json>> table{
-        {u"averageAge"_s, {"averageAge", "0 days"}},
-        {u"animalAverageAge"_s, {"averageAge", "0 days"}},
-        {u"animalsAverageAge"_s, {"averageAge", "0 days"}},
-        {u"animalAge"_s, {"averageAge", "0 days"}},
+        {u"averageAge"_s, {"averageAge", 0}},
+        {u"animalAverageAge"_s, {"averageAge", 0}},
+        {u"animalsAverageAge"_s, {"averageAge", 0}},
+        {u"animalAge"_s, {"averageAge", 0}},
         {u"isAlive"_s, {"isAlive", true}},
         {u"vaccinationStatus"_s, {"vaccinationStatus", "Unknown"}},
         {u"quarantineStatus"_s, {"quarantineStatus", "Normal"}},

@@ -34,8 +34,6 @@ QStringList recommendActions(double completionRate, qint64 cleanDays, qint64 tot
 QString breedingStatusForCount(qint64 animals);
 /// How many animals of a type (its name, any case) one staff member looks after; 200 for other types.
 double animalsPerStaffReference(const QString &typeName);
-/// An age in days as the card reads it: "12 days", "2 months", "1 mo, 15 days", "3 years", "1 yr, 2 mo".
-QString formatAgeDays(qint64 days);
 /// The stage of an animal type (its lower-case name) at an age in days ("Chick", "Grower", "Layer", ...).
 QString overviewProductionStage(const QString &typeName, qint64 ageDays);
 

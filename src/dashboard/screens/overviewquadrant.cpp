@@ -276,7 +276,7 @@ ShownValue OverviewQuadrant::valueOf(const OverviewRow &row) const
     case OverviewCell::Completion:
         return overviewCompletionValue(value);
     case OverviewCell::Actions:
-        return overviewActionsValue(value);
+        return overviewActionsValue(value, *context().translations);
     case OverviewCell::SignedPercent:
         return overviewSignedPercentValue(value);
     case OverviewCell::Trend:

@@ -3,6 +3,7 @@
 #include "dashboard/screens/cards/trendcards.h"
 #include "engine/widgets/look.h"
 #include "farm/farmdatastates.h"
+#include "locale/dateforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
 #include "ui/pickers/datepicker.h"
@@ -335,9 +336,7 @@ void BreakdownCard::render()
     args.tabLabels = {t.translate(stem() + u".categories"_s), t.translate(stem() + u".labels"_s)};
     args.insightKey = costs ? u"finance_operating_costs"_s : u"finance_income_sources"_s;
     args.insight = cardInsightTexts(c, args.insightKey, costs ? u"operating_costs"_s : u"income_sources"_s, feature);
-    const QLocale locale;
-    m_periodText->setText(locale.toString(m_start.toLocalTime().date(), u"MMM d, yyyy"_s) + u" - "_s +
-                          locale.toString(m_end.toLocalTime().date(), u"MMM d, yyyy"_s));
+    m_periodText->setText(locale::dateRangeText(m_start.toLocalTime().date(), m_end.toLocalTime().date(), t, true));
     m_chart->setArgs(args);
 }
 

@@ -75,6 +75,9 @@ FlockInfoStep::FlockInfoStep(FlockServicesPtr services, std::function<void()> on
         feature->addWidget(iconLabel(icon, 26, look::OnSurface, header), 0, Qt::AlignHCenter);
         QLabel *label = look::textLabel(t.translate(key), look::font(11), look::OnSurface, header);
         label->setAlignment(Qt::AlignCenter);
+        // The three share the card's width: a longer text wraps in its own third instead of widening the page.
+        label->setWordWrap(true);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         feature->addWidget(label);
         features->addLayout(feature, 1);
     }

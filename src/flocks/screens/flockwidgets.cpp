@@ -4,6 +4,7 @@
 #include "access/screens/noaccesspanel.h"
 #include "engine/widgets/look.h"
 #include "flocks/screens/flocktypepresentation.h"
+#include "locale/dateforms.h"
 #include "locale/translations.h"
 
 #include <QtCore/QLocale>
@@ -117,8 +118,7 @@ bool showDeniedPanel(const FlockScreenServices &services, QVBoxLayout *layout, q
 
 QString formatDate(const QDate &date, const QString &pattern, const locale::Translations &t)
 {
-    const QLocale locale = t.locale().isEmpty() ? QLocale() : QLocale(t.locale());
-    return locale.toString(date, pattern);
+    return locale::displayLocale(t).toString(date, pattern);
 }
 
 QFrame *tintedBox(const QString &icon, const QString &text, const QColor &colour, QWidget *parent)

@@ -1,6 +1,7 @@
 #include "overview/screens/overviewpanel.h"
 
 #include "engine/stateholder.h"
+#include "locale/dateforms.h"
 #include "locale/translations.h"
 #include "overview/screens/overviewcardframe.h"
 #include "overview/screens/overviewlook.h"
@@ -328,10 +329,9 @@ QCoro::Task<> OverviewPanel::pickDate()
 
 void OverviewPanel::updateDateChip()
 {
-    const QString format = u"MMM d"_s;
-    const QLocale locale(QLocale::English);
-    m_date->setText(locale.toString(m_model.rangeStart().toLocalTime().date(), format) + u" - "_s +
-                    locale.toString(m_model.rangeEnd().toLocalTime().date(), format));
+    const auto t = m_services.selectors.translations ? m_services.selectors.translations : locale::Translations::identity();
+    m_date->setText(locale::dateRangeText(m_model.rangeStart().toLocalTime().date(),
+                                          m_model.rangeEnd().toLocalTime().date(), *t));
 }
 
 } // namespace tolvane::overview

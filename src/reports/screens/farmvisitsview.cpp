@@ -6,6 +6,7 @@
 #include "dashboard/screens/carddatawatch.h"
 #include "engine/widgets/look.h"
 #include "farm/farmdatastates.h"
+#include "locale/dateforms.h"
 #include "locale/translations.h"
 #include "reports/reportlists.h"
 #include "reports/screens/listviewparts.h"
@@ -239,10 +240,11 @@ QWidget *FarmVisitsFullView::buildCard(int index)
                                  visitorTypeLabel(item->visitorType, t), card), 0, 0);
     grid->addWidget(captionValue(t.translate(u"farmVisit.info.details.purpose"_s), item->purpose, card), 0, 1);
     // The moment of arrival when it is known; else the visit's day alone (a day has no time of its own).
+    const QDateTime arrival = item->arrivalTime ? QDateTime::fromSecsSinceEpoch(*item->arrivalTime).toLocalTime() : QDateTime();
     const QString when = item->arrivalTime
-                             ? QLocale().toString(QDateTime::fromSecsSinceEpoch(*item->arrivalTime).toLocalTime(),
-                                                  u"MMM dd, yyyy HH:mm"_s)
-                             : QLocale().toString(item->visitDate.date(), u"MMM dd, yyyy"_s);
+                             ? locale::dateText(arrival.date(), locale::DateForm::MonthDayYear, t) + u' ' +
+                                   arrival.time().toString(u"HH:mm"_s)
+                             : locale::dateText(item->visitDate.date(), locale::DateForm::MonthDayYear, t);
     grid->addWidget(captionValue(t.translate(u"farmVisit.info.details.visitDate"_s), when, card), 1, 0);
     QWidget *duration = captionValue(t.translate(u"farmVisit.info.details.duration"_s),
                                      visitDurationLabel(item->durationMinutes, t), card);

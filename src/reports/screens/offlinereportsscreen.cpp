@@ -3,6 +3,7 @@
 #include "engine/widgets/dialoghost.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
+#include "locale/dateforms.h"
 #include "locale/translations.h"
 #include "reports/screens/offlinewidgets.h"
 #include "sync/offlinereportqueue.h"
@@ -34,12 +35,12 @@ void send(sync::OfflineReportQueue *queue, Event event)
         QCoro::connect(queue->add(std::move(event)), queue, [] {});
 }
 
-/// The creation time as the language writes a medium date and a short time ("Dec 16, 2026 9:41 AM").
-QString creationText(const QDateTime &createdAt, const QString &language)
+/// The creation time as the language writes a day and a short time ("Dec 16, 2026 9:41 AM").
+QString creationText(const QDateTime &createdAt, const locale::Translations &t)
 {
-    const QLocale locale(language);
     const QDateTime local = createdAt.toLocalTime();
-    return locale.toString(local.date(), u"MMM d, yyyy"_s) + u' ' + locale.toString(local.time(), QLocale::ShortFormat);
+    return locale::dateText(local.date(), locale::DateForm::MonthDayYear, t) + u' ' +
+           locale::displayLocale(t).toString(local.time(), QLocale::ShortFormat);
 }
 
 /// The delete confirmation: title, question, "cancel" and a red "delete".
@@ -318,7 +319,7 @@ QWidget *OfflineReportsScreen::buildReportCard(const QueuedReport &report)
     auto *name = look::textLabel(report.displayName, look::font(15, QFont::Bold), look::OnSurface, card);
     name->setObjectName(u"ReportName"_s);
     texts->addWidget(name);
-    texts->addWidget(look::textLabel(creationText(report.createdAt, m_translations->locale()), look::font(12),
+    texts->addWidget(look::textLabel(creationText(report.createdAt, *m_translations), look::font(12),
                                      look::Grey, card));
     head->addLayout(texts, 1);
     head->addWidget(buildStatusChip(report.status), 0, Qt::AlignTop);

@@ -6,6 +6,7 @@
 #include "dashboard/screens/carddatawatch.h"
 #include "engine/widgets/look.h"
 #include "farm/farmdatastates.h"
+#include "locale/dateforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
 #include "reports/reportlists.h"
@@ -258,9 +259,7 @@ void ProduceSalesFullView::renderFilters()
     const locale::Translations &t = *m_services.translations;
     m_typeButton->setText(m_type ? locale::localizedTypeName(*m_type, t) : t.translate(u"produceSales.allProduceTypes"_s));
     if (m_range) {
-        const QLocale locale;
-        m_rangeButton->setText(locale.toString(m_range->start, u"MMM d"_s) + u" - "_s +
-                               locale.toString(m_range->end, u"MMM d"_s));
+        m_rangeButton->setText(locale::dateRangeText(m_range->start, m_range->end, t));
     } else {
         m_rangeButton->setText(t.translate(u"produceSales.allDates"_s));
     }

@@ -9,6 +9,7 @@
 #include "engine/widgets/look.h"
 #include "engine/widgets/tapframe.h"
 #include "farm/farmdatastates.h"
+#include "locale/dateforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
 #include "reports/screens/offlinewidgets.h"
@@ -331,11 +332,13 @@ QWidget *signOutVisitorPage(ReportWizardContext &context)
             ++shown;
             QStringList lines{tr.translate(u"labels.type"_s) + u": "_s + visit.visitorTypeName.value_or(none),
                               tr.translate(u"labels.purpose"_s) + u": "_s + visit.purpose.value_or(none)};
-            if (visit.arrivalTime)
-                lines << tr.translate(u"labels.admittedAt"_s) + u": "_s
-                             + QDateTime::fromSecsSinceEpoch(*visit.arrivalTime).toLocalTime().toString(u"MMM dd, HH:mm"_s);
+            if (visit.arrivalTime) {
+                const QDateTime arrival = QDateTime::fromSecsSinceEpoch(*visit.arrivalTime).toLocalTime();
+                lines << tr.translate(u"labels.admittedAt"_s) + u": "_s + locale::monthDayText(arrival.date(), tr) + u", "_s
+                             + arrival.toString(u"HH:mm"_s);
+            }
             lines << tr.translate(u"labels.visitDate"_s) + u": "_s
-                         + db::dateFromDayNumber(visit.visitDate).date().toString(u"MMM dd"_s);
+                         + locale::monthDayText(db::dateFromDayNumber(visit.visitDate).date(), tr);
             const bool chosen = wizard->state().selectedVisitId == visit.visitId;
             rows.addWidget(visitorCard(visit.visitorName.value_or(tr.translate(u"dataReporting.labels.unknownVisitor"_s)),
                                        lines, chosen,

@@ -1,5 +1,6 @@
 #include "ui/pickers/datepicker.h"
 
+#include "locale/dateforms.h"
 #include "locale/translations.h"
 #include "ui/appdialogs.h"
 #include "engine/widgets/look.h"
@@ -24,12 +25,6 @@ constexpr int GridRows = 6;
 constexpr double SheetTopOffset = 360;
 
 QDate firstOfMonth(QDate date) { return QDate(date.year(), date.month(), 1); }
-
-/// Month and day names in the application's language.
-QLocale displayLocale(const locale::Translations &translations)
-{
-    return translations.locale().isEmpty() ? QLocale() : QLocale(translations.locale());
-}
 
 QPushButton *arrowButton(const QString &icon, const QString &name)
 {
@@ -83,7 +78,7 @@ DatePickerSheet::DatePickerSheet(const locale::Translations &translations, DateP
 
     m_grid = new QGridLayout;
     m_grid->setSpacing(2);
-    const QLocale locale = displayLocale(m_translations);
+    const QLocale locale = locale::displayLocale(m_translations);
     const int firstWeekday = int(locale.firstDayOfWeek());
     for (int column = 0; column < 7; ++column) {
         const int weekday = (firstWeekday - 1 + column) % 7 + 1;
@@ -174,7 +169,7 @@ void DatePickerSheet::cancel() { AppDialogs::close(this); }
 
 void DatePickerSheet::rebuild()
 {
-    const QLocale locale = displayLocale(m_translations);
+    const QLocale locale = locale::displayLocale(m_translations);
     m_monthLabel->setText(locale.toString(m_month, u"MMMM yyyy"_s));
     m_previous->setEnabled(m_month > firstOfMonth(m_options.first));
     m_next->setEnabled(m_month < firstOfMonth(m_options.last));
@@ -214,7 +209,7 @@ void DatePickerSheet::rebuild()
 
 void DatePickerSheet::updateHeadline()
 {
-    const QLocale locale = displayLocale(m_translations);
+    const QLocale locale = locale::displayLocale(m_translations);
     const QString format = u"ddd, d MMM yyyy"_s;
     QString text = m_start ? locale.toString(*m_start, format) : QString();
     if (m_options.range) {

@@ -45,7 +45,8 @@ QString whenText(const nlohmann::json &report, const QDate &today, const locale:
                                     {t.translate(u"dataReports.today"_s), t.translate(u"dataReports.yesterday"_s),
                                      [&t](qint64 days) {
                                          return t.translate(u"dataReports.daysAgo"_s, {{u"days"_s, days}});
-                                     }});
+                                     },
+                                     &t});
     if (const std::optional<qint64> time = jsonInteger(report, "report_time")) {
         if (const QString clock = clockText(*time); !clock.isEmpty())
             text += u' ' + clock;

@@ -9,6 +9,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 namespace look = tolvane::engine::look;
 
@@ -16,15 +18,24 @@ namespace tolvane::dashboard {
 
 namespace {
 
+/// The room between a figure and its change.
+constexpr int FigureGap = 4;
+
+/// `font` at `from` points, smaller down to `to` while `fits` says no; `to` when nothing fits.
+QFont fittingFont(int from, int to, QFont::Weight weight, const std::function<bool(const QFont &)> &fits)
+{
+    for (int size = from; size > to; --size) {
+        const QFont font = look::font(size, weight);
+        if (fits(font))
+            return font;
+    }
+    return look::font(to, weight);
+}
+
 /// The title at 9 points, smaller down to 7 when the card is narrow.
 QFont titleFont(const QString &text, int width)
 {
-    for (int size = 9; size > 7; --size) {
-        const QFont font = look::font(size, QFont::Bold);
-        if (QFontMetrics(font).horizontalAdvance(text) <= width)
-            return font;
-    }
-    return look::font(7, QFont::Bold);
+    return fittingFont(9, 7, QFont::Bold, [&](const QFont &f) { return QFontMetrics(f).horizontalAdvance(text) <= width; });
 }
 
 } // namespace
@@ -42,8 +53,8 @@ FarmSummaryCards::FarmSummaryCards(DashboardContextPtr context, QWidget *parent)
         frame->setObjectName(u"SummaryCard%1"_s.arg(c));
         frame->setStyleSheet(look::cardStyle(frame->objectName(), 10));
         auto *column = new QVBoxLayout(frame);
-        column->setContentsMargins(8, 6, 8, 6);
-        column->setSpacing(2);
+        column->setContentsMargins(8, 5, 8, 5);
+        column->setSpacing(1);
         auto *header = new QHBoxLayout;
         header->setSpacing(4);
         CardLabels &labels = m_cards[c];
@@ -56,23 +67,24 @@ FarmSummaryCards::FarmSummaryCards(DashboardContextPtr context, QWidget *parent)
         labels.title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         header->addWidget(labels.title, 1);
         column->addLayout(header);
+        // Each row is its caption on a line of the card's whole width, then the figure with its change beside
+        // it: a caption that shares its line with a figure has too little room in most languages.
         for (RowLabels &rowLabels : labels.rows) {
-            auto *line = new QHBoxLayout;
-            line->setSpacing(4);
             rowLabels.label = look::textLabel(QString(), look::font(8), look::Grey, frame);
+            rowLabels.label->setObjectName(u"summaryCaption"_s);
             rowLabels.label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            line->addWidget(rowLabels.label, 1);
-            auto *numbers = new QVBoxLayout;
-            numbers->setSpacing(0);
+            column->addWidget(rowLabels.label);
+            auto *line = new QHBoxLayout;
+            line->setSpacing(FigureGap);
             rowLabels.figure = look::textLabel(QString::fromUtf16(u"--"), look::font(9, QFont::Bold), look::OnSurface, frame);
-            rowLabels.figure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            rowLabels.figure->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             rowLabels.figure->setObjectName(u"summaryFigure"_s);
-            numbers->addWidget(rowLabels.figure);
+            rowLabels.figure->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            line->addWidget(rowLabels.figure, 1);
             rowLabels.change = look::textLabel(QString(), look::font(8), look::Grey, frame);
             rowLabels.change->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             rowLabels.change->setObjectName(u"summaryChange"_s);
-            numbers->addWidget(rowLabels.change);
-            line->addLayout(numbers);
+            line->addWidget(rowLabels.change);
             for (QLabel *text : {rowLabels.label, rowLabels.figure, rowLabels.change})
                 text->setWordWrap(false);
             column->addLayout(line, 1);
@@ -114,10 +126,23 @@ void FarmSummaryCards::render()
         for (int r = 0; r < 2; ++r) {
             const SummaryRow &row = card.rows[r];
             RowLabels &rowLabels = labels.rows[r];
+            const int width = std::max(20, rowLabels.label->width());
             const QString label = t.translate(row.labelKey);
-            rowLabels.label->setText(
-                QFontMetrics(rowLabels.label->font()).elidedText(label, Qt::ElideRight, std::max(20, rowLabels.label->width())));
+            // The caption shrinks to 7 points before it is cut; the figure and its change shrink together so
+            // that both stay whole.
+            rowLabels.label->setFont(fittingFont(8, 7, QFont::Normal, [&](const QFont &f) {
+                return QFontMetrics(f).horizontalAdvance(label) <= width;
+            }));
+            rowLabels.label->setText(QFontMetrics(rowLabels.label->font()).elidedText(label, Qt::ElideRight, width));
             rowLabels.label->setToolTip(label.toHtmlEscaped());
+            const QFont figureFont = fittingFont(9, 7, QFont::Bold, [&](const QFont &f) {
+                const QFont changeFont = look::font(f.pointSizeF() - 1);
+                return QFontMetrics(f).horizontalAdvance(row.figure) +
+                           (row.change.isEmpty() ? 0 : FigureGap + QFontMetrics(changeFont).horizontalAdvance(row.change)) <=
+                       width;
+            });
+            rowLabels.figure->setFont(figureFont);
+            rowLabels.change->setFont(look::font(figureFont.pointSizeF() - 1));
             rowLabels.figure->setText(row.figure);
             rowLabels.change->setText(row.change);
             rowLabels.change->setStyleSheet(u"color:%1; background:transparent;"_s.arg(QColor::fromRgba(row.changeColour).name()));

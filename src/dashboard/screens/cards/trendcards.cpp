@@ -2,6 +2,7 @@
 
 #include "dashboard/data/activitycharts.h"
 #include "engine/widgets/look.h"
+#include "locale/dateforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
 #include "ui/pickers/datepicker.h"
@@ -471,7 +472,7 @@ void CompletionChartCard::render()
         cumulativeInputs ? readTypedData<CompletionChart>(state, CompletionCumulativeKey, cumulativeInputs) : nullptr;
 
     TrendChartArgs args;
-    args.data = completionChartData(trend, cumulative, m_tab, trailingDays(requestContext().now, 1).end.date());
+    args.data = completionChartData(trend, cumulative, m_tab, t, trailingDays(requestContext().now, 1).end.date());
     args.data.subtitle = t.translate(u"activity.completion.chart.subtitle"_s);
     args.data.endDate.reset();
     args.title = t.translate(u"activity.completion.chart.title"_s);
@@ -506,12 +507,6 @@ namespace {
 const QString HealthThirtyKey = u"healthTrendPast30DaysData"_s;
 const QString HealthYearKey = u"healthTrendPast12MonthsData"_s;
 const QString HealthCustomKey = u"healthTrendCustomRangeData"_s;
-
-QString rangeText(QDate start, QDate end)
-{
-    const QLocale locale;
-    return locale.toString(start, u"MMM d, yyyy"_s) + u" - "_s + locale.toString(end, u"MMM d, yyyy"_s);
-}
 
 QPushButton *chipButton(const QString &objectName, QWidget *parent)
 {
@@ -623,7 +618,7 @@ void HealthTrendCard::render()
     if (m_selection.customActive && !result) {
         // Nothing of the picked range yet: the empty chart under the range's own subtitle.
         args.data.subtitle = chartPeriodSubtitle(t.translate(u"healthTrend.customRange"_s), m_selection.customStart,
-                                                 m_selection.customEnd, u"MMM d, yyyy"_s, t);
+                                                 m_selection.customEnd, locale::DateForm::MonthDayYear, t);
     }
     args.title = t.translate(u"healthTrend.title"_s);
     args.tabLabels = {t.translate(u"healthTrend.past30Days"_s), t.translate(u"healthTrend.past12Months"_s)};
@@ -632,7 +627,7 @@ void HealthTrendCard::render()
     args.fromZero = true;
     m_chart->setTabCallback(access ? std::function<void(int)>([this](int i) { onPeriodTabChanged(i); }) : nullptr);
     m_rangeChip->setVisible(access);
-    m_rangeChip->setText(m_selection.customActive ? rangeText(m_selection.customStart, m_selection.customEnd)
+    m_rangeChip->setText(m_selection.customActive ? locale::dateRangeText(m_selection.customStart, m_selection.customEnd, t, true)
                                                   : t.translate(u"healthTrend.selectCustomRange"_s));
     m_chart->setArgs(args);
 }

@@ -1,0 +1,66 @@
+#include "locale/dateforms.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using tolvane::locale::Translations;
+namespace loc = tolvane::locale;
+
+// Ages and date ranges read in the chosen language, from the application's own tables.
+
+TEST(DateForms, AgesInEnglishAndGerman)
+{
+    const auto en = Translations::load(u"en"_s);
+    const auto de = Translations::load(u"de"_s);
+    struct Case {
+        qint64 days;
+        QString english;
+        QString german;
+    };
+    const Case cases[] = {
+        {0, u"0 days"_s, u"0 Tage"_s},
+        {1, u"1 day"_s, u"1 Tag"_s},
+        {29, u"29 days"_s, u"29 Tage"_s},
+        {30, u"1 month"_s, u"1 Monat"_s},
+        {45, u"1 mo, 15 days"_s, u"1 Mon., 15 Tage"_s},
+        {355, u"11 mo, 25 days"_s, u"11 Mon., 25 Tage"_s},
+        {364, u"12 mo, 4 days"_s, u"12 Mon., 4 Tage"_s},
+        {365, u"1 year"_s, u"1 Jahr"_s},
+        {425, u"1 yr, 2 mo"_s, u"1 J., 2 Mon."_s},
+        {730, u"2 years"_s, u"2 Jahre"_s},
+        {-3, u"0 days"_s, u"0 Tage"_s}, // a birth date after today
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(loc::ageText(c.days, *en), c.english) << c.days;
+        EXPECT_EQ(loc::ageText(c.days, *de), c.german) << c.days;
+    }
+}
+
+TEST(DateForms, RangesTakeTheLanguagesOrderMonthNamesAndDigits)
+{
+    const QDate start(2026, 12, 10);
+    const QDate end(2026, 12, 17);
+    struct Case {
+        QString code;
+        QString range;
+        QString withYears;
+    };
+    const Case cases[] = {
+        {u"en"_s, u"Dec 10 - Dec 17"_s, u"Dec 10, 2026 - Dec 17, 2026"_s},
+        {u"de"_s, u"10.12. – 17.12."_s, u"10.12.2026 – 17.12.2026"_s},
+        {u"ja"_s, u"12/10～12/17"_s, u"2026年12月10日～2026年12月17日"_s},
+        {u"fr"_s, u"10 déc. – 17 déc."_s, u"10 déc. 2026 – 17 déc. 2026"_s},
+    };
+    for (const Case &c : cases) {
+        const auto t = Translations::load(c.code);
+        EXPECT_EQ(loc::dateRangeText(start, end, *t), c.range) << c.code.toStdString();
+        EXPECT_EQ(loc::dateRangeText(start, end, *t, true), c.withYears) << c.code.toStdString();
+    }
+    // Arabic writes its own digits and month names.
+    const auto ar = Translations::load(u"ar"_s);
+    const QString arabic = loc::dateRangeText(start, end, *ar);
+    EXPECT_FALSE(arabic.contains(u"Dec"_s)) << arabic.toStdString();
+    EXPECT_TRUE(arabic.contains(QLocale(u"ar"_s).toString(10))) << arabic.toStdString();
+    // Where no language is in force the English patterns still hold.
+    EXPECT_EQ(loc::dateRangeText(start, end, *Translations::identity()), u"Dec 10 - Dec 17"_s);
+}
