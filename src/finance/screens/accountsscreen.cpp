@@ -5,7 +5,6 @@
 #include "finance/accountcolours.h"
 #include "finance/accountdraft.h"
 #include "finance/screens/createaccountscreen.h"
-#include "finance/screens/financehomepage.h"
 #include "finance/screens/financeicons.h"
 #include "finance/screens/financewidgets.h"
 #include "locale/translations.h"
@@ -126,7 +125,7 @@ AccountFormScreen::AccountFormScreen(FinanceServicesPtr services, db::Account ac
     names->addWidget(look::textLabel(accountTypeName(m_account, m_services->farmData.state(), *m_services->translations),
                                      look::font(13), look::Muted, summaryRow));
     line->addLayout(names, 1);
-    auto *balance = look::textLabel(moneyText(m_account.balance.value_or(0.0), m_account.currency),
+    auto *balance = look::textLabel(widgets::moneyText(m_account.balance.value_or(0.0), m_account.currency),
                                     look::font(18, QFont::Bold), look::OnSurface, summaryRow);
     balance->setObjectName(u"AccountBalance"_s);
     balance->setWordWrap(false);

@@ -23,6 +23,10 @@ class QVBoxLayout;
 // badges and the messages at the bottom.
 namespace tolvane::finance::widgets {
 
+/// An amount as it is shown: its currency, then the number with two decimals ("KES 1,250.00"); the sign in
+/// front for a negative amount.
+QString moneyText(double amount, const QString &currency);
+
 /// How wide the finance pages' content grows in a wide window.
 inline constexpr int MaxContentWidth = 720;
 
