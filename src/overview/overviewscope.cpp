@@ -76,7 +76,7 @@ bool OverviewPanelModel::navigateToScope(const farm::FarmDataState &state, const
         if (loaded && !scopeEntityLoaded(*loaded, type, *id))
             return false;
         // A limited worker's card never shows a place outside the assignment, whatever asked for it.
-        if (!assignmentCovers(m_assigned, type, *id))
+        if (!assignmentCovers(loaded, m_assigned, type, *id))
             return false;
     }
     if (next == m_scope)
@@ -89,7 +89,7 @@ bool OverviewPanelModel::showOverviewScope(const farm::FarmDataState &state, con
                                            std::optional<qint64> id)
 {
     const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(state);
-    if (id && ((loaded && !scopeEntityLoaded(*loaded, type, *id)) || !assignmentCovers(m_assigned, type, *id)))
+    if (id && ((loaded && !scopeEntityLoaded(*loaded, type, *id)) || !assignmentCovers(loaded, m_assigned, type, *id)))
         return false;
     std::optional<QString> name;
     if (loaded)

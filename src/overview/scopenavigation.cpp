@@ -73,6 +73,7 @@ std::vector<Candidate> siblingsOf(const farm::FarmDataLoadedState &data, const Q
 {
     std::vector<Candidate> out;
     bool byName = true;
+    const farm::ScopeAccess access = assignmentAccess(&data, assignment);
     if (type == u"Building"_s) {
         for (const farm::BuildingSummary &b : *data.buildings)
             out.push_back({b.id, b.name});
@@ -100,7 +101,8 @@ std::vector<Candidate> siblingsOf(const farm::FarmDataLoadedState &data, const Q
             return {};
         const Place here = placeOf(data, current->pathId);
         for (const farm::AnimalSummary &a : *data.animals) {
-            if (a.flockId == current->flockId && sameDeepestPlace(here, placeOf(data, a.pathId)))
+            if (a.flockId == current->flockId && sameDeepestPlace(here, placeOf(data, a.pathId)) &&
+                access.coversAnimal(a.id, a.flockId, a.pathId))
                 out.push_back({a.id, {}});
         }
         byName = false;
@@ -110,9 +112,9 @@ std::vector<Candidate> siblingsOf(const farm::FarmDataLoadedState &data, const Q
     } else {
         return {};
     }
-    if (assignment && !assignment->isWholeFarmAssigned) {
-        std::erase_if(out, [&](const Candidate &c) { return !assignmentCovers(assignment, type, c.id); });
-    }
+    // Animals were filtered as they were found, with their flock and place at hand.
+    if (access.isRestricted() && type != u"Animal"_s)
+        std::erase_if(out, [&](const Candidate &c) { return !accessCovers(access, &data, type, c.id); });
     // Equal names keep one order from one call to the next: by id.
     std::sort(out.begin(), out.end(), [byName](const Candidate &a, const Candidate &b) {
         if (byName && a.name != b.name)

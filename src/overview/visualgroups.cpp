@@ -12,20 +12,6 @@ namespace tolvane::overview {
 
 namespace {
 
-bool covers(const std::optional<farm::StaffScope> &assigned, VisualKind kind, qint64 id)
-{
-    if (!assigned || assigned->isWholeFarmAssigned)
-        return true;
-    switch (kind) {
-    case VisualKind::Building: return assigned->buildingIds.contains(id);
-    case VisualKind::Section: return assigned->sectionIds.contains(id);
-    case VisualKind::Coop: return assigned->coopIds.contains(id);
-    case VisualKind::Animal: return assigned->animalIds.contains(id);
-    case VisualKind::Flock: return assigned->flockIds.contains(id);
-    }
-    return false;
-}
-
 /// The path of an item, or none when it has no path id or the id names no loaded path (then it counts as
 /// placed nowhere).
 const db::Path *pathOf(const farm::FarmDataFields &data, const std::optional<qint64> &pathId)
@@ -34,7 +20,7 @@ const db::Path *pathOf(const farm::FarmDataFields &data, const std::optional<qin
 }
 
 struct GroupBuilder {
-    const std::optional<farm::StaffScope> &assigned;
+    const farm::ScopeAccess access;
     /// Tiles of namesakes would look alike: places are tiled by their shown names.
     const farm::PlaceNames &names;
     std::vector<VisualGroup> groups;
@@ -52,13 +38,13 @@ struct GroupBuilder {
                                                  : kind == VisualKind::Section ? farm::PlaceNames::Kind::Section
                                                                                : farm::PlaceNames::Kind::Coop;
         for (const Place &place : list) {
-            if (keep(place) && covers(assigned, kind, place.id))
+            if (keep(place) && access.coversScope(visualKindScopeType(kind), place.id))
                 group.items.push_back({place.id, names.of(placeKind, place.id, place.name), std::nullopt});
         }
     }
     void animal(VisualGroup &group, const farm::AnimalSummary &a)
     {
-        if (covers(assigned, VisualKind::Animal, a.id))
+        if (access.coversAnimal(a.id, a.flockId, a.pathId))
             group.items.push_back({a.id, QString(), a.typeId});
     }
 };
@@ -77,14 +63,44 @@ QString visualKindScopeType(VisualKind kind)
     return {};
 }
 
-bool assignmentCovers(const std::optional<farm::StaffScope> &assigned, const QString &scopeType, qint64 id)
+farm::ScopeAccess assignmentAccess(const farm::FarmDataFields *data, const std::optional<farm::StaffScope> &assigned)
 {
-    for (const VisualKind kind :
-         {VisualKind::Building, VisualKind::Section, VisualKind::Coop, VisualKind::Animal, VisualKind::Flock}) {
+    if (!assigned || assigned->isWholeFarmAssigned)
+        return {};
+    QHash<qint64, farm::PathPlace> paths;
+    if (data) {
+        paths.reserve(qsizetype(data->paths->size()));
+        for (const db::Path &p : *data->paths)
+            paths.insert(p.pathId, {p.buildingId, p.sectionId, p.coopId});
+    }
+    return farm::ScopeAccess(assigned, std::move(paths));
+}
+
+bool accessCovers(const farm::ScopeAccess &access, const farm::FarmDataFields *data, const QString &scopeType,
+                  qint64 id)
+{
+    if (!access.isRestricted())
+        return true;
+    if (scopeType == u"Animal"_s) {
+        if (data) {
+            const auto &animals = *data->animals;
+            const auto it = std::find_if(animals.begin(), animals.end(), [id](const farm::AnimalSummary &a) { return a.id == id; });
+            if (it != animals.end())
+                return access.coversAnimal(it->id, it->flockId, it->pathId);
+        }
+        return access.coversScope(scopeType, id);
+    }
+    for (const VisualKind kind : {VisualKind::Building, VisualKind::Section, VisualKind::Coop, VisualKind::Flock}) {
         if (visualKindScopeType(kind) == scopeType)
-            return covers(assigned, kind, id);
+            return access.coversScope(scopeType, id);
     }
     return true;
+}
+
+bool assignmentCovers(const farm::FarmDataFields *data, const std::optional<farm::StaffScope> &assigned,
+                      const QString &scopeType, qint64 id)
+{
+    return accessCovers(assignmentAccess(data, assigned), data, scopeType, id);
 }
 
 bool farmHasNoEntity(const farm::FarmDataFields &data)
@@ -97,7 +113,7 @@ std::vector<VisualGroup> visualGroups(const farm::FarmDataLoadedState &data, con
                                       qint64 scopeId, const std::optional<farm::StaffScope> &assigned)
 {
     const farm::PlaceNames names(data);
-    GroupBuilder b{assigned, names, {}};
+    GroupBuilder b{assignmentAccess(&data, assigned), names, {}};
     const QString lower = scopeType.toLower();
     const bool atFarm = scopeType == u"Farm"_s;
     const bool atBuilding = scopeType == u"Building"_s;
@@ -178,7 +194,7 @@ std::vector<VisualGroup> visualGroups(const farm::FarmDataLoadedState &data, con
     if (atFarm) {
         VisualGroup &group = b.start(VisualKind::Flock, u"entityTypes.flocks"_s, u"flocks"_s);
         for (const farm::FlockSummary &f : *data.flocks) {
-            if (covers(assigned, VisualKind::Flock, f.id)) {
+            if (b.access.coversFlock(f.id)) {
                 const bool named = f.name && !f.name->isEmpty();
                 group.items.push_back({f.id, named ? *f.name : u"Unnamed Flock"_s, f.typeId});
             }

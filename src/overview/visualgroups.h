@@ -1,6 +1,7 @@
 #pragma once
 
 #include "farm/farmdatastates.h"
+#include "farm/scopeaccess.h"
 
 #include <QtCore/QString>
 
@@ -38,9 +39,19 @@ struct VisualGroup {
 std::vector<VisualGroup> visualGroups(const farm::FarmDataLoadedState &data, const QString &scopeType,
                                       qint64 scopeId, const std::optional<farm::StaffScope> &assigned);
 
-/// Whether the assignment lets the viewer see the entity: always without an assignment or for a whole-farm one,
-/// else when the id is among the assigned ids of its kind. Types other than the five kinds are not limited.
-bool assignmentCovers(const std::optional<farm::StaffScope> &assigned, const QString &scopeType, qint64 id);
+/// The assignment as the one coverage rule of the farm (farm::ScopeAccess) over the loaded farm's paths: a
+/// building's sections and coops and the animals standing in them are covered with it. Without an assignment,
+/// or with a whole-farm one, everything is covered; without loaded data only what is assigned itself.
+farm::ScopeAccess assignmentAccess(const farm::FarmDataFields *data, const std::optional<farm::StaffScope> &assigned);
+
+/// Whether `access` lets the viewer see the entity of the scope type: a place or flock by the rule, an animal
+/// also by its flock or its place (looked up in `data`). Types other than the five kinds are not limited.
+bool accessCovers(const farm::ScopeAccess &access, const farm::FarmDataFields *data, const QString &scopeType,
+                  qint64 id);
+
+/// `accessCovers` for one check (a list builds the access once instead).
+bool assignmentCovers(const farm::FarmDataFields *data, const std::optional<farm::StaffScope> &assigned,
+                      const QString &scopeType, qint64 id);
 
 /// Whether the farm holds no building, section, coop, animal or flock.
 bool farmHasNoEntity(const farm::FarmDataFields &data);

@@ -128,6 +128,8 @@ TEST_F(ScheduleDeletionTest, AnAnswerLaterThanTheNoticeIsStillShown)
     QCoro::Task<bool> deleting = deleteSchedule(navigator->currentPage(), services(), 5);
     EXPECT_TRUE(test::waitUntil([&] { return navigator->snackBarText().startsWith(u"Error deleting activity: "_s); },
                                 std::chrono::seconds(2)));
+    EXPECT_EQ(navigator->snackBarText(),
+              u"Error deleting activity: no answer from the server yet; the deletion is still under way."_s);
     hold = false;
     EXPECT_EQ(test::runTask(std::move(deleting), std::chrono::seconds(5)), true);
     EXPECT_EQ(navigator->snackBarText(), u"Activity deleted successfully"_s);

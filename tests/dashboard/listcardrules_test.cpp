@@ -101,6 +101,8 @@ TEST(DataReportRules, DetailLinesByKind)
          {{"avg_weight", 1500}, {"scope_type", "Animal"}, {"scope_name", "Animal #4"}}, &farm, "Weight: 1.5 kg"},
         {"eggs are named by the farm's produce type",
          {{"produce_quantity_formatted", "30 units"}, {"product_type_id", 40}}, &farm, "30 units Eggs"},
+        {"a product the farm lacks still shows its quantity",
+         {{"produce_quantity_formatted", "30"}, {"product_type_id", 999}}, &farm, "30"},
         {"a death on an animal keeps its scope",
          {{"mortality_count", 1}, {"mortality_cause_id", 60}, {"scope_type", "Animal"}, {"scope_name", "Animal #4"}},
          &farm, "1 animal • Newcastle disease • Scope: Animal #4"},
@@ -139,6 +141,21 @@ TEST(DataReportRules, NamesAndTheLiveDeletionCountdown)
               u"Feed"_s)
         << "a type the farm lacks: the kind the report names";
     EXPECT_EQ(shownReportTypeName(json::object(), nullptr, english()), u"Unknown report"_s);
+    const struct {
+        const char *name;
+        json report;
+        const char *shown;
+    } names[] = {
+        // An id the farm lacks is never named after another of its types.
+        {"an id the farm lacks", {{"report_type_id", 999}, {"report_type", "Unknown Report"}}, "Unknown report"},
+        {"the report's own kind, translated", {{"report_type_id", 0}, {"report_type_name", "ProduceSale"}}, "Produce sale"},
+        {"a kind without a text", {{"report_type_id", 0}, {"report_type_name", "Grazing"}}, "Grazing"},
+        {"only a stored name", {{"report_type", "Spraying"}}, "Spraying"},
+    };
+    for (const auto &c : names) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(shownReportTypeName(c.report, &farm, english()), QString::fromUtf8(c.shown));
+    }
 
     const QDateTime now(QDate(2026, 3, 14), QTime(9, 30));
     const json pending{{"deletion_status", "pending_deletion"},
@@ -289,6 +306,19 @@ TEST(SaleRules, SummaryRowsAndWhatMayBeDeleted)
     }
     EXPECT_EQ(saleRowOf({{"total_amount", 4}}, nullptr, english()).total, u"USD 4.00"_s);
     EXPECT_EQ(saleRowOf(json::object(), nullptr, english()).produceName, u"Unknown"_s);
+
+    const SaleRow paid = saleRowOf({{"sale_id", 9}, {"produce_type_id", 92}, {"total_amount", 40}, {"paid_amount", 39.999},
+                                    {"payment_status", "Fully_Paid"}, {"buyer_name", "Hotel Kivu"}, {"seller_name", "John"}},
+                                   &farm, english());
+    EXPECT_EQ(paid.saleId, 9);
+    EXPECT_EQ(paid.paidPart, QString()) << "39.999 of 40.00 is paid in full";
+    EXPECT_EQ(paid.statusIcon, u"check_circle"_s);
+    EXPECT_EQ(paid.statusColour, ListGreen);
+    EXPECT_EQ(paid.party, u"Hotel Kivu"_s);
+    EXPECT_TRUE(paid.partyIsBuyer);
+    EXPECT_EQ(paid.produceName, u"Unknown"_s) << "type 92 is a volume unit, not a produce";
+    EXPECT_FALSE(row.partyIsBuyer);
+    EXPECT_EQ(saleRowOf({{"payment_status", "bartered"}}, &farm, english()).statusIcon, u"help_outline"_s);
 }
 
 TEST(ScheduledActivityRules, SummaryDetailsAndColours)

@@ -11,6 +11,7 @@
 #include "financescreenfixture.h"
 #include "financetestrows.h"
 
+#include <QtCore/QLocale>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
@@ -339,6 +340,9 @@ TEST_F(AccountsScreenTest, ListsTheAccountsOnceTheyAreThereAndOffersToCreateOne)
     EXPECT_EQ(tiles[0]->circleColour(), QColor(0x4c, 0xaf, 0x50));
     EXPECT_EQ(tiles[1]->circleColour(), QColor(0xff, 0x98, 0x00)); // six digits: opaque
     EXPECT_EQ(tiles[2]->circleColour(), QColor::fromRgba(UnreadableColour));
+    // A negative balance keeps its sign in front of the currency.
+    EXPECT_EQ(widgets::moneyText(-1250.5, u""_s), u"-"_s + QLocale().toString(1250.5, 'f', 2));
+    EXPECT_TRUE(widgets::moneyText(-1250.5, u"KES"_s).startsWith(u"-KES "_s));
 }
 
 TEST_F(AccountsScreenTest, ATileOpensItsAccountAndRefreshAsksForAReload)

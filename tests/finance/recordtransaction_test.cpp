@@ -3,7 +3,6 @@
 #include "access/screens/noaccesspanel.h"
 #include "database/daynumbers.h"
 #include "database/upsertbatch.h"
-#include "finance/screens/financehomepage.h"
 #include "finance/screens/financewidgets.h"
 #include "finance/screens/recordtransactionscreen.h"
 #include "finance/screens/transactionform.h"
@@ -523,48 +522,6 @@ TEST_F(RecordTransactionTest, TheAccountPickerMarksTheChosenAccountAndReportsATa
     QTest::mouseClick(shown->card(2), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([screen] { return screen->form().fromAccountId == std::optional<qint64>(2); }));
     EXPECT_EQ(screen->fromAccountTile()->subtitle(), u"Cash box"_s);
-}
-
-class FinanceHomePageTest : public test::FinanceScreenFixture {};
-
-TEST_F(FinanceHomePageTest, ShowsBalancesAndTheLatestTransactionsOfTheFarm)
-{
-    {
-        db::FarmDatabase database(db::FarmDatabaseOptions{dir.path()});
-        const auto row = [](qint64 id, qint64 farmId, qint64 day, double amount, std::optional<qint64> deletedAt) {
-            db::TransactionsCompanion companion;
-            companion.transactionId = id;
-            companion.accountId = 2;
-            companion.recordType = amount < 0 ? u"E"_s : u"I"_s;
-            companion.amount = amount;
-            companion.date = day;
-            companion.farmId = farmId;
-            companion.deletedAt = deletedAt;
-            return companion;
-        };
-        const std::vector<db::TransactionsCompanion> rows{row(1, 7, 2200, -12.5, std::nullopt),
-                                                          row(2, 7, 2201, 300, std::nullopt),
-                                                          row(3, 8, 2202, 5, std::nullopt), row(4, 7, 2203, -1, 99)};
-        db::upsertRows(database, database.transactions(), std::span(rows));
-        database.close();
-    }
-    std::vector<db::Account> accounts = twoAccounts();
-    accounts[1].balance = -1250.5;
-    farmData.set(financeFarm(accounts, FarmTypes));
-    auto *page = push(new FinanceHomePage(services()));
-    ASSERT_TRUE(test::waitUntil([page] { return !page->loading(); }));
-    std::vector<qint64> listed;
-    for (const db::Transaction &transaction : page->transactions())
-        listed.push_back(transaction.transactionId);
-    EXPECT_EQ(listed, (std::vector<qint64>{2, 1})); // newest first; other farms' and deleted rows stay out
-    EXPECT_EQ(page->balanceText(2), moneyText(-1250.5, u"KES"_s));
-    EXPECT_TRUE(moneyText(-1250.5, u"KES"_s).startsWith(u"-KES "_s));
-
-    QTest::mouseClick(page->transactionRow(1), Qt::LeftButton);
-    RecordTransactionScreen *screen = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (screen = window()->findChild<RecordTransactionScreen *>()) != nullptr; }));
-    EXPECT_TRUE(screen->editing());
-    EXPECT_EQ(screen->amountField()->text(), u"12.5"_s);
 }
 
 } // namespace

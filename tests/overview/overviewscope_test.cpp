@@ -93,8 +93,11 @@ TEST(NavigateToScopeFarm, ALimitedWorkerIsNotMovedOutsideTheAssignment)
     model.initialiseFrom(state);
     model.pickUpAssignedScope(state);
     EXPECT_FALSE(model.navigateToScope(state, u"Building"_s, 2, u"Barn B"_s, {}));
-    EXPECT_FALSE(model.navigateToScope(state, u"Animal"_s, 1002, std::nullopt, {}));
+    EXPECT_FALSE(model.navigateToScope(state, u"Animal"_s, 1003, std::nullopt, {}));
     EXPECT_TRUE(model.navigateToScope(state, u"Coop"_s, 101, u"Coop One"_s, {}));
+    // Coop 102 and its animal 1002 are not assigned themselves, but building 1 around them is.
+    EXPECT_TRUE(model.navigateToScope(state, u"Coop"_s, 102, u"Coop Two"_s, {}));
+    EXPECT_TRUE(model.navigateToScope(state, u"Animal"_s, 1002, std::nullopt, {}));
     EXPECT_TRUE(model.navigateToScope(state, u"AllAssigned"_s, std::nullopt, std::nullopt, u"All Assigned"_s));
 }
 

@@ -126,10 +126,42 @@ TEST(AssignmentFilter, KeepsOnlyAssignedItemsAndTheFlocksHeading)
                                                  {u"entityTypes.flocks"_s, u"flocks"_s, {}}}))
         << "no independent place is assigned; the flocks heading stays with an empty grid";
 
+    // Building 1 is assigned: all its sections, coops and the animals in them come with it.
     const auto inBuilding = overview::visualGroups(farmWithLooseEnds(scope), u"Building"_s, 1, scope);
-    EXPECT_EQ(shown(inBuilding), (std::vector<Shown>{{u"overview.visual.sections"_s, u"sections_building"_s, {11}},
-                                                     {u"overview.visual.coops"_s, u"coops_building"_s, {101}},
-                                                     {u"overview.visual.animals"_s, u"animals_building"_s, {1001}}}));
+    EXPECT_EQ(shown(inBuilding), (std::vector<Shown>{{u"overview.visual.sections"_s, u"sections_building"_s, {11, 12}},
+                                                     {u"overview.visual.coops"_s, u"coops_building"_s, {101, 102}},
+                                                     {u"overview.visual.animals"_s, u"animals_building"_s, {1001, 1002}}}));
+}
+
+TEST(AssignmentFilter, AWorkerOfABuildingSeesItsCoopsAndTheirAnimals)
+{
+    farm::StaffScope scope;
+    scope.staffId = 5;
+    scope.buildingIds = {2};
+    const farm::FarmDataLoadedState data = farmWithLooseEnds(scope);
+    EXPECT_EQ(shown(overview::visualGroups(data, u"Coop"_s, 201, scope)),
+              (std::vector<Shown>{{u"overview.visual.animals"_s, u"animals_coop"_s, {1003}}}));
+    EXPECT_EQ(shown(overview::visualGroups(data, u"Building"_s, 2, scope)),
+              (std::vector<Shown>{{u"overview.visual.sections"_s, u"sections_building"_s, {21}},
+                                  {u"overview.visual.coops"_s, u"coops_building"_s, {201}},
+                                  {u"overview.visual.animals"_s, u"animals_building"_s, {1003, 2002}}}));
+
+    const struct {
+        const char *type;
+        qint64 id;
+        bool covered;
+    } cases[] = {
+        {"Building", 2, true},  {"Building", 1, false}, {"Section", 21, true}, {"Section", 11, false},
+        {"Coop", 201, true},    {"Coop", 101, false},   {"Animal", 1003, true}, {"Animal", 2002, true},
+        {"Animal", 1001, false}, {"Flock", 2, false},   {"Farm", 7, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.type) + ' ' + std::to_string(c.id));
+        EXPECT_EQ(overview::assignmentCovers(&data, scope, QString::fromUtf8(c.type), c.id), c.covered);
+    }
+    // Without the farm's paths only what is assigned itself is known to be covered.
+    EXPECT_FALSE(overview::assignmentCovers(nullptr, scope, u"Coop"_s, 201));
+    EXPECT_TRUE(overview::assignmentCovers(nullptr, test::SelectorFarm::wholeFarmScope(), u"Coop"_s, 201));
 }
 
 TEST(AssignmentFilter, AWholeFarmScopeOrNoneFiltersNothing)

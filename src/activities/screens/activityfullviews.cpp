@@ -265,7 +265,9 @@ QCoro::Task<bool> deleteSchedule(QWidget *context, SchedulingServicesPtr service
     notice.setSingleShot(true);
     notice.setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(services->timings.outcomeNotice));
     QObject::connect(&notice, &QTimer::timeout, [say, t = services->translations] {
-        say(u"Error deleting activity: "_s + t->translate(u"activity.activeSchedules.deleteStillWaiting"_s), look::Red);
+        say(t->translate(u"activity.activeSchedules.deleteError"_s,
+                         {{u"error"_s, t->translate(u"activity.activeSchedules.deleteStillWaiting"_s)}}),
+            look::Red);
     });
     notice.start();
     ActivityDeleteMasterEvent event{activityId, farmId};

@@ -102,7 +102,10 @@ QString shownReportTypeName(const nlohmann::json &report, const farm::FarmDataFi
             return *name;
     }
     const QString kind = reportKind(report);
-    return kind.isEmpty() ? translations.translate(u"dataReports.unknownReport"_s) : kindName(kind, translations);
+    // The store's own placeholder for a missing type row reads in the user's language.
+    if (kind.isEmpty() || kind == u"Unknown Report")
+        return translations.translate(u"dataReports.unknownReport"_s);
+    return kindName(kind, translations);
 }
 
 bool isPendingDeletion(const nlohmann::json &report)
@@ -140,9 +143,10 @@ std::optional<QString> reportDetailLine(const nlohmann::json &report, const farm
             parts << *feed + u' ' + t.translate(u"dataReports.feed"_s);
         if (const auto water = quantityText(report, "water_volume_formatted"))
             parts << *water + u' ' + t.translate(u"dataReports.water"_s);
-        if (const auto produce = quantityText(report, "produce_quantity_formatted")) {
-            if (const auto name = typeNameOf(report, "product_type_id", "product_type_name", *farm, t))
-                parts << *produce + u' ' + *name;
+        if (const auto produce = quantityText(report, "produce_quantity_formatted"); produce && isSet(report, "product_type_id")) {
+            // A product the farm no longer knows still shows how much was collected.
+            const auto name = typeNameOf(report, "product_type_id", "product_type_name", *farm, t);
+            parts << (name ? *produce + u' ' + *name : *produce);
         }
         if (const auto weight = jsonInteger(report, "avg_weight"); weight && *weight > 0)
             parts << t.translate(u"dataReports.weight"_s) + u": " +

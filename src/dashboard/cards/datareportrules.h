@@ -28,8 +28,9 @@ ReportTypeLook reportTypeLook(const QString &typeText);
 /// ("Unknown Report") the kind the report itself names ("report_type_name"); empty when neither is known.
 QString reportKind(const nlohmann::json &report);
 
-/// The name a report row shows: the farm's translated type row of "report_type_id" when the farm has it, else
-/// its kind, else the text of "dataReports.unknownReport".
+/// The name a report row shows (the card's and the list of all reports'): the farm's translated type row of
+/// "report_type_id" when the farm has it, else its kind ("dataReports.kinds.<kind>" when that has a text), else
+/// the text of "dataReports.unknownReport"; never the name of another type.
 QString shownReportTypeName(const nlohmann::json &report, const farm::FarmDataFields *farm,
                             const locale::Translations &translations);
 
@@ -41,9 +42,9 @@ bool isPendingDeletion(const nlohmann::json &report);
 /// is unknown; none for a report that is not pending.
 std::optional<qint64> deletionHoursLeft(const nlohmann::json &report, const QDateTime &now);
 
-/// The detail line of a report: the parts of the first kind whose fields it carries, joined by " • "; none
-/// without a loaded farm row and types (the units and names come from them) or without parts. Amounts of a
-/// sale are in the farm's currency.
+/// The detail line of a report, on the dashboard card and in the list of all reports alike: the parts of the
+/// first kind whose fields it carries, joined by " • "; none without a loaded farm row and types (the units and
+/// names come from them) or without parts. Amounts of a sale are in the farm's currency.
 std::optional<QString> reportDetailLine(const nlohmann::json &report, const farm::FarmDataFields *farm,
                                         const locale::Translations &translations);
 

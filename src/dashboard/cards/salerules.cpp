@@ -4,23 +4,45 @@
 #include "dashboard/cards/listcardrules.h"
 #include "dashboard/data/jobreads.h"
 #include "locale/translations.h"
+#include "locale/typenames.h"
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace tolvane::dashboard {
 
+namespace {
+
+struct PaymentLook {
+    quint32 colour;
+    const char16_t *icon;
+};
+
+PaymentLook paymentLook(const QString &status)
+{
+    const QString s = status.trimmed().toLower();
+    if (s == u"fully_paid" || s == u"paid_and_verified")
+        return {ListGreen, u"check_circle"};
+    if (s == u"partially_paid")
+        return {ListOrange, u"hourglass_top"};
+    if (s == u"unpaid")
+        return {ListRed, u"error_outline"};
+    if (s == u"free")
+        return {ListBlue, u"card_giftcard"};
+    return {ListGrey, u"help_outline"};
+}
+
+double cents(double amount)
+{
+    return std::round(amount * 100.0) / 100.0;
+}
+
+} // namespace
+
 quint32 paymentStatusColour(const QString &status)
 {
-    const QString s = status.toLower();
-    if (s == u"fully_paid" || s == u"paid_and_verified")
-        return ListGreen;
-    if (s == u"partially_paid")
-        return ListOrange;
-    if (s == u"unpaid")
-        return ListRed;
-    if (s == u"free")
-        return ListBlue;
-    return ListGrey;
+    return paymentLook(status).colour;
 }
 
 SaleRow saleRowOf(const nlohmann::json &sale, const farm::FarmDataFields *farm, const locale::Translations &t)
@@ -28,32 +50,42 @@ SaleRow saleRowOf(const nlohmann::json &sale, const farm::FarmDataFields *farm, 
     SaleRow row;
     if (!sale.is_object())
         return row;
-    const std::optional<qint64> produceTypeId = jsonInteger(sale, "produce_type_id");
-    std::optional<QString> produce = farm ? farmTypeName(*farm, produceTypeId, t) : std::nullopt;
+    row.saleId = jsonInteger(sale, "sale_id").value_or(0);
+    std::optional<QString> produce;
+    if (const std::optional<qint64> typeId = jsonInteger(sale, "produce_type_id"); farm && typeId) {
+        // Type ids are per category: a feed type with the same id names no produce.
+        if (const db::TypeRow *type = farmTypeRow(*farm, *typeId); type && type->typeType == u"produce_type")
+            produce = locale::localizedTypeName(*type, t);
+    }
     if (!produce)
         produce = jsonText(sale, "produce_type_name");
     row.produceName = produce && !produce->isEmpty() ? *produce : t.translate(u"common.unknown"_s);
     if (const std::optional<QDateTime> time = isoMoment(sale, "sale_time"))
         row.time = activities::formatClockTime(time->time());
     row.paymentStatus = jsonText(sale, "payment_status").value_or(QString());
-    row.statusColour = paymentStatusColour(row.paymentStatus);
+    const PaymentLook look = paymentLook(row.paymentStatus);
+    row.statusColour = look.colour;
+    row.statusIcon = QString::fromUtf16(look.icon);
     if (!row.paymentStatus.isEmpty())
         row.statusLabel =
             textOrDefault(t, QStringLiteral("produceSales") + u".paymentStatus", row.paymentStatus.toLower(), row.paymentStatus);
     if (const std::optional<double> quantity = jsonNumber(sale, "quantity"))
         row.quantity = QString::number(*quantity, 'f', 1);
     if (const std::optional<double> total = amountOf(sale, "total_amount")) {
-        QString currency = jsonText(sale, "currency_code").value_or(QString());
+        QString currency = jsonText(sale, "currency_code").value_or(QString()).trimmed();
         if (currency.isEmpty())
             currency = u"USD"_s;
         row.total = currency + u' ' + twoDecimals(*total);
-        if (const std::optional<double> paid = amountOf(sale, "paid_amount"); paid && *paid < *total)
+        // In cents (money is compared rounded): 39.999 paid of 40.00 is paid in full.
+        if (const std::optional<double> paid = amountOf(sale, "paid_amount"); paid && cents(*paid) < cents(*total))
             row.paidPart = u'(' + twoDecimals(*paid) + u')';
     }
-    std::optional<QString> party = jsonText(sale, "buyer_name");
-    if (!party || party->isEmpty())
-        party = jsonText(sale, "seller_name");
-    row.party = party.value_or(QString());
+    if (std::optional<QString> buyer = jsonText(sale, "buyer_name"); buyer && !buyer->trimmed().isEmpty()) {
+        row.party = *buyer;
+    } else {
+        row.party = jsonText(sale, "seller_name").value_or(QString());
+        row.partyIsBuyer = row.party.isEmpty();
+    }
     const std::optional<qint64> report = jsonInteger(sale, "data_report_id");
     if (report && jsonInteger(sale, "hours_remaining").value_or(0) >= 1)
         row.deletableReportId = report;

@@ -60,7 +60,7 @@ QString visitorTypeLabel(const QString &visitorType, const locale::Translations 
 
 quint32 visitStatusColour(const QString &status)
 {
-    const QString s = status.toLower();
+    const QString s = status.trimmed().toLower();
     if (s == u"scheduled")
         return ListBlue;
     if (s == u"in_progress")

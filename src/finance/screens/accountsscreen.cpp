@@ -7,7 +7,6 @@
 #include "finance/accountcolours.h"
 #include "finance/accountdraft.h"
 #include "finance/screens/createaccountscreen.h"
-#include "finance/screens/financehomepage.h"
 #include "finance/screens/financeicons.h"
 #include "finance/screens/financewidgets.h"
 #include "locale/translations.h"
@@ -129,7 +128,7 @@ AccountFormScreen::AccountFormScreen(FinanceServicesPtr services, db::Account ac
                                      look::font(13), look::Muted, summaryRow));
     line->addLayout(names, 1);
     const double held = m_account.balance.value_or(0.0);
-    auto *balance = widgets::amountLabel(moneyText(held, m_account.currency),
+    auto *balance = widgets::amountLabel(widgets::moneyText(held, m_account.currency),
                                          widgets::compactMoneyWithCode(held, m_account.currency),
                                          look::font(18, QFont::Bold), look::OnSurface, summaryRow);
     balance->setObjectName(u"AccountBalance"_s);

@@ -9,6 +9,7 @@
 
 #include <QtGui/QMouseEvent>
 #include <QtCore/QEvent>
+#include <QtCore/QLocale>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFrame>
@@ -21,6 +22,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -60,6 +62,13 @@ private:
 };
 
 } // namespace
+
+QString moneyText(double amount, const QString &currency)
+{
+    const double cents = std::round(amount * 100.0) / 100.0;
+    const QString number = QLocale().toString(std::abs(cents), 'f', 2);
+    return (cents < 0 ? u"-"_s : QString()) + (currency.isEmpty() ? QString() : currency + u' ') + number;
+}
 
 void keepReadableWidth(QWidget *page, int maxWidth)
 {

@@ -30,6 +30,9 @@ ui::AdaptiveLabel *amountLabel(const QString &full, const QString &compact, cons
                                QWidget *parent = nullptr);
 /// `moneyText`'s compact form: the sign, the currency code and the compact number ("-USD 1.25k").
 QString compactMoneyWithCode(double amount, const QString &currency);
+/// An amount as it is shown: its currency, then the number with two decimals ("KES 1,250.00"); the sign in
+/// front for a negative amount.
+QString moneyText(double amount, const QString &currency);
 
 /// How wide the finance pages' content grows in a wide window.
 inline constexpr int MaxContentWidth = 720;

@@ -131,7 +131,7 @@ void OverviewCardFrame::goToParent()
     // The farm's own parent is the farm: nothing moves, and nothing is announced.
     if (target->scope == m_scopeType && m_scopeId == target->scopeId)
         return;
-    if (!assignmentCovers(assignment(), target->scope, target->scopeId))
+    if (!assignmentCovers(loaded, assignment(), target->scope, target->scopeId))
         return;
     moveTo(*target, u"entitySelector.navigatedTo"_s);
 }

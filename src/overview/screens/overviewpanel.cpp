@@ -110,7 +110,7 @@ void OverviewPanel::follow()
         // longer covers falls back to the farm.
         const OverviewScope &scope = m_model.scope();
         if (scope.id && (!scopeEntityLoaded(*loaded, scope.type, *scope.id)
-                         || !assignmentCovers(m_model.assignedScope(), scope.type, *scope.id)))
+                         || !assignmentCovers(loaded, m_model.assignedScope(), scope.type, *scope.id)))
             m_model.navigateToScope(state, u"Farm"_s, std::nullopt, std::nullopt, translated(u"entitySelector.allAssigned"_s));
         else if (scope.type == u"Farm"_s && scope.id != loaded->selectedFarmId)
             m_model.navigateToScope(state, u"Farm"_s, std::nullopt, std::nullopt, QString());

@@ -1,13 +1,13 @@
 #include "reports/screens/allreportssheet.h"
 
 #include "access/accesscontroller.h"
+#include "dashboard/cards/datareportrules.h"
 #include "dashboard/data/dashboarddatastore.h"
 #include "dashboard/data/dashboardrequests.h"
 #include "dashboard/screens/carddatawatch.h"
 #include "engine/widgets/look.h"
 #include "farm/farmdatastates.h"
 #include "locale/translations.h"
-#include "reports/reportunits.h"
 #include "reports/screens/listviewparts.h"
 #include "reports/screens/windowedlist.h"
 
@@ -115,19 +115,6 @@ void AllReportsSheet::onFarmDataChanged()
         render();
 }
 
-ReportRowContext AllReportsSheet::rowContext() const
-{
-    ReportRowContext context;
-    const farm::FarmDataFields &fields = farm::farmData(m_services.farmData.state());
-    context.farm = fields.farm;
-    context.types = *fields.types;
-    context.currency = loadUnits(fields.farm, *fields.types).currency;
-    const QDateTime now = m_services.clockOrSystem().now();
-    context.now = now;
-    context.today = now.toLocalTime().date();
-    return context;
-}
-
 bool AllReportsSheet::showsEmptyPanel() const
 {
     return m_stack->currentWidget() == m_empty;
@@ -168,10 +155,11 @@ QWidget *AllReportsSheet::buildRow(int index)
         return nullptr;
     const json &row = rows[std::size_t(index)];
     const locale::Translations &t = *m_services.translations;
-    const ReportRowContext context = rowContext();
-    const QString name = reportDisplayName(row, context, t);
-    const bool pending = isPendingDeletion(row);
-    const QString kind = reportKindText(row, context);
+    const QDateTime now = m_services.clockOrSystem().now();
+    const farm::FarmDataFields &fields = farm::farmData(m_services.farmData.state());
+    const QString name = dashboard::shownReportTypeName(row, &fields, t);
+    const bool pending = dashboard::isPendingDeletion(row);
+    const QString kind = dashboard::reportKind(row);
     const QColor colour = pending ? look::Orange : rowColour(reportTypeColor(kind));
     const qint64 reportId = integerIn(row, "report_id").value_or(0);
 
@@ -204,7 +192,7 @@ QWidget *AllReportsSheet::buildRow(int index)
     }
     titleLine->addWidget(title, 1);
     if (pending) {
-        if (const std::optional<qint64> hours = hoursRemaining(row, context.now)) {
+        if (const std::optional<qint64> hours = dashboard::deletionHoursLeft(row, now)) {
             QLabel *left = passive(look::textLabel(t.translate(u"dataReports.hoursRemaining"_s, {{u"hours"_s, *hours}}),
                                                    look::font(10, QFont::DemiBold), look::Orange, card));
             left->setObjectName(u"HoursRemaining"_s);
@@ -214,7 +202,7 @@ QWidget *AllReportsSheet::buildRow(int index)
         }
     }
     texts->addLayout(titleLine);
-    if (const std::optional<QString> details = reportDetailsLine(row, context, t)) {
+    if (const std::optional<QString> details = dashboard::reportDetailLine(row, &fields, t)) {
         QLabel *summary = passive(look::textLabel(*details, look::font(12), look::Muted, card));
         summary->setObjectName(u"ReportDetails"_s);
         summary->setMaximumHeight(QFontMetrics(summary->font()).lineSpacing() * 2 + 2);
@@ -233,7 +221,7 @@ QWidget *AllReportsSheet::buildRow(int index)
             who->addWidget(passive(look::textLabel(u"•"_s, look::font(11), look::Muted, card)));
             who->addWidget(passive(look::iconLabel(u"access_time"_s, 14, look::Muted, card)));
             QLabel *when = passive(look::textLabel(
-                reportRelativeDateLabel(day, integerIn(row, "report_time"), context.today, t), look::font(11),
+                reportRelativeDateLabel(day, integerIn(row, "report_time"), now.toLocalTime().date(), t), look::font(11),
                 look::Muted, card));
             when->setObjectName(u"ReportWhen"_s);
             when->setWordWrap(false);

@@ -47,7 +47,6 @@ private:
     void onFarmDataChanged();
     QWidget *buildRow(int index);
     QString dataKey() const;
-    ReportRowContext rowContext() const;
 
     ReportScreenServices m_services;
     dashboard::CardDataWatch *m_watch = nullptr;

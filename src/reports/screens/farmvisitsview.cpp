@@ -1,6 +1,7 @@
 #include "reports/screens/farmvisitsview.h"
 
 #include "access/accesscontroller.h"
+#include "dashboard/cards/visitrules.h"
 #include "dashboard/data/dashboarddatastore.h"
 #include "dashboard/data/farmvisits.h"
 #include "dashboard/screens/carddatawatch.h"
@@ -47,7 +48,7 @@ QWidget *captionValue(const QString &caption, const QString &value, QWidget *par
 
 QLabel *statusChip(const QString &status, QWidget *parent)
 {
-    const QColor colour = rowColour(visitStatusColor(status));
+    const QColor colour = rowColour(dashboard::visitStatusColour(status));
     QLabel *chip = passive(look::textLabel(status, look::font(10, QFont::Bold), colour, parent));
     chip->setObjectName(u"VisitStatusChip"_s);
     chip->setWordWrap(false);
@@ -237,7 +238,7 @@ QWidget *FarmVisitsFullView::buildCard(int index)
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(4);
     grid->addWidget(captionValue(t.translate(u"farmVisit.info.details.visitorType"_s),
-                                 visitorTypeLabel(item->visitorType, t), card), 0, 0);
+                                 dashboard::visitorTypeLabel(item->visitorType, t), card), 0, 0);
     grid->addWidget(captionValue(t.translate(u"farmVisit.info.details.purpose"_s), item->purpose, card), 0, 1);
     // The moment of arrival when it is known; else the visit's day alone (a day has no time of its own).
     const QDateTime arrival = item->arrivalTime ? QDateTime::fromSecsSinceEpoch(*item->arrivalTime).toLocalTime() : QDateTime();
@@ -247,7 +248,7 @@ QWidget *FarmVisitsFullView::buildCard(int index)
                              : locale::dateText(item->visitDate.date(), locale::DateForm::MonthDayYear, t);
     grid->addWidget(captionValue(t.translate(u"farmVisit.info.details.visitDate"_s), when, card), 1, 0);
     QWidget *duration = captionValue(t.translate(u"farmVisit.info.details.duration"_s),
-                                     visitDurationLabel(item->durationMinutes, t), card);
+                                     dashboard::visitDurationLabel(item->durationMinutes, t), card);
     duration->setObjectName(u"VisitDuration"_s);
     grid->addWidget(duration, 1, 1);
     grid->setColumnStretch(0, 1);

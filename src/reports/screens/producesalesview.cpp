@@ -302,22 +302,22 @@ QWidget *ProduceSalesFullView::buildRow(int index)
     if (index < 0 || std::size_t(index) >= sales.size())
         return nullptr;
     const farm::FarmDataFields &fields = farm::farmData(m_services.farmData.state());
-    const ProduceSaleRow sale = produceSaleRow(sales[std::size_t(index)], *fields.types, *m_services.translations);
+    const dashboard::SaleRow sale = dashboard::saleRowOf(sales[std::size_t(index)], &fields, *m_services.translations);
     std::function<void()> reverse;
-    if (sale.reversible()) {
-        reverse = [self = QPointer<ProduceSalesFullView>(this), reportId = *sale.reversalReportId,
-                   product = sale.productName] {
+    if (sale.deletableReportId) {
+        reverse = [self = QPointer<ProduceSalesFullView>(this), reportId = *sale.deletableReportId,
+                   product = sale.produceName] {
             if (!self)
                 return;
             QCoro::Task<> reversing = self->reverseSale(reportId, product);
             Q_UNUSED(reversing);
         };
     }
-    const bool waiting = sale.reversible() && m_reversals.waitsFor(*sale.reversalReportId);
+    const bool waiting = sale.deletableReportId && m_reversals.waitsFor(*sale.deletableReportId);
     return produceSaleRowWidget(sale, *m_services.translations, std::move(reverse), waiting);
 }
 
-QWidget *produceSaleRowWidget(const ProduceSaleRow &sale, const locale::Translations &t, std::function<void()> onReverse,
+QWidget *produceSaleRowWidget(const dashboard::SaleRow &sale, const locale::Translations &t, std::function<void()> onReverse,
                               bool reverseWaiting, bool dimmed)
 {
     auto *card = new QFrame;
@@ -335,24 +335,24 @@ QWidget *produceSaleRowWidget(const ProduceSaleRow &sale, const locale::Translat
     icon->setAlignment(Qt::AlignCenter);
     tint(icon, look::Green, 0.15, 14);
     first->addWidget(icon);
-    QLabel *name = passive(look::textLabel(sale.productName, look::font(14, QFont::DemiBold), look::OnSurface, card));
+    QLabel *name = passive(look::textLabel(sale.produceName, look::font(14, QFont::DemiBold), look::OnSurface, card));
     name->setObjectName(u"SaleProduct"_s);
     name->setWordWrap(false);
     first->addWidget(name, 1);
-    if (!sale.timeText.isEmpty()) {
+    if (!sale.time.isEmpty()) {
         first->addWidget(passive(look::iconLabel(u"access_time"_s, 13, look::Muted, card)));
-        QLabel *time = passive(look::textLabel(sale.timeText, look::font(11), look::Muted, card));
+        QLabel *time = passive(look::textLabel(sale.time, look::font(11), look::Muted, card));
         time->setObjectName(u"SaleTime"_s);
         first->addWidget(time);
     }
-    const QColor status = rowColour(sale.statusColor);
+    const QColor status = rowColour(sale.statusColour);
     QLabel *badge = passive(look::iconLabel(sale.statusIcon, 14, status, card));
     badge->setObjectName(u"SaleStatus"_s);
     badge->setFixedSize(24, 24);
     badge->setAlignment(Qt::AlignCenter);
     tint(badge, status, 0.1, 12);
     first->addWidget(badge);
-    if (sale.reversible() && onReverse) {
+    if (sale.deletableReportId && onReverse) {
         auto *reverse = new QToolButton(card);
         reverse->setObjectName(u"ReverseSaleButton"_s);
         reverse->setAutoRaise(true);
@@ -369,30 +369,30 @@ QWidget *produceSaleRowWidget(const ProduceSaleRow &sale, const locale::Translat
     auto *second = new QHBoxLayout;
     second->setSpacing(4);
     second->setContentsMargins(36, 0, 4, 0);
-    if (!sale.quantityText.isEmpty()) {
+    if (!sale.quantity.isEmpty()) {
         second->addWidget(passive(look::iconLabel(u"inventory_2"_s, 13, look::Muted, card)));
-        QLabel *quantity = passive(look::textLabel(sale.quantityText, look::font(12), look::OnSurface, card));
+        QLabel *quantity = passive(look::textLabel(sale.quantity, look::font(12), look::OnSurface, card));
         quantity->setObjectName(u"SaleQuantity"_s);
         second->addWidget(quantity);
         second->addSpacing(8);
     }
-    if (!sale.totalText.isEmpty()) {
+    if (!sale.total.isEmpty()) {
         second->addWidget(passive(look::iconLabel(u"receipt_long"_s, 13, look::Muted, card)));
-        QLabel *total = passive(look::textLabel(sale.totalText, look::font(12, QFont::Medium), look::Green, card));
+        QLabel *total = passive(look::textLabel(sale.total, look::font(12, QFont::Medium), look::Green, card));
         total->setObjectName(u"SaleTotal"_s);
         total->setWordWrap(false);
         second->addWidget(total);
-        if (!sale.paidText.isEmpty()) {
-            QLabel *paid = passive(look::textLabel(sale.paidText, look::font(12), look::Orange, card));
+        if (!sale.paidPart.isEmpty()) {
+            QLabel *paid = passive(look::textLabel(sale.paidPart, look::font(12), look::Orange, card));
             paid->setObjectName(u"SalePaid"_s);
             paid->setWordWrap(false);
             second->addWidget(paid);
         }
     }
     second->addStretch(1);
-    if (!sale.personText.isEmpty()) {
-        second->addWidget(passive(look::iconLabel(sale.personIsBuyer ? u"person"_s : u"badge"_s, 13, look::Muted, card)));
-        QLabel *person = passive(look::textLabel(sale.personText, look::font(12), look::Muted, card));
+    if (!sale.party.isEmpty()) {
+        second->addWidget(passive(look::iconLabel(sale.partyIsBuyer ? u"person"_s : u"badge"_s, 13, look::Muted, card)));
+        QLabel *person = passive(look::textLabel(sale.party, look::font(12), look::Muted, card));
         person->setObjectName(u"SalePerson"_s);
         person->setWordWrap(false);
         second->addWidget(person);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dashboard/cards/salerules.h"
 #include "dashboard/data/dashboarddatastate.h"
 #include "database/rows/typerow.h"
 #include "farm/immutable.h"
@@ -101,7 +102,7 @@ private:
 /// The row of one sale as both produce sales lists draw it: product, time, payment badge, quantity, amounts and
 /// buyer (or seller); while the sale may be reversed, a red button that runs `onReverse` (disabled while
 /// `reverseWaiting`: its reversal waits for an answer). `dimmed` draws it at half strength (a card's sample row).
-QWidget *produceSaleRowWidget(const ProduceSaleRow &sale, const locale::Translations &translations,
+QWidget *produceSaleRowWidget(const dashboard::SaleRow &sale, const locale::Translations &translations,
                               std::function<void()> onReverse, bool reverseWaiting = false, bool dimmed = false);
 
 /// Shows the produce sales under the header "produceSales.allSales" in a sheet over `context`.

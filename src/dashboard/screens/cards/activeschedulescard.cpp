@@ -131,7 +131,7 @@ QWidget *ActiveSchedulesCard::scheduleRow(const ActivitySchedule &s, int positio
         remove->setObjectName(u"deleteScheduleButton"_s);
         remove->setFixedSize(28, 28);
         remove->setFlat(true);
-        remove->setToolTip(t.translate(u"activity.activeSchedules.edit"_s));
+        remove->setToolTip(t.translate(u"activity.activeSchedules.delete"_s));
         const int index = position - 1;
         connect(remove, &QPushButton::clicked, this, [this, index] {
             QCoro::Task<> deleting = deleteRow(index);
