@@ -1,6 +1,7 @@
 #include "locale/unitdisplay.h"
 
 #include "database/rows/structuretables.h"
+#include "locale/translations.h"
 
 #include <QtCore/QHash>
 
@@ -191,6 +192,15 @@ QString shownUnitOf(const QString &unitDetail, const db::Farm &farm, std::span<c
     if (unitDetail == u"volume_unit"_s)
         return preferredVolumeUnit(farm.volumeUnit, types);
     return unitDetail;
+}
+
+QString perUnitSuffix(const QString &unitDetail, const QString &shownUnit, const Translations &t)
+{
+    const QString unit = shownUnit.trimmed();
+    // "units" is the stand-in name of a count, not a unit one thing is priced per.
+    const bool counted = unitDetail == u"count_unit"_s || unit.isEmpty() || unit.compare(u"units"_s, Qt::CaseInsensitive) == 0
+                         || unit.compare(u"unit"_s, Qt::CaseInsensitive) == 0;
+    return counted ? t.translate(u"common.perUnit"_s) : u"/"_s + unit;
 }
 
 namespace {

@@ -13,6 +13,8 @@ struct Farm;
 
 namespace tolvane::locale {
 
+class Translations;
+
 /// Quantities are stored in base units (grams, millilitres, square metres, centimetres, degrees Celsius, and
 /// counts as they are); one table turns them into every unit the farms may choose and back. A unit outside the
 /// table converts to nothing: the caller refuses it with `refusalKey`, it is never taken at a guessed factor.
@@ -57,6 +59,9 @@ std::optional<QString> priceReferenceUnit(const QString &unitDetail);
 /// The unit something with the unit detail `unitDetail` is shown in: the farm's weight or volume unit for
 /// "weight_unit" / "volume_unit", the detail itself otherwise.
 QString shownUnitOf(const QString &unitDetail, const db::Farm &farm, std::span<const db::TypeRow> types);
+/// What a price of one `shownUnit` is written with after its amount: "/kg", "/gal" or the farm's own unit as
+/// it named it ("/trays"); what is only counted ("count_unit", "units", no unit) reads "/unit" in the language in use.
+QString perUnitSuffix(const QString &unitDetail, const QString &shownUnit, const Translations &t);
 /// The stored price (hundredths) per `shownUnit`: converted from the reference unit for what is counted in the
 /// farm's unit, as stored for anything else (or for a shown unit outside the conversion table).
 double priceInShownUnit(const QString &unitDetail, double storedCents, const QString &shownUnit);

@@ -194,10 +194,8 @@ std::vector<VisualGroup> visualGroups(const farm::FarmDataLoadedState &data, con
     if (atFarm) {
         VisualGroup &group = b.start(VisualKind::Flock, u"entityTypes.flocks"_s, u"flocks"_s);
         for (const farm::FlockSummary &f : *data.flocks) {
-            if (b.access.coversFlock(f.id)) {
-                const bool named = f.name && !f.name->isEmpty();
-                group.items.push_back({f.id, named ? *f.name : u"Unnamed Flock"_s, f.typeId});
-            }
+            if (b.access.coversFlock(f.id))
+                group.items.push_back({f.id, farm::flockDisplayName(f), f.typeId});
         }
     }
 

@@ -15,7 +15,8 @@ enum class VisualKind { Building, Section, Coop, Animal, Flock };
 /// "Building", "Section", "Coop", "Animal" or "Flock": the scope type a tile of the kind moves the card to.
 QString visualKindScopeType(VisualKind kind);
 
-/// One tile: a place or flock (its name) or an animal (its type id). Flocks without a name show "Unnamed Flock".
+/// One tile: a place or flock (its name) or an animal (its type id). A flock without a name is "Flock" and its
+/// id, as in every other list.
 struct VisualItem {
     qint64 id = 0;
     QString name{};

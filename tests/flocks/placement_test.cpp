@@ -154,6 +154,8 @@ TEST_F(DetailsStepTest, ADayIsNeededUnlessIndividualDatesAreOnWhichClearIt)
     ASSERT_TRUE(test::waitUntil([&] { return record->dateAtDayOld.has_value(); }));
     EXPECT_EQ(*record->dateAtDayOld, QDate(2026, 1, 5));
     EXPECT_TRUE(step->canContinue());
+    // The day reads as the placement rows and the review write it, not in a longer form of its own.
+    EXPECT_TRUE(seen(u"Jan 5, 2026"_s));
 
     auto *individual = window()->findChild<QCheckBox *>(u"IndividualDatesSwitch"_s);
     individual->setChecked(true);
@@ -219,7 +221,7 @@ TEST_F(PlacementStepTest, BackWritesNothingAndContinueWritesTheEntriesAndTotal)
     StructureAssignmentStep *step = open();
     step->addBatch(200, 1101, u"Coop One"_s, std::nullopt);
     step->addBatch(150, 1102, u"Coop Two"_s, std::nullopt);
-    EXPECT_EQ(rowTexts(u"EntryDate"_s), (QStringList{u"Jan 05, 2026"_s, u"Jan 05, 2026"_s}));
+    EXPECT_EQ(rowTexts(u"EntryDate"_s), (QStringList{u"Jan 5, 2026"_s, u"Jan 5, 2026"_s}));
     click(tr(u"common.back"_s));
     EXPECT_EQ(backs, 1);
     EXPECT_TRUE(record->flockDetails.empty());

@@ -1,6 +1,7 @@
 #include "locale/unitdisplay.h"
 
 #include "database/rows/structuretables.h"
+#include "locale/translations.h"
 
 #include <gtest/gtest.h>
 
@@ -172,4 +173,30 @@ TEST(UnitDisplay, APriceOfWhatTheFarmsUnitCountsIsKeptPerKilogramOrLitre)
     EXPECT_EQ(priceReferenceUnit(u"weight_unit"_s), u"kg"_s);
     EXPECT_EQ(priceReferenceUnit(u"volume_unit"_s), u"L"_s);
     EXPECT_EQ(priceReferenceUnit(u"trays"_s), std::nullopt);
+}
+
+TEST(UnitDisplay, APriceNamesOneOfItsUnit)
+{
+    const auto en = Translations::load(u"en"_s);
+    const auto fr = Translations::load(u"fr"_s);
+    struct Case {
+        QString detail;
+        QString shown;
+        QString english;
+    };
+    const Case cases[] = {
+        {u"count_unit"_s, u"units"_s, u"/unit"_s}, // counted: never "$0.25/units"
+        {u"units"_s, u"units"_s, u"/unit"_s},
+        {u"Units"_s, u" Units "_s, u"/unit"_s},
+        {QString(), QString(), u"/unit"_s},
+        {u"weight_unit"_s, u"kg"_s, u"/kg"_s},
+        {u"volume_unit"_s, u"gal"_s, u"/gal"_s},
+        {u"trays"_s, u"trays"_s, u"/trays"_s}, // the farm's own unit stands as it named it
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.detail.toStdString());
+        EXPECT_EQ(perUnitSuffix(c.detail, c.shown, *en), c.english);
+    }
+    EXPECT_EQ(perUnitSuffix(u"count_unit"_s, u"units"_s, *fr), fr->translate(u"common.perUnit"_s));
+    EXPECT_NE(fr->translate(u"common.perUnit"_s), u"/unit"_s);
 }

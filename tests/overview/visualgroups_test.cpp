@@ -176,7 +176,9 @@ TEST(AssignmentFilter, AWholeFarmScopeOrNoneFiltersNothing)
 TEST(GroupItems, FlocksWithoutANameAndAFarmWithoutEntities)
 {
     const auto groups = overview::visualGroups(farmWithLooseEnds(), u"Farm"_s, 7, std::nullopt);
-    EXPECT_EQ(groups.back().items[1].name, u"Unnamed Flock"_s);
+    // Named the way the flock lists and pickers name it.
+    ASSERT_EQ(groups.back().items[1].id, 2);
+    EXPECT_EQ(groups.back().items[1].name, u"Flock 2"_s);
 
     farm::FarmDataLoadedState empty;
     empty.selectedFarmId = 7;

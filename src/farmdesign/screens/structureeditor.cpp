@@ -256,11 +256,11 @@ QWidget *StructureEditor::buildGroup(Group group, QWidget *parent)
                 chips->addWidget(existingBadge(building.isExisting, t.translate(u"structural_management.existingItem"_s),
                                                t.translate(u"structural_management.newItem"_s), card));
             } else {
-                row->addWidget(countChip(QString::number(building.sections.size()) + u' '
-                                             + t.translate(u"farmCreation.design.sections"_s),
+                row->addWidget(countChip(locale::translateCount(t, u"farmCreation.design.sectionCount"_s,
+                                                                qint64(building.sections.size())),
                                          SectionColour, card));
-                row->addWidget(countChip(QString::number(countBuildingCoops(building)) + u' '
-                                             + t.translate(u"farmCreation.design.coops"_s),
+                row->addWidget(countChip(locale::translateCount(t, u"farmCreation.design.coopCount"_s,
+                                                                qint64(countBuildingCoops(building))),
                                          CoopColour, card));
             }
             row->addStretch(1);
@@ -280,7 +280,7 @@ QWidget *StructureEditor::buildGroup(Group group, QWidget *parent)
             const SectionEntry &section = m_design.farmLevel.sections[std::size_t(i)];
             card = designItemCard({SectionIcon, SectionColour, section.name, management, section.isExisting, true}, t, &chips, box);
             auto *row = new QHBoxLayout;
-            row->addWidget(countChip(QString::number(section.coops.size()) + u' ' + t.translate(u"farmCreation.design.coops"_s),
+            row->addWidget(countChip(locale::translateCount(t, u"farmCreation.design.coopCount"_s, qint64(section.coops.size())),
                                      CoopColour, card));
             if (management)
                 row->addWidget(existingBadge(section.isExisting, t.translate(u"structural_management.existingItem"_s),

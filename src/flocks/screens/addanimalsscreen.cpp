@@ -13,6 +13,7 @@
 #include "flocks/screens/addanimalsreview.h"
 #include "flocks/screens/animaltypestep.h"
 #include "flocks/screens/flockmanagementwidgets.h"
+#include "flocks/screens/flockwidgets.h"
 #include "flocks/screens/structureassignmentstep.h"
 #include "ui/pickers/datepicker.h"
 #include "ui/screenpush.h"
@@ -199,7 +200,7 @@ void AddAnimalsScreen::refreshForm()
     }
     m_dateButton->setVisible(m_useBatchDOB);
     if (m_batchDate) {
-        m_dateButton->setText(u"%1/%2/%3"_s.arg(m_batchDate->day()).arg(m_batchDate->month()).arg(m_batchDate->year()));
+        m_dateButton->setText(widgets::formatDate(*m_batchDate, *m_services->translations));
         m_dateButton->setIcon(look::icon(u"calendar_today"_s, 18, look::Green));
         m_dateButton->setStyleSheet(look::outlinedButtonStyle(look::Green));
     } else {

@@ -137,7 +137,7 @@ void FlockDetailsStep::refresh()
     m_generalDate->setVisible(!individual);
     m_laterNote->setVisible(individual);
     if (m_record->dateAtDayOld) {
-        m_dateText->setText(widgets::formatDate(*m_record->dateAtDayOld, u"MMMM dd, yyyy"_s, *m_services->translations));
+        m_dateText->setText(widgets::formatDate(*m_record->dateAtDayOld, *m_services->translations));
         m_dateText->setStyleSheet(u"color: %1;"_s.arg(look::OnSurface.name()));
     } else {
         m_dateText->setText(tr(u"flock.tap_to_select_date"_s));

@@ -216,13 +216,13 @@ void FlockReviewStep::rebuildDistribution()
         QColor colour = look::OnSurface;
         if (r.useIndividualDates) {
             if (entry.dateOfBirth) {
-                text = widgets::formatDate(*entry.dateOfBirth, u"MMM dd, yyyy"_s, t);
+                text = widgets::formatDate(*entry.dateOfBirth, t);
             } else {
                 text = tr(u"flockCreation.review.notSet"_s);
                 colour = look::Grey;
             }
         } else {
-            text = widgets::formatDate(*r.dateAtDayOld, u"MMM dd, yyyy"_s, t);
+            text = widgets::formatDate(*r.dateAtDayOld, t);
         }
         QLabel *day = look::textLabel(text, look::font(13), colour, table);
         day->setObjectName(u"ReviewDate"_s);

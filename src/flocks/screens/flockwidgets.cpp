@@ -116,9 +116,9 @@ bool showDeniedPanel(const FlockScreenServices &services, QVBoxLayout *layout, q
     return true;
 }
 
-QString formatDate(const QDate &date, const QString &pattern, const locale::Translations &t)
+QString formatDate(const QDate &date, const locale::Translations &t)
 {
-    return locale::displayLocale(t).toString(date, pattern);
+    return locale::dateText(date, locale::DateForm::MonthDayYear, t);
 }
 
 QFrame *tintedBox(const QString &icon, const QString &text, const QColor &colour, QWidget *parent)

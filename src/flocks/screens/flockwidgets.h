@@ -47,8 +47,9 @@ BackContinue backContinueBar(const locale::Translations &t, QWidget *parent, std
 bool showDeniedPanel(const FlockScreenServices &services, QVBoxLayout *layout, qint64 code, const QString &titleKey,
                      const QString &messageKey);
 
-/// `date` in `pattern` ("MMM dd, yyyy") with the month names of the current language.
-QString formatDate(const QDate &date, const QString &pattern, const locale::Translations &t);
+/// `date` with its year as the current language writes it ("Dec 7, 2026"): every flock screen shows a day in
+/// this one form, so the wizard's steps and their review read alike.
+QString formatDate(const QDate &date, const locale::Translations &t);
 
 /// A label of `text` in `colour` on a tint of it (a banner, a note box).
 QFrame *tintedBox(const QString &icon, const QString &text, const QColor &colour, QWidget *parent);

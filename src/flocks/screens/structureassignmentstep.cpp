@@ -102,7 +102,7 @@ private:
     {
         m_add->setEnabled(m_chosen.has_value());
         if (m_chosen) {
-            m_text->setText(widgets::formatDate(*m_chosen, u"MMMM dd, yyyy"_s, *m_t));
+            m_text->setText(widgets::formatDate(*m_chosen, *m_t));
             m_text->setStyleSheet(u"color: %1;"_s.arg(look::OnSurface.name()));
         } else {
             m_text->setText(m_t->translate(u"flockCreation.assignment.tapToSelectDate"_s));
@@ -295,10 +295,10 @@ QWidget *StructureAssignmentStep::buildTable(QWidget *parent)
             QString text;
             if (m_record->useIndividualDates)
                 text = entry.dateOfBirth
-                           ? widgets::formatDate(*entry.dateOfBirth, u"MMM dd, yyyy"_s, *m_services->translations)
+                           ? widgets::formatDate(*entry.dateOfBirth, *m_services->translations)
                            : tr(u"flockCreation.assignment.noDateSet"_s);
             else
-                text = widgets::formatDate(*m_record->dateAtDayOld, u"MMM dd, yyyy"_s, *m_services->translations);
+                text = widgets::formatDate(*m_record->dateAtDayOld, *m_services->translations);
             QLabel *day = cell(text, table);
             day->setObjectName(u"EntryDate"_s);
             grid->addWidget(day, row, 2);

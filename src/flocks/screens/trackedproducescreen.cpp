@@ -257,7 +257,8 @@ QWidget *TrackedProduceScreen::buildCard(const ProduceOption &option, QWidget *p
     const QString unit = shownUnit(option.unit);
     facts->addWidget(captionValue(tr(u"overviewOptions.produceManagement.unit"_s), unit, u"ProduceUnit"_s, card), 1);
     facts->addWidget(captionValue(tr(u"overviewOptions.produceManagement.price"_s),
-                                  widgets::dollars(locale::priceInShownUnit(option.unit, option.priceCents, unit)) + u'/' + unit,
+                                  widgets::dollars(locale::priceInShownUnit(option.unit, option.priceCents, unit))
+                                      + locale::perUnitSuffix(option.unit, unit, *m_services->translations),
                                   u"ProducePrice"_s, card),
                      1);
     facts->addWidget(captionValue(tr(u"overviewOptions.produceManagement.type"_s),

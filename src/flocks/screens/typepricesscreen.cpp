@@ -285,7 +285,8 @@ QCoro::Task<std::optional<qint64>> askTypePrice(QWidget *context, FlockManagemen
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     fieldRow->addWidget(field, 1);
     if (!detail.isEmpty()) {
-        QLabel *per = look::textLabel(u"/"_s + detail, look::font(14), look::Muted, dialog);
+        QLabel *per = look::textLabel(locale::perUnitSuffix(type.detail.value_or(QString()), detail, t), look::font(14),
+                                      look::Muted, dialog);
         per->setObjectName(u"PriceUnitSuffix"_s);
         fieldRow->addWidget(per);
     }

@@ -247,8 +247,7 @@ QCoro::Task<> showFlockPickerSheet(QWidget *context, MenuServicesPtr services, s
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(14, 10, 14, 10);
         line->addWidget(iconOf(u"pets"_s, 22, look::Orange, row));
-        const QString name = flock.name && !flock.name->isEmpty() ? *flock.name : u"Unnamed Flock"_s;
-        line->addWidget(look::textLabel(name, look::font(11.5, QFont::Bold), look::OnSurface, row), 1);
+        line->addWidget(look::textLabel(farm::flockDisplayName(flock), look::font(11.5, QFont::Bold), look::OnSurface, row), 1);
         line->addWidget(look::textLabel(QString::number(flock.currentCount), look::font(11), look::Muted, row));
         const qint64 id = flock.id;
         QObject::connect(row, &engine::TapFrame::tapped, list, [list, id] { ui::AppDialogs::close(list, id); });
