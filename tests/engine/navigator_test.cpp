@@ -5,6 +5,8 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -180,4 +182,42 @@ TEST_F(NavigatorTest, ASnackShownAsAFormClosesStaysAboveThePageThatRemains)
     QCoreApplication::processEvents();
     EXPECT_EQ(navigator.childAt(bar->geometry().center()), bar);
     Q_UNUSED(runTask(std::move(closed)));
+}
+
+TEST_F(NavigatorTest, ASnackStandsAboveTheTabBarOfThePageOnShowAndLeavesItsTapsToIt)
+{
+    // A page with a bottom tab bar, as the home shell has.
+    auto *shell = new QWidget;
+    auto *column = new QVBoxLayout(shell);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addStretch(1);
+    auto *tabs = new QPushButton(u"Farm"_s);
+    tabs->setFixedHeight(60);
+    column->addWidget(tabs);
+    navigator.setRoot(shell, u"/home"_s);
+    QCoreApplication::processEvents();
+    navigator.keepSnackBarsAbove(tabs);
+
+    navigator.showSnackBar(u"Saved"_s);
+    QCoreApplication::processEvents();
+    const int tabsTop = tabs->mapTo(&navigator, QPoint(0, 0)).y();
+    EXPECT_LE(navigator.snackBarGeometry().bottom(), tabsTop);
+    // A tap on the tabs reaches them while the message shows.
+    QSignalSpy taps(tabs, &QPushButton::clicked);
+    QTest::mouseClick(navigator.childAt(tabs->mapTo(&navigator, tabs->rect().center())), Qt::LeftButton);
+    EXPECT_EQ(taps.count(), 1);
+
+    // Over a sheet, and on a page without the bar, the message goes to the bottom again.
+    auto sheet = navigator.showSheet<int>(new QLabel(u"sheet"_s));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(navigator.snackBarGeometry().bottom(), navigator.height() - 16 - 1);
+    navigator.finish(navigator.topSheetContent());
+    Q_UNUSED(runTask(std::move(sheet)));
+    EXPECT_LE(navigator.snackBarGeometry().bottom(), tabsTop);
+    navigator.pushPage(new QLabel(u"details"_s), u"/details"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(navigator.snackBarGeometry().bottom(), navigator.height() - 16 - 1);
+    navigator.pop();
+    QCoreApplication::processEvents();
+    EXPECT_LE(navigator.snackBarGeometry().bottom(), tabsTop);
 }

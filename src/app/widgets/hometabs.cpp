@@ -6,6 +6,7 @@
 #include "app/widgets/shellicons.h"
 #include "app/widgets/themes.h"
 #include "engine/widgets/look.h"
+#include "engine/widgets/navigator.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QButtonGroup>
@@ -121,6 +122,9 @@ QWidget *HomeTabs::tabScreen(int index) const
 void HomeTabs::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Messages stand above the tabs, which stay visible and take their taps while one shows.
+    if (engine::Navigator *navigator = engine::Navigator::of(this))
+        navigator->keepSnackBarsAbove(m_bar);
     if (m_firstFrameDone)
         return;
     m_firstFrameDone = true;

@@ -147,6 +147,8 @@ Navigator::Navigator(QWidget *parent, NavigatorTimings timings)
     });
     m_snackTimer->setSingleShot(true);
     connect(m_snackTimer, &QTimer::timeout, m_snackBar, &QWidget::hide);
+    // A sheet opening over the tab bar, or closing off it, moves the bar on show.
+    connect(this, &Navigator::changed, this, &Navigator::placeSnackBar);
 }
 
 Navigator::~Navigator()
@@ -478,6 +480,38 @@ void Navigator::resizeEvent(QResizeEvent *event)
     layoutOverlays();
 }
 
+void Navigator::keepSnackBarsAbove(QWidget *bar)
+{
+    if (m_snackFloor)
+        m_snackFloor->removeEventFilter(this);
+    m_snackFloor = bar;
+    if (bar)
+        bar->installEventFilter(this);
+    placeSnackBar();
+}
+
+QRect Navigator::snackBarGeometry() const
+{
+    return m_snackBar->isVisibleTo(this) ? m_snackBar->geometry() : QRect();
+}
+
+bool Navigator::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_snackFloor.data()) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            placeSnackBar();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void Navigator::raiseOverlays()
 {
     for (const Sheet &sheet : m_sheets)
@@ -490,11 +524,20 @@ void Navigator::layoutOverlays()
 {
     for (const Sheet &sheet : m_sheets)
         layoutSheet(sheet, false);
+    placeSnackBar();
+}
+
+void Navigator::placeSnackBar()
+{
     if (!m_snackBar->isHidden()) {
         const int margin = 16;
         const int w = width() - 2 * margin;
         const int h = m_snackBar->heightForWidth(w) > 0 ? m_snackBar->heightForWidth(w) : m_snackBar->sizeHint().height();
-        m_snackBar->setGeometry(margin, height() - h - margin, w, h);
+        // Above the tab bar of the page on show; a sheet over it, or another page, leaves the whole height.
+        int floor = height();
+        if (m_snackFloor && m_sheets.empty() && m_snackFloor->isVisibleTo(this))
+            floor = std::max(h + margin, std::min(m_snackFloor->mapTo(this, QPoint(0, 0)).y(), height()));
+        m_snackBar->setGeometry(margin, floor - h - margin, w, h);
         if (!m_snackAction->isHidden()) {
             const QSize size = m_snackAction->sizeHint();
             const int x = layoutDirection() == Qt::RightToLeft ? 8 : w - size.width() - 8;

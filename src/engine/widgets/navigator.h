@@ -142,6 +142,11 @@ public:
     QString snackBarText() const;
     /// The background of the last snack bar shown.
     QColor snackBarColor() const { return m_snackBackground; }
+    /// Keeps snack bars above `bar` (a page's bottom tab bar) while it shows and no sheet lies over it, so a
+    /// message never hides the tabs nor takes their taps. One bar at a time; null lets them reach the bottom.
+    void keepSnackBarsAbove(QWidget *bar);
+    /// Where the snack bar on show lies, in this navigator's coordinates; empty when none shows.
+    QRect snackBarGeometry() const;
 
     const NavigatorTimings &timings() const { return m_timings; }
 
@@ -159,6 +164,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Page {
@@ -180,6 +186,7 @@ private:
     void closeSheetAt(std::size_t index, std::any value);
     void clearAll();
     void layoutOverlays();
+    void placeSnackBar();
     /// Puts the open sheets and then the snack bar back above the pages: the page layout raises the page it
     /// makes current, which would hide a snack bar shown just before a form closed.
     void raiseOverlays();
@@ -195,6 +202,7 @@ private:
     std::function<void()> m_snackActionPressed;
     QTimer *m_snackTimer;
     QColor m_snackBackground{0x32, 0x32, 0x32};
+    QPointer<QWidget> m_snackFloor;
 };
 
 } // namespace tolvane::engine
