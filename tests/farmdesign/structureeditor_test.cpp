@@ -153,7 +153,9 @@ TEST_F(StructureEditorTest, GroupsPageByTwelveAndCollapseAndEachHintKeepsItsOwnT
     EXPECT_TRUE(editor->shownNames(StructureEditor::Buildings).isEmpty());
     editor->toggleGroup(StructureEditor::Buildings);
 
-    // A hint shown 600 ms after another stays its full second.
+    // A hint shown 600 ms after another stays its full second. It lies over the editor, which stays where
+    // it is under the pointer.
+    const QRect editorPlace(editor->mapTo(frame, QPoint(0, 0)), editor->size());
     editor->addSectionsNow(1, DesignPlace{});
     EXPECT_EQ(frame->hintText(), u"1 section added"_s);
     test::spin(600ms);
@@ -162,6 +164,7 @@ TEST_F(StructureEditorTest, GroupsPageByTwelveAndCollapseAndEachHintKeepsItsOwnT
     test::spin(600ms);
     EXPECT_TRUE(frame->hintVisible()) << "the first hint's timer does not hide the second";
     EXPECT_EQ(frame->bannerHeight(), 40);
+    EXPECT_EQ(QRect(editor->mapTo(frame, QPoint(0, 0)), editor->size()), editorPlace);
     EXPECT_TRUE(test::waitUntil([this] { return !frame->hintVisible(); }, 3s));
     EXPECT_TRUE(test::waitUntil([this] { return frame->bannerHeight() == 0; }, 3s));
 }

@@ -5,6 +5,7 @@
 #include "farmdesign/screens/introsteps.h"
 #include "locale/translations.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
 #include <QtWidgets/QHBoxLayout>
@@ -37,9 +38,14 @@ FarmDesignStepFrame::FarmDesignStepFrame(const CreateFarmServices &services, QWi
         column->setContentsMargins(12, 8, 12, 8);
         column->setSpacing(6);
 
+        // The banner floats over the top of the editor instead of taking a row of the column: a hint after
+        // every action must not move the cards under the pointer.
         m_banner = new QFrame(content);
         m_banner->setObjectName(u"HintBanner"_s);
         m_banner->setFixedHeight(0);
+        m_banner->hide();
+        m_bannerHost = content;
+        content->installEventFilter(this);
         auto *bannerLayout = new QHBoxLayout(m_banner);
         bannerLayout->setContentsMargins(10, 0, 10, 0);
         m_hintIcon = designIcon(u"info"_s, 18, look::Green, m_banner);
@@ -48,11 +54,13 @@ FarmDesignStepFrame::FarmDesignStepFrame(const CreateFarmServices &services, QWi
         m_hintText->setWordWrap(false);
         bannerLayout->addWidget(m_hintIcon);
         bannerLayout->addWidget(m_hintText, 1);
-        column->addWidget(m_banner);
         m_bannerAnimation = new QVariantAnimation(this);
         m_bannerAnimation->setDuration(engine::toTimerMs(services.timings.banner));
-        connect(m_bannerAnimation, &QVariantAnimation::valueChanged, m_banner,
-                [this](const QVariant &value) { m_banner->setFixedHeight(value.toInt()); });
+        connect(m_bannerAnimation, &QVariantAnimation::valueChanged, m_banner, [this](const QVariant &value) {
+            m_banner->setFixedHeight(value.toInt());
+            m_banner->setVisible(value.toInt() > 0);
+            placeBanner();
+        });
 
         body->setParent(content);
         column->addWidget(body, 1);
@@ -91,12 +99,17 @@ void FarmDesignStepFrame::showHint(const QString &text, const QColor &colour)
     m_hintText->setText(text);
     m_hintText->setStyleSheet(u"color: %1; background: transparent;"_s.arg(colour.name()));
     m_hintIcon->setStyleSheet(u"color: %1; background: transparent;"_s.arg(colour.name()));
-    QColor tint = colour;
-    tint.setAlphaF(0.1);
-    QColor border = colour;
-    border.setAlphaF(0.3);
+    // Opaque, since the cards lie under it: the colour's tint laid on the page's own background.
+    const auto blend = [&colour](double share) {
+        const QColor &page = look::Background;
+        return QColor::fromRgbF(page.redF() + (colour.redF() - page.redF()) * share,
+                                page.greenF() + (colour.greenF() - page.greenF()) * share,
+                                page.blueF() + (colour.blueF() - page.blueF()) * share);
+    };
     m_banner->setStyleSheet(u"#HintBanner { background: %1; border: 1px solid %2; border-radius: 8px; }"_s.arg(
-        tint.name(QColor::HexArgb), border.name(QColor::HexArgb)));
+        blend(0.15).name(), blend(0.45).name()));
+    placeBanner();
+    m_banner->raise();
     const bool wasVisible = m_hintVisible;
     m_hintVisible = true;
     if (!wasVisible) {
@@ -119,6 +132,22 @@ void FarmDesignStepFrame::hideHintIfCurrent(quint64 generation)
     m_bannerAnimation->setStartValue(m_banner->height());
     m_bannerAnimation->setEndValue(0);
     m_bannerAnimation->start();
+}
+
+void FarmDesignStepFrame::placeBanner()
+{
+    if (!m_banner || !m_bannerHost)
+        return;
+    const QMargins margins = m_bannerHost->layout() ? m_bannerHost->layout()->contentsMargins() : QMargins();
+    m_banner->setGeometry(margins.left(), margins.top(), m_bannerHost->width() - margins.left() - margins.right(),
+                          m_banner->height());
+}
+
+bool FarmDesignStepFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_bannerHost && event->type() == QEvent::Resize)
+        placeBanner();
+    return QWidget::eventFilter(watched, event);
 }
 
 QString FarmDesignStepFrame::hintText() const

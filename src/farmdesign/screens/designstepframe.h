@@ -30,18 +30,24 @@ public:
 
     bool hintVisible() const { return m_hintVisible; }
     QString hintText() const;
-    /// The banner's current height: 0 hidden, 40 shown, between while it slides.
+    /// The banner's current height: 0 hidden, 40 shown, between while it slides. It lies over the editor's
+    /// top and never moves it.
     int bannerHeight() const;
     QPushButton *continueButton() const { return m_continue; }
     QPushButton *backButton() const { return m_back; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void hideHintIfCurrent(quint64 generation);
+    void placeBanner();
 
     CreateFarmServices m_services;
     std::function<void()> m_onBack;
     std::function<void()> m_onNext;
     QWidget *m_banner = nullptr;
+    QWidget *m_bannerHost = nullptr;
     QLabel *m_hintIcon = nullptr;
     QLabel *m_hintText = nullptr;
     QVariantAnimation *m_bannerAnimation = nullptr;

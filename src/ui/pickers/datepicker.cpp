@@ -2,6 +2,7 @@
 
 #include "locale/dateforms.h"
 #include "locale/translations.h"
+#include "ui/adaptivelabel.h"
 #include "ui/appdialogs.h"
 #include "engine/widgets/look.h"
 
@@ -60,7 +61,13 @@ DatePickerSheet::DatePickerSheet(const locale::Translations &translations, DateP
                                                                         : u"datePicker.selectDate"_s);
     layout->addWidget(engine::look::textLabel(m_translations.translate(titleKey), engine::look::textFont(engine::look::TextStyle::Label),
                                       engine::look::Muted));
-    m_headline = engine::look::textLabel({}, engine::look::textFont(engine::look::TextStyle::Headline), engine::look::OnSurface);
+    // One line that shrinks to fit: a longer date after a tap (or the range's end arriving) must not wrap
+    // and push the month grid down under the pointer.
+    m_headline = new AdaptiveLabel({}, engine::look::textFont(engine::look::TextStyle::Headline), Qt::AlignLeading | Qt::AlignVCenter,
+                                       12, LabelOverflow::AutoSize);
+    m_headline->setStyleSheet(u"color:%1; background:transparent;"_s.arg(engine::look::OnSurface.name()));
+    m_headline->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_headline->setFixedHeight(m_headline->sizeHint().height());
     m_headline->setObjectName(u"dateHeadline"_s);
     layout->addWidget(m_headline);
 
@@ -209,17 +216,17 @@ void DatePickerSheet::rebuild()
 
 void DatePickerSheet::updateHeadline()
 {
-    const QLocale locale = locale::displayLocale(m_translations);
-    const QString format = u"ddd, d MMM yyyy"_s;
-    QString text = m_start ? locale.toString(*m_start, format) : QString();
+    // The day as every other date of the screens reads in this language.
+    const auto dayText = [this](QDate date) { return locale::dateText(date, locale::DateForm::MonthDayYear, m_translations); };
+    QString text = m_start ? dayText(*m_start) : QString();
     if (m_options.range) {
-        const QString end = m_end ? locale.toString(*m_end, format) : m_translations.translate(u"datePicker.endDate"_s);
+        const QString end = m_end ? dayText(*m_end) : m_translations.translate(u"datePicker.endDate"_s);
         text += u" – "_s + end;
         m_confirm->setEnabled(m_start && m_end);
     } else {
         m_confirm->setEnabled(m_start.has_value());
     }
-    m_headline->setText(text);
+    m_headline->setLabelText(text);
 }
 
 QCoro::Task<std::optional<QDate>> showDatePicker(QWidget *context, const locale::Translations &translations,

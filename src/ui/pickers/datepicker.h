@@ -18,6 +18,8 @@ class QPushButton;
 namespace tolvane::locale { class Translations; }
 namespace tolvane::ui {
 
+class AdaptiveLabel;
+
 struct DateRange {
     QDate start{};
     QDate end{};
@@ -78,7 +80,7 @@ private:
     QDate m_month;
     std::optional<QDate> m_start;
     std::optional<QDate> m_end;
-    QLabel *m_headline;
+    AdaptiveLabel *m_headline;
     QLabel *m_monthLabel;
     QPushButton *m_previous;
     QPushButton *m_next;

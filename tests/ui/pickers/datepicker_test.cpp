@@ -11,6 +11,7 @@
 
 #include <QtCore/QDir>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
 
@@ -116,13 +117,24 @@ TEST_F(DatePickerTest, RangeModePicksAStartThenAnEndOnOrAfterIt)
     DatePickerSheet *sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(sheet->confirmButton()->isEnabled());
+    // The header keeps its one line whatever the dates read: the grid never moves under the pointer.
+    QCoreApplication::processEvents();
+    const auto gridTop = [&] { return sheet->dayButton(QDate(2024, 5, 1))->mapTo(sheet, QPoint(0, 0)).y(); };
+    const int gridAtOpen = gridTop();
     sheet->selectDay(QDate(2024, 5, 20));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gridTop(), gridAtOpen);
     sheet->selectDay(QDate(2024, 5, 12)); // before the start: a new start
     EXPECT_EQ(sheet->selectedDate(), QDate(2024, 5, 12));
     EXPECT_FALSE(sheet->selectedEnd());
     sheet->nextButton()->click();
     sheet->dayButton(QDate(2024, 6, 3))->click();
     EXPECT_EQ(sheet->selectedEnd(), QDate(2024, 6, 3));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet->dayButton(QDate(2024, 6, 1))->mapTo(sheet, QPoint(0, 0)).y(), gridAtOpen); // the first row
+    const auto *headline = sheet->findChild<QLabel *>(u"dateHeadline"_s);
+    ASSERT_NE(headline, nullptr);
+    EXPECT_EQ(headline->text(), u"May 12, 2024 – Jun 3, 2024"_s) << "the days as the screens write them";
     ASSERT_TRUE(sheet->confirmButton()->isEnabled());
     sheet->confirmButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return result.has_value(); }));
