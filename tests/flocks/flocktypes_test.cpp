@@ -156,7 +156,9 @@ TEST_F(FlockTypeStepTest, ACustomFlockTypeCarriesNoIdsEmptiesTheGridAndAListedCh
     EXPECT_EQ(record->animalType, u"Garden Snail"_s);
     EXPECT_TRUE(record->isCustomAnimalType);
     EXPECT_FALSE(record->flockTypeId || record->animalTypeId);
-    EXPECT_TRUE(step->tiles().empty());
+    // No listed type fits a new flock type: the custom one has its own tile, marked as the choice.
+    ASSERT_EQ(tileNames(step), QStringList{u"Garden Snail"_s});
+    EXPECT_TRUE(step->tiles()[0]->isSelected());
     EXPECT_TRUE(step->continueButton()->isEnabled());
 
     step->selectFlockType(9);
@@ -165,9 +167,16 @@ TEST_F(FlockTypeStepTest, ACustomFlockTypeCarriesNoIdsEmptiesTheGridAndAListedCh
     EXPECT_FALSE(step->continueButton()->isEnabled());
     // A custom crop under a listed flock type: only that flag.
     step->applyCustomAnimalType(u"Sorghum"_s);
+    ASSERT_EQ(tileNames(step), (QStringList{u"Corn"_s, u"Sorghum"_s}));
+    EXPECT_FALSE(step->tiles()[0]->isSelected());
+    EXPECT_TRUE(step->tiles()[1]->isSelected());
     EXPECT_TRUE(record->isCustomAnimalType);
     EXPECT_FALSE(record->isCustomFlockType);
     EXPECT_EQ(record->flockTypeId, 9);
+    // A listed choice takes the mark, and the custom tile goes.
+    step->tiles()[0]->tapped();
+    EXPECT_EQ(tileNames(step), QStringList{u"Corn"_s});
+    EXPECT_TRUE(step->tiles()[0]->isSelected());
 }
 
 TEST_F(FlockTypeStepTest, TypesComeWithTheFirstLoadedStateAndChoicesSurviveGoingBack)
@@ -224,6 +233,10 @@ TEST_F(AnimalTypeStepTest, OffersOnlyTheFlocksTypesAndHandsOverNameAndId)
     dialog->field()->setText(u"Kuroiler"_s);
     dialog->submit();
     ASSERT_TRUE(test::waitUntil([&] { return step->selectedAnimalType() == u"Kuroiler"_s; }));
+    ASSERT_EQ(step->tiles().size(), 6u);
+    EXPECT_EQ(step->tiles().back()->label(), u"Kuroiler"_s);
+    EXPECT_TRUE(step->tiles().back()->isSelected());
+    EXPECT_FALSE(step->tiles()[3]->isSelected());
     step->confirm();
     EXPECT_EQ(chosen, u"Kuroiler"_s);
     EXPECT_FALSE(chosenId);

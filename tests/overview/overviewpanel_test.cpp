@@ -119,6 +119,28 @@ TEST_F(OverviewPanelTest, TheOwnerSeesTheFarmAndGoesDownByTiles)
     EXPECT_TRUE(card->alive()) << "not recorded counts as alive";
 }
 
+TEST_F(OverviewPanelTest, AnAnimalTileIsNamedOnceTheFarmsTypesArriveAfterItsAnimals)
+{
+    // Right after a farm switch the animals are loaded before the farm's types.
+    farm::FarmDataLoadedState early = test::overviewFarm();
+    const farm::Immutable<std::vector<db::TypeRow>> types = early.types;
+    early.types = {};
+    farmData.set(early);
+    makePanel();
+    tapTile(u"Building"_s, 1);
+    tapTile(u"Section"_s, 11);
+    tapTile(u"Coop"_s, 101);
+    ASSERT_NE(tile(u"Animal"_s, 1001), nullptr);
+    EXPECT_EQ(tile(u"Animal"_s, 1001)->title(), QString()) << "no passing \"Unknown\"";
+
+    farm::FarmDataLoadedState later = early;
+    later.types = types;
+    farmData.set(later);
+    QApplication::processEvents();
+    ASSERT_NE(tile(u"Animal"_s, 1001), nullptr);
+    EXPECT_EQ(tile(u"Animal"_s, 1001)->title(), u"Goat"_s);
+}
+
 TEST_F(OverviewPanelTest, AnAnimalWithoutARowShowsTheEmptyScope)
 {
     farmData.set(test::overviewFarm());

@@ -29,6 +29,9 @@
 #include "ui/screenpush.h"
 #include "engine/widgets/look.h"
 
+#include <QtCore/QEvent>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
@@ -78,6 +81,70 @@ QWidget *flockEntryRow(AppServices &services, AppSession &session, flocks::Flock
                      [&services, &session, row] { showStructureManagement(services, session, row); });
     return row;
 }
+
+/// The farm tab's two rows of shortcuts: stacked as on a phone (two buttons, then a grid of two columns), and
+/// side by side in one line of six where the window is wide, so a desktop window does not stretch each button
+/// across half of it.
+class ShortcutLines final : public QObject {
+public:
+    ShortcutLines(QWidget *host, QWidget *first, QWidget *second) : QObject(host), m_host(host), m_first(first), m_second(second)
+    {
+        m_lines = new QBoxLayout(QBoxLayout::TopToBottom, host);
+        m_lines->setContentsMargins(0, 0, 0, 0);
+        m_lines->setSpacing(0);
+        m_lines->addWidget(first);
+        m_lines->addWidget(second);
+        host->installEventFilter(this);
+        arrange();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_host && event->type() == QEvent::Resize)
+            arrange();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // Six buttons of about 150 px each with their gaps.
+    static constexpr int OneLineWidth = 960;
+
+    void arrange()
+    {
+        const bool oneLine = m_host->width() >= OneLineWidth;
+        if (m_arranged && oneLine == m_oneLine)
+            return;
+        m_arranged = true;
+        m_oneLine = oneLine;
+        m_lines->setDirection(oneLine ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        // Side by side the inner edges meet at the rows' own spacing, not at two margins.
+        if (QLayout *first = m_first->layout())
+            first->setContentsMargins(12, 8, oneLine ? 4 : 12, 0);
+        if (QLayout *second = m_second->layout())
+            second->setContentsMargins(oneLine ? 4 : 12, 8, 12, 0);
+        m_lines->setStretch(0, oneLine ? 2 : 0);
+        m_lines->setStretch(1, oneLine ? 4 : 0);
+        auto *grid = qobject_cast<QGridLayout *>(m_second->layout());
+        if (!grid)
+            return;
+        QList<QWidget *> buttons;
+        for (int i = 0; i < grid->count(); ++i)
+            if (QWidget *w = grid->itemAt(i)->widget())
+                buttons << w;
+        for (QWidget *button : buttons)
+            grid->removeWidget(button);
+        const int columns = oneLine ? int(buttons.size()) : 2;
+        for (int i = 0; i < buttons.size(); ++i)
+            grid->addWidget(buttons[i], i / columns, i % columns);
+    }
+
+    QWidget *m_host;
+    QWidget *m_first;
+    QWidget *m_second;
+    QBoxLayout *m_lines = nullptr;
+    bool m_arranged = false;
+    bool m_oneLine = false;
+};
 
 } // namespace
 
@@ -149,16 +216,20 @@ QWidget *makeFarmTab(AppServices &services, AppSession &session)
     auto *column = new QVBoxLayout(tab);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QWidget *shortcuts = flockEntryRow(services, session, flockServices, tab);
-    QWidget *settingsShortcuts = makeFlockEntryRow(flockManagementServices(services, session, store, flockServices), tab);
-    column->addWidget(shortcuts);
-    column->addWidget(settingsShortcuts);
+    auto *shortcutLines = new QWidget(tab);
+    shortcutLines->setObjectName(u"FarmShortcuts"_s);
+    QWidget *shortcuts = flockEntryRow(services, session, flockServices, shortcutLines);
+    QWidget *settingsShortcuts =
+        makeFlockEntryRow(flockManagementServices(services, session, store, flockServices), shortcutLines);
+    new ShortcutLines(shortcutLines, shortcuts, settingsShortcuts);
+    column->addWidget(shortcutLines);
     // The shortcuts open the owner's and manager's editing screens (flocks, structures, produce, prices, units):
     // a worker, who may change none of them, does not get offered them. They follow the signed-in role.
     const auto offerForRole = [&services, shortcuts, settingsShortcuts] {
         const bool manages = overview::menuFactsFor(services.auth().state(), farm::FarmDataState{}).isOwnerOrManager;
         shortcuts->setVisible(manages);
         settingsShortcuts->setVisible(manages);
+        shortcuts->parentWidget()->setVisible(manages);
     };
     offerForRole();
     QObject::connect(&services.auth(), &engine::StateHolderBase::stateChanged, shortcuts, offerForRole);

@@ -73,6 +73,7 @@ void AnimalTypeGrid::setTypes(std::vector<db::TypeRow> types, const QString &flo
     m_types = std::move(types);
     m_flockTypeName = flockTypeName;
     widgets::clearLayout(m_grid);
+    m_customTile = nullptr; // cleared with the grid
     const locale::Translations &t = *m_services->translations;
     int index = 0;
     for (const db::TypeRow &row : m_types) {
@@ -100,10 +101,41 @@ void AnimalTypeGrid::setSelection(const QString &name, std::optional<qint64> typ
 
 void AnimalTypeGrid::refreshSelection()
 {
+    bool marked = false;
     for (AnimalTypeTile *tile : tiles()) {
+        if (tile == m_customTile)
+            continue;
         const bool sameName = !m_selectedName.isEmpty() && tile->row().typeName == m_selectedName;
-        tile->setSelected(sameName && (!m_options.selectById || m_selectedId == tile->row().typeId));
+        const bool selected = sameName && (!m_options.selectById || m_selectedId == tile->row().typeId);
+        tile->setSelected(selected);
+        marked = marked || selected;
     }
+    // A custom type named in the dialog is no listed tile: it gets one of its own after them, marked, so the
+    // choice shows like any other.
+    const bool custom = !marked && !m_selectedName.isEmpty() && !m_selectedId;
+    if (m_customTile && (!custom || m_customTile->row().typeName != m_selectedName)) {
+        m_grid->removeWidget(m_customTile);
+        m_customTile->hide();
+        m_customTile->setParent(nullptr);
+        m_customTile->deleteLater();
+        m_customTile = nullptr;
+    }
+    if (custom && !m_customTile) {
+        db::TypeRow row;
+        row.typeName = m_selectedName;
+        row.typeType = u"animal_type"_s;
+        m_customTile = new AnimalTypeTile(row, m_flockTypeName, m_selectedName, m_options.mark, m_services->timings,
+                                          m_gridHost);
+        m_customTile->setObjectName(u"CustomAnimalTypeTile"_s);
+        // Tapping it again opens the dialog to rename it.
+        connect(m_customTile, &AnimalTypeTile::tapped, this, [this] { openCustomDialog(); });
+        const int index = int(m_types.size());
+        m_grid->addWidget(m_customTile, index / 3, index % 3);
+        m_customTile->setSelected(true);
+    }
+    m_gridHost->setVisible(!m_types.empty() || m_customTile);
+    if (m_empty)
+        m_empty->setVisible(m_types.empty() && !m_customTile);
 }
 
 std::vector<AnimalTypeTile *> AnimalTypeGrid::tiles() const

@@ -5,6 +5,7 @@
 #include "flocks/screens/flocktypepresentation.h"
 #include "flocks/screens/flockscreenservices.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -43,7 +44,8 @@ public:
     /// Shows `types`, the animal types of the flock type `flockTypeName` (which picks the heading, the dialog
     /// title and the tiles' fallback colour).
     void setTypes(std::vector<db::TypeRow> types, const QString &flockTypeName);
-    /// Marks the tile of the choice (none for an empty name).
+    /// Marks the tile of the choice (none for an empty name); a custom name no tile carries gets a tile of its
+    /// own, marked, after the listed ones.
     void setSelection(const QString &name, std::optional<qint64> typeId);
     std::vector<AnimalTypeTile *> tiles() const;
 
@@ -68,6 +70,8 @@ private:
     QWidget *m_gridHost = nullptr;
     QGridLayout *m_grid = nullptr;
     QWidget *m_empty = nullptr;
+    /// The tile of a custom type the dialog named, while it is the choice.
+    QPointer<AnimalTypeTile> m_customTile;
 };
 
 } // namespace tolvane::flocks

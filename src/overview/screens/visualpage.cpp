@@ -28,6 +28,15 @@ std::array<std::size_t, 5> countsOf(const farm::FarmDataFields &d)
     return {d.animals->size(), d.buildings->size(), d.sections->size(), d.coops->size(), d.flocks->size()};
 }
 
+std::vector<std::pair<qint64, QString>> animalTypesOf(const farm::FarmDataFields &d)
+{
+    std::vector<std::pair<qint64, QString>> types;
+    for (const db::TypeRow &type : *d.types)
+        if (type.typeType == u"animal_type"_s)
+            types.emplace_back(type.typeId, type.typeName);
+    return types;
+}
+
 QProgressBar *spinner(QWidget *parent)
 {
     auto *bar = new QProgressBar(parent);
@@ -85,7 +94,26 @@ void VisualPage::follow()
         m_waiting = false;
         m_gaveUp = false;
     }
-    if (loaded->selectedFarmId != m_farmId || countsOf(*loaded) != m_counts || bool(loaded->farm) != m_hadFarmRow)
+    if (loaded->selectedFarmId != m_farmId || countsOf(*loaded) != m_counts || bool(loaded->farm) != m_hadFarmRow
+        || animalTypesOf(*loaded) != m_animalTypes)
+        rebuild();
+}
+
+int VisualPage::columnsFor(int width)
+{
+    // About 150 px a tile with its spacing, the width a phone gives four.
+    constexpr int TileSpan = 150;
+    return std::clamp(width / TileSpan, 4, 8);
+}
+
+void VisualPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int columns = columnsFor(width());
+    if (columns == m_columns)
+        return;
+    m_columns = columns;
+    if (m_view == VisualView::Groups)
         rebuild();
 }
 
@@ -127,6 +155,7 @@ void VisualPage::rebuild()
     m_farmId = loaded ? loaded->selectedFarmId : std::nullopt;
     m_counts = loaded ? countsOf(*loaded) : std::array<std::size_t, 5>{};
     m_hadFarmRow = loaded && loaded->farm;
+    m_animalTypes = loaded ? animalTypesOf(*loaded) : std::vector<std::pair<qint64, QString>>{};
 
     if (!loaded || !loaded->selectedFarmId) {
         m_view = VisualView::NoFarm;
@@ -213,8 +242,13 @@ QString VisualPage::typeNameOf(std::optional<qint64> typeId, const QString &fall
     farm::AnimalSummary probe;
     probe.typeId = typeId;
     const db::TypeRow *row = loaded->animalTypeRow(probe);
-    if (!row)
-        return fallback;
+    if (!row) {
+        // Right after a farm switch the animals come before the farm's types: no name yet, rather than a
+        // passing "Unknown".
+        const bool typesHere = std::any_of(loaded->types->begin(), loaded->types->end(),
+                                           [](const db::TypeRow &type) { return type.typeType == u"animal_type"_s; });
+        return typesHere ? fallback : QString();
+    }
     const auto t = m_services.selectors.translations ? m_services.selectors.translations : locale::Translations::identity();
     return locale::localizedTypeName(row->typeName, row->typeType, row->isSystem, *t);
 }
@@ -276,7 +310,8 @@ QWidget *VisualPage::groupView(const VisualGroup &group)
 
     auto *grid = new QGridLayout;
     grid->setSpacing(8);
-    for (int c = 0; c < 4; ++c)
+    const int columns = m_columns;
+    for (int c = 0; c < columns; ++c)
         grid->setColumnStretch(c, 1);
     int cell = 0;
     for (qsizetype i = window.offset; i < window.end(); ++i, ++cell) {
@@ -287,7 +322,7 @@ QWidget *VisualPage::groupView(const VisualGroup &group)
             if (m_onSelectScope)
                 m_onSelectScope(type, id);
         });
-        grid->addWidget(tile, cell / 4, cell % 4);
+        grid->addWidget(tile, cell / columns, cell % columns);
     }
     column->addLayout(grid);
     return box;

@@ -46,6 +46,13 @@ public:
     /// Steps a group's window, as its buttons do, and rebuilds.
     void nextPage(const QString &pagingKey);
     void previousPage(const QString &pagingKey);
+    /// Tiles per row: four on a phone-wide page, more where the window is wider, so a tile stays about as
+    /// large as on a phone instead of growing with the window.
+    int columns() const { return m_columns; }
+    static int columnsFor(int width);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     /// Content taken out of the tree and waiting for its deferred deletion: it goes with the page at the latest.
@@ -79,10 +86,14 @@ private:
     QTimer *m_waitTimer;
     QVBoxLayout *m_layout;
     QWidget *m_content = nullptr;
-    // What the page's last build saw: it rebuilds only when the farm or a count changes.
+    // What the page's last build saw: it rebuilds only when the farm, a count or the type list changes.
     bool m_sawLoaded = false;
     std::optional<qint64> m_farmId;
     std::array<std::size_t, 5> m_counts{};
+    int m_columns = 4;
+    /// The animal type names the tiles were named with (id and name): a farm's animals often arrive before
+    /// its types, and a refresh that changes none of them builds nothing.
+    std::vector<std::pair<qint64, QString>> m_animalTypes;
 };
 
 } // namespace tolvane::overview
