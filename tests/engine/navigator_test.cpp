@@ -198,8 +198,9 @@ TEST_F(NavigatorTest, ASnackStandsAboveTheTabBarOfThePageOnShowAndLeavesItsTapsT
     QCoreApplication::processEvents();
     navigator.keepSnackBarsAbove(tabs);
 
-    navigator.showSnackBar(u"Saved"_s);
+    navigator.showSnackBar(u"Saved"_s, 30s); // it stays through the whole test
     QCoreApplication::processEvents();
+    ASSERT_FALSE(navigator.snackBarGeometry().isEmpty());
     const int tabsTop = tabs->mapTo(&navigator, QPoint(0, 0)).y();
     EXPECT_LE(navigator.snackBarGeometry().bottom(), tabsTop);
     // A tap on the tabs reaches them while the message shows.

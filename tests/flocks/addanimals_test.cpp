@@ -135,7 +135,8 @@ TEST_F(AddAnimalsTest, TheFlocksCountAndThePlusChipLeadToAReviewOfEachPlaceAndAp
     EXPECT_EQ(screen->batchDateButton()->text(), tr(u"common.selectDate"_s));
 
     screen->setBatchDateOfBirth(QDate(2024, 3, 5));
-    EXPECT_EQ(screen->batchDateButton()->text(), u"5/3/2024"_s);
+    // Written as the placement rows below write their days.
+    EXPECT_EQ(screen->batchDateButton()->text(), u"Mar 5, 2024"_s);
     screen->assignmentStep()->addBatch(5, 1101, u"Coop One"_s, std::nullopt);
     screen->assignmentStep()->addBatch(3, 1102, u"Coop Two"_s, std::nullopt);
     EXPECT_EQ(texts(screen, u"StagedChip"_s), QStringList{u"+8"_s});
@@ -313,7 +314,7 @@ TEST_F(AddAnimalsTest, AnUnnamedFlockIsNamedByItsIdAndBackFromTheFormKeepsTheBat
     screen->chooseType(u"Mallard"_s, std::nullopt);
     EXPECT_TRUE(screen->assignmentStep()->assignment().entries.empty());
     EXPECT_EQ(screen->batchDateOfBirth(), QDate(2025, 12, 24));
-    EXPECT_EQ(screen->batchDateButton()->text(), u"24/12/2025"_s);
+    EXPECT_EQ(screen->batchDateButton()->text(), u"Dec 24, 2025"_s);
 }
 
 } // namespace
