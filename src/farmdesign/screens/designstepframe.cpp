@@ -38,14 +38,16 @@ FarmDesignStepFrame::FarmDesignStepFrame(const CreateFarmServices &services, QWi
         column->setContentsMargins(12, 8, 12, 8);
         column->setSpacing(6);
 
-        // The banner floats over the top of the editor instead of taking a row of the column: a hint after
-        // every action must not move the cards under the pointer.
+        // The banner floats over the foot of the editor instead of taking a row of the column: a hint after
+        // every action must not move the cards under the pointer, nor cover the add buttons at the top, and
+        // taps go through it.
         m_banner = new QFrame(content);
         m_banner->setObjectName(u"HintBanner"_s);
         m_banner->setFixedHeight(0);
+        m_banner->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_banner->hide();
-        m_bannerHost = content;
-        content->installEventFilter(this);
+        m_bannerBody = body;
+        body->installEventFilter(this);
         auto *bannerLayout = new QHBoxLayout(m_banner);
         bannerLayout->setContentsMargins(10, 0, 10, 0);
         m_hintIcon = designIcon(u"info"_s, 18, look::Green, m_banner);
@@ -136,16 +138,16 @@ void FarmDesignStepFrame::hideHintIfCurrent(quint64 generation)
 
 void FarmDesignStepFrame::placeBanner()
 {
-    if (!m_banner || !m_bannerHost)
+    if (!m_banner || !m_bannerBody)
         return;
-    const QMargins margins = m_bannerHost->layout() ? m_bannerHost->layout()->contentsMargins() : QMargins();
-    m_banner->setGeometry(margins.left(), margins.top(), m_bannerHost->width() - margins.left() - margins.right(),
-                          m_banner->height());
+    constexpr int Gap = 8;
+    const QRect body = m_bannerBody->geometry();
+    m_banner->setGeometry(body.left(), body.bottom() + 1 - m_banner->height() - Gap, body.width(), m_banner->height());
 }
 
 bool FarmDesignStepFrame::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_bannerHost && event->type() == QEvent::Resize)
+    if (watched == m_bannerBody && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         placeBanner();
     return QWidget::eventFilter(watched, event);
 }

@@ -31,7 +31,7 @@ public:
     bool hintVisible() const { return m_hintVisible; }
     QString hintText() const;
     /// The banner's current height: 0 hidden, 40 shown, between while it slides. It lies over the editor's
-    /// top and never moves it.
+    /// foot and never moves it.
     int bannerHeight() const;
     QPushButton *continueButton() const { return m_continue; }
     QPushButton *backButton() const { return m_back; }
@@ -47,7 +47,7 @@ private:
     std::function<void()> m_onBack;
     std::function<void()> m_onNext;
     QWidget *m_banner = nullptr;
-    QWidget *m_bannerHost = nullptr;
+    QWidget *m_bannerBody = nullptr;
     QLabel *m_hintIcon = nullptr;
     QLabel *m_hintText = nullptr;
     QVariantAnimation *m_bannerAnimation = nullptr;
