@@ -460,8 +460,8 @@ TEST(ChartCards, TheLineCardLabelsEveryKthPointAndRedrawsAYearInPlace)
     EXPECT_EQ(card.lineSeries().at(0)->count(), 365);
     EXPECT_EQ(card.xLabelsShown().size(), 25) << "every 15th of 365";
     std::cout << "365-point update: median " << costs[3] << " us, worst " << costs.back() << " us\n";
-    // The aim is one frame (16 ms); the bound leaves room for a loaded machine.
-    EXPECT_LT(costs[3], 50'000);
+    // The aim is one frame (16 ms); the bound leaves room for a loaded machine (up to 25 ms seen at load 27).
+    EXPECT_LT(costs[3], 40'000);
 }
 
 namespace {

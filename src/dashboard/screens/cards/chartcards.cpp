@@ -46,11 +46,24 @@ QString distinctLabel(const QString &label, QSet<QString> &used)
     return text;
 }
 
-void clearAxis(QCategoryAxis *axis)
+/// A category label and the value its category ends at (where the label stands).
+using Category = std::pair<QString, double>;
+
+/// Gives a category axis new labels, unless it shows these already: any change makes Qt Charts lay the whole
+/// chart out again and measure every label as rich text, which costs more than repainting a year of points.
+void setCategories(QCategoryAxis *axis, double start, const QList<Category> &categories)
 {
     const QStringList labels = axis->categoriesLabels();
+    bool same = axis->startValue() == start && labels.size() == categories.size();
+    for (qsizetype i = 0; same && i < labels.size(); ++i)
+        same = labels.at(i) == categories.at(i).first && axis->endValue(labels.at(i)) == categories.at(i).second;
+    if (same)
+        return;
     for (const QString &label : labels)
         axis->remove(label);
+    axis->setStartValue(start);
+    for (const auto &[label, end] : categories)
+        axis->append(label, end);
 }
 
 QWidget *scrollingRow(QHBoxLayout *&row, QWidget *parent)
@@ -96,7 +109,8 @@ QWidget *legendEntry(quint32 colour, const QString &text, bool square, QWidget *
     return entry;
 }
 
-constexpr std::size_t AnimatedPoints = 62;
+/// From here on a line is long: it changes without animation and its segments end square (see setArgs).
+constexpr std::size_t LongLinePoints = 62;
 
 QChart *makeChart()
 {
@@ -355,12 +369,12 @@ void ChartCardFrame::setLegend(const std::vector<std::pair<quint32, QString>> &e
 void ChartCardFrame::setYAxis(const AxisRange &range, bool percent)
 {
     m_yRange = range;
-    clearAxis(m_yAxis);
     // Labels stand on the end values: the first category ends at the range's low end.
-    m_yAxis->setStartValue(range.low - range.step);
+    QList<Category> ticks;
     QSet<QString> used;
     for (const double tick : axisTicks(range))
-        m_yAxis->append(distinctLabel(formatCompactNumber(tick, percent), used), tick);
+        ticks.emplace_back(distinctLabel(formatCompactNumber(tick, percent), used), tick);
+    setCategories(m_yAxis, range.low - range.step, ticks);
     m_yAxis->setRange(range.low, range.high);
 }
 
@@ -444,16 +458,16 @@ void InsightChartCard::setArgs(const InsightChartArgs &args)
     const double width = data.groups.empty() || data.groups.front().bars.empty() ? 12 : data.groups.front().bars.front().width;
     m_series->setBarWidth(std::clamp(width / slot, 0.15, 0.9));
 
-    clearAxis(m_xAxis);
-    m_xAxis->setStartValue(-1.5);
     // Every label under its bar while they fit; a month of days would only show ellipses, so from 15 bars on
     // every k-th one stands, as on the line card.
     const int every = count > 14 ? lineLabelInterval(count) : 1;
+    QList<Category> categories;
     QSet<QString> used;
     for (int i = 0; i < count; ++i) {
         const QString label = i % every == 0 && i < data.labels.size() ? data.labels.at(i) : QString();
-        m_xAxis->append(distinctLabel(label, used), i);
+        categories.emplace_back(distinctLabel(label, used), i);
     }
+    setCategories(m_xAxis, -1.5, categories);
     m_xAxis->setRange(-0.5, std::max(0.5, count - 0.5));
 
     setYAxis(barAxisRange(data.minY, data.maxY, m_args.percentAxis, m_args.fromZero), m_args.percentAxis);
@@ -594,10 +608,15 @@ void TrendChartCard::setArgs(const TrendChartArgs &args)
     std::size_t longest = 0;
     for (const ChartLine &line : data.lines)
         longest = std::max(longest, std::size_t(line.points.size()));
-    chart()->setAnimationOptions(longest > AnimatedPoints ? QChart::NoAnimation : QChart::SeriesAnimations);
+    chart()->setAnimationOptions(longest > LongLinePoints ? QChart::NoAnimation : QChart::SeriesAnimations);
     for (std::size_t i = 0; i < data.lines.size(); ++i) {
         QLineSeries *series = m_lines[i];
-        series->setPen(QPen(colourOf(data.lines[i].colour), data.lines[i].width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        // Qt Charts strokes a solid line segment by segment, each with its own two caps. Round caps are curves
+        // the stroker flattens, half of a year's repaint; on segments a pixel or two long square caps cover all
+        // but a few edge pixels the same, so a long line ends its segments square.
+        const bool longLine = std::size_t(data.lines[i].points.size()) > LongLinePoints;
+        series->setPen(QPen(colourOf(data.lines[i].colour), data.lines[i].width, Qt::SolidLine,
+                            longLine ? Qt::SquareCap : Qt::RoundCap, Qt::RoundJoin));
         series->setPointsVisible(data.lines[i].points.size() <= 31);
         series->replace(data.lines[i].points);
     }
@@ -605,18 +624,19 @@ void TrendChartCard::setArgs(const TrendChartArgs &args)
     const int n = int(data.labels.size());
     const double right = std::max(0, n - 1);
     const int every = lineLabelInterval(n);
-    clearAxis(m_xAxis);
-    m_xAxis->setStartValue(-1);
+    QList<Category> categories;
     QSet<QString> used;
     for (int x = 0; x < n; x += every)
-        m_xAxis->append(distinctLabel(lineXAxisLabel(data.labels, x), used), x);
+        categories.emplace_back(distinctLabel(lineXAxisLabel(data.labels, x), used), x);
+    setCategories(m_xAxis, -1, categories);
     m_xAxis->setGridLineVisible(n > 0);
     m_xAxis->setLabelsAngle(lineLabelsTurned(n) ? -29 : 0);
     m_xAxis->setRange(0, std::max(right, 1.0));
 
     const AxisRange range = lineAxisRange(data.minY, data.maxY, m_args.percentAxis, m_args.fromZero);
     setYAxis(range, m_args.percentAxis);
-    m_zeroLine->replace(QList<QPointF>{{0, 0}, {std::max(right, 1.0), 0}});
+    if (const QList<QPointF> zero{{0, 0}, {std::max(right, 1.0), 0}}; m_zeroLine->points() != zero)
+        m_zeroLine->replace(zero);
     m_zeroLine->setVisible(range.low <= 0 && range.high >= 0);
 
     std::vector<std::pair<quint32, QString>> legend;
