@@ -1,5 +1,6 @@
 #include "farmdesign/screens/buildingpanel.h"
 
+#include "locale/textforms.h"
 #include "engine/widgets/look.h"
 #include "farmdesign/screens/designcards.h"
 #include "farmdesign/screens/designwidgets.h"
@@ -197,7 +198,7 @@ QWidget *BuildingDesignPanel::buildGroup(Group group, QWidget *parent)
         if (group == Sections) {
             const SectionEntry &section = b.sections[std::size_t(i)];
             card = designItemCard({SectionIcon, SectionColour, section.name, m_management, section.isExisting, true}, t, &chips, box);
-            chips->addWidget(countChip(t.translate(u"farmCreation.design.coopCount"_s, {{u"count"_s, int(section.coops.size())}}),
+            chips->addWidget(countChip(locale::translateCount(t, u"farmCreation.design.coopCount"_s, qint64(section.coops.size())),
                                        CoopColour, card));
             connect(card, &PressCard::tapped, this, [this, i, buildingName] {
                 const BuildingEntry *current = building();

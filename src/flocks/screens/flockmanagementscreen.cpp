@@ -1,5 +1,6 @@
 #include "flocks/screens/flockmanagementscreen.h"
 
+#include "locale/textforms.h"
 #include "access/accesscontroller.h"
 #include "access/screens/noaccesspanel.h"
 #include "engine/widgets/look.h"
@@ -202,8 +203,7 @@ QWidget *FlockManagementScreen::buildFlockCard(const farm::FlockSummary &flock, 
     auto *name = look::textLabel(farm::flockDisplayName(flock), look::font(15, QFont::Medium), look::OnSurface, card);
     name->setObjectName(u"FlockName"_s);
     texts->addWidget(name);
-    auto *count = look::textLabel(m_services->translations->translate(u"flockManagement.flockCard.animalCount"_s,
-                                                                      {{u"count"_s, QString::number(animals)}}),
+    auto *count = look::textLabel(locale::translateCount(*m_services->translations, u"flockManagement.flockCard.animalCount"_s, animals),
                                   look::font(12), look::Muted, card);
     count->setObjectName(u"FlockAnimalCount"_s);
     texts->addWidget(count);
