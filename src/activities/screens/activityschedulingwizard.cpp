@@ -145,7 +145,10 @@ QCoro::Task<> ActivitySchedulingWizard::loadTimezone()
     const QString zone = co_await settings::readFarmTimezone(services->secure);
     if (!self)
         co_return;
+    // The farm's time zone arrives on its own: it is nothing the user entered.
+    const bool changed = m_changed;
     update([&zone](ScheduleAnswers &answers) { answers.farmTimezone = zone; });
+    m_changed = changed;
 }
 
 void ActivitySchedulingWizard::update(const std::function<void(ScheduleAnswers &)> &change)
