@@ -55,6 +55,25 @@ QCoro::Task<bool> DiscardChangesDialog::ask(QWidget *context)
     co_return engine::Navigator::valueAs<bool>(value).value_or(false);
 }
 
+QCoro::Task<> DiscardChangesDialog::closeUnlessKept(QWidget *owner, bool entered, bool *asking,
+                                                   std::function<void()> close)
+{
+    if (*asking)
+        co_return;
+    if (!entered) {
+        close();
+        co_return;
+    }
+    *asking = true;
+    const QPointer<QWidget> guarded(owner);
+    const bool discard = co_await ask(owner);
+    if (!guarded)
+        co_return;
+    *asking = false;
+    if (discard)
+        close();
+}
+
 QCoro::Task<bool> DiscardChangesDialog::confirmBeforeLeaving(AppDialogFrame *frame)
 {
     const QPointer<AppDialogFrame> guarded(frame);

@@ -4,6 +4,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
 namespace tolvane::ui {
 
 class AppDialogFrame;
@@ -24,6 +26,11 @@ public:
     /// "Discard" only while the frame is still shown and still on top. Errors keep the frame open.
     /// Completes with whether the frame closed.
     static QCoro::Task<bool> confirmBeforeLeaving(AppDialogFrame *frame);
+
+    /// A wizard's own close request: runs `close` at once when nothing was entered, else after the dialog's
+    /// "Discard" over `owner`. `*asking` (a flag of the owner) is set while the dialog is on show, and a request
+    /// meanwhile does nothing; an owner deleted meanwhile is left alone.
+    static QCoro::Task<> closeUnlessKept(QWidget *owner, bool entered, bool *asking, std::function<void()> close);
 };
 
 } // namespace tolvane::ui

@@ -445,8 +445,18 @@ void NumericKeypad::refresh()
 void NumericKeypad::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_focusReleased)
+    if (m_focusReleased) {
+        // Shown again (a wizard stepping back to its page, a sheet closing over it): the keyboard types on the
+        // pad again, unless a text field beside it has the focus.
+        QTimer::singleShot(0, this, [this] {
+            QWidget *focused = QApplication::focusWidget();
+            const bool typingElsewhere = focused && focused != this && focused->isVisible()
+                                         && focused->testAttribute(Qt::WA_InputMethodEnabled);
+            if (isVisible() && !typingElsewhere)
+                setFocus(Qt::OtherFocusReason);
+        });
         return;
+    }
     m_focusReleased = true;
     // After the first frame: the pad replaces the system keyboard, so nothing in the form keeps the focus;
     // the pad takes it, so that a desktop keyboard types on it at once.

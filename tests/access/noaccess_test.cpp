@@ -49,7 +49,8 @@ TEST_F(NoAccessPanelTest, TheFarmRoleRowAppearsOnceTheMapLoads)
 TEST_F(NoAccessPanelTest, TheLowestRoleHoldingTheCode)
 {
     ASSERT_TRUE(test::runTask(access.saveMaps(json{{"guest", {5}}, {"staff", {5, 6}}, {"farmowner", {5, 6}}}, u"v"_s)));
-    const std::pair<qint64, QString> cases[] = {{5, u"Guest"_s}, {6, u"Staff"_s}, {7, u"Farmowner"_s}};
+    // The roles the texts name by their names ("farmowner" is no word), any other as spelt, capitalised.
+    const std::pair<qint64, QString> cases[] = {{5, u"Guest"_s}, {6, u"Worker"_s}, {7, u"Owner"_s}};
     for (const auto &[code, role] : cases) {
         std::unique_ptr<NoAccessPanel> p(panel(code));
         EXPECT_EQ(p->shownRole(), role) << code;

@@ -11,6 +11,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 
 using namespace Qt::StringLiterals;
 using namespace tolvane;
@@ -80,6 +81,15 @@ protected:
         times->setTime(time);
         times->confirm();
         ASSERT_TRUE(test::waitUntil([this] { return !window()->findChild<ui::TimePickerSheet *>(); }));
+    }
+
+    /// Answers the discard confirmation with its `button` ("DiscardCancel" or "DiscardButton").
+    void answerDiscard(const QString &button)
+    {
+        QWidget *dialog = nullptr;
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return (dialog = navigator->findChild<QWidget *>(u"DiscardChangesDialog"_s)) != nullptr; }));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(button), Qt::LeftButton);
     }
 
     std::vector<qint64> codes{401, 402, 403, 404, 405, 406, 407, 408};
@@ -253,10 +263,37 @@ TEST_F(SchedulingWizardTest, BackGoesAPageAndCloses)
     EXPECT_TRUE(visible<QWidget>(u"wizardBack"_s));
     QTest::keyClick(wizard, Qt::Key_Escape);
     EXPECT_EQ(wizard->currentStep(), 0);
-    // The ticks are kept.
+    // The ticks are kept, so closing from the first page asks before it drops them.
     EXPECT_TRUE(button(u"Continue with 1 staff member"_s));
     QTest::keyClick(wizard, Qt::Key_Escape);
+    answerDiscard(u"DiscardButton"_s);
     EXPECT_TRUE(test::waitUntil([&] { return navigator->sheetCount() == 0; }));
+}
+
+TEST_F(SchedulingWizardTest, ClosingWithChosenAnswersAsksBeforeDiscardingThem)
+{
+    // The close button dropped a half-made schedule without a word.
+    ActivitySchedulingWizard *wizard = open(u"Cleaning"_s);
+    QPointer<ActivitySchedulingWizard> guard(wizard);
+    tapStaff(2);
+    click(u"Continue with 1 staff member"_s);
+    ASSERT_EQ(wizard->currentStep(), 1);
+    QTest::mouseClick(visible<QToolButton>(u"wizardClose"_s), Qt::LeftButton);
+    answerDiscard(u"DiscardCancel"_s);
+    test::spin(std::chrono::milliseconds(30));
+    ASSERT_TRUE(guard && guard->isVisible());
+    EXPECT_EQ(wizard->currentStep(), 1) << "Cancel keeps the page and its answers";
+    QTest::mouseClick(visible<QToolButton>(u"wizardClose"_s), Qt::LeftButton);
+    answerDiscard(u"DiscardButton"_s);
+    ASSERT_TRUE(test::waitUntil([&guard] { return !guard || !guard->isVisible(); }));
+    EXPECT_TRUE(bodies.empty());
+
+    // Nothing chosen yet: the close button closes at once.
+    ActivitySchedulingWizard *untouched = open(u"Cleaning"_s);
+    QPointer<ActivitySchedulingWizard> second(untouched);
+    QTest::mouseClick(visible<QToolButton>(u"wizardClose"_s), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&second] { return !second || !second->isVisible(); }));
+    EXPECT_EQ(navigator->findChild<QWidget *>(u"DiscardChangesDialog"_s), nullptr);
 }
 
 TEST_F(SchedulingWizardTest, ARefusedTypeShowsTheNoAccessPanelInstead)

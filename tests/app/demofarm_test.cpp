@@ -6,6 +6,19 @@
 #include "app/widgets/authapp.h"
 #include "app/farmdatastoresource.h"
 #include "app/widgets/comingsoonscreen.h"
+#include "assistant/screens/journeymappanel.h"
+#include "dashboard/screens/settings/dashboardsettingsscreen.h"
+#include "farmdesign/screens/createfarmscreen.h"
+#include "farmdesign/screens/structuremanagementscreen.h"
+#include "finance/screens/accountsscreen.h"
+#include "finance/screens/labelsscreen.h"
+#include "finance/screens/transactioncategoriesscreen.h"
+#include "finance/screens/transactionsscreen.h"
+#include "guides/screens/guidescreen.h"
+#include "qr/widgets/qrmanagementscreen.h"
+#include "staff/screens/addstaffscreen.h"
+#include "staff/screens/managestaffscreen.h"
+#include "staff/screens/myemploymentscreen.h"
 #include "app/widgets/featurehooks.h"
 #include "app/widgets/homeshell.h"
 #include "app/widgets/hometabs.h"
@@ -55,6 +68,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -106,6 +120,18 @@ template<typename T>
 bool holds(const QWidget *widget)
 {
     return qobject_cast<const T *>(widget) || widget->findChild<T *>();
+}
+
+/// The `T` the top sheet holds: closed sheets may still wait for their deletion under the navigator.
+template<typename T>
+T *onTopOf(const engine::Navigator &navigator)
+{
+    QWidget *sheet = navigator.topSheetContent();
+    if (!sheet)
+        return nullptr;
+    if (auto *found = qobject_cast<T *>(sheet))
+        return found;
+    return sheet->findChild<T *>();
 }
 
 } // namespace
@@ -396,6 +422,136 @@ TEST_F(DemoFarmTest, TheMenusScheduleDeleteFlockAndReportMortalityReachTheirScre
     ASSERT_TRUE(test::waitUntil([&] { return navigator.findChild<reports::DataReportHub *>() != nullptr; }))
         << "the reporting hub opens in place of the deletion";
     EXPECT_EQ(navigator.findChild<app::ComingSoonScreen *>(), nullptr);
+}
+
+TEST_F(DemoFarmTest, EveryEntryOfTheFarmMenuAndTheProfileReachesAScreen)
+{
+    // Each door of the owner's farm menu, its sub-menus and the profile's account entries: what it opens holds
+    // that feature's screen, never the coming-soon sheet. Only the guide's video tutorials and contact support
+    // have no screen yet and say so in the snack bar.
+    ASSERT_NO_FATAL_FAILURE(startAsDemoOwner());
+    ASSERT_TRUE(test::waitUntil([&] { const auto *f = loadedFarm(); return f && f->farm && !f->flocks->empty(); }, 20s));
+    access::AccessController &access = roleApp()->session().access();
+    ASSERT_TRUE(test::waitUntil([&] { return access.hasFeatureAccess(1301) && access.hasFeatureAccess(502); }, 10s));
+    engine::Navigator &navigator = roleApp()->navigator();
+    const int baseDepth = navigator.depth();
+    const QString comingSoon = services().translations()->translate(u"common.comingSoon"_s);
+    const auto shows = [&navigator](bool (*isIt)(const QWidget *)) {
+        return [&navigator, isIt] {
+            QWidget *sheet = navigator.topSheetContent();
+            return isIt(navigator.currentPage()) || (sheet && isIt(sheet));
+        };
+    };
+    const auto backToTheShell = [&] {
+        while (navigator.sheetCount() > 0) {
+            const int sheets = navigator.sheetCount();
+            QCoro::Task<bool> closing = navigator.requestDismissTopSheet();
+            Q_UNUSED(closing);
+            if (!test::waitUntil([&] { return navigator.sheetCount() < sheets; }))
+                return false;
+        }
+        while (navigator.depth() > baseDepth)
+            navigator.pop();
+        return test::waitUntil([&] { return navigator.depth() == baseDepth; });
+    };
+
+    using overview::MenuItem;
+    struct Door {
+        MenuItem tile;
+        std::optional<MenuItem> card; ///< the entry of the sub-menu the tile opens
+        bool (*isItsScreen)(const QWidget *); ///< none: the coming-soon snack bar
+        bool picksAFlock = false;
+    };
+    const Door doors[] = {
+        {MenuItem::CreateFarm, {}, &holds<farmdesign::CreateFarmScreen>},
+        {MenuItem::StructureManagement, {}, &holds<farmdesign::StructureManagementScreen>},
+        {MenuItem::FlockManagement, MenuItem::AddFlock, &holds<flocks::AddFlockScreen>},
+        {MenuItem::FlockManagement, MenuItem::AddAnimals, &holds<flocks::AddAnimalsScreen>, true},
+        {MenuItem::FlockManagement, MenuItem::RemoveAnimals, &holds<flocks::RemoveAnimalsScreen>, true},
+        {MenuItem::FlockManagement, MenuItem::DeleteFlock, &holds<flocks::FlockDeletionScreen>},
+        {MenuItem::QrManagement, {}, &holds<qr::QrManagementScreen>},
+        {MenuItem::ActivityScheduling, {}, &holds<activities::ActivitySchedulingScreen>},
+        {MenuItem::StaffManagement, MenuItem::ManageStaff, &holds<staff::ManageStaffScreen>},
+        {MenuItem::StaffManagement, MenuItem::AddStaff, &holds<staff::AddStaffScreen>},
+        {MenuItem::MyEmployment, {}, &holds<staff::MyEmploymentScreen>},
+        {MenuItem::FinanceSettings, MenuItem::Accounts, &holds<finance::AccountsScreen>},
+        {MenuItem::FinanceSettings, MenuItem::Transactions, &holds<finance::TransactionsScreen>},
+        {MenuItem::FinanceSettings, MenuItem::Categories, &holds<finance::TransactionCategoriesScreen>},
+        {MenuItem::FinanceSettings, MenuItem::Labels, &holds<finance::LabelsScreen>},
+        {MenuItem::FinanceSettings, MenuItem::FinanceDashboardSettings, &holds<dashboard::DashboardSettingsScreen>},
+        {MenuItem::Settings, MenuItem::GeneralSettings, &holds<settings::GeneralSettingsScreen>},
+        {MenuItem::Settings, MenuItem::FarmSetup, &holds<overview::FarmSettingsScreen>},
+        {MenuItem::Settings, MenuItem::AnalyticsSettings, &holds<dashboard::DashboardSettingsScreen>},
+        {MenuItem::Settings, MenuItem::ActivitySettings, &holds<dashboard::DashboardSettingsScreen>},
+        {MenuItem::Settings, MenuItem::DeleteFarm, &holds<overview::ConfirmBox>},
+        {MenuItem::Guide, MenuItem::Tutorial, &holds<guides::GuideScreen>},
+        {MenuItem::Guide, MenuItem::HelpCenter, &holds<guides::GuideScreen>},
+        {MenuItem::Guide, MenuItem::VideoTutorials, nullptr},
+        {MenuItem::Guide, MenuItem::ContactSupport, nullptr},
+        {MenuItem::JourneyMap, {}, &holds<assistant::JourneyMapPanel>},
+    };
+    std::set<MenuItem> offered;
+    std::set<MenuItem> tried;
+    for (const Door &door : doors) {
+        const MenuItem last = door.card.value_or(door.tile);
+        SCOPED_TRACE(static_cast<int>(last));
+        tried.insert(last);
+        ASSERT_TRUE(backToTheShell());
+        app::openFarmMenu(services(), roleApp()->session(), navigator.currentPage());
+        overview::OverviewOptionsMenu *menu = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (menu = onTopOf<overview::OverviewOptionsMenu>(navigator)) != nullptr; }));
+        for (overview::MenuOptionTile *tile : menu->tiles())
+            offered.insert(tile->item());
+        ASSERT_NE(menu->tile(door.tile), nullptr) << "the owner's menu offers it";
+        menu->tile(door.tile)->trigger();
+        if (door.card) {
+            overview::MenuSubSheet *sub = nullptr;
+            ASSERT_TRUE(test::waitUntil([&] {
+                sub = onTopOf<overview::MenuSubSheet>(navigator);
+                return sub && !sub->loading();
+            }));
+            for (overview::MenuOptionCard *card : sub->cards())
+                offered.insert(card->item());
+            ASSERT_NE(sub->card(*door.card), nullptr) << "the sub-menu offers it";
+            sub->card(*door.card)->trigger();
+        }
+        if (door.picksAFlock) {
+            engine::TapFrame *row = nullptr;
+            ASSERT_TRUE(test::waitUntil([&] {
+                QWidget *sheet = navigator.topSheetContent();
+                return sheet && (row = sheet->findChild<engine::TapFrame *>(u"FlockPickerRow"_s)) != nullptr;
+            }));
+            QTest::mouseClick(row, Qt::LeftButton);
+        }
+        if (!door.isItsScreen) {
+            EXPECT_TRUE(test::waitUntil([&] { return navigator.snackBarText() == comingSoon; }));
+        } else {
+            EXPECT_TRUE(test::waitUntil(shows(door.isItsScreen), 5s)) << "its own screen opens";
+        }
+        EXPECT_EQ(navigator.findChild<app::ComingSoonScreen *>(), nullptr);
+    }
+    for (MenuItem item : offered)
+        EXPECT_TRUE(tried.contains(item)) << "an entry without its door case: " << static_cast<int>(item);
+
+    // The profile's account entries: the settings open the farm menu, switch farm its dialog with both farms.
+    ASSERT_TRUE(backToTheShell());
+    app::HomeTabs *tabs = roleApp()->shell().homeRoute().tabs();
+    tabs->selectTab(static_cast<int>(tabs->tabs().indexOf(app::HomeTab::Discover)));
+    auto *profile = qobject_cast<profile::ProfileScreen *>(tabs->tabScreen(tabs->currentIndex()));
+    ASSERT_NE(profile, nullptr);
+    const QList<engine::TapFrame *> entries = profile->findChildren<engine::TapFrame *>(u"AccountEntry"_s);
+    ASSERT_EQ(entries.size(), 2);
+    const std::pair<engine::TapFrame *, bool (*)(const QWidget *)> accountDoors[] = {
+        {entries[0], &holds<overview::OverviewOptionsMenu>},
+        {entries[1], &holds<overview::FarmSwitchTile>},
+    };
+    for (const auto &[entry, isItsScreen] : accountDoors) {
+        ASSERT_TRUE(backToTheShell());
+        QTest::mouseClick(entry, Qt::LeftButton);
+        EXPECT_TRUE(test::waitUntil(shows(isItsScreen), 5s));
+        EXPECT_EQ(navigator.findChild<app::ComingSoonScreen *>(), nullptr);
+    }
+    ASSERT_TRUE(backToTheShell());
 }
 
 TEST_F(DemoFarmTest, TheDemoManagerAndWorkerOpenTheirRoleApplications)

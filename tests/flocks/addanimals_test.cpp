@@ -305,7 +305,7 @@ TEST_F(AddAnimalsTest, AnUnnamedFlockIsNamedByItsIdAndBackFromTheFormKeepsTheBat
 {
     AddAnimalsScreen *screen = open({2, std::nullopt, 6, 1});
     screen->chooseType(u"Mallard"_s, std::nullopt);
-    EXPECT_EQ(texts(screen, u"AddAnimalsFlockLine"_s), QStringList{u"Flock 2 • 1 animals"_s});
+    EXPECT_EQ(texts(screen, u"AddAnimalsFlockLine"_s), QStringList{u"Flock 2 • 1 animal"_s});
     screen->setBatchDateOfBirth(QDate(2025, 12, 24));
     screen->assignmentStep()->addBatch(2, 2101, u"Coop Three"_s, std::nullopt);
     // Back before continuing: the batch was never confirmed and is gone; the date stays.

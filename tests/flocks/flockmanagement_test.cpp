@@ -82,15 +82,14 @@ TEST_F(FlockManagementTest, ShowsTheFarmsTotalsAndOneCardPerFlockCountedFromItsA
     const struct {
         qint64 id;
         QString name;
-        int animals;
-    } cards[] = {{3, u"Layer hens"_s, 3}, {15, u"Flock 15"_s, 1}, {23, u"goat herd"_s, 0}};
+        QString animals;
+    } cards[] = {{3, u"Layer hens"_s, u"3 animals"_s}, {15, u"Flock 15"_s, u"1 animal"_s}, {23, u"goat herd"_s, u"0 animals"_s}};
     for (const auto &card : cards) {
         SCOPED_TRACE(card.id);
         auto *widget = screen->findChild<QWidget *>(u"FlockCard_%1"_s.arg(card.id));
         ASSERT_TRUE(widget);
         EXPECT_EQ(widget->findChild<QLabel *>(u"FlockName"_s)->text(), card.name);
-        EXPECT_EQ(widget->findChild<QLabel *>(u"FlockAnimalCount"_s)->text(),
-                  tr(u"flockManagement.flockCard.animalCount"_s, {{u"count"_s, QString::number(card.animals)}}));
+        EXPECT_EQ(widget->findChild<QLabel *>(u"FlockAnimalCount"_s)->text(), card.animals) << "one takes its singular";
     }
 
     // A deletion elsewhere reaches the screen through the farm data.

@@ -37,7 +37,7 @@ public:
     {
         database.into(database.itemMovements())
             .insert({.movementId = id, .movementDate = 2500 + id, .itemTypeId = 64, .quantity = 12000.0,
-                     .fromScopeTypeId = 65, .externalDestinationName = u"Market Road 4"_s, .currentLocation = place,
+                     .fromScopeTypeId = 65, .fromScopeId = 102, .externalDestinationName = u"Market Road 4"_s, .currentLocation = place,
                      .deliveryVerificationCode = code, .statusId = 62, .farmId = 7});
     }
     /// Opens an inventory report and goes to the action `action` of the farm's one open transfer.
@@ -116,6 +116,9 @@ TEST_F(TransferStatusStepsTest, AnOpenTransferShowsItsQuantityInTheUnitOfItsItem
     // Its status by its text, not the stored code "in_transit".
     EXPECT_TRUE(shows(card, t->translate(u"transferStatuses.in_transit"_s)));
     EXPECT_FALSE(shows(card, u"in_transit"_s));
+    // The route names the place it leaves, not only its kind ("From: Coop").
+    EXPECT_TRUE(shows(card, t->translate(u"labels.from"_s) + u": Coop Two → "_s + t->translate(u"labels.to"_s)
+                                + u": Market Road 4"_s));
 }
 
 TEST_F(TransferStatusStepsTest, ATransferWithoutACodeIsConfirmedAtOnce)

@@ -134,6 +134,11 @@ TEST_F(StaffScreensTest, TotalsAndTheSearchFollowTheFarmData)
     ManageStaffScreen *screen = push(new ManageStaffScreen(services()));
     EXPECT_EQ(screen->totals(), (QList<int>{4, 3, 1}));
     EXPECT_EQ(screen->cards().size(), 4);
+    // The server's role names read as words.
+    QStringList roles;
+    for (const StaffCard *card : screen->cards())
+        roles << card->findChild<QLabel *>(u"StaffRole"_s)->text();
+    EXPECT_EQ(roles, (QStringList{u"Owner"_s, u"Manager"_s, u"Worker"_s, u"Worker"_s}));
     // Case does not count; a user id matches as a name does.
     screen->searchField()->setText(u"KAM"_s);
     EXPECT_EQ(screen->totals(), (QList<int>{1, 1, 0}));

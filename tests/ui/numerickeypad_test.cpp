@@ -5,6 +5,8 @@
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +130,34 @@ TEST_F(NumericKeypadTest, ThePhysicalKeyboardTypesOnThePad)
         QTest::keyClick(pad, Qt::Key_Return);
         EXPECT_EQ(confirmed.size(), c.text.isEmpty() ? 0u : 1u);
     }
+}
+
+TEST_F(NumericKeypadTest, ThePadTakesTheKeyboardBackWhenItsPageComesBack)
+{
+    // A wizard going back to its quantity page showed the pad again without the focus (the Back button kept
+    // it): digits went nowhere.
+    auto *wizard = new QWidget;
+    auto *column = new QVBoxLayout(wizard);
+    auto *back = new QPushButton(u"Back"_s, wizard);
+    auto *stack = new QStackedWidget(wizard);
+    column->addWidget(back);
+    column->addWidget(stack);
+    NumericKeypadFields fields;
+    fields.unit = u"kg"_s;
+    auto *pad = new NumericKeypad(std::move(fields));
+    auto *next = new QPushButton(u"Next page"_s);
+    stack->addWidget(pad);
+    stack->addWidget(next);
+    navigator->setRoot(wizard);
+    ASSERT_TRUE(test::waitUntil([&] { return pad->hasFocus(); }));
+
+    stack->setCurrentWidget(next);
+    next->setFocus(Qt::MouseFocusReason);
+    back->setFocus(Qt::MouseFocusReason);
+    stack->setCurrentWidget(pad);
+    ASSERT_TRUE(test::waitUntil([&] { return pad->hasFocus(); })) << "back on its page, the pad types again";
+    QTest::keyClicks(QApplication::focusWidget(), u"42"_s);
+    EXPECT_EQ(pad->firstText(), u"42"_s);
 }
 
 TEST_F(NumericKeypadTest, SingleValueConfirm)

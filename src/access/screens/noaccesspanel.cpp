@@ -4,6 +4,7 @@
 #include "engine/widgets/navigator.h"
 #include "access/accesscontroller.h"
 #include "access/featureaccessdecision.h"
+#include "access/roles.h"
 #include "engine/widgets/look.h"
 
 #include <QtCore/QEasingCurve>
@@ -189,7 +190,14 @@ void NoAccessPanel::refresh()
     const std::optional<QString> role =
         m_access ? FeatureAccessDecision::requiredRoleFor(*m_access, m_featureCode) : std::nullopt;
     m_roleRow->setVisible(role.has_value());
-    m_roleValue->setText(role ? capitalizeFirst(*role) : QString());
+    // A role the texts name ("farmmanager") by its text, any other as the access maps spell it.
+    QString shown;
+    if (role) {
+        shown = m_t ? roleDisplayName(*role, *m_t) : *role;
+        if (shown == *role)
+            shown = capitalizeFirst(*role);
+    }
+    m_roleValue->setText(shown);
 }
 
 void NoAccessPanel::goBack()

@@ -209,7 +209,7 @@ QWidget *ActivitySchedulingScreen::editTile(bool allowed)
     row->addWidget(engine::look::textLabel(t.translate(u"activityScheduling.editExistingSchedules"_s),
                                            engine::look::font(14, QFont::Medium), text), 1);
     if (allowed) {
-        row->addWidget(iconLabel(engine::look::directedIconName(u"arrow_forward"_s), 16, engine::look::Muted));
+        row->addWidget(iconLabel(u"arrow_forward"_s, 16, engine::look::Muted));
     } else {
         QLabel *lock = iconLabel(u"lock"_s, 16, engine::look::Grey);
         lock->setObjectName(u"tileLock"_s);

@@ -12,6 +12,7 @@
 #include "locale/translations.h"
 #include "settings/farmtimezonelabel.h"
 #include "ui/appdialogs.h"
+#include "ui/discardchangesdialog.h"
 #include "ui/selectors/entitypickers.h"
 
 #include <QtCore/QPropertyAnimation>
@@ -88,7 +89,7 @@ ActivitySchedulingWizard::ActivitySchedulingWizard(SchedulingServicesPtr service
     header->setObjectName(u"wizardHeader"_s);
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(8, 0, 8, 8);
-    m_back = headerButton(engine::look::directedIconName(u"arrow_back"_s), u"wizardBack"_s, t.translate(u"buttons.back"_s));
+    m_back = headerButton(u"arrow_back"_s, u"wizardBack"_s, t.translate(u"buttons.back"_s));
     connect(m_back, &QToolButton::clicked, this, &ActivitySchedulingWizard::goToPreviousStep);
     m_backSpace = new QWidget;
     m_backSpace->setFixedSize(48, 48);
@@ -104,7 +105,7 @@ ActivitySchedulingWizard::ActivitySchedulingWizard(SchedulingServicesPtr service
     texts->addWidget(m_caption);
     row->addLayout(texts, 1);
     QToolButton *close = headerButton(u"close"_s, u"wizardClose"_s, t.translate(u"buttons.close"_s));
-    connect(close, &QToolButton::clicked, this, &ActivitySchedulingWizard::closeWizard);
+    connect(close, &QToolButton::clicked, this, [this] { QCoro::connect(requestClose(), this, [] {}); });
     row->addWidget(close);
     layout->addWidget(header);
 
@@ -144,12 +145,18 @@ QCoro::Task<> ActivitySchedulingWizard::loadTimezone()
     const QString zone = co_await settings::readFarmTimezone(services->secure);
     if (!self)
         co_return;
+    // The farm's time zone arrives on its own: it is nothing the user entered.
+    const bool changed = m_changed;
     update([&zone](ScheduleAnswers &answers) { answers.farmTimezone = zone; });
+    m_changed = changed;
 }
 
 void ActivitySchedulingWizard::update(const std::function<void(ScheduleAnswers &)> &change)
 {
     change(m_answers);
+    // The pages change the answers while they are built too; only what happens on screen is the user's.
+    if (isVisible())
+        m_changed = true;
     refreshHeader();
     if (SchedulingPage *page = currentPage())
         page->refresh();
@@ -241,10 +248,23 @@ void ActivitySchedulingWizard::goToPreviousStep()
 
 void ActivitySchedulingWizard::handleBack()
 {
-    if (m_refused || m_current == 0)
+    if (m_refused)
         closeWizard();
+    else if (m_current == 0)
+        QCoro::connect(requestClose(), this, [] {});
     else
         goToPreviousStep();
+}
+
+bool ActivitySchedulingWizard::hasEnteredData() const
+{
+    return !m_refused && (m_current > 0 || m_changed);
+}
+
+QCoro::Task<> ActivitySchedulingWizard::requestClose()
+{
+    co_await ui::DiscardChangesDialog::closeUnlessKept(this, hasEnteredData(), &m_askingDiscard,
+                                                       [this] { closeWizard(); });
 }
 
 void ActivitySchedulingWizard::closeWizard()

@@ -73,9 +73,14 @@ public:
     void goToNextStep();
     void goToPreviousStep();
     void goToReviewStep();
-    /// The first page closes the wizard, any other goes back one.
+    /// The first page closes the wizard (as `requestClose`), any other goes back one.
     void handleBack();
     void closeWizard();
+    /// The close button and Escape on the first page: closes at once while nothing was chosen yet, else after
+    /// the discard confirmation's "Discard".
+    QCoro::Task<> requestClose();
+    /// Whether the user chose or entered something since the wizard opened.
+    bool hasEnteredData() const;
 
     bool isSubmitting() const { return m_submitting; }
     /// Checks the answers, sends the request and tells the user how it went; closes the wizard on success.
@@ -109,6 +114,8 @@ private:
     int m_current = 0;
     bool m_refused = false;
     bool m_submitting = false;
+    bool m_changed = false;
+    bool m_askingDiscard = false;
     QToolButton *m_back = nullptr;
     QWidget *m_backSpace = nullptr;
     QLabel *m_title = nullptr;

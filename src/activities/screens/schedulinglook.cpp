@@ -158,7 +158,7 @@ engine::TapFrame *choiceCard(const QString &name, const QString &icon, const QCo
     for (const QString &line : lines)
         texts->addWidget(engine::look::textLabel(line, engine::look::font(12), engine::look::Muted));
     row->addLayout(texts, 1);
-    row->addWidget(iconLabel(engine::look::directedIconName(u"chevron_right"_s), 22, engine::look::Muted));
+    row->addWidget(iconLabel(u"chevron_right"_s, 22, engine::look::Muted));
     return card;
 }
 

@@ -149,9 +149,9 @@ QIcon icon(const QString &name, int pixelSize, const QColor &colour)
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(iconFont(pixelSize));
     painter.setPen(colour);
-    // A name outside the table is drawn as the font's own ligature of it.
+    // A name outside the table is drawn as the font's own ligature of it, turned with the layout as the table's are.
     const QString glyph = iconGlyph(name);
-    painter.drawText(QRect(0, 0, pixelSize, pixelSize), Qt::AlignCenter, glyph.isEmpty() ? name : glyph);
+    painter.drawText(QRect(0, 0, pixelSize, pixelSize), Qt::AlignCenter, glyph.isEmpty() ? directedIconName(name) : glyph);
     painter.end();
     return QIcon(pixmap);
 }

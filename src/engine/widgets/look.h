@@ -64,10 +64,13 @@ enum class TextStyle { Headline, Title, Subtitle, Body, Label, Caption };
 QFont textFont(TextStyle style);
 
 /// The glyph of a Material icon named as the icon font names it ("lock", "info_outline", ...), drawn with
-/// `iconFont`. Unknown names give an empty text.
+/// `iconFont`. Unknown names give an empty text. Arrows and chevrons come turned for the layout direction
+/// (`directedIconName`), as from `icon` and `iconLabel`: callers name the icon as it reads left to right and do
+/// not turn it themselves, which would turn it back.
 QString iconGlyph(const QString &name);
 /// The icon that stands for `name` in the application's layout direction: arrows and chevrons that point along
-/// the reading direction swap sides right to left; every other name is itself.
+/// the reading direction swap sides right to left; every other name is itself. Only for a name shown through the
+/// font's ligature directly (a button's text); the glyph and icon helpers here already apply it.
 QString directedIconName(const QString &name);
 /// Makes the Noto families the first fallbacks of the application's fonts, so every script of the offered
 /// languages is drawn (Arabic, Devanagari, Thai, Japanese, Korean, Chinese). Idempotent.

@@ -1,5 +1,6 @@
 #include "farmdesign/screens/buildingpanel.h"
 
+#include "locale/textforms.h"
 #include "engine/widgets/look.h"
 #include "farmdesign/screens/designcards.h"
 #include "farmdesign/screens/designwidgets.h"

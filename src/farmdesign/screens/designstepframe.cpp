@@ -8,6 +8,7 @@
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -77,7 +78,9 @@ FarmDesignStepFrame::FarmDesignStepFrame(const CreateFarmServices &services, QWi
         m_continue->setObjectName(u"designContinue"_s);
         m_continue->setStyleSheet(look::filledButtonStyle(look::Primary));
         m_continue->setMinimumHeight(44);
-        m_continue->setLayoutDirection(Qt::RightToLeft); // the arrow after the text
+        // The arrow after the text, on the side the text reads towards.
+        m_continue->setLayoutDirection(QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight
+                                                                                             : Qt::RightToLeft);
         connect(m_continue, &QPushButton::clicked, this, [this] {
             if (!m_busy)
                 m_onNext();

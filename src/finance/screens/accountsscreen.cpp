@@ -78,7 +78,7 @@ AccountListTile::AccountListTile(const FinanceScreenServices &services, db::Acco
     m_subtitle->setObjectName(u"AccountSubtitle"_s);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
-    row->addWidget(icons::label(engine::look::directedIconName(u"chevron_right"_s), 22, engine::look::Muted, this));
+    row->addWidget(icons::label(u"chevron_right"_s, 22, engine::look::Muted, this));
 }
 
 QString AccountListTile::subtitle() const

@@ -148,7 +148,7 @@ QWidget *topBar(QWidget *page, const QString &title, QWidget *trailing, int titl
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 8, 8, 8);
     if (back) {
-        auto *button = iconButton(engine::look::directedIconName(u"arrow_back"_s), engine::look::OnSurface, 24, bar);
+        auto *button = iconButton(u"arrow_back"_s, engine::look::OnSurface, 24, bar);
         button->setObjectName(u"BackButton"_s);
         QObject::connect(button, &QPushButton::clicked, page, [page] {
             if (auto *navigator = engine::Navigator::of(page))
@@ -212,7 +212,7 @@ Tile::Tile(const QString &icon, const QString &title, QWidget *parent, bool chev
     texts->addWidget(m_subtitle);
     m_row->addLayout(texts, 1);
     if (chevron)
-        m_row->addWidget(icons::label(engine::look::directedIconName(u"chevron_right"_s), 22, engine::look::Muted, this));
+        m_row->addWidget(icons::label(u"chevron_right"_s, 22, engine::look::Muted, this));
 }
 
 void Tile::setSubtitle(const QString &text, bool placeholder)

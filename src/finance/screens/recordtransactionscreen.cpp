@@ -310,7 +310,7 @@ QWidget *RecordTransactionScreen::buildGeneral(QWidget *parent)
     small->setStyleSheet(look::textButtonStyle(look::Primary));
     connect(small, &QPushButton::clicked, this, [this] { openCreateAccount(true); });
     m_toTile->rowLayout()->addWidget(small);
-    m_toTile->rowLayout()->addWidget(icons::label(look::directedIconName(u"chevron_right"_s), 22, look::Muted, m_toTile));
+    m_toTile->rowLayout()->addWidget(icons::label(u"chevron_right"_s, 22, look::Muted, m_toTile));
     connect(m_toTile, &Tile::tapped, this, [this] { openAccountPicker(true); });
     toColumn->addWidget(m_toTile);
     m_transferNeeds =

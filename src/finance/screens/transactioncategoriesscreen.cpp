@@ -176,7 +176,7 @@ QWidget *TransactionCategoriesScreen::categoryTile(const db::TypeRow &row, const
 void TransactionCategoriesScreen::rebuild()
 {
     const locale::Translations &t = *m_services->translations;
-    m_leading->setIcon(icons::icon(m_open ? engine::look::directedIconName(u"arrow_back"_s) : u"close"_s, 24,
+    m_leading->setIcon(icons::icon(m_open ? u"arrow_back"_s : u"close"_s, 24,
                                    engine::look::OnSurface));
     m_title->setText(m_open ? displayName(*m_open) : t.translate(u"categoryScreen.title"_s));
     m_done->setVisible(m_open && m_choice);

@@ -1,5 +1,6 @@
 #include "flocks/screens/addanimalsscreen.h"
 
+#include "locale/textforms.h"
 #include "farm/operationcalls.h"
 
 #include "engine/clock.h"
@@ -186,7 +187,9 @@ void AddAnimalsScreen::showForm()
 
 void AddAnimalsScreen::refreshForm()
 {
-    m_header->setText(farm::flockDisplayName(m_flock) + u" • "_s + QString::number(existingCount()) + u" animals"_s);
+    m_header->setText(farm::flockDisplayName(m_flock) + u" • "_s
+                      + locale::translateCount(*m_services->translations, u"flockManagement.flockCard.animalCount"_s,
+                                               existingCount()));
     const QString typeName = m_animalTypeName.value_or(QString());
     m_typeChip->setText(typeName);
     m_typeChip->setVisible(!typeName.isEmpty());
@@ -373,8 +376,8 @@ QCoro::Task<> AddAnimalsScreen::apply()
     if (!context)
         co_return;
     widgets::showOutcome(context, outcome,
-                         t.translate(u"flockManagement.addAnimals.successMessage"_s,
-                                     {{u"count"_s, QString::number(count)}, {u"flockName"_s, flockName}}),
+                         locale::translateCount(t, u"flockManagement.addAnimals.successMessage"_s, count,
+                                                {{u"flockName"_s, flockName}}),
                          t.translate(u"common.error"_s), t, services->timings.snack);
 }
 

@@ -114,7 +114,7 @@ AddFlockScreen::AddFlockScreen(FlockServicesPtr services, QWidget *parent)
     back->setObjectName(u"TitleBack"_s);
     back->setFlat(true);
     back->setCursor(Qt::PointingHandCursor);
-    back->setIcon(look::icon(look::directedIconName(u"arrow_back"_s), 22, look::OnSurface));
+    back->setIcon(look::icon(u"arrow_back"_s, 22, look::OnSurface));
     back->setStyleSheet(look::textButtonStyle(look::OnSurface));
     connect(back, &QPushButton::clicked, this, &AddFlockScreen::requestBack);
     titleRow->addWidget(back);
@@ -433,7 +433,7 @@ QWidget *AddFlockScreen::buildNoFarmPage()
     auto *back = new QPushButton(page);
     back->setFlat(true);
     back->setCursor(Qt::PointingHandCursor);
-    back->setIcon(look::icon(look::directedIconName(u"arrow_back"_s), 22, look::OnSurface));
+    back->setIcon(look::icon(u"arrow_back"_s, 22, look::OnSurface));
     back->setStyleSheet(look::textButtonStyle(look::OnSurface));
     connect(back, &QPushButton::clicked, this, &AddFlockScreen::closeScreen);
     titleRow->addWidget(back);

@@ -46,7 +46,7 @@ void AnimalTypeStep::build()
     back->setObjectName(u"TitleBack"_s);
     back->setFlat(true);
     back->setCursor(Qt::PointingHandCursor);
-    back->setIcon(look::icon(look::directedIconName(u"arrow_back"_s), 22, look::OnSurface));
+    back->setIcon(look::icon(u"arrow_back"_s, 22, look::OnSurface));
     back->setStyleSheet(look::textButtonStyle(look::OnSurface));
     connect(back, &QPushButton::clicked, this, [this] {
         if (m_onBack)

@@ -1,5 +1,6 @@
 #include "flocks/screens/flockdeletionscreen.h"
 
+#include "locale/textforms.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "engine/widgets/tapframe.h"
@@ -121,8 +122,7 @@ QWidget *FlockDeletionScreen::buildEntry(const farm::FlockSummary &flock)
                              ? *flock.name
                              : t.translate(u"flockManagement.deletion.defaultFlockName"_s,
                                            {{u"id"_s, QString::number(flock.id)}});
-    const QString count = t.translate(u"flockManagement.deletion.willDelete"_s,
-                                      {{u"count"_s, QString::number(m_counts.value(flock.id))}});
+    const QString count = locale::translateCount(t, u"flockManagement.deletion.willDelete"_s, m_counts.value(flock.id));
     engine::TapFrame *entry = widgets::flockEntry(m_rows->parentWidget(), u"DeletionEntry:%1"_s.arg(flock.id),
                                                   u"delete_outline"_s, look::Red, name, count, flock.id);
     connect(entry, &engine::TapFrame::tapped, this, [this, flock] { confirmDeletion(flock); });

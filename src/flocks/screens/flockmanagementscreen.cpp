@@ -1,5 +1,6 @@
 #include "flocks/screens/flockmanagementscreen.h"
 
+#include "locale/textforms.h"
 #include "access/accesscontroller.h"
 #include "access/screens/noaccesspanel.h"
 #include "engine/widgets/look.h"
@@ -184,7 +185,7 @@ QWidget *FlockManagementScreen::buildActionCard(int index, const QString &icon, 
     texts->addWidget(title);
     texts->addWidget(look::textLabel(tr(descriptionKey), look::font(12), look::Muted, card));
     row->addLayout(texts, 1);
-    row->addWidget(widgets::iconLabel(look::directedIconName(u"chevron_right"_s), 22, look::Muted, card));
+    row->addWidget(widgets::iconLabel(u"chevron_right"_s, 22, look::Muted, card));
     connect(card, &engine::TapFrame::tapped, this, [this, index] { runAction(index); });
     m_actions.push_back(card);
     return card;
@@ -202,8 +203,7 @@ QWidget *FlockManagementScreen::buildFlockCard(const farm::FlockSummary &flock, 
     auto *name = look::textLabel(farm::flockDisplayName(flock), look::font(15, QFont::Medium), look::OnSurface, card);
     name->setObjectName(u"FlockName"_s);
     texts->addWidget(name);
-    auto *count = look::textLabel(m_services->translations->translate(u"flockManagement.flockCard.animalCount"_s,
-                                                                      {{u"count"_s, QString::number(animals)}}),
+    auto *count = look::textLabel(locale::translateCount(*m_services->translations, u"flockManagement.flockCard.animalCount"_s, animals),
                                   look::font(12), look::Muted, card);
     count->setObjectName(u"FlockAnimalCount"_s);
     texts->addWidget(count);

@@ -37,7 +37,7 @@ QString tint(const QColor &colour, double alpha)
 QString iconText(const QString &name)
 {
     const QString glyph = look::iconGlyph(name);
-    return glyph.isEmpty() ? name : glyph;
+    return glyph.isEmpty() ? look::directedIconName(name) : glyph;
 }
 
 QLabel *iconLabel(const QString &name, int pixelSize, const QColor &colour, QWidget *parent)
@@ -94,7 +94,7 @@ engine::TapFrame *flockEntry(QWidget *parent, const QString &objectName, const Q
     trailing->setSpacing(2);
     trailing->addWidget(look::textLabel(u"ID: "_s + QString::number(flockId), look::font(11), look::Muted, entry), 0,
                         Qt::AlignRight);
-    trailing->addWidget(iconLabel(look::directedIconName(u"chevron_right"_s), 20, look::Muted, entry), 0,
+    trailing->addWidget(iconLabel(u"chevron_right"_s, 20, look::Muted, entry), 0,
                         Qt::AlignRight);
     row->addLayout(trailing);
     return entry;
@@ -110,7 +110,7 @@ QWidget *banner(QWidget *parent, const QString &icon, const QColor &colour, cons
     row->setSpacing(10);
     auto *back = new QToolButton(bar);
     back->setObjectName(u"BackButton"_s);
-    back->setText(look::iconGlyph(look::directedIconName(u"arrow_back"_s)));
+    back->setText(look::iconGlyph(u"arrow_back"_s));
     back->setFont(look::iconFont(24));
     back->setAutoRaise(true);
     back->setCursor(Qt::PointingHandCursor);

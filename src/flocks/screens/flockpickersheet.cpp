@@ -1,5 +1,6 @@
 #include "flocks/screens/flockpickersheet.h"
 
+#include "locale/textforms.h"
 #include "flocks/flockpickersearch.h"
 #include "flocks/screens/flockmanagementwidgets.h"
 #include "engine/widgets/look.h"
@@ -83,8 +84,8 @@ FlockPicker::FlockPicker(FlockManagementServicesPtr services, std::vector<farm::
         // The list stays the one given; only the counts follow the farm data.
         for (QLabel *count : m_loadedView->findChildren<QLabel *>(u"FlockAnimalCount"_s)) {
             const qint64 id = count->property("flockId").toLongLong();
-            count->setText(m_services->translations->translate(u"flockManagement.selection.animalCount"_s,
-                                                               {{u"count"_s, QString::number(animalsOf(state, id))}}));
+            count->setText(locale::translateCount(*m_services->translations, u"flockManagement.selection.animalCount"_s,
+                                                  animalsOf(state, id)));
         }
     });
     const bool loaded = farm::isFarmDataLoaded(m_services->farmData.state());
@@ -152,8 +153,8 @@ QWidget *FlockPicker::buildEntry(const farm::FlockSummary &flock)
                              ? *flock.name
                              : t.translate(u"flockManagement.selection.defaultFlockName"_s,
                                            {{u"id"_s, QString::number(flock.id)}});
-    const QString count = t.translate(u"flockManagement.selection.animalCount"_s,
-                                      {{u"count"_s, QString::number(animalsOf(m_services->farmData.state(), flock.id))}});
+    const QString count = locale::translateCount(t, u"flockManagement.selection.animalCount"_s,
+                                                 animalsOf(m_services->farmData.state(), flock.id));
     engine::TapFrame *entry = widgets::flockEntry(m_rows->parentWidget(), u"FlockEntry:%1"_s.arg(flock.id), u"pets"_s,
                                                   look::Blue, name, count, flock.id);
     connect(entry, &engine::TapFrame::tapped, this, [this, flock] { pick(flock); });

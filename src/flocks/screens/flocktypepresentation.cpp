@@ -103,7 +103,7 @@ std::optional<QString> animalTypeImageAsset(const QString &animalTypeName)
 QString iconText(const QString &name)
 {
     const QString glyph = look::iconGlyph(name);
-    return glyph.isEmpty() ? name : glyph;
+    return glyph.isEmpty() ? look::directedIconName(name) : glyph;
 }
 
 QLabel *iconLabel(const QString &name, int pixelSize, const QColor &colour, QWidget *parent)

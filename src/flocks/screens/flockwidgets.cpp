@@ -30,7 +30,7 @@ QPushButton *button(const QString &text, const QString &style, const QColor &ico
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(44);
     if (!icon.isEmpty())
-        b->setIcon(look::icon(look::directedIconName(icon), 18, iconColour));
+        b->setIcon(look::icon(icon, 18, iconColour));
     return b;
 }
 

@@ -1,5 +1,6 @@
 #include "flocks/screens/removeanimalsscreen.h"
 
+#include "locale/textforms.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "farm/farmoperationscontroller.h"
@@ -203,9 +204,9 @@ QCoro::Task<> RemoveAnimalsScreen::confirmRemoval()
     dialog.icon = u"warning"_s;
     dialog.iconColour = look::Orange;
     dialog.title = tr(u"flockManagement.removeAnimals.confirmTitle"_s);
-    dialog.body.push_back(widgets::bodyText(tr(u"flockManagement.removeAnimals.confirmMessage"_s,
-                                               {{u"count"_s, QString::number(m_selected.size())},
-                                                {u"flockName"_s, farm::flockDisplayName(m_flock)}})));
+    dialog.body.push_back(widgets::bodyText(locale::translateCount(*m_services->translations, u"flockManagement.removeAnimals.confirmMessage"_s,
+                                                                   qint64(m_selected.size()),
+                                                                   {{u"flockName"_s, farm::flockDisplayName(m_flock)}})));
     dialog.body.push_back(widgets::notice(look::Orange, u"warning"_s,
                                           tr(u"flockManagement.removeAnimals.permanentWarning"_s)));
     dialog.actions = {{tr(u"common.cancel"_s), look::Muted, false},
@@ -248,8 +249,7 @@ QCoro::Task<> RemoveAnimalsScreen::submitRemoval()
         co_return;
     const locale::Translations &t = *services->translations;
     widgets::showOutcome(context, outcome,
-                         t.translate(u"flockManagement.removeAnimals.successMessage"_s,
-                                     {{u"count"_s, QString::number(ids.size())}}),
+                         locale::translateCount(t, u"flockManagement.removeAnimals.successMessage"_s, qint64(ids.size())),
                          t.translate(u"flockManagement.removeAnimals.errorMessage"_s), t, services->timings.snack);
 }
 

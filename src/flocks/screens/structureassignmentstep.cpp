@@ -47,8 +47,8 @@ public:
         column->addWidget(look::textLabel(m_t->translate(u"flockCreation.assignment.dateOfBirth"_s),
                                           look::font(18, QFont::Bold), look::OnSurface, this));
         column->addWidget(look::textLabel(
-            m_t->translate(u"flockCreation.assignment.selectDateForAnimals"_s,
-                           {{u"count"_s, QString::number(count)}, {u"location"_s, location}}),
+            locale::translateCount(*m_t, u"flockCreation.assignment.selectDateForAnimals"_s, count,
+                                   {{u"location"_s, location}}),
             look::font(13), look::Muted, this));
         auto *box = new engine::TapFrame(this);
         box->setObjectName(u"DateBox"_s);
@@ -407,8 +407,8 @@ void StructureAssignmentStep::addBatch(qint64 count, qint64 pathId, const QStrin
         return;
     case BatchResult::Added:
     case BatchResult::Merged:
-        showBanner(tr(u"flockCreation.assignment.animalsAddedToLocation"_s,
-                      {{u"count"_s, QString::number(count)}, {u"location"_s, locationName}}),
+        showBanner(locale::translateCount(*m_services->translations, u"flockCreation.assignment.animalsAddedToLocation"_s, count,
+                                          {{u"location"_s, locationName}}),
                    look::Green);
         Q_EMIT assignmentChanged();
         return;

@@ -24,7 +24,10 @@ QPixmap iconPixmap(const GuideIcon &icon, int pixelSize, const QColor &colour)
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    if (icon.mirrored && QGuiApplication::layoutDirection() == Qt::RightToLeft) {
+    // Arrows and chevrons come turned by name right to left (the look's icons do it); any other icon marked
+    // mirrored is flipped. Flipping a turned arrow too would point it back.
+    const bool turnedByName = look::directedIconName(icon.name) != icon.name;
+    if (icon.mirrored && !turnedByName && QGuiApplication::layoutDirection() == Qt::RightToLeft) {
         painter.translate(pixelSize, 0);
         painter.scale(-1, 1);
     }
@@ -32,7 +35,8 @@ QPixmap iconPixmap(const GuideIcon &icon, int pixelSize, const QColor &colour)
     painter.setPen(colour);
     // The font draws any of its icons from the icon's name (a ligature); the shared table only knows some.
     const QString glyph = look::iconGlyph(icon.name);
-    painter.drawText(QRect(0, 0, pixelSize, pixelSize), Qt::AlignCenter, glyph.isEmpty() ? icon.name : glyph);
+    painter.drawText(QRect(0, 0, pixelSize, pixelSize), Qt::AlignCenter,
+                     glyph.isEmpty() ? look::directedIconName(icon.name) : glyph);
     return pixmap;
 }
 

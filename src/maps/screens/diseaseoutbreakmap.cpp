@@ -74,7 +74,7 @@ DiseaseOutbreakMap::DiseaseOutbreakMap(OutbreakMapServices services, QWidget *pa
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(0);
-    QToolButton *back = barAction(look::directedIconName(u"arrow_back"_s), {}, u"outbreakBack"_s, bar);
+    QToolButton *back = barAction(u"arrow_back"_s, {}, u"outbreakBack"_s, bar);
     connect(back, &QToolButton::clicked, this, [this] {
         if (engine::Navigator *navigator = engine::Navigator::of(this))
             navigator->finish(this);

@@ -104,7 +104,7 @@ QWidget *FarmSettingsScreen::groupsView()
     barRow->setContentsMargins(8, 8, 16, 8);
     auto *back = new QToolButton(bar);
     back->setObjectName(u"FarmSettingsBack"_s);
-    back->setIcon(look::icon(look::directedIconName(u"arrow_back"_s), 24, look::OnSurface));
+    back->setIcon(look::icon(u"arrow_back"_s, 24, look::OnSurface));
     back->setIconSize(QSize(24, 24));
     back->setAutoRaise(true);
     back->setCursor(Qt::PointingHandCursor);
@@ -148,7 +148,7 @@ QWidget *FarmSettingsScreen::groupsView()
         texts->addWidget(look::textLabel(t.translate(item.title), look::font(12, QFont::Bold), look::OnSurface, tile));
         texts->addWidget(look::textLabel(t.translate(item.subtitle), look::font(10), look::Muted, tile));
         row->addLayout(texts, 1);
-        row->addWidget(iconOf(look::directedIconName(u"chevron_right"_s), 22, look::Muted, tile));
+        row->addWidget(iconOf(u"chevron_right"_s, 22, look::Muted, tile));
         connect(tile, &engine::TapFrame::tapped, this, [this, setting] { openSetting(setting); });
         groupColumn->addWidget(tile);
         list->addWidget(group);

@@ -1,5 +1,6 @@
 // The sub-menu sheets of the options menu and the sheets and dialogs its entries open.
 #include "overview/screens/overviewoptionsmenu.h"
+#include "locale/textforms.h"
 
 #include "access/accesscontroller.h"
 #include "access/screens/noaccesspanel.h"
@@ -171,7 +172,7 @@ QWidget *MenuSubSheet::figuresPanel(const farm::FarmDataLoadedState &loaded)
     rule->setStyleSheet(u"background:%1;"_s.arg(look::Outline.name()));
     row->addWidget(rule);
     row->addWidget(figure(QString::number(animals),
-                          t.translate(u"overviewOptions.flockManagement.animalCount"_s, {{u"count"_s, QString::number(animals)}}),
+                          locale::translateCount(t, u"overviewOptions.flockManagement.animalCount"_s, animals),
                           panel),
                    1);
     return panel;
@@ -247,7 +248,10 @@ QCoro::Task<> showFlockPickerSheet(QWidget *context, MenuServicesPtr services, s
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(14, 10, 14, 10);
         line->addWidget(iconOf(u"pets"_s, 22, look::Orange, row));
-        line->addWidget(look::textLabel(farm::flockDisplayName(flock), look::font(11.5, QFont::Bold), look::OnSurface, row), 1);
+        const QString name = flock.name && !flock.name->isEmpty()
+                                 ? *flock.name
+                                 : t.translate(u"flockManagement.selection.defaultFlockName"_s, {{u"id"_s, flock.id}});
+        line->addWidget(look::textLabel(name, look::font(11.5, QFont::Bold), look::OnSurface, row), 1);
         line->addWidget(look::textLabel(QString::number(flock.currentCount), look::font(11), look::Muted, row));
         const qint64 id = flock.id;
         QObject::connect(row, &engine::TapFrame::tapped, list, [list, id] { ui::AppDialogs::close(list, id); });

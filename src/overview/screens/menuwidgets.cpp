@@ -126,7 +126,7 @@ MenuOptionCard::MenuOptionCard(const MenuEntry &entry, const QString &title, con
     descriptionLabel->setStyleSheet(u"color:%1;"_s.arg(look::Muted.name()));
     texts->addWidget(descriptionLabel);
     row->addLayout(texts, 1);
-    row->addWidget(iconOf(look::directedIconName(u"arrow_forward_ios"_s), 16, look::Muted, this));
+    row->addWidget(iconOf(u"arrow_forward_ios"_s, 16, look::Muted, this));
 }
 
 QWidget *sheetTitleBar(const QString &title, const QString &icon, const QColor &colour, const QString &subtitle)

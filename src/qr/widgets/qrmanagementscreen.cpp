@@ -144,7 +144,7 @@ QrManagementScreen::QrManagementScreen(QrManagementServicesPtr services, std::fu
     bar->setSpacing(8);
     auto *back = new QToolButton(header);
     back->setObjectName(u"qrBack"_s);
-    back->setIcon(look::icon(look::directedIconName(u"arrow_back"_s), 24, look::OnSurface));
+    back->setIcon(look::icon(u"arrow_back"_s, 24, look::OnSurface));
     back->setIconSize(QSize(24, 24));
     back->setAutoRaise(true);
     back->setToolTip(text(u"common.back"_s).toHtmlEscaped());

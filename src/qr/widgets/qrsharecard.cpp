@@ -106,7 +106,7 @@ QrShareCard::QrShareCard(QrManagementServicesPtr services, SavedQrCode code, QWi
     bar->setContentsMargins(4, 6, 8, 6);
     auto *back = new QToolButton(this);
     back->setObjectName(u"shareCardBack"_s);
-    back->setIcon(look::icon(look::directedIconName(u"arrow_back"_s), 24, Qt::white));
+    back->setIcon(look::icon(u"arrow_back"_s, 24, Qt::white));
     back->setIconSize(QSize(24, 24));
     back->setAutoRaise(true);
     back->setToolTip(t->translate(u"common.back"_s).toHtmlEscaped());

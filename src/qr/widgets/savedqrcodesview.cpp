@@ -125,9 +125,9 @@ SavedQrCodesView::SavedQrCodesView(std::shared_ptr<const locale::Translations> t
     m_pager->setObjectName(u"savedPager"_s);
     auto *pagerRow = new QHBoxLayout(m_pager);
     pagerRow->setContentsMargins(16, 4, 16, 8);
-    m_previous = new QPushButton(look::icon(look::directedIconName(u"chevron_left"_s), 22, look::OnSurface), {}, m_pager);
+    m_previous = new QPushButton(look::icon(u"chevron_left"_s, 22, look::OnSurface), {}, m_pager);
     m_previous->setObjectName(u"previousPage"_s);
-    m_next = new QPushButton(look::icon(look::directedIconName(u"chevron_right"_s), 22, look::OnSurface), {}, m_pager);
+    m_next = new QPushButton(look::icon(u"chevron_right"_s, 22, look::OnSurface), {}, m_pager);
     m_next->setObjectName(u"nextPage"_s);
     for (QPushButton *button : {m_previous, m_next}) {
         button->setFlat(true);

@@ -320,7 +320,7 @@ QWidget *ReferralScreen::joinView()
     column->setContentsMargins(0, 8, 0, 0);
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(8, 0, 16, 0);
-    QPushButton *back = iconButton(ui::directedIconName(u"arrow_back"_s), u"BackButton"_s, Qt::white, view);
+    QPushButton *back = iconButton(u"arrow_back"_s, u"BackButton"_s, Qt::white, view);
     connect(back, &QPushButton::clicked, this, &ReferralScreen::pop);
     bar->addWidget(back);
     bar->addWidget(look::label(u"Affiliate Program"_s, 18, Qt::white, QFont::Bold, view), 1);
@@ -411,7 +411,7 @@ QWidget *ReferralScreen::header(const PartnerProfile &profile, QWidget *parent)
     layout->setContentsMargins(12, 10, 12, 20);
     layout->setSpacing(16);
     auto *bar = new QHBoxLayout;
-    QPushButton *back = iconButton(ui::directedIconName(u"arrow_back"_s), u"BackButton"_s, Qt::white, head);
+    QPushButton *back = iconButton(u"arrow_back"_s, u"BackButton"_s, Qt::white, head);
     connect(back, &QPushButton::clicked, this, &ReferralScreen::pop);
     bar->addWidget(back);
     auto *titles = new QVBoxLayout;

@@ -244,7 +244,7 @@ QWidget *AllReportsSheet::buildRow(int index)
     action->setIconSize(QSize(22, 22));
     if (pending) {
         action->setObjectName(u"RefreshReportButton"_s);
-        action->setIcon(look::icon(look::directedIconName(u"refresh"_s), 22, look::Blue));
+        action->setIcon(look::icon(u"refresh"_s, 22, look::Blue));
         action->setToolTip(t.translate(u"dataReports.refresh"_s).toHtmlEscaped());
         connect(action, &QToolButton::clicked, this, &AllReportsSheet::requestList);
     } else {

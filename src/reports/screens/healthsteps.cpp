@@ -166,7 +166,7 @@ QWidget *zeroCount(ReportWizardContext &c)
     box->setStyleSheet(u"QLabel { border: 1px solid #4d90caf9; border-radius: 10px; padding: 12px;"
                        u" background: #1a2196f3; color: #90caf9; }"_s);
     column->addWidget(box);
-    QPushButton *next = fullWidthButton(look::directedIconName(u"arrow_forward"_s),
+    QPushButton *next = fullWidthButton(u"arrow_forward"_s,
                                         t.translate(u"buttons.continueToReview"_s), look::Green, u"continueButton"_s);
     ReportWizardContext *wizard = &c;
     QObject::connect(next, &QPushButton::clicked, page, [wizard] { wizard->nextStep(); });

@@ -133,7 +133,7 @@ QWidget *stockItemTile(ReportWizardContext &context, const StockItem &item, QWid
         place += u": "_s + item.location;
     texts->addWidget(look::textLabel(place, look::font(12), look::Grey, tile));
     row->addLayout(texts, 1);
-    row->addWidget(look::iconLabel(look::directedIconName(u"chevron_right"_s), 18, look::Muted, tile));
+    row->addWidget(look::iconLabel(u"chevron_right"_s, 18, look::Muted, tile));
     ReportWizardContext *wizard = &context;
     QObject::connect(tile, &engine::TapFrame::tapped, tile, [wizard, item] {
         wizard->state().selectedInventoryItem =

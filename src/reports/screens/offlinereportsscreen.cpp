@@ -121,7 +121,7 @@ OfflineReportsScreen::OfflineReportsScreen(sync::OfflineReportQueue &queue,
     bar->setObjectName(u"OfflineReportsBar"_s);
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 8, 8, 8);
-    auto *back = new QPushButton(look::iconGlyph(look::directedIconName(u"arrow_back"_s)), bar);
+    auto *back = new QPushButton(look::iconGlyph(u"arrow_back"_s), bar);
     back->setObjectName(u"BackButton"_s);
     back->setFont(look::iconFont(24));
     back->setFlat(true);

@@ -81,7 +81,7 @@ void DataReportWizard::buildFrame()
     bar->setObjectName(u"wizardTopBar"_s);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    m_back = barButton(look::directedIconName(u"arrow_back"_s), t.translate(u"buttons.back"_s), u"wizardBack"_s, bar);
+    m_back = barButton(u"arrow_back"_s, t.translate(u"buttons.back"_s), u"wizardBack"_s, bar);
     QSizePolicy keep = m_back->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     m_back->setSizePolicy(keep);
@@ -233,20 +233,10 @@ bool DataReportWizard::hasEnteredData() const
 
 QCoro::Task<> DataReportWizard::requestClose()
 {
-    if (m_closed || m_askingDiscard)
+    if (m_closed)
         co_return;
-    if (!hasEnteredData()) {
-        closeWizard();
-        co_return;
-    }
-    m_askingDiscard = true;
-    QPointer<DataReportWizard> self(this);
-    const bool discard = co_await ui::DiscardChangesDialog::ask(this);
-    if (!self)
-        co_return;
-    m_askingDiscard = false;
-    if (discard)
-        closeWizard();
+    co_await ui::DiscardChangesDialog::closeUnlessKept(this, hasEnteredData(), &m_askingDiscard,
+                                                       [this] { closeWizard(); });
 }
 
 void DataReportWizard::keyPressEvent(QKeyEvent *event)

@@ -78,7 +78,7 @@ engine::TapFrame *choiceCard(const QString &name, const QString &icon, const QCo
     if (chosen)
         row->addWidget(look::iconLabel(u"check_circle"_s, 22, colour, card));
     else if (arrow)
-        row->addWidget(look::iconLabel(look::directedIconName(u"chevron_right"_s), 20, look::Muted, card));
+        row->addWidget(look::iconLabel(u"chevron_right"_s, 20, look::Muted, card));
     return card;
 }
 

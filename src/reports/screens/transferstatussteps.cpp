@@ -8,6 +8,7 @@
 #include "engine/widgets/look.h"
 #include "engine/widgets/tapframe.h"
 #include "farm/farmdatastates.h"
+#include "qr/scopeentityname.h"
 #include "locale/textforms.h"
 #include "locale/translations.h"
 #include "locale/unitdisplay.h"
@@ -55,9 +56,19 @@ QWidget *transferCard(ReportWizardContext &context, const PendingTransfer &trans
     const DataReportWizardState &state = context.state();
     const bool chosen = state.selectedTransfer && state.selectedTransfer->movementId == transfer.movementId;
     const QString unknown = t.translate(u"common.unknown"_s);
-    const QString origin = transfer.fromScopeTypeName.value_or(unknown);
-    const QString destination = transfer.toScopeTypeName ? *transfer.toScopeTypeName
-                                                         : transfer.externalDestinationName.value_or(unknown);
+    // A place by its name where the farm data knows it ("Barn 2"), so that a route does not read "Building →
+    // Coop"; else by its kind.
+    const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(context.services().farmData.state());
+    const auto place = [loaded](const std::optional<QString> &kind, std::optional<qint64> id) -> std::optional<QString> {
+        if (loaded && kind)
+            if (std::optional<QString> name = qr::scopeEntityName(*loaded, *kind, id))
+                return name;
+        return kind;
+    };
+    const QString origin = place(transfer.fromScopeTypeName, transfer.fromScopeId).value_or(unknown);
+    const QString destination = transfer.toScopeTypeName
+                                    ? *place(transfer.toScopeTypeName, transfer.toScopeId)
+                                    : transfer.externalDestinationName.value_or(unknown);
     // The movement holds base units; it is shown in the unit its item's category counts in ("10.0 kg").
     const QString unit = unitForInventoryCategory(
         stockItemCategory(transfer.itemTypeName.value_or(QString()), transfer.itemTypeCategory.value_or(QString())),

@@ -103,7 +103,7 @@ AddStaffScreen::AddStaffScreen(StaffServicesPtr services, QWidget *parent) : QWi
         texts->addWidget(look::textLabel(s.tr(option.title), look::font(15, QFont::Bold), look::OnSurface, card));
         texts->addWidget(look::textLabel(s.tr(option.description), look::font(13), look::Muted, card));
         line->addLayout(texts, 1);
-        line->addWidget(look::iconLabel(look::directedIconName(u"chevron_right"_s), 22, look::Muted, card));
+        line->addWidget(look::iconLabel(u"chevron_right"_s, 22, look::Muted, card));
         connect(card, &engine::TapFrame::tapped, this, option.tap);
         column->addWidget(card);
     }

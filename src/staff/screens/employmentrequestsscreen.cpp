@@ -82,7 +82,7 @@ RequestCard::RequestCard(const StaffScreenServices &services, const nlohmann::js
         admit->setObjectName(u"AdmitNowBadge"_s);
         trailing->addWidget(admit, 0, Qt::AlignRight);
     }
-    trailing->addWidget(look::iconLabel(look::directedIconName(u"chevron_right"_s), 22, look::Muted, frame), 0,
+    trailing->addWidget(look::iconLabel(u"chevron_right"_s, 22, look::Muted, frame), 0,
                         Qt::AlignRight);
     trailing->addStretch(1);
     line->addLayout(trailing);

@@ -1,6 +1,7 @@
 #include "staff/screens/managestaffscreen.h"
 
 #include "access/accesscontroller.h"
+#include "access/roles.h"
 #include "access/screens/noaccesspanel.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
@@ -53,14 +54,16 @@ StaffCard::StaffCard(const StaffScreenServices &services, const farm::StaffSumma
     badge->setObjectName(u"StaffStatus"_s);
     top->addWidget(badge);
     texts->addLayout(top);
-    QLabel *role = look::textLabel(member.role.isEmpty() ? services.tr(u"staff.currentStaff.noRole"_s) : member.role,
+    // The server's role names ("FarmManager") are shown by their texts.
+    QLabel *role = look::textLabel(member.role.isEmpty() ? services.tr(u"staff.currentStaff.noRole"_s)
+                                                         : access::roleDisplayName(member.role, *services.translations),
                                    look::font(13), look::Muted, frame);
     role->setObjectName(u"StaffRole"_s);
     texts->addWidget(role);
     texts->addWidget(look::textLabel(services.tr(u"staff.currentStaff.idLabel"_s, {{u"id"_s, QString::number(member.staffId)}}),
                                      look::font(12), look::Muted, frame));
     line->addLayout(texts, 1);
-    line->addWidget(look::iconLabel(look::directedIconName(u"arrow_forward_ios"_s), 16, look::Muted, frame));
+    line->addWidget(look::iconLabel(u"arrow_forward_ios"_s, 16, look::Muted, frame));
 }
 
 ManageStaffScreen::ManageStaffScreen(StaffServicesPtr services, QWidget *parent)

@@ -341,7 +341,7 @@ QWidget *StaffMemberScreen::managementActions()
         texts->addWidget(title);
         texts->addWidget(look::textLabel(m_services->tr(action.descriptionKey), look::font(12), look::Muted, card));
         line->addLayout(texts, 1);
-        line->addWidget(look::iconLabel(look::directedIconName(u"chevron_right"_s), 20, look::Muted, card));
+        line->addWidget(look::iconLabel(u"chevron_right"_s, 20, look::Muted, card));
         rows->addLayout(line);
         auto *tap = new QPushButton(card);
         tap->setObjectName(u"ActionTap"_s);

@@ -87,7 +87,7 @@ QWidget *pageBar(QWidget *page, const QString &title, QWidget *trailing)
     bar->setObjectName(u"PageBar"_s);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 8, 8, 8);
-    QPushButton *back = iconButton(look::directedIconName(u"arrow_back"_s), bar);
+    QPushButton *back = iconButton(u"arrow_back"_s, bar);
     back->setObjectName(u"BackButton"_s);
     QObject::connect(back, &QPushButton::clicked, page, [page] {
         if (auto *navigator = engine::Navigator::of(page))

@@ -42,7 +42,7 @@ QToolButton *iconButton(char32_t codePoint, int size, const QColor &colour, QWid
 {
     auto *button = new QToolButton(parent);
     button->setFont(engine::look::iconFont(size));
-    button->setText(engine::look::iconNameForCodePoint(codePoint));
+    button->setText(engine::look::directedIconName(engine::look::iconNameForCodePoint(codePoint)));
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoRaise(true);
     button->setStyleSheet(u"QToolButton { color:%1; background:transparent; border:none; padding:2px; }"

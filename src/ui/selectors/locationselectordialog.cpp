@@ -23,7 +23,7 @@ QToolButton *headerButton(char32_t codePoint, const QString &objectName, QWidget
     auto *button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setFont(engine::look::iconFont(24));
-    button->setText(engine::look::iconNameForCodePoint(codePoint));
+    button->setText(engine::look::directedIconName(engine::look::iconNameForCodePoint(codePoint)));
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoRaise(true);
     button->setStyleSheet(u"QToolButton { color:#ffffff; background:transparent; border:none; padding:4px; }"_s);

@@ -55,7 +55,7 @@ ScopeScannerView::ScopeScannerView(const locale::Translations &translations, boo
     m_back = new QToolButton(this);
     m_back->setObjectName(u"ScannerBack"_s);
     m_back->setFont(engine::look::iconFont(24));
-    m_back->setText(engine::look::iconNameForCodePoint(0xe092));
+    m_back->setText(engine::look::directedIconName(engine::look::iconNameForCodePoint(0xe092)));
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->setFixedSize(40, 40);
     m_back->setStyleSheet(u"QToolButton { color:#ffffff; background:rgba(0,0,0,128); border:none; border-radius:20px; }"_s);

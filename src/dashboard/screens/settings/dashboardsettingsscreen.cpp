@@ -92,7 +92,7 @@ DashboardSettingsScreen::DashboardSettingsScreen(DashboardContextPtr context, Ca
     barRow->setContentsMargins(8, 8, 8, 8);
     auto *back = new QToolButton(bar);
     back->setObjectName(u"settingsBack"_s);
-    back->setIcon(look::icon(look::directedIconName(u"arrow_back"_s), 24, look::OnSurface));
+    back->setIcon(look::icon(u"arrow_back"_s, 24, look::OnSurface));
     back->setIconSize(QSize(24, 24));
     back->setAutoRaise(true);
     back->setCursor(Qt::PointingHandCursor);
