@@ -90,9 +90,10 @@ OverviewQuadrant::OverviewQuadrant(DashboardContextPtr context, QString scopeTyp
     stack->addWidget(m_grid, 1);
 
     // The hint lies over the grid's foot and leaves the card once it has faded.
-    m_hint = look::textLabel(look::iconGlyph(u"swipe"_s).isEmpty() ? u"Swipe to navigate"_s
-                                                                   : look::iconGlyph(u"swipe"_s) + u"  Swipe to navigate"_s,
-                             look::font(10), look::OnSurface, this);
+    const QString swipeHint = this->context().translations->translate(u"overview.quadrants.swipeHint"_s);
+    const QString swipeGlyph = look::iconGlyph(u"swipe"_s);
+    m_hint = look::textLabel(swipeGlyph.isEmpty() ? swipeHint : swipeGlyph + u"  "_s + swipeHint, look::font(10),
+                             look::OnSurface, this);
     m_hint->setObjectName(u"overviewSwipeHint"_s);
     m_hint->setStyleSheet(u"background: rgba(0,0,0,150); border-radius: 10px; padding: 3px 10px;"_s);
     m_hint->setAttribute(Qt::WA_TransparentForMouseEvents);

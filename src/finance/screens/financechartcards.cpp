@@ -193,7 +193,7 @@ void CategoryBreakdownChart::setArgs(const Args &args)
         m_touched = -1;
     touchSection(m_touched);
     if (legend.empty())
-        legend.emplace_back(0xFF9E9E9E, u"No data"_s);
+        legend.emplace_back(0xFF9E9E9E, args.emptyLegend);
     setLegend(legend, true);
     setInsight(args.insightKey, args.insight);
 }
@@ -334,6 +334,7 @@ void BreakdownCard::render()
     args.title = t.translate(stem() + u".title"_s);
     args.subtitle = breakdownPeriodLabel(m_start, m_end, stem(), t);
     args.tabLabels = {t.translate(stem() + u".categories"_s), t.translate(stem() + u".labels"_s)};
+    args.emptyLegend = t.translate(u"common.noData"_s);
     args.insightKey = costs ? u"finance_operating_costs"_s : u"finance_income_sources"_s;
     args.insight = cardInsightTexts(c, args.insightKey, costs ? u"operating_costs"_s : u"income_sources"_s, feature);
     m_periodText->setText(locale::dateRangeText(m_start.toLocalTime().date(), m_end.toLocalTime().date(), t, true));

@@ -67,6 +67,8 @@ public:
         QStringList tabLabels;
         QString insightKey;
         dashboard::InsightTexts insight;
+        /// The legend's one line while there is no figure yet to break down.
+        QString emptyLegend;
     };
     CategoryBreakdownChart(dashboard::ChartAssistantHooks hooks, QWidget *parent = nullptr);
     void setArgs(const Args &args);
