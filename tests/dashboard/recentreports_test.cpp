@@ -63,6 +63,22 @@ TEST(RecentReports, EachReportKindFillsItsOwnKeys)
         {"a whole average weight", R"({"avgWeight":1800})", {{"avg_weight", 1800}}},
         {"broken JSON still lists the report", R"({"feedTypeId":31,)",
          {{"feed_type_id", nullptr}, {"report_type", "Daily Feeding"}, {"staff_name", "John Kamau"}}},
+        {"text after the object is broken JSON", R"({"feedTypeId":31} {"feedTypeId":32})",
+         {{"feed_type_id", nullptr}, {"report_type", "Daily Feeding"}}},
+        {"a list rather than an object", R"([{"feedTypeId":31}])", {{"feed_type_id", nullptr}}},
+        {"an empty text", "", {{"feed_type_id", nullptr}, {"report_type", "Daily Feeding"}}},
+        {"a repeated key keeps its last value", R"({"feedTypeId":30,"feedTypeId":31})",
+         {{"feed_type_id", 31}, {"feed_type_name", "Layer Mash"}}},
+        {"keys of nested objects are not the report's",
+         R"({"extra":{"feedTypeId":30,"buyerName":"Inner"},"scopeType":"Coop","scopeId":101.0,"buyerName":null})",
+         {{"feed_type_id", nullptr}, {"buyer_name", nullptr}, {"scope_id", 101}, {"scope_name", "Pen 1A1"}}},
+        {"a list counts its own entries, not theirs", R"({"affectedAnimalIds":[[1,2],{"a":[3,4]},5],"symptoms":"x"})",
+         {{"affected_animal_count", 3}, {"mortality_count", 3}, {"illness_count", 3}, {"symptoms", "x"}}},
+        {"the other list of animals counts when the first is no list",
+         R"({"affectedAnimalIds":"4,5","affectedAnimals":[4,5],"mortalityCount":2.0})",
+         {{"affected_animal_count", 2}, {"mortality_count", 2}, {"illness_count", nullptr}}},
+        {"numbers beyond a signed integer", R"({"totalAmount":18446744073709551615,"dosage":1e300,"quantity":true})",
+         {{"total_amount", 18446744073709551615.0}, {"dosage", nullptr}, {"quantity", nullptr}}},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case &c = cases[i];
