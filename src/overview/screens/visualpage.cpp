@@ -101,9 +101,10 @@ void VisualPage::follow()
 
 int VisualPage::columnsFor(int width)
 {
-    // About 150 px a tile with its spacing, the width a phone gives four.
-    constexpr int TileSpan = 150;
-    return std::clamp(width / TileSpan, 4, 8);
+    // About 100 px a tile with its spacing: a phone-wide overview gives the page half its width, where four
+    // tiles were too narrow to read their names, and a wide window gets more tiles rather than larger ones.
+    constexpr int TileSpan = 100;
+    return std::clamp(width / TileSpan, 2, 8);
 }
 
 void VisualPage::resizeEvent(QResizeEvent *event)

@@ -46,7 +46,7 @@ public:
     /// Steps a group's window, as its buttons do, and rebuilds.
     void nextPage(const QString &pagingKey);
     void previousPage(const QString &pagingKey);
-    /// Tiles per row: four on a phone-wide page, more where the window is wider, so a tile stays about as
+    /// Tiles per row: two on a phone-wide page, more where the window is wider, so a tile stays about as
     /// large as on a phone instead of growing with the window.
     int columns() const { return m_columns; }
     static int columnsFor(int width);
