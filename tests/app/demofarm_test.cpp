@@ -495,6 +495,7 @@ TEST_F(DemoFarmTest, EveryEntryOfTheFarmMenuAndTheProfileReachesAScreen)
     for (const Door &door : doors) {
         const MenuItem last = door.card.value_or(door.tile);
         SCOPED_TRACE(static_cast<int>(last));
+        tried.insert(door.tile);
         tried.insert(last);
         ASSERT_TRUE(backToTheShell());
         app::openFarmMenu(services(), roleApp()->session(), navigator.currentPage());
