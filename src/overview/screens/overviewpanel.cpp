@@ -150,7 +150,8 @@ void OverviewPanel::rebuildChip()
     if (m_model.scope().id)
         initial << QVariant::fromValue(*m_model.scope().id);
     m_chip = new ui::EntitySelectorChip(m_services.selectors, std::move(options), initial, this);
-    m_chip->setMaximumWidth(130);
+    // A phone-wide header shrinks it to what the buttons leave; a wide window shows the whole name.
+    m_chip->setMaximumWidth(260);
     m_header->insertWidget(0, m_chip);
     scopeMoved();
 }

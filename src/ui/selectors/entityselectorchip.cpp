@@ -134,7 +134,12 @@ void EntitySelectorChip::elideLabel()
 {
     // Long names are cut rather than wrapped, so the chip keeps its pill shape; in the middle, so the end that
     // tells namesakes apart ("A wing · Barn 2") stays.
-    const int room = std::min(m_label->width() > 0 && isVisible() ? m_label->width() : LabelCap, LabelCap);
+    // The room comes from the chip's own width: on a resize the label still has its old width until the layout
+    // runs, and a name fitted to that overflows the narrower label without its ellipsis.
+    const QMargins margins = layout()->contentsMargins();
+    const int fixed = margins.left() + m_icon->sizeHint().width() + 2 * layout()->spacing()
+                      + m_dropDown->sizeHint().width() + margins.right();
+    const int room = std::min(width() > fixed ? width() - fixed : LabelCap, LabelCap);
     m_label->setText(engine::look::fittedLines(m_fullText, m_label->fontMetrics(), room, 1));
 }
 
