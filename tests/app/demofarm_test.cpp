@@ -323,7 +323,8 @@ TEST_F(DemoFarmTest, TheAssistantsButtonsAndTheJourneyOpenTheShellsScreens)
     app::openJourneyMap(services(), session, navigator.currentPage());
     ASSERT_TRUE(test::waitUntil([&] { return navigator.findChild<assistant::JourneyMapPanel *>() != nullptr; }));
     const assistant::JourneyMapPanel *journey = navigator.findChild<assistant::JourneyMapPanel *>();
-    EXPECT_TRUE(assistant::isStepDone(journey->completedSteps(), u"population"_s));
+    // A sync may be reloading the farm as the map opens: it follows the farm once it is loaded again.
+    EXPECT_TRUE(test::waitUntil([&] { return assistant::isStepDone(journey->completedSteps(), u"population"_s); }, 5s));
     EXPECT_GE(journey->progress().done, 3);
 }
 
