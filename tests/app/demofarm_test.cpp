@@ -529,6 +529,8 @@ TEST_F(DemoFarmTest, EveryEntryOfTheFarmMenuAndTheProfileReachesAScreen)
             EXPECT_TRUE(test::waitUntil([&] { return navigator.snackBarText() == comingSoon; }));
         } else {
             EXPECT_TRUE(test::waitUntil(shows(door.isItsScreen), 5s)) << "its own screen opens";
+            if (door.isItsScreen(navigator.currentPage()))
+                EXPECT_TRUE(test::waitUntil([&] { return navigator.sheetCount() == 0; })) << "no menu sheet hides the page";
         }
         EXPECT_EQ(navigator.findChild<app::ComingSoonScreen *>(), nullptr);
     }

@@ -165,23 +165,25 @@ void runMenuItem(QWidget *context, const MenuServicesPtr &services, const MenuEn
 {
     const OverviewMenuLinks &links = services->links;
     const QString &feature = entry.label;
-    // The menu sheet the entry lies in, for the entries that close it first.
-    auto closeMenuThen = [&](const OverviewMenuLinks::Open &link) {
-        QPointer<engine::Navigator> navigator(engine::navigatorFor(context));
-        for (QWidget *w = context; w; w = w->parentWidget()) {
-            if (auto *menu = qobject_cast<OverviewOptionsMenu *>(w)) {
-                ui::AppDialogs::close(menu);
-                break;
-            }
-        }
-        if (navigator)
-            openLink(navigator, services, link, feature);
+    // An entry that opens a page closes the menu's sheets first: a page pushed under them stays hidden behind
+    // them. What it opens then hangs on the page under the menu, as the closed sheets' widgets go.
+    auto closeMenus = [&]() -> QWidget * {
+        engine::Navigator *navigator = engine::navigatorFor(context);
+        if (!navigator)
+            return context;
+        for (MenuSubSheet *sub : navigator->findChildren<MenuSubSheet *>())
+            ui::AppDialogs::close(sub);
+        for (OverviewOptionsMenu *menu : navigator->findChildren<OverviewOptionsMenu *>())
+            ui::AppDialogs::close(menu);
+        QWidget *page = navigator->currentPage();
+        return page ? page : context;
     };
+    auto closeMenuThen = [&](const OverviewMenuLinks::Open &link) { openLink(closeMenus(), services, link, feature); };
     switch (entry.item) {
-    case MenuItem::CreateFarm: openLink(context, services, links.createFarm, feature); break;
-    case MenuItem::StructureManagement: openLink(context, services, links.structureManagement, feature); break;
+    case MenuItem::CreateFarm: closeMenuThen(links.createFarm); break;
+    case MenuItem::StructureManagement: closeMenuThen(links.structureManagement); break;
     case MenuItem::FlockManagement: openSubMenu(context, services, SubMenu::Flocks); break;
-    case MenuItem::QrManagement: openLink(context, services, links.qrManagement, feature); break;
+    case MenuItem::QrManagement: closeMenuThen(links.qrManagement); break;
     case MenuItem::ActivityScheduling: closeMenuThen(links.activityScheduling); break;
     case MenuItem::StaffManagement: openSubMenu(context, services, SubMenu::Staff); break;
     case MenuItem::MyEmployment: closeMenuThen(links.myEmployment); break;
@@ -198,37 +200,37 @@ void runMenuItem(QWidget *context, const MenuServicesPtr &services, const MenuEn
     }
     case MenuItem::Settings: openSubMenu(context, services, SubMenu::Settings); break;
     case MenuItem::Guide: openSubMenu(context, services, SubMenu::Guide); break;
-    case MenuItem::JourneyMap: openLink(context, services, links.journeyMap, feature); break;
-    case MenuItem::GeneralSettings: openLink(context, services, links.generalSettings, feature); break;
+    case MenuItem::JourneyMap: closeMenuThen(links.journeyMap); break;
+    case MenuItem::GeneralSettings: closeMenuThen(links.generalSettings); break;
     case MenuItem::FarmSetup: {
-        QCoro::Task<std::any> pushed = ui::pushScreenDynamic(context, new FarmSettingsScreen(services));
+        QCoro::Task<std::any> pushed = ui::pushScreenDynamic(closeMenus(), new FarmSettingsScreen(services));
         Q_UNUSED(pushed);
         break;
     }
-    case MenuItem::AnalyticsSettings: openLink(context, services, links.analyticsSettings, feature); break;
-    case MenuItem::ActivitySettings: openLink(context, services, links.activitySettings, feature); break;
+    case MenuItem::AnalyticsSettings: closeMenuThen(links.analyticsSettings); break;
+    case MenuItem::ActivitySettings: closeMenuThen(links.activitySettings); break;
     case MenuItem::DeleteFarm: {
         QCoro::Task<> deleting = confirmFarmDeletion(context, services);
         Q_UNUSED(deleting);
         break;
     }
-    case MenuItem::Accounts: openLink(context, services, links.accounts, feature); break;
-    case MenuItem::Transactions: openLink(context, services, links.transactions, feature); break;
-    case MenuItem::Categories: openLink(context, services, links.categories, feature); break;
-    case MenuItem::Labels: openLink(context, services, links.labels, feature); break;
-    case MenuItem::FinanceDashboardSettings: openLink(context, services, links.financeDashboardSettings, feature); break;
+    case MenuItem::Accounts: closeMenuThen(links.accounts); break;
+    case MenuItem::Transactions: closeMenuThen(links.transactions); break;
+    case MenuItem::Categories: closeMenuThen(links.categories); break;
+    case MenuItem::Labels: closeMenuThen(links.labels); break;
+    case MenuItem::FinanceDashboardSettings: closeMenuThen(links.financeDashboardSettings); break;
     case MenuItem::Tutorial:
-    case MenuItem::HelpCenter: openLink(context, services, links.guide, feature); break;
+    case MenuItem::HelpCenter: closeMenuThen(links.guide); break;
     case MenuItem::VideoTutorials:
     case MenuItem::ContactSupport: showComingSoonNotice(context, services); break;
-    case MenuItem::ManageStaff: openLink(context, services, links.manageStaff, feature); break;
-    case MenuItem::AddStaff: openLink(context, services, links.addStaff, feature); break;
-    case MenuItem::AddFlock: openLink(context, services, links.addFlock, feature); break;
+    case MenuItem::ManageStaff: closeMenuThen(links.manageStaff); break;
+    case MenuItem::AddStaff: closeMenuThen(links.addStaff); break;
+    case MenuItem::AddFlock: closeMenuThen(links.addFlock); break;
     case MenuItem::AddAnimals:
-        pickFlockThen(context, services, u"flock_management.dialogs.select_flock_add"_s, links.addAnimals, feature);
+        pickFlockThen(closeMenus(), services, u"flock_management.dialogs.select_flock_add"_s, links.addAnimals, feature);
         break;
     case MenuItem::RemoveAnimals:
-        pickFlockThen(context, services, u"flock_management.dialogs.select_flock_remove"_s, links.removeAnimals, feature);
+        pickFlockThen(closeMenus(), services, u"flock_management.dialogs.select_flock_remove"_s, links.removeAnimals, feature);
         break;
     case MenuItem::DeleteFlock: {
         const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(services->farmData.state());
