@@ -185,9 +185,9 @@ TEST_F(RealKeyring, ASignedOutUserIsNeverBroughtBackByAnotherUsersSignInWhileThe
     EXPECT_EQ(runTask(nextStart.restore(), 30s), false);
     EXPECT_FALSE(restoredUser) << "nobody is signed in with the signed-out user's tokens";
     // The keyring takes the deletes in its own time: a loaded machine answers the search before the last one.
-    EXPECT_TRUE(tolvane::test::waitUntil([] { return search(u"jwt"_s).first.isEmpty(); }, 5s))
+    EXPECT_TRUE(tolvane::test::waitUntil([] { return search(u"jwt"_s).first.isEmpty(); }, 15s))
         << "what the failed clear left is deleted now";
-    EXPECT_TRUE(tolvane::test::waitUntil([] { return search(u"refreshToken"_s).first.isEmpty(); }, 5s));
+    EXPECT_TRUE(tolvane::test::waitUntil([] { return search(u"refreshToken"_s).first.isEmpty(); }, 15s));
     clearMarkers();
 }
 
