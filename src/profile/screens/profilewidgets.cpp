@@ -110,7 +110,9 @@ ProfileServiceTile::ProfileServiceTile(const QColor &colour, const QString &icon
     // At most two lines, the rest cut with an ellipsis.
     const QFontMetrics metrics(m_label->font());
     m_label->setText(metrics.elidedText(label, Qt::ElideRight, 70 * 2 - 8));
-    m_label->setMaximumHeight(metrics.lineSpacing() * 2 + 2);
+    // The label's own height at the tile's width: the tile is sized by its hint, which a wrapped label gives for a
+    // wider guess, and the lines of a script the font falls back to (Arabic, Hindi) are taller than its own.
+    m_label->setFixedHeight(std::min(m_label->heightForWidth(70), metrics.height() * 4));
 
     m_count = new QLabel(this);
     m_count->setObjectName(u"TileCount"_s);
