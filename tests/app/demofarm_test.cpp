@@ -183,7 +183,8 @@ TEST_F(DemoFarmTest, TheDemoUserSignsInAndTheDemoFarmArrivesThroughTheSync)
     const auto demoTransactions = [&local] {
         return local.select(local.transactions()).where(local.transactions().farmId().eq(qint64(9001))).get().size();
     };
-    ASSERT_GT(demoTransactions(), 0u);
+    // The books arrive in their own sync load, after the accounts.
+    ASSERT_TRUE(test::waitUntil([&] { return demoTransactions() > 0u; }, 10s));
     ASSERT_TRUE(test::runTask(services().auth().add(net::SignOutRequested{})));
     ASSERT_TRUE(waitForKind(app::AppKind::Auth));
     EXPECT_GT(demoTransactions(), 0u) << "signing out alone removes nothing";
@@ -319,12 +320,18 @@ TEST_F(DemoFarmTest, TheAssistantsButtonsAndTheJourneyOpenTheShellsScreens)
     navigator.pop();
     ASSERT_TRUE(test::waitUntil([&] { return navigator.depth() == depth; }));
 
-    // The journey of the demo farm, which has its flocks: that step is done.
+    // The journey of the demo farm, once its flocks, staff and accounts have arrived (the map shows the farm as
+    // it is when it opens): those steps are done.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const farm::FarmDataFields *farm = loadedFarm();
+            return farm && !farm->flocks->empty() && !farm->staff->empty() && !farm->accounts->empty();
+        },
+        20s));
     app::openJourneyMap(services(), session, navigator.currentPage());
     ASSERT_TRUE(test::waitUntil([&] { return navigator.findChild<assistant::JourneyMapPanel *>() != nullptr; }));
     const assistant::JourneyMapPanel *journey = navigator.findChild<assistant::JourneyMapPanel *>();
-    // A sync may be reloading the farm as the map opens: it follows the farm once it is loaded again.
-    EXPECT_TRUE(test::waitUntil([&] { return assistant::isStepDone(journey->completedSteps(), u"population"_s); }, 5s));
+    EXPECT_TRUE(assistant::isStepDone(journey->completedSteps(), u"population"_s));
     EXPECT_GE(journey->progress().done, 3);
 }
 

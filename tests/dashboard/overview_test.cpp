@@ -755,6 +755,18 @@ TEST(OverviewRequest, ALateResultOfTheOldScopeIsDropped)
     EXPECT_EQ(*s.value("coopName"), "Pen 2A1");
 }
 
+TEST(OverviewRequest, AStoreClosedWhileItsBatchesRunEndsTheRequestQuietly)
+{
+    // A sign-out or farm switch deletes the store, and the overview bookkeeping with it, while the batches run.
+    OverviewStore s;
+    QCoro::Task<> asking = s.store->add(RequestOverviewData{u"Farm"_s, 7, s.farm.now.addDays(-7), s.farm.now,
+                                                            u"overview_card_widget"_s});
+    s.store.reset();
+    ASSERT_TRUE(tolvane::test::runTask(std::move(asking)));
+    dashboardPool().waitForDone();
+    QCoreApplication::processEvents();
+}
+
 TEST(OverviewQuadrant, FillsItsPanelsAsFiguresArriveAndKeepsRevenueToWholeFarmMembers)
 {
     OverviewStore s;

@@ -33,8 +33,19 @@ public:
     QKeychain::Error writeFailure = QKeychain::NoError;
     /// Deletes report success and leave the entry (a keyring that fails silently).
     bool deletesIgnored = false;
+    /// The next this many reads, writes and deletes fail with "other error" (a keyring daemon just restarted).
+    int passingFailures = 0;
     int unlockRequests = 0;
     int removes = 0;
+    int reconnects = 0;
+
+    bool failsNow()
+    {
+        if (passingFailures <= 0)
+            return false;
+        --passingFailures;
+        return true;
+    }
 
     QCoro::Task<KeyringResult> read(QString key) override
     {
@@ -42,6 +53,8 @@ public:
         KeyringResult result;
         if (!serviceAvailable)
             result.error = QKeychain::NoBackendAvailable;
+        else if (failsNow())
+            result.error = QKeychain::OtherError;
         else if (locked || !entries.contains(key))
             result.error = QKeychain::EntryNotFound; // a dismissed unlock prompt reads as "not found"
         else
@@ -54,6 +67,8 @@ public:
         KeyringResult result;
         if (!serviceAvailable)
             result.error = QKeychain::NoBackendAvailable;
+        else if (failsNow())
+            result.error = QKeychain::OtherError;
         else if (writeFailure != QKeychain::NoError)
             result.error = writeFailure;
         else if (locked)
@@ -69,6 +84,8 @@ public:
         KeyringResult result;
         if (!serviceAvailable)
             result.error = QKeychain::NoBackendAvailable;
+        else if (failsNow())
+            result.error = QKeychain::OtherError;
         else if (locked || !entries.contains(key))
             result.error = QKeychain::EntryNotFound; // a delete passes a locked entry by
         else if (!deletesIgnored)
@@ -84,6 +101,7 @@ public:
             co_return EntryState::Absent;
         co_return locked ? EntryState::Locked : EntryState::Unlocked;
     }
+    void reconnect() override { ++reconnects; }
     QCoro::Task<bool> unlock(QString) override
     {
         co_await QCoro::sleepFor(1ms);
@@ -182,6 +200,31 @@ TEST_F(KeyringStoreTest, AfterAFallBackToMemoryDeletesStillReachTheKeyring)
     keyring->locked = true;
     EXPECT_EQ(failure(ks::Delete, key(u"jwt"_s)), u"keyring_locked"_s);
     EXPECT_TRUE(call(ks::Read, key(u"jwt"_s)).isNull()) << "the memory copy went";
+}
+
+TEST_F(KeyringStoreTest, AFailureThatPassesCostsNeitherTheKeyringNorTheEntry)
+{
+    // A keyring daemon restarted under the running application fails the next call, then works again.
+    ASSERT_EQ(failure(ks::Write, entry(u"jwt"_s, u"token-1"_s)), QString());
+    for (const QString &method : {ks::Read, ks::Write}) {
+        SCOPED_TRACE(method.toStdString());
+        keyring->passingFailures = 1;
+        if (method == ks::Read)
+            EXPECT_EQ(call(ks::Read, key(u"jwt"_s)), QCborValue(u"token-1"_s)) << "a signed-in user stays signed in";
+        else
+            EXPECT_EQ(failure(ks::Write, entry(u"jwt"_s, u"token-1"_s)), QString());
+        EXPECT_EQ(call(ks::IsPersistent), QCborValue(true));
+    }
+    EXPECT_EQ(keyring->reconnects, 2) << "each retry on a connection made again";
+    keyring->passingFailures = 1;
+    EXPECT_EQ(failure(ks::Delete, key(u"jwt"_s)), QString());
+    EXPECT_FALSE(keyring->entries.contains(u"jwt"_s));
+
+    // A keyring that keeps failing still sends the store to memory.
+    ASSERT_EQ(failure(ks::Write, entry(u"jwt"_s, u"token-2"_s)), QString());
+    keyring->passingFailures = 100;
+    EXPECT_TRUE(call(ks::Read, key(u"jwt"_s)).isNull());
+    EXPECT_EQ(call(ks::IsPersistent), QCborValue(false));
 }
 
 TEST_F(KeyringStoreTest, WithoutAnyKeyringServiceEntriesLiveInMemoryAndDeletesSucceed)

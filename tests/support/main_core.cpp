@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "testhome.h"
+
 int main(int argc, char **argv)
 {
+    const tolvane::test::TestHome home;
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

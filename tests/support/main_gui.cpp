@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "testhome.h"
+
 int main(int argc, char **argv)
 {
+    const tolvane::test::TestHome home;
     QStandardPaths::setTestModeEnabled(true);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

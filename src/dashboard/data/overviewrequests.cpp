@@ -7,6 +7,7 @@
 #include "dashboard/data/overviewmetrics.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QPointer>
 
 using namespace Qt::StringLiterals;
 using nlohmann::json;
@@ -264,9 +265,13 @@ QCoro::Task<> OverviewRequests::handle(const RequestOverviewData &event)
         DashboardRequest request{spec, inputs, event.source, moved};
         running.push_back(m_store.request(std::move(request)));
     }
+    // The store, and this bookkeeping with it, may be gone when the batches end (a sign-out or a farm switch
+    // closes it): its batches then end without storing anything, and nothing here may be touched.
+    QPointer<OverviewRequests> self(this);
     for (QCoro::Task<> &task : running)
         co_await task;
-    finish();
+    if (self)
+        finish();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // "user" (the key).
 #include "runner/services/keyringstore.h"
 
+#include <QtCore/QLibrary>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QPointer>
 #include <QtDBus/QDBusConnection>
@@ -146,6 +147,17 @@ public:
         }
         const EntryState state = co_await entryState(key);
         co_return state != EntryState::Locked;
+    }
+
+    void reconnect() override
+    {
+        // QtKeychain reaches the service through libsecret, which keeps one connection and one transfer session
+        // per process and goes on using them after the daemon that made them is gone. Its own call drops them.
+        using Disconnect = void (*)();
+        static const auto disconnect =
+            reinterpret_cast<Disconnect>(QLibrary::resolve(u"secret-1"_s, 0, "secret_service_disconnect"));
+        if (disconnect)
+            disconnect();
     }
 
 private:

@@ -9,6 +9,8 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QLoggingCategory>
 
+#include <qcoro/qcorotimer.h>
+
 using namespace Qt::StringLiterals;
 namespace ch = tolvane::engine::services;
 
@@ -28,6 +30,15 @@ engine::ChannelError lockedError()
     return engine::ChannelError(u"keyring_locked"_s, u"The desktop keyring is locked"_s);
 }
 
+/// A restarted keyring daemon fails every call that still goes to the old one (its session is gone): such a
+/// failure is tried once more on a connection made again.
+constexpr std::chrono::milliseconds RetryDelay{300};
+
+bool mayPass(QKeychain::Error error)
+{
+    return error == QKeychain::OtherError;
+}
+
 engine::ChannelError deleteFailedError()
 {
     return engine::ChannelError(u"keyring_failed"_s, u"The entry could not be deleted from the desktop keyring"_s);
@@ -43,7 +54,12 @@ QCoro::Task<std::optional<QString>> KeyringStore::read(QString key)
 {
     if (m_memoryOnly)
         co_return memoryRead(key);
-    const KeyringResult result = co_await m_backend->read(key);
+    KeyringResult result = co_await m_backend->read(key);
+    if (mayPass(result.error)) {
+        m_backend->reconnect();
+        co_await QCoro::sleepFor(RetryDelay);
+        result = co_await m_backend->read(key);
+    }
     if (result.error == QKeychain::NoError)
         co_return result.text;
     // QtKeychain reports an entry in a locked collection whose unlock prompt was dismissed or failed as not
@@ -63,7 +79,12 @@ QCoro::Task<void> KeyringStore::write(QString key, QString value)
         m_memory.insert(key, value);
         co_return;
     }
-    const KeyringResult result = co_await m_backend->write(key, value);
+    KeyringResult result = co_await m_backend->write(key, value);
+    if (mayPass(result.error)) {
+        m_backend->reconnect();
+        co_await QCoro::sleepFor(RetryDelay);
+        result = co_await m_backend->write(key, value);
+    }
     if (result.error != QKeychain::NoError) {
         fallBackToMemory(result.error);
         m_memory.insert(key, value);
@@ -74,7 +95,11 @@ QCoro::Task<void> KeyringStore::remove(QString key)
 {
     m_memory.remove(key);
     // Always the keyring, even after a fall-back to memory: it may still hold what an earlier write put there.
-    co_await m_backend->remove(key);
+    if (mayPass((co_await m_backend->remove(key)).error)) {
+        m_backend->reconnect();
+        co_await QCoro::sleepFor(RetryDelay);
+        co_await m_backend->remove(key);
+    }
     EntryState state = co_await m_backend->entryState(key);
     if (state == EntryState::Locked) {
         // A delete passes over entries of a locked collection and reports nothing: unlock, then delete again.

@@ -54,13 +54,18 @@ public:
     /// Asks the keyring to unlock the collection that holds the entry (it may prompt the user); true once
     /// the entry is readable.
     virtual QCoro::Task<bool> unlock(QString key) = 0;
+    /// Drops what the process keeps of its connection to the keyring service, so that the next call makes it
+    /// again (a keyring daemon restarted under the running application).
+    virtual void reconnect() {}
 };
 
 /// The Secret Service through QtKeychain (never its plain-text fallback) and QtDBus.
 std::unique_ptr<KeyringBackend> desktopKeyring(KeyringTimings timings = {});
 
 /// The key store's entries on a keyring backend. An index entry keeps the names of the keys written, since the
-/// keyring cannot list them. Reads and writes fall back to memory, for this run, when no keyring works; a
+/// keyring cannot list them. A call the keyring fails for another reason than a lock or a missing entry is tried
+/// once more a moment later (a restarted keyring daemon). Reads and writes fall back to memory, for this run, when
+/// no keyring works; a
 /// locked keyring is reported (error "keyring_locked"), never taken for an absent entry. Deletes always go to
 /// the keyring and succeed only once the entry is gone from it (or no keyring service exists at all);
 /// otherwise they fail with "keyring_locked" or "keyring_failed".
