@@ -343,7 +343,11 @@ TEST_F(KillTest, FilesStayWholeWhenTheProcessDiesAtAnyMoment)
 {
     ASSERT_TRUE(m_folder.isValid());
     constexpr int kWantedKills = 240;
+    constexpr int kLeastKills = 100;
+    // The budget for the kills wanted; a loaded machine gets more time for the least that say something, up to
+    // the cap.
     const qint64 budgetMs = 60'000;
+    const qint64 capMs = 180'000;
     const std::array<QByteArray, 4> steps{"open", "apply", "marks", "queue"};
     std::map<QByteArray, int> killsAfter;
     int kills = 0;
@@ -353,7 +357,8 @@ TEST_F(KillTest, FilesStayWholeWhenTheProcessDiesAtAnyMoment)
     clock.start();
     QRandomGenerator random(20261216);
 
-    while (kills < kWantedKills && clock.elapsed() < budgetMs && !HasFailure()) {
+    while (kills < kWantedKills && (clock.elapsed() < budgetMs || kills < kLeastKills) && clock.elapsed() < capMs
+           && !HasFailure()) {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"TOLVANE_KILL_CHILD"_s, folder());
@@ -417,6 +422,6 @@ TEST_F(KillTest, FilesStayWholeWhenTheProcessDiesAtAnyMoment)
                 kills, killsAfter["open"], killsAfter["apply"], killsAfter["marks"], killsAfter["queue"],
                 static_cast<long long>(clock.elapsed()), static_cast<long long>(last.tableRounds["animals"]));
     EXPECT_EQ(cleanExits, 0);
-    EXPECT_GE(kills, 100) << "too few kills in the time budget";
+    EXPECT_GE(kills, kLeastKills) << "too few kills in the time budget";
     EXPECT_GT(last.tableRounds["animals"], 1) << "the child never got past its first round";
 }

@@ -196,6 +196,8 @@ TEST_F(ConnectionManagerTest, FailedAnnouncementIsIgnoredInsideTheWindowAndEndsT
     for (const bool insideWindow : {true, false}) {
         SCOPED_TRACE(insideWindow ? "inside the window" : "after the window");
         timings.earlyLossWindow = insideWindow ? 10s : 0ms;
+        // The reconnect after giving up waits, so that its new socket is not taken for the old one left open.
+        timings.reconnectDelays.fill(10s);
         statuses.clear();
         announceWith({{"type", "connection_established"}, {"code", "AUTHENTICATED"}, {"allFarmIds", {1, "two"}},
                       {"accessMaps", {{"role", json::object()}}}, {"version", "v1"}});
