@@ -29,6 +29,7 @@
 #include "support/core/accesstestkit.h"
 #include "support/core/coro.h"
 #include "support/core/nettestkit.h"
+#include "support/server/serversignin.h"
 #include "support/server/serverstack.h"
 #include "support/server/synceddevice.h"
 
@@ -77,7 +78,7 @@ public:
         ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<access::AccessMapsLoaded>(access->state()); }));
         controller = std::make_unique<DataReportOperationsController>(DataReportServices{
             auth, *access, stack.transport, db::FarmDatabaseOptions{dir.path()}, {}, {}, [] { return std::optional(Farm); },
-            {}, test::fastApiTimings()});
+            {}, test::serverApiTimings()});
     }
     void TearDown() override
     {
@@ -187,7 +188,7 @@ public:
         ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<access::AccessMapsLoaded>(access->state()); }));
         controller = std::make_unique<DataReportOperationsController>(DataReportServices{
             auth, *access, stack.transport, db::FarmDatabaseOptions{dir.path()}, {}, {},
-            [] { return std::optional(Farm); }, {}, test::fastApiTimings()});
+            [] { return std::optional(Farm); }, {}, test::serverApiTimings()});
     }
     OperationOutcome deleteReportOf(const OperationOutcome &created)
     {
