@@ -22,6 +22,7 @@
 #include <QtCharts/QBarSet>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
+#include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QStackedBarSeries>
 #include <QtCore/QElapsedTimer>
@@ -407,6 +408,20 @@ TEST(ChartCards, TheBarCardDrawsItsRangeLabelsLegendAndTabs)
     EXPECT_TRUE(card.legendTexts().isEmpty()) << "markers replace the label legend";
 }
 
+namespace {
+
+/// Counts the paint events of the widgets it watches.
+struct PaintCounter : QObject {
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+    int paints = 0;
+};
+
+} // namespace
+
 TEST(ChartCards, TheLineCardLabelsEveryKthPointAndRedrawsAYearInPlace)
 {
     TrendChartCard card({});
@@ -432,7 +447,11 @@ TEST(ChartCards, TheLineCardLabelsEveryKthPointAndRedrawsAYearInPlace)
     EXPECT_EQ(card.legendTexts(), QStringList{u"4 deaths"_s});
     EXPECT_EQ(card.tooltipOf(0, 2), u"12/3\n2.0"_s);
 
-    // A year of days, twice per line: the series objects stay and only their points change.
+    // A year of days, twice per line: the series objects stay and only their points change. The card is on
+    // screen with its 15 points first, as in the app, where the year comes later than the month.
+    QCoreApplication::processEvents();
+    PaintCounter painted;
+    card.findChild<QChartView *>(u"ChartView"_s)->viewport()->installEventFilter(&painted);
     QLineSeries *first = card.lineSeries().at(0);
     LineChartData year;
     for (int i = 0; i < 365; ++i)
@@ -444,24 +463,51 @@ TEST(ChartCards, TheLineCardLabelsEveryKthPointAndRedrawsAYearInPlace)
     }
     year.lines = {a, b};
     year.maxY = 20;
-    std::vector<qint64> costs;
+    // Per update: the UI thread from the change to the end of the chart's repaint, and its longest single turn
+    // of the event loop (between turns it answers input, so that is the pause a user feels). The first update
+    // is the dearest: 15 points to 365, a second line, new and turned labels, a new Y range.
+    std::vector<qint64> totals, longest;
+    int firstPasses = 0;
     for (int round = 0; round < 7; ++round) {
         for (QPointF &p : year.lines[0].points)
             p.setY(std::fmod(p.y() + 1, 17));
+        args.data = year;
+        const int paintsBefore = painted.paints;
         QElapsedTimer timer;
         timer.start();
-        args.data = year;
         card.setArgs(args);
-        QCoreApplication::processEvents();
-        costs.push_back(timer.nsecsElapsed() / 1000);
+        qint64 turn = timer.nsecsElapsed(), pause = turn;
+        int passes = 0;
+        for (; passes < 10 && painted.paints == paintsBefore; ++passes) {
+            const qint64 start = timer.nsecsElapsed();
+            QCoreApplication::processEvents();
+            turn = timer.nsecsElapsed() - start;
+            pause = std::max(pause, turn);
+        }
+        if (round == 0)
+            firstPasses = passes;
+        ASSERT_GT(painted.paints, paintsBefore) << "round " << round << " repainted the chart";
+        totals.push_back(timer.nsecsElapsed() / 1000);
+        longest.push_back(pause / 1000);
     }
-    std::sort(costs.begin(), costs.end());
+    const qint64 firstPause = longest.front(), firstTotal = totals.front();
+    // Laid out in a turn of its own and painted in the next: the three dear steps never share one.
+    EXPECT_GE(firstPasses, 2) << "the first update is painted a turn after it is laid out";
+    std::sort(totals.begin(), totals.end());
+    std::sort(longest.begin(), longest.end());
     EXPECT_EQ(card.lineSeries().at(0), first) << "redrawn in place";
     EXPECT_EQ(card.lineSeries().at(0)->count(), 365);
     EXPECT_EQ(card.xLabelsShown().size(), 25) << "every 15th of 365";
-    std::cout << "365-point update: median " << costs[3] << " us, worst " << costs.back() << " us\n";
-    // The aim is one frame (16 ms); the bound leaves room for a loaded machine (up to 25 ms seen at load 27).
-    EXPECT_LT(costs[3], 40'000);
+    std::cout << "365-point update: median " << totals[3] << " us, worst " << totals.back()
+              << " us; longest turn: median " << longest[3] << " us, worst " << longest.back() << " us; first update "
+              << firstTotal << " us, its longest turn " << firstPause << " us\n";
+    // TOLVANE_CHART_GRAB=file.png keeps the year as drawn, to compare a change's look pixel by pixel.
+    if (const QString grab = qEnvironmentVariable("TOLVANE_CHART_GRAB"); !grab.isEmpty())
+        EXPECT_TRUE(card.grab().save(grab)) << grab.toStdString();
+    // The aim is one frame (16 ms) per turn; the bounds leave room for a loaded machine (medians up to 24 ms
+    // from change to repaint and 16 ms a turn seen at load 16), where a single turn is at the scheduler's mercy.
+    EXPECT_LT(totals[3], 30'000);
+    EXPECT_LT(longest[3], 25'000);
 }
 
 namespace {

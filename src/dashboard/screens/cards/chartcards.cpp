@@ -13,6 +13,7 @@
 #include <QtCharts/QStackedBarSeries>
 #include <QtGui/QCursor>
 #include <QtCore/QSet>
+#include <QtWidgets/QGraphicsLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -369,13 +370,37 @@ void ChartCardFrame::setLegend(const std::vector<std::pair<quint32, QString>> &e
 void ChartCardFrame::setYAxis(const AxisRange &range, bool percent)
 {
     m_yRange = range;
+    // The range before the labels: a new range lays the axis out at once (with the labels it has), new labels
+    // only at the chart's next layout, so the other way round lays the new labels out twice.
+    m_yAxis->setRange(range.low, range.high);
     // Labels stand on the end values: the first category ends at the range's low end.
     QList<Category> ticks;
     QSet<QString> used;
     for (const double tick : axisTicks(range))
         ticks.emplace_back(distinctLabel(formatCompactNumber(tick, percent), used), tick);
     setCategories(m_yAxis, range.low - range.step, ticks);
-    m_yAxis->setRange(range.low, range.high);
+}
+
+void ChartCardFrame::layOutChartBeforePainting()
+{
+    // New labels or ranges make Qt Charts lay the chart out in a later turn of the event loop, and a repaint
+    // asked for meanwhile would paint it twice: once not yet laid out, once laid out. So the chart stays as it
+    // is on screen until it is laid out, in the next turn, and is painted in the turn after that: the change,
+    // the layout and the repaint of a year of points in one turn would hold the UI thread for two frames.
+    const QGraphicsLayout *layout = m_chart->layout();
+    if (m_layoutPending || !layout || layout->isActivated())
+        return;
+    m_layoutPending = true;
+    m_view->setUpdatesEnabled(false);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_layoutPending = false;
+            if (QGraphicsLayout *layout = m_chart->layout(); layout && !layout->isActivated())
+                layout->activate();
+            m_view->setUpdatesEnabled(true);
+        },
+        Qt::QueuedConnection);
 }
 
 // --- bars --------------------------------------------------------------------------------------------------------
@@ -467,8 +492,9 @@ void InsightChartCard::setArgs(const InsightChartArgs &args)
         const QString label = i % every == 0 && i < data.labels.size() ? data.labels.at(i) : QString();
         categories.emplace_back(distinctLabel(label, used), i);
     }
-    setCategories(m_xAxis, -1.5, categories);
+    // The range before the labels, as on the left axis (see setYAxis).
     m_xAxis->setRange(-0.5, std::max(0.5, count - 0.5));
+    setCategories(m_xAxis, -1.5, categories);
 
     setYAxis(barAxisRange(data.minY, data.maxY, m_args.percentAxis, m_args.fromZero), m_args.percentAxis);
 
@@ -609,6 +635,23 @@ void TrendChartCard::setArgs(const TrendChartArgs &args)
     for (const ChartLine &line : data.lines)
         longest = std::max(longest, std::size_t(line.points.size()));
     chart()->setAnimationOptions(longest > LongLinePoints ? QChart::NoAnimation : QChart::SeriesAnimations);
+
+    // The axes before the points: every range change maps each series again, so new points under the old
+    // ranges would be mapped once per axis as well.
+    const int n = int(data.labels.size());
+    const double right = std::max(0, n - 1);
+    m_xAxis->setRange(0, std::max(right, 1.0));
+    const AxisRange range = lineAxisRange(data.minY, data.maxY, m_args.percentAxis, m_args.fromZero);
+    setYAxis(range, m_args.percentAxis);
+    const int every = lineLabelInterval(n);
+    QList<Category> categories;
+    QSet<QString> used;
+    for (int x = 0; x < n; x += every)
+        categories.emplace_back(distinctLabel(lineXAxisLabel(data.labels, x), used), x);
+    setCategories(m_xAxis, -1, categories);
+    m_xAxis->setGridLineVisible(n > 0);
+    m_xAxis->setLabelsAngle(lineLabelsTurned(n) ? -29 : 0);
+
     for (std::size_t i = 0; i < data.lines.size(); ++i) {
         QLineSeries *series = m_lines[i];
         // Qt Charts strokes a solid line segment by segment, each with its own two caps. Round caps are curves
@@ -620,21 +663,6 @@ void TrendChartCard::setArgs(const TrendChartArgs &args)
         series->setPointsVisible(data.lines[i].points.size() <= 31);
         series->replace(data.lines[i].points);
     }
-
-    const int n = int(data.labels.size());
-    const double right = std::max(0, n - 1);
-    const int every = lineLabelInterval(n);
-    QList<Category> categories;
-    QSet<QString> used;
-    for (int x = 0; x < n; x += every)
-        categories.emplace_back(distinctLabel(lineXAxisLabel(data.labels, x), used), x);
-    setCategories(m_xAxis, -1, categories);
-    m_xAxis->setGridLineVisible(n > 0);
-    m_xAxis->setLabelsAngle(lineLabelsTurned(n) ? -29 : 0);
-    m_xAxis->setRange(0, std::max(right, 1.0));
-
-    const AxisRange range = lineAxisRange(data.minY, data.maxY, m_args.percentAxis, m_args.fromZero);
-    setYAxis(range, m_args.percentAxis);
     if (const QList<QPointF> zero{{0, 0}, {std::max(right, 1.0), 0}}; m_zeroLine->points() != zero)
         m_zeroLine->replace(zero);
     m_zeroLine->setVisible(range.low <= 0 && range.high >= 0);
@@ -644,6 +672,7 @@ void TrendChartCard::setArgs(const TrendChartArgs &args)
         legend.emplace_back(entry.colour, entry.value + u' ' + entry.label);
     setLegend(legend, false);
     setInsight(m_args.insightKey, m_args.insight);
+    layOutChartBeforePainting();
 }
 
 QStringList TrendChartCard::xLabelsShown() const

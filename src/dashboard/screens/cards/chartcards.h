@@ -81,6 +81,8 @@ protected:
     void setLegend(const std::vector<std::pair<quint32, QString>> &entries, bool square);
     /// The left axis at every step of `range`, labelled compactly.
     void setYAxis(const AxisRange &range, bool percent);
+    /// After a change of the chart's data: lays it out in the next turn of the event loop before it is painted.
+    void layOutChartBeforePainting();
     QVBoxLayout *belowChart() const { return m_belowChart; }
     QCategoryAxis *yAxis() const { return m_yAxis; }
 
@@ -112,6 +114,7 @@ private:
     QString m_insightKey;
     InsightTexts m_insightShown;
     bool m_insightSet = false;
+    bool m_layoutPending = false;
     AxisRange m_yRange;
 };
 
