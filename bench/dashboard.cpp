@@ -88,9 +88,9 @@ std::size_t recentReportsJob(qint64 limit)
     std::atomic_bool cancelled{false};
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const dashboard::RequestInputs inputs{{u"farmId"_s, kFarm}, {u"limit"_s, limit}};
-    const nlohmann::json list = dashboard::runDashboardJob(benchFarm().options(), dashboard::dataReportsSpec().job,
-                                                           inputs, now, cancelled);
-    return list.size();
+    const dashboard::TypedValue list = dashboard::runDashboardJob(
+        benchFarm().options(), dashboard::dataReportsSpec().typedJob, inputs, now, cancelled);
+    return list.get<dashboard::RecentReports>()->size();
 }
 
 double farmDashboardJob()

@@ -110,7 +110,7 @@ TEST(DashboardJobs, TheRecentReportsJobRunsAsManyStatementsOnASmallAndALargeFarm
         json list;
         const QDateTime now(QDate(2026, 3, 14), QTime(23, 0), Qt::UTC);
         counts.push_back(statementsOf(database, [&] {
-            list = listRecentDataReports(database, {.farmId = 1, .limit = 1000, .offset = 0, .now = now});
+            list = toJson(readRecentDataReports(database, {.farmId = 1, .limit = 1000, .offset = 0, .now = now}));
         }));
         sizes.push_back(list.size());
         database.close();

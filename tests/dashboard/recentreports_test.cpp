@@ -15,7 +15,7 @@ namespace {
 
 json listOf(ReportsFixture &f, qint64 limit = 1000, qint64 farmId = ReportsFixture::kFarm)
 {
-    return listRecentDataReports(*f.database, {.farmId = farmId, .limit = limit, .offset = 0, .now = f.now});
+    return toJson(readRecentDataReports(*f.database, {.farmId = farmId, .limit = limit, .offset = 0, .now = f.now}));
 }
 
 } // namespace
@@ -114,6 +114,25 @@ TEST(RecentReports, TheWindowIsSeventyTwoHoursNewestFirstAndTheLimitIsClamped)
     EXPECT_EQ(listOf(f, 2).size(), 2u);
     EXPECT_TRUE(listOf(f, 5, 99).empty()) << "a farm that is not stored";
     EXPECT_EQ(listOf(f, 5, 8).at(0)["scope_name"], nullptr);
+}
+
+TEST(RecentReports, StoredBytesThatAreNoUtf8AndADayOutOfRangeLeaveOnlyTheirValues)
+{
+    ReportsFixture f;
+    f.addReport(1, 2, "{}");
+    f.addReport(2, 3, R"({"reportType":"Feed"})");
+    // {"buyerName":"Caf\xE9","saleId":5}, as bytes: the fixture's own text would already be valid UTF-8.
+    f.database->customStatement(u"UPDATE data_reports SET raw_data_json = "
+                                "CAST(X'7B2262757965724E616D65223A22436166E9222C2273616C654964223A357D' AS TEXT) "
+                                "WHERE report_id = 1"_s);
+    f.database->customStatement(u"UPDATE data_reports SET report_date = 9000000000000 WHERE report_id = 2"_s);
+    const json list = listOf(f);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]["buyer_name"], "Caf\xEF\xBF\xBD") << "the byte reads U+FFFD, as in any text column";
+    EXPECT_EQ(list[0]["sale_id"], 5);
+    EXPECT_EQ(list[1]["report_date"], nullptr) << "a day no calendar has";
+    EXPECT_EQ(list[1]["report_type_name"], "Feed");
+    EXPECT_EQ(list[1]["report_type"], "Daily Feeding");
 }
 
 TEST(RecentReports, StaffAndTimesAndTheDeletionDeadline)

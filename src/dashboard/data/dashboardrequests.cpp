@@ -65,13 +65,14 @@ const RequestSpec &dataReportsSpec()
                 return std::vector<DataKeyRule>{
                     {card ? u"data_reports_"_s + farm : u"data_reports_all_"_s + farm}};
             },
-        .job =
+        // Kept typed: the list of all reports makes JSON of the rows it shows only, the card of its five.
+        .typedJob =
             [](JobContext &context) {
-                return listRecentDataReports(context.database,
-                                             {.farmId = context.inputs.farmId().value_or(0),
-                                              .limit = context.inputs.integer(u"limit").value_or(5),
-                                              .offset = 0,
-                                              .now = context.now});
+                return TypedValue::of(
+                    readRecentDataReports(context.database, {.farmId = context.inputs.farmId().value_or(0),
+                                                             .limit = context.inputs.integer(u"limit").value_or(5),
+                                                             .offset = 0,
+                                                             .now = context.now}));
             },
     };
     return spec;

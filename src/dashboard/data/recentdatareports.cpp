@@ -3,6 +3,7 @@
 #include "dashboard/data/dashboardjobs.h"
 #include "dashboard/data/jobreads.h"
 #include "dashboard/data/logging.h"
+#include "dashboard/data/trendrules.h"
 #include "database/daynumbers.h"
 #include "database/rowqueries.h"
 #include "locale/unitdisplay.h"
@@ -12,7 +13,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <string_view>
+#include <unordered_map>
+
+#include <sqlite3.h>
 
 namespace tolvane::dashboard {
 
@@ -66,8 +71,9 @@ public:
         kKeyCount
     };
 
-    /// Reads the values of one report; the texts' buffers stay for the next report's.
-    void read(std::string_view text)
+    /// Reads the values of one report; the texts' buffers stay for the next report's. False when the text is not
+    /// one JSON object.
+    bool read(std::string_view text)
     {
         for (Value &v : m_values)
             v.kind = Kind::none;
@@ -75,7 +81,9 @@ public:
         if (!json::sax_parse(text.begin(), text.end(), &reader) || !reader.wasObject()) {
             for (Value &v : m_values)
                 v.kind = Kind::none;
+            return false;
         }
+        return true;
     }
 
     std::optional<qint64> integer(Key key) const
@@ -99,11 +107,6 @@ public:
     {
         const Value &v = m_values[key];
         return v.kind == Kind::text ? std::optional<std::string_view>(v.text) : std::nullopt;
-    }
-    json textOrNull(Key key) const
-    {
-        const Value &v = m_values[key];
-        return v.kind == Kind::text ? json(v.text) : json(nullptr);
     }
     std::optional<qint64> listLength(Key key) const
     {
@@ -246,92 +249,162 @@ private:
 
 using K = ReportValues::Key;
 
-struct StoredReport {
-    qint64 reportId = 0;
-    qint64 reportTypeId = 0;
-    std::optional<qint64> staffId;
-    std::optional<qint64> reportDate;
-    std::optional<qint64> reportTime;
-    std::optional<QString> deletionStatus;
-    std::optional<QString> deletionError;
-    std::optional<qint64> createdAt;
-    std::optional<qint64> updatedAt;
-};
-
-std::vector<db::sql::Row> readReports(db::FarmDatabase &database, const RecentReportsQuery &query, qint64 cutoff)
-{
-    // Served by local_data_reports_by_created: the window is a range of the index, read backwards.
-    return database
-        .customSelect(QStringLiteral("SELECT report_id, report_type_id, reported_by_staff_id, "
-                                     "raw_data_json, report_date, report_time, deletion_status, "
-                                     "deletion_error, created_at, updated_at FROM data_reports "
-                                     "WHERE farm_id = ? AND deleted_at IS NULL AND created_at >= ? "
-                                     "ORDER BY created_at DESC, report_id DESC LIMIT ? OFFSET ?"),
-                      {query.farmId, cutoff, query.limit, query.offset})
-        .get();
-}
-
-/// The report's columns; `values` gets its raw JSON's.
-StoredReport storedReport(const db::sql::Row &row, ReportValues &values)
-{
-    StoredReport r;
-    r.reportId = rowInteger(row, 0).value_or(0);
-    r.reportTypeId = rowInteger(row, 1).value_or(0);
-    r.staffId = rowInteger(row, 2);
-    r.reportDate = rowInteger(row, 4);
-    r.reportTime = rowInteger(row, 5);
-    r.deletionStatus = rowText(row, 6);
-    r.deletionError = rowText(row, 7);
-    r.createdAt = rowInteger(row, 8);
-    r.updatedAt = rowInteger(row, 9);
-    const QString *raw = row.at(3).text();
-    values.read(raw ? raw->toStdString() : std::string());
-    return r;
-}
-
-/// The ids each scope type's label needs, gathered from every report first so each kind is one read.
-struct ScopeIds {
-    QSet<qint64> buildings, sections, coops, flocks;
-};
-
-/// Names by id, as the entries' JSON texts.
-using Names = QHash<qint64, json>;
-
-Names asTexts(const QHash<qint64, QString> &names)
-{
-    Names out;
-    out.reserve(names.size());
-    for (auto it = names.cbegin(); it != names.cend(); ++it)
-        out.insert(it.key(), it->toStdString());
-    return out;
-}
-
-struct ScopeNames {
-    Names buildings, sections, coops, flocks;
-};
-
-json scopeLabel(const ScopeNames &names, const std::optional<std::string_view> &type, const std::optional<qint64> &id)
-{
-    if (!type || !id)
-        return nullptr;
-    const auto named = [&](const Names &map, std::string_view prefix) {
-        const auto it = map.constFind(*id);
-        return it != map.cend() ? *it : json(std::string(prefix) + " #" + std::to_string(*id));
+/// An entry's fields by the kind of value they hold; each kind is one array of the entry.
+struct F {
+    enum Integer : std::uint8_t {
+        affectedAnimalCount,
+        avgWeight,
+        dosage,
+        feedTypeId,
+        hoursRemaining,
+        illnessCount,
+        illnessTypeId,
+        itemTypeId,
+        medicationId,
+        mortalityCauseId,
+        mortalityCount,
+        productTypeId,
+        quantity,
+        reportId,
+        reportTime,
+        reportTypeId,
+        reportedByStaffId,
+        saleId,
+        scopeId,
+        visitorTypeId,
+        kIntegers
     };
-    if (*type == "Building")
-        return named(names.buildings, "Building");
-    if (*type == "Section")
-        return named(names.sections, "Section");
-    if (*type == "Coop")
-        return named(names.coops, "Coop");
-    if (*type == "Flock")
-        return named(names.flocks, "Flock");
-    if (*type == "Animal")
-        return "Animal #" + std::to_string(*id);
-    if (*type == "Farm")
-        return "Entire Farm";
-    return std::string(*type) + " #" + std::to_string(*id);
-}
+    enum Number : std::uint8_t { paidAmount, totalAmount, kNumbers };
+    enum Time : std::uint8_t { createdAt, updatedAt, kTimes };
+    enum Text : std::uint8_t {
+        buyerContact,
+        buyerName,
+        deletionDeadline,
+        deletionError,
+        deletionStatus,
+        feedQuantityFormatted,
+        feedTypeName,
+        fromScope,
+        illnessTypeName,
+        inventoryAction,
+        itemTypeName,
+        medicationName,
+        mortalityCauseName,
+        paymentStatus,
+        produceQuantityFormatted,
+        productTypeName,
+        purpose,
+        reportDate,
+        reportType,
+        reportTypeName,
+        scopeName,
+        scopeType,
+        staffName,
+        symptoms,
+        toScope,
+        visitorName,
+        visitorTypeName,
+        waterVolumeFormatted,
+        kTexts
+    };
+};
+
+enum class Kind : std::uint8_t { integer, number, time, text };
+
+/// One key of an entry's JSON form and the field it shows.
+struct Column {
+    std::string_view key;
+    Kind kind;
+    std::uint8_t field;
+};
+
+/// Every key of an entry, in sorted order (each goes to the end of the JSON map without a search).
+constexpr std::array<Column, 52> kColumns{{
+    {"affected_animal_count", Kind::integer, F::affectedAnimalCount},
+    {"avg_weight", Kind::integer, F::avgWeight},
+    {"buyer_contact", Kind::text, F::buyerContact},
+    {"buyer_name", Kind::text, F::buyerName},
+    {"created_at", Kind::time, F::createdAt},
+    {"deletion_deadline", Kind::text, F::deletionDeadline},
+    {"deletion_error", Kind::text, F::deletionError},
+    {"deletion_status", Kind::text, F::deletionStatus},
+    {"dosage", Kind::integer, F::dosage},
+    {"feed_quantity_formatted", Kind::text, F::feedQuantityFormatted},
+    {"feed_type_id", Kind::integer, F::feedTypeId},
+    {"feed_type_name", Kind::text, F::feedTypeName},
+    {"from_scope", Kind::text, F::fromScope},
+    {"hours_remaining", Kind::integer, F::hoursRemaining},
+    {"illness_count", Kind::integer, F::illnessCount},
+    {"illness_type_id", Kind::integer, F::illnessTypeId},
+    {"illness_type_name", Kind::text, F::illnessTypeName},
+    {"inventory_action", Kind::text, F::inventoryAction},
+    {"item_type_id", Kind::integer, F::itemTypeId},
+    {"item_type_name", Kind::text, F::itemTypeName},
+    {"medication_id", Kind::integer, F::medicationId},
+    {"medication_name", Kind::text, F::medicationName},
+    {"mortality_cause_id", Kind::integer, F::mortalityCauseId},
+    {"mortality_cause_name", Kind::text, F::mortalityCauseName},
+    {"mortality_count", Kind::integer, F::mortalityCount},
+    {"paid_amount", Kind::number, F::paidAmount},
+    {"payment_status", Kind::text, F::paymentStatus},
+    {"produce_quantity_formatted", Kind::text, F::produceQuantityFormatted},
+    {"product_type_id", Kind::integer, F::productTypeId},
+    {"product_type_name", Kind::text, F::productTypeName},
+    {"purpose", Kind::text, F::purpose},
+    {"quantity", Kind::integer, F::quantity},
+    {"report_date", Kind::text, F::reportDate},
+    {"report_id", Kind::integer, F::reportId},
+    {"report_time", Kind::integer, F::reportTime},
+    {"report_type", Kind::text, F::reportType},
+    {"report_type_id", Kind::integer, F::reportTypeId},
+    {"report_type_name", Kind::text, F::reportTypeName},
+    {"reported_by_staff_id", Kind::integer, F::reportedByStaffId},
+    {"sale_id", Kind::integer, F::saleId},
+    {"scope_id", Kind::integer, F::scopeId},
+    {"scope_name", Kind::text, F::scopeName},
+    {"scope_type", Kind::text, F::scopeType},
+    {"staff_name", Kind::text, F::staffName},
+    {"symptoms", Kind::text, F::symptoms},
+    {"to_scope", Kind::text, F::toScope},
+    {"total_amount", Kind::number, F::totalAmount},
+    {"updated_at", Kind::time, F::updatedAt},
+    {"visitor_name", Kind::text, F::visitorName},
+    {"visitor_type_id", Kind::integer, F::visitorTypeId},
+    {"visitor_type_name", Kind::text, F::visitorTypeName},
+    {"water_volume_formatted", Kind::text, F::waterVolumeFormatted},
+}};
+static_assert(std::is_sorted(kColumns.begin(), kColumns.end(),
+                             [](const Column &a, const Column &b) { return a.key < b.key; }));
+static_assert(int(F::kIntegers) + int(F::kNumbers) + int(F::kTimes) + int(F::kTexts) == int(kColumns.size()));
+
+/// A text of the list's own table; none is -1.
+using TextRef = std::int32_t;
+constexpr TextRef kNoText = -1;
+
+/// A local time as the entry shows it: a time in seconds since 2020 (UTC) and the device zone's offset then.
+struct LocalTime {
+    bool set = false;
+    qint64 seconds = 0;
+    int offset = 0;
+};
+
+struct ListedReport {
+    ListedReport() { texts.fill(kNoText); }
+    std::array<std::optional<qint64>, F::kIntegers> integers{};
+    std::array<std::optional<double>, F::kNumbers> numbers{};
+    std::array<LocalTime, F::kTimes> times{};
+    std::array<TextRef, F::kTexts> texts{};
+};
+
+} // namespace
+
+struct RecentReports::Data {
+    /// Every text the entries show, each once; a deque, so the views the builder looks them up by stay valid.
+    std::deque<std::string> texts;
+    std::vector<ListedReport> entries;
+};
+
+namespace {
 
 /// The wall-clock text "yyyy-MM-ddTHH:mm:ss.000" of `wallSeconds` seconds after 2020-01-01 00:00, for the years
 /// 1 to 9999 (the proleptic Gregorian calendar, as QDate counts); none outside them.
@@ -374,213 +447,353 @@ std::optional<std::string> wallClockText(qint64 wallSeconds)
     return out;
 }
 
-/// The texts every entry repeats, each made once per job: type, staff and scope names, quantities in the farm's
-/// units, report days, and the device zone's offset per hour (a zone lookup per time would cost more than the
-/// rest of the entry).
+/// ISO-8601 local date-time text, without a zone suffix: the wall clock's fields, so the text reads back as
+/// local time.
+json localTimeJson(const LocalTime &time)
+{
+    if (!time.set)
+        return nullptr;
+    if (std::optional<std::string> text = wallClockText(time.seconds + time.offset))
+        return *std::move(text);
+    const std::optional<QDateTime> at = db::dateFromSecondsSince2020(time.seconds);
+    if (!at)
+        return nullptr;
+    return at->addSecs(time.offset).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
+}
+
+json entryJsonOf(const RecentReports::Data &data, const ListedReport &r)
+{
+    json::object_t object;
+    for (const Column &c : kColumns) {
+        json value;
+        switch (c.kind) {
+        case Kind::integer:
+            if (const std::optional<qint64> &v = r.integers[c.field])
+                value = *v;
+            break;
+        case Kind::number:
+            if (const std::optional<double> &v = r.numbers[c.field])
+                value = *v;
+            break;
+        case Kind::time:
+            value = localTimeJson(r.times[c.field]);
+            break;
+        case Kind::text:
+            if (const TextRef ref = r.texts[c.field]; ref != kNoText)
+                value = data.texts[std::size_t(ref)];
+            break;
+        }
+        object.emplace_hint(object.end(), std::string(c.key), std::move(value));
+    }
+    return json(std::move(object));
+}
+
+/// The list's texts as the job makes them: each distinct text stored once, and the texts entries repeat (type,
+/// staff and scope names, quantities in the farm's units, report days) made once per job, as is the device
+/// zone's offset per hour (a zone lookup per time would cost more than the rest of the entry).
 class Texts {
 public:
-    Texts(const db::Farm &farm, const std::vector<db::TypeRow> &types) : m_farm(farm), m_types(types)
+    Texts(RecentReports::Data &data, const db::Farm &farm, const std::vector<db::TypeRow> &types)
+        : m_data(data), m_farm(farm), m_types(types), m_zone(QTimeZone::systemTimeZone())
     {
-        for (const db::TypeRow &t : types) {
+        for (const db::TypeRow &t : types)
             m_typeRows.insert(t.typeId, &t);
-            m_typeNames.insert(t.typeId, t.typeName.toStdString());
-        }
     }
+
+    TextRef text(std::string_view text)
+    {
+        if (const auto it = m_index.find(text); it != m_index.end())
+            return it->second;
+        const TextRef ref = TextRef(m_data.texts.size());
+        const std::string &kept = m_data.texts.emplace_back(text);
+        m_index.emplace(std::string_view(kept), ref);
+        return ref;
+    }
+    TextRef text(const std::optional<std::string_view> &value) { return value ? text(*value) : kNoText; }
+    TextRef text(const std::string &value) { return text(std::string_view(value)); }
+    TextRef text(const QString &value) { return text(value.toStdString()); }
 
     const db::TypeRow *typeRow(qint64 id) const { return m_typeRows.value(id, nullptr); }
-    json typeName(const std::optional<qint64> &id) const
+    TextRef typeName(const std::optional<qint64> &id)
     {
         if (!id)
-            return nullptr;
-        const auto it = m_typeNames.constFind(*id);
-        return it != m_typeNames.cend() ? *it : json(nullptr);
+            return kNoText;
+        return cached(m_typeNames, *id, [&]() -> TextRef {
+            const db::TypeRow *row = typeRow(*id);
+            return row ? text(row->typeName) : kNoText;
+        });
     }
-
-    json weight(qint64 grams)
+    TextRef weight(qint64 grams)
     {
-        auto it = m_weights.find(grams);
-        if (it == m_weights.end())
-            it = m_weights.insert(grams, locale::formatWeightForDisplay(grams, m_farm, m_types).toStdString());
-        return *it;
+        return cached(m_weights, grams, [&] { return text(locale::formatWeightForDisplay(grams, m_farm, m_types)); });
     }
-    json volume(qint64 millilitres)
+    TextRef volume(qint64 millilitres)
     {
-        auto it = m_volumes.find(millilitres);
-        if (it == m_volumes.end())
-            it = m_volumes.insert(millilitres,
-                                  locale::formatVolumeForDisplay(millilitres, m_farm, m_types).toStdString());
-        return *it;
+        return cached(m_volumes, millilitres,
+                      [&] { return text(locale::formatVolumeForDisplay(millilitres, m_farm, m_types)); });
     }
-    json reportDate(qint64 day)
+    TextRef reportDate(qint64 day)
     {
-        auto it = m_days.find(day);
-        if (it == m_days.end())
-            it = m_days.insert(day, isoText(db::dateFromDayNumber(day)).get<std::string>());
-        return *it;
+        return cached(m_days, day, [&] {
+            const json iso = isoText(db::dateFromDayNumber(day));
+            return iso.is_string() ? text(iso.get_ref<const std::string &>()) : kNoText;
+        });
     }
-    /// ISO-8601 local date-time text, without a zone suffix, of a time in seconds since 2020 (UTC).
-    json local(const std::optional<qint64> &secondsSince2020)
+    LocalTime local(const std::optional<qint64> &secondsSince2020)
     {
         if (!secondsSince2020)
-            return nullptr;
+            return {};
         const std::optional<QDateTime> at = db::dateFromSecondsSince2020(*secondsSince2020);
         if (!at)
-            return nullptr;
+            return {};
         const qint64 hour = *secondsSince2020 / 3600 - (*secondsSince2020 % 3600 < 0 ? 1 : 0);
         auto offset = m_offsets.find(hour);
         if (offset == m_offsets.end())
-            offset = m_offsets.insert(hour, QTimeZone::systemTimeZone().offsetFromUtc(*at));
-        // The wall clock's fields, written without a zone: the text reads back as local time.
-        if (std::optional<std::string> text = wallClockText(*secondsSince2020 + *offset))
-            return *std::move(text);
-        return at->addSecs(*offset).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
+            offset = m_offsets.insert(hour, m_zone.offsetFromUtc(*at));
+        return {true, *secondsSince2020, *offset};
     }
 
 private:
+    template<typename Make>
+    static TextRef cached(QHash<qint64, TextRef> &cache, qint64 key, Make &&make)
+    {
+        auto it = cache.find(key);
+        if (it == cache.end())
+            it = cache.insert(key, make());
+        return *it;
+    }
+
+    RecentReports::Data &m_data;
     const db::Farm &m_farm;
     const std::vector<db::TypeRow> &m_types;
+    const QTimeZone m_zone;
+    std::unordered_map<std::string_view, TextRef> m_index;
     QHash<qint64, const db::TypeRow *> m_typeRows;
-    QHash<qint64, json> m_typeNames;
-    QHash<qint64, std::string> m_weights, m_volumes, m_days;
+    QHash<qint64, TextRef> m_typeNames, m_weights, m_volumes, m_days;
     QHash<qint64, int> m_offsets;
 };
 
-/// An entry's keys, added in their sorted order: each goes to the end of the map without a search.
-class Entry {
-public:
-    void put(const char *key, json value) { m_object.emplace_hint(m_object.end(), key, std::move(value)); }
-    json take() { return json(std::move(m_object)); }
+/// The scope kinds whose labels are the farm's names, read once every entry's scope is known.
+enum class NamedScope : std::uint8_t { none, building, section, coop, flock };
 
-private:
-    json::object_t m_object;
+NamedScope namedScopeOf(std::string_view type)
+{
+    if (type == "Building")
+        return NamedScope::building;
+    if (type == "Section")
+        return NamedScope::section;
+    if (type == "Coop")
+        return NamedScope::coop;
+    if (type == "Flock")
+        return NamedScope::flock;
+    return NamedScope::none;
+}
+
+/// The label of a scope that is not one of the farm's named places.
+std::string unnamedScopeLabel(std::string_view type, qint64 id)
+{
+    if (type == "Animal")
+        return "Animal #" + std::to_string(id);
+    if (type == "Farm")
+        return "Entire Farm";
+    return std::string(type) + " #" + std::to_string(id);
+}
+
+/// What an entry still needs once every report is read: its staff member's and its scope's names.
+struct Pending {
+    std::optional<qint64> staffId;
+    NamedScope scope = NamedScope::none;
+    qint64 scopeId = 0;
 };
 
-/// The entry of one report; its "scope_name" is left null for the caller, who reads the names of every entry's
-/// scope at once.
-json entryFor(const StoredReport &r, const ReportValues &v, Texts &texts, const Names &staffNames, qint64 nowSince2020)
+std::optional<qint64> columnInteger(sqlite3_stmt *row, int column)
 {
+    return sqlite3_column_type(row, column) == SQLITE_INTEGER ? std::optional<qint64>(sqlite3_column_int64(row, column))
+                                                              : std::nullopt;
+}
+
+std::string_view columnBytes(sqlite3_stmt *row, int column)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(row, column));
+    return text ? std::string_view(text, std::size_t(sqlite3_column_bytes(row, column))) : std::string_view();
+}
+
+/// A text column as every other read takes it: through QString, so a byte that is not UTF-8 reads U+FFFD.
+std::optional<QString> columnText(sqlite3_stmt *row, int column)
+{
+    if (sqlite3_column_type(row, column) != SQLITE_TEXT)
+        return std::nullopt;
+    const std::string_view bytes = columnBytes(row, column);
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+/// Reads the raw report into `values`. The bytes are parsed as they are stored; only a text that is no JSON
+/// object as stored is read again as valid UTF-8 (a byte that is not UTF-8 then reads U+FFFD, as it does in a
+/// text column) before it counts as broken.
+void readRawReport(sqlite3_stmt *row, int column, ReportValues &values)
+{
+    if (sqlite3_column_type(row, column) != SQLITE_TEXT) {
+        values.read({});
+        return;
+    }
+    const std::string_view bytes = columnBytes(row, column);
+    if (values.read(bytes))
+        return;
+    const std::string valid = QString::fromUtf8(bytes.data(), qsizetype(bytes.size())).toStdString();
+    if (valid != bytes)
+        values.read(valid);
+}
+
+/// The entry of one report but for its staff and scope names, which `pending` says how to find.
+void fillEntry(ListedReport &e, Pending &pending, sqlite3_stmt *row, ReportValues &v, Texts &texts, qint64 nowSince2020)
+{
+    const qint64 reportTypeId = columnInteger(row, 1).value_or(0);
+    const std::optional<qint64> staffId = columnInteger(row, 2);
+    readRawReport(row, 3, v);
+    const std::optional<qint64> reportDate = columnInteger(row, 4);
+    const std::optional<QString> deletionStatus = columnText(row, 6);
+    const std::optional<QString> deletionError = columnText(row, 7);
+    const std::optional<qint64> createdAt = columnInteger(row, 8);
+
     // Each value is read on its own: one of the wrong type is none and leaves the others as they are.
-    const auto feedTypeId = v.integer(K::feedTypeId);
-    const auto feedQuantity = v.integer(K::feedQuantity);
-    const auto waterVolume = v.integer(K::waterVolume);
-    const auto produceQuantity = v.integer(K::produceQuantity);
-    const auto productTypeId = v.integer(K::productTypeId);
-    const auto scopeId = v.integer(K::scopeId);
-    const auto visitorTypeId = v.integer(K::visitorTypeId);
-    const auto mortalityCauseId = v.integer(K::mortalityCauseId);
+    auto &n = e.integers;
+    n[F::reportId] = columnInteger(row, 0).value_or(0);
+    n[F::reportTypeId] = reportTypeId;
+    n[F::reportedByStaffId] = staffId;
+    n[F::reportTime] = columnInteger(row, 5);
+    n[F::feedTypeId] = v.integer(K::feedTypeId);
+    n[F::productTypeId] = v.integer(K::productTypeId);
+    n[F::scopeId] = v.integer(K::scopeId);
+    n[F::visitorTypeId] = v.integer(K::visitorTypeId);
+    n[F::mortalityCauseId] = v.integer(K::mortalityCauseId);
+    n[F::illnessTypeId] = v.integer(K::illnessTypeId);
+    n[F::medicationId] = v.integer(K::medicationId);
+    n[F::itemTypeId] = v.integer(K::itemTypeId);
+    n[F::avgWeight] = v.integer(K::avgWeight);
+    n[F::dosage] = v.integer(K::dosage);
+    n[F::quantity] = v.integer(K::quantity);
+    n[F::saleId] = v.integer(K::saleId);
     std::optional<qint64> affected = v.listLength(K::affectedAnimalIds);
     if (!affected)
         affected = v.listLength(K::affectedAnimals);
-    std::optional<qint64> mortalityCount = v.integer(K::mortalityCount);
-    if (!mortalityCount)
-        mortalityCount = affected;
-    const auto illnessTypeId = v.integer(K::illnessTypeId);
-    std::optional<qint64> illnessCount = v.integer(K::illnessCount);
-    if (!illnessCount)
-        illnessCount = v.listLength(K::affectedAnimalIds);
-    const auto medicationId = v.integer(K::medicationId);
-    const auto itemTypeId = v.integer(K::itemTypeId);
-    std::optional<double> paid = v.number(K::paidAmount);
-    if (!paid)
-        paid = v.number(K::newPaidAmount);
+    n[F::affectedAnimalCount] = affected;
+    n[F::mortalityCount] = v.integer(K::mortalityCount);
+    if (!n[F::mortalityCount])
+        n[F::mortalityCount] = affected;
+    n[F::illnessCount] = v.integer(K::illnessCount);
+    if (!n[F::illnessCount])
+        n[F::illnessCount] = v.listLength(K::affectedAnimalIds);
 
-    json feedFormatted = nullptr;
-    if (feedQuantity && *feedQuantity >= 1)
-        feedFormatted = texts.weight(*feedQuantity);
-    json waterFormatted = nullptr;
-    if (waterVolume && *waterVolume >= 1)
-        waterFormatted = texts.volume(*waterVolume);
-    json produceFormatted = nullptr;
-    if (produceQuantity && *produceQuantity >= 1 && productTypeId) {
+    e.numbers[F::paidAmount] = v.number(K::paidAmount);
+    if (!e.numbers[F::paidAmount])
+        e.numbers[F::paidAmount] = v.number(K::newPaidAmount);
+    e.numbers[F::totalAmount] = v.number(K::totalAmount);
+
+    e.times[F::createdAt] = texts.local(createdAt);
+    e.times[F::updatedAt] = texts.local(columnInteger(row, 9));
+
+    auto &t = e.texts;
+    t[F::buyerContact] = texts.text(v.text(K::buyerContact));
+    t[F::buyerName] = texts.text(v.text(K::buyerName));
+    t[F::fromScope] = texts.text(v.text(K::fromScopeType));
+    t[F::toScope] = texts.text(v.text(K::toScopeType));
+    t[F::inventoryAction] = texts.text(v.text(K::action));
+    t[F::paymentStatus] = texts.text(v.text(K::paymentStatus));
+    t[F::purpose] = texts.text(v.text(K::purpose));
+    t[F::reportTypeName] = texts.text(v.text(K::reportType));
+    t[F::scopeType] = texts.text(v.text(K::scopeType));
+    t[F::symptoms] = texts.text(v.text(K::symptoms));
+    t[F::visitorName] = texts.text(v.text(K::visitorName));
+    if (deletionStatus)
+        t[F::deletionStatus] = texts.text(*deletionStatus);
+    if (deletionError)
+        t[F::deletionError] = texts.text(*deletionError);
+    if (reportDate)
+        t[F::reportDate] = texts.reportDate(*reportDate);
+    t[F::feedTypeName] = texts.typeName(n[F::feedTypeId]);
+    t[F::illnessTypeName] = texts.typeName(n[F::illnessTypeId]);
+    t[F::itemTypeName] = texts.typeName(n[F::itemTypeId]);
+    t[F::medicationName] = texts.typeName(n[F::medicationId]);
+    t[F::mortalityCauseName] = texts.typeName(n[F::mortalityCauseId]);
+    t[F::productTypeName] = texts.typeName(n[F::productTypeId]);
+    t[F::visitorTypeName] = texts.typeName(n[F::visitorTypeId]);
+    t[F::reportType] = texts.typeName(reportTypeId);
+    if (t[F::reportType] == kNoText)
+        t[F::reportType] = texts.text(std::string_view("Unknown Report"));
+
+    if (const auto feed = v.integer(K::feedQuantity); feed && *feed >= 1)
+        t[F::feedQuantityFormatted] = texts.weight(*feed);
+    if (const auto water = v.integer(K::waterVolume); water && *water >= 1)
+        t[F::waterVolumeFormatted] = texts.volume(*water);
+    const auto produce = v.integer(K::produceQuantity);
+    if (produce && *produce >= 1 && n[F::productTypeId]) {
         // A product type the farm does not have says nothing of the unit: no quantity text rather than a guess.
-        if (const db::TypeRow *type = texts.typeRow(*productTypeId)) {
+        if (const db::TypeRow *type = texts.typeRow(*n[F::productTypeId])) {
             const QString unit = type->detail.value_or(QString());
             if (unit == u"count_unit")
-                produceFormatted = std::to_string(*produceQuantity) + " units";
+                t[F::produceQuantityFormatted] = texts.text(std::string_view(std::to_string(*produce) + " units"));
             else if (unit == u"weight_unit")
-                produceFormatted = texts.weight(*produceQuantity);
+                t[F::produceQuantityFormatted] = texts.weight(*produce);
             else if (unit == u"volume_unit")
-                produceFormatted = texts.volume(*produceQuantity);
+                t[F::produceQuantityFormatted] = texts.volume(*produce);
         }
     }
 
-    const bool pending = r.deletionStatus && *r.deletionStatus == u"pending_deletion" && r.createdAt;
-    json hoursRemaining = nullptr;
-    json deadline = nullptr;
-    if (pending) {
-        const qint64 left = *r.createdAt + kWindowSeconds - nowSince2020;
-        hoursRemaining = left > 0 ? left / 3600 : 0;
-        deadline = isoText(db::dateFromSecondsSince2020(*r.createdAt + kWindowSeconds));
+    if (deletionStatus && *deletionStatus == u"pending_deletion" && createdAt) {
+        const qint64 left = *createdAt + kWindowSeconds - nowSince2020;
+        n[F::hoursRemaining] = left > 0 ? left / 3600 : 0;
+        const json deadline = isoText(db::dateFromSecondsSince2020(*createdAt + kWindowSeconds));
+        if (deadline.is_string())
+            t[F::deletionDeadline] = texts.text(std::string_view(deadline.get_ref<const std::string &>()));
     }
 
-    json staffName = "Unknown";
-    if (r.staffId) {
-        if (const auto it = staffNames.constFind(*r.staffId); it != staffNames.cend())
-            staffName = *it;
-    }
-    json reportType = texts.typeName(r.reportTypeId);
-    if (reportType.is_null())
-        reportType = "Unknown Report";
+    pending.staffId = staffId;
+    const auto scopeType = v.text(K::scopeType);
+    if (!scopeType || !n[F::scopeId])
+        return;
+    pending.scope = namedScopeOf(*scopeType);
+    pending.scopeId = *n[F::scopeId];
+    if (pending.scope == NamedScope::none)
+        t[F::scopeName] = texts.text(std::string_view(unnamedScopeLabel(*scopeType, *n[F::scopeId])));
+}
 
-    Entry e;
-    e.put("affected_animal_count", orNull(affected));
-    e.put("avg_weight", orNull(v.integer(K::avgWeight)));
-    e.put("buyer_contact", v.textOrNull(K::buyerContact));
-    e.put("buyer_name", v.textOrNull(K::buyerName));
-    e.put("created_at", texts.local(r.createdAt));
-    e.put("deletion_deadline", std::move(deadline));
-    e.put("deletion_error", orNull(r.deletionError));
-    e.put("deletion_status", orNull(r.deletionStatus));
-    e.put("dosage", orNull(v.integer(K::dosage)));
-    e.put("feed_quantity_formatted", std::move(feedFormatted));
-    e.put("feed_type_id", orNull(feedTypeId));
-    e.put("feed_type_name", texts.typeName(feedTypeId));
-    e.put("from_scope", v.textOrNull(K::fromScopeType));
-    e.put("hours_remaining", std::move(hoursRemaining));
-    e.put("illness_count", orNull(illnessCount));
-    e.put("illness_type_id", orNull(illnessTypeId));
-    e.put("illness_type_name", texts.typeName(illnessTypeId));
-    e.put("inventory_action", v.textOrNull(K::action));
-    e.put("item_type_id", orNull(itemTypeId));
-    e.put("item_type_name", texts.typeName(itemTypeId));
-    e.put("medication_id", orNull(medicationId));
-    e.put("medication_name", texts.typeName(medicationId));
-    e.put("mortality_cause_id", orNull(mortalityCauseId));
-    e.put("mortality_cause_name", texts.typeName(mortalityCauseId));
-    e.put("mortality_count", orNull(mortalityCount));
-    e.put("paid_amount", orNull(paid));
-    e.put("payment_status", v.textOrNull(K::paymentStatus));
-    e.put("produce_quantity_formatted", std::move(produceFormatted));
-    e.put("product_type_id", orNull(productTypeId));
-    e.put("product_type_name", texts.typeName(productTypeId));
-    e.put("purpose", v.textOrNull(K::purpose));
-    e.put("quantity", orNull(v.integer(K::quantity)));
-    e.put("report_date", r.reportDate ? texts.reportDate(*r.reportDate) : json(nullptr));
-    e.put("report_id", r.reportId);
-    e.put("report_time", orNull(r.reportTime));
-    e.put("report_type", std::move(reportType));
-    e.put("report_type_id", r.reportTypeId);
-    e.put("report_type_name", v.textOrNull(K::reportType));
-    e.put("reported_by_staff_id", orNull(r.staffId));
-    e.put("sale_id", orNull(v.integer(K::saleId)));
-    e.put("scope_id", orNull(scopeId));
-    e.put("scope_name", nullptr);
-    e.put("scope_type", v.textOrNull(K::scopeType));
-    e.put("staff_name", std::move(staffName));
-    e.put("symptoms", v.textOrNull(K::symptoms));
-    e.put("to_scope", v.textOrNull(K::toScopeType));
-    e.put("total_amount", orNull(v.number(K::totalAmount)));
-    e.put("updated_at", texts.local(r.updatedAt));
-    e.put("visitor_name", v.textOrNull(K::visitorName));
-    e.put("visitor_type_id", orNull(visitorTypeId));
-    e.put("visitor_type_name", texts.typeName(visitorTypeId));
-    e.put("water_volume_formatted", std::move(waterFormatted));
-    return e.take();
+/// The farm's names of these ids, each made a text of the list once.
+QHash<qint64, TextRef> namesOf(Texts &texts, const QHash<qint64, QString> &names)
+{
+    QHash<qint64, TextRef> refs;
+    refs.reserve(names.size());
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        refs.insert(it.key(), texts.text(*it));
+    return refs;
 }
 
 } // namespace
 
-nlohmann::json listRecentDataReports(db::FarmDatabase &database, const RecentReportsQuery &asked)
+RecentReports::RecentReports() : m_data(std::make_shared<const Data>()) {}
+
+RecentReports::RecentReports(std::shared_ptr<const Data> data) : m_data(std::move(data)) {}
+
+std::size_t RecentReports::size() const
+{
+    return m_data->entries.size();
+}
+
+nlohmann::json RecentReports::entryJson(std::size_t index) const
+{
+    return index < m_data->entries.size() ? entryJsonOf(*m_data, m_data->entries[index]) : json(nullptr);
+}
+
+nlohmann::json toJson(const RecentReports &reports)
+{
+    json out = json::array();
+    json::array_t &entries = out.get_ref<json::array_t &>();
+    entries.reserve(reports.size());
+    for (std::size_t i = 0; i < reports.size(); ++i)
+        entries.push_back(reports.entryJson(i));
+    return out;
+}
+
+RecentReports readRecentDataReports(db::FarmDatabase &database, const RecentReportsQuery &asked)
 {
     RecentReportsQuery query = asked;
     query.limit = std::clamp<qint64>(query.limit, 1, kMaxLimit);
@@ -589,59 +802,62 @@ nlohmann::json listRecentDataReports(db::FarmDatabase &database, const RecentRep
 
     const std::optional<db::Farm> farm = db::selectFarmById(database, query.farmId);
     if (!farm)
-        return json::array();
+        return {};
     const std::vector<db::TypeRow> typeRows = readFarmTypes(database, query.farmId);
-    const std::vector<db::sql::Row> rows = readReports(database, query, now - kWindowSeconds);
+
+    auto data = std::make_shared<RecentReports::Data>();
+    std::vector<ListedReport> &entries = data->entries;
+    entries.reserve(std::size_t(query.limit));
+    std::vector<Pending> pending;
+    pending.reserve(std::size_t(query.limit));
+    Texts texts(*data, *farm, typeRows);
+    ReportValues values;
+    // One pass reads each report straight from its row (its raw JSON as stored, no copy of it) and makes its
+    // entry; the staff and scopes it names are labelled once all are known. Served by
+    // local_data_reports_by_created: the window is a range of the index, read backwards.
+    streamRows(database,
+               QStringLiteral("SELECT report_id, report_type_id, reported_by_staff_id, raw_data_json, report_date, "
+                              "report_time, deletion_status, deletion_error, created_at, updated_at FROM data_reports "
+                              "WHERE farm_id = ? AND deleted_at IS NULL AND created_at >= ? "
+                              "ORDER BY created_at DESC, report_id DESC LIMIT ? OFFSET ?"),
+               {query.farmId, now - kWindowSeconds, query.limit, query.offset}, [&](sqlite3_stmt *row) {
+                   fillEntry(entries.emplace_back(), pending.emplace_back(), row, values, texts, now);
+               });
 
     QSet<qint64> staffIds;
-    for (const db::sql::Row &row : rows) {
-        if (const auto id = rowInteger(row, 2))
-            staffIds.insert(*id);
+    std::array<QSet<qint64>, 5> scopeIds;
+    for (const Pending &p : pending) {
+        if (p.staffId)
+            staffIds.insert(*p.staffId);
+        if (p.scope != NamedScope::none)
+            scopeIds[std::size_t(p.scope)].insert(p.scopeId);
     }
-    const Names staffNames = asTexts(readNamesById(database, "staffs", "staff_id", "name", query.farmId, staffIds));
-
-    // One pass parses each report and makes its entry; the scopes it names are labelled once all are known.
-    struct Scope {
-        std::string type;
-        qint64 id = 0;
+    const auto read = [&](NamedScope scope, std::string_view table, std::string_view id, std::string_view name) {
+        return namesOf(texts, readNamesById(database, table, id, name, query.farmId, scopeIds[std::size_t(scope)]));
     };
-    std::vector<std::optional<Scope>> entryScopes;
-    entryScopes.reserve(rows.size());
-    ScopeIds scopeIds;
-    json out = json::array();
-    json::array_t &entries = out.get_ref<json::array_t &>();
-    entries.reserve(rows.size());
-    Texts texts(*farm, typeRows);
-    ReportValues values;
-    for (const db::sql::Row &row : rows) {
-        const StoredReport r = storedReport(row, values);
-        entries.push_back(entryFor(r, values, texts, staffNames, now));
-        const auto type = values.text(K::scopeType);
-        const auto id = values.integer(K::scopeId);
-        if (!type || !id) {
-            entryScopes.emplace_back();
-            continue;
-        }
-        entryScopes.push_back(Scope{std::string(*type), *id});
-        if (*type == "Building")
-            scopeIds.buildings.insert(*id);
-        else if (*type == "Section")
-            scopeIds.sections.insert(*id);
-        else if (*type == "Coop")
-            scopeIds.coops.insert(*id);
-        else if (*type == "Flock")
-            scopeIds.flocks.insert(*id);
-    }
-    const ScopeNames scopes{
-        asTexts(readNamesById(database, "buildings", "building_id", "building_name", query.farmId, scopeIds.buildings)),
-        asTexts(readNamesById(database, "sections", "section_id", "section_name", query.farmId, scopeIds.sections)),
-        asTexts(readNamesById(database, "coops", "coop_id", "coop_name", query.farmId, scopeIds.coops)),
-        asTexts(readNamesById(database, "flocks", "flock_id", "flock_name", query.farmId, scopeIds.flocks))};
+    const QHash<qint64, TextRef> staffNames =
+        namesOf(texts, readNamesById(database, "staffs", "staff_id", "name", query.farmId, staffIds));
+    const std::array<QHash<qint64, TextRef>, 5> scopeNames{
+        QHash<qint64, TextRef>{}, read(NamedScope::building, "buildings", "building_id", "building_name"),
+        read(NamedScope::section, "sections", "section_id", "section_name"),
+        read(NamedScope::coop, "coops", "coop_id", "coop_name"),
+        read(NamedScope::flock, "flocks", "flock_id", "flock_name")};
+    constexpr std::array<std::string_view, 5> kScopeWords{"", "Building", "Section", "Coop", "Flock"};
+    const TextRef unknownStaff = texts.text(std::string_view("Unknown"));
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (const std::optional<Scope> &scope = entryScopes[i])
-            entries[i]["scope_name"] = scopeLabel(scopes, scope->type, scope->id);
+        const Pending &p = pending[i];
+        auto &t = entries[i].texts;
+        t[F::staffName] = p.staffId ? staffNames.value(*p.staffId, unknownStaff) : unknownStaff;
+        if (p.scope == NamedScope::none)
+            continue;
+        const QHash<qint64, TextRef> &names = scopeNames[std::size_t(p.scope)];
+        const auto it = names.constFind(p.scopeId);
+        t[F::scopeName] =
+            it != names.cend()
+                ? *it
+                : texts.text(std::string_view(unnamedScopeLabel(kScopeWords[std::size_t(p.scope)], p.scopeId)));
     }
-    return out;
+    return RecentReports(std::move(data));
 }
 
 } // namespace tolvane::dashboard

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
+
 namespace tolvane::dashboard {
 
 struct RecentReportsQuery {
@@ -21,11 +23,34 @@ struct RecentReportsQuery {
     QDateTime now{};
 };
 
-/// The list of report entries (see the keys in recentdatareports.cpp). A farm that is not stored gives an
-/// empty list. A report whose JSON is broken, or one value of the wrong type, leaves only those values none;
-/// the entry is still listed. Query errors reach the caller (the job runner turns them into `error`).
+/// The listed reports as the job builds them: each entry's values, with the texts entries repeat (names, kinds,
+/// quantities, days) kept once for the whole list. An entry becomes a JSON object only when a reader asks for it
+/// (the list of all reports asks for the rows it shows), so a thousand reports make no thousand JSON objects on
+/// either thread. Never changed once built; copies share it.
+class RecentReports {
+public:
+    struct Data;
+
+    RecentReports();
+    explicit RecentReports(std::shared_ptr<const Data> data);
+
+    std::size_t size() const;
+    bool empty() const { return size() == 0; }
+    /// The entry of the report at `index` (see the keys in recentdatareports.cpp); null past the end.
+    nlohmann::json entryJson(std::size_t index) const;
+
+private:
+    std::shared_ptr<const Data> m_data;
+};
+
+/// Every entry, in order, as a JSON list: what readers of the JSON value (the dashboard card) get.
+nlohmann::json toJson(const RecentReports &reports);
+
+/// The reports of the window. A farm that is not stored gives an empty list. A report whose JSON is broken, or
+/// one value of the wrong type, leaves only those values none; the entry is still listed. Query errors reach
+/// the caller (the job runner turns them into `error`).
 ///
 /// Created and updated times are seconds since 2020-01-01 UTC, the unit of every server stamp.
-nlohmann::json listRecentDataReports(db::FarmDatabase &database, const RecentReportsQuery &query);
+RecentReports readRecentDataReports(db::FarmDatabase &database, const RecentReportsQuery &query);
 
 } // namespace tolvane::dashboard

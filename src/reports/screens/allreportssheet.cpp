@@ -128,32 +128,31 @@ int AllReportsSheet::reportCount() const
 void AllReportsSheet::render()
 {
     const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(m_services.farmData.state());
-    const nlohmann::json *rows = nullptr;
+    const dashboard::RecentReports *rows = nullptr;
     if (loaded && loaded->selectedFarmId && m_services.dashboard) {
         const dashboard::DashboardDataState &state = m_services.dashboard->state();
         const auto entry = state.entries.constFind(dataKey());
-        if (entry != state.entries.cend() && entry->hasValue && entry->farmId == *loaded->selectedFarmId &&
-            entry->value->is_array() && !entry->value->empty()) {
-            m_rows = entry->value;
-            rows = &m_rows.get();
-        }
+        if (entry != state.entries.cend() && entry->hasValue && entry->farmId == *loaded->selectedFarmId)
+            rows = entry->typed.get<dashboard::RecentReports>();
     }
-    if (!rows) {
+    if (!rows || rows->empty()) {
         m_rows = {};
         m_list->setRows(0, {});
         m_stack->setCurrentWidget(m_empty);
         return;
     }
-    m_list->setRows(int(rows->size()), [this](int index) { return buildRow(index); });
+    m_rows = *rows;
+    m_list->setRows(int(m_rows.size()), [this](int index) { return buildRow(index); });
     m_stack->setCurrentIndex(1);
 }
 
 QWidget *AllReportsSheet::buildRow(int index)
 {
-    const json &rows = m_rows.get();
-    if (index < 0 || std::size_t(index) >= rows.size() || !rows[std::size_t(index)].is_object())
+    if (index < 0)
         return nullptr;
-    const json &row = rows[std::size_t(index)];
+    const json row = m_rows.entryJson(std::size_t(index));
+    if (!row.is_object())
+        return nullptr;
     const locale::Translations &t = *m_services.translations;
     const QDateTime now = m_services.clockOrSystem().now();
     const farm::FarmDataFields &fields = farm::farmData(m_services.farmData.state());

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "dashboard/data/recentdatareports.h"
 #include "reports/screens/listviewparts.h"
 #include "reports/screens/reportsteps.h"
-#include "farm/immutable.h"
 #include "reports/reportlists.h"
 
 #include <QtCore/QSet>
@@ -54,8 +54,8 @@ private:
     QWidget *m_empty = nullptr;
     WindowedList *m_list = nullptr;
     QTimer *m_countdown = nullptr;
-    /// The list on show, shared with the store's state.
-    farm::Immutable<nlohmann::json> m_rows;
+    /// The list on show, shared with the store's state; a row is made JSON when it is shown.
+    dashboard::RecentReports m_rows;
     ListDeletions m_deletions;
     std::optional<qint64> m_farmId;
     qint64 m_generation = 0;
