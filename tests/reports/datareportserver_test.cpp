@@ -75,9 +75,16 @@ public:
         test::storeAccessMap(stack.services, {{"farmowner", {307, 1100, 1101, 1102, 1103, 1104, 1105, 1106, 1107, 1108}}});
         access = std::make_unique<access::AccessController>(auth, stack.session.secureStorage());
         ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<access::AccessMapsLoaded>(access->state()); }));
-        controller = std::make_unique<DataReportOperationsController>(DataReportServices{
-            auth, *access, stack.transport, db::FarmDatabaseOptions{dir.path()}, {}, {}, [] { return std::optional(Farm); },
-            {}, test::fastApiTimings()});
+        controller =
+            std::make_unique<DataReportOperationsController>(DataReportServices{auth,
+                                                                                *access,
+                                                                                stack.transport,
+                                                                                db::FarmDatabaseOptions{dir.path()},
+                                                                                {},
+                                                                                {},
+                                                                                [] { return std::optional(Farm); },
+                                                                                {},
+                                                                                test::fastApiTimings()});
     }
     void TearDown() override
     {
@@ -185,9 +192,16 @@ public:
                              {{"farmowner", {307, 1100, 1101, 1102, 1103, 1104, 1105, 1106, 1107, 1108, 1126}}}, u"v3"_s);
         access = std::make_unique<access::AccessController>(auth, stack.session.secureStorage());
         ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<access::AccessMapsLoaded>(access->state()); }));
-        controller = std::make_unique<DataReportOperationsController>(DataReportServices{
-            auth, *access, stack.transport, db::FarmDatabaseOptions{dir.path()}, {}, {},
-            [] { return std::optional(Farm); }, {}, test::fastApiTimings()});
+        controller =
+            std::make_unique<DataReportOperationsController>(DataReportServices{auth,
+                                                                                *access,
+                                                                                stack.transport,
+                                                                                db::FarmDatabaseOptions{dir.path()},
+                                                                                {},
+                                                                                {},
+                                                                                [] { return std::optional(Farm); },
+                                                                                {},
+                                                                                test::fastApiTimings()});
     }
     OperationOutcome deleteReportOf(const OperationOutcome &created)
     {
@@ -195,7 +209,8 @@ public:
         if (!created.result || !created.result->dataReports || created.result->dataReports->empty())
             return {};
         const qint64 reportId = created.result->dataReports->front().reportId.value().value_or(0);
-        return test::runTask(controller->run(DataReportDeleteRequested{reportId, Farm}), 20s).value_or(OperationOutcome{});
+        return test::runTask(controller->run(DataReportDeleteRequested{reportId, Farm}), 20s)
+            .value_or(OperationOutcome{});
     }
 
     template<typename Event>
@@ -532,8 +547,10 @@ TEST_F(DataReportServerTest, ASaleLowersStockBooksIncomeAndARemittanceSettlesIt)
         {310, "fully_paid"}, {311, "partially_paid"}, {312, "unpaid"}, {320, "Eggs"}};
     for (const auto &[id, name] : types)
         database.into(database.types())
-            .insert({.typeId = id, .typeName = QString::fromLatin1(name),
-                     .typeType = id == 320 ? u"produce_type"_s : u"payment_status"_s, .farmId = Farm});
+            .insert({.typeId = id,
+                     .typeName = QString::fromLatin1(name),
+                     .typeType = id == 320 ? u"produce_type"_s : u"payment_status"_s,
+                     .farmId = Farm});
 
     const json sale{{"reportType", "Product"}, {"productTypeId", 320}, {"produceQuantity", 10},
                     {"produceReportType", "sales"}, {"paymentStatus", "partially_paid"}, {"totalAmount", 2.5},
