@@ -24,22 +24,22 @@ namespace tolvane::bench {
 
 namespace {
 
-db::FarmDatabaseOptions g_options;
+db::FarmDatabaseOptions g_activityOptions;
 
-farm::FarmDataState noFarmData = farm::FarmDataLoadedState{};
+farm::FarmDataState activityFarmData = farm::FarmDataLoadedState{};
 
-dashboard::RequestContext context()
+dashboard::RequestContext activityContext()
 {
-    return {noFarmData, QDateTime::currentDateTime()};
+    return {activityFarmData, QDateTime::currentDateTime()};
 }
 
-std::size_t runJob(const dashboard::DashboardRequest &request)
+std::size_t runActivityJob(const dashboard::DashboardRequest &request)
 {
     std::atomic_bool cancelled{false};
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (request.spec->typedJob) {
         const dashboard::TypedValue value =
-            dashboard::runDashboardJob(g_options, request.spec->typedJob, request.inputs, now, cancelled);
+            dashboard::runDashboardJob(g_activityOptions, request.spec->typedJob, request.inputs, now, cancelled);
         if (const auto *staff = value.get<dashboard::StaffCompletionChart>())
             return staff->staff.size();
         if (const auto *chart = value.get<dashboard::CompletionChart>())
@@ -53,7 +53,8 @@ std::size_t runJob(const dashboard::DashboardRequest &request)
     QStringList keys;
     for (const dashboard::ActivityFigureKey &k : dashboard::activityFigureKeys())
         keys << QString::fromLatin1(k.key);
-    return dashboard::runDashboardJob(g_options, request.spec->job, request.inputs, now, cancelled, keys).size();
+    return dashboard::runDashboardJob(g_activityOptions, request.spec->job, request.inputs, now, cancelled, keys)
+        .size();
 }
 
 dashboard::DateWindow lastDays(int days)
@@ -64,27 +65,29 @@ dashboard::DateWindow lastDays(int days)
 std::size_t staffChart()
 {
     const dashboard::DateWindow w = lastDays(30);
-    return runJob(dashboard::toRequest(dashboard::RequestStaffCompletionChartData{kFarm, w.start, w.end}, context()));
+    return runActivityJob(
+        dashboard::toRequest(dashboard::RequestStaffCompletionChartData{kFarm, w.start, w.end}, activityContext()));
 }
 std::size_t activityChart()
 {
     const dashboard::DateWindow w = lastDays(30);
-    return runJob(
-        dashboard::toRequest(dashboard::RequestActivityCompletionChartData{kFarm, w.start, w.end}, context()));
+    return runActivityJob(
+        dashboard::toRequest(dashboard::RequestActivityCompletionChartData{kFarm, w.start, w.end}, activityContext()));
 }
 std::size_t gauges()
 {
-    return runJob(dashboard::toRequest(dashboard::RequestActivityDashboardData{kFarm, QDateTime::currentDateTime()},
-                                       context()));
+    return runActivityJob(dashboard::toRequest(
+        dashboard::RequestActivityDashboardData{kFarm, QDateTime::currentDateTime()}, activityContext()));
 }
 std::size_t schedules()
 {
-    return runJob(dashboard::toRequest(dashboard::RequestAllActiveActivitySchedulesData{kFarm}, context()));
+    return runActivityJob(
+        dashboard::toRequest(dashboard::RequestAllActiveActivitySchedulesData{kFarm}, activityContext()));
 }
 std::size_t dueList()
 {
-    return runJob(dashboard::toRequest(
-        dashboard::RequestAllScheduledActivitiesData{kFarm, QDateTime::currentDateTime()}, context()));
+    return runActivityJob(dashboard::toRequest(
+        dashboard::RequestAllScheduledActivitiesData{kFarm, QDateTime::currentDateTime()}, activityContext()));
 }
 
 /// Bare prepared SELECTs of the rows each job reads, stepped through without building anything.
@@ -92,7 +95,7 @@ class BareActivityReader {
 public:
     BareActivityReader()
     {
-        sqlite3_open_v2(QFile::encodeName(db::farmDatabaseFilePath(g_options.directory)).constData(), &m_db,
+        sqlite3_open_v2(QFile::encodeName(db::farmDatabaseFilePath(g_activityOptions.directory)).constData(), &m_db,
                         SQLITE_OPEN_READONLY, nullptr);
     }
     ~BareActivityReader() { sqlite3_close_v2(m_db); }
@@ -131,30 +134,39 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
-qint64 today()
+qint64 activityToday()
 {
     return QDate(2020, 1, 1).daysTo(QDate::currentDate());
 }
 
-struct Case {
+struct ActivityCase {
     const char *name;
     std::size_t (*job)();
     std::size_t (*bare)(BareActivityReader &);
     double aimMs;
 };
 
-const std::vector<Case> &cases()
+const std::vector<ActivityCase> &activityCases()
 {
-    static const std::vector<Case> all{
+    static const std::vector<ActivityCase> all{
         {"staff chart, 30 days", staffChart,
-         [](BareActivityReader &r) { return r.masters() + r.completions(today() - 29, today()) + r.lookups(); }, 150},
+         [](BareActivityReader &r) {
+             return r.masters() + r.completions(activityToday() - 29, activityToday()) + r.lookups();
+         },
+         150},
         {"completion chart, 30 days", activityChart,
-         [](BareActivityReader &r) { return r.masters() + r.completions(today() - 29, today()); }, 100},
+         [](BareActivityReader &r) { return r.masters() + r.completions(activityToday() - 29, activityToday()); }, 100},
         {"activity dashboard, 4 gauges", gauges,
-         [](BareActivityReader &r) { return r.masters() + r.completions(today(), today()) + r.lookups(); }, 40},
+         [](BareActivityReader &r) {
+             return r.masters() + r.completions(activityToday(), activityToday()) + r.lookups();
+         },
+         40},
         {"active schedules, all", schedules, [](BareActivityReader &r) { return r.masters() + r.lookups(); }, 150},
         {"due today, full list", dueList,
-         [](BareActivityReader &r) { return r.masters() + r.completions(today(), today()) + r.lookups(); }, 50},
+         [](BareActivityReader &r) {
+             return r.masters() + r.completions(activityToday(), activityToday()) + r.lookups();
+         },
+         50},
     };
     return all;
 }
@@ -163,8 +175,8 @@ const std::vector<Case> &cases()
 
 void registerActivityBenchmarks(const db::FarmDatabaseOptions &options)
 {
-    g_options = options;
-    for (const Case &c : cases()) {
+    g_activityOptions = options;
+    for (const ActivityCase &c : activityCases()) {
         benchmark::RegisterBenchmark((std::string("BM_Activity/") + c.name).c_str(),
                                      [job = c.job](benchmark::State &state) {
                                          std::size_t n = 0;
@@ -182,7 +194,7 @@ void printActivitySummary(int rounds)
 {
     BareActivityReader reader;
     std::printf("activity figures (median of %d alternating rounds; aim: job at most 4x its bare SELECTs):\n", rounds);
-    for (const Case &c : cases()) {
+    for (const ActivityCase &c : activityCases()) {
         std::vector<double> job, bare;
         std::size_t items = 0, rows = 0;
         for (int round = 0; round < rounds; ++round) {

@@ -23,10 +23,10 @@ namespace tolvane::bench {
 
 namespace {
 
-db::FarmDatabaseOptions g_options;
+db::FarmDatabaseOptions g_financeOptions;
 
 /// The benchmark farm's newest day (its bookings end there; the farm is in UTC).
-qint64 today()
+qint64 financeToday()
 {
     return dashboard::dayOf(QDateTime::currentDateTimeUtc().date());
 }
@@ -37,46 +37,48 @@ farm::FarmDataState g_farmData = [] {
     return farm::FarmDataState(state);
 }();
 
-dashboard::RequestContext context()
+dashboard::RequestContext financeContext()
 {
     return {g_farmData, QDateTime::currentDateTimeUtc()};
 }
 
 /// A finance job as the store runs it: its own read-only database in one read transaction.
-std::size_t runJob(const dashboard::DashboardRequest &request, const QStringList &keys = {})
+std::size_t runFinanceJob(const dashboard::DashboardRequest &request, const QStringList &keys = {})
 {
     std::atomic_bool cancelled{false};
-    return dashboard::runDashboardJob(g_options, request.spec->job, request.inputs, QDateTime::currentDateTimeUtc(),
-                                      cancelled, keys)
+    return dashboard::runDashboardJob(g_financeOptions, request.spec->job, request.inputs,
+                                      QDateTime::currentDateTimeUtc(), cancelled, keys)
         .size();
 }
 
 std::size_t dailyCashFlow()
 {
-    return runJob(dashboard::toRequest(dashboard::RequestCashFlowChartData{kFarm, u"current_month"_s, {}}, context()));
+    return runFinanceJob(
+        dashboard::toRequest(dashboard::RequestCashFlowChartData{kFarm, u"current_month"_s, {}}, financeContext()));
 }
 std::size_t monthlyCashFlow()
 {
-    return runJob(dashboard::toRequest(dashboard::RequestCashFlowChartData{kFarm, u"quarterly"_s, {}}, context()));
+    return runFinanceJob(
+        dashboard::toRequest(dashboard::RequestCashFlowChartData{kFarm, u"quarterly"_s, {}}, financeContext()));
 }
 std::size_t monthFigures()
 {
-    return runJob(dashboard::toRequest(dashboard::RequestFinanceDashboardData{kFarm, {}}, context()),
-                  {u"balanceData"_s, u"monthlyIncomeData"_s, u"monthlyExpensesData"_s});
+    return runFinanceJob(dashboard::toRequest(dashboard::RequestFinanceDashboardData{kFarm, {}}, financeContext()),
+                         {u"balanceData"_s, u"monthlyIncomeData"_s, u"monthlyExpensesData"_s});
 }
 std::size_t projection()
 {
-    return runJob(dashboard::toRequest(dashboard::RequestBalanceProjectionChartData{kFarm}, context()));
+    return runFinanceJob(dashboard::toRequest(dashboard::RequestBalanceProjectionChartData{kFarm}, financeContext()));
 }
 std::size_t costBreakdown()
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    return runJob(dashboard::toRequest(
-        dashboard::RequestOperatingCostsData{kFarm, now.addDays(-365), now, u"categories"_s}));
+    return runFinanceJob(
+        dashboard::toRequest(dashboard::RequestOperatingCostsData{kFarm, now.addDays(-365), now, u"categories"_s}));
 }
 std::size_t page(qint64 offset, const char *search)
 {
-    return runJob(dashboard::toRequest(dashboard::RequestPaginatedTransactionsData{
+    return runFinanceJob(dashboard::toRequest(dashboard::RequestPaginatedTransactionsData{
         .farmId = kFarm,
         .offset = offset,
         .limit = 20,
@@ -84,17 +86,17 @@ std::size_t page(qint64 offset, const char *search)
 }
 std::size_t recent()
 {
-    return runJob(dashboard::toRequest(dashboard::RequestRecentTransactionsData{kFarm, 6}));
+    return runFinanceJob(dashboard::toRequest(dashboard::RequestRecentTransactionsData{kFarm, 6}));
 }
 
-class BareReader {
+class FinanceBareReader {
 public:
-    BareReader()
+    FinanceBareReader()
     {
-        sqlite3_open_v2(QFile::encodeName(db::farmDatabaseFilePath(g_options.directory)).constData(), &m_db,
+        sqlite3_open_v2(QFile::encodeName(db::farmDatabaseFilePath(g_financeOptions.directory)).constData(), &m_db,
                         SQLITE_OPEN_READONLY, nullptr);
     }
-    ~BareReader() { sqlite3_close_v2(m_db); }
+    ~FinanceBareReader() { sqlite3_close_v2(m_db); }
 
     std::size_t rows(const char *sql, std::initializer_list<sqlite3_int64> args, const char *text = nullptr)
     {
@@ -142,34 +144,35 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
-using Case = BenchCase<BareReader>;
+using FinanceCase = BenchCase<FinanceBareReader>;
 
 qint64 monthStart()
 {
-    const QDate d = dashboard::dateOfDay(today());
+    const QDate d = dashboard::dateOfDay(financeToday());
     return dashboard::dayOf(QDate(d.year(), d.month(), 1));
 }
 
-const std::vector<Case> &cases()
+const std::vector<FinanceCase> &financeCases()
 {
-    static const std::vector<Case> list{
+    static const std::vector<FinanceCase> list{
         {"cash flow, 30 days", &dailyCashFlow,
-         [](BareReader &r) { return r.accounts() + r.bookings(today() - 29, today()); }, 30},
+         [](FinanceBareReader &r) { return r.accounts() + r.bookings(financeToday() - 29, financeToday()); }, 30},
         {"cash flow, 12 months", &monthlyCashFlow,
-         [](BareReader &r) { return r.accounts() + r.bookings(today() - 365, today()); }, 30},
+         [](FinanceBareReader &r) { return r.accounts() + r.bookings(financeToday() - 365, financeToday()); }, 30},
         {"month totals and balance", &monthFigures,
-         [](BareReader &r) { return r.accounts() + r.bookings(monthStart(), today()); }, 20},
+         [](FinanceBareReader &r) { return r.accounts() + r.bookings(monthStart(), financeToday()); }, 20},
         {"balance projection", &projection,
-         [](BareReader &r) { return r.accounts() + r.bookings(today() - 29, today()); }, 40},
+         [](FinanceBareReader &r) { return r.accounts() + r.bookings(financeToday() - 29, financeToday()); }, 40},
         {"cost breakdown, a year", &costBreakdown,
-         [](BareReader &r) { return r.accounts() + r.bookings(today() - 365, today()); }, 30},
-        {"transactions, page 1", [] { return page(0, nullptr); }, [](BareReader &r) { return r.page(0, nullptr); }, 25},
+         [](FinanceBareReader &r) { return r.accounts() + r.bookings(financeToday() - 365, financeToday()); }, 30},
+        {"transactions, page 1", [] { return page(0, nullptr); },
+         [](FinanceBareReader &r) { return r.page(0, nullptr); }, 25},
         {"transactions, offset 10 000", [] { return page(10000, nullptr); },
-         [](BareReader &r) { return r.page(10000, nullptr); }, 5},
-        {"transactions, search \"12\"", [] { return page(0, "12"); }, [](BareReader &r) { return r.page(0, "12"); },
-         25},
+         [](FinanceBareReader &r) { return r.page(10000, nullptr); }, 5},
+        {"transactions, search \"12\"", [] { return page(0, "12"); },
+         [](FinanceBareReader &r) { return r.page(0, "12"); }, 25},
         {"recent transactions (6)", &recent,
-         [](BareReader &r) {
+         [](FinanceBareReader &r) {
              return r.rows("SELECT amount FROM transactions WHERE farm_id = ? AND deleted_at IS NULL ORDER BY date "
                            "DESC, transaction_id DESC LIMIT 6",
                            {kFarm});
@@ -183,13 +186,13 @@ const std::vector<Case> &cases()
 
 void registerFinanceBenchmarks(const db::FarmDatabaseOptions &options)
 {
-    g_options = options;
-    registerCases("BM_Finance", cases());
+    g_financeOptions = options;
+    registerCases("BM_Finance", financeCases());
 }
 
 void printFinanceSummary(int rounds)
 {
-    printCases(cases(), rounds);
+    printCases(financeCases(), rounds);
 }
 
 } // namespace tolvane::bench

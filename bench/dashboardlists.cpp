@@ -23,63 +23,64 @@ namespace tolvane::bench {
 
 namespace {
 
-db::FarmDatabaseOptions g_options;
+db::FarmDatabaseOptions g_listsOptions;
 
 /// A list job as the store runs it: its own read-only database in one read transaction.
-std::size_t runJob(const dashboard::DashboardRequest &request)
+std::size_t runListsJob(const dashboard::DashboardRequest &request)
 {
     std::atomic_bool cancelled{false};
-    return dashboard::runDashboardJob(g_options, request.spec->job, request.inputs, QDateTime::currentDateTimeUtc(),
-                                      cancelled)
+    return dashboard::runDashboardJob(g_listsOptions, request.spec->job, request.inputs,
+                                      QDateTime::currentDateTimeUtc(), cancelled)
         .size();
 }
 
-farm::FarmDataState noFarmData = farm::FarmDataLoadedState{};
+farm::FarmDataState listsFarmData = farm::FarmDataLoadedState{};
 
-dashboard::RequestContext context()
+dashboard::RequestContext listsContext()
 {
-    return {noFarmData, QDateTime::currentDateTime()};
+    return {listsFarmData, QDateTime::currentDateTime()};
 }
 
 std::size_t salesPage()
 {
-    return runJob(dashboard::toRequest(dashboard::RequestProduceSalesData{.farmId = kFarm, .limit = 20, .offset = 20}));
+    return runListsJob(
+        dashboard::toRequest(dashboard::RequestProduceSalesData{.farmId = kFarm, .limit = 20, .offset = 20}));
 }
 std::size_t recentVisits()
 {
-    return runJob(dashboard::toRequest(dashboard::RequestFarmVisitData{kFarm, 6, {}}, context()));
+    return runListsJob(dashboard::toRequest(dashboard::RequestFarmVisitData{kFarm, 6, {}}, listsContext()));
 }
 std::size_t allVisits()
 {
-    return runJob(dashboard::toRequest(dashboard::RequestAllFarmVisitData{.farmId = kFarm, .sortBy = u"Duration"_s},
-                                       context()));
+    return runListsJob(dashboard::toRequest(
+        dashboard::RequestAllFarmVisitData{.farmId = kFarm, .sortBy = u"Duration"_s}, listsContext()));
 }
 std::size_t inventory()
 {
-    return runJob(dashboard::toRequest(dashboard::RequestInventoryInfoData{kFarm, 50, {}}));
+    return runListsJob(dashboard::toRequest(dashboard::RequestInventoryInfoData{kFarm, 50, {}}));
 }
 
 std::size_t feedWeightYear()
 {
-    return runJob(dashboard::toRequest(
-        dashboard::RequestFeedWeightTrendData{.farmId = kFarm, .chartType = u"past_12_months"_s}, context()));
+    return runListsJob(dashboard::toRequest(
+        dashboard::RequestFeedWeightTrendData{.farmId = kFarm, .chartType = u"past_12_months"_s}, listsContext()));
 }
 std::size_t productionYear()
 {
-    return runJob(dashboard::toRequest(
-        dashboard::RequestProductionTrendChartData{.farmId = kFarm, .chartType = u"past_12_months"_s}, context()));
+    return runListsJob(dashboard::toRequest(
+        dashboard::RequestProductionTrendChartData{.farmId = kFarm, .chartType = u"past_12_months"_s}, listsContext()));
 }
 std::size_t healthYear()
 {
-    return runJob(dashboard::toRequest(
-        dashboard::RequestHealthTrendChartData{.farmId = kFarm, .chartType = u"past_12_months"_s}, context()));
+    return runListsJob(dashboard::toRequest(
+        dashboard::RequestHealthTrendChartData{.farmId = kFarm, .chartType = u"past_12_months"_s}, listsContext()));
 }
 
 /// The loaded lists the overview's info keys read, as the farm data store holds them.
 const farm::FarmDataFields &farmData()
 {
     static const farm::FarmDataFields fields = [] {
-        db::FarmDatabase database(g_options);
+        db::FarmDatabase database(g_listsOptions);
         farm::FarmDataFields d;
         d.selectedFarmId = kFarm;
         const auto rows = [&](const char *sql) { return database.customSelect(QString::fromLatin1(sql), {kFarm}).get(); };
@@ -126,14 +127,14 @@ std::size_t overviewInfo()
     return dashboard::entityInfo(u"Farm"_s, kFarm, d).size() + dashboard::entityInfo(u"Building"_s, 1, d).size();
 }
 
-class BareReader {
+class ListsBareReader {
 public:
-    BareReader()
+    ListsBareReader()
     {
-        sqlite3_open_v2(QFile::encodeName(db::farmDatabaseFilePath(g_options.directory)).constData(), &m_db,
+        sqlite3_open_v2(QFile::encodeName(db::farmDatabaseFilePath(g_listsOptions.directory)).constData(), &m_db,
                         SQLITE_OPEN_READONLY, nullptr);
     }
-    ~BareReader() { sqlite3_close_v2(m_db); }
+    ~ListsBareReader() { sqlite3_close_v2(m_db); }
 
     std::size_t rows(const char *sql, std::initializer_list<qint64> args)
     {
@@ -199,25 +200,29 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
-using Case = BenchCase<BareReader>;
+using ListsCase = BenchCase<ListsBareReader>;
 
-const std::vector<Case> &cases()
+const std::vector<ListsCase> &listsCases()
 {
-    static const std::vector<Case> list{
-        {"produce sales, page 2 of 20", &salesPage, [](BareReader &r) { return r.salesPage(); }},
-        {"farm visits, card (6)", &recentVisits, [](BareReader &r) { return r.visits(6); }},
-        {"farm visits, all by length", &allVisits, [](BareReader &r) { return r.visits(dashboard::kMaxListedVisits); }},
-        {"stock card (50)", &inventory, [](BareReader &r) { return r.inventory(); }},
-        {"overview info, farm and building", &overviewInfo, [](BareReader &r) { return r.animals(); }},
+    static const std::vector<ListsCase> list{
+        {"produce sales, page 2 of 20", &salesPage, [](ListsBareReader &r) { return r.salesPage(); }},
+        {"farm visits, card (6)", &recentVisits, [](ListsBareReader &r) { return r.visits(6); }},
+        {"farm visits, all by length", &allVisits,
+         [](ListsBareReader &r) { return r.visits(dashboard::kMaxListedVisits); }},
+        {"stock card (50)", &inventory, [](ListsBareReader &r) { return r.inventory(); }},
+        {"overview info, farm and building", &overviewInfo, [](ListsBareReader &r) { return r.animals(); }},
         {"feed and weight trend, 12 months", &feedWeightYear,
-         [](BareReader &r) {
+         [](ListsBareReader &r) {
              return r.yearRows("report_date, feed_quantities, feed_animal_count, animal_count, avg_weight",
                                "report_date, feed_quantities, weight");
-         }, 150},
-        {"production trend, 12 months", &productionYear,
-         [](BareReader &r) { return r.yearRows("report_date, produce_quantities", "report_date, produce_quantities"); },
+         },
          150},
-        {"health trend, 12 months", &healthYear, [](BareReader &r) { return r.healthYear(); }, 150},
+        {"production trend, 12 months", &productionYear,
+         [](ListsBareReader &r) {
+             return r.yearRows("report_date, produce_quantities", "report_date, produce_quantities");
+         },
+         150},
+        {"health trend, 12 months", &healthYear, [](ListsBareReader &r) { return r.healthYear(); }, 150},
     };
     return list;
 }
@@ -226,14 +231,14 @@ const std::vector<Case> &cases()
 
 void registerListBenchmarks(const db::FarmDatabaseOptions &options)
 {
-    g_options = options;
-    registerCases("BM_List", cases());
+    g_listsOptions = options;
+    registerCases("BM_List", listsCases());
 }
 
 void printListSummary(int rounds)
 {
     farmData(); // loaded once, as the farm data store holds it
-    printCases(cases(), rounds);
+    printCases(listsCases(), rounds);
 }
 
 } // namespace tolvane::bench

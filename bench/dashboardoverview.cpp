@@ -27,7 +27,7 @@ namespace tolvane::bench {
 
 namespace {
 
-qint64 today()
+qint64 overviewToday()
 {
     return QDate(2020, 1, 1).daysTo(QDateTime::currentDateTimeUtc().addSecs(3 * 3600).date());
 }
@@ -37,8 +37,8 @@ std::size_t batchJob(const db::FarmDatabaseOptions &options, const char *batch, 
                      qint64 days)
 {
     const dashboard::RequestSpec *spec = dashboard::overviewBatchSpec(QString::fromLatin1(batch));
-    const dashboard::RequestInputs inputs =
-        dashboard::overviewBatchInputs(kFarm, scope, id, today() - days + 1, today(), today(), std::nullopt, true);
+    const dashboard::RequestInputs inputs = dashboard::overviewBatchInputs(
+        kFarm, scope, id, overviewToday() - days + 1, overviewToday(), overviewToday(), std::nullopt, true);
     QStringList keys;
     for (const dashboard::DataKeyRule &rule : spec->dataKeys(inputs))
         keys << rule.key;
@@ -82,7 +82,7 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
-struct Case {
+struct OverviewCase {
     const char *name;
     const char *batch;
     QString scope;
@@ -92,9 +92,9 @@ struct Case {
     std::function<std::size_t(Bare &)> bare;
 };
 
-std::vector<Case> cases()
+std::vector<OverviewCase> overviewCases()
 {
-    const qint64 t = today();
+    const qint64 t = overviewToday();
     const auto window = [t](qint64 days) { return std::pair<qint64, qint64>{t - days + 1, t}; };
     return {
         {"feed batch, farm, 30 days", "feed_weight_batch", u"Farm"_s, kFarm, 30, 250,
@@ -196,18 +196,18 @@ private:
     }
 };
 
-std::vector<Case> g_cases;
-db::FarmDatabaseOptions g_options;
+std::vector<OverviewCase> g_cases;
+db::FarmDatabaseOptions g_overviewOptions;
 
 } // namespace
 
 void printOverviewSummary(const db::FarmDatabaseOptions &options, int rounds)
 {
-    g_options = options;
-    g_cases = cases();
+    g_overviewOptions = options;
+    g_cases = overviewCases();
     Bare bare(options);
     std::printf("\noverview batches (median of %d rounds, aim: each within 4x its bare SELECT):\n", rounds);
-    for (const Case &c : g_cases) {
+    for (const OverviewCase &c : g_cases) {
         std::vector<double> job, base;
         for (int round = 0; round < rounds; ++round) {
             base.push_back(secondsOf([&] { c.bare(bare); }));

@@ -1,8 +1,23 @@
 # Shared build settings, precompiled headers and the helpers every folder uses.
 
+# Every target compiles its neighbouring files together, sixteen to a unit: each file alone costs seconds of
+# loading the precompiled header and compiling Qt's and QCoro's inline templates again, and one unit pays that
+# once for all of them (sixteen took a third less CPU time than two units of eight). So a file-local helper or
+# constant needs a name no other file of its target and namespace gives its own (anonymous namespaces do not
+# keep them apart within a unit). -DCMAKE_UNITY_BUILD=OFF compiles file by file.
+if(NOT DEFINED CMAKE_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+endif()
+if(NOT DEFINED CMAKE_UNITY_BUILD_BATCH_SIZE)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+endif()
+
 add_library(tolvane_settings INTERFACE)
 target_compile_features(tolvane_settings INTERFACE cxx_std_20)
 target_compile_options(tolvane_settings INTERFACE -Wall -Wextra -Wold-style-cast -Wnon-virtual-dtor)
+# In a unit of several files GCC warns for every coroutine frame or lambda that holds a file-local type (a
+# logging category, a helper struct): harmless, as the unit is one file to the linker.
+target_compile_options(tolvane_settings INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 target_compile_definitions(tolvane_settings INTERFACE
   QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY QT_NO_CONTEXTLESS_CONNECT
   QT_USE_QSTRINGBUILDER QT_NO_KEYWORDS)

@@ -15,6 +15,9 @@ class DevServer;
 
 namespace tolvane::devserver::demo {
 
+/// The seeded demo farm ("Green Valley Farm") the demo modules add their rows to.
+inline constexpr qint64 DemoFarmId = 9001;
+
 /// The farm store with its tables, when the demo farm `farmId` is in it; null before the farm is seeded (a demo
 /// module's set-up then adds nothing).
 FarmStore *demoFarmStore(DevServer &server, qint64 farmId);

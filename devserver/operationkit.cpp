@@ -3,8 +3,10 @@
 #include "devserver/accounts.h"
 #include "devserver/devserver.h"
 #include "devserver/farmgenerator.h"
+#include "devserver/proto/animal.pb.h"
 #include "devserver/proto/entitysync.pb.h"
 
+#include <QtCore/QDate>
 #include <QtCore/QDateTime>
 #include <QtCore/QRegularExpression>
 
@@ -16,6 +18,26 @@ using namespace Qt::StringLiterals;
 using nlohmann::json;
 
 namespace tolvane::devserver::ops {
+
+qint64 dayNumberOf(const QDate &date)
+{
+    return date.toJulianDay() - QDate(2020, 1, 1).toJulianDay();
+}
+
+double cents(double amount)
+{
+    return std::round(amount * 100.0) / 100.0;
+}
+
+bool isAlive(const Animal &animal)
+{
+    return (animal.status() & 1) != 0;
+}
+
+std::string rowKey(qint64 id)
+{
+    return std::to_string(id);
+}
 
 qint64 rowStamp()
 {

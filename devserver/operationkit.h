@@ -24,6 +24,7 @@
 #include "devserver/request.h"
 #include "devserver/response.h"
 
+#include <QtCore/QDate>
 #include <QtCore/QString>
 
 #include <google/protobuf/message.h>
@@ -41,11 +42,20 @@
 namespace tolvane::devserver {
 
 class DevServer;
+class Animal;
 
 namespace ops {
 
 /// A row stamp for now: seconds since 2020-01-01 00:00 UTC, as the client's tables and the generated farms count.
 qint64 rowStamp();
+/// A day's number as the client's tables count days: calendar days since 2020-01-01.
+qint64 dayNumberOf(const QDate &date);
+/// An amount rounded to whole cents.
+double cents(double amount);
+/// An animal row that is alive (not dead, sold or removed).
+bool isAlive(const Animal &animal);
+/// The row key of a table whose rows are keyed by their id.
+std::string rowKey(qint64 id);
 /// A packed local time as the client stores a sale's time: whole seconds from 2020-01-01 00:00 local time to
 /// `secondOfDay` into day `dayNumber`, times 10000, plus 1000 (no minutes added).
 qint64 packedLocalTime(qint64 dayNumber, qint64 secondOfDay);

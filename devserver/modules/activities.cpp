@@ -26,7 +26,7 @@ using ops::Refusal;
 
 /// Day numbers count from 2020-01-01; a schedule lies within a hundred years of it either way.
 constexpr qint64 MaxDayDistance = 36525;
-constexpr double MaxQuantity = 9007199254740992.0;
+constexpr double MaxActivityQuantity = 9007199254740992.0;
 constexpr int MaxNotesLength = 2000;
 constexpr std::size_t MaxStaff = 200;
 
@@ -119,7 +119,7 @@ std::string notesOf(const Body &body, const QString &activityType)
             lines.append(u"To: "_s + *external);
         else
             line(u"To: "_s, "toScopeType");
-        if (const std::optional<double> quantity = body.number("transferQuantity", 0, MaxQuantity))
+        if (const std::optional<double> quantity = body.number("transferQuantity", 0, MaxActivityQuantity))
             lines.append(u"Quantity: "_s + QString::number(qint64(*quantity)));
     } else if (activityType == u"Medication"_s) {
         line(u"Administration: "_s, "administrationMethod");
@@ -192,8 +192,8 @@ Response createActivity(DevServer &server, const Request &request, MadeByRequest
     const qint64 repeatEnd = dayNumber(body, "repeatEndDate", false);
     if (repeat && body.integer("repeatEndDate") && repeatEnd < startDay)
         Body::refuse(u"The repetition ends before the activity starts"_s);
-    const std::optional<double> reported = body.number("reportedValue", 0, MaxQuantity);
-    const std::optional<double> secondary = body.number("secondaryValue", 0, MaxQuantity);
+    const std::optional<double> reported = body.number("reportedValue", 0, MaxActivityQuantity);
+    const std::optional<double> secondary = body.number("secondaryValue", 0, MaxActivityQuantity);
 
     std::vector<Type> types = ops::readRows<Type>(store, farmId, "types");
     const std::vector<Type> added = activitycatalogue::missingTypes(store, farmId, types);

@@ -47,14 +47,14 @@ qint64 now()
     return QDateTime::currentSecsSinceEpoch();
 }
 
-std::string isoTime(qint64 seconds)
+std::string affiliateIsoTime(qint64 seconds)
 {
     return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
 }
 
 json isoOrNull(const SqlValue &seconds)
 {
-    return seconds.isNull() ? json(nullptr) : json(isoTime(seconds.toInt()));
+    return seconds.isNull() ? json(nullptr) : json(affiliateIsoTime(seconds.toInt()));
 }
 
 double money(qint64 cents)
@@ -283,12 +283,12 @@ json referralJson(const SqlRow &user, const ReferralEarnings &earned, bool camel
 {
     const bool converted = earned.months > 0;
     json entry{{"userAlias", maskedAlias(user[u"alias"_s].toText()).toStdString()},
-               {"referredAt", isoTime(user[u"created_at"_s].toInt())},
+               {"referredAt", affiliateIsoTime(user[u"created_at"_s].toInt())},
                {"hasConverted", converted},
-               {"convertedAt", converted ? json(isoTime(*earned.firstAt)) : json(nullptr)},
+               {"convertedAt", converted ? json(affiliateIsoTime(*earned.firstAt)) : json(nullptr)},
                {"commissionMonthsPaid", earned.months},
                {"commissionMonthsRemaining", std::max<qint64>(0, CommissionMonths - earned.months)},
-               {"lastCommissionAt", earned.lastAt ? json(isoTime(*earned.lastAt)) : json(nullptr)}};
+               {"lastCommissionAt", earned.lastAt ? json(affiliateIsoTime(*earned.lastAt)) : json(nullptr)}};
     if (camelOnly) {
         entry["conversionAmount"] = converted ? json(49.99) : json(nullptr);
         entry["isPremium"] = converted;
@@ -493,7 +493,7 @@ Response payoutHistory(DevServer &server, const Request &request)
                         {"payoutMethod", row[u"method"_s].toText().toStdString()},
                         {"payoutAddress", row[u"address"_s].toText().toStdString()},
                         {"status", row[u"status"_s].toText().toStdString()},
-                        {"requestedAt", isoTime(row[u"requested_at"_s].toInt())},
+                        {"requestedAt", affiliateIsoTime(row[u"requested_at"_s].toInt())},
                         {"processedAt", isoOrNull(row[u"processed_at"_s])},
                         {"completedAt", isoOrNull(row[u"completed_at"_s])},
                         {"transactionId", row[u"transaction_id"_s].isNull()

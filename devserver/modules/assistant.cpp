@@ -22,7 +22,7 @@ namespace {
 
 /// A chat or analysis body larger than this is refused: the client's history is at most 50 short messages.
 constexpr qsizetype MaxBodyBytes = 256 * 1024;
-constexpr int MaxMessageLength = 4000;
+constexpr int MaxAssistantMessageLength = 4000;
 
 /// How long an analysis runs: TOLVANE_ANALYSIS_DELAY_MS when set (tests), else five seconds.
 int analysisDelayMs()
@@ -135,7 +135,7 @@ Response chat(DevServer &server, const Request &request)
     const accounts::Identity caller = ops::authenticate(server, request);
     refuseLargeBodies(request);
     const ops::Body body(request);
-    const QString message = body.requiredText("message", 1, MaxMessageLength);
+    const QString message = body.requiredText("message", 1, MaxAssistantMessageLength);
     body.array("chatHistory", 200);
     std::optional<qint64> farmId = body.integer("farmId");
     if (farmId)

@@ -30,17 +30,17 @@ namespace {
 
 constexpr int MaxSearchResults = 20;
 constexpr int MaxQueryLength = 100;
-constexpr int MaxListItems = 20;
+constexpr int MaxEmploymentListItems = 20;
 constexpr int MaxListItemLength = 50;
-constexpr int MaxMessageLength = 2000;
+constexpr int MaxEmploymentMessageLength = 2000;
 constexpr double MaxSalary = 1e9;
 const QStringList Statuses{u"pending"_s, u"accepted"_s, u"admitted"_s, u"rejected"_s, u"withdrawn"_s, u"revoked"_s};
 const QStringList WorkDays{u"Monday"_s, u"Tuesday"_s, u"Wednesday"_s, u"Thursday"_s,
                            u"Friday"_s, u"Saturday"_s, u"Sunday"_s};
 
 /// Raise it when the demo requests or the demo dairy change; requests are keyed, so a raise adds only new ones.
-constexpr int DemoVersion = 1;
-const QString DemoVersionKey = u"employment_demo_version"_s;
+constexpr int EmploymentDemoVersion = 1;
+const QString EmploymentDemoVersionKey = u"employment_demo_version"_s;
 constexpr qint64 DemoDairyId = 9003;
 
 void createSchema(StateDatabase &db)
@@ -55,7 +55,7 @@ void createSchema(StateDatabase &db)
             " staff_id INTEGER, demo_key TEXT UNIQUE)");
 }
 
-QString isoTime(const SqlValue &seconds)
+QString employmentIsoTime(const SqlValue &seconds)
 {
     if (seconds.isNull())
         return {};
@@ -106,7 +106,7 @@ json requestJson(DevServer &server, const SqlRow &row)
              {"tasks", jsonList(row[u"tasks"_s])},
              {"work_days", jsonList(row[u"work_days"_s])},
              {"employee_skills", jsonList(row[u"employee_skills"_s])},
-             {"requested_at", isoTime(row[u"requested_at"_s]).toStdString()}};
+             {"requested_at", employmentIsoTime(row[u"requested_at"_s]).toStdString()}};
     if (const auto employee = accounts.userById(row[u"employee_id"_s].toInt())) {
         out["employee_user_id"] = employee->publicId.toStdString();
         out["employee_username"] = employee->username.toStdString();
@@ -129,9 +129,9 @@ json requestJson(DevServer &server, const SqlRow &row)
     for (const char *key : {"has_finance_access", "available_immediately"})
         if (!row[QString::fromLatin1(key)].isNull())
             out[key] = row[QString::fromLatin1(key)].toInt() != 0;
-    if (const QString responded = isoTime(row[u"responded_at"_s]); !responded.isEmpty())
+    if (const QString responded = employmentIsoTime(row[u"responded_at"_s]); !responded.isEmpty())
         out["responded_at"] = responded.toStdString();
-    if (const QString admitted = isoTime(row[u"admitted_at"_s]); !admitted.isEmpty())
+    if (const QString admitted = employmentIsoTime(row[u"admitted_at"_s]); !admitted.isEmpty())
         out["admitted_at"] = admitted.toStdString();
     return out;
 }
@@ -204,7 +204,7 @@ void requireOpenPair(DevServer &server, qint64 userId, qint64 farmId)
 /// A list of short texts: at most 20, each 1 to 50 characters.
 std::optional<QString> textList(const ops::Body &body, const char *key, const QStringList *allowed = nullptr)
 {
-    const json *items = body.array(key, MaxListItems);
+    const json *items = body.array(key, MaxEmploymentListItems);
     if (!items)
         return std::nullopt;
     json list = json::array();
@@ -351,7 +351,7 @@ Response apply(DevServer &server, const Request &request)
     const qint64 farmId = bodyFarmId(body, "farm_id");
     if (farmFacts(server, farmId).name.isEmpty())
         throw ops::Refusal(Status::NotFound, u"Farm not found"_s);
-    const QString message = body.requiredText("application_message", 1, MaxMessageLength);
+    const QString message = body.requiredText("application_message", 1, MaxEmploymentMessageLength);
     const QString role = body.text("desired_role", MaxListItemLength).value_or(u"Worker"_s);
     const std::optional<QString> skills = textList(body, "skills");
     const std::optional<double> salary = body.number("expected_salary", 0, MaxSalary);
@@ -548,7 +548,7 @@ void seedDemoRequests(DevServer &server)
 {
     StateDatabase &db = server.database();
     AccountsStore accounts(db);
-    if (accounts.setting(DemoVersionKey) == QString::number(DemoVersion))
+    if (accounts.setting(EmploymentDemoVersionKey) == QString::number(EmploymentDemoVersion))
         return;
     FarmStore *store = FarmStore::of(server);
     const auto user = [&](const char16_t *email) { return accounts.userByEmail(QString::fromUtf16(email)); };
@@ -608,8 +608,8 @@ void seedDemoRequests(DevServer &server)
                  now - r.requestedAgo, r.respondedAgo ? SqlValue(now - *r.respondedAgo) : SqlValue(),
                  QString::fromLatin1(r.key)});
     }
-    accounts.setSetting(DemoVersionKey, QString::number(DemoVersion));
-    qCInfo(lcDevServer) << "demo employment requests seeded, version" << DemoVersion;
+    accounts.setSetting(EmploymentDemoVersionKey, QString::number(EmploymentDemoVersion));
+    qCInfo(lcDevServer) << "demo employment requests seeded, version" << EmploymentDemoVersion;
 }
 
 } // namespace

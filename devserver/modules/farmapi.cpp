@@ -30,7 +30,7 @@ namespace {
 using ops::Body;
 using ops::FarmRole;
 using ops::Refusal;
-using Rows = std::vector<const google::protobuf::Message *>;
+using MessageRows = std::vector<const google::protobuf::Message *>;
 
 /// Farms created here get ids from this one up, apart from the demo farms and the ids tests pick.
 constexpr qint64 FirstCreatedFarmId = 10001;
@@ -38,14 +38,13 @@ constexpr int MaxBuildings = 200;
 constexpr int MaxSections = 2000;
 constexpr int MaxCoopsPerPlace = 1000;
 constexpr int MaxCoops = 20000;
-constexpr int MaxNameLength = 100;
+constexpr int MaxFarmNameLength = 100;
 /// The client's type table takes names of up to 50 characters.
-constexpr int MaxTypeNameLength = 50;
+constexpr int MaxFarmTypeNameLength = 50;
 
-template<typename Record>
-Rows rowsOf(const std::vector<std::unique_ptr<Record>> &records)
+template<typename Record> MessageRows rowsOf(const std::vector<std::unique_ptr<Record>> &records)
 {
-    Rows rows;
+    MessageRows rows;
     rows.reserve(records.size());
     for (const auto &record : records)
         rows.push_back(record.get());
@@ -56,11 +55,14 @@ Rows rowsOf(const std::vector<std::unique_ptr<Record>> &records)
 
 /// A place coops can be in: a building, a section (of a building or of the farm) or the farm itself. Empty names
 /// stand for "none".
-struct Place {
+struct FarmPlace {
     QString building;
     QString section;
-    bool operator==(const Place &) const = default;
-    bool operator<(const Place &other) const { return std::tie(building, section) < std::tie(other.building, other.section); }
+    bool operator==(const FarmPlace &) const = default;
+    bool operator<(const FarmPlace &other) const
+    {
+        return std::tie(building, section) < std::tie(other.building, other.section);
+    }
 };
 
 /// The creation body, checked.
@@ -71,9 +73,9 @@ struct FarmPlan {
     QString timezone;
     QStringList structuralSystems; ///< the ticked ones
     QStringList buildings;
-    std::vector<Place> sections;
+    std::vector<FarmPlace> sections;
     /// Per place one entry per coop: the name the client gave, or empty where the server names it.
-    std::map<Place, std::vector<QString>> coops;
+    std::map<FarmPlace, std::vector<QString>> coops;
 };
 
 QString nameItem(const json &value, const QString &what, bool nullable)
@@ -83,15 +85,15 @@ QString nameItem(const json &value, const QString &what, bool nullable)
     if (!value.is_string())
         Body::refuse(u"%1 must be %2"_s.arg(what, nullable ? u"a name or null"_s : u"a name"_s));
     const QString name = QString::fromStdString(value.get<std::string>()).trimmed();
-    if (name.isEmpty() || name.size() > MaxNameLength)
-        Body::refuse(u"%1 must be 1 to %2 characters"_s.arg(what).arg(MaxNameLength));
+    if (name.isEmpty() || name.size() > MaxFarmNameLength)
+        Body::refuse(u"%1 must be 1 to %2 characters"_s.arg(what).arg(MaxFarmNameLength));
     return name;
 }
 
 FarmPlan readFarmPlan(const Body &body)
 {
     FarmPlan plan;
-    plan.name = body.requiredText("farmName", 2, MaxNameLength);
+    plan.name = body.requiredText("farmName", 2, MaxFarmNameLength);
     plan.type = body.requiredText("farmType", 1, 50);
     plan.location = body.text("location", 200).value_or(QString());
     plan.timezone = body.text("timezone", 64).value_or(QString());
@@ -104,8 +106,9 @@ FarmPlan readFarmPlan(const Body &body)
             if (!ticked.is_boolean())
                 Body::refuse(u"Each option of \"structuralSystem\" must be true or false"_s);
             const QString text = QString::fromStdString(label).trimmed();
-            if (text.isEmpty() || text.size() > MaxNameLength)
-                Body::refuse(u"The options of \"structuralSystem\" must be 1 to %1 characters"_s.arg(MaxNameLength));
+            if (text.isEmpty() || text.size() > MaxFarmNameLength)
+                Body::refuse(
+                    u"The options of \"structuralSystem\" must be 1 to %1 characters"_s.arg(MaxFarmNameLength));
             if (ticked.get<bool>())
                 plan.structuralSystems.append(text);
         }
@@ -123,8 +126,8 @@ FarmPlan readFarmPlan(const Body &body)
         for (const json &item : *sections) {
             if (!item.is_array() || item.size() != 2)
                 Body::refuse(u"Each item of \"sectionsArray\" must be [section name, building name or null]"_s);
-            const Place place{nameItem(item[1], u"The building of a section"_s, true),
-                              nameItem(item[0], u"Each section name"_s, false)};
+            const FarmPlace place{nameItem(item[1], u"The building of a section"_s, true),
+                                  nameItem(item[0], u"Each section name"_s, false)};
             if (!place.building.isEmpty() && !plan.buildings.contains(place.building))
                 Body::refuse(u"The section \"%1\" is in \"%2\", which \"buildingsArray\" does not list"_s.arg(
                     place.section, place.building));
@@ -140,8 +143,8 @@ FarmPlan readFarmPlan(const Body &body)
                 Body::refuse(u"Each item of \"coopsArray\" must be [coop count, section name or null, building "
                              "name or null] with the coops' names after them when the client named them"_s);
             const qint64 count = item[0].get<qint64>();
-            const Place place{nameItem(item[2], u"The building of coops"_s, true),
-                              nameItem(item[1], u"The section of coops"_s, true)};
+            const FarmPlace place{nameItem(item[2], u"The building of coops"_s, true),
+                                  nameItem(item[1], u"The section of coops"_s, true)};
             if (!place.building.isEmpty() && !plan.buildings.contains(place.building))
                 Body::refuse(u"Coops are placed in \"%1\", which \"buildingsArray\" does not list"_s.arg(place.building));
             if (!place.section.isEmpty()
@@ -249,11 +252,11 @@ FarmRows buildFarm(const FarmPlan &plan, qint64 farmId, const accounts::User &ow
         b.set_path_id(path(b.building_id(), 0, 0));
         buildingIds[name] = b.building_id();
     }
-    std::map<Place, std::pair<qint64, qint64>> placeIds; // place -> (building id, section id)
+    std::map<FarmPlace, std::pair<qint64, qint64>> placeIds; // place -> (building id, section id)
     for (const QString &name : plan.buildings)
-        placeIds[Place{name, {}}] = {buildingIds[name], 0};
-    placeIds[Place{}] = {0, 0};
-    for (const Place &place : plan.sections) {
+        placeIds[FarmPlace{name, {}}] = {buildingIds[name], 0};
+    placeIds[FarmPlace{}] = {0, 0};
+    for (const FarmPlace &place : plan.sections) {
         Section &s = addRecord(rows.sections, farmId, at);
         s.set_section_id(qint64(rows.sections.size()));
         s.set_section_name(place.section.toStdString());
@@ -394,7 +397,7 @@ Response updateSettings(DevServer &server, const Request &request)
             *id ? (farm.*reference.set)(*id) : (farm.*reference.clear)();
     }
     // The name travels beside the id for servers that create the produce; this one needs the id only.
-    body.text("primaryProduceName", MaxNameLength);
+    body.text("primaryProduceName", MaxFarmNameLength);
 
     if (body.has("secondaryProduceIds")) {
         farm.clear_secondary_produce_ids();
@@ -444,7 +447,7 @@ Response createOrUpdateType(DevServer &server, const Request &request)
         if (!categoryKey.match(category).hasMatch())
             Body::refuse(u"\"typeType\" must be a category key such as \"produce_type\""_s);
         type.set_type_type(category.toStdString());
-        type.set_type_name(body.requiredText("typeName", 1, MaxTypeNameLength).toStdString());
+        type.set_type_name(body.requiredText("typeName", 1, MaxFarmTypeNameLength).toStdString());
         type.set_is_system(false);
         type.set_farm_id(farmId);
         type.set_created_at(ops::rowStamp());
@@ -458,7 +461,7 @@ Response createOrUpdateType(DevServer &server, const Request &request)
             category && category->toStdString() != type.type_type())
             Body::refuse(u"A type keeps its category"_s);
         if (body.has("typeName"))
-            type.set_type_name(body.requiredText("typeName", 1, MaxTypeNameLength).toStdString());
+            type.set_type_name(body.requiredText("typeName", 1, MaxFarmTypeNameLength).toStdString());
     }
     const QString name = QString::fromStdString(type.type_name());
     const bool taken = std::any_of(types.begin(), types.end(), [&](const Type &other) {
@@ -494,7 +497,7 @@ Response accessibleFarms(DevServer &server, const Request &request)
                 ops::readRow<Farm>(store, membership.farmId, "farms", std::to_string(membership.farmId)))
             farms.push_back(std::move(*farm));
     }
-    Rows rows;
+    MessageRows rows;
     for (const Farm &farm : farms)
         rows.push_back(&farm);
     ops::Reply reply(store, 0);

@@ -3,6 +3,7 @@
 // The days since the last start are added at each start (no row already there is rewritten), so today and
 // yesterday always have figures. Runs after the demo farms are seeded (this file sorts after demofarm.cpp).
 #include "devserver/accountsstore.h"
+#include "devserver/demokit.h"
 #include "devserver/devserver.h"
 #include "devserver/farmstore.h"
 #include "devserver/logging.h"
@@ -25,14 +26,14 @@ namespace tolvane::devserver::modules {
 
 namespace {
 
-constexpr qint64 DemoFarmId = 9001;
+using demo::DemoFarmId;
 /// The last day whose rows were added.
-const QString LastDayKey = u"farm_dashboard_demo_last_day"_s;
+const QString DashboardLastDayKey = u"farm_dashboard_demo_last_day"_s;
 /// Raise it when the one-off changes below change.
 constexpr int AccountsVersion = 1;
 const QString AccountsVersionKey = u"farm_dashboard_demo_accounts_version"_s;
 /// How many days back a first start fills: today, yesterday and the day before.
-constexpr qint64 FirstDays = 3;
+constexpr qint64 DashboardFirstDays = 3;
 
 /// The euro account's rate, and a closed account with an old booking of its own.
 void adjustAccounts(FarmStore &store, accounts::AccountsStore &settings)
@@ -64,7 +65,7 @@ void adjustAccounts(FarmStore &store, accounts::AccountsStore &settings)
     settings.setSetting(AccountsVersionKey, QString::number(AccountsVersion));
 }
 
-void seedDays(DevServer &server)
+void seedDashboardDays(DevServer &server)
 {
     FarmStore *store = FarmStore::of(server);
     if (!store)
@@ -76,7 +77,7 @@ void seedDays(DevServer &server)
     adjustAccounts(*store, settings);
 
     const qint64 today = QDate(2020, 1, 1).daysTo(QDate::currentDate());
-    const qint64 last = settings.setting(LastDayKey, QString::number(today - FirstDays)).toLongLong();
+    const qint64 last = settings.setting(DashboardLastDayKey, QString::number(today - DashboardFirstDays)).toLongLong();
     if (last >= today)
         return;
     const auto type = [](const char *category, const char *name) { return baseTypeId(category, name).value_or(0); };
@@ -103,7 +104,7 @@ void seedDays(DevServer &server)
     qint64 transactionId = store->nextId(DemoFarmId, "transactions");
     std::vector<FeedProduceWeightReport> reports;
     std::vector<Transaction> transactions;
-    for (qint64 day = std::max(last + 1, today - FirstDays + 1); day <= today; ++day) {
+    for (qint64 day = std::max(last + 1, today - DashboardFirstDays + 1); day <= today; ++day) {
         const int wave = int(day % 7); // a little change from day to day
         for (const Coop &coop : coops) {
             FeedProduceWeightReport &report = reports.emplace_back();
@@ -171,7 +172,7 @@ void seedDays(DevServer &server)
         accounts.push_back(account);
     }
     write("accounts", accounts);
-    settings.setSetting(LastDayKey, QString::number(today));
+    settings.setSetting(DashboardLastDayKey, QString::number(today));
     qCInfo(lcDevServer) << "demo dashboard days added up to day" << today;
 }
 
@@ -179,7 +180,7 @@ void seedDays(DevServer &server)
 
 void farmdashboarddemo(DevServer &server)
 {
-    server.setUpDatabase([&server](StateDatabase &) { seedDays(server); });
+    server.setUpDatabase([&server](StateDatabase &) { seedDashboardDays(server); });
 }
 
 } // namespace tolvane::devserver::modules

@@ -29,23 +29,13 @@ using ops::Body;
 using ops::FarmRole;
 using ops::Refusal;
 
-constexpr int MaxNameLength = 100;
+constexpr int MaxStructureNameLength = 100;
 /// The most structures one request creates, and the most items one change list holds.
 constexpr int MaxCreated = 5000;
-constexpr std::size_t MaxListItems = 2000;
-
-std::string key(qint64 id)
-{
-    return std::to_string(id);
-}
-
-bool isAlive(const Animal &animal)
-{
-    return (animal.status() & 1) != 0;
-}
+constexpr std::size_t MaxStructureListItems = 2000;
 
 /// A place structures stand in: none, a building, and a section of it or of the farm.
-struct Place {
+struct StructurePlace {
     qint64 building = 0;
     qint64 section = 0;
 };
@@ -67,11 +57,12 @@ public:
     }
 
     /// Where a section stands: its own path's building, or the farm.
-    Place placeOfSection(qint64 sectionId) const
+    StructurePlace placeOfSection(qint64 sectionId) const
     {
         const Section &section = sections.at(sectionId);
         const auto path = paths.find(section.path_id());
-        return Place{path != paths.end() && path->second.has_building_id() ? path->second.building_id() : 0, sectionId};
+        return StructurePlace{path != paths.end() && path->second.has_building_id() ? path->second.building_id() : 0,
+                              sectionId};
     }
 
     qint64 newBuilding(const QString &name)
@@ -81,7 +72,7 @@ public:
         row.set_building_id(id);
         stamp(row, true);
         row.set_building_name(name.toStdString());
-        row.set_path_id(newPath(Place{row.building_id(), 0}, 0));
+        row.set_path_id(newPath(StructurePlace{row.building_id(), 0}, 0));
         changedBuildings.insert(row.building_id());
         return row.building_id();
     }
@@ -92,11 +83,11 @@ public:
         row.set_section_id(id);
         stamp(row, true);
         row.set_section_name(name.toStdString());
-        row.set_path_id(newPath(Place{building, id}, 0));
+        row.set_path_id(newPath(StructurePlace{building, id}, 0));
         changedSections.insert(id);
         return id;
     }
-    void newCoop(const QString &name, const Place &place)
+    void newCoop(const QString &name, const StructurePlace &place)
     {
         const qint64 id = m_store.nextId(m_farmId, "coops");
         Coop &row = coops[id];
@@ -112,10 +103,10 @@ public:
     {
         for (auto &[id, path] : paths) {
             if (path.has_section_id() && path.section_id() == sectionId)
-                placePath(path, Place{building, sectionId});
+                placePath(path, StructurePlace{building, sectionId});
         }
     }
-    void moveCoop(qint64 coopId, const Place &place)
+    void moveCoop(qint64 coopId, const StructurePlace &place)
     {
         for (auto &[id, path] : paths) {
             if (path.has_coop_id() && path.coop_id() == coopId)
@@ -188,7 +179,7 @@ private:
         row.set_updated_at(at);
     }
 
-    qint64 newPath(const Place &place, qint64 coop)
+    qint64 newPath(const StructurePlace &place, qint64 coop)
     {
         const qint64 id = m_store.nextId(m_farmId, "paths");
         Path &path = paths[id];
@@ -204,7 +195,7 @@ private:
         return id;
     }
 
-    void placePath(Path &path, const Place &place)
+    void placePath(Path &path, const StructurePlace &place)
     {
         place.building ? path.set_building_id(place.building) : path.clear_building_id();
         place.section ? path.set_section_id(place.section) : path.clear_section_id();
@@ -222,7 +213,7 @@ private:
                 out.rows.push_back(&rows.at(id));
         }
         for (const qint64 id : deleted) {
-            out.removedKeys.push_back(key(id));
+            out.removedKeys.push_back(ops::rowKey(id));
             out.removedIds.push_back(id);
         }
         return out;
@@ -260,12 +251,12 @@ std::optional<qint64> idOf(const json &item, const char *field)
 QString nameOf(const json &item, const QString &what)
 {
     const QString name = item.is_object() ? textOf(item, "name") : QString();
-    if (name.isEmpty() || name.size() > MaxNameLength)
-        Body::refuse(u"Each %1 needs a name of 1 to %2 characters"_s.arg(what).arg(MaxNameLength));
+    if (name.isEmpty() || name.size() > MaxStructureNameLength)
+        Body::refuse(u"Each %1 needs a name of 1 to %2 characters"_s.arg(what).arg(MaxStructureNameLength));
     return name;
 }
 
-const json &listIn(const json &parent, const char *field, std::size_t maxItems = MaxListItems)
+const json &listIn(const json &parent, const char *field, std::size_t maxItems = MaxStructureListItems)
 {
     static const json none = json::array();
     const auto it = parent.find(field);
@@ -318,17 +309,17 @@ class Creation
 public:
     Creation(Structure &structure, Created &created) : m_structure(structure), m_created(created) {}
 
-    void coops(const json &list, const Place &place)
+    void coops(const json &list, const StructurePlace &place)
     {
         for (const json &coop : listIn(list, "coops"))
             this->coop(coop, place);
     }
-    void coop(const json &item, const Place &place)
+    void coop(const json &item, const StructurePlace &place)
     {
         count();
         m_structure.newCoop(nameOf(item, u"coop"_s), place);
     }
-    void directCoops(const json &list, const Place &place)
+    void directCoops(const json &list, const StructurePlace &place)
     {
         for (const json &coop : listIn(list, "directCoops"))
             this->coop(coop, place);
@@ -339,7 +330,7 @@ public:
         count();
         const qint64 id = m_structure.newSection(name, building);
         m_created.sections.emplace(std::pair{buildingName, name}, id);
-        coops(item, Place{building, id});
+        coops(item, StructurePlace{building, id});
     }
     void building(const json &item)
     {
@@ -349,7 +340,7 @@ public:
         m_created.buildings.emplace(name, id);
         for (const json &section : listIn(item, "sections"))
             this->section(section, id, name);
-        directCoops(item, Place{id, 0});
+        directCoops(item, StructurePlace{id, 0});
     }
 
 private:
@@ -402,9 +393,9 @@ void createAll(Structure &structure, Created &created, const json &newItems)
         } else if (building) {
             if (!structure.buildings.count(*building))
                 throw Refusal(Status::NotFound, u"This farm has no building with id %1 for the new coop"_s.arg(*building));
-            creation.coop(coop, Place{*building, 0});
+            creation.coop(coop, StructurePlace{*building, 0});
         } else {
-            creation.coop(coop, Place{});
+            creation.coop(coop, StructurePlace{});
         }
     }
 }
@@ -444,7 +435,7 @@ std::optional<qint64> sectionNamed(const Structure &structure, const QString &bu
     for (const auto &[id, row] : structure.sections) {
         if (QString::fromStdString(row.section_name()) != section || structure.deleted("section", id))
             continue;
-        const Place place = structure.placeOfSection(id);
+        const StructurePlace place = structure.placeOfSection(id);
         const QString holder =
             place.building ? QString::fromStdString(structure.buildings.at(place.building).building_name()) : QString();
         if (holder == building)
@@ -456,14 +447,14 @@ std::optional<qint64> sectionNamed(const Structure &structure, const QString &bu
 /// Where a move goes: by the destination's row ids where the move carries them, else by its names (a new place,
 /// or a sender that names places only: "Building" by the building's name, "FarmSection" by the section's,
 /// "BuildingSection" by "<building>_<section>"). Refusal 404 for a place that is not there or not unique.
-Place destinationOf(const Structure &structure, const Created &created, const json &move, const QString &scope)
+StructurePlace destinationOf(const Structure &structure, const Created &created, const json &move, const QString &scope)
 {
     const QString name = textOf(move, "destinationName");
     const auto unknown = [&]() -> Refusal {
         return Refusal(Status::NotFound, u"The destination \"%1\" is not on this farm"_s.arg(name.isEmpty() ? scope : name));
     };
     if (scope == u"Farm"_s)
-        return Place{};
+        return StructurePlace{};
     const QString buildingName = textOf(move, "destinationBuildingName");
     const QString sectionName = textOf(move, "destinationSectionName");
     const QString placeId = textOf(move, "destinationId");
@@ -473,7 +464,7 @@ Place destinationOf(const Structure &structure, const Created &created, const js
             id = buildingNamed(structure, created, buildingName.isEmpty() ? placeId : buildingName);
         if (!id || !structure.buildings.count(*id) || structure.deleted("building", *id))
             throw unknown();
-        return Place{*id, 0};
+        return StructurePlace{*id, 0};
     }
     std::optional<qint64> id = idOf(move, "destinationSectionId");
     if (!id && !sectionName.isEmpty())
@@ -504,7 +495,7 @@ void moveAll(Structure &structure, const Created &created, const json &moves)
                                               : levelOf(scope) >= 0 && levelOf(scope) < 3;
         if (!fits)
             Body::refuse(u"A %1 cannot be moved into a %2"_s.arg(displayKind(kind), scope.isEmpty() ? u"place"_s : scope));
-        const Place place = destinationOf(structure, created, move, scope);
+        const StructurePlace place = destinationOf(structure, created, move, scope);
         if (kind == "section")
             structure.moveSection(id, place.building);
         else if (kind == "coop")
@@ -526,7 +517,8 @@ void deleteAll(Structure &structure, const std::vector<Animal> &animals, const j
         std::set<qint64> before = structure.deletedPaths;
         structure.remove(kind, id);
         for (const Animal &animal : animals) {
-            if (isAlive(animal) && structure.deletedPaths.count(animal.path_id()) && !before.count(animal.path_id()))
+            if (ops::isAlive(animal) && structure.deletedPaths.count(animal.path_id()) &&
+                !before.count(animal.path_id()))
                 throw Refusal(Status::Conflict,
                               u"The %1 \"%2\" still houses animals: move them out before deleting it"_s.arg(
                                   displayKind(kind), textOf(item, "name")));

@@ -3,14 +3,15 @@
 // a change first takes back what the old transaction did), and goes through the farm store, so the farm's other
 // sessions hear of it.
 #include "devserver/accountsstore.h"
+#include "devserver/demokit.h"
 #include "devserver/devserver.h"
 #include "devserver/farmstore.h"
 #include "devserver/logging.h"
 #include "devserver/operationkit.h"
-#include "devserver/typecatalogue.h"
 #include "devserver/proto/account.pb.h"
 #include "devserver/proto/transaction.pb.h"
 #include "devserver/proto/type.pb.h"
+#include "devserver/typecatalogue.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
@@ -31,12 +32,7 @@ using ops::FarmRole;
 using ops::Refusal;
 
 constexpr double MaxMoney = 1e12;
-constexpr int MaxNameLength = 100;
-
-double cents(double amount)
-{
-    return std::round(amount * 100.0) / 100.0;
-}
+constexpr int MaxFinanceNameLength = 100;
 
 ops::FarmAccess financeAccess(DevServer &server, accounts::Identity caller, qint64 farmId)
 {
@@ -92,7 +88,7 @@ Record storedRow(ops::FarmAccess &access, const std::string &tableKey, qint64 id
 void readAccountFields(const Body &body, const std::vector<Type> &types, Account &account, bool creating)
 {
     if (creating || body.has("accountName"))
-        account.set_account_name(body.requiredText("accountName", 1, MaxNameLength).toStdString());
+        account.set_account_name(body.requiredText("accountName", 1, MaxFinanceNameLength).toStdString());
     if (const std::optional<qint64> currencyId = ops::typeReference(body, "currencyId", types, "currency_type")) {
         if (*currencyId)
             account.set_currency_id(*currencyId);
@@ -112,7 +108,7 @@ void readAccountFields(const Body &body, const std::vector<Type> &types, Account
             account.clear_account_type_id();
     }
     if (const std::optional<double> balance = body.number("balance", -MaxMoney, MaxMoney))
-        account.set_balance(cents(*balance));
+        account.set_balance(ops::cents(*balance));
     else if (creating)
         account.set_balance(0);
     if (const std::optional<double> rate = body.number("rateMultiplier", 0, 1e9)) {
@@ -205,7 +201,7 @@ public:
             Account *account = find(accountId);
             if (!account)
                 continue; // an account removed by other means: nothing left to keep in step
-            account->set_balance(cents(account->balance() + sign * change));
+            account->set_balance(ops::cents(account->balance() + sign * change));
             account->set_updated_at(ops::rowStamp());
         }
     }
@@ -274,7 +270,7 @@ Transaction readTransaction(ops::FarmAccess &access, const Body &body, const Tra
         transaction.set_record_type(type.toStdString());
     }
     if (const std::optional<double> amount = body.number("amount", -MaxMoney, MaxMoney))
-        transaction.set_amount(cents(*amount));
+        transaction.set_amount(ops::cents(*amount));
     else if (creating)
         Body::refuse(u"\"amount\" is required"_s);
     if (body.has("date") && !body.isEmpty("date"))
@@ -332,7 +328,7 @@ Transaction readTransaction(ops::FarmAccess &access, const Body &body, const Tra
         transaction.clear_status();
     else if (const std::optional<QString> status = body.text("status", 50))
         transaction.set_status(status->toStdString());
-    body.text("contactName", MaxNameLength);
+    body.text("contactName", MaxFinanceNameLength);
     body.text("contactNumber", 50);
     return transaction;
 }
@@ -393,7 +389,7 @@ Response deleteTransaction(DevServer &server, const Request &request)
 /// Raise it whenever the demo books below change: a data folder seeded with an older set gets them once more.
 constexpr int DemoBooksVersion = 1;
 const QString DemoBooksVersionKey = u"finance_demo_books_version"_s;
-constexpr qint64 DemoFarmId = 9001;
+using demo::DemoFarmId;
 
 /// One booking of the demo books: days before today, record type, amount as stored (expenses negative), the
 /// category, label and payment method by name, the account by its place in the books, and a note.
@@ -493,10 +489,10 @@ void seedDemoBooks(DevServer &server)
         if (booking.toAccount >= 0) {
             Account &to = accounts[std::size_t(booking.toAccount)];
             transaction.set_to_account_id(to.account_id());
-            from.set_balance(cents(from.balance() - booking.amount));
-            to.set_balance(cents(to.balance() + booking.amount));
+            from.set_balance(ops::cents(from.balance() - booking.amount));
+            to.set_balance(ops::cents(to.balance() + booking.amount));
         } else {
-            from.set_balance(cents(from.balance() + booking.amount));
+            from.set_balance(ops::cents(from.balance() + booking.amount));
         }
         transactions.push_back(transaction);
     }

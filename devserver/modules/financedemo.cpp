@@ -21,18 +21,13 @@ namespace tolvane::devserver::modules {
 
 namespace {
 
-constexpr qint64 DemoFarmId = 9001;
-const QString LastDayKey = u"finance_demo_last_day"_s;
+using demo::DemoFarmId;
+const QString FinanceLastDayKey = u"finance_demo_last_day"_s;
 /// Raise it when the closed account below changes.
 constexpr int ClosedAccountVersion = 1;
 const QString ClosedAccountKey = u"finance_demo_closed_account_version"_s;
 /// A first start fills five weeks, so the 30-day charts are full.
-constexpr qint64 FirstDays = 35;
-
-double cents(double amount)
-{
-    return std::round(amount * 100.0) / 100.0;
-}
+constexpr qint64 FinanceFirstDays = 35;
 
 /// One running cost: on the days where day % every == on, booked on the main account.
 struct RunningCost {
@@ -101,13 +96,13 @@ void addClosedAccount(FarmStore &store, accounts::AccountsStore &settings, demo:
         t.set_updated_at(stamp);
         balance += amount;
     }
-    account.set_balance(cents(balance));
+    account.set_balance(ops::cents(balance));
     store.putRow(DemoFarmId, "accounts", account);
     demo::putBatch(store, DemoFarmId, "transactions", bookings);
     settings.setSetting(ClosedAccountKey, QString::number(ClosedAccountVersion));
 }
 
-void seedDays(DevServer &server)
+void seedFinanceDays(DevServer &server)
 {
     FarmStore *store = demo::demoFarmStore(server, DemoFarmId);
     if (!store)
@@ -117,10 +112,10 @@ void seedDays(DevServer &server)
     demo::FarmTypes types(*store, DemoFarmId);
     addClosedAccount(*store, settings, types, today);
 
-    const qint64 last = settings.setting(LastDayKey, QString::number(today - FirstDays)).toLongLong();
+    const qint64 last = settings.setting(FinanceLastDayKey, QString::number(today - FinanceFirstDays)).toLongLong();
     if (last >= today)
         return;
-    const qint64 first = std::max(last + 1, today - FirstDays + 1);
+    const qint64 first = std::max(last + 1, today - FinanceFirstDays + 1);
 
     std::map<std::string, Account> byCurrency; // the first active USD and EUR accounts
     for (const Account &account : ops::readRows<Account>(*store, DemoFarmId, "accounts")) {
@@ -169,22 +164,22 @@ void seedDays(DevServer &server)
         for (const RunningCost &cost : Costs) {
             if (day % cost.every != cost.on)
                 continue;
-            const double amount = cents(cost.amount - cost.swing * double(day % 5) / 4.0);
+            const double amount = ops::cents(cost.amount - cost.swing * double(day % 5) / 4.0);
             book(day, "E", amount, categories[cost.category], types.id("record_label", cost.label), cost.description,
                  day % 2 ? cash : mobile);
-            main.set_balance(cents(main.balance() + amount));
+            main.set_balance(ops::cents(main.balance() + amount));
         }
         if (euros && day % 14 == 9) {
             // Savings moved to the euro account, the same amount on both sides as the API moves it.
             Transaction &t = book(day, "T", 50, 0, 0, "To the euro savings", mobile);
             t.set_to_account_id(euros->account_id());
-            main.set_balance(cents(main.balance() - 50));
-            euros->set_balance(cents(euros->balance() + 50));
+            main.set_balance(ops::cents(main.balance() - 50));
+            euros->set_balance(ops::cents(euros->balance() + 50));
         }
     }
     demo::putBatch(*store, DemoFarmId, "transactions", rows);
     demo::putTouchedAccounts(*store, DemoFarmId, byCurrency, stamp);
-    settings.setSetting(LastDayKey, QString::number(today));
+    settings.setSetting(FinanceLastDayKey, QString::number(today));
     qCInfo(lcDevServer) << "demo running costs added up to day" << today;
 }
 
@@ -192,7 +187,7 @@ void seedDays(DevServer &server)
 
 void financedemo(DevServer &server)
 {
-    server.setUpDatabase([&server](StateDatabase &) { seedDays(server); });
+    server.setUpDatabase([&server](StateDatabase &) { seedFinanceDays(server); });
 }
 
 } // namespace tolvane::devserver::modules

@@ -3,6 +3,7 @@
 // animals) with its tracked produce and prices. Every write goes through the farm store, so the farm's
 // other sessions hear of it.
 #include "devserver/accountsstore.h"
+#include "devserver/demokit.h"
 #include "devserver/devserver.h"
 #include "devserver/farmstore.h"
 #include "devserver/operationkit.h"
@@ -35,20 +36,10 @@ using ops::Refusal;
 /// A living, healthy animal: bit 0 alive, bits 1-2 health 1.
 constexpr qint64 AliveAndHealthy = 1 | (1 << 1);
 
-std::string key(qint64 id)
-{
-    return std::to_string(id);
-}
-
 /// A calendar date as a stored day number: days from 2020-01-01.
-qint64 dayNumber(const QDate &date)
-{
-    return date.toJulianDay() - QDate(2020, 1, 1).toJulianDay();
-}
-
 Flock storedFlock(ops::FarmAccess &access, qint64 flockId)
 {
-    std::optional<Flock> flock = ops::readRow<Flock>(access.store, access.farmId, "flocks", key(flockId));
+    std::optional<Flock> flock = ops::readRow<Flock>(access.store, access.farmId, "flocks", ops::rowKey(flockId));
     if (!flock)
         throw Refusal(Status::NotFound, u"Flock not found"_s);
     return *flock;
@@ -94,7 +85,7 @@ ops::Reply::Change schedulesOf(ops::FarmAccess &access, const std::string &scope
         return schedules;
     for (const ActivityMaster &activity : ops::readRows<ActivityMaster>(access.store, access.farmId, "activities_master")) {
         if (activity.scope_type_id() == *scope && ids.count(activity.scope_id())) {
-            schedules.removedKeys.push_back(key(activity.activity_id()));
+            schedules.removedKeys.push_back(ops::rowKey(activity.activity_id()));
             schedules.removedIds.push_back(activity.activity_id());
         }
     }
@@ -111,12 +102,12 @@ Response deleteFlock(DevServer &server, const Request &request)
     ops::Reply::Change animals{"animals", {}, {}, json::array()};
     for (const Animal &animal : ops::readRows<Animal>(access.store, farmId, "animals")) {
         if (animal.flock_id() == flockId) {
-            animals.removedKeys.push_back(key(animal.animal_id()));
+            animals.removedKeys.push_back(ops::rowKey(animal.animal_id()));
             animals.removedIds.push_back(animal.animal_id());
         }
     }
     const ops::Reply::Change schedules = schedulesOf(access, "Flock", {flockId});
-    ops::Reply::Change flocks{"flocks", {}, {key(flockId)}, json::array({flockId})};
+    ops::Reply::Change flocks{"flocks", {}, {ops::rowKey(flockId)}, json::array({flockId})};
 
     ops::Reply reply(access.store, farmId);
     reply.commit({schedules, animals, flocks});
@@ -126,16 +117,11 @@ Response deleteFlock(DevServer &server, const Request &request)
 // --- adding and removing animals ----------------------------------------------------------------------------------
 
 /// At most this many animals are added in one request, as a flock is created with at most this many.
-constexpr qint64 MaxAnimalsPerRequest = 100'000;
+constexpr qint64 MaxAnimalsPerMoveRequest = 100'000;
 /// Days from 1970-01-01 (the batch date's base) to 2020-01-01 (the base of stored dates).
 constexpr qint64 DaysFrom1970To2020 = 18262;
 /// Batch dates from 1970 to 2100.
 constexpr qint64 LastBatchDay = 47482;
-
-bool isAlive(const Animal &animal)
-{
-    return (animal.status() & 1) != 0;
-}
 
 /// A per-location date of birth, as the client writes dates ("2024-03-05T00:00:00.000" or "2024-03-05"), as a
 /// day number from 2020.
@@ -149,7 +135,7 @@ std::optional<qint64> birthDay(const json &value)
     const QDate date = QDate::fromString(text, u"yyyy-MM-dd"_s);
     if (!date.isValid() || date.year() < 1970 || date.year() > 2100)
         ops::Body::refuse(u"\"dateOfBirth\" must be a date such as 2024-03-05"_s);
-    return dayNumber(date);
+    return ops::dayNumberOf(date);
 }
 
 Response addAnimalsOnce(const Request &request, FlockRequest &asked);
@@ -201,8 +187,8 @@ Response addAnimalsOnce(const Request &request, FlockRequest &asked)
         if (!number.is_number_integer() || number.get<qint64>() < 1)
             ops::Body::refuse(u"Each location of \"animals\" takes a whole number of at least 1"_s);
         total += number.get<qint64>();
-        if (total > MaxAnimalsPerRequest)
-            ops::Body::refuse(u"At most %1 animals are added at once"_s.arg(MaxAnimalsPerRequest));
+        if (total > MaxAnimalsPerMoveRequest)
+            ops::Body::refuse(u"At most %1 animals are added at once"_s.arg(MaxAnimalsPerMoveRequest));
         std::optional<qint64> typeId;
         if (const json type = entry.value("animalTypeId", json()); !type.is_null()) {
             if (!type.is_number_integer())
@@ -255,12 +241,12 @@ Response removeAnimals(DevServer &server, const Request &request)
     const qint64 farmId = asked.farmId;
     const qint64 flockId = asked.flockId;
     const ops::Body body(request);
-    const json *ids = body.array("animalIds", std::size_t(MaxAnimalsPerRequest));
+    const json *ids = body.array("animalIds", std::size_t(MaxAnimalsPerMoveRequest));
     if (!ids || ids->empty())
         ops::Body::refuse(u"\"animalIds\" must list at least one animal"_s);
     std::set<qint64> living;
     for (const Animal &animal : ops::readRows<Animal>(access.store, farmId, "animals")) {
-        if (animal.flock_id() == flockId && isAlive(animal))
+        if (animal.flock_id() == flockId && ops::isAlive(animal))
             living.insert(animal.animal_id());
     }
     // Every id must be a living animal of this flock; otherwise nothing is removed.
@@ -272,7 +258,7 @@ Response removeAnimals(DevServer &server, const Request &request)
     }
     ops::Reply::Change animals{"animals", {}, {}, json::array()};
     for (const qint64 id : removed) {
-        animals.removedKeys.push_back(key(id));
+        animals.removedKeys.push_back(ops::rowKey(id));
         animals.removedIds.push_back(id);
     }
     flock.set_current_animal_count(std::max<qint64>(0, flock.current_animal_count() - qint64(removed.size())));
@@ -286,9 +272,9 @@ Response removeAnimals(DevServer &server, const Request &request)
 // --- demo data -----------------------------------------------------------------------------------------------------
 
 /// Raise it when the rows below change; a data folder seeded with an older set gets the rows it lacks.
-constexpr int DemoVersion = 3;
-const QString DemoVersionKey = u"flock_management_demo_version"_s;
-constexpr qint64 DemoFarmId = 9001;
+constexpr int ManagementDemoVersion = 3;
+const QString ManagementDemoVersionKey = u"flock_management_demo_version"_s;
+using demo::DemoFarmId;
 /// Fixed ids far above the generated ones, so seeding again finds its own rows.
 constexpr qint64 UnnamedFlockId = 901;
 constexpr qint64 EmptyFlockId = 902;
@@ -302,9 +288,9 @@ void seedDemoFlocks(DevServer &server)
         return;
     store->createSchema();
     accounts::AccountsStore accounts(server.database());
-    if (accounts.setting(DemoVersionKey) == QString::number(DemoVersion))
+    if (accounts.setting(ManagementDemoVersionKey) == QString::number(ManagementDemoVersion))
         return;
-    if (!store->rowPayload(DemoFarmId, "farms", key(DemoFarmId)))
+    if (!store->rowPayload(DemoFarmId, "farms", ops::rowKey(DemoFarmId)))
         return; // the demo farm is not there (yet): try again on the next start
     const std::vector<Type> types = ops::readRows<Type>(*store, DemoFarmId, "types");
     const auto typeNamed = [&types](const std::string &category, const std::string &name) -> std::optional<qint64> {
@@ -341,7 +327,7 @@ void seedDemoFlocks(DevServer &server)
     empty.set_updated_at(at);
     TableChange flocks{"flocks", {}, {}};
     for (const Flock *flock : {&unnamed, &empty}) {
-        if (!store->rowPayload(DemoFarmId, "flocks", key(flock->flock_id())))
+        if (!store->rowPayload(DemoFarmId, "flocks", ops::rowKey(flock->flock_id())))
             flocks.put.push_back(flock);
     }
 
@@ -355,12 +341,12 @@ void seedDemoFlocks(DevServer &server)
         animal.set_flock_id(UnnamedFlockId);
         if (const std::optional<qint64> chicken = typeNamed("animal_type", "Chicken"))
             animal.set_animal_type_id(*chicken);
-        animal.set_birth_date(dayNumber(QDateTime::currentDateTimeUtc().date().addDays(-120 - 7 * i)));
+        animal.set_birth_date(ops::dayNumberOf(QDateTime::currentDateTimeUtc().date().addDays(-120 - 7 * i)));
         animal.set_status(AliveAndHealthy);
         animal.set_farm_id(DemoFarmId);
         animal.set_created_at(at);
         animal.set_updated_at(at);
-        if (!store->rowPayload(DemoFarmId, "animals", key(animal.animal_id())))
+        if (!store->rowPayload(DemoFarmId, "animals", ops::rowKey(animal.animal_id())))
             animalRows.put.push_back(&animal);
     }
     changes.push_back(flocks);
@@ -369,7 +355,7 @@ void seedDemoFlocks(DevServer &server)
     // Tracked produce beside the primary one, and prices on some types only, so both looks show. Feed is priced per
     // kilogram: the earlier sets put a sack's price on each kilogram, and a price still at that figure is moved to
     // the kilogram's; any other price is the owner's and stays.
-    std::optional<Farm> farm = ops::readRow<Farm>(*store, DemoFarmId, "farms", key(DemoFarmId));
+    std::optional<Farm> farm = ops::readRow<Farm>(*store, DemoFarmId, "farms", ops::rowKey(DemoFarmId));
     TableChange farmRows{"farms", {}, {}};
     if (farm && farm->secondary_produce_ids_size() == 0) {
         for (const char *name : {"Milk", "Meat"}) {
@@ -407,7 +393,7 @@ void seedDemoFlocks(DevServer &server)
         typeRows.put.push_back(&type);
     changes.push_back(typeRows);
     store->apply(DemoFarmId, changes);
-    accounts.setSetting(DemoVersionKey, QString::number(DemoVersion));
+    accounts.setSetting(ManagementDemoVersionKey, QString::number(ManagementDemoVersion));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // types a request brings, one animal row per head, and the farm's primary produce. Also the flock demo rows:
 // a custom flock type with its animal type and some stock of the catalogue's feed and produce.
 #include "devserver/accountsstore.h"
+#include "devserver/demokit.h"
 #include "devserver/devserver.h"
 #include "devserver/farmstore.h"
 #include "devserver/logging.h"
@@ -27,12 +28,12 @@ namespace {
 using ops::Body;
 using ops::FarmRole;
 using ops::Refusal;
-using Rows = std::vector<const google::protobuf::Message *>;
+using FlockRows = std::vector<const google::protobuf::Message *>;
 
 constexpr int MaxFlockNameLength = 100;
-constexpr int MaxTypeNameLength = 50;
+constexpr int MaxFlockTypeNameLength = 50;
 /// One row per animal: a request adds at most this many, as the client caps it.
-constexpr qint64 MaxAnimalsPerRequest = 100000;
+constexpr qint64 MaxAnimalsPerFlockRequest = 100000;
 constexpr std::size_t MaxPlacements = 1000;
 /// Alive, healthy, vaccinated: the status bits of a new animal.
 constexpr qint64 NewAnimalStatus = 1 | (1 << 1) | (1 << 4);
@@ -55,11 +56,6 @@ std::optional<QDate> dayOf(const nlohmann::json &value, const QString &field)
 }
 
 /// Calendar days from 2020-01-01, as the client's tables count them.
-qint64 dayNumber(const QDate &day)
-{
-    return day.toJulianDay() - QDate(2020, 1, 1).toJulianDay();
-}
-
 struct Placement {
     qint64 pathId = 0;
     qint64 number = 0;
@@ -82,8 +78,8 @@ std::vector<Placement> placementsOf(const Body &body, const std::set<qint64> &fa
             Body::refuse(u"Path %1 is no place of this farm"_s.arg(placement.pathId));
         if (placement.number < 1)
             Body::refuse(u"Each placement needs at least 1 animal"_s);
-        if (placement.number > MaxAnimalsPerRequest || sum + placement.number > MaxAnimalsPerRequest)
-            Body::refuse(u"A request may add at most %1 animals"_s.arg(MaxAnimalsPerRequest));
+        if (placement.number > MaxAnimalsPerFlockRequest || sum + placement.number > MaxAnimalsPerFlockRequest)
+            Body::refuse(u"A request may add at most %1 animals"_s.arg(MaxAnimalsPerFlockRequest));
         sum += placement.number;
         if (item.contains("dateOfBirth"))
             placement.dateOfBirth = dayOf(item["dateOfBirth"], u"dateOfBirth"_s);
@@ -96,8 +92,8 @@ std::vector<Placement> placementsOf(const Body &body, const std::set<qint64> &fa
 qint64 customType(ops::FarmAccess &access, std::vector<Type> &types, const std::string &category, const QString &name,
                   const std::optional<QString> &detail, std::vector<std::unique_ptr<Type>> &created)
 {
-    if (name.isEmpty() || name.size() > MaxTypeNameLength)
-        Body::refuse(u"A custom type's name has 1 to %1 characters"_s.arg(MaxTypeNameLength));
+    if (name.isEmpty() || name.size() > MaxFlockTypeNameLength)
+        Body::refuse(u"A custom type's name has 1 to %1 characters"_s.arg(MaxFlockTypeNameLength));
     for (const Type &type : types)
         if (type.type_type() == category && QString::fromStdString(type.type_name()).compare(name, Qt::CaseInsensitive) == 0)
             return type.type_id();
@@ -149,7 +145,7 @@ Response createFlock(DevServer &server, const Request &request)
     qint64 flockTypeId = 0;
     QString flockTypeName;
     if (customFlockType) {
-        flockTypeName = body.requiredText("flockType", 1, MaxTypeNameLength);
+        flockTypeName = body.requiredText("flockType", 1, MaxFlockTypeNameLength);
         flockTypeId = customType(access, types, "flock_type", flockTypeName, std::nullopt, createdTypes);
     } else {
         flockTypeId = body.requiredId("flockTypeId");
@@ -161,8 +157,9 @@ Response createFlock(DevServer &server, const Request &request)
     qint64 animalTypeId = 0;
     if (customAnimalType) {
         // The new animal type belongs to its flock type by that type's name.
-        animalTypeId = customType(access, types, "animal_type", body.requiredText("animalType", 1, MaxTypeNameLength),
-                                  flockTypeName, createdTypes);
+        animalTypeId =
+            customType(access, types, "animal_type", body.requiredText("animalType", 1, MaxFlockTypeNameLength),
+                       flockTypeName, createdTypes);
     } else {
         animalTypeId = body.requiredId("animalTypeId");
         ops::requireType(animalTypeId, u"animalTypeId"_s, types, "animal_type");
@@ -195,7 +192,7 @@ Response createFlock(DevServer &server, const Request &request)
             animal.set_flock_id(flock.flock_id());
             animal.set_animal_type_id(animalTypeId);
             if (born)
-                animal.set_birth_date(dayNumber(*born));
+                animal.set_birth_date(ops::dayNumberOf(*born));
             animal.set_status(NewAnimalStatus);
             animal.set_farm_id(farmId);
             animal.set_created_at(stamp);
@@ -205,13 +202,13 @@ Response createFlock(DevServer &server, const Request &request)
 
     ops::Reply reply(access.store, farmId);
     if (!createdTypes.empty()) {
-        Rows rows;
+        FlockRows rows;
         for (const auto &type : createdTypes)
             rows.push_back(type.get());
         reply.write("types", rows);
     }
     reply.write("flocks", {&flock});
-    Rows animalRows;
+    FlockRows animalRows;
     animalRows.reserve(animals.size());
     for (const Animal &animal : animals)
         animalRows.push_back(&animal);
@@ -230,7 +227,7 @@ Response createFlock(DevServer &server, const Request &request)
 /// Raised when the flock demo rows change; each demo farm gets what it lacks once per version.
 constexpr int FlockDemoVersion = 1;
 const QString FlockDemoVersionKey = u"flock_demo_version"_s;
-constexpr qint64 DemoFarmId = 9001;
+using demo::DemoFarmId;
 
 void seedFlockDemo(DevServer &server)
 {
@@ -282,7 +279,7 @@ void seedFlockDemo(DevServer &server)
     addCustom("flock_type", "Snail", "Land snails raised for meat");
     addCustom("animal_type", "Garden Snail", "Snail");
     if (!changed.empty()) {
-        Rows rows;
+        FlockRows rows;
         for (const auto &type : changed)
             rows.push_back(type.get());
         store->putRows(DemoFarmId, "types", rows);
@@ -318,7 +315,7 @@ void seedFlockDemo(DevServer &server)
             row.set_farm_id(DemoFarmId);
             row.set_created_at(ops::rowStamp());
         }
-        Rows pointers;
+        FlockRows pointers;
         for (const Inventory &row : rows)
             pointers.push_back(&row);
         if (!pointers.empty())

@@ -31,7 +31,7 @@ namespace tolvane::devserver::modules {
 
 namespace {
 
-constexpr qint64 MainFarmId = 9001;
+using demo::DemoFarmId;
 constexpr qint64 HillsideFarmId = 9002;
 /// "saleId:reportId" of each sale written here, in plan order.
 const QString SalesKey = u"list_cards_demo_sales"_s;
@@ -198,10 +198,10 @@ void keepPendingReport(DevServer &server, accounts::AccountsStore &settings, qin
 
 void keepStock(DevServer &server, accounts::AccountsStore &settings, qint64 today, qint64 now)
 {
-    FarmStore *store = demo::demoFarmStore(server, MainFarmId);
+    FarmStore *store = demo::demoFarmStore(server, DemoFarmId);
     if (!store)
         return;
-    demo::FarmTypes types(*store, MainFarmId);
+    demo::FarmTypes types(*store, DemoFarmId);
     const std::vector<qint64> ids = idsIn(settings.setting(StockKey));
     QStringList written;
     std::vector<Inventory> rows;
@@ -210,19 +210,19 @@ void keepStock(DevServer &server, accounts::AccountsStore &settings, qint64 toda
         Inventory row;
         if (ids.size() == std::size(Stock)) {
             written << QString::number(ids[i]);
-            const auto stored = untouchedRow<Inventory>(*store, MainFarmId, "inventory", ids[i]);
+            const auto stored = untouchedRow<Inventory>(*store, DemoFarmId, "inventory", ids[i]);
             if (!stored)
                 continue;
             row = *stored;
         } else {
-            row.set_inventory_id(store->nextId(MainFarmId, "inventory") + qint64(rows.size()));
+            row.set_inventory_id(store->nextId(DemoFarmId, "inventory") + qint64(rows.size()));
             row.set_item_type_id(types.ensure(plan.category, plan.type));
             row.set_item_name(plan.name);
             row.set_quantity(plan.quantity);
             if (plan.place)
                 row.set_location(plan.place);
             row.set_unit_cost(plan.unitCost);
-            row.set_farm_id(MainFarmId);
+            row.set_farm_id(DemoFarmId);
             written << QString::number(row.inventory_id());
         }
         if (plan.expiresInDays)
@@ -231,7 +231,7 @@ void keepStock(DevServer &server, accounts::AccountsStore &settings, qint64 toda
         row.set_updated_at(row.created_at());
         rows.push_back(row);
     }
-    demo::putBatch(*store, MainFarmId, "inventory", rows);
+    demo::putBatch(*store, DemoFarmId, "inventory", rows);
     settings.setSetting(StockKey, written.join(u','));
 }
 

@@ -15,7 +15,7 @@ namespace tolvane::devserver::modules {
 
 namespace {
 
-struct Place {
+struct OutsidePlace {
     const char *city;
     const char *state;
     const char *country;
@@ -26,7 +26,7 @@ struct Place {
 };
 
 /// Places a farmer might type; two of them (the Nairobi pair) lie under a kilometre apart.
-const Place kGazetteer[] = {
+const OutsidePlace kGazetteer[] = {
     {"Nairobi", "Nairobi County", "Kenya", "city", -1.2921, 36.8219, 0.82},
     {"Nairobi", "Nairobi County", "Kenya", "administrative", -1.2864, 36.8172, 0.74},
     {"Nairobi West", "Nairobi County", "Kenya", "suburb", -1.3100, 36.8200, 0.41},
@@ -76,7 +76,7 @@ std::string number(double value)
     return QString::number(value, 'f', 7).toStdString();
 }
 
-nlohmann::json placeJson(const Place &place)
+nlohmann::json placeJson(const OutsidePlace &place)
 {
     const std::string display = std::string(place.city) + ", " + place.state + ", " + place.country;
     return nlohmann::json{{"lat", number(place.lat)},
@@ -117,7 +117,7 @@ void outsidelocation(DevServer &server)
         if (request.queryValue(u"format"_s) != u"json"_s || query.isEmpty())
             return Response::failure(Status::BadRequest, u"Expected format=json and a query"_s);
         nlohmann::json results = nlohmann::json::array();
-        for (const Place &place : kGazetteer) {
+        for (const OutsidePlace &place : kGazetteer) {
             const QString text = QString::fromUtf8(place.city) + u' ' + QString::fromUtf8(place.state) + u' '
                                  + QString::fromUtf8(place.country);
             // Every word of the query must occur in the place's names.

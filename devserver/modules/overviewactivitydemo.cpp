@@ -22,7 +22,7 @@ namespace tolvane::devserver::modules {
 
 namespace {
 
-constexpr qint64 MainFarmId = 9001;
+using demo::DemoFarmId;
 /// "visitId:activityId" of the rows written here.
 const QString RowsKey = u"overview_activity_demo_rows"_s;
 
@@ -31,25 +31,25 @@ void keepVetRound(FarmStore &store, demo::FarmTypes &types, std::optional<qint64
 {
     FarmVisit visit;
     if (id) {
-        const auto stored = ops::readRow<FarmVisit>(store, MainFarmId, "farm_visits", std::to_string(*id));
+        const auto stored = ops::readRow<FarmVisit>(store, DemoFarmId, "farm_visits", std::to_string(*id));
         written << QString::number(*id);
         if (!stored || stored->updated_at() != stored->created_at())
             return;
         visit = *stored;
     } else {
-        visit.set_visit_id(store.nextId(MainFarmId, "farm_visits"));
+        visit.set_visit_id(store.nextId(DemoFarmId, "farm_visits"));
         visit.set_visitor_type_id(types.ensure("visitor_type", "Veterinarian"));
         visit.set_visitor_name("Dr. Wambui Kariuki");
         visit.set_purpose("Health round of the whole farm");
         visit.set_scope_type_id(types.ensure("scope_type", "Farm"));
         visit.set_authorized_by(1);
-        visit.set_farm_id(MainFarmId);
+        visit.set_farm_id(DemoFarmId);
         written << QString::number(visit.visit_id());
     }
     visit.set_visit_date(today - 3);
     visit.set_created_at(now);
     visit.set_updated_at(now);
-    demo::putBatch(store, MainFarmId, "farm_visits", std::vector<FarmVisit>{visit});
+    demo::putBatch(store, DemoFarmId, "farm_visits", std::vector<FarmVisit>{visit});
 }
 
 void keepVaccination(FarmStore &store, demo::FarmTypes &types, std::optional<qint64> id, qint64 today, qint64 now,
@@ -57,29 +57,29 @@ void keepVaccination(FarmStore &store, demo::FarmTypes &types, std::optional<qin
 {
     ActivityMaster master;
     if (id) {
-        const auto stored = ops::readRow<ActivityMaster>(store, MainFarmId, "activities_master", std::to_string(*id));
+        const auto stored = ops::readRow<ActivityMaster>(store, DemoFarmId, "activities_master", std::to_string(*id));
         written << QString::number(*id);
         if (!stored || stored->updated_at() != stored->created_at())
             return;
         master = *stored;
     } else {
-        const std::vector<Flock> flocks = ops::readRows<Flock>(store, MainFarmId, "flocks");
+        const std::vector<Flock> flocks = ops::readRows<Flock>(store, DemoFarmId, "flocks");
         if (flocks.empty())
             return;
-        master.set_activity_id(store.nextId(MainFarmId, "activities_master"));
+        master.set_activity_id(store.nextId(DemoFarmId, "activities_master"));
         master.set_activity_type_id(types.ensure("activity_type", "Vaccination"));
         master.set_scope_type_id(types.ensure("scope_type", "Flock"));
         master.set_scope_id(flocks.front().flock_id());
         master.set_expected_execution_time(8 * 3600);
         master.set_notes("Newcastle disease booster");
         master.set_created_by(1);
-        master.set_farm_id(MainFarmId);
+        master.set_farm_id(DemoFarmId);
         written << QString::number(master.activity_id());
     }
     master.set_expected_execution_date(today + 5);
     master.set_created_at(now);
     master.set_updated_at(now);
-    demo::putBatch(store, MainFarmId, "activities_master", std::vector<ActivityMaster>{master});
+    demo::putBatch(store, DemoFarmId, "activities_master", std::vector<ActivityMaster>{master});
 }
 
 } // namespace
@@ -87,11 +87,11 @@ void keepVaccination(FarmStore &store, demo::FarmTypes &types, std::optional<qin
 void overviewactivitydemo(DevServer &server)
 {
     server.setUpDatabase([&server](StateDatabase &) {
-        FarmStore *store = demo::demoFarmStore(server, MainFarmId);
+        FarmStore *store = demo::demoFarmStore(server, DemoFarmId);
         if (!store)
             return;
         accounts::AccountsStore settings(server.database());
-        demo::FarmTypes types(*store, MainFarmId);
+        demo::FarmTypes types(*store, DemoFarmId);
         const QStringList ids = settings.setting(RowsKey).split(u',', Qt::SkipEmptyParts);
         const auto idAt = [&ids](qsizetype i) {
             return ids.size() == 2 ? std::optional<qint64>(ids[i].toLongLong()) : std::nullopt;

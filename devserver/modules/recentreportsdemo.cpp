@@ -4,6 +4,7 @@
 // list of a demo farm filled: at a start more than a day after the last set, a new set is added (rows already
 // there are never rewritten). Runs after the demo farms are seeded (this file sorts after demofarm.cpp).
 #include "devserver/accountsstore.h"
+#include "devserver/demokit.h"
 #include "devserver/devserver.h"
 #include "devserver/farmstore.h"
 #include "devserver/logging.h"
@@ -26,14 +27,9 @@ namespace tolvane::devserver::modules {
 
 namespace {
 
-constexpr qint64 DemoFarmId = 9001;
+using demo::DemoFarmId;
 const QString SeededAtKey = u"recent_reports_demo_seeded_at"_s;
-constexpr qint64 SecondsPerDay = 86400;
-
-qint64 stamp()
-{
-    return QDateTime::currentSecsSinceEpoch() - 1577836800;
-}
+constexpr qint64 ReportSecondsPerDay = 86400;
 
 /// The id of the first row of `table` whose name is `wanted`; `fallback` when there is none.
 template<typename Record, typename Name, typename Id>
@@ -53,8 +49,8 @@ void seedRecentReports(DevServer &server)
         return;
     store->createSchema();
     accounts::AccountsStore accounts(server.database());
-    const qint64 now = stamp();
-    if (now - accounts.setting(SeededAtKey, u"0"_s).toLongLong() < SecondsPerDay)
+    const qint64 now = ops::rowStamp();
+    if (now - accounts.setting(SeededAtKey, u"0"_s).toLongLong() < ReportSecondsPerDay)
         return;
     if (!store->rowPayload(DemoFarmId, "farms", std::to_string(DemoFarmId)))
         return; // the demo farm is not there (yet)
@@ -126,8 +122,8 @@ void seedRecentReports(DevServer &server)
         row.set_report_type_id(0);
         row.set_reported_by_staff_id(entry.staff);
         row.set_raw_data_json(raw.dump());
-        row.set_report_date(created / SecondsPerDay);
-        row.set_report_time(created % SecondsPerDay);
+        row.set_report_date(created / ReportSecondsPerDay);
+        row.set_report_time(created % ReportSecondsPerDay);
         if (entry.pendingDeletion)
             row.set_deletion_status("pending_deletion");
         row.set_farm_id(DemoFarmId);

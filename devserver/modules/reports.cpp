@@ -49,14 +49,9 @@ using ops::Refusal;
 
 constexpr int MaxText = 500;
 constexpr std::size_t MaxAnimals = 10000;
-constexpr double MaxQuantity = 9e15;
+constexpr double MaxReportQuantity = 9e15;
 
 /// Row stamps count seconds since 2020-01-01 00:00 UTC, as the client's tables do.
-qint64 stamp()
-{
-    return QDateTime::currentSecsSinceEpoch() - 1577836800;
-}
-
 /// One report being stored: who sent it, its checked body, and the rows it created (for its deletion).
 struct Report {
     ops::FarmAccess access;
@@ -169,7 +164,7 @@ struct Report {
         }
         return found;
     }
-    double quantity(const char *key) const { return body.number(key, 0, MaxQuantity).value_or(0); }
+    double quantity(const char *key) const { return body.number(key, 0, MaxReportQuantity).value_or(0); }
 };
 
 Report openReport(DevServer &server, const Request &request)
@@ -212,8 +207,8 @@ Response finish(Report &report, ops::Reply &reply, const QString &message, const
     row.set_report_date(report.day);
     row.set_report_time(report.time);
     row.set_farm_id(report.farmId());
-    row.set_created_at(stamp());
-    row.set_updated_at(stamp());
+    row.set_created_at(ops::rowStamp());
+    row.set_updated_at(ops::rowStamp());
     reply.write("data_reports", {&row});
     return reply.response(message);
 }
@@ -241,12 +236,12 @@ std::string addedTo(const std::string &text, const std::string &key, qint64 amou
 void markIll(Animal &animal)
 {
     animal.set_status((animal.status() & ~qint64(6)) | (qint64(2) << 1));
-    animal.set_updated_at(stamp());
+    animal.set_updated_at(ops::rowStamp());
 }
 void markDead(Animal &animal)
 {
     animal.set_status(animal.status() & ~qint64(1));
-    animal.set_updated_at(stamp());
+    animal.set_updated_at(ops::rowStamp());
 }
 
 std::vector<const google::protobuf::Message *> pointers(const std::vector<Animal> &animals)
@@ -300,8 +295,8 @@ Response feedProduce(DevServer &server, const Request &request)
         setQuantities(row, report, feedType, productType);
         row.set_weight(report.quantity("avgWeight"));
         row.set_farm_id(report.farmId());
-        row.set_created_at(stamp());
-        row.set_updated_at(stamp());
+        row.set_created_at(ops::rowStamp());
+        row.set_updated_at(ops::rowStamp());
         reply.write("animal_feed_and_produce_weight_direct", {&row});
         return finish(report, reply, u"Direct report created"_s);
     }
@@ -316,8 +311,8 @@ Response feedProduce(DevServer &server, const Request &request)
     row.set_report_time(report.time);
     row.set_reported_by(report.reportedBy);
     row.set_farm_id(report.farmId());
-    row.set_created_at(stamp());
-    row.set_updated_at(stamp());
+    row.set_created_at(ops::rowStamp());
+    row.set_updated_at(ops::rowStamp());
     reply.write("feed_and_produce_weight_reports", {&row});
     report.createdRow("feed_and_produce_weight_reports", id);
     return finish(report, reply, u"Feed/produce report created"_s);
@@ -339,9 +334,9 @@ Response sanitation(DevServer &server, const Request &request)
             if (addUnique(*day.mutable_affected_animals_ids(), a.animal_id()))
                 added.push_back(a.animal_id());
         day.set_farm_id(report.farmId());
-        day.set_updated_at(stamp());
+        day.set_updated_at(ops::rowStamp());
         if (!day.has_created_at())
-            day.set_created_at(stamp());
+            day.set_created_at(ops::rowStamp());
         reply.write("daily_health_status", {&day});
         report.changedDay("daily_health_status", report.day, 0, std::nullopt, std::move(added));
         return finish(report, reply, u"Health status created"_s);
@@ -368,9 +363,9 @@ Response sanitation(DevServer &server, const Request &request)
     }
     day.set_cleaned_by(report.reportedBy);
     day.set_farm_id(report.farmId());
-    day.set_updated_at(stamp());
+    day.set_updated_at(ops::rowStamp());
     if (!day.has_created_at())
-        day.set_created_at(stamp());
+        day.set_created_at(ops::rowStamp());
     reply.write("daily_sanitation_status", {&day});
     return finish(report, reply, u"Sanitation status created"_s);
 }
@@ -406,9 +401,9 @@ Response illness(DevServer &server, const Request &request)
     }
     report.changedDay("daily_health_status", report.day, count, illnessType, std::move(added), note);
     day.set_farm_id(report.farmId());
-    day.set_updated_at(stamp());
+    day.set_updated_at(ops::rowStamp());
     if (!day.has_created_at())
-        day.set_created_at(stamp());
+        day.set_created_at(ops::rowStamp());
     reply.write("daily_health_status", {&day});
     for (Animal &a : animals) {
         report.changedAnimal(a);
@@ -445,8 +440,8 @@ Response medication(DevServer &server, const Request &request)
     }
     row.set_administered_by(report.reportedBy);
     row.set_farm_id(report.farmId());
-    row.set_created_at(stamp());
-    row.set_updated_at(stamp());
+    row.set_created_at(ops::rowStamp());
+    row.set_updated_at(ops::rowStamp());
     reply.write("medication_applications", {&row});
     report.createdRow("medication_applications", id);
     return finish(report, reply, u"Medication application created"_s);
@@ -475,9 +470,9 @@ Response mortality(DevServer &server, const Request &request)
     report.changedDay("mortality_reports", report.day, count, cause, std::move(added));
     day.set_reported_by(report.reportedBy);
     day.set_farm_id(report.farmId());
-    day.set_updated_at(stamp());
+    day.set_updated_at(ops::rowStamp());
     if (!day.has_created_at())
-        day.set_created_at(stamp());
+        day.set_created_at(ops::rowStamp());
     reply.write("mortality_reports", {&day});
 
     // The dead leave their flocks' counts; a flock reported on as a whole loses the count itself.
@@ -498,7 +493,7 @@ Response mortality(DevServer &server, const Request &request)
         const qint64 before = flock->current_animal_count();
         flock->set_current_animal_count(std::max<qint64>(0, before - dead));
         report.changedFlockCount(flockId, flock->current_animal_count() - before);
-        flock->set_updated_at(stamp());
+        flock->set_updated_at(ops::rowStamp());
         flocks.push_back(std::move(*flock));
     }
     if (!animals.empty())
@@ -529,8 +524,8 @@ ItemMovement movementOf(Report &report, qint64 itemTypeId, double quantity, cons
     movement.set_created_by(report.reportedBy);
     movement.set_notes(notes.toStdString());
     movement.set_farm_id(report.farmId());
-    movement.set_created_at(stamp());
-    movement.set_updated_at(stamp());
+    movement.set_created_at(ops::rowStamp());
+    movement.set_updated_at(ops::rowStamp());
     report.createdRow("item_movements", id);
     return movement;
 }
@@ -626,11 +621,11 @@ std::optional<Inventory> stockAfterUpdate(Report &report, const ItemMovement &mo
         arrived.set_quantity(0);
         arrived.set_location(place);
         arrived.set_farm_id(report.farmId());
-        arrived.set_created_at(stamp());
+        arrived.set_created_at(ops::rowStamp());
     }
     arrived.set_quantity(arrived.quantity() + std::llround(movement.quantity()));
     report.changedStock(arrived, std::llround(movement.quantity()));
-    arrived.set_updated_at(stamp());
+    arrived.set_updated_at(ops::rowStamp());
     return arrived;
 }
 
@@ -666,7 +661,7 @@ Response updateTransferStatus(Report &report)
         Body::refuse(u"\"transferAction\" is none of update_location, mark_delivered and report_lost"_s);
     }
     report.undo.push_back({{"table", "item_movements"}, {"id", movementId}, {"status", before.status_id()}});
-    movement->set_updated_at(stamp());
+    movement->set_updated_at(ops::rowStamp());
     reply.write("item_movements", {&*movement});
     if (const std::optional<Inventory> stock = stockAfterUpdate(report, *movement, action == u"mark_delivered"_s))
         reply.write("inventory", {&*stock});
@@ -789,7 +784,7 @@ Response inventory(DevServer &server, const Request &request)
             item->set_quantity(0);
             item->set_location(place);
             item->set_farm_id(report.farmId());
-            item->set_created_at(stamp());
+            item->set_created_at(ops::rowStamp());
         }
         item->set_quantity(item->quantity() + quantity);
         report.changedStock(*item, quantity);
@@ -801,7 +796,7 @@ Response inventory(DevServer &server, const Request &request)
         item->set_quantity(item->quantity() - quantity);
         report.changedStock(*item, -quantity);
     }
-    item->set_updated_at(stamp());
+    item->set_updated_at(ops::rowStamp());
     const ItemMovement movement = action == u"transfer"_s ? transferOf(report, itemType, quantity)
                                                           : movementOf(report, itemType, double(quantity), action);
     std::vector<const google::protobuf::Message *> stock{&*item};
@@ -846,7 +841,7 @@ Response visit(DevServer &server, const Request &request)
         if (visit->departure_time() != 0)
             Body::refuse(u"The visitor of visit %1 has already left"_s.arg(visitId));
         visit->set_departure_time(now);
-        visit->set_updated_at(stamp());
+        visit->set_updated_at(ops::rowStamp());
         report.undo.push_back({{"table", "farm_visits"}, {"id", visitId}, {"departure", 0}});
         reply.write("farm_visits", {&*visit});
         return finish(report, reply, u"Visitor signed out"_s);
@@ -872,8 +867,8 @@ Response visit(DevServer &server, const Request &request)
         completion->set_reported_by(report.reportedBy);
         completion->set_completion_percentage(100);
         completion->set_farm_id(report.farmId());
-        completion->set_created_at(stamp());
-        completion->set_updated_at(stamp());
+        completion->set_created_at(ops::rowStamp());
+        completion->set_updated_at(ops::rowStamp());
         report.createdRow("activity_completions", completionId);
     }
     FarmVisit visit;
@@ -891,18 +886,13 @@ Response visit(DevServer &server, const Request &request)
     visit.set_departure_time(0);
     visit.set_authorized_by(report.reportedBy);
     visit.set_farm_id(report.farmId());
-    visit.set_created_at(stamp());
-    visit.set_updated_at(stamp());
+    visit.set_created_at(ops::rowStamp());
+    visit.set_updated_at(ops::rowStamp());
     reply.write("farm_visits", {&visit});
     report.createdRow("farm_visits", id);
     if (completion)
         reply.write("activity_completions", {&*completion});
     return finish(report, reply, mode == u"admit_scheduled"_s ? u"Scheduled visitor admitted"_s : u"Farm visit created"_s);
-}
-
-double cents(double amount)
-{
-    return std::round(amount * 100.0) / 100.0;
 }
 
 /// The farm's "payment_status" type of `name`; Refusal 400 when the farm has none.
@@ -947,17 +937,17 @@ std::optional<qint64> bookIncome(Report &report, ops::Reply &reply, double amoun
     t.set_transaction_id(id);
     t.set_account_id(target->account_id());
     t.set_record_type("I");
-    t.set_amount(cents(amount));
+    t.set_amount(ops::cents(amount));
     t.set_date(report.day);
     t.set_description(description);
     t.set_status("Cleared");
     t.set_created_by(report.reportedBy);
     t.set_farm_id(report.farmId());
-    t.set_created_at(stamp());
-    t.set_updated_at(stamp());
-    target->set_balance(cents(target->balance() + cents(amount)));
-    report.changedBalance(target->account_id(), cents(amount));
-    target->set_updated_at(stamp());
+    t.set_created_at(ops::rowStamp());
+    t.set_updated_at(ops::rowStamp());
+    target->set_balance(ops::cents(target->balance() + ops::cents(amount)));
+    report.changedBalance(target->account_id(), ops::cents(amount));
+    target->set_updated_at(ops::rowStamp());
     reply.write("transactions", {&t});
     reply.write("accounts", {target});
     report.createdRow("transactions", id);
@@ -978,17 +968,17 @@ Response produceSales(DevServer &server, const Request &request)
             ops::readRow<ProduceSale>(report.store(), report.farmId(), "produce_sales", std::to_string(saleId));
         if (!sale)
             Body::refuse(u"Sale %1 is no sale of this farm"_s.arg(saleId));
-        const double paid = cents(report.body.number("paidAmount", 0, MaxMoney).value_or(0));
-        const double balance = cents(sale->total_amount() - sale->paid_amount());
+        const double paid = ops::cents(report.body.number("paidAmount", 0, MaxMoney).value_or(0));
+        const double balance = ops::cents(sale->total_amount() - sale->paid_amount());
         if (paid <= 0)
             Body::refuse(u"\"paidAmount\" must be above 0"_s);
         if (paid > balance)
             Body::refuse(u"Only %1 is still owed on sale %2"_s.arg(balance, 0, 'f', 2).arg(saleId));
         report.changedSale(*sale);
-        sale->set_paid_amount(cents(sale->paid_amount() + paid));
-        const bool settled = sale->paid_amount() >= cents(sale->total_amount());
+        sale->set_paid_amount(ops::cents(sale->paid_amount() + paid));
+        const bool settled = sale->paid_amount() >= ops::cents(sale->total_amount());
         sale->set_payment_status_id(paymentStatusId(report, settled ? u"fully_paid"_s : u"partially_paid"_s));
-        sale->set_updated_at(stamp());
+        sale->set_updated_at(ops::rowStamp());
         reply.write("produce_sales", {&*sale});
         if (booking)
             bookIncome(report, reply, paid, "Remittance on produce sale " + std::to_string(saleId));
@@ -1014,11 +1004,11 @@ Response produceSales(DevServer &server, const Request &request)
             stock->set_location("Store");
             stock->set_quantity(0);
             stock->set_farm_id(report.farmId());
-            stock->set_created_at(stamp());
+            stock->set_created_at(ops::rowStamp());
         }
         stock->set_quantity(stock->quantity() + qint64(quantity));
         report.changedStock(*stock, qint64(quantity));
-        stock->set_updated_at(stamp());
+        stock->set_updated_at(ops::rowStamp());
         reply.write("inventory", {&*stock});
         reply.set("flowType", "collection");
         return finish(report, reply, u"Collection recorded"_s);
@@ -1029,8 +1019,8 @@ Response produceSales(DevServer &server, const Request &request)
     if (!stock || double(stock->quantity()) < quantity)
         Body::refuse(u"Only %1 in stock"_s.arg(stock ? stock->quantity() : 0));
     const QString status = report.body.requiredText("paymentStatus", 1, 50);
-    const double total = cents(report.body.number("totalAmount", 0, MaxMoney).value_or(0));
-    double paid = cents(report.body.number("paidAmount", 0, MaxMoney).value_or(0));
+    const double total = ops::cents(report.body.number("totalAmount", 0, MaxMoney).value_or(0));
+    double paid = ops::cents(report.body.number("paidAmount", 0, MaxMoney).value_or(0));
     if (status == u"fully_paid"_s)
         paid = total;
     if (status == u"unpaid"_s || status == u"free"_s)
@@ -1051,11 +1041,11 @@ Response produceSales(DevServer &server, const Request &request)
     sale.set_buyer_name(report.body.text("buyerName", 100).value_or(QString()).toStdString());
     sale.set_buyer_contact(report.body.text("buyerContact", 100).value_or(QString()).toStdString());
     sale.set_farm_id(report.farmId());
-    sale.set_created_at(stamp());
-    sale.set_updated_at(stamp());
+    sale.set_created_at(ops::rowStamp());
+    sale.set_updated_at(ops::rowStamp());
     stock->set_quantity(stock->quantity() - qint64(std::llround(quantity)));
     report.changedStock(*stock, -qint64(std::llround(quantity)));
-    stock->set_updated_at(stamp());
+    stock->set_updated_at(ops::rowStamp());
     // The booking comes first, so that the sale names its transaction (its currency is that account's).
     if (booking && paid > 0) {
         if (const std::optional<qint64> booked = bookIncome(report, reply, paid, "Produce sale " + std::to_string(saleId)))
@@ -1141,7 +1131,7 @@ void takeBack(Reversal &reversal, const json &change)
             row->set_quantity(std::max<qint64>(0, row->quantity() - change.value("quantity", qint64(0))));
     } else if (table == "accounts") {
         if (Account *row = reversal.row<Account>(table, id))
-            row->set_balance(cents(row->balance() - change.value("balance", 0.0)));
+            row->set_balance(ops::cents(row->balance() - change.value("balance", 0.0)));
     } else if (table == "animals") {
         if (Animal *row = reversal.row<Animal>(table, id))
             row->set_status(change.value("status", row->status()));
@@ -1209,7 +1199,8 @@ void takeBackIncome(Reversal &reversal, FarmStore &store, qint64 farmId, const j
         if (!t)
             continue;
         if (Account *account = reversal.row<Account>("accounts", t->account_id()))
-            account->set_balance(cents(account->balance() + (t->record_type() == "I" ? -t->amount() : t->amount())));
+            account->set_balance(
+                ops::cents(account->balance() + (t->record_type() == "I" ? -t->amount() : t->amount())));
     }
 }
 
@@ -1256,7 +1247,7 @@ Response deleteReport(DevServer &server, const Request &request)
     const json raw = json::parse(report->raw_data_json().empty() ? "{}" : report->raw_data_json(), nullptr, false);
     const bool saleReport = raw.is_object() && raw.value("reportType", json()) == "ProduceSale";
     // A sale stays reversible for three days after it was recorded; later its money and stock have moved on.
-    if (saleReport && report->created_at() + SaleReversalWindowSeconds <= stamp())
+    if (saleReport && report->created_at() + SaleReversalWindowSeconds <= ops::rowStamp())
         throw Refusal(Status::Conflict, u"This sale was recorded more than 72 hours ago and can no longer be reversed"_s);
     json affected = json::parse(report->affected_rows_json().empty() ? "{}" : report->affected_rows_json(),
                                 nullptr, false);
@@ -1342,7 +1333,7 @@ void seedDemoSales(DevServer &server)
     for (const auto &[name, price] : prices) {
         if (Type *t = find("produce_type", name)) {
             t->set_secondary_detail(price);
-            t->set_updated_at(stamp());
+            t->set_updated_at(ops::rowStamp());
             priced.push_back(t);
         }
     }
@@ -1371,8 +1362,8 @@ void seedDemoSales(DevServer &server)
         row.set_quantity(s.quantity);
         row.set_location(s.location);
         row.set_farm_id(Farm);
-        row.set_created_at(stamp());
-        row.set_updated_at(stamp());
+        row.set_created_at(ops::rowStamp());
+        row.set_updated_at(ops::rowStamp());
     }
     std::vector<const google::protobuf::Message *> stockPointers;
     for (const Inventory &row : stockRows)
@@ -1411,8 +1402,8 @@ void seedDemoSales(DevServer &server)
         sale.set_buyer_name(s.buyer);
         sale.set_buyer_contact(s.contact);
         sale.set_farm_id(Farm);
-        sale.set_created_at(stamp() - s.daysAgo * 86400);
-        sale.set_updated_at(stamp() - s.daysAgo * 86400);
+        sale.set_created_at(ops::rowStamp() - s.daysAgo * 86400);
+        sale.set_updated_at(ops::rowStamp() - s.daysAgo * 86400);
         store->putRows(Farm, "produce_sales", {&sale});
         DataReport report;
         report.set_report_id(store->nextId(Farm, "data_reports"));

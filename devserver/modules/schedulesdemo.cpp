@@ -31,11 +31,11 @@ namespace tolvane::devserver::modules {
 
 namespace {
 
-constexpr qint64 DemoFarmId = 9001;
+using demo::DemoFarmId;
 constexpr int ScheduleDemoVersion = 1;
 const QString ScheduleDemoVersionKey = u"schedule_demo_version"_s;
 /// How far back the routines reach, and their completions.
-constexpr qint64 HistoryDays = 90;
+constexpr qint64 ScheduleHistoryDays = 90;
 
 /// Weekday bits: bit 0 Sunday to bit 6 Saturday.
 constexpr int Everyday = 127;
@@ -94,7 +94,7 @@ std::vector<DemoSchedule> demoSchedules()
 }
 
 template<typename Record>
-std::vector<qint64> idsOf(FarmStore &store, const char *table, int64_t (Record::*id)() const)
+std::vector<qint64> sortedIdsOf(FarmStore &store, const char *table, int64_t (Record::*id)() const)
 {
     std::vector<qint64> ids;
     for (const Record &row : ops::readRows<Record>(store, DemoFarmId, table))
@@ -252,16 +252,16 @@ void seedSchedules(DevServer &server)
     for (ActivityMaster &master : ops::readRows<ActivityMaster>(*store, DemoFarmId, "activities_master"))
         if (demoNotes.contains(master.notes()))
             demoMasters.push_back(std::move(master));
-    addCompletions(*store, demoMasters, demo::today() - HistoryDays);
+    addCompletions(*store, demoMasters, demo::today() - ScheduleHistoryDays);
 }
 
 void addSchedules(FarmStore &farmStore, accounts::AccountsStore &accounts, const std::vector<Type> &types)
 {
     FarmStore *const store = &farmStore;
     const std::map<std::string, std::vector<qint64>> places{
-        {"Building", idsOf<Building>(*store, "buildings", &Building::building_id)},
-        {"Coop", idsOf<Coop>(*store, "coops", &Coop::coop_id)},
-        {"Flock", idsOf<Flock>(*store, "flocks", &Flock::flock_id)},
+        {"Building", sortedIdsOf<Building>(*store, "buildings", &Building::building_id)},
+        {"Coop", sortedIdsOf<Coop>(*store, "coops", &Coop::coop_id)},
+        {"Flock", sortedIdsOf<Flock>(*store, "flocks", &Flock::flock_id)},
         {"Farm", {DemoFarmId}},
     };
     const qint64 today = demo::today();

@@ -3,6 +3,7 @@
 // empty "Old store" building that can. Runs after the demo farms are seeded (this file sorts after
 // demofarm.cpp) and adds them once per version of this set.
 #include "devserver/accountsstore.h"
+#include "devserver/demokit.h"
 #include "devserver/devserver.h"
 #include "devserver/farmstore.h"
 #include "devserver/logging.h"
@@ -20,13 +21,12 @@ namespace tolvane::devserver::modules {
 
 namespace {
 
-constexpr qint64 DemoFarmId = 9001;
+using demo::DemoFarmId;
 constexpr int StructureDemoVersion = 1;
 const QString StructureDemoVersionKey = u"structure_demo_version"_s;
 constexpr int IsolatedBirds = 3;
 
-template<typename Row>
-void stamp(Row &row, qint64 at)
+template<typename Row> void stampDemoRow(Row &row, qint64 at)
 {
     row.set_farm_id(DemoFarmId);
     row.set_created_at(at);
@@ -54,7 +54,7 @@ void seedStructures(DevServer &server)
             path.set_section_id(section);
         if (coop)
             path.set_coop_id(coop);
-        stamp(path, at);
+        stampDemoRow(path, at);
         return path;
     };
 
@@ -63,21 +63,21 @@ void seedStructures(DevServer &server)
     quarantine.set_section_name("Quarantine");
     const Path quarantinePath = newPath(0, quarantine.section_id(), 0);
     quarantine.set_path_id(quarantinePath.path_id());
-    stamp(quarantine, at);
+    stampDemoRow(quarantine, at);
 
     Coop pen;
     pen.set_coop_id(store->nextId(DemoFarmId, "coops"));
     pen.set_coop_name("Isolation pen");
     const Path penPath = newPath(0, 0, pen.coop_id());
     pen.set_path_id(penPath.path_id());
-    stamp(pen, at);
+    stampDemoRow(pen, at);
 
     Building oldStore;
     oldStore.set_building_id(store->nextId(DemoFarmId, "buildings"));
     oldStore.set_building_name("Old store");
     const Path storePath = newPath(oldStore.building_id(), 0, 0);
     oldStore.set_path_id(storePath.path_id());
-    stamp(oldStore, at);
+    stampDemoRow(oldStore, at);
 
     // The isolated birds: a flock of their own, of the kind of the farm's first flock.
     std::vector<Flock> flocks = ops::readRows<Flock>(*store, DemoFarmId, "flocks");
@@ -91,13 +91,13 @@ void seedStructures(DevServer &server)
         flock.set_initial_animal_count(IsolatedBirds);
         flock.set_current_animal_count(IsolatedBirds);
         flock.set_death_rate(0.0);
-        stamp(flock, at);
+        stampDemoRow(flock, at);
         for (int i = 0; i < IsolatedBirds; ++i) {
             Animal &bird = isolated.emplace_back(animals.front());
             bird.set_animal_id(store->nextId(DemoFarmId, "animals"));
             bird.set_path_id(pen.path_id());
             bird.set_flock_id(flock.flock_id());
-            stamp(bird, at);
+            stampDemoRow(bird, at);
         }
     }
 

@@ -24,9 +24,9 @@ namespace tolvane::devserver::modules {
 
 namespace {
 
-constexpr qint64 DemoFarmId = 9001;
-const QString LastDayKey = u"chart_demo_last_day"_s;
-constexpr qint64 HistoryDays = 400;
+using demo::DemoFarmId;
+const QString DairyLastDayKey = u"chart_demo_last_day"_s;
+constexpr qint64 DairyHistoryDays = 400;
 constexpr qint64 HerdSize = 8;
 
 qint64 wobble(qint64 day, qint64 salt, qint64 range)
@@ -81,10 +81,10 @@ void seedHerd(DevServer &server)
     accounts::AccountsStore settings(server.database());
     const qint64 today = demo::today();
     addInsights(*store, today);
-    const qint64 last = settings.setting(LastDayKey, QString::number(today - HistoryDays)).toLongLong();
+    const qint64 last = settings.setting(DairyLastDayKey, QString::number(today - DairyHistoryDays)).toLongLong();
     if (last >= today)
         return;
-    const qint64 first = std::max(last + 1, today - HistoryDays + 1);
+    const qint64 first = std::max(last + 1, today - DairyHistoryDays + 1);
 
     demo::FarmTypes types(*store, DemoFarmId);
     const qint64 buildingScope = types.id("scope_type", "Building");
@@ -109,7 +109,7 @@ void seedHerd(DevServer &server)
     for (qint64 day = first; day <= today; ++day) {
         if (reported.contains(day))
             continue;
-        const qint64 age = day - (today - HistoryDays);
+        const qint64 age = day - (today - DairyHistoryDays);
         // Lactation falls slowly over the year and picks up again after the calvings in the short rains.
         const int month = QDate(2020, 1, 1).addDays(day).month();
         const double lactation = month >= 10 || month <= 1 ? 1.1 : 1.0 - 0.02 * (month - 2);
@@ -135,7 +135,7 @@ void seedHerd(DevServer &server)
         r.set_updated_at(r.created_at());
     }
     demo::putBatch(*store, DemoFarmId, "feed_and_produce_weight_reports", reports);
-    settings.setSetting(LastDayKey, QString::number(today));
+    settings.setSetting(DairyLastDayKey, QString::number(today));
     qCInfo(lcDevServer) << "demo dairy history added up to day" << today << ":" << reports.size() << "herd days";
 }
 

@@ -32,11 +32,11 @@ namespace tolvane::devserver::modules {
 
 namespace {
 
-constexpr qint64 DemoFarmId = 9001;
+using demo::DemoFarmId;
 /// The last day whose rows were added.
-const QString LastDayKey = u"trend_demo_last_day"_s;
+const QString TrendLastDayKey = u"trend_demo_last_day"_s;
 /// How many days back the history reaches.
-constexpr qint64 HistoryDays = 400;
+constexpr qint64 TrendHistoryDays = 400;
 
 /// How much of the year's illness a month sees: the long rains (March to May) and the short rains (October to
 /// December) bring coccidiosis and respiratory trouble.
@@ -64,10 +64,10 @@ void seedHistory(DevServer &server)
         return;
     accounts::AccountsStore settings(server.database());
     const qint64 today = demo::today();
-    const qint64 last = settings.setting(LastDayKey, QString::number(today - HistoryDays)).toLongLong();
+    const qint64 last = settings.setting(TrendLastDayKey, QString::number(today - TrendHistoryDays)).toLongLong();
     if (last >= today)
         return;
-    const qint64 first = std::max(last + 1, today - HistoryDays + 1);
+    const qint64 first = std::max(last + 1, today - TrendHistoryDays + 1);
 
     const demo::FarmTypes types(*store, DemoFarmId);
     const qint64 coopScope = types.id("scope_type", "Coop");
@@ -116,7 +116,7 @@ void seedHistory(DevServer &server)
     std::vector<MortalityReport> deaths;
     for (qint64 day = first; day <= today; ++day) {
         const double season = seasonOf(day);
-        const qint64 age = day - (today - HistoryDays); // the flock grows, and eats more, over the year
+        const qint64 age = day - (today - TrendHistoryDays); // the flock grows, and eats more, over the year
         for (const Coop &coop : coops) {
             if (coopDays.contains({coopScope, coop.coop_id(), day}))
                 continue;
@@ -190,7 +190,7 @@ void seedHistory(DevServer &server)
     demo::putBatch(*store, DemoFarmId, "animal_feed_and_produce_weight_direct", weighings);
     demo::putBatch(*store, DemoFarmId, "daily_health_status", health);
     demo::putBatch(*store, DemoFarmId, "mortality_reports", deaths);
-    settings.setSetting(LastDayKey, QString::number(today));
+    settings.setSetting(TrendLastDayKey, QString::number(today));
     qCInfo(lcDevServer) << "demo trend history added up to day" << today << ":" << reports.size() << "coop days,"
                         << weighings.size() << "weighings," << health.size() << "health days," << deaths.size()
                         << "mortality days";

@@ -3,6 +3,7 @@
 // choose from, and two transfers on their way (one to be confirmed with a delivery code). Runs after the demo farms are seeded (this file sorts after demofarm.cpp) and adds what the
 // farm lacks once per version of this set.
 #include "devserver/accountsstore.h"
+#include "devserver/demokit.h"
 #include "devserver/devserver.h"
 #include "devserver/farmstore.h"
 #include "devserver/logging.h"
@@ -24,7 +25,7 @@ namespace tolvane::devserver::modules {
 
 namespace {
 
-constexpr qint64 DemoFarmId = 9001;
+using demo::DemoFarmId;
 constexpr int VisitStockDemoVersion = 3;
 const QString VisitStockDemoVersionKey = u"visit_stock_demo_version"_s;
 
@@ -62,11 +63,6 @@ const std::vector<TypeEntry> &demoTypes()
     return entries;
 }
 
-qint64 stamp()
-{
-    return QDateTime::currentSecsSinceEpoch() - 1577836800;
-}
-
 /// The farm's type ids by category and name, adding the demo types it lacks. An item category made elsewhere
 /// with a detail that names no type category ("consumable") gets the one its items are typed in, so the add
 /// flow's type picker finds them.
@@ -80,7 +76,7 @@ std::map<std::pair<std::string, std::string>, qint64> ensureTypes(FarmStore &sto
         for (const TypeEntry &entry : demoTypes()) {
             if (std::string_view(entry.category) == "item_type" && entry.name == type.type_name() && entry.detail) {
                 type.set_detail(entry.detail);
-                type.set_updated_at(stamp());
+                type.set_updated_at(ops::rowStamp());
                 store.putRow(DemoFarmId, "types", type);
             }
         }
@@ -98,8 +94,8 @@ std::map<std::pair<std::string, std::string>, qint64> ensureTypes(FarmStore &sto
             row.set_detail(entry.detail);
         row.set_is_system(true);
         row.set_farm_id(DemoFarmId);
-        row.set_created_at(stamp());
-        row.set_updated_at(stamp());
+        row.set_created_at(ops::rowStamp());
+        row.set_updated_at(ops::rowStamp());
         ids.emplace(key, row.type_id());
         store.putRow(DemoFarmId, "types", row); // one at a time: the next id counts this one
     }
@@ -158,8 +154,8 @@ void seedVisitsAndStock(DevServer &server)
         row.set_quantity(entry.quantity);
         row.set_location(entry.place);
         row.set_farm_id(DemoFarmId);
-        row.set_created_at(stamp());
-        row.set_updated_at(stamp());
+        row.set_created_at(ops::rowStamp());
+        row.set_updated_at(ops::rowStamp());
         store->putRow(DemoFarmId, "inventory", row);
     }
 
@@ -185,8 +181,8 @@ void seedVisitsAndStock(DevServer &server)
         row.set_departure_time(entry.stayMinutes ? arrival + entry.stayMinutes * 60 : 0);
         row.set_authorized_by(1);
         row.set_farm_id(DemoFarmId);
-        row.set_created_at(stamp());
-        row.set_updated_at(stamp());
+        row.set_created_at(ops::rowStamp());
+        row.set_updated_at(ops::rowStamp());
         store->putRow(DemoFarmId, "farm_visits", row);
     }
     // Two transfers on their way: feed to the poultry house, to be confirmed with code 4821, and equipment to a
@@ -227,8 +223,8 @@ void seedVisitsAndStock(DevServer &server)
             row.set_created_by(1);
             row.set_notes("Handler: self");
             row.set_farm_id(DemoFarmId);
-            row.set_created_at(stamp());
-            row.set_updated_at(stamp());
+            row.set_created_at(ops::rowStamp());
+            row.set_updated_at(ops::rowStamp());
             store->putRow(DemoFarmId, "item_movements", row);
         }
     }

@@ -35,15 +35,15 @@ namespace tolvane::devserver::modules {
 
 namespace {
 
-constexpr qint64 DemoFarmId = 9001;
+using demo::DemoFarmId;
 /// The last day whose sales and visits were added.
-const QString LastDayKey = u"visit_stock_sales_demo_last_day"_s;
+const QString SalesLastDayKey = u"visit_stock_sales_demo_last_day"_s;
 /// Raise it when the stock below changes.
 constexpr int StockVersion = 1;
 const QString StockVersionKey = u"visit_stock_sales_demo_stock_version"_s;
 /// How many days a first start fills: three weeks up to today.
-constexpr qint64 FirstDays = 21;
-constexpr qint64 SecondsPerDay = 86400;
+constexpr qint64 SalesFirstDays = 21;
+constexpr qint64 SalesSecondsPerDay = 86400;
 
 using demo::FarmTypes;
 
@@ -97,7 +97,7 @@ const Visitor Visitors[] = {
     {"Supplier", "Unga Feeds driver", "+254 700 222 444", "Collecting empty feed bags"},
 };
 
-void seedDays(DevServer &server)
+void seedSalesDays(DevServer &server)
 {
     FarmStore *store = demo::demoFarmStore(server, DemoFarmId);
     if (!store)
@@ -107,10 +107,10 @@ void seedDays(DevServer &server)
     FarmTypes types(*store, DemoFarmId);
     addStock(*store, settings, types, today);
 
-    const qint64 last = settings.setting(LastDayKey, QString::number(today - FirstDays)).toLongLong();
+    const qint64 last = settings.setting(SalesLastDayKey, QString::number(today - SalesFirstDays)).toLongLong();
     if (last >= today)
         return;
-    const qint64 first = std::max(last + 1, today - FirstDays + 1);
+    const qint64 first = std::max(last + 1, today - SalesFirstDays + 1);
 
     qint64 seller = 1;
     for (const Staff &s : ops::readRows<Staff>(*store, DemoFarmId, "staff")) {
@@ -264,7 +264,7 @@ void seedDays(DevServer &server)
     demo::putBatch(*store, DemoFarmId, "data_reports", reports);
     demo::putBatch(*store, DemoFarmId, "farm_visits", visits);
     demo::putTouchedAccounts(*store, DemoFarmId, touched, stampNow);
-    settings.setSetting(LastDayKey, QString::number(today));
+    settings.setSetting(SalesLastDayKey, QString::number(today));
     qCInfo(lcDevServer) << "demo sales and visits added up to day" << today;
 }
 
@@ -272,7 +272,7 @@ void seedDays(DevServer &server)
 
 void visitstocksalesdemo(DevServer &server)
 {
-    server.setUpDatabase([&server](StateDatabase &) { seedDays(server); });
+    server.setUpDatabase([&server](StateDatabase &) { seedSalesDays(server); });
 }
 
 } // namespace tolvane::devserver::modules

@@ -46,6 +46,9 @@ struct FarmDataFields {
 
     /// The path row with this id, none when the farm has none.
     const db::Path *pathById(qint64 pathId) const;
+    /// The path of an item's path id: none when it has no id or the id names no loaded path (the item is then
+    /// placed nowhere).
+    const db::Path *pathById(const std::optional<qint64> &pathId) const { return pathId ? pathById(*pathId) : nullptr; }
     /// The "animal_type" row of the animal's type, none when it has no type or that row is not loaded.
     const db::TypeRow *animalTypeRow(const AnimalSummary &animal) const;
     /// The living animals of a flock, in list order.

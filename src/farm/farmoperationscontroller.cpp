@@ -63,14 +63,6 @@ std::size_t deletedIdsOf(const sync::SyncResult &result, const QString &kind)
     return ids && ids->is_array() ? ids->size() : 0;
 }
 
-std::size_t allDeletedIds(const sync::SyncResult &result)
-{
-    std::size_t total = 0;
-    for (const auto &[kind, ids] : result.deletedKeys.entries())
-        total += ids.is_array() ? ids.size() : 0;
-    return total;
-}
-
 QString textIn(const nlohmann::ordered_json &map, const char *key, const QString &fallback)
 {
     if (map.is_object())
@@ -613,7 +605,7 @@ QCoro::Task<> FarmOperationsController::onUpdateStructures(const UpdateStructure
     refresh(RefreshData{});
     succeed(emit, event.requestId,
             u"Farm structures updated: %1 entities updated, %2 entities removed"_s.arg(countOf(served->reply))
-                .arg(allDeletedIds(*served->result)),
+                .arg(served->result->deletedIdCount()),
             served->result, served->localWriteFailed);
 }
 

@@ -137,14 +137,14 @@ nlohmann::json produceEditBody(qint64 typeId, const QString &name, const QString
                           {"secondaryDetail", cents}};
 }
 
-QCoro::Task<CreatedType> createDefinedType(farm::FarmOperationsController &operations, qint64 farmId,
-                                           db::TypeRow draft)
+QCoro::Task<CreatedProduceType> createDefinedType(farm::FarmOperationsController &operations, qint64 farmId,
+                                                  db::TypeRow draft)
 {
     // The picker's price is in currency units: the one conversion every type the app creates goes through.
     draft.typeName = draft.typeName.trimmed();
     farm::CreateOrUpdateTypeEvent event{farmId, customTypeBody(draft)};
     farm::OperationOutcome outcome = co_await operations.run(std::move(event));
-    CreatedType created{std::move(outcome), std::nullopt};
+    CreatedProduceType created{std::move(outcome), std::nullopt};
     if (!created.outcome.succeeded() || !created.outcome.result || !created.outcome.result->types)
         co_return created;
     for (const db::TypesCompanion &type : *created.outcome.result->types) {

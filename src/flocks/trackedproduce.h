@@ -6,6 +6,7 @@
 #include "database/rows/tables.h"
 #include "database/rows/typerow.h"
 #include "farm/operationoutcome.h"
+#include "flocks/flocktypechoice.h"
 
 #include <QtCore/QString>
 
@@ -64,9 +65,6 @@ struct ProduceEditErrors {
     bool ok() const { return nameKey.isEmpty() && unitKey.isEmpty() && priceKey.isEmpty(); }
 };
 
-/// The longest type name the catalogue takes.
-inline constexpr int MaxTypeNameLength = 50;
-
 /// Checks the edit dialog's fields (names only for custom produce); the keys are translation keys.
 ProduceEditErrors checkProduceEdit(const QString &name, bool nameEditable, const QString &unit, const QString &price);
 
@@ -75,7 +73,7 @@ ProduceEditErrors checkProduceEdit(const QString &name, bool nameEditable, const
 nlohmann::json produceEditBody(qint64 typeId, const QString &name, const QString &unit, double cents);
 
 /// A type the type picker defined (id 0), created on the server.
-struct CreatedType {
+struct CreatedProduceType {
     farm::OperationOutcome outcome;
     /// The stored row, when the server created it and its reply carried it.
     std::optional<db::TypeRow> row;
@@ -84,7 +82,7 @@ struct CreatedType {
 /// Creates `draft` on the farm through the controller (no "typeId": a new type; its price as typed in currency
 /// units, sent in hundredths) and
 /// waits for that request's own outcome; the stored row is the reply's type of the draft's name and category.
-QCoro::Task<CreatedType> createDefinedType(farm::FarmOperationsController &operations, qint64 farmId,
-                                           db::TypeRow draft);
+QCoro::Task<CreatedProduceType> createDefinedType(farm::FarmOperationsController &operations, qint64 farmId,
+                                                  db::TypeRow draft);
 
 } // namespace tolvane::flocks

@@ -12,11 +12,6 @@ namespace tolvane::maps {
 
 namespace {
 
-QString fromStd(const std::string &text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 /// A string member, none when absent or null; throws when it has another type.
 std::optional<QString> textMember(const nlohmann::json &object, const char *name)
 {
@@ -25,7 +20,7 @@ std::optional<QString> textMember(const nlohmann::json &object, const char *name
         return std::nullopt;
     if (!it->is_string())
         throw std::runtime_error(name);
-    return fromStd(it->get<std::string>());
+    return QString::fromStdString(it->get<std::string>());
 }
 
 /// A number written as a string ("6.52").
@@ -35,7 +30,7 @@ std::optional<double> numberText(const nlohmann::json &object, const char *name)
     if (it == object.end() || !it->is_string())
         return std::nullopt;
     bool ok = false;
-    const double value = fromStd(it->get<std::string>()).trimmed().toDouble(&ok);
+    const double value = QString::fromStdString(it->get<std::string>()).trimmed().toDouble(&ok);
     return ok ? std::optional(value) : std::nullopt;
 }
 
@@ -123,8 +118,8 @@ std::vector<PlaceResult> parseGeocoderReply(const QByteArray &body, const QStrin
             result.type = textMember(element, "type").value_or(u"place"_s);
             if (const auto it = element.find("importance"); it != element.end()) {
                 bool ok = false;
-                const double value = it->is_number() ? it->get<double>()
-                                     : it->is_string() ? fromStd(it->get<std::string>()).toDouble(&ok)
+                const double value = it->is_number()   ? it->get<double>()
+                                     : it->is_string() ? QString::fromStdString(it->get<std::string>()).toDouble(&ok)
                                                        : 0.0;
                 result.importance = (it->is_number() || ok) && std::isfinite(value) ? value : 0.0;
             }

@@ -19,14 +19,9 @@ struct Place {
     bool operator==(const Place &) const = default;
 };
 
-const db::Path *pathOf(const farm::FarmDataFields &data, const std::optional<qint64> &pathId)
-{
-    return pathId ? data.pathById(*pathId) : nullptr;
-}
-
 Place placeOf(const farm::FarmDataFields &data, const std::optional<qint64> &pathId)
 {
-    const db::Path *path = pathOf(data, pathId);
+    const db::Path *path = data.pathById(pathId);
     if (!path)
         return {};
     return {path->buildingId, path->sectionId, path->coopId};
@@ -172,19 +167,19 @@ std::optional<ScopeStep> parentScope(const farm::FarmDataLoadedState &data, cons
     const db::Path *path = nullptr;
     if (scopeType == u"Animal"_s) {
         if (const farm::AnimalSummary *animal = findById(*data.animals, id))
-            path = pathOf(data, animal->pathId);
+            path = data.pathById(animal->pathId);
     } else if (scopeType == u"Flock"_s) {
         // Whatever its animals' place, a flock belongs to the farm.
         return selectedFarm(data);
     } else if (scopeType == u"Coop"_s) {
         if (const farm::CoopSummary *coop = findById(*data.coops, id))
-            path = pathOf(data, coop->pathId);
+            path = data.pathById(coop->pathId);
     } else if (scopeType == u"Section"_s) {
         if (const farm::SectionSummary *section = findById(*data.sections, id))
-            path = pathOf(data, section->pathId);
+            path = data.pathById(section->pathId);
     } else if (scopeType == u"Building"_s) {
         if (const farm::BuildingSummary *building = findById(*data.buildings, id))
-            path = pathOf(data, building->pathId);
+            path = data.pathById(building->pathId);
     }
     if (!path)
         return selectedFarm(data);

@@ -12,13 +12,6 @@ namespace tolvane::overview {
 
 namespace {
 
-/// The path of an item, or none when it has no path id or the id names no loaded path (then it counts as
-/// placed nowhere).
-const db::Path *pathOf(const farm::FarmDataFields &data, const std::optional<qint64> &pathId)
-{
-    return pathId ? data.pathById(*pathId) : nullptr;
-}
-
 struct GroupBuilder {
     const farm::ScopeAccess access;
     /// Tiles of namesakes would look alike: places are tiled by their shown names.
@@ -127,9 +120,9 @@ std::vector<VisualGroup> visualGroups(const farm::FarmDataLoadedState &data, con
 
     // Sections: independent ones at the farm, those of the building at a building.
     if (atFarm) {
-        b.places(VisualKind::Section, u"overview.visual.independentSections"_s, u"sections_"_s + lower,
-                 *data.sections, [&](const farm::SectionSummary &s) {
-                     const db::Path *p = pathOf(data, s.pathId);
+        b.places(VisualKind::Section, u"overview.visual.independentSections"_s, u"sections_"_s + lower, *data.sections,
+                 [&](const farm::SectionSummary &s) {
+                     const db::Path *p = data.pathById(s.pathId);
                      return !p || !p->buildingId;
                  });
     } else if (atBuilding) {
@@ -146,7 +139,7 @@ std::vector<VisualGroup> visualGroups(const farm::FarmDataLoadedState &data, con
     if (atFarm) {
         b.places(VisualKind::Coop, u"overview.visual.independentCoops"_s, u"coops_"_s + lower, *data.coops,
                  [&](const farm::CoopSummary &c) {
-                     const db::Path *p = pathOf(data, c.pathId);
+                     const db::Path *p = data.pathById(c.pathId);
                      return !p || (!p->buildingId && !p->sectionId);
                  });
     } else if (atBuilding || atSection) {
@@ -166,7 +159,7 @@ std::vector<VisualGroup> visualGroups(const farm::FarmDataLoadedState &data, con
                                      u"animals_"_s + lower);
         if (atFarm) {
             for (const farm::AnimalSummary &a : *data.animals) {
-                const db::Path *p = pathOf(data, a.pathId);
+                const db::Path *p = data.pathById(a.pathId);
                 if (!p || (!p->buildingId && !p->sectionId && !p->coopId))
                     b.animal(group, a);
             }

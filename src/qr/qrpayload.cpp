@@ -28,11 +28,6 @@ public:
     throw ParseFailure(text.toStdString());
 }
 
-QString fromStd(const std::string &text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 const char *jsonTypeName(const nlohmann::json &value)
 {
     if (value.is_number_float())
@@ -88,7 +83,7 @@ QString stringMember(const nlohmann::json &object, const char *name)
         return {};
     if (!value->is_string())
         typeError(name, *value, "String");
-    return fromStd(value->get_ref<const std::string &>());
+    return QString::fromStdString(value->get_ref<const std::string &>());
 }
 
 QVariant toVariant(const nlohmann::json &value)
@@ -105,7 +100,7 @@ QVariant toVariant(const nlohmann::json &value)
     case nlohmann::json::value_t::number_float:
         return value.get<double>();
     case nlohmann::json::value_t::string:
-        return fromStd(value.get_ref<const std::string &>());
+        return QString::fromStdString(value.get_ref<const std::string &>());
     case nlohmann::json::value_t::array: {
         QVariantList list;
         list.reserve(static_cast<qsizetype>(value.size()));
@@ -116,7 +111,7 @@ QVariant toVariant(const nlohmann::json &value)
     case nlohmann::json::value_t::object: {
         QVariantMap map;
         for (auto it = value.begin(); it != value.end(); ++it)
-            map.insert(fromStd(it.key()), toVariant(it.value()));
+            map.insert(QString::fromStdString(it.key()), toVariant(it.value()));
         return map;
     }
     case nlohmann::json::value_t::binary:

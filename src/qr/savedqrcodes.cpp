@@ -16,16 +16,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string utf8(const QString &text)
-{
-    return text.toStdString();
-}
-
-QString fromStd(const std::string &text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 Json jsonValue(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -39,13 +29,13 @@ Json jsonValue(const QVariant &value)
     case QMetaType::Double:
         return value.toDouble();
     case QMetaType::QString:
-        return utf8(value.toString());
+        return value.toString().toStdString();
     default:
         break;
     }
     if (!value.isValid() || value.isNull())
         return nullptr;
-    return utf8(value.toString());
+    return value.toString().toStdString();
 }
 
 /// The order the entity selector names an animal's facts in; other members follow in their own order.
@@ -56,10 +46,10 @@ Json metadataJson(const QVariantMap &metadata)
     Json out = Json::object();
     for (const QString &key : kMetadataOrder)
         if (metadata.contains(key))
-            out[utf8(key)] = jsonValue(metadata.value(key));
+            out[key.toStdString()] = jsonValue(metadata.value(key));
     for (auto it = metadata.cbegin(); it != metadata.cend(); ++it)
         if (!kMetadataOrder.contains(it.key()))
-            out[utf8(it.key())] = jsonValue(it.value());
+            out[it.key().toStdString()] = jsonValue(it.value());
     return out;
 }
 
@@ -69,7 +59,7 @@ QString textMember(const nlohmann::json &object, const char *name)
     const auto it = object.find(name);
     if (it == object.end() || it->is_null())
         return {};
-    return fromStd(it->get<std::string>());
+    return QString::fromStdString(it->get<std::string>());
 }
 
 } // namespace
@@ -84,31 +74,31 @@ QString buildQrPayload(qint64 farmId, const QString &farmName, const QrEntity &e
     Json payload = Json::object();
     payload["type"] = "tolvane_entity";
     payload["farmId"] = farmId;
-    payload["farmName"] = utf8(farmName);
-    payload["entityType"] = utf8(entity.kind);
+    payload["farmName"] = farmName.toStdString();
+    payload["entityType"] = entity.kind.toStdString();
     payload["entityId"] = entity.id;
-    payload["entityName"] = utf8(entity.name);
-    payload["timestamp"] = utf8(qrTimestamp(generatedAt));
+    payload["entityName"] = entity.name.toStdString();
+    payload["timestamp"] = qrTimestamp(generatedAt).toStdString();
     payload["metadata"] = metadataJson(entity.metadata);
-    return fromStd(payload.dump());
+    return QString::fromStdString(payload.dump());
 }
 
 QString SavedQrCode::toJsonText() const
 {
     Json out = Json::object();
-    out["qrData"] = utf8(qrData);
-    out["entityType"] = utf8(entityType);
+    out["qrData"] = qrData.toStdString();
+    out["entityType"] = entityType.toStdString();
     out["entityId"] = entityId;
-    out["entityName"] = utf8(entityName);
-    out["farmName"] = utf8(farmName);
-    out["filePath"] = utf8(filePath);
-    out["createdAt"] = utf8(qrTimestamp(createdAt));
-    return fromStd(out.dump());
+    out["entityName"] = entityName.toStdString();
+    out["farmName"] = farmName.toStdString();
+    out["filePath"] = filePath.toStdString();
+    out["createdAt"] = qrTimestamp(createdAt).toStdString();
+    return QString::fromStdString(out.dump());
 }
 
 std::optional<SavedQrCode> SavedQrCode::fromJsonText(const QString &text, const QDateTime &now)
 {
-    const nlohmann::json object = nlohmann::json::parse(utf8(text), nullptr, false);
+    const nlohmann::json object = nlohmann::json::parse(text.toStdString(), nullptr, false);
     if (!object.is_object())
         return std::nullopt;
     try {
@@ -125,7 +115,7 @@ std::optional<SavedQrCode> SavedQrCode::fromJsonText(const QString &text, const 
         }
         QDateTime created;
         if (const auto at = object.find("createdAt"); at != object.end() && at->is_string())
-            created = QDateTime::fromString(fromStd(at->get<std::string>()), Qt::ISODateWithMs);
+            created = QDateTime::fromString(QString::fromStdString(at->get<std::string>()), Qt::ISODateWithMs);
         code.createdAt = created.isValid() ? created : now;
         return code;
     } catch (const nlohmann::json::exception &) {

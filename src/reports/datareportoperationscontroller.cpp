@@ -75,14 +75,6 @@ std::size_t rowsOf(const sync::SyncResult &result, const QString &key)
     return 0;
 }
 
-std::size_t allDeletedIds(const sync::SyncResult &result)
-{
-    std::size_t total = 0;
-    for (const auto &[kind, ids] : result.deletedKeys.entries())
-        total += ids.is_array() ? ids.size() : 0;
-    return total;
-}
-
 std::optional<qint64> integerAt(const json &map, const char *key)
 {
     if (!map.is_object())
@@ -477,9 +469,10 @@ QCoro::Task<> DataReportOperationsController::onDelete(const DataReportDeleteReq
             }
             refresh(farm::RefreshData{});
         }
-        succeed(emit, id,
-                u"Report deleted: %1 entities updated, %2 entities removed"_s.arg(updated).arg(allDeletedIds(*result)),
-                result);
+        succeed(
+            emit, id,
+            u"Report deleted: %1 entities updated, %2 entities removed"_s.arg(updated).arg(result->deletedIdCount()),
+            result);
     } catch (const std::exception &e) {
         if (emit.isActive())
             fail(emit, id, u"Failed to delete report: "_s + farm::operationErrorText(e),

@@ -20,7 +20,7 @@ double cents(double amount)
     return std::round(amount * 100.0) / 100.0;
 }
 
-QVariant textOrNull(const std::optional<QString> &text)
+QVariant textOrNullValue(const std::optional<QString> &text)
 {
     return text ? QVariant(*text) : QVariant();
 }
@@ -66,8 +66,8 @@ std::vector<QVariantMap> pendingProduceSales(db::FarmDatabase &database, qint64 
             {u"balance"_s, cents(cents(sale.totalAmount) - cents(sale.paidAmount))},
             {u"currency_code"_s, currency},
             {u"payment_status"_s, pendingStatuses.value(*sale.paymentStatusId)},
-            {u"buyer_name"_s, textOrNull(sale.buyerName)},
-            {u"buyer_contact"_s, textOrNull(sale.buyerContact)},
+            {u"buyer_name"_s, textOrNullValue(sale.buyerName)},
+            {u"buyer_contact"_s, textOrNullValue(sale.buyerContact)},
             {u"sale_date"_s, sale.saleDate},
         });
     }

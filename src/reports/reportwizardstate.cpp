@@ -16,7 +16,7 @@ QString id(const char16_t *stepId)
 }
 
 /// Money is compared in whole cents, so 0.1 + 0.2 paid of a 0.30 total is not "more than the total".
-qint64 cents(double amount)
+qint64 wholeCents(double amount)
 {
     return std::llround(amount * 100.0);
 }
@@ -123,14 +123,14 @@ std::optional<StepWarning> productCheck(DataReportWizardState &s, const QString 
         }
     }
     if (s.currentStep >= 3 && isSale(s) && isPaidSale(s) && !s.buyerName) {
-        if (!s.totalAmount || cents(*s.totalAmount) <= 0)
+        if (!s.totalAmount || wholeCents(*s.totalAmount) <= 0)
             return warn(u"validation.enterTotalAmount");
         if (s.paymentStatus == u"fully_paid"_s) {
             s.paidAmount = s.totalAmount;
         } else if (s.paymentStatus == u"partially_paid"_s) {
-            if (!s.paidAmount || cents(*s.paidAmount) <= 0)
+            if (!s.paidAmount || wholeCents(*s.paidAmount) <= 0)
                 return warn(u"validation.enterPaidAmount");
-            if (cents(*s.paidAmount) > cents(*s.totalAmount))
+            if (wholeCents(*s.paidAmount) > wholeCents(*s.totalAmount))
                 return warn(u"validation.paidAmountExceedsTotal");
         }
     }

@@ -30,11 +30,6 @@ std::optional<OfflineReportStatus> offlineReportStatusFromName(const QString &na
 
 namespace {
 
-std::string utf8(const QString &text)
-{
-    return text.toStdString();
-}
-
 std::optional<QString> textMember(const nlohmann::json &json, const char *key)
 {
     const auto it = json.find(key);
@@ -56,16 +51,17 @@ QString isoText(const QDateTime &instant)
 nlohmann::ordered_json QueuedReport::toJson() const
 {
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["id"] = utf8(id);
-    json["eventType"] = utf8(eventType);
+    json["id"] = id.toStdString();
+    json["eventType"] = eventType.toStdString();
     json["reportData"] = nlohmann::ordered_json::parse(reportData.dump());
-    json["createdAt"] = utf8(isoText(createdAt));
-    json["displayName"] = utf8(displayName);
+    json["createdAt"] = isoText(createdAt).toStdString();
+    json["displayName"] = displayName.toStdString();
     json["farmId"] = farmId;
-    json["status"] = utf8(toString(status));
-    json["errorMessage"] = errorMessage ? nlohmann::ordered_json(utf8(*errorMessage)) : nlohmann::ordered_json(nullptr);
+    json["status"] = toString(status).toStdString();
+    json["errorMessage"] =
+        errorMessage ? nlohmann::ordered_json(errorMessage->toStdString()) : nlohmann::ordered_json(nullptr);
     json["retryCount"] = retryCount;
-    json["userId"] = utf8(userId);
+    json["userId"] = userId.toStdString();
     return json;
 }
 

@@ -26,7 +26,7 @@ private:
     realtime::ConnectionManager &m_manager;
 };
 
-const json *member(const json &message, const char *name)
+const json *presentMember(const json &message, const char *name)
 {
     if (!message.is_object())
         return nullptr;
@@ -72,13 +72,13 @@ QCoro::Task<> SessionSync::runFullSync(std::vector<qint64> farmIds, json message
 QCoro::Task<> SessionSync::onFarmChangeResponse(json message)
 {
     try {
-        const json *success = member(message, "success");
-        const json *code = member(message, "code");
+        const json *success = presentMember(message, "success");
+        const json *code = presentMember(message, "code");
         if (!success || !success->is_boolean() || !success->get<bool>() || !code || !code->is_number_integer()
             || code->get<qint64>() != 200)
             co_return;
         // Only a whole number names a farm: a boolean or a real would convert into some other farm's id.
-        const json *farm = member(message, "selectedFarmId");
+        const json *farm = presentMember(message, "selectedFarmId");
         if (!farm || !farm->is_number_integer())
             co_return;
         const qint64 farmId = farm->get<qint64>();
@@ -98,13 +98,13 @@ QCoro::Task<> SessionSync::onEntitySync(json message)
 {
     try {
         // "modifiedTables" does not narrow the request, but a malformed one makes the notice suspect.
-        if (const json *modified = member(message, "modifiedTables"); modified && !modified->is_array())
+        if (const json *modified = presentMember(message, "modifiedTables"); modified && !modified->is_array())
             co_return;
-        const json *entitySync = member(message, "entitySync");
+        const json *entitySync = presentMember(message, "entitySync");
         if (!entitySync)
             co_return;
         std::optional<qint64> farm;
-        if (const json *farmId = member(message, "farmId"); farmId && farmId->is_number_integer())
+        if (const json *farmId = presentMember(message, "farmId"); farmId && farmId->is_number_integer())
             farm = farmId->get<qint64>();
         co_await m_fullSync.onChangeNotification(*entitySync, farm);
     } catch (const std::exception &e) {
@@ -115,7 +115,7 @@ QCoro::Task<> SessionSync::onEntitySync(json message)
 QCoro::Task<> SessionSync::onTablesToSync(json message)
 {
     try {
-        const json *tables = member(message, "tablesToSync");
+        const json *tables = presentMember(message, "tablesToSync");
         if (!tables || !tables->is_array())
             co_return;
         QStringList keys;
@@ -134,9 +134,9 @@ std::optional<std::vector<qint64>> farmIdsOfSignIn(const std::vector<json> &user
         return hasNoFarms ? std::optional<std::vector<qint64>>(std::vector<qint64>{}) : std::nullopt;
     std::vector<qint64> ids;
     for (const json &farm : userFarms) {
-        const json *id = member(farm, "farm_id");
+        const json *id = presentMember(farm, "farm_id");
         if (!id)
-            id = member(farm, "farmId");
+            id = presentMember(farm, "farmId");
         if (!id)
             continue;
         if (id->is_number_integer()) {

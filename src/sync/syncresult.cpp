@@ -15,7 +15,7 @@ namespace tolvane::sync {
 
 namespace {
 
-wire::Payload payloadOf(const nlohmann::json &value)
+wire::Payload replyPayloadOf(const nlohmann::json &value)
 {
     if (value.is_string()) // base64 text, the usual form: no detour through CBOR
         return wire::Payload(QCborValue(QString::fromStdString(value.get<std::string>())));
@@ -35,7 +35,7 @@ ListRead readEntityListField(const nlohmann::json &reply, const char *key, Decod
     const auto it = reply.find(key);
     if (it == reply.end() || it->is_null())
         return ListRead::Absent;
-    const wire::Payload payload = payloadOf(*it);
+    const wire::Payload payload = replyPayloadOf(*it);
     const std::optional<QByteArray> bytes = wire::readPayloadBytes(payload);
     if (!bytes)
         return ListRead::Undecodable;
@@ -180,6 +180,14 @@ bool SyncResult::hasData() const
     TOLVANE_SYNC_RESULT_LISTS(TOLVANE_SYNC_RESULT_ANY)
 #undef TOLVANE_SYNC_RESULT_ANY
     return any || !undecodableKinds.isEmpty() || farmWidgetInsights.has_value() || hasDeletions();
+}
+
+std::size_t SyncResult::deletedIdCount() const
+{
+    std::size_t total = 0;
+    for (const auto &[kind, ids] : deletedKeys.entries())
+        total += ids.is_array() ? ids.size() : 0;
+    return total;
 }
 
 const QStringList &syncResultKinds()

@@ -95,6 +95,8 @@ struct SyncResult {
     /// Something to apply: an entity list, an undecodable list (to report it), insights, or deletions.
     bool hasData() const;
     bool hasDeletions() const { return !deletedKeys.isEmpty(); }
+    /// How many ids the deletions name, over every kind.
+    std::size_t deletedIdCount() const;
 };
 
 /// The kind keys of the entity lists in parse order.

@@ -108,7 +108,7 @@ Deleter idDeleter(const QString &kind, db::FarmDatabase &db, qint64 farmId)
 }
 
 // An integer member of an object entry; a missing member or one of another type fails the kind.
-qint64 integerMember(const nlohmann::json &entry, const char *key)
+qint64 requiredIntegerMember(const nlohmann::json &entry, const char *key)
 {
     if (!entry.is_object())
         throw std::invalid_argument("a deleted key is not an object");
@@ -118,7 +118,7 @@ qint64 integerMember(const nlohmann::json &entry, const char *key)
     return it->get<qint64>();
 }
 
-QString textMember(const nlohmann::json &entry, const char *key)
+QString requiredTextMember(const nlohmann::json &entry, const char *key)
 {
     if (!entry.is_object())
         throw std::invalid_argument("a deleted key is not an object");
@@ -248,7 +248,8 @@ bool SyncResultApplier::deleteRowsByKey(const QString &kind, const nlohmann::jso
         for (const nlohmann::json &entry : keys) {
             switch (form) {
             case KeyForm::AnimalDay: {
-                const db::AnimalDayKey key{integerMember(entry, "animalId"), integerMember(entry, "reportDate")};
+                const db::AnimalDayKey key{requiredIntegerMember(entry, "animalId"),
+                                           requiredIntegerMember(entry, "reportDate")};
                 deleteWhere(db, db.animalFeedProduceWeightDirects(),
                             db::rowKeyFilter(db.animalFeedProduceWeightDirects(), key, farmId));
                 break;
@@ -260,7 +261,8 @@ bool SyncResultApplier::deleteRowsByKey(const QString &kind, const nlohmann::jso
                 break;
             case KeyForm::SanitationDay:
                 deleteWhere(db, db.dailySanitationStatuses(),
-                            db::rowKeyFilter(db.dailySanitationStatuses(), integerMember(entry, "sanitationDate"), farmId));
+                            db::rowKeyFilter(db.dailySanitationStatuses(),
+                                             requiredIntegerMember(entry, "sanitationDate"), farmId));
                 break;
             case KeyForm::MortalityDay:
                 if (entry.is_number_integer())
@@ -269,7 +271,7 @@ bool SyncResultApplier::deleteRowsByKey(const QString &kind, const nlohmann::jso
                 break;
             case KeyForm::ChangeMark:
                 deleteWhere(db, db.entitySyncs(),
-                            db::entitySyncFilter(db.entitySyncs(), textMember(entry, "entityTable"), farmId));
+                            db::entitySyncFilter(db.entitySyncs(), requiredTextMember(entry, "entityTable"), farmId));
                 break;
             case KeyForm::None:
                 break;

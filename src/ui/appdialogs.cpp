@@ -23,7 +23,7 @@ namespace tolvane::ui {
 namespace {
 
 constexpr int SafeAreaTop = 0; // a desktop window has no notch or status bar
-constexpr double DimOpacity = 0.4;
+constexpr double DialogDimOpacity = 0.4;
 constexpr int ShadowHeight = 12;
 constexpr int HandleStrip = 24;
 
@@ -132,7 +132,7 @@ QCoro::Task<bool> AppDialogFrame::requestClose()
 void AppDialogFrame::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, static_cast<int>(255 * DimOpacity)));
+    painter.fillRect(rect(), QColor(0, 0, 0, static_cast<int>(255 * DialogDimOpacity)));
     // A soft shadow cast upwards from the sheet's top edge.
     const int top = m_sheet->geometry().top();
     QLinearGradient shadow(0, top - ShadowHeight, 0, top + m_options.cornerRadius);

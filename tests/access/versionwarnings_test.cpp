@@ -22,7 +22,7 @@ using nlohmann::json;
 
 namespace {
 
-VersionStatus scheduled(std::optional<qint64> days, std::optional<QString> message = std::nullopt)
+VersionStatus scheduledStatus(std::optional<qint64> days, std::optional<QString> message = std::nullopt)
 {
     return VersionStatus{QString::fromUtf16(VersionStatus::ScheduledDeactivation), true, days, std::move(message)};
 }
@@ -42,7 +42,7 @@ TEST(VersionStatusTest, LevelsByDaysLeft)
         {std::nullopt, VersionWarningLevel::normal},
     };
     for (const auto &[days, level] : cases)
-        EXPECT_EQ(versionWarningLevel(scheduled(days)), level) << days.value_or(-999);
+        EXPECT_EQ(versionWarningLevel(scheduledStatus(days)), level) << days.value_or(-999);
     EXPECT_EQ(versionWarningLevelName(VersionWarningLevel::urgent), u"version_urgent"_s);
     EXPECT_EQ(versionWarningLevelName(VersionWarningLevel::soon), u"version_soon"_s);
     EXPECT_EQ(versionWarningLevelName(VersionWarningLevel::normal), u"version_normal"_s);
@@ -53,7 +53,7 @@ TEST(VersionStatusTest, ReadsTheClaimAndRefusesWrongTypes)
     const VersionStatus read = VersionStatus::fromJson(
         json{{"status", "scheduled_deactivation"}, {"showWarning", true}, {"daysUntilDeactivation", 5},
              {"message", "Soon"}, {"clientVersion", "0.9"}});
-    EXPECT_EQ(read, scheduled(5, u"Soon"_s));
+    EXPECT_EQ(read, scheduledStatus(5, u"Soon"_s));
     EXPECT_TRUE(read.wantsWarning());
     EXPECT_FALSE(VersionStatus::fromJson(json{{"status", "scheduled_deactivation"}}).wantsWarning()) << "absent: false";
     EXPECT_FALSE(VersionStatus::fromJson(json{{"status", "active"}, {"showWarning", true}}).wantsWarning());
@@ -87,17 +87,17 @@ TEST(VersionStatusTest, DialogTextsByLevel)
     const auto text = [&](const VersionStatus &status) { return versionWarningText(status, versionWarningLevel(status), *t); };
     const QString urgentTitle = t->translate(u"version.urgentUpdateRequired"_s);
 
-    const VersionWarningText threeDays = text(scheduled(3, u"From the server"_s));
+    const VersionWarningText threeDays = text(scheduledStatus(3, u"From the server"_s));
     EXPECT_EQ(threeDays.title, urgentTitle);
     EXPECT_EQ(threeDays.message, t->translate(u"version.daysUntilDeactivation"_s, {{u"days"_s, 3}}));
     EXPECT_TRUE(threeDays.message.contains(u"3"_s));
-    EXPECT_EQ(text(scheduled(0, u"From the server"_s)).message, u"From the server"_s);
-    EXPECT_EQ(text(scheduled(0)).message, t->translate(u"version.updateRequired"_s));
-    EXPECT_EQ(text(scheduled(5)).title, t->translate(u"version.updateSoon"_s));
-    EXPECT_EQ(text(scheduled(5)).message, t->translate(u"version.updateRecommended"_s));
-    EXPECT_EQ(text(scheduled(30, u"Be ready"_s)).message, u"Be ready"_s);
-    EXPECT_EQ(text(scheduled(std::nullopt)).title, t->translate(u"version.updateAvailable"_s));
-    EXPECT_EQ(text(scheduled(std::nullopt)).message, t->translate(u"version.newVersionAvailable"_s));
+    EXPECT_EQ(text(scheduledStatus(0, u"From the server"_s)).message, u"From the server"_s);
+    EXPECT_EQ(text(scheduledStatus(0)).message, t->translate(u"version.updateRequired"_s));
+    EXPECT_EQ(text(scheduledStatus(5)).title, t->translate(u"version.updateSoon"_s));
+    EXPECT_EQ(text(scheduledStatus(5)).message, t->translate(u"version.updateRecommended"_s));
+    EXPECT_EQ(text(scheduledStatus(30, u"Be ready"_s)).message, u"Be ready"_s);
+    EXPECT_EQ(text(scheduledStatus(std::nullopt)).title, t->translate(u"version.updateAvailable"_s));
+    EXPECT_EQ(text(scheduledStatus(std::nullopt)).message, t->translate(u"version.newVersionAvailable"_s));
 }
 
 class VersionWarningsTest : public ::testing::Test {
@@ -146,7 +146,7 @@ TEST_F(VersionWarningsTest, UnreadableHistoryShowsAndIsNotRewritten)
 
 TEST_F(VersionWarningsTest, ReminderShowsEachLevelOncePerInterval)
 {
-    warnings.showVersionWarning(target(), scheduled(2));
+    warnings.showVersionWarning(target(), scheduledStatus(2));
     EXPECT_TRUE(warnings.isReminderActive());
     ASSERT_TRUE(test::waitUntil([&] { return shown.size() == 1; }));
     EXPECT_EQ(shown.front(), VersionWarningLevel::urgent);
@@ -162,13 +162,13 @@ TEST_F(VersionWarningsTest, ReminderShowsEachLevelOncePerInterval)
 
 TEST_F(VersionWarningsTest, AStatusWithoutWarningStopsTheReminder)
 {
-    warnings.showVersionWarning(target(), scheduled(10));
+    warnings.showVersionWarning(target(), scheduledStatus(10));
     ASSERT_TRUE(test::waitUntil([&] { return shown.size() == 1; }));
-    VersionStatus quiet = scheduled(10);
+    VersionStatus quiet = scheduledStatus(10);
     quiet.showWarning = false;
     warnings.showVersionWarning(target(), quiet);
     EXPECT_FALSE(warnings.isReminderActive());
-    VersionStatus active = scheduled(1);
+    VersionStatus active = scheduledStatus(1);
     active.status = u"active"_s;
     warnings.showVersionWarning(target(), active);
     EXPECT_FALSE(warnings.isReminderActive());
@@ -179,8 +179,8 @@ TEST_F(VersionWarningsTest, AStatusWithoutWarningStopsTheReminder)
 TEST_F(VersionWarningsTest, NothingShowsOnceTheScreenHasGone)
 {
     auto screen = std::make_unique<QObject>();
-    warnings.showVersionWarning(VersionWarnings::Target{screen.get(), [this](auto &, auto level) { shown.append(level); }},
-                                scheduled(1));
+    warnings.showVersionWarning(
+        VersionWarnings::Target{screen.get(), [this](auto &, auto level) { shown.append(level); }}, scheduledStatus(1));
     screen.reset();
     test::spin(100ms);
     EXPECT_TRUE(shown.isEmpty());
@@ -227,13 +227,13 @@ TEST_F(VersionWarningsTest, FromTheStoredToken)
 TEST_F(VersionWarningsTest, ATokenWithoutWarningLeavesARunningReminder)
 {
     test::publishSignedIn(stack.session, u"Worker"_s);
-    warnings.showVersionWarning(target(), scheduled(1));
+    warnings.showVersionWarning(target(), scheduledStatus(1));
     stack.services.secureStore.insert(
         u"jwt"_s, test::makeToken(stack.clock, 1h, u"user-1"_s,
                                   json{{"versionStatus", {{"status", "scheduled_deactivation"}, {"showWarning", false}}}}));
     ASSERT_TRUE(test::runTask(warnings.showFromToken(auth, stack.session, target())));
     EXPECT_TRUE(warnings.isReminderActive());
-    EXPECT_EQ(warnings.reminderStatus(), scheduled(1));
+    EXPECT_EQ(warnings.reminderStatus(), scheduledStatus(1));
 }
 
 TEST(DownloadPageTest, OpensOnlyWhatTheOpenerCanOpen)

@@ -15,7 +15,7 @@ using nlohmann::json;
 
 namespace {
 
-const QString DemoEmail = u"demo@tolvane.local"_s;
+const QString RecoveryEmail = u"demo@tolvane.local"_s;
 
 class RecoveryTest : public test::ServerScreenTest {};
 
@@ -34,8 +34,8 @@ TEST_F(RecoveryTest, FromTheIdentifierToANewPasswordAndBackToSignIn)
     EXPECT_EQ(navigator().depth(), 1) << "no earlier step stays below";
     EXPECT_TRUE(showsText(u"Please enter the verification code sent to "_s + account::style::wrappable(u"demo"_s) +
                           u". It will expire in 5 minutes."_s));
-    EXPECT_NE(stack.lastMail(DemoEmail).indexOf(u"It expires in 5 minutes."_s), -1) << "the mail says the same";
-    const int code = stack.lastMailedCode(DemoEmail);
+    EXPECT_NE(stack.lastMail(RecoveryEmail).indexOf(u"It expires in 5 minutes."_s), -1) << "the mail says the same";
+    const int code = stack.lastMailedCode(RecoveryEmail);
     ASSERT_GE(code, 100000);
 
     type(u"code"_s, QString::number(code == 999999 ? 100000 : code + 1));
@@ -48,7 +48,7 @@ TEST_F(RecoveryTest, FromTheIdentifierToANewPasswordAndBackToSignIn)
     press(u"Verify Reset Code"_s);
     auto *reset = waitForScreen<account::ResetPasswordScreen>();
     ASSERT_TRUE(reset);
-    EXPECT_EQ(reset->email(), DemoEmail);
+    EXPECT_EQ(reset->email(), RecoveryEmail);
     EXPECT_EQ(navigator().depth(), 1);
     EXPECT_TRUE(showsText(tr(u"auth.reset_password_title"_s)));
 
@@ -93,13 +93,13 @@ TEST_F(RecoveryTest, ModifyEmailGoesBackWithTheIdentifierFilledIn)
 TEST_F(RecoveryTest, TheResetRouteDoesNotOpenTheNewPasswordForm)
 {
     account::registerAccountRoutes(navigator(), services());
-    ASSERT_TRUE(navigator().resetTo(u"/resetpassword"_s, DemoEmail));
+    ASSERT_TRUE(navigator().resetTo(u"/resetpassword"_s, RecoveryEmail));
     ASSERT_TRUE(current<account::RecoverPasswordScreen>());
-    EXPECT_EQ(field(u"identifier"_s)->text(), DemoEmail);
+    EXPECT_EQ(field(u"identifier"_s)->text(), RecoveryEmail);
     // Nor can a reset be asked for without a verified code.
     test::runTask(stack.session.deviceId());
     try {
-        stack.post(u"/user/resetPassword"_s, {{"email", DemoEmail.toStdString()}, {"newPassword", "Takeover123"}});
+        stack.post(u"/user/resetPassword"_s, {{"email", RecoveryEmail.toStdString()}, {"newPassword", "Takeover123"}});
         ADD_FAILURE() << "the server took a reset without a verified code";
     } catch (const net::ApiError &e) {
         EXPECT_EQ(e.statusCode(), 403);

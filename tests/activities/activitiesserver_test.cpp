@@ -37,7 +37,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr qint64 Farm = 51;
+constexpr qint64 ServerFarm = 51;
 constexpr qint64 Neighbour = 52;
 constexpr qint64 OwnCoop = 1;
 constexpr qint64 NeighbourCoop = 7;
@@ -78,11 +78,11 @@ void putFarm(devserver::FarmStore &store, qint64 farmId, const char *ownerUser, 
 /// Short pauses between attempts, but time for a loaded machine to answer.
 json miscellaneous(std::optional<QString> requestId = std::nullopt)
 {
-    json request{{"farmId", Farm},
+    json request{{"farmId", ServerFarm},
                  {"activityType", "Miscellaneous"},
                  {"scopeType", "Coop"},
                  {"scopeId", OwnCoop},
-                 {"staffIds", {Farm * 10 + 2}},
+                 {"staffIds", {ServerFarm * 10 + 2}},
                  {"expectedExecutionDate", 2262},
                  {"expectedExecutionTime", 27000},
                  {"expectedEndDate", 2262},
@@ -107,10 +107,10 @@ protected:
         new devserver::SessionEndpoint(stack.server.server());
         store = devserver::FarmStore::of(stack.server.server());
         ASSERT_NE(store, nullptr);
-        const devserver::accounts::User owner = stack.createUser(
-            u"scheduler@example.com"_s, QString::fromLatin1(test::ServerStack::DemoPassword),
-            {{Farm, u"Schedule Farm"_s, u"Poultry"_s, u"FarmOwner"_s}});
-        putFarm(*store, Farm, owner.publicId.toUtf8().constData(), OwnCoop);
+        const devserver::accounts::User owner =
+            stack.createUser(u"scheduler@example.com"_s, QString::fromLatin1(test::ServerStack::DemoPassword),
+                             {{ServerFarm, u"Schedule Farm"_s, u"Poultry"_s, u"FarmOwner"_s}});
+        putFarm(*store, ServerFarm, owner.publicId.toUtf8().constData(), OwnCoop);
         putFarm(*store, Neighbour, "someone-else", NeighbourCoop);
         access = test::signInOnServer(stack, auth, u"scheduler@example.com"_s,
                                       {{"farmowner", {401, 402, 403, 404, 405, 406, 407, 408, 1003}}});
@@ -118,7 +118,8 @@ protected:
         controller = std::make_unique<ActivityOperationsController>(ActivityOperationsServices{
             auth, *access, stack.transport, db::FarmDatabaseOptions{dir.path()}, {}, test::serverApiTimings()});
 
-        other = test::connectedMember(stack, u"worker-51"_s, {Farm, u"Schedule Farm"_s, u"Poultry"_s, u"Worker"_s});
+        other =
+            test::connectedMember(stack, u"worker-51"_s, {ServerFarm, u"Schedule Farm"_s, u"Poultry"_s, u"Worker"_s});
         ASSERT_TRUE(other);
     }
     void TearDown() override
@@ -135,12 +136,12 @@ protected:
     }
     std::vector<devserver::ActivityMaster> serverMasters()
     {
-        return devserver::ops::readRows<devserver::ActivityMaster>(*store, Farm, "activities_master");
+        return devserver::ops::readRows<devserver::ActivityMaster>(*store, ServerFarm, "activities_master");
     }
     static std::vector<db::ActivityMaster> mastersIn(db::FarmDatabase &db)
     {
         const auto &m = db.activityMasters();
-        return db.select(m).where(m.farmId().eq(Farm)).get();
+        return db.select(m).where(m.farmId().eq(ServerFarm)).get();
     }
 
     QTemporaryDir dir;
@@ -166,7 +167,7 @@ TEST_F(ActivitiesServerTest, AWeeklyScheduleIsStoredHereOnTheServerAndOnAnotherD
     EXPECT_EQ(master.expected_completion_time(), 30600);
     EXPECT_EQ(master.scope_id(), OwnCoop);
     // The creator is the caller's own staff row, whatever the request named.
-    EXPECT_EQ(master.created_by(), Farm * 10 + 1);
+    EXPECT_EQ(master.created_by(), ServerFarm * 10 + 1);
     EXPECT_EQ(master.notes(), "Mend the fence");
     EXPECT_GT(master.activity_type_id(), 0);
     EXPECT_GT(master.priority_id(), 0);
@@ -174,10 +175,13 @@ TEST_F(ActivitiesServerTest, AWeeklyScheduleIsStoredHereOnTheServerAndOnAnotherD
     const std::vector<db::ActivityMaster> here = mastersIn(local);
     ASSERT_EQ(here.size(), 1u);
     EXPECT_EQ(here.front().repeatFrequency, QByteArray(1, char(10)));
-    EXPECT_EQ(here.front().staffIds, QString::number(Farm * 10 + 2));
+    EXPECT_EQ(here.front().staffIds, QString::number(ServerFarm * 10 + 2));
     // The types the schedule names came with it.
     const auto &t = local.types();
-    EXPECT_EQ(local.select(t).where(t.farmId().eq(Farm) && t.typeType().eq(QStringLiteral("priority_type"))).get().size(),
+    EXPECT_EQ(local.select(t)
+                  .where(t.farmId().eq(ServerFarm) && t.typeType().eq(QStringLiteral("priority_type")))
+                  .get()
+                  .size(),
               4u);
     EXPECT_TRUE(test::waitUntil([&] { return mastersIn(*other->database).size() == 1; }, 10s))
         << "the other session did not see the schedule";
@@ -234,8 +238,8 @@ TEST_F(ActivitiesServerTest, ADeletionTakesTheCompletionsAlongEverywhere)
     completion.set_completion_id(1);
     completion.set_parent_activity_id(activityId);
     completion.set_completion_percentage(100);
-    completion.set_farm_id(Farm);
-    store->putRow(Farm, "activity_completions", completion);
+    completion.set_farm_id(ServerFarm);
+    store->putRow(ServerFarm, "activity_completions", completion);
     ASSERT_TRUE(test::waitUntil([&] { return mastersIn(*other->database).size() == 1; }, 10s));
 
     // The farm in the path is checked: the owner of this farm deletes nothing through another farm's id.
@@ -243,14 +247,15 @@ TEST_F(ActivitiesServerTest, ADeletionTakesTheCompletionsAlongEverywhere)
     EXPECT_EQ(foreign.kind, OutcomeKind::Failed);
     EXPECT_EQ(serverMasters().size(), 1u);
 
-    const OperationOutcome deleted = run(ActivityDeleteMasterEvent{activityId, Farm});
+    const OperationOutcome deleted = run(ActivityDeleteMasterEvent{activityId, ServerFarm});
     ASSERT_EQ(deleted.kind, OutcomeKind::Succeeded) << deleted.message.toStdString();
     EXPECT_TRUE(serverMasters().empty());
-    EXPECT_TRUE(devserver::ops::readRows<devserver::ActivityCompletion>(*store, Farm, "activity_completions").empty());
+    EXPECT_TRUE(
+        devserver::ops::readRows<devserver::ActivityCompletion>(*store, ServerFarm, "activity_completions").empty());
     EXPECT_TRUE(mastersIn(local).empty());
     EXPECT_TRUE(test::waitUntil([&] { return mastersIn(*other->database).empty(); }, 10s));
 
-    const OperationOutcome missing = run(ActivityDeleteMasterEvent{activityId, Farm});
+    const OperationOutcome missing = run(ActivityDeleteMasterEvent{activityId, ServerFarm});
     EXPECT_EQ(missing.message, u"Failed to delete activity master: Activity master not found"_s);
 }
 

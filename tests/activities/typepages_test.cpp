@@ -22,7 +22,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr qint64 Farm = test::SelectorFarm::kFarm;
+constexpr qint64 SelectorFarmId = test::SelectorFarm::kFarm;
 
 class TypePagesTest : public test::SchedulingFixture {
 protected:
@@ -47,7 +47,7 @@ protected:
         types.push_back(test::typeRow(71, u"Droppings"_s, u"health_check"_s, true));
         state.types = farm::Immutable<std::vector<db::TypeRow>>(types);
         db::Farm row;
-        row.farmId = Farm;
+        row.farmId = SelectorFarmId;
         row.farmName = u"Hillside"_s;
         row.weightUnit = 40;
         row.volumeUnit = 41;
@@ -75,7 +75,7 @@ protected:
         item.itemName = name;
         item.quantity = quantity;
         item.location = u"Coop One"_s;
-        item.farmId = Farm;
+        item.farmId = SelectorFarmId;
         db::upsertRows(database, database.inventories(), std::span(&item, 1));
     }
     /// The wizard of `type` on coop 101, past its staff page.

@@ -515,8 +515,8 @@ namespace {
 /// The fixture farm loaded in a holder, a real store and a context over both, at the fixture's "now"
 /// (14 March 2026), with deaths on 2 and 5 March and ill animals on 3 March, and today's feed reports of "Main
 /// barn" (3 kg for 2 animals) and of coop "Pen 1A1" (9 kg for 3).
-struct CardRig : ReportsFixture {
-    CardRig() : clock(now)
+struct ChartCardRig : ReportsFixture {
+    ChartCardRig() : clock(now)
     {
         const qint64 base = QDate(2020, 1, 1).daysTo(QDate(2026, 3, 1));
         database->customStatement(u"INSERT INTO mortality_reports (mortality_date, total_mortality_count, farm_id) "
@@ -557,7 +557,7 @@ struct CardRig : ReportsFixture {
             .currentScreen = [] { return std::optional<int>(AnalyticsScreen); },
         });
     }
-    ~CardRig()
+    ~ChartCardRig()
     {
         store.reset();
         dashboardPool().waitForDone();
@@ -580,7 +580,7 @@ int pointsOf(const TrendChartCard &card)
 
 TEST(TrendCards, HealthShowsDeathsAndIllnessesAndAPickedRangeOfDays)
 {
-    CardRig rig;
+    ChartCardRig rig;
     HealthTrendCard card(rig.context);
     card.resize(420, 560);
     card.show();
@@ -612,7 +612,7 @@ TEST(TrendCards, HealthShowsDeathsAndIllnessesAndAPickedRangeOfDays)
 
 TEST(TrendCards, WithoutTheFeatureNothingIsAskedAndTheNoAccessTextsShow)
 {
-    CardRig rig;
+    ChartCardRig rig;
     rig.denied = {902, 905};
     HealthTrendCard health(rig.context);
     FeedWeightTrendCard feed(rig.context);
@@ -629,7 +629,7 @@ TEST(TrendCards, WithoutTheFeatureNothingIsAskedAndTheNoAccessTextsShow)
 
 TEST(TrendCards, FeedAndWeightFollowTheChosenScopeAndNeverShowAnotherOnesResult)
 {
-    CardRig rig;
+    ChartCardRig rig;
     FeedWeightTrendCard card(rig.context);
     card.resize(420, 560);
     card.show();
@@ -658,7 +658,7 @@ TEST(TrendCards, FeedAndWeightFollowTheChosenScopeAndNeverShowAnotherOnesResult)
 
 TEST(TrendCards, StaffComparisonFollowsBothKeysStatusesAndAsksPerTab)
 {
-    CardRig rig;
+    ChartCardRig rig;
     // The staff completion figures stand in for the store's row: a list per period, the second failing on
     // demand, each request remembered.
     QStringList asked;
@@ -717,7 +717,7 @@ TEST(TrendCards, StaffComparisonFollowsBothKeysStatusesAndAsksPerTab)
 
 TEST(TrendCards, CompletionChartRequestsCarryTheFiltersAndTheirDays)
 {
-    CardRig rig;
+    ChartCardRig rig;
     const CardRequestContext asking{rig.farmData.state(), [&](qint64 code) { return rig.granted(code); }, rig.now};
     const RequestContext store = rig.store->requestContext();
     std::vector<DashboardRequest> all = completionChartCardRequests(asking, store, {}, {u"trend"_s, u"cumulative"_s});
@@ -748,7 +748,7 @@ TEST(TrendCards, CompletionChartRequestsCarryTheFiltersAndTheirDays)
 
 TEST(TrendCards, CompletionChartShowsOnlyItsFiltersResultsAndFailsOnlyWhenBothDo)
 {
-    CardRig rig;
+    ChartCardRig rig;
     farm::FarmDataLoadedState loaded = *farm::loadedFarmData(rig.farmData.state());
     loaded.staff = farm::Immutable<std::vector<farm::StaffSummary>>(std::vector<farm::StaffSummary>{
         {.staffId = 3, .name = u"Wanjiru Kamau"_s}, {.staffId = 4, .name = u"Bo"_s}});
@@ -876,7 +876,7 @@ TEST(TrendCards, CompletionChartShowsOnlyItsFiltersResultsAndFailsOnlyWhenBothDo
 
 TEST(TrendCards, CompletionChartWithoutItsFeatureAsksNothingAndOffersNoFilters)
 {
-    CardRig rig;
+    ChartCardRig rig;
     rig.denied = {704};
     int built = 0;
     CompletionChartRequestFn build = [&](const CardRequestContext &context, const CompletionChartSelection &selection,
@@ -901,7 +901,7 @@ namespace tolvane::dashboard::test {
 
 TEST(FinanceChartCards, TabsAndRangesShowOnlyTheirOwnFiguresAndAskForThem)
 {
-    CardRig rig;
+    ChartCardRig rig;
     finance::CashFlowCard cash(rig.context);
     finance::BreakdownCard income(rig.context, BreakdownCardKind::sourceOfIncome);
     cash.show();
@@ -932,7 +932,7 @@ TEST(FinanceChartCards, TabsAndRangesShowOnlyTheirOwnFiguresAndAskForThem)
 
 TEST(FinanceChartCards, WithoutTheFeaturesNothingIsAskedButTheTabsStillSwitch)
 {
-    CardRig rig;
+    ChartCardRig rig;
     rig.denied = {802, 803, 804, 805};
     finance::CashFlowCard cash(rig.context);
     finance::BalanceProjectionCard projection(rig.context);

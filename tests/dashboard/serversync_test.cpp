@@ -24,23 +24,23 @@ using nlohmann::json;
 
 namespace {
 
-constexpr qint64 Farm = 51;
+constexpr qint64 ServerFarm = 51;
 
 void seedFarm(devserver::FarmStore &store, const QString &owner)
 {
     devserver::Farm farm;
-    farm.set_farm_id(Farm);
+    farm.set_farm_id(ServerFarm);
     farm.set_farm_owner(owner.toStdString());
     farm.set_farm_name("Sync Farm");
     farm.set_farm_type("Poultry");
-    store.putRow(Farm, "farms", farm);
+    store.putRow(ServerFarm, "farms", farm);
     const auto type = [&](qint64 id, const char *category, const char *name) {
         devserver::Type row;
         row.set_type_id(id);
         row.set_type_name(name);
         row.set_type_type(category);
-        row.set_farm_id(Farm);
-        store.putRow(Farm, "types", row);
+        row.set_farm_id(ServerFarm);
+        store.putRow(ServerFarm, "types", row);
     };
     type(310, "payment_status", "partially_paid");
     type(320, "produce_type", "Eggs");
@@ -49,30 +49,30 @@ void seedFarm(devserver::FarmStore &store, const QString &owner)
     eggs.set_item_type_id(320);
     eggs.set_item_name("Eggs");
     eggs.set_quantity(100);
-    eggs.set_farm_id(Farm);
-    store.putRow(Farm, "inventory", eggs);
+    eggs.set_farm_id(ServerFarm);
+    store.putRow(ServerFarm, "inventory", eggs);
     devserver::Account till;
     till.set_account_id(1);
     till.set_account_name("Till");
     till.set_currency("KES");
     till.set_is_active(true);
     till.set_is_default(true);
-    till.set_farm_id(Farm);
-    store.putRow(Farm, "accounts", till);
+    till.set_farm_id(ServerFarm);
+    store.putRow(ServerFarm, "accounts", till);
     devserver::Flock flock;
     flock.set_flock_id(5);
     flock.set_flock_name("Layers");
     flock.set_initial_animal_count(3);
     flock.set_current_animal_count(3);
-    flock.set_farm_id(Farm);
-    store.putRow(Farm, "flocks", flock);
+    flock.set_farm_id(ServerFarm);
+    store.putRow(ServerFarm, "flocks", flock);
     for (const qint64 id : {1, 2, 3}) {
         devserver::Animal animal;
         animal.set_animal_id(id);
         animal.set_flock_id(5);
         animal.set_status(1 | (1 << 1)); // alive and healthy
-        animal.set_farm_id(Farm);
-        store.putRow(Farm, "animals", animal);
+        animal.set_farm_id(ServerFarm);
+        store.putRow(ServerFarm, "animals", animal);
     }
 }
 
@@ -83,12 +83,13 @@ TEST(DashboardServerSync, ASaleAndADeathFromAnotherClientShowAfterSync)
     test::ServerStack stack;
     ASSERT_TRUE(stack.started) << stack.server.error().toStdString();
     new devserver::SessionEndpoint(stack.server.server());
-    const auto owner = stack.createUser(u"sync-dash@example.com"_s, QString::fromLatin1(test::ServerStack::DemoPassword),
-                                        {{Farm, u"Sync Farm"_s, u"Poultry"_s, u"FarmOwner"_s}});
+    const auto owner =
+        stack.createUser(u"sync-dash@example.com"_s, QString::fromLatin1(test::ServerStack::DemoPassword),
+                         {{ServerFarm, u"Sync Farm"_s, u"Poultry"_s, u"FarmOwner"_s}});
     stack.signIn(u"sync-dash@example.com"_s, QString::fromLatin1(test::ServerStack::DemoPassword));
     seedFarm(*devserver::FarmStore::of(stack.server.server()), owner.publicId);
 
-    test::SyncedDevice second(stack.server, owner.publicId, Farm);
+    test::SyncedDevice second(stack.server, owner.publicId, ServerFarm);
     ASSERT_TRUE(second.connect());
     db::FarmDatabase &other = *second.database;
     ASSERT_TRUE(test::waitUntil([&] { return !other.select(other.animals()).get().empty(); }, 15s));
@@ -100,18 +101,25 @@ TEST(DashboardServerSync, ASaleAndADeathFromAnotherClientShowAfterSync)
             stack.api.send(QString::fromLatin1(path), headers, u"POST"_s, QString::fromStdString(body.dump())));
         EXPECT_TRUE(reply.isSuccess()) << path << ": " << reply.text().toStdString();
     };
-    post("/farm/create/report/produce-sales",
-         {{"farmId", Farm}, {"reportType", "Product"}, {"productTypeId", 320}, {"produceQuantity", 10},
-          {"produceReportType", "sales"}, {"paymentStatus", "partially_paid"}, {"totalAmount", 2.5}, {"paidAmount", 2.0},
-          {"buyerName", "Mama Njeri"}, {"createFinanceTransaction", true}, {"reportTime", 9 * 3600}});
+    post("/farm/create/report/produce-sales", {{"farmId", ServerFarm},
+                                               {"reportType", "Product"},
+                                               {"productTypeId", 320},
+                                               {"produceQuantity", 10},
+                                               {"produceReportType", "sales"},
+                                               {"paymentStatus", "partially_paid"},
+                                               {"totalAmount", 2.5},
+                                               {"paidAmount", 2.0},
+                                               {"buyerName", "Mama Njeri"},
+                                               {"createFinanceTransaction", true},
+                                               {"reportTime", 9 * 3600}});
     post("/farm/create/report/mortality",
-         {{"farmId", Farm}, {"reportType", "Mortality"}, {"affectedAnimalIds", {2}}, {"mortalityCount", 1}});
+         {{"farmId", ServerFarm}, {"reportType", "Mortality"}, {"affectedAnimalIds", {2}}, {"mortalityCount", 1}});
 
     const QDateTime now = QDateTime::currentDateTime();
     json sales;
     EXPECT_TRUE(test::waitUntil(
         [&] {
-            sales = dashboard::listProduceSales(other, {.farmId = Farm, .limit = 5, .now = now});
+            sales = dashboard::listProduceSales(other, {.farmId = ServerFarm, .limit = 5, .now = now});
             return !sales.empty() && !sales[0]["data_report_id"].is_null() && sales[0]["currency_code"] == "KES";
         },
         15s))
@@ -130,7 +138,7 @@ TEST(DashboardServerSync, ASaleAndADeathFromAnotherClientShowAfterSync)
     EXPECT_TRUE(test::waitUntil(
         [&] {
             health = dashboard::computeHealthTrend(
-                other, {.farmId = Farm, .chartType = u"past_30_days"_s, .today = today, .now = now});
+                other, {.farmId = ServerFarm, .chartType = u"past_30_days"_s, .today = today, .now = now});
             return !health["dailyData"].empty() && health["dailyData"].back()["mortalityCount"] == 1;
         },
         15s))
@@ -138,12 +146,12 @@ TEST(DashboardServerSync, ASaleAndADeathFromAnotherClientShowAfterSync)
 
     // The first client deletes the sale's report: the sale leaves the second device's list after its sync.
     const qint64 reportId = sales[0]["data_report_id"].get<qint64>();
-    const net::Reply removed = *test::runTask(stack.api.send(u"/farm/create/report/%1/%2"_s.arg(Farm).arg(reportId),
-                                                             headers, u"DELETE"_s, std::nullopt));
+    const net::Reply removed = *test::runTask(stack.api.send(
+        u"/farm/create/report/%1/%2"_s.arg(ServerFarm).arg(reportId), headers, u"DELETE"_s, std::nullopt));
     EXPECT_TRUE(removed.isSuccess()) << removed.text().toStdString();
     EXPECT_TRUE(test::waitUntil(
         [&] {
-            sales = dashboard::listProduceSales(other, {.farmId = Farm, .limit = 5, .now = now});
+            sales = dashboard::listProduceSales(other, {.farmId = ServerFarm, .limit = 5, .now = now});
             return sales.empty();
         },
         15s))

@@ -17,14 +17,14 @@ using tolvane::test::waitUntil;
 namespace {
 
 /// A websocket client that records what it receives.
-struct Client {
+struct SocketClient {
     QWebSocket socket;
     QStringList received;
     QList<QSslError> sslErrors;
     bool failed = false;
     bool disconnected = false;
 
-    Client()
+    SocketClient()
     {
         QObject::connect(&socket, &QWebSocket::textMessageReceived, &socket,
                          [this](const QString &text) { received.append(text); });
@@ -63,7 +63,7 @@ protected:
 TEST_F(WebSocket, TrustingClientConnectsAndReceivesScriptedMessages)
 {
     QSignalSpy connected(&m_server.server(), &tolvane::devserver::DevServer::socketConnected);
-    Client client;
+    SocketClient client;
     client.open(m_server.socketUrl(u"/42/device%201"_s), m_server.sslConfiguration());
     ASSERT_TRUE(client.waitConnected());
     ASSERT_TRUE(waitUntil([&] { return connected.count() == 1; }));
@@ -105,7 +105,7 @@ TEST_F(WebSocket, HandsClientMessagesToTheirTypeHandlerAndToCallbacks)
     EXPECT_THROW(m_server.server().onSocketMessage(u"heartbeat"_s, [](SocketConnection &, const nlohmann::json &) {}),
                  std::logic_error);
 
-    Client client;
+    SocketClient client;
     client.open(m_server.socketUrl(u"/42/device-1"_s), m_server.sslConfiguration());
     ASSERT_TRUE(client.waitConnected());
     // None of these may take the session down: no type, not JSON, unknown type, a failing handler.
@@ -131,7 +131,7 @@ TEST_F(WebSocket, AHookCanRefuseTheSessionWithACloseCode)
     });
     m_server.server().onSocketConnected([&](SocketConnection &) { laterHookRan = true; });
 
-    Client client;
+    SocketClient client;
     client.open(m_server.socketUrl(u"/42/device-1"_s), m_server.sslConfiguration());
     ASSERT_TRUE(client.waitDisconnected());
     EXPECT_EQ(int(client.socket.closeCode()), 4001);
@@ -144,7 +144,7 @@ TEST_F(WebSocket, AHookCanRefuseTheSessionWithACloseCode)
 TEST_F(WebSocket, RefusesAClientThatDoesNotTrustTheAuthority)
 {
     QSignalSpy connected(&m_server.server(), &tolvane::devserver::DevServer::socketConnected);
-    Client client;
+    SocketClient client;
     client.open(m_server.socketUrl(u"/42/device-1"_s), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return client.failed; }));
     EXPECT_FALSE(client.sslErrors.isEmpty());

@@ -14,7 +14,7 @@ using namespace tolvane::farmdesign;
 namespace {
 
 /// "Building {number}" and its kin, as the English table words them.
-QString numbered(const QString &key, int n)
+QString defaultName(const QString &key, int n)
 {
     const QString word = key.endsWith(u"defaultBuildingName"_s)  ? u"Building"_s
                          : key.endsWith(u"defaultSectionName"_s) ? u"Section"_s
@@ -48,7 +48,7 @@ QStringList namesOf(const std::vector<CoopEntry> &coops)
     return names;
 }
 
-const DesignPlace Farm{DesignPlace::Kind::Farm, {}, -1};
+const DesignPlace FarmPlace{DesignPlace::Kind::Farm, {}, -1};
 DesignPlace building(const QString &key)
 {
     return {DesignPlace::Kind::Building, key, -1};
@@ -57,18 +57,19 @@ DesignPlace building(const QString &key)
 TEST(DesignOps, AddsItemsWithTheNamingTableAndKeepsCountsEqualToTheLists)
 {
     FarmDesign design;
-    EXPECT_EQ(addBuilding(design, numbered), u"Building 1"_s);
-    EXPECT_EQ(addBuilding(design, numbered), u"Building 2"_s);
-    EXPECT_EQ(addSections(design, 3, building(u"Building 1"_s), numbered), 3);
-    EXPECT_EQ(addSections(design, 1, Farm, numbered), 1);
-    EXPECT_EQ(addSections(design, 2, {DesignPlace::Kind::FarmSection, {}, 0}, numbered), 0) << "sections go to the farm or a building";
-    EXPECT_EQ(addSections(design, 2, building(u"Nowhere"_s), numbered), 0);
+    EXPECT_EQ(addBuilding(design, defaultName), u"Building 1"_s);
+    EXPECT_EQ(addBuilding(design, defaultName), u"Building 2"_s);
+    EXPECT_EQ(addSections(design, 3, building(u"Building 1"_s), defaultName), 3);
+    EXPECT_EQ(addSections(design, 1, FarmPlace, defaultName), 1);
+    EXPECT_EQ(addSections(design, 2, {DesignPlace::Kind::FarmSection, {}, 0}, defaultName), 0)
+        << "sections go to the farm or a building";
+    EXPECT_EQ(addSections(design, 2, building(u"Nowhere"_s), defaultName), 0);
 
-    EXPECT_EQ(addCoops(design, 4, {DesignPlace::Kind::BuildingSection, u"Building 1"_s, 0}, numbered), 4);
-    EXPECT_EQ(addCoops(design, 2, Farm, numbered), 2);
-    EXPECT_EQ(addCoops(design, 1, building(u"Building 2"_s), numbered), 1);
-    EXPECT_EQ(addCoops(design, 1, {DesignPlace::Kind::FarmSection, {}, 0}, numbered), 1);
-    EXPECT_EQ(addCoops(design, 1, {DesignPlace::Kind::BuildingSection, u"Building 1"_s, 7}, numbered), 0);
+    EXPECT_EQ(addCoops(design, 4, {DesignPlace::Kind::BuildingSection, u"Building 1"_s, 0}, defaultName), 4);
+    EXPECT_EQ(addCoops(design, 2, FarmPlace, defaultName), 2);
+    EXPECT_EQ(addCoops(design, 1, building(u"Building 2"_s), defaultName), 1);
+    EXPECT_EQ(addCoops(design, 1, {DesignPlace::Kind::FarmSection, {}, 0}, defaultName), 1);
+    EXPECT_EQ(addCoops(design, 1, {DesignPlace::Kind::BuildingSection, u"Building 1"_s, 7}, defaultName), 0);
 
     const BuildingEntry &first = *design.buildings.find(u"Building 1"_s);
     ASSERT_EQ(first.sections.size(), 3u);
@@ -87,11 +88,11 @@ TEST(DesignOps, AddsItemsWithTheNamingTableAndKeepsCountsEqualToTheLists)
     EXPECT_EQ(namesOf(design.farmLevel.sections[0].coops), QStringList{u"Section 1 Coop 1 [farm_Section 1_coop_1]"_s});
 
     // Numbering goes on from what a place holds; an addition is capped.
-    EXPECT_EQ(addCoops(design, 2, Farm, numbered), 2);
+    EXPECT_EQ(addCoops(design, 2, FarmPlace, defaultName), 2);
     EXPECT_EQ(design.farmLevel.directCoops->back().newId, u"farm_coop_4"_s);
-    EXPECT_EQ(addCoops(design, 5000, Farm, numbered), MaxItemsPerAddition);
+    EXPECT_EQ(addCoops(design, 5000, FarmPlace, defaultName), MaxItemsPerAddition);
     EXPECT_EQ(design.farmLevel.directCoopCount, 1004);
-    EXPECT_EQ(addCoops(design, -3, Farm, numbered), 0);
+    EXPECT_EQ(addCoops(design, -3, FarmPlace, defaultName), 0);
 }
 
 TEST(DesignOps, QuantitiesAreWholeNumbersFromOneToOneThousand)
@@ -111,11 +112,11 @@ TEST(DesignOps, ATakenDefaultNameMovesToTheNextFreeNumberInsteadOfReplacingIt)
 {
     FarmDesign design;
     for (int i = 0; i < 3; ++i)
-        addBuilding(design, numbered);
-    addSections(design, 2, building(u"Building 3"_s), numbered);
+        addBuilding(design, defaultName);
+    addSections(design, 2, building(u"Building 3"_s), defaultName);
     // Two buildings left, one named "Building 3": the count says 3, which is taken.
     design.buildings.remove(u"Building 1"_s);
-    EXPECT_EQ(addBuilding(design, numbered), u"Building 4"_s);
+    EXPECT_EQ(addBuilding(design, defaultName), u"Building 4"_s);
     EXPECT_EQ(buildingKeys(design), (QStringList{u"Building 2"_s, u"Building 3"_s, u"Building 4"_s}));
     EXPECT_EQ(design.buildings.find(u"Building 3"_s)->sections.size(), 2u) << "the taken building kept its sections";
 }
@@ -124,30 +125,30 @@ TEST(DesignOps, WizardDeletionsRenumberInTheOrderShown)
 {
     FarmDesign design;
     for (int i = 0; i < 11; ++i)
-        addBuilding(design, numbered);
-    addSections(design, 1, building(u"Building 10"_s), numbered);
-    ASSERT_TRUE(deleteBuilding(design, u"Building 1"_s, numbered));
+        addBuilding(design, defaultName);
+    addSections(design, 1, building(u"Building 10"_s), defaultName);
+    ASSERT_TRUE(deleteBuilding(design, u"Building 1"_s, defaultName));
     QStringList expected;
     for (int n = 1; n <= 10; ++n)
         expected.append(u"Building %1"_s.arg(n));
     EXPECT_EQ(buildingKeys(design), expected);
     // The old "Building 10" is the ninth shown and keeps the sections named after its old name.
     EXPECT_EQ(design.buildings.items()[8].second.sections.front().name, u"Building 10 Section 1"_s);
-    EXPECT_FALSE(deleteBuilding(design, u"Building 99"_s, numbered));
+    EXPECT_FALSE(deleteBuilding(design, u"Building 99"_s, defaultName));
 
     for (int i = 0; i < 5; ++i)
-        addCoops(design, 1, Farm, numbered);
-    ASSERT_TRUE(deleteFarmCoop(design, 1, numbered));
+        addCoops(design, 1, FarmPlace, defaultName);
+    ASSERT_TRUE(deleteFarmCoop(design, 1, defaultName));
     EXPECT_EQ(namesOf(*design.farmLevel.directCoops),
               (QStringList{u"Coop 1 [farm_coop_1]"_s, u"Coop 2 [farm_coop_2]"_s, u"Coop 3 [farm_coop_3]"_s, u"Coop 4 [farm_coop_4]"_s}));
     EXPECT_EQ(design.farmLevel.directCoopCount, 4);
 
-    addSections(design, 3, Farm, numbered);
-    addCoops(design, 2, {DesignPlace::Kind::FarmSection, {}, 2}, numbered);
-    ASSERT_TRUE(deleteFarmSection(design, 0, numbered));
+    addSections(design, 3, FarmPlace, defaultName);
+    addCoops(design, 2, {DesignPlace::Kind::FarmSection, {}, 2}, defaultName);
+    ASSERT_TRUE(deleteFarmSection(design, 0, defaultName));
     EXPECT_EQ(design.farmLevel.sections[1].name, u"Section 2"_s);
     EXPECT_EQ(design.farmLevel.sections[1].coops.front().newId, u"farm_Section 3_coop_1"_s) << "coops keep their ids";
-    EXPECT_FALSE(deleteFarmSection(design, 5, numbered));
+    EXPECT_FALSE(deleteFarmSection(design, 5, defaultName));
 }
 
 TEST(DesignOps, CompletionFillsOnlyListsKnownByACount)
@@ -167,7 +168,7 @@ TEST(DesignOps, CompletionFillsOnlyListsKnownByACount)
     barn.sections = {north, south};
     design.buildings.set(u"Barn"_s, barn);
     EXPECT_FALSE(isDesignEmpty(design));
-    completeDesign(design, numbered);
+    completeDesign(design, defaultName);
 
     EXPECT_EQ(namesOf(*design.farmLevel.directCoops), (QStringList{u"Coop 1 [farm_coop_1]"_s, u"Coop 2 [farm_coop_2]"_s}));
     const BuildingEntry &done = *design.buildings.find(u"Barn"_s);
@@ -179,7 +180,7 @@ TEST(DesignOps, CompletionFillsOnlyListsKnownByACount)
 
     FarmDesign empty;
     EXPECT_TRUE(isDesignEmpty(empty));
-    completeDesign(empty, numbered);
+    completeDesign(empty, defaultName);
     ASSERT_TRUE(empty.farmLevel.directCoops.has_value());
     EXPECT_TRUE(empty.farmLevel.directCoops->empty());
     EXPECT_EQ(empty.farmLevel.directCoopCount, 0);
@@ -207,10 +208,10 @@ TEST(DesignOps, PageWindowsKeepTheLastPageFullAndComeBackIntoRange)
 TEST(DesignOps, DestinationsOfferThePlacesOfTheItemKindAndFilterByKindAndText)
 {
     FarmDesign design;
-    addBuilding(design, numbered);
-    addSections(design, 2, building(u"Building 1"_s), numbered);
-    addBuilding(design, numbered);
-    addSections(design, 1, Farm, numbered);
+    addBuilding(design, defaultName);
+    addSections(design, 2, building(u"Building 1"_s), defaultName);
+    addBuilding(design, defaultName);
+    addSections(design, 1, FarmPlace, defaultName);
     design.buildings.find(u"Building 1"_s)->name = u"Barn_East"_s; // a name holding "_" stays one building
 
     const std::vector<DestinationEntry> forSection = destinationEntries(design, u"section"_s, withNames);
@@ -226,7 +227,7 @@ TEST(DesignOps, DestinationsOfferThePlacesOfTheItemKindAndFilterByKindAndText)
                                 u"Building 1_Building 1 Section 2"_s}));
     // The place is resolved from structured fields, not by splitting the text id.
     EXPECT_EQ(forCoop[5].place, (DesignPlace{DesignPlace::Kind::BuildingSection, u"Building 1"_s, 1}));
-    EXPECT_EQ(addCoops(design, 1, forCoop[5].place, numbered), 1);
+    EXPECT_EQ(addCoops(design, 1, forCoop[5].place, defaultName), 1);
     EXPECT_EQ(design.buildings.find(u"Building 1"_s)->sections[1].coops.size(), 1u);
 
     EXPECT_EQ(destinationFilterOptions(forCoop), (QStringList{u"All"_s, u"Farm"_s, u"Building"_s, u"FarmSection"_s, u"BuildingSection"_s}));

@@ -43,7 +43,7 @@ using test::storedPlace;
 
 /// Farm 7: "Main barn" (1) with section "A wing" (11) and its coop "Pen 1" (101, one bird); the empty "Old
 /// store" (2); the farm-level section "Quarantine" (13) and the farm-level coop "Isolation pen" (301, two birds).
-farm::FarmDataLoadedState storedFarm()
+farm::FarmDataLoadedState storedFarmState()
 {
     farm::FarmDataLoadedState state;
     state.selectedFarmId = 7;
@@ -200,7 +200,7 @@ protected:
     net::AuthController auth{stack.transport, stack.session};
     std::unique_ptr<access::AccessController> access;
     std::unique_ptr<farm::FarmOperationsController> operations;
-    test::FixedFarmData farmData{storedFarm()};
+    test::FixedFarmData farmData{storedFarmState()};
     std::shared_ptr<const locale::Translations> t = locale::Translations::load(u"en"_s);
     engine::Navigator *navigator = nullptr;
     StructureManagementScreen *screen = nullptr;
@@ -356,7 +356,7 @@ TEST_F(StructureManagementTest, ClosedWhileItsApplyWaitsChangesNothingLater)
 
 TEST_F(StructureManagementTest, WithoutAFarmItSaysSoWhenItOpensNotAtApply)
 {
-    farm::FarmDataLoadedState none = storedFarm();
+    farm::FarmDataLoadedState none = storedFarmState();
     none.farm.reset();
     farmData.set(none);
     open();

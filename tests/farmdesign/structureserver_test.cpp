@@ -44,10 +44,10 @@ using nlohmann::json;
 
 namespace {
 
-constexpr qint64 Farm = 61;
+constexpr qint64 ServerFarm = 61;
 constexpr qint64 Neighbour = 62;
 
-QString numbered(const QString &key, int n)
+QString numberedName(const QString &key, int n)
 {
     return key.section(u'.', -1).replace(u"default"_s, QString()).replace(u"Name"_s, QString()) + u' ' + QString::number(n);
 }
@@ -64,13 +64,14 @@ protected:
         new devserver::SessionEndpoint(stack.server.server());
         store = devserver::FarmStore::of(stack.server.server());
         ASSERT_NE(store, nullptr);
-        const devserver::accounts::User owner = stack.createUser(
-            u"structures@example.com"_s, QString::fromLatin1(test::ServerStack::DemoPassword),
-            {{Farm, u"Structure Farm"_s, u"Poultry"_s, u"FarmOwner"_s}});
+        const devserver::accounts::User owner =
+            stack.createUser(u"structures@example.com"_s, QString::fromLatin1(test::ServerStack::DemoPassword),
+                             {{ServerFarm, u"Structure Farm"_s, u"Poultry"_s, u"FarmOwner"_s}});
         const devserver::FarmShape shape{.buildings = 2, .sectionsPerBuilding = 1, .coopsPerSection = 2, .flocks = 2,
                                          .animalsPerFlock = 3, .reportDays = 1, .transactionsPerAccount = 0};
-        const std::vector<devserver::GeneratedRow> rows = devserver::generateFarm(Farm, owner.publicId.toStdString(), shape, 5);
-        put(Farm, rows);
+        const std::vector<devserver::GeneratedRow> rows =
+            devserver::generateFarm(ServerFarm, owner.publicId.toStdString(), shape, 5);
+        put(ServerFarm, rows);
         test::storeGeneratedFarm(local, rows);
         put(Neighbour, devserver::generateFarm(Neighbour, "someone-else", shape, 6));
 
@@ -79,7 +80,8 @@ protected:
         controller = std::make_unique<farm::FarmOperationsController>(farm::FarmOperationsServices{
             auth, *access, stack.session.secureStorage(), stack.transport, db::FarmDatabaseOptions{dir.path()}, {}, {},
             {}, test::serverApiTimings()});
-        manager = test::connectedMember(stack, u"manager-61"_s, {Farm, u"Structure Farm"_s, u"Poultry"_s, u"FarmManager"_s});
+        manager = test::connectedMember(stack, u"manager-61"_s,
+                                        {ServerFarm, u"Structure Farm"_s, u"Poultry"_s, u"FarmManager"_s});
         ASSERT_TRUE(manager);
     }
     void TearDown() override
@@ -95,32 +97,31 @@ protected:
     farm::FarmDataFields loaded(db::FarmDatabase &db)
     {
         farm::FarmDataFields data;
-        data.selectedFarmId = Farm;
-        data.farm = farm::loadFarmRow(db, Farm);
-        const farm::StructureBundle structure = farm::loadStructure(db, Farm, 0);
+        data.selectedFarmId = ServerFarm;
+        data.farm = farm::loadFarmRow(db, ServerFarm);
+        const farm::StructureBundle structure = farm::loadStructure(db, ServerFarm, 0);
         data.buildings = structure.buildings;
         data.sections = structure.sections;
         data.coops = structure.coops;
         data.paths = structure.paths;
         data.pathPositions = structure.pathPositions;
-        const farm::AnimalsFlocksStaffBundle livestock = farm::loadAnimalsFlocksAndStaff(db, Farm);
+        const farm::AnimalsFlocksStaffBundle livestock = farm::loadAnimalsFlocksAndStaff(db, ServerFarm);
         data.animals = livestock.animals;
         data.animalsByPath = livestock.animalsByPath;
         return data;
     }
 
-    farm::OperationOutcome send(const json &changes, qint64 farmId = Farm)
+    farm::OperationOutcome send(const json &changes, qint64 farmId = ServerFarm)
     {
         return test::runTask(controller->run(farm::UpdateStructuresEvent{farmId, changes}), 20s)
             .value_or(farm::OperationOutcome{});
     }
 
-    template<typename Record>
-    std::vector<Record> serverRows(const std::string &table, qint64 farmId = Farm)
+    template<typename Record> std::vector<Record> serverRows(const std::string &table, qint64 farmId = ServerFarm)
     {
         return devserver::ops::readRows<Record>(*store, farmId, table);
     }
-    std::vector<int> rowCounts(qint64 farmId = Farm)
+    std::vector<int> rowCounts(qint64 farmId = ServerFarm)
     {
         std::vector<int> counts;
         for (const char *table : {"buildings", "sections", "coops", "paths", "animals"})
@@ -129,7 +130,7 @@ protected:
     }
     devserver::Path serverPath(qint64 pathId)
     {
-        return devserver::ops::readRow<devserver::Path>(*store, Farm, "paths", std::to_string(pathId)).value();
+        return devserver::ops::readRow<devserver::Path>(*store, ServerFarm, "paths", std::to_string(pathId)).value();
     }
 
     QTemporaryDir dir;
@@ -157,13 +158,13 @@ TEST_F(StructureServerTest, OneUpdateCreatesMovesAndDeletesHereOnTheServerAndOnT
     ASSERT_TRUE(draft.buildings.contains(u"Main barn"_s));
     // New: a building with a section and a coop in it and a coop of its own, a farm-level "Quarantine", a coop
     // in the stored "A wing" of the Main barn, and a farm-level section that is removed again.
-    const QString shed = addBuilding(draft, numbered);
-    addSections(draft, 1, {DesignPlace::Kind::Building, shed, -1}, numbered);
-    addCoops(draft, 1, {DesignPlace::Kind::BuildingSection, shed, 0}, numbered);
-    addCoops(draft, 1, {DesignPlace::Kind::Building, shed, -1}, numbered);
-    addSections(draft, 2, {DesignPlace::Kind::Farm, {}, -1}, numbered);
+    const QString shed = addBuilding(draft, numberedName);
+    addSections(draft, 1, {DesignPlace::Kind::Building, shed, -1}, numberedName);
+    addCoops(draft, 1, {DesignPlace::Kind::BuildingSection, shed, 0}, numberedName);
+    addCoops(draft, 1, {DesignPlace::Kind::Building, shed, -1}, numberedName);
+    addSections(draft, 2, {DesignPlace::Kind::Farm, {}, -1}, numberedName);
     draft.farmLevel.sections[0].name = u"Quarantine"_s;
-    addCoops(draft, 1, {DesignPlace::Kind::BuildingSection, u"Main barn"_s, 0}, numbered);
+    addCoops(draft, 1, {DesignPlace::Kind::BuildingSection, u"Main barn"_s, 0}, numberedName);
     ASSERT_TRUE(removeStructure(draft, {StructureRef::Kind::Section, {}, 1, -1}));
 
     // Coop 1 with its three birds into the new Quarantine; the empty Poultry house goes with its section and coops.
@@ -215,7 +216,8 @@ TEST_F(StructureServerTest, OneUpdateCreatesMovesAndDeletesHereOnTheServerAndOnT
     EXPECT_EQ(moved.section_id(), quarantine->section_id());
     EXPECT_EQ(moved.coop_id(), 1);
     for (const auto &animal : serverRows<devserver::Animal>("animals"))
-        EXPECT_TRUE(devserver::ops::readRow<devserver::Path>(*store, Farm, "paths", std::to_string(animal.path_id())));
+        EXPECT_TRUE(
+            devserver::ops::readRow<devserver::Path>(*store, ServerFarm, "paths", std::to_string(animal.path_id())));
     for (const auto &path : serverRows<devserver::Path>("paths"))
         EXPECT_NE(path.building_id(), 2) << "every path of the Poultry house goes with it";
     EXPECT_EQ(rowCounts(Neighbour), (std::vector<int>{2, 2, 4, 9, 6}));
@@ -260,7 +262,7 @@ TEST_F(StructureServerTest, WhatTheServerRefusesChangesNothingAnywhere)
          {{"newItems", {{"sections", {{{"name", "Loft"}, {"coops", json::array()}, {"buildingId", 77}}}}}}}, 404},
     };
     const std::vector<int> before = rowCounts();
-    const auto marks = store->marks(Farm);
+    const auto marks = store->marks(ServerFarm);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
         const farm::OperationOutcome refused = send(c.changes);
@@ -269,9 +271,9 @@ TEST_F(StructureServerTest, WhatTheServerRefusesChangesNothingAnywhere)
         EXPECT_FALSE(refused.serverApplied);
         EXPECT_EQ(rowCounts(), before);
     }
-    EXPECT_EQ(store->marks(Farm).size(), marks.size());
+    EXPECT_EQ(store->marks(ServerFarm).size(), marks.size());
     for (std::size_t i = 0; i < marks.size(); ++i)
-        EXPECT_EQ(store->marks(Farm)[i].lastModified, marks[i].lastModified) << marks[i].tableKey;
+        EXPECT_EQ(store->marks(ServerFarm)[i].lastModified, marks[i].lastModified) << marks[i].tableKey;
 
     // The neighbour's farm itself is not this owner's to change.
     const farm::OperationOutcome foreign = send({{"newItems", {{"sections", {newSection}}}}}, Neighbour);

@@ -38,7 +38,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr qint64 Farm = 41;
+constexpr qint64 ServerFarm = 41;
 constexpr qint64 Neighbour = 42;
 
 qint64 typeId(const char *category, const char *name)
@@ -75,7 +75,7 @@ protected:
         new devserver::SessionEndpoint(stack.server.server());
         store = devserver::FarmStore::of(stack.server.server());
         ASSERT_NE(store, nullptr);
-        putFarm(*store, Farm, "owner");
+        putFarm(*store, ServerFarm, "owner");
         putFarm(*store, Neighbour, "someone-else");
         // An account of the neighbouring farm, which this farm's transactions may not name.
         devserver::Account foreign;
@@ -90,16 +90,22 @@ protected:
         foreignAccount = foreign.account_id();
 
         owner = stack.createUser(u"ledger@example.com"_s, QString::fromLatin1(test::ServerStack::DemoPassword),
-                                 {{Farm, u"Ledger Farm"_s, u"Poultry"_s, u"FarmOwner"_s}});
+                                 {{ServerFarm, u"Ledger Farm"_s, u"Poultry"_s, u"FarmOwner"_s}});
         access = test::signInOnServer(stack, auth, u"ledger@example.com"_s,
                                       {{"farmowner", {1200, 1201, 1202, 1203, 1204, 1205}}});
         ASSERT_TRUE(access);
-        controller = std::make_unique<FinanceOperationsController>(FinanceOperationsServices{
-            auth, *access, stack.transport, db::FarmDatabaseOptions{dir.path()}, {}, [] { return std::optional(Farm); },
-            test::serverApiTimings()});
+        controller = std::make_unique<FinanceOperationsController>(
+            FinanceOperationsServices{auth,
+                                      *access,
+                                      stack.transport,
+                                      db::FarmDatabaseOptions{dir.path()},
+                                      {},
+                                      [] { return std::optional(ServerFarm); },
+                                      test::serverApiTimings()});
 
         // A manager of the farm on another device, whose copy only the realtime sync keeps.
-        other = test::connectedMember(stack, u"manager-41"_s, {Farm, u"Ledger Farm"_s, u"Poultry"_s, u"FarmManager"_s});
+        other = test::connectedMember(stack, u"manager-41"_s,
+                                      {ServerFarm, u"Ledger Farm"_s, u"Poultry"_s, u"FarmManager"_s});
         ASSERT_TRUE(other);
     }
     void TearDown() override
@@ -126,19 +132,19 @@ protected:
 
     double serverBalance(qint64 accountId)
     {
-        const auto account = devserver::ops::readRow<devserver::Account>(*store, Farm, "accounts",
-                                                                           std::to_string(accountId));
+        const auto account =
+            devserver::ops::readRow<devserver::Account>(*store, ServerFarm, "accounts", std::to_string(accountId));
         return account ? account->balance() : -1e9;
     }
     static std::optional<db::Account> accountIn(db::FarmDatabase &db, qint64 accountId)
     {
         const auto &a = db.accounts();
-        const auto rows = db.select(a).where(a.farmId().eq(Farm) && a.accountId().eq(accountId)).get();
+        const auto rows = db.select(a).where(a.farmId().eq(ServerFarm) && a.accountId().eq(accountId)).get();
         return rows.empty() ? std::nullopt : std::optional(rows.front());
     }
     static std::size_t transactionsIn(db::FarmDatabase &db)
     {
-        return db.select(db.transactions()).where(db.transactions().farmId().eq(Farm)).get().size();
+        return db.select(db.transactions()).where(db.transactions().farmId().eq(ServerFarm)).get().size();
     }
     /// The balances of `accountId`: on the server, here and on the other device, once the other device caught up.
     void expectBalance(qint64 accountId, double balance, const char *step)
@@ -172,19 +178,19 @@ protected:
 TEST_F(FinanceServerTest, BalancesFollowEveryWriteOnTheServerHereAndInAnotherSession)
 {
     const qint64 feed = typeId("transaction_category", "Feed");
-    const qint64 cashTill = created(run(CreateAccountRequested{{{"farmId", Farm},
-                                                                 {"accountName", "Cash till"},
-                                                                 {"balance", 100.0},
-                                                                 {"currency", "USD"},
-                                                                 {"currencyId", typeId("currency_type", "USD")},
-                                                                 {"accountTypeId", typeId("account_type", "Cash")},
-                                                                 {"rateMultiplier", 1.0},
-                                                                 {"color", "ffff9800"},
-                                                                 {"excludeFromStats", false},
-                                                                 {"isDefault", true}}}),
+    const qint64 cashTill = created(run(CreateAccountRequested{{{"farmId", ServerFarm},
+                                                                {"accountName", "Cash till"},
+                                                                {"balance", 100.0},
+                                                                {"currency", "USD"},
+                                                                {"currencyId", typeId("currency_type", "USD")},
+                                                                {"accountTypeId", typeId("account_type", "Cash")},
+                                                                {"rateMultiplier", 1.0},
+                                                                {"color", "ffff9800"},
+                                                                {"excludeFromStats", false},
+                                                                {"isDefault", true}}}),
                                     false);
-    const qint64 bank = created(run(CreateAccountRequested{{{"farmId", Farm}, {"accountName", "Bank"}, {"currency", "USD"}}}),
-                                false);
+    const qint64 bank = created(
+        run(CreateAccountRequested{{{"farmId", ServerFarm}, {"accountName", "Bank"}, {"currency", "USD"}}}), false);
     ASSERT_GT(cashTill, 0);
     ASSERT_GT(bank, 0);
     ASSERT_NE(cashTill, bank);
@@ -192,8 +198,9 @@ TEST_F(FinanceServerTest, BalancesFollowEveryWriteOnTheServerHereAndInAnotherSes
     EXPECT_EQ(accountIn(local, cashTill)->color, u"ffff9800"_s);
     EXPECT_EQ(accountIn(local, cashTill)->accountTypeId, typeId("account_type", "Cash"));
 
-    const json expense{{"farmId", Farm},     {"accountId", cashTill}, {"recordType", "E"}, {"amount", -12.5},
-                       {"subcategory", feed}, {"date", "2026-03-14T09:30:00.000"}, {"status", "Cleared"}};
+    const json expense{{"farmId", ServerFarm}, {"accountId", cashTill}, {"recordType", "E"},
+                       {"amount", -12.5},      {"subcategory", feed},   {"date", "2026-03-14T09:30:00.000"},
+                       {"status", "Cleared"}};
     json once = expense;
     once["clientRequestId"] = "expense-1";
     const qint64 bought = created(run(CreateTransactionRequested{once}), true);
@@ -202,7 +209,8 @@ TEST_F(FinanceServerTest, BalancesFollowEveryWriteOnTheServerHereAndInAnotherSes
     // Sent again after its reply was lost: the same transaction answers, and nothing is booked twice.
     EXPECT_EQ(created(run(CreateTransactionRequested{once}), true), bought);
     expectBalance(cashTill, 87.5, "the same expense sent again");
-    const auto stored = devserver::ops::readRow<devserver::Transaction>(*store, Farm, "transactions", std::to_string(bought));
+    const auto stored =
+        devserver::ops::readRow<devserver::Transaction>(*store, ServerFarm, "transactions", std::to_string(bought));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->date(), QDate(2020, 1, 1).daysTo(QDate(2026, 3, 14)));
     EXPECT_EQ(stored->status(), "Cleared");
@@ -217,16 +225,19 @@ TEST_F(FinanceServerTest, BalancesFollowEveryWriteOnTheServerHereAndInAnotherSes
     EXPECT_TRUE(test::waitUntil(
         [&] {
             const auto &t = other->database->transactions();
-            const auto rows = other->database->select(t).where(t.farmId().eq(Farm) && t.transactionId().eq(bought)).get();
+            const auto rows =
+                other->database->select(t).where(t.farmId().eq(ServerFarm) && t.transactionId().eq(bought)).get();
             return rows.size() == 1 && rows.front().amount == -15.0
                    && rows.front().date == QDate(2020, 1, 1).daysTo(QDate(2026, 3, 14));
         },
         10s))
         << "the other session did not see the edited expense";
-    EXPECT_EQ(devserver::ops::readRow<devserver::Transaction>(*store, Farm, "transactions", std::to_string(bought))->status(),
-              "Cleared");
+    EXPECT_EQ(
+        devserver::ops::readRow<devserver::Transaction>(*store, ServerFarm, "transactions", std::to_string(bought))
+            ->status(),
+        "Cleared");
 
-    const qint64 moved = created(run(CreateTransactionRequested{{{"farmId", Farm},
+    const qint64 moved = created(run(CreateTransactionRequested{{{"farmId", ServerFarm},
                                                                  {"accountId", cashTill},
                                                                  {"toAccountId", bank},
                                                                  {"recordType", "T"},
@@ -246,13 +257,15 @@ TEST_F(FinanceServerTest, BalancesFollowEveryWriteOnTheServerHereAndInAnotherSes
     EXPECT_EQ(transactionsIn(local), 0u);
     EXPECT_TRUE(test::waitUntil([&] { return transactionsIn(*other->database) == 0; }, 10s));
 
-    ASSERT_EQ(run(UpdateAccountRequested{{{"farmId", Farm}, {"accountId", cashTill}, {"accountName", "Till"}}}).kind,
-              OutcomeKind::Succeeded);
+    ASSERT_EQ(
+        run(UpdateAccountRequested{{{"farmId", ServerFarm}, {"accountId", cashTill}, {"accountName", "Till"}}}).kind,
+        OutcomeKind::Succeeded);
     EXPECT_EQ(accountIn(local, cashTill)->accountName, u"Till"_s);
 
     // The soft deletion keeps the row, inactive, on the server and in both copies.
-    ASSERT_EQ(run(DeleteAccountRequested{Farm, bank}).kind, OutcomeKind::Succeeded);
-    EXPECT_FALSE(devserver::ops::readRow<devserver::Account>(*store, Farm, "accounts", std::to_string(bank))->is_active());
+    ASSERT_EQ(run(DeleteAccountRequested{ServerFarm, bank}).kind, OutcomeKind::Succeeded);
+    EXPECT_FALSE(
+        devserver::ops::readRow<devserver::Account>(*store, ServerFarm, "accounts", std::to_string(bank))->is_active());
     EXPECT_EQ(accountIn(local, bank)->isActive, false);
     EXPECT_TRUE(test::waitUntil(
         [&] {
@@ -266,30 +279,34 @@ TEST_F(FinanceServerTest, ALabelTakenOffInTheEditFormIsGoneAfterTheSave)
 {
     // The form left an absent label out of the update, and the server keeps what an update leaves out: the label
     // the user had taken off was still there after the save.
-    const qint64 till = created(run(CreateAccountRequested{{{"farmId", Farm}, {"accountName", "Till"}, {"currency", "USD"}}}),
-                                false);
+    const qint64 till = created(
+        run(CreateAccountRequested{{{"farmId", ServerFarm}, {"accountName", "Till"}, {"currency", "USD"}}}), false);
     const qint64 business = typeId("record_label", "Business");
     ASSERT_GT(business, 0);
-    const qint64 bought = created(run(CreateTransactionRequested{{{"farmId", Farm},
-                                                                  {"accountId", till},
-                                                                  {"recordType", "E"},
-                                                                  {"amount", -8.0},
-                                                                  {"subcategory", typeId("transaction_category", "Feed")},
-                                                                  {"labelId", business},
-                                                                  {"date", "2026-03-14T09:30:00.000"}}}),
-                                  true);
+    const qint64 bought =
+        created(run(CreateTransactionRequested{{{"farmId", ServerFarm},
+                                                {"accountId", till},
+                                                {"recordType", "E"},
+                                                {"amount", -8.0},
+                                                {"subcategory", typeId("transaction_category", "Feed")},
+                                                {"labelId", business},
+                                                {"date", "2026-03-14T09:30:00.000"}}}),
+                true);
     ASSERT_GT(bought, 0);
     const auto &t = local.transactions();
-    const auto rowOf = [&] { return local.select(t).where(t.farmId().eq(Farm) && t.transactionId().eq(bought)).get(); };
+    const auto rowOf = [&] {
+        return local.select(t).where(t.farmId().eq(ServerFarm) && t.transactionId().eq(bought)).get();
+    };
     ASSERT_EQ(rowOf().size(), 1u);
     ASSERT_EQ(rowOf().front().labelId, std::optional<qint64>(business));
 
     const auto translations = locale::Translations::load(u"en"_s);
     TransactionForm form = formOfTransaction(rowOf().front(), farm::FarmDataLoadingState{}, *translations);
     form.chooseLabel(QString(), {});
-    ASSERT_EQ(run(UpdateTransactionRequested{transactionMap(form, Farm)}).kind, OutcomeKind::Succeeded);
-    EXPECT_FALSE(devserver::ops::readRow<devserver::Transaction>(*store, Farm, "transactions", std::to_string(bought))
-                     ->has_label_id());
+    ASSERT_EQ(run(UpdateTransactionRequested{transactionMap(form, ServerFarm)}).kind, OutcomeKind::Succeeded);
+    EXPECT_FALSE(
+        devserver::ops::readRow<devserver::Transaction>(*store, ServerFarm, "transactions", std::to_string(bought))
+            ->has_label_id());
     // The reply's row cannot carry "no label", and a row written from it kept the old one here until a full
     // resync: the app still showed the label the user had just taken off.
     ASSERT_EQ(rowOf().size(), 1u);
@@ -299,12 +316,12 @@ TEST_F(FinanceServerTest, ALabelTakenOffInTheEditFormIsGoneAfterTheSave)
     // A save that leaves the label alone keeps none, and the next label the server takes is the one shown.
     form = formOfTransaction(rowOf().front(), farm::FarmDataLoadingState{}, *translations);
     form.amountText = u"9"_s;
-    ASSERT_EQ(run(UpdateTransactionRequested{transactionMap(form, Farm)}).kind, OutcomeKind::Succeeded);
+    ASSERT_EQ(run(UpdateTransactionRequested{transactionMap(form, ServerFarm)}).kind, OutcomeKind::Succeeded);
     EXPECT_EQ(rowOf().front().labelId, std::nullopt);
     EXPECT_EQ(rowOf().front().amount, -9.0);
     const qint64 personal = typeId("record_label", "Personal");
     ASSERT_GT(personal, 0);
-    json labelled = transactionMap(form, Farm);
+    json labelled = transactionMap(form, ServerFarm);
     labelled["labelId"] = personal;
     ASSERT_EQ(run(UpdateTransactionRequested{labelled}).kind, OutcomeKind::Succeeded);
     EXPECT_EQ(rowOf().front().labelId, std::optional<qint64>(personal));
@@ -315,8 +332,8 @@ TEST_F(FinanceServerTest, ALabelMadeOnThisDeviceIsSavedAndItsRemovalReachesTheOt
     // A label only this device knew went without an id: the save said success, the server's row had no label
     // and the form showed "No label" when reopened. Taking a label off then reached the server and this device
     // but not the other one, whose copy kept it (its next save would have put it back).
-    const qint64 till = created(run(CreateAccountRequested{{{"farmId", Farm}, {"accountName", "Till"}, {"currency", "USD"}}}),
-                                false);
+    const qint64 till = created(
+        run(CreateAccountRequested{{{"farmId", ServerFarm}, {"accountName", "Till"}, {"currency", "USD"}}}), false);
     ASSERT_GT(till, 0);
     const auto translations = locale::Translations::load(u"en"_s);
     TransactionForm form;
@@ -326,14 +343,15 @@ TEST_F(FinanceServerTest, ALabelMadeOnThisDeviceIsSavedAndItsRemovalReachesTheOt
     form.dateTime = QDateTime(QDate(2026, 3, 14), QTime(9, 30));
     form.chooseLabel(u"Fuel"_s, {}); // made on this device: the farm's types have no "Fuel"
     ASSERT_EQ(form.labelId, std::nullopt);
-    const qint64 bought = created(run(CreateTransactionRequested{transactionMap(form, Farm)}), true);
+    const qint64 bought = created(run(CreateTransactionRequested{transactionMap(form, ServerFarm)}), true);
     ASSERT_GT(bought, 0);
     const auto stored = [&] {
-        return devserver::ops::readRow<devserver::Transaction>(*store, Farm, "transactions", std::to_string(bought));
+        return devserver::ops::readRow<devserver::Transaction>(*store, ServerFarm, "transactions",
+                                                               std::to_string(bought));
     };
     ASSERT_TRUE(stored()->has_label_id());
     const qint64 fuel = stored()->label_id();
-    const auto serverTypes = devserver::ops::readRows<devserver::Type>(*store, Farm, "types");
+    const auto serverTypes = devserver::ops::readRows<devserver::Type>(*store, ServerFarm, "types");
     const auto label = std::find_if(serverTypes.begin(), serverTypes.end(),
                                     [&](const devserver::Type &t) { return t.type_id() == fuel; });
     ASSERT_NE(label, serverTypes.end());
@@ -342,20 +360,20 @@ TEST_F(FinanceServerTest, ALabelMadeOnThisDeviceIsSavedAndItsRemovalReachesTheOt
 
     const auto rowIn = [&](db::FarmDatabase &db) {
         const auto &t = db.transactions();
-        const auto rows = db.select(t).where(t.farmId().eq(Farm) && t.transactionId().eq(bought)).get();
+        const auto rows = db.select(t).where(t.farmId().eq(ServerFarm) && t.transactionId().eq(bought)).get();
         return rows.empty() ? std::optional<db::Transaction>() : std::optional(rows.front());
     };
     ASSERT_TRUE(rowIn(local));
     EXPECT_EQ(rowIn(local)->labelId, std::optional<qint64>(fuel));
     const auto &types = local.types();
-    EXPECT_EQ(local.select(types).where(types.farmId().eq(Farm) && types.typeId().eq(fuel)).get().size(), 1u);
+    EXPECT_EQ(local.select(types).where(types.farmId().eq(ServerFarm) && types.typeId().eq(fuel)).get().size(), 1u);
     ASSERT_TRUE(test::waitUntil([&] { return rowIn(*other->database) && rowIn(*other->database)->labelId == fuel; }, 10s))
         << "the other session did not see the label";
 
     // Taken off here: gone on the server, here and on the other device.
     form = formOfTransaction(*rowIn(local), farm::FarmDataLoadingState{}, *translations);
     form.chooseLabel(QString(), {});
-    ASSERT_EQ(run(UpdateTransactionRequested{transactionMap(form, Farm)}).kind, OutcomeKind::Succeeded);
+    ASSERT_EQ(run(UpdateTransactionRequested{transactionMap(form, ServerFarm)}).kind, OutcomeKind::Succeeded);
     EXPECT_FALSE(stored()->has_label_id());
     EXPECT_EQ(rowIn(local)->labelId, std::nullopt);
     EXPECT_TRUE(test::waitUntil([&] { return rowIn(*other->database) && !rowIn(*other->database)->labelId; }, 10s))
@@ -364,7 +382,7 @@ TEST_F(FinanceServerTest, ALabelMadeOnThisDeviceIsSavedAndItsRemovalReachesTheOt
     // The other device's next save, made from its own copy, does not bring the label back.
     TransactionForm there = formOfTransaction(*rowIn(*other->database), farm::FarmDataLoadingState{}, *translations);
     there.amountText = u"9"_s;
-    ASSERT_EQ(run(UpdateTransactionRequested{transactionMap(there, Farm)}).kind, OutcomeKind::Succeeded);
+    ASSERT_EQ(run(UpdateTransactionRequested{transactionMap(there, ServerFarm)}).kind, OutcomeKind::Succeeded);
     EXPECT_FALSE(stored()->has_label_id());
     EXPECT_EQ(stored()->amount(), -9.0);
 
@@ -373,7 +391,7 @@ TEST_F(FinanceServerTest, ALabelMadeOnThisDeviceIsSavedAndItsRemovalReachesTheOt
     refused.transactionId.reset();
     refused.chooseLabel(u"Diesel"_s, {}); // the farm has it already, but this form does not know it
     const std::size_t before = transactionsIn(local);
-    const OperationOutcome outcome = run(CreateTransactionRequested{transactionMap(refused, Farm)});
+    const OperationOutcome outcome = run(CreateTransactionRequested{transactionMap(refused, ServerFarm)});
     EXPECT_EQ(outcome.kind, OutcomeKind::Failed);
     EXPECT_TRUE(outcome.message.startsWith(u"Failed to create transaction: The label \"Diesel\" could not be saved: "_s))
         << outcome.message.toStdString();
@@ -382,11 +400,14 @@ TEST_F(FinanceServerTest, ALabelMadeOnThisDeviceIsSavedAndItsRemovalReachesTheOt
 
 TEST_F(FinanceServerTest, TheServerRefusesWhatWouldBreakTheBooks)
 {
-    const qint64 till = created(run(CreateAccountRequested{{{"farmId", Farm}, {"accountName", "Till"}, {"balance", 50.0}}}),
-                                false);
+    const qint64 till = created(
+        run(CreateAccountRequested{{{"farmId", ServerFarm}, {"accountName", "Till"}, {"balance", 50.0}}}), false);
     ASSERT_GT(till, 0);
-    const json base{{"farmId", Farm},   {"accountId", till}, {"recordType", "E"},
-                    {"amount", -5.0},   {"subcategory", typeId("transaction_category", "Feed")},
+    const json base{{"farmId", ServerFarm},
+                    {"accountId", till},
+                    {"recordType", "E"},
+                    {"amount", -5.0},
+                    {"subcategory", typeId("transaction_category", "Feed")},
                     {"date", "2026-03-14T09:30:00.000"}};
     struct Case {
         const char *name;
@@ -416,7 +437,7 @@ TEST_F(FinanceServerTest, TheServerRefusesWhatWouldBreakTheBooks)
     EXPECT_EQ(transactionsIn(local), 0u);
 
     // A deleted account takes no new bookings.
-    ASSERT_EQ(run(DeleteAccountRequested{Farm, till}).kind, OutcomeKind::Succeeded);
+    ASSERT_EQ(run(DeleteAccountRequested{ServerFarm, till}).kind, OutcomeKind::Succeeded);
     EXPECT_EQ(run(CreateTransactionRequested{base}).message.toStdString(),
               "Failed to create transaction: \"accountId\" names an account that was deleted");
 }

@@ -36,12 +36,12 @@ db::TypeRow category(qint64 id, QString name, QString group, double recordType)
     return {id, std::move(name), u"transaction_category"_s, std::move(group), recordType, true};
 }
 
-const db::TypeRow Feed = category(22, u"Feed"_s, u"Feed"_s, 0);
+const db::TypeRow FeedCategory = category(22, u"Feed"_s, u"Feed"_s, 0);
 const db::TypeRow LayerFeed = category(44, u"Layer Feed"_s, u"Feed"_s, 0);
 const db::TypeRow Sales = category(25, u"Sales"_s, u"Sales"_s, 1);
-const db::TypeRow CashPayment = typeRow(20, u"Cash"_s, u"payment_method_type"_s, true);
+const db::TypeRow CashPaymentType = typeRow(20, u"Cash"_s, u"payment_method_type"_s, true);
 const db::TypeRow Diesel = typeRow(69, u"Diesel"_s, u"record_label"_s, true);
-const std::vector<db::TypeRow> FarmTypes{Feed, LayerFeed, Sales, CashPayment, Diesel};
+const std::vector<db::TypeRow> FarmTypes{FeedCategory, LayerFeed, Sales, CashPaymentType, Diesel};
 
 std::vector<db::Account> twoAccounts()
 {
@@ -199,7 +199,7 @@ TEST(TransactionForm, AnEditedTransactionFillsTheForm)
     EXPECT_EQ(form.fromAccountName, u"Cash box"_s);
     EXPECT_EQ(form.toAccountName, u"Main account"_s);
     // The main category's system name is shown translated.
-    const QString feed = locale::localizedTypeName(Feed.typeName, Feed.typeType, true, *t);
+    const QString feed = locale::localizedTypeName(FeedCategory.typeName, FeedCategory.typeType, true, *t);
     EXPECT_EQ(form.categoryLabel, feed + u" > Layer Feed"_s);
     EXPECT_EQ(form.labelName, u"Diesel"_s);
     ASSERT_TRUE(form.paymentMethod.has_value());
@@ -208,7 +208,7 @@ TEST(TransactionForm, AnEditedTransactionFillsTheForm)
     EXPECT_EQ(form.dateTime, db::dateFromDayNumber(2200));
     EXPECT_EQ(form.dateTime.time(), QTime(0, 0));
 
-    stored.subcategory = Feed.typeId; // a main category heads its own group
+    stored.subcategory = FeedCategory.typeId; // a main category heads its own group
     EXPECT_EQ(formOfTransaction(stored, financeFarm(twoAccounts(), FarmTypes), *t).categoryLabel, feed);
     stored.subcategory = LayerFeed.typeId;
 
@@ -297,10 +297,10 @@ TEST_F(RecordTransactionTest, AnExpenseIsRecordedAndTheScreenClosesWithTrue)
     QTest::keyClicks(screen->amountField(), u"12.50"_s);
     screen->chooseFromAccount(twoAccounts()[1]);
     EXPECT_EQ(screen->currencyChip()->text(), u"KES"_s); // the amount is in the account's own currency
-    screen->chooseCategory(LayerFeed.typeId, Feed.typeId);
+    screen->chooseCategory(LayerFeed.typeId, FeedCategory.typeId);
     EXPECT_EQ(screen->categoryTile()->subtitle(),
-              locale::localizedTypeName(Feed.typeName, Feed.typeType, true, *t) + u" > Layer Feed"_s);
-    screen->choosePaymentMethod(CashPayment);
+              locale::localizedTypeName(FeedCategory.typeName, FeedCategory.typeType, true, *t) + u" > Layer Feed"_s);
+    screen->choosePaymentMethod(CashPaymentType);
     screen->chooseLabel(u"Diesel"_s);
     screen->chooseStatus(u"Uncleared"_s);
     EXPECT_EQ(screen->statusTile()->subtitle(), tr(u"recordTransaction.status.uncleared"_s));
@@ -337,7 +337,7 @@ TEST_F(RecordTransactionTest, ATimePickedInTheHourSummerTimeSkipsIsTheMomentAfte
     const test::LocalZone berlin("Europe/Berlin");
     RecordTransactionScreen *screen = open();
     QTest::keyClicks(screen->amountField(), u"8"_s);
-    screen->chooseCategory(LayerFeed.typeId, Feed.typeId);
+    screen->chooseCategory(LayerFeed.typeId, FeedCategory.typeId);
     screen->chooseDateTime(QDateTime(QDate(2026, 3, 29), QTime(2, 30)));
     EXPECT_EQ(screen->dateTile()->subtitle(), u"2026-03-29, "_s + timeOfDayText(QTime(3, 30)));
     answer = json{{"success", true}, {"transactions", test::transactionListOf(31, 1, -8)}};
@@ -379,7 +379,7 @@ TEST_F(RecordTransactionTest, ChecksAndRefusalsKeepTheScreenOpenWithItsValues)
     test::spin(20ms);
     EXPECT_TRUE(requests.empty());
 
-    screen->chooseCategory(LayerFeed.typeId, Feed.typeId);
+    screen->chooseCategory(LayerFeed.typeId, FeedCategory.typeId);
     status = 400;
     answer = json{{"success", false}, {"message", "\"accountId\" names an account that was deleted"}};
     QTest::mouseClick(screen->submitButton(), Qt::LeftButton);

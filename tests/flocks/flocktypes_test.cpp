@@ -19,8 +19,8 @@ using namespace tolvane::flocks;
 
 namespace {
 
-db::TypeRow type(qint64 id, const QString &name, const QString &category, std::optional<QString> detail = {},
-                 bool system = true)
+db::TypeRow typeRow(qint64 id, const QString &name, const QString &category, std::optional<QString> detail = {},
+                    bool system = true)
 {
     return {id, name, category, std::move(detail), {}, system};
 }
@@ -28,17 +28,17 @@ db::TypeRow type(qint64 id, const QString &name, const QString &category, std::o
 /// A system and a custom flock type of one name, crops, and animal types of each.
 std::vector<db::TypeRow> catalogue()
 {
-    return {type(7, u"Bird"_s, u"flock_type"_s),
-            type(8, u"Chicken"_s, u"animal_type"_s, u"Bird"_s),
-            type(9, u"Crop"_s, u"flock_type"_s, u"Field crops"_s),
-            type(20, u"Duck"_s, u"animal_type"_s, u"Bird"_s),
-            type(21, u"Turkey"_s, u"animal_type"_s, u"Bird"_s),
-            type(22, u"Quail"_s, u"animal_type"_s, u"Bird"_s),
-            type(23, u"Corn"_s, u"animal_type"_s, u"Crop"_s),
-            type(24, u"Weed"_s, u"animal_type"_s, u"crop"_s),
-            type(25, u"Layer Feed"_s, u"feed_type"_s, u"Bird"_s),
-            type(50, u"Bird"_s, u"flock_type"_s, {}, false),
-            type(51, u"Silkie"_s, u"animal_type"_s, u"Bird"_s, false)};
+    return {typeRow(7, u"Bird"_s, u"flock_type"_s),
+            typeRow(8, u"Chicken"_s, u"animal_type"_s, u"Bird"_s),
+            typeRow(9, u"Crop"_s, u"flock_type"_s, u"Field crops"_s),
+            typeRow(20, u"Duck"_s, u"animal_type"_s, u"Bird"_s),
+            typeRow(21, u"Turkey"_s, u"animal_type"_s, u"Bird"_s),
+            typeRow(22, u"Quail"_s, u"animal_type"_s, u"Bird"_s),
+            typeRow(23, u"Corn"_s, u"animal_type"_s, u"Crop"_s),
+            typeRow(24, u"Weed"_s, u"animal_type"_s, u"crop"_s),
+            typeRow(25, u"Layer Feed"_s, u"feed_type"_s, u"Bird"_s),
+            typeRow(50, u"Bird"_s, u"flock_type"_s, {}, false),
+            typeRow(51, u"Silkie"_s, u"animal_type"_s, u"Bird"_s, false)};
 }
 
 TEST(FlockTypePresentation, NamesMatchInAnyCaseAndUnknownNamesGetTheLastLine)
@@ -53,7 +53,7 @@ TEST(FlockTypePresentation, NamesMatchInAnyCaseAndUnknownNamesGetTheLastLine)
     EXPECT_EQ(flockTypeIcon(u"Snail"_s), flockTypeIcon(u"pig"_s));
     EXPECT_FALSE(animalTypeImageAsset(u"Garden Snail"_s));
     // Without a picture file the tile draws its gradient.
-    AnimalTypeTile tile(type(8, u"Chicken"_s, u"animal_type"_s, u"Bird"_s), u"Bird"_s, u"Chicken"_s,
+    AnimalTypeTile tile(typeRow(8, u"Chicken"_s, u"animal_type"_s, u"Bird"_s), u"Bird"_s, u"Chicken"_s,
                         AnimalTypeTile::Mark::Veil);
     EXPECT_TRUE(tile.usesFallback());
 }

@@ -27,8 +27,9 @@ using nlohmann::json;
 
 namespace {
 
-db::TypeRow type(qint64 id, const QString &name, const QString &category, std::optional<QString> detail = std::nullopt,
-                 std::optional<double> cents = std::nullopt, bool system = true)
+db::TypeRow produceTypeRow(qint64 id, const QString &name, const QString &category,
+                           std::optional<QString> detail = std::nullopt, std::optional<double> cents = std::nullopt,
+                           bool system = true)
 {
     return db::TypeRow{id, name, category, std::move(detail), cents, system};
 }
@@ -80,11 +81,11 @@ TEST(TrackedProduceRules, ChangesSendTheListsTheFarmShouldHold)
 TEST(TrackedProduceRules, OptionsListTrackedProduceOnceInTheTypesOrder)
 {
     const std::vector<db::TypeRow> types{
-        type(3, u"Milk"_s, u"produce_type"_s, u"volume_unit"_s, 85),
-        type(7, u"Eggs"_s, u"produce_type"_s),
-        type(5, u"Honey"_s, u"produce_type"_s, u"kg"_s, 250, false),
-        type(6, u"Layer Mash"_s, u"feed_type"_s),
-        type(8, u"Wool"_s, u"produce_type"_s),
+        produceTypeRow(3, u"Milk"_s, u"produce_type"_s, u"volume_unit"_s, 85),
+        produceTypeRow(7, u"Eggs"_s, u"produce_type"_s),
+        produceTypeRow(5, u"Honey"_s, u"produce_type"_s, u"kg"_s, 250, false),
+        produceTypeRow(6, u"Layer Mash"_s, u"feed_type"_s),
+        produceTypeRow(8, u"Wool"_s, u"produce_type"_s),
     };
     // 7 is primary and secondary; 6 is no produce; 44 names nothing.
     const std::vector<ProduceOption> options = produceOptions(farmRow(7, u"5,7,6,44,3"_s), types);
@@ -148,11 +149,11 @@ TEST(TypePriceText, RoundsHalfAwayFromZeroOnTheDigitsAndRefusesWhatIsNoPrice)
 TEST(TypePriceList, PricedTypesComeFirstThenByNameAndTheSearchReadsTheDetailToo)
 {
     const std::vector<db::TypeRow> types{
-        type(1, u"Wormer"_s, u"medication_type"_s),
-        type(2, u"Layer Feed"_s, u"feed_type"_s, u"kg"_s),
-        type(3, u"Grower"_s, u"feed_type"_s),
-        type(4, u"Starter"_s, u"feed_type"_s, u"bag"_s, 3150),
-        type(5, u"broiler"_s, u"feed_type"_s, std::nullopt, -100),
+        produceTypeRow(1, u"Wormer"_s, u"medication_type"_s),
+        produceTypeRow(2, u"Layer Feed"_s, u"feed_type"_s, u"kg"_s),
+        produceTypeRow(3, u"Grower"_s, u"feed_type"_s),
+        produceTypeRow(4, u"Starter"_s, u"feed_type"_s, u"bag"_s, 3150),
+        produceTypeRow(5, u"broiler"_s, u"feed_type"_s, std::nullopt, -100),
     };
     const auto ids = [](const std::vector<db::TypeRow> &list) {
         std::vector<qint64> out;
@@ -176,11 +177,11 @@ TEST(TypePriceList, PricedTypesComeFirstThenByNameAndTheSearchReadsTheDetailToo)
 TEST(UnitPreferenceRules, TheCurrentUnitComesFirstAndOnlyAUnitOfItsKindCounts)
 {
     const std::vector<db::TypeRow> types{
-        type(30, u"Kilogram"_s, u"weight_unit"_s, u"kg"_s),
-        type(31, u"Pound"_s, u"weight_unit"_s, u"lb"_s),
-        type(40, u"Crate"_s, u"weight_unit"_s, u"cr"_s, std::nullopt, false),
-        type(32, u"Litre"_s, u"volume_unit"_s, u"L"_s),
-        type(33, u"Acre"_s, u"weight_unit"_s, u"ac"_s),
+        produceTypeRow(30, u"Kilogram"_s, u"weight_unit"_s, u"kg"_s),
+        produceTypeRow(31, u"Pound"_s, u"weight_unit"_s, u"lb"_s),
+        produceTypeRow(40, u"Crate"_s, u"weight_unit"_s, u"cr"_s, std::nullopt, false),
+        produceTypeRow(32, u"Litre"_s, u"volume_unit"_s, u"L"_s),
+        produceTypeRow(33, u"Acre"_s, u"weight_unit"_s, u"ac"_s),
     };
     const UnitKind &weight = UnitKinds[0];
     db::Farm farm = farmRow(1, std::nullopt);
@@ -218,13 +219,13 @@ protected:
     json lastBody() const { return requests.empty() ? json() : requests.back().body; }
 
     std::vector<db::TypeRow> types{
-        type(3, u"Milk"_s, u"produce_type"_s, u"L"_s, 85),
-        type(5, u"Honey"_s, u"produce_type"_s, u"kg"_s, std::nullopt, false),
-        type(7, u"Eggs"_s, u"produce_type"_s, u"trays"_s, 400),
-        type(8, u"Wool"_s, u"produce_type"_s, u"weight_unit"_s),
-        type(20, u"Layer Feed"_s, u"feed_type"_s, u"kg"_s),
-        type(30, u"Kilogram"_s, u"weight_unit"_s, u"kg"_s),
-        type(31, u"Pound"_s, u"weight_unit"_s, u"lb"_s),
+        produceTypeRow(3, u"Milk"_s, u"produce_type"_s, u"L"_s, 85),
+        produceTypeRow(5, u"Honey"_s, u"produce_type"_s, u"kg"_s, std::nullopt, false),
+        produceTypeRow(7, u"Eggs"_s, u"produce_type"_s, u"trays"_s, 400),
+        produceTypeRow(8, u"Wool"_s, u"produce_type"_s, u"weight_unit"_s),
+        produceTypeRow(20, u"Layer Feed"_s, u"feed_type"_s, u"kg"_s),
+        produceTypeRow(30, u"Kilogram"_s, u"weight_unit"_s, u"kg"_s),
+        produceTypeRow(31, u"Pound"_s, u"weight_unit"_s, u"lb"_s),
     };
     int changes = 0;
 };
@@ -267,9 +268,9 @@ TEST_F(CatalogueScreenTest, TrackedProduceMovesOnlyAfterTheServerTookTheChange)
 
 TEST_F(CatalogueScreenTest, APriceKeepsItsWorthWhenTheFarmChangesItsVolumeUnit)
 {
-    types.push_back(type(9, u"Whole Milk"_s, u"produce_type"_s, u"volume_unit"_s, 95));
-    types.push_back(type(32, u"Litre"_s, u"volume_unit"_s, u"L"_s));
-    types.push_back(type(33, u"Gallon"_s, u"volume_unit"_s, u"gal"_s));
+    types.push_back(produceTypeRow(9, u"Whole Milk"_s, u"produce_type"_s, u"volume_unit"_s, 95));
+    types.push_back(produceTypeRow(32, u"Litre"_s, u"volume_unit"_s, u"L"_s));
+    types.push_back(produceTypeRow(33, u"Gallon"_s, u"volume_unit"_s, u"gal"_s));
     db::Farm farm = farmRow(7, u"9"_s);
     farm.volumeUnit = 32;
     farmData.set(farmWith(farm));
@@ -338,8 +339,8 @@ TEST_F(CatalogueScreenTest, AProduceDefinedInThePickerIsCreatedBeforeItIsTracked
     push(screen);
     answer = test::createdTypeReply(61, "Quail Eggs", "produce_type", "count_unit", 1250, 7);
     // The picker's form reads the price as typed: 12.50 a unit, sent as 1250 hundredths (not 13).
-    QCoro::Task<> picking =
-        screen->onProduceTypePicked(type(0, u" Quail Eggs "_s, u"produce_type"_s, u"count_unit"_s, 12.5, false));
+    QCoro::Task<> picking = screen->onProduceTypePicked(
+        produceTypeRow(0, u" Quail Eggs "_s, u"produce_type"_s, u"count_unit"_s, 12.5, false));
     ASSERT_TRUE(test::waitUntil([this] { return navigator->findChild<QWidget *>(u"ChooseProduceRole"_s); }));
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].path, u"/farm/create/farm/7/type"_s);
@@ -436,9 +437,9 @@ TEST_F(CatalogueScreenTest, PricesShowInDollarsAndASaveTellsOnlyItsOwnOutcome)
 TEST_F(CatalogueScreenTest, TypeDetailsReadAsTextsInThePriceListAndThePriceDialog)
 {
     std::vector<db::TypeRow> more = types;
-    more.push_back(type(9, u"Duck Eggs"_s, u"produce_type"_s, u"count_unit"_s, std::nullopt, false));
-    more.push_back(type(10, u"Goat Milk"_s, u"produce_type"_s));
-    more.push_back(type(40, u"Amoxicillin"_s, u"medication_type"_s, u"bacterial"_s));
+    more.push_back(produceTypeRow(9, u"Duck Eggs"_s, u"produce_type"_s, u"count_unit"_s, std::nullopt, false));
+    more.push_back(produceTypeRow(10, u"Goat Milk"_s, u"produce_type"_s));
+    more.push_back(produceTypeRow(40, u"Amoxicillin"_s, u"medication_type"_s, u"bacterial"_s));
     farmData.set(test::flockFarm({}, {}, more, farmRow(7, u"3,5"_s)));
     auto *screen = new ItemPricesSettingsScreen(services(), {});
     push(screen);

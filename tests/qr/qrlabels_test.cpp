@@ -1,6 +1,7 @@
 #include "qr/widgets/qrlabels.h"
 
 #include "qr/widgets/qrimage.h"
+#include "support/gui/qrpaper.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -24,16 +25,6 @@ QString payloadOf(const QString &kind, qint64 id, const QString &name)
     return buildQrPayload(10001, u"Green Valley Farm"_s, QrEntity{kind, id, name, {{u"currentAnimalCount"_s, 120}}}, kAt);
 }
 
-/// The picture as it sits on a white label: the transparent canvas over paper, with a margin.
-QImage onPaper(const QImage &image)
-{
-    QImage paper(image.width() + 80, image.height() + 80, QImage::Format_RGB32);
-    paper.fill(Qt::white);
-    QPainter painter(&paper);
-    painter.drawImage(40, 40, image);
-    return paper;
-}
-
 TEST(QrCodePng, DecodesBackToItsPayloadAtEverySize)
 {
     // Short and long texts give few and many modules, so the module size rounds both ways.
@@ -47,7 +38,7 @@ TEST(QrCodePng, DecodesBackToItsPayloadAtEverySize)
         EXPECT_EQ(image.size(), QSize(400, 400));
         EXPECT_TRUE(image.hasAlphaChannel());
         EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "the corner lies outside the symbol or in a gap";
-        EXPECT_EQ(decodeQrImage(onPaper(image)), text);
+        EXPECT_EQ(decodeQrImage(test::onPaper(image)), text);
     }
     EXPECT_TRUE(renderQrCodeImage(QString(3000, u'a')).isNull()) << "too long for level H";
 }

@@ -13,6 +13,7 @@
 #include "support/core/coro.h"
 #include "support/core/nettestkit.h"
 #include "support/core/selectorfarm.h"
+#include "support/gui/qrpaper.h"
 #include "support/gui/screenfixture.h"
 #include "ui/selectors/entityentries.h"
 
@@ -27,16 +28,6 @@ using namespace std::chrono_literals;
 
 namespace tolvane::qr {
 namespace {
-
-/// A label as printed: the transparent picture on white paper with a margin around it.
-QImage onPaper(const QImage &image)
-{
-    QImage paper(image.width() + 80, image.height() + 80, QImage::Format_RGB32);
-    paper.fill(Qt::white);
-    QPainter painter(&paper);
-    painter.drawImage(40, 40, image);
-    return paper;
-}
 
 class QrManagementScreenTest : public test::ScreenFixture {
 protected:
@@ -122,7 +113,7 @@ TEST_F(QrManagementScreenTest, GeneratesSavesListsAndDeletesCodes)
         const SavedQrCode &code = generated[i];
         EXPECT_EQ(code.entityId, picked[qsizetype(i)].id);
         EXPECT_TRUE(isOwnQrFile(code.filePath, folder()));
-        const std::optional<QString> decoded = decodeQrImage(onPaper(QImage(code.filePath)));
+        const std::optional<QString> decoded = decodeQrImage(test::onPaper(QImage(code.filePath)));
         ASSERT_TRUE(decoded);
         EXPECT_EQ(*decoded, code.qrData);
         const QrScanResult read = parseQrText(*decoded);

@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 namespace tolvane::qr {
 namespace {
 
-const QString kChannel = QString::fromUtf16(kScannerChannel);
+const QString kServiceChannel = QString::fromUtf16(kScannerChannel);
 
 class QrScannerServiceTest : public test::ScreenFixture {
 protected:
@@ -30,17 +30,19 @@ protected:
     /// The scanner answers every call with `reply`.
     void replyWith(QCborValue reply)
     {
-        channels.registerChannel(kChannel, [this, reply](const QString &method, const QCborValue &) -> QCoro::Task<QCborValue> {
-            methods << method;
-            co_return reply;
-        });
+        channels.registerChannel(kServiceChannel,
+                                 [this, reply](const QString &method, const QCborValue &) -> QCoro::Task<QCborValue> {
+                                     methods << method;
+                                     co_return reply;
+                                 });
     }
     void failWith(const QString &code, const QString &message)
     {
-        channels.registerChannel(kChannel, [code, message](const QString &, const QCborValue &) -> QCoro::Task<QCborValue> {
-            throw engine::ChannelError(code, message);
-            co_return QCborValue();
-        });
+        channels.registerChannel(kServiceChannel,
+                                 [code, message](const QString &, const QCborValue &) -> QCoro::Task<QCborValue> {
+                                     throw engine::ChannelError(code, message);
+                                     co_return QCborValue();
+                                 });
     }
     std::optional<QrScanResult> scan(std::optional<qint64> farm, QWidget *context = nullptr)
     {

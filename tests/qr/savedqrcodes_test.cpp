@@ -19,13 +19,13 @@ using namespace Qt::StringLiterals;
 namespace tolvane::qr {
 namespace {
 
-const QDateTime kAt(QDate(2025, 1, 5), QTime(14, 3, 9, 123));
+const QDateTime kSavedAt(QDate(2025, 1, 5), QTime(14, 3, 9, 123));
 
 TEST(QrPayloadText, IsCompactOrderedAndReadsBack)
 {
     const QrEntity animal{u"Animal"_s, 12, u"Kuh #12"_s,
                           {{u"pathId"_s, QVariant()}, {u"typeName"_s, u"Kuh"_s}, {u"animalTypeId"_s, 30}, {u"flockId"_s, 4}}};
-    const QString text = buildQrPayload(7, u"Grüne Farm"_s, animal, kAt);
+    const QString text = buildQrPayload(7, u"Grüne Farm"_s, animal, kSavedAt);
     EXPECT_EQ(text, uR"({"type":"tolvane_entity","farmId":7,"farmName":"Grüne Farm","entityType":"Animal","entityId":12,)"
                     uR"("entityName":"Kuh #12","timestamp":"2025-01-05T14:03:09.123","metadata":{"animalTypeId":30,)"
                     uR"("typeName":"Kuh","flockId":4,"pathId":null}})"_s);
@@ -40,14 +40,15 @@ TEST(QrPayloadText, IsCompactOrderedAndReadsBack)
     ASSERT_TRUE(read.payload->metadata);
     EXPECT_EQ(read.payload->metadata->value(u"flockId"_s).toLongLong(), 4);
 
-    const QString coop = buildQrPayload(7, u"F"_s, QrEntity{u"Coop"_s, 3, u"C"_s, {}}, kAt);
+    const QString coop = buildQrPayload(7, u"F"_s, QrEntity{u"Coop"_s, 3, u"C"_s, {}}, kSavedAt);
     EXPECT_TRUE(coop.endsWith(uR"("metadata":{}})"_s));
 }
 
 TEST(SavedQrCodeText, RoundTripsAndDefaultsWhatIsMissing)
 {
     const QDateTime now(QDate(2026, 2, 1), QTime(8, 0));
-    const SavedQrCode code{u"{}"_s, u"Coop"_s, 101, u"Coop One"_s, u"Hillside"_s, u"/d/qr_codes/qr_Coop_101_1.png"_s, kAt};
+    const SavedQrCode code{u"{}"_s, u"Coop"_s, 101, u"Coop One"_s, u"Hillside"_s, u"/d/qr_codes/qr_Coop_101_1.png"_s,
+                           kSavedAt};
     EXPECT_EQ(SavedQrCode::fromJsonText(code.toJsonText(), now), code);
 
     struct Case {
@@ -118,7 +119,8 @@ protected:
     }
     SavedQrCode code(const QString &file, int minutes, bool create = true)
     {
-        return SavedQrCode{u"{}"_s, u"Coop"_s, minutes, u"C"_s, u"F"_s, png(file, create), kAt.addSecs(60 * minutes)};
+        return SavedQrCode{
+            u"{}"_s, u"Coop"_s, minutes, u"C"_s, u"F"_s, png(file, create), kSavedAt.addSecs(60 * minutes)};
     }
     QStringList stored() const
     {

@@ -196,7 +196,8 @@ public:
         if (!created.result || !created.result->dataReports || created.result->dataReports->empty())
             return {};
         const qint64 reportId = created.result->dataReports->front().reportId.value().value_or(0);
-        return test::runTask(controller->run(DataReportDeleteRequested{reportId, Farm}), 20s).value_or(OperationOutcome{});
+        return test::runTask(controller->run(DataReportDeleteRequested{reportId, Farm}), 20s)
+            .value_or(OperationOutcome{});
     }
 
     template<typename Event>
@@ -533,8 +534,10 @@ TEST_F(DataReportServerTest, ASaleLowersStockBooksIncomeAndARemittanceSettlesIt)
         {310, "fully_paid"}, {311, "partially_paid"}, {312, "unpaid"}, {320, "Eggs"}};
     for (const auto &[id, name] : types)
         database.into(database.types())
-            .insert({.typeId = id, .typeName = QString::fromLatin1(name),
-                     .typeType = id == 320 ? u"produce_type"_s : u"payment_status"_s, .farmId = Farm});
+            .insert({.typeId = id,
+                     .typeName = QString::fromLatin1(name),
+                     .typeType = id == 320 ? u"produce_type"_s : u"payment_status"_s,
+                     .farmId = Farm});
 
     const json sale{{"reportType", "Product"}, {"productTypeId", 320}, {"produceQuantity", 10},
                     {"produceReportType", "sales"}, {"paymentStatus", "partially_paid"}, {"totalAmount", 2.5},

@@ -13,14 +13,14 @@ using namespace tolvane;
 
 namespace {
 
-constexpr qint64 Farm = 7;
+constexpr qint64 LookupFarm = 7;
 
 class StockLookupsTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     void TearDown() override { database.close(); }
 
-    void type(qint64 id, const QString &name, const QString &category, qint64 farm = Farm)
+    void type(qint64 id, const QString &name, const QString &category, qint64 farm = LookupFarm)
     {
         database.into(database.types()).insert({.typeId = id, .typeName = name, .typeType = category, .farmId = farm});
     }
@@ -28,9 +28,17 @@ protected:
               std::optional<qint64> produce = 20)
     {
         database.into(database.produceSales())
-            .insert({.saleId = id, .saleDate = day, .saleTime = 0, .produceTypeId = produce, .saleQuantity = 5,
-                     .sellerStaffId = 1, .paymentStatusId = status, .paidAmount = paid, .totalAmount = total,
-                     .buyerName = u"Hotel Kivu"_s, .farmId = Farm});
+            .insert({.saleId = id,
+                     .saleDate = day,
+                     .saleTime = 0,
+                     .produceTypeId = produce,
+                     .saleQuantity = 5,
+                     .sellerStaffId = 1,
+                     .paymentStatusId = status,
+                     .paidAmount = paid,
+                     .totalAmount = total,
+                     .buyerName = u"Hotel Kivu"_s,
+                     .farmId = LookupFarm});
     }
 
     QTemporaryDir dir;
@@ -41,7 +49,7 @@ protected:
 
 TEST_F(StockLookupsTest, PendingSalesAreTheOwedOnesNewestFirstInTheFarmsCurrency)
 {
-    EXPECT_TRUE(reports::pendingProduceSales(database, Farm).empty()); // no payment statuses at all
+    EXPECT_TRUE(reports::pendingProduceSales(database, LookupFarm).empty()); // no payment statuses at all
     type(1, u"fully_paid"_s, u"payment_status"_s);
     type(2, u"partially_paid"_s, u"payment_status"_s);
     type(3, u"unpaid"_s, u"payment_status"_s);
@@ -49,8 +57,9 @@ TEST_F(StockLookupsTest, PendingSalesAreTheOwedOnesNewestFirstInTheFarmsCurrency
     type(20, u"Eggs"_s, u"produce_type"_s);
     type(30, u"KES"_s, u"currency_type"_s);
     type(21, u"Milk"_s, u"produce_type"_s, 8); // another farm's type of the same id space
-    database.into(database.farms()).insert({.farmId = Farm, .farmOwner = u"u"_s, .farmName = u"F"_s,
-                                            .farmType = u"Mixed"_s, .currencyId = 30});
+    database.into(database.farms())
+        .insert(
+            {.farmId = LookupFarm, .farmOwner = u"u"_s, .farmName = u"F"_s, .farmType = u"Mixed"_s, .currencyId = 30});
     sale(1, 100, 1, 10, 10);
     sale(2, 101, 2, 10, 0.3);
     sale(3, 103, 3, 7.5, 0);
@@ -58,7 +67,7 @@ TEST_F(StockLookupsTest, PendingSalesAreTheOwedOnesNewestFirstInTheFarmsCurrency
     sale(5, 104, std::nullopt, 5, 0);
     sale(6, 99, 2, 4, 1, 21);
 
-    const std::vector<QVariantMap> pending = reports::pendingProduceSales(database, Farm);
+    const std::vector<QVariantMap> pending = reports::pendingProduceSales(database, LookupFarm);
     ASSERT_EQ(pending.size(), 3u);
     EXPECT_EQ(pending[0].value(u"sale_id"_s).toLongLong(), 3);
     EXPECT_EQ(pending[1].value(u"sale_id"_s).toLongLong(), 2);
@@ -73,9 +82,14 @@ TEST_F(StockLookupsTest, StockGroupsByItemTypeWithoutEmptyRowsOrOtherFarmsNames)
 {
     type(5, u"Feed"_s, u"item_type"_s);
     type(6, u"Vaccine"_s, u"item_type"_s, 8);
-    const auto stock = [&](qint64 id, std::optional<qint64> typeId, std::optional<QString> name, std::optional<qint64> quantity) {
+    const auto stock = [&](qint64 id, std::optional<qint64> typeId, std::optional<QString> name,
+                           std::optional<qint64> quantity) {
         database.into(database.inventories())
-            .insert({.inventoryId = id, .itemTypeId = typeId, .itemName = name, .quantity = quantity, .farmId = Farm});
+            .insert({.inventoryId = id,
+                     .itemTypeId = typeId,
+                     .itemName = name,
+                     .quantity = quantity,
+                     .farmId = LookupFarm});
     };
     stock(1, 5, u"Layer Mash"_s, 40);
     stock(2, 5, u"Chick Starter"_s, 0);
@@ -83,7 +97,7 @@ TEST_F(StockLookupsTest, StockGroupsByItemTypeWithoutEmptyRowsOrOtherFarmsNames)
     stock(4, std::nullopt, std::nullopt, 3);
     stock(5, 5, u"Broiler Finisher"_s, std::nullopt);
 
-    const farm::StockGroups groups = farm::inventoryByType(database, Farm);
+    const farm::StockGroups groups = farm::inventoryByType(database, LookupFarm);
     ASSERT_EQ(groups.size(), 2u);
     // Items by name: "Layer Mash" comes before "Newcastle vaccine"; the unnamed row sorts first.
     EXPECT_EQ(groups[0].first, u"Unknown"_s);
@@ -94,6 +108,6 @@ TEST_F(StockLookupsTest, StockGroupsByItemTypeWithoutEmptyRowsOrOtherFarmsNames)
     EXPECT_EQ(groups[1].first, u"Feed"_s);
     ASSERT_EQ(groups[1].second.size(), 1);
     EXPECT_EQ(groups[1].second[0].toMap().value(u"quantity"_s).toLongLong(), 40);
-    EXPECT_FALSE(farm::findType(database, 6, Farm).has_value());
-    EXPECT_EQ(farm::findType(database, 5, Farm)->typeName, u"Feed"_s);
+    EXPECT_FALSE(farm::findType(database, 6, LookupFarm).has_value());
+    EXPECT_EQ(farm::findType(database, 5, LookupFarm)->typeName, u"Feed"_s);
 }

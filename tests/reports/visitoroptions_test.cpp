@@ -14,7 +14,7 @@ using namespace tolvane::reports;
 
 namespace {
 
-constexpr qint64 Farm = 7;
+constexpr qint64 VisitorFarm = 7;
 constexpr qint64 Today = 2500;
 constexpr qint64 Visitation = 50;
 constexpr qint64 Vet = 60;
@@ -31,11 +31,11 @@ protected:
     }
     void TearDown() override { database.close(); }
 
-    void type(qint64 id, const QString &name, const QString &category, qint64 farm = Farm)
+    void type(qint64 id, const QString &name, const QString &category, qint64 farm = VisitorFarm)
     {
         database.into(database.types()).insert({.typeId = id, .typeName = name, .typeType = category, .farmId = farm});
     }
-    void visit(qint64 id, std::optional<qint64> arrival, std::optional<qint64> departure, qint64 farm = Farm)
+    void visit(qint64 id, std::optional<qint64> arrival, std::optional<qint64> departure, qint64 farm = VisitorFarm)
     {
         database.into(database.farmVisits())
             .insert({.visitId = id, .visitDate = Today, .visitorTypeId = Vet, .visitorName = u"Visitor %1"_s.arg(id),
@@ -45,8 +45,13 @@ protected:
                    qint64 activityType = Visitation)
     {
         database.into(database.activityMasters())
-            .insert({.activityId = id, .activityTypeId = activityType, .scopeId = 0, .expectedExecutionDate = day,
-                     .valueType = visitorType, .notes = notes, .farmId = Farm});
+            .insert({.activityId = id,
+                     .activityTypeId = activityType,
+                     .scopeId = 0,
+                     .expectedExecutionDate = day,
+                     .valueType = visitorType,
+                     .notes = notes,
+                     .farmId = VisitorFarm});
     }
 
     QTemporaryDir dir;
@@ -61,14 +66,14 @@ TEST_F(VisitorOptionsTest, OpenVisitsAreThoseWithoutADeparture)
     visit(2, 3000, 0);       // a departure of 0 is none
     visit(3, 2000, 2500);    // gone
     visit(4, 4000, std::nullopt, 8); // another farm's
-    const std::vector<AdmittedVisit> open = farmVisitOptions(database, Farm);
+    const std::vector<AdmittedVisit> open = farmVisitOptions(database, VisitorFarm);
     ASSERT_EQ(open.size(), 2u);
     EXPECT_EQ(open[0].visitId, 2); // newest arrival first
     EXPECT_EQ(open[1].visitId, 1);
     EXPECT_EQ(open[0].visitorTypeName, u"Veterinarian"_s);
 
     // The page reads them in a background job of its own.
-    const auto loaded = test::runTask(loadFarmVisitOptions(db::FarmDatabaseOptions{dir.path()}, Farm));
+    const auto loaded = test::runTask(loadFarmVisitOptions(db::FarmDatabaseOptions{dir.path()}, VisitorFarm));
     ASSERT_TRUE(loaded);
     EXPECT_EQ(*loaded, open);
 }
@@ -83,7 +88,7 @@ TEST_F(VisitorOptionsTest, ScheduledVisitsOfTheWeekOncePerVisitorNearestToday)
     scheduled(6, Today + 1, u"Tomorrow"_s, Vet);     // not yet
     scheduled(7, Today, u"Feeding round"_s, Vet, 51); // no visitation
     scheduled(8, Today - 1, u"Visitor: Joseph Mutua\nFeed delivery"_s, Supplier);
-    const std::vector<ScheduledVisit> visits = activityMasterOptions(database, Farm, Today);
+    const std::vector<ScheduledVisit> visits = activityMasterOptions(database, VisitorFarm, Today);
     ASSERT_EQ(visits.size(), 4u);
     EXPECT_EQ(visits[0].activityId, 2);
     EXPECT_EQ(visits[0].dayRank, 0);

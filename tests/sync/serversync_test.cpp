@@ -30,12 +30,12 @@ using test::waitUntil;
 
 namespace {
 
-constexpr qint64 Farm = 7;
+constexpr qint64 ServerFarm = 7;
 
 /// One device of a user, on this test's farm.
 struct Client : test::SyncedDevice {
-    Client(test::LocalFarmServer &server, const QString &user) : SyncedDevice(server, user, Farm) {}
-    std::vector<qint64> buildings() { return test::buildingIds(*database, Farm); }
+    Client(test::LocalFarmServer &server, const QString &user) : SyncedDevice(server, user, ServerFarm) {}
+    std::vector<qint64> buildings() { return test::buildingIds(*database, ServerFarm); }
 };
 
 class ServerSyncTest : public ::testing::Test {
@@ -48,13 +48,13 @@ protected:
         ASSERT_NE(store, nullptr);
         for (const QString &user : {u"11"_s, u"12"_s})
             devserver::accounts::addFarmMember(server.server().database(), test::serverUser(server.server(), user).id,
-                                               {Farm, u"Farm 7"_s, u"poultry"_s, u"owner"_s});
+                                               {ServerFarm, u"Farm 7"_s, u"poultry"_s, u"owner"_s});
         devserver::Farm farm;
-        farm.set_farm_id(Farm);
+        farm.set_farm_id(ServerFarm);
         farm.set_farm_owner("11");
         farm.set_farm_name("Farm 7");
         farm.set_farm_type("poultry");
-        store->putRow(Farm, "farms", farm);
+        store->putRow(ServerFarm, "farms", farm);
         putBuildings({1, 2});
     }
     void putBuildings(const std::vector<qint64> &ids)
@@ -63,8 +63,8 @@ protected:
             devserver::Building building;
             building.set_building_id(id);
             building.set_building_name("Barn " + std::to_string(id));
-            building.set_farm_id(Farm);
-            store->putRow(Farm, "buildings", building);
+            building.set_farm_id(ServerFarm);
+            store->putRow(ServerFarm, "buildings", building);
         }
     }
 
@@ -86,15 +86,16 @@ TEST_F(ServerSyncTest, AChangeOnTheServerReachesEveryClientOfTheFarm)
 
     // One device changes the farm (as the farm API does for it): a row added, another removed.
     putBuildings({3});
-    store->deleteRow(Farm, "buildings", "1");
+    store->deleteRow(ServerFarm, "buildings", "1");
 
     for (Client *client : {&first, &second}) {
         EXPECT_TRUE(waitUntil([&] { return client->buildings() == std::vector<qint64>{2, 3}; }, 10s))
             << client->userId.toStdString();
         EXPECT_TRUE(waitUntil([&] {
-            const auto marks = db::entitySyncRowsForFarm(*client->database, Farm);
+            const auto marks = db::entitySyncRowsForFarm(*client->database, ServerFarm);
             return std::any_of(marks.begin(), marks.end(), [&](const db::EntitySync &m) {
-                return m.entityTable == u"buildings"_s && m.lastModified == *store->lastModified(Farm, "buildings");
+                return m.entityTable == u"buildings"_s &&
+                       m.lastModified == *store->lastModified(ServerFarm, "buildings");
             });
         }));
     }

@@ -30,7 +30,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr qint64 Farm = 7;
+constexpr qint64 TableFarm = 7;
 
 struct TransactionRow {
     qint64 id;
@@ -48,7 +48,7 @@ json transactions(const std::vector<TransactionRow> &rows)
         t->set_record_type("E");
         t->set_amount(row.amount);
         t->set_date(row.day);
-        t->set_farm_id(Farm);
+        t->set_farm_id(TableFarm);
     }
     return test::encodedList(list);
 }
@@ -104,12 +104,12 @@ TEST_F(TableSyncTest, VerificationComparesKeysAndRemovesExactlyTheRowsTheServerN
     };
     for (const VerifyCase &c : cases) {
         SCOPED_TRACE(c.name);
-        resetTable(u"buildings"_s, Farm, db());
+        resetTable(u"buildings"_s, TableFarm, db());
         if (!c.local.empty())
-            seed(u"buildings"_s, test::buildings(Farm, c.local));
+            seed(u"buildings"_s, test::buildings(TableFarm, c.local));
         seed(u"buildings"_s, test::buildings(8, {1, 2, 3, 4, 5, 6})); // another farm's rows are never touched
 
-        const json result = verifyTableRows(u"buildings"_s, test::activeKeys(c.rows, c.count), Farm, db());
+        const json result = verifyTableRows(u"buildings"_s, test::activeKeys(c.rows, c.count), TableFarm, db());
 
         EXPECT_EQ(result["verified"], c.verified) << result.dump();
         EXPECT_EQ(test::buildingIds(db()), c.remaining);
@@ -127,7 +127,8 @@ TEST_F(TableSyncTest, VerificationComparesKeysAndRemovesExactlyTheRowsTheServerN
     // Counts that are no integer (a real beyond 64 bits, a text) fail the verification the same way.
     for (const json &count : {json(1e30), json(2.5), json("3")}) {
         SCOPED_TRACE(count.dump());
-        const json result = verifyTableRows(u"buildings"_s, {{"rows", json::array()}, {"count", count}}, Farm, db());
+        const json result =
+            verifyTableRows(u"buildings"_s, {{"rows", json::array()}, {"count", count}}, TableFarm, db());
         EXPECT_FALSE(result["verified"].get<bool>());
         EXPECT_EQ(test::buildingIds(db()), (std::vector<qint64>{1, 2, 3}));
     }
@@ -148,27 +149,28 @@ TEST_F(TableSyncTest, ABufferHeldAsBinaryIsReadAndWrittenLikeItsByteList)
 TEST_F(TableSyncTest, KeysOfOtherShapesAreComparedAndCleanedUpByTheirOwnForm)
 {
     // Pair keys: the one the server lacks is deleted, its neighbour and the table's mark stay.
-    seed(u"animal_feed_and_produce_weight_direct"_s, test::directReports(Farm, {{1, 100}, {2, 100}}));
+    seed(u"animal_feed_and_produce_weight_direct"_s, test::directReports(TableFarm, {{1, 100}, {2, 100}}));
     setMark(u"animal_feed_and_produce_weight_direct"_s, 50);
-    const json pair = verifyTableRows(u"animal_feed_and_produce_weight_direct"_s,
-                                      test::activeKeys({{{"animal_id", 2}, {"report_date", 100}}}, 1, true), Farm, db());
+    const json pair =
+        verifyTableRows(u"animal_feed_and_produce_weight_direct"_s,
+                        test::activeKeys({{{"animal_id", 2}, {"report_date", 100}}}, 1, true), TableFarm, db());
     EXPECT_TRUE(pair["verified"].get<bool>()) << pair.dump();
-    EXPECT_EQ(localTableKeys(u"animal_feed_and_produce_weight_direct"_s, Farm, db()),
+    EXPECT_EQ(localTableKeys(u"animal_feed_and_produce_weight_direct"_s, TableFarm, db()),
               json::array({{{"animal_id", 2}, {"report_date", 100}}}));
     EXPECT_EQ(mark(u"animal_feed_and_produce_weight_direct"_s), 50);
 
     // Text keys.
-    seed(u"farm_widget_insights"_s, test::insights(Farm, {u"a"_s, u"b"_s, u"c"_s}));
-    const json text = verifyTableRows(u"farm_widget_insights"_s, test::activeKeys({"c", "a"}, 2), Farm, db());
+    seed(u"farm_widget_insights"_s, test::insights(TableFarm, {u"a"_s, u"b"_s, u"c"_s}));
+    const json text = verifyTableRows(u"farm_widget_insights"_s, test::activeKeys({"c", "a"}, 2), TableFarm, db());
     EXPECT_TRUE(text["verified"].get<bool>()) << text.dump();
 
     // Deleted data reports do not count as local keys.
-    seed(u"data_reports"_s, test::dataReports(Farm, {1, 2}));
+    seed(u"data_reports"_s, test::dataReports(TableFarm, {1, 2}));
     db().customStatement(u"UPDATE data_reports SET deleted_at = 5 WHERE report_id = 2"_s);
-    EXPECT_EQ(localTableKeys(u"data_reports"_s, Farm, db()), json::array({1}));
+    EXPECT_EQ(localTableKeys(u"data_reports"_s, TableFarm, db()), json::array({1}));
 
     // A table without a local copy has no keys, and verifies against an empty server table.
-    const json illness = verifyTableRows(u"illness_reports"_s, test::activeKeys(json::array(), 0), Farm, db());
+    const json illness = verifyTableRows(u"illness_reports"_s, test::activeKeys(json::array(), 0), TableFarm, db());
     EXPECT_TRUE(illness["verified"].get<bool>());
 }
 
@@ -192,11 +194,11 @@ TEST_F(TableSyncTest, AFailedVerificationEscalatesWithTheRetryCount)
     const EscalationCase cases[] = {{0, "needsRetry", false}, {1, "needsFullSync", false}, {2, "needsTableReset", true}};
     for (const EscalationCase &c : cases) {
         SCOPED_TRACE(c.retryCount);
-        resetTable(u"buildings"_s, Farm, db());
-        seed(u"buildings"_s, test::buildings(Farm, {1, 2}));
+        resetTable(u"buildings"_s, TableFarm, db());
+        seed(u"buildings"_s, test::buildings(TableFarm, {1, 2}));
         setMark(u"buildings"_s, 40);
         // The server holds a third row it did not send: the table cannot verify.
-        const json result = upsertAndVerifyTable(test::activeKeys({1, 2, 3}, 3), db(), Farm, c.retryCount, json(),
+        const json result = upsertAndVerifyTable(test::activeKeys({1, 2, 3}, 3), db(), TableFarm, c.retryCount, json(),
                                                  u"buildings"_s, noPauses());
         EXPECT_FALSE(result["success"].get<bool>());
         EXPECT_TRUE(result[c.flag].get<bool>()) << result.dump();
@@ -208,41 +210,41 @@ TEST_F(TableSyncTest, AFailedVerificationEscalatesWithTheRetryCount)
 
 TEST_F(TableSyncTest, TablesWithoutPayloadOrKeysSucceedAndASecondRetryOfFarmsAlwaysDoes)
 {
-    seed(u"buildings"_s, test::buildings(Farm, {1, 2}));
-    const json untouched = upsertAndVerifyTable(json(), db(), Farm, 0, json(), u"buildings"_s, noPauses());
+    seed(u"buildings"_s, test::buildings(TableFarm, {1, 2}));
+    const json untouched = upsertAndVerifyTable(json(), db(), TableFarm, 0, json(), u"buildings"_s, noPauses());
     EXPECT_TRUE(untouched["success"].get<bool>());
     EXPECT_EQ(test::buildingIds(db()), (std::vector<qint64>{1, 2}));
 
-    const json farmsRetry = upsertAndVerifyTable(test::activeKeys({Farm, 99}, 2), db(), Farm, 2,
-                                                 test::farms({{Farm, u"owner"_s}}), u"farms"_s, noPauses());
+    const json farmsRetry = upsertAndVerifyTable(test::activeKeys({TableFarm, 99}, 2), db(), TableFarm, 2,
+                                                 test::farms({{TableFarm, u"owner"_s}}), u"farms"_s, noPauses());
     EXPECT_TRUE(farmsRetry["success"].get<bool>()) << farmsRetry.dump();
-    EXPECT_EQ(localTableKeys(u"farms"_s, Farm, db()), json::array({Farm}));
+    EXPECT_EQ(localTableKeys(u"farms"_s, TableFarm, db()), json::array({TableFarm}));
 
-    const json unknown = upsertAndVerifyTable(test::activeKeys(json::array(), 0), db(), Farm, 0,
-                                              test::buildings(Farm, {5}), u"illness_reports"_s, noPauses());
+    const json unknown = upsertAndVerifyTable(test::activeKeys(json::array(), 0), db(), TableFarm, 0,
+                                              test::buildings(TableFarm, {5}), u"illness_reports"_s, noPauses());
     EXPECT_TRUE(unknown["success"].get<bool>());
     EXPECT_EQ(test::buildingIds(db()), (std::vector<qint64>{1, 2}));
 }
 
 TEST_F(TableSyncTest, ResetDeletesTheFarmsRowsAndTheMarkUnderTheGivenName)
 {
-    seed(u"buildings"_s, test::buildings(Farm, {1}));
+    seed(u"buildings"_s, test::buildings(TableFarm, {1}));
     seed(u"buildings"_s, test::buildings(8, {1}));
     setMark(u"buildings"_s, 10);
     setMark(u"staffs"_s, 10);
     setMark(u"staff"_s, 11);
-    resetTable(u"buildings"_s, Farm, db());
-    resetTable(u"staffs"_s, Farm, db());
+    resetTable(u"buildings"_s, TableFarm, db());
+    resetTable(u"staffs"_s, TableFarm, db());
     EXPECT_TRUE(test::buildingIds(db()).empty());
     EXPECT_EQ(test::buildingIds(db(), 8), (std::vector<qint64>{1}));
     EXPECT_FALSE(mark(u"buildings"_s));
     EXPECT_FALSE(mark(u"staffs"_s));
     EXPECT_EQ(mark(u"staff"_s), 11);
 
-    seed(u"farm_widget_insights"_s, test::insights(Farm, {u"a"_s}));
+    seed(u"farm_widget_insights"_s, test::insights(TableFarm, {u"a"_s}));
     setMark(u"farm_widget_insights"_s, 12);
-    resetTable(u"farm_widget_insights"_s, Farm, db());
-    EXPECT_EQ(localTableKeys(u"farm_widget_insights"_s, Farm, db()).size(), 1u);
+    resetTable(u"farm_widget_insights"_s, TableFarm, db());
+    EXPECT_EQ(localTableKeys(u"farm_widget_insights"_s, TableFarm, db()).size(), 1u);
     EXPECT_EQ(mark(u"farm_widget_insights"_s), 12);
 }
 
@@ -270,15 +272,15 @@ TEST_F(TableSyncTest, ATableThatFailsToDecodeOrWriteKeepsItsMark)
     setMark(u"farms"_s, 100);
     setMark(u"sections"_s, 100);
     SyncJob job;
-    job.farmId = Farm;
+    job.farmId = TableFarm;
     job.database = options();
     job.timings = noPauses();
     job.syncData = {
         {"buildings", json{{"type", "Buffer"}, {"data", {0x0A, 0x05, 0x08}}}}, // an item that runs past the end
-        {"farms", test::farms({{Farm, u"owner"_s}})},
+        {"farms", test::farms({{TableFarm, u"owner"_s}})},
         {"sections", "not base64 !"},
     };
-    job.entitySync = test::marks(Farm, {{"buildings", 200}, {"farms", 200}, {"sections", 200}});
+    job.entitySync = test::marks(TableFarm, {{"buildings", 200}, {"farms", 200}, {"sections", 200}});
 
     const SyncJobResult result = runSyncJob(job);
 
@@ -298,17 +300,18 @@ TEST_F(TableSyncTest, MarksTheReplyLabelsWithAnotherFarmAreSkipped)
     for (const char *table : {"buildings", "farms", "sections"})
         setMark(QString::fromLatin1(table), 100);
     SyncJob job;
-    job.farmId = Farm;
+    job.farmId = TableFarm;
     job.database = options();
     job.timings = noPauses();
-    job.syncData = {{"buildings", test::buildings(Farm, {1})}, {"farms", test::farms({{Farm, u"owner"_s}})},
+    job.syncData = {{"buildings", test::buildings(TableFarm, {1})},
+                    {"farms", test::farms({{TableFarm, u"owner"_s}})},
                     {"sections", json()}};
     json entries = json::array();
     const auto entry = [](const char *table, qint64 mark, json farm) {
         return json{{"entity_table", table}, {"last_modified", mark}, {"is_high_volume", false}, {"farm_id", farm}};
     };
     entries.push_back(entry("buildings", 200, 99));
-    entries.push_back(entry("farms", 300, Farm));
+    entries.push_back(entry("farms", 300, TableFarm));
     entries.push_back(entry("sections", 400, nullptr));
     job.entitySync = {{"entity_syncs", entries}};
 
@@ -326,12 +329,12 @@ TEST_F(TableSyncTest, MarksTheReplyLabelsWithAnotherFarmAreSkipped)
 TEST_F(TableSyncTest, MarksGivenAsAnEncodedBufferAreRecordedLikeThePlainList)
 {
     SyncJob job;
-    job.farmId = Farm;
+    job.farmId = TableFarm;
     job.database = options();
     job.timings = noPauses();
-    job.syncData = {{"buildings", test::buildings(Farm, {1, 2})}};
+    job.syncData = {{"buildings", test::buildings(TableFarm, {1, 2})}};
     job.activeRowIds = {{"buildings", test::activeKeys({1, 2}, 2)}};
-    job.entitySync = test::encodedMarks(Farm, {{"buildings", 300}, {"sections", 300}});
+    job.entitySync = test::encodedMarks(TableFarm, {{"buildings", 300}, {"sections", 300}});
     const SyncJobResult result = runSyncJob(job);
     EXPECT_EQ(result.successfulTables, QStringList{u"buildings"_s});
     EXPECT_EQ(mark(u"buildings"_s), 300);
@@ -345,27 +348,27 @@ namespace {
 
 TEST_F(TableSyncTest, ARowTheBatchRefusesAtTheSecondRetryLeavesTheTableAndItsMarkAsTheyWere)
 {
-    seed(u"types"_s, test::types(Farm, {{1, "Layer"}, {2, "Broiler"}, {3, "Duck"}}));
+    seed(u"types"_s, test::types(TableFarm, {{1, "Layer"}, {2, "Broiler"}, {3, "Duck"}}));
     setMark(u"types"_s, 40);
     // A list cut off inside its second record cannot be read, so the batch of the second retry is refused:
     // the emptying that comes with it must not stay behind.
-    json cutOff = test::types(Farm, {{2, "Broiler"}, {4, "Goose"}});
+    json cutOff = test::types(TableFarm, {{2, "Broiler"}, {4, "Goose"}});
     cutOff["data"].erase(cutOff["data"].end() - 3, cutOff["data"].end());
-    const json result = upsertAndVerifyTable(test::activeKeys({1, 2, 3, 4}, 4), db(), Farm, 2, cutOff, u"types"_s,
-                                             noPauses());
+    const json result =
+        upsertAndVerifyTable(test::activeKeys({1, 2, 3, 4}, 4), db(), TableFarm, 2, cutOff, u"types"_s, noPauses());
     EXPECT_FALSE(result["success"].get<bool>()) << result.dump();
     EXPECT_TRUE(result.value("needsTableReset", false)) << result.dump();
     EXPECT_FALSE(result.value("tableResetPerformed", false)) << result.dump();
-    EXPECT_EQ(localTableKeys(u"types"_s, Farm, db()), json::array({1, 2, 3}));
+    EXPECT_EQ(localTableKeys(u"types"_s, TableFarm, db()), json::array({1, 2, 3}));
     EXPECT_EQ(mark(u"types"_s), 40);
 
     // A batch that is written empties the table first, as before.
-    const json written = upsertAndVerifyTable(test::activeKeys({2, 4}, 2), db(), Farm, 2,
-                                              test::types(Farm, {{2, "Broiler"}, {4, "Goose"}}), u"types"_s,
-                                              noPauses());
+    const json written =
+        upsertAndVerifyTable(test::activeKeys({2, 4}, 2), db(), TableFarm, 2,
+                             test::types(TableFarm, {{2, "Broiler"}, {4, "Goose"}}), u"types"_s, noPauses());
     EXPECT_TRUE(written["success"].get<bool>()) << written.dump();
     EXPECT_TRUE(written.value("tableResetPerformed", false));
-    EXPECT_EQ(localTableKeys(u"types"_s, Farm, db()), json::array({2, 4}));
+    EXPECT_EQ(localTableKeys(u"types"_s, TableFarm, db()), json::array({2, 4}));
     EXPECT_FALSE(mark(u"types"_s));
 }
 
@@ -376,11 +379,11 @@ TEST_F(TableSyncTest, ARowWithoutAFiniteAmountIsLeftOutAndItsTableKeepsItsMark)
         SCOPED_TRACE(amount);
         db().deleteFrom(db().transactions()).go();
         SyncJob job;
-        job.farmId = Farm;
+        job.farmId = TableFarm;
         job.database = options();
         job.timings = noPauses();
         job.syncData = {{"transactions", transactions({{1, 12.5, 30}, {2, amount, 31}, {3, 4.0, 32}})}};
-        job.entitySync = test::marks(Farm, {{"transactions", 200}});
+        job.entitySync = test::marks(TableFarm, {{"transactions", 200}});
 
         const SyncJobResult result = runSyncJob(job);
 
@@ -388,7 +391,7 @@ TEST_F(TableSyncTest, ARowWithoutAFiniteAmountIsLeftOutAndItsTableKeepsItsMark)
         EXPECT_EQ(result.failedTables, QStringList{u"transactions"_s});
         EXPECT_EQ(result.results["transactions"].value("rowsSkipped", 0), 1) << result.results.dump();
         // The rows beside it are written; the mark stays where it was, so the row is asked for again.
-        EXPECT_EQ(localTableKeys(u"transactions"_s, Farm, db()), json::array({1, 3}));
+        EXPECT_EQ(localTableKeys(u"transactions"_s, TableFarm, db()), json::array({1, 3}));
         EXPECT_EQ(mark(u"transactions"_s), 100);
         EXPECT_EQ(integers(db(), u"SELECT COUNT(*) FROM transactions WHERE amount IS NULL"_s).front(), 0);
     }
@@ -413,7 +416,7 @@ TEST_F(TableSyncTest, ARowTheTableCannotHoldIsLeftOutAndTheRowsBesideItAreWritte
             sale->set_sale_quantity(3);
             sale->set_seller_staff_id(2);
             sale->set_total_amount(9.5);
-            sale->set_farm_id(Farm);
+            sale->set_farm_id(TableFarm);
             if (id == 2)
                 change(*sale);
         }
@@ -429,23 +432,23 @@ TEST_F(TableSyncTest, ARowTheTableCannotHoldIsLeftOutAndTheRowsBesideItAreWritte
         {"a sale of quantity 0", u"produce_sales"_s, sales([](devserver::ProduceSale &s) { s.set_sale_quantity(0); }),
          1, json::array({1, 3})},
         {"a type name of 51 characters", u"types"_s,
-         test::types(Farm, {{1, "Layer"}, {2, std::string(51, 'x')}, {3, "Duck"}}), 1, json::array({1, 3})},
+         test::types(TableFarm, {{1, "Layer"}, {2, std::string(51, 'x')}, {3, "Duck"}}), 1, json::array({1, 3})},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         db().customStatement(u"DELETE FROM "_s + c.table);
         setMark(c.table, 100);
         SyncJob job;
-        job.farmId = Farm;
+        job.farmId = TableFarm;
         job.database = options();
         job.timings = noPauses();
         job.syncData = {{c.table.toStdString(), c.payload}};
-        job.entitySync = test::marks(Farm, {{c.table.toStdString(), 200}});
+        job.entitySync = test::marks(TableFarm, {{c.table.toStdString(), 200}});
 
         const SyncJobResult result = runSyncJob(job);
 
         ASSERT_FALSE(result.error);
-        EXPECT_EQ(localTableKeys(c.table, Farm, db()), c.keys) << result.results.dump();
+        EXPECT_EQ(localTableKeys(c.table, TableFarm, db()), c.keys) << result.results.dump();
         EXPECT_EQ(result.results[c.table.toStdString()].value("rowsSkipped", 0), c.leftOut) << result.results.dump();
         // A table that is not whole keeps its mark, so the row is asked for again; a whole one moves on.
         EXPECT_EQ(mark(c.table), c.leftOut ? 100 : 200);
@@ -462,7 +465,7 @@ TEST_F(TableSyncTest, RowsDatedOnDayZeroOrBeforeAreWrittenWithTheirDate)
     devserver::ItemMovement *movement = movements.add_items();
     movement->set_movement_id(1);
     movement->set_movement_date(0);
-    movement->set_farm_id(Farm);
+    movement->set_farm_id(TableFarm);
     EXPECT_EQ(upsertTableRows(u"item_movements"_s, test::encodedList(movements), db()), 1u);
     EXPECT_EQ(integers(db(), u"SELECT movement_date FROM item_movements"_s), (std::vector<std::optional<qint64>>{0}));
 
@@ -470,7 +473,7 @@ TEST_F(TableSyncTest, RowsDatedOnDayZeroOrBeforeAreWrittenWithTheirDate)
     devserver::MedicationApplication *medication = medications.add_items();
     medication->set_application_id(1);
     medication->set_application_date(-1);
-    medication->set_farm_id(Farm);
+    medication->set_farm_id(TableFarm);
     EXPECT_EQ(upsertTableRows(u"medication_applications"_s, test::encodedList(medications), db()), 1u);
     EXPECT_EQ(integers(db(), u"SELECT application_date FROM medication_applications"_s),
               (std::vector<std::optional<qint64>>{-1}));
@@ -483,7 +486,7 @@ TEST_F(TableSyncTest, RowsDatedOnDayZeroOrBeforeAreWrittenWithTheirDate)
     sale->set_sale_quantity(3);
     sale->set_seller_staff_id(2);
     sale->set_total_amount(9.5);
-    sale->set_farm_id(Farm);
+    sale->set_farm_id(TableFarm);
     EXPECT_EQ(upsertTableRows(u"produce_sales"_s, test::encodedList(sales), db()), 1u);
     EXPECT_EQ(integers(db(), u"SELECT sale_date FROM produce_sales"_s), (std::vector<std::optional<qint64>>{0}));
 
@@ -492,7 +495,7 @@ TEST_F(TableSyncTest, RowsDatedOnDayZeroOrBeforeAreWrittenWithTheirDate)
     weight->set_report_id(1);
     weight->set_report_date(0);
     weight->set_scope_id(3);
-    weight->set_farm_id(Farm);
+    weight->set_farm_id(TableFarm);
     EXPECT_EQ(upsertTableRows(u"feed_and_produce_weight_reports"_s, test::encodedList(weights), db()), 1u);
     EXPECT_EQ(integers(db(), u"SELECT report_date FROM feed_produce_weight_reports"_s),
               (std::vector<std::optional<qint64>>{0}));
@@ -502,7 +505,7 @@ TEST_F(TableSyncTest, RowsDatedOnDayZeroOrBeforeAreWrittenWithTheirDate)
     visit->set_visit_id(1);
     visit->set_visit_date(-3);
     visit->set_visitor_name("Vet");
-    visit->set_farm_id(Farm);
+    visit->set_farm_id(TableFarm);
     EXPECT_EQ(upsertTableRows(u"farm_visits"_s, test::encodedList(visits), db()), 1u);
     EXPECT_EQ(integers(db(), u"SELECT visit_date FROM farm_visits"_s), (std::vector<std::optional<qint64>>{-3}));
 }
@@ -517,11 +520,11 @@ TEST_F(TableSyncTest, AJobWhoseDatabaseFailsToOpenTriesAgainWithANewObject)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     SyncJob job;
-    job.farmId = Farm;
+    job.farmId = TableFarm;
     job.database.directory = blocked;
     job.timings = noPauses();
     job.timings.reopenDelay = 600ms;
-    job.syncData = {{"buildings", test::buildings(Farm, {1})}};
+    job.syncData = {{"buildings", test::buildings(TableFarm, {1})}};
     std::thread unblock([&] {
         std::this_thread::sleep_for(150ms);
         QFile::remove(blocked);

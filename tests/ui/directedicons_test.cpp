@@ -52,15 +52,21 @@ TEST_F(DirectedIconsTest, ForwardArrowsAndChevronsTurnOnceRightToLeft)
         QString rightToLeft;
     };
     const Case cases[] = {
-        {"the look's icon label", [] { return std::unique_ptr<QLabel>(engine::look::iconLabel(u"chevron_right"_s, 20, Qt::white))->text(); },
+        {"the look's icon label",
+         [] { return std::unique_ptr<QLabel>(engine::look::iconLabel(u"chevron_right"_s, 20, Qt::white))->text(); },
          ChevronRight, ChevronLeft},
         {"a ligature outside the glyph table",
          [] { return std::unique_ptr<QLabel>(engine::look::iconLabel(u"arrow_forward_ios"_s, 20, Qt::white))->text(); },
          u"arrow_forward_ios"_s, u"arrow_back_ios"_s},
-        {"the finance icons", [] { return std::unique_ptr<QLabel>(finance::icons::label(u"chevron_right"_s, 20, Qt::white))->text(); },
+        {"the finance icons",
+         [] { return std::unique_ptr<QLabel>(finance::icons::label(u"chevron_right"_s, 20, Qt::white))->text(); },
          ChevronRight, ChevronLeft},
         {"the flock screens' icons",
-         [] { return std::unique_ptr<QLabel>(flocks::widgets::iconLabel(u"chevron_right"_s, 20, Qt::white, nullptr))->text(); },
+         [] {
+             return std::unique_ptr<QLabel>(
+                        flocks::widgets::materialIconLabel(u"chevron_right"_s, 20, Qt::white, nullptr))
+                 ->text();
+         },
          ChevronRight, ChevronLeft},
         {"a report step's choice card",
          [] {

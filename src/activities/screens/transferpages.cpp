@@ -29,7 +29,7 @@ namespace tolvane::activities {
 
 namespace {
 
-QString textOf(const json &item, const char *key)
+QString itemText(const json &item, const char *key)
 {
     const auto it = item.find(key);
     return it != item.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
@@ -58,8 +58,8 @@ void refuse(QWidget *context, const ActivitySchedulingWizard &wizard, const QStr
 /// The category the unit rules read: the stock item's own, else its type's name.
 QString unitCategoryOf(const StockItem &item)
 {
-    const QString category = textOf(item, "category");
-    return category.isEmpty() ? textOf(item, "itemTypeName") : category;
+    const QString category = itemText(item, "category");
+    return category.isEmpty() ? itemText(item, "itemTypeName") : category;
 }
 
 QString categoryIcon(const QString &category)
@@ -154,15 +154,15 @@ private:
 
     QWidget *itemRow(const StockItem &item, const locale::Translations &t)
     {
-        const QString category = textOf(item, "itemTypeName");
+        const QString category = itemText(item, "itemTypeName");
         // Shown in the item's own unit, as the report wizard shows stock ("450.0 kg", not 450000 base units).
         const QString unit = itemCategoryUnit(unitCategoryOf(item), wizard().answers().units);
         const QString inStock =
             locale::stockInUnitText(numberOf(item, "quantity"), unit, allowsDecimalQuantity(unit) ? 1 : 0) + u' ' + unit;
         QStringList lines;
         lines << t.translate(u"labels.inStock"_s, {{u"quantity"_s, inStock}});
-        lines << t.translate(u"labels.locationIs"_s, {{u"location"_s, textOf(item, "location")}});
-        engine::TapFrame *row = choiceCard(u"stockItem"_s, QString(), QColor(), textOf(item, "itemName"), lines);
+        lines << t.translate(u"labels.locationIs"_s, {{u"location"_s, itemText(item, "location")}});
+        engine::TapFrame *row = choiceCard(u"stockItem"_s, QString(), QColor(), itemText(item, "itemName"), lines);
         row->setProperty("inventoryId", item.value("inventoryId", qint64(0)));
         ActivitySchedulingWizard *owner = &wizard();
         connect(row, &engine::TapFrame::tapped, owner, [owner, item, category] {
@@ -170,7 +170,7 @@ private:
                 answers.inventoryId = item.value("inventoryId", qint64(0));
                 answers.selectedInventoryItem = item;
                 answers.itemTypeName = category;
-                answers.itemName = textOf(item, "itemName");
+                answers.itemName = itemText(item, "itemName");
             });
             owner->goToNextStep();
         });
@@ -268,7 +268,7 @@ public:
             return;
         }
         const json &item = *answers.selectedInventoryItem;
-        const QString name = textOf(item, "itemName");
+        const QString name = itemText(item, "itemName");
         const QString category = unitCategoryOf(item);
         const QString unit = itemCategoryUnit(category, answers.units);
         // The stock is kept in base units; it is compared in the unit the page shows. A unit the conversion

@@ -20,7 +20,7 @@ namespace tolvane::app {
 
 namespace {
 
-const QColor Purple{0x67, 0x3a, 0xb7};
+const QColor DeepPurple{0x67, 0x3a, 0xb7};
 const QColor OwnerGreen{0x43, 0xa0, 0x47};
 
 QLabel *detailLine(const QString &icon, const QString &label, const QString &value, QWidget *parent)
@@ -74,7 +74,7 @@ FarmPickerPage::FarmPickerPage(std::vector<FarmEntry> farms, std::shared_ptr<con
 
     auto *bar = new QWidget(this);
     bar->setAutoFillBackground(true);
-    bar->setStyleSheet(u"background:%1;"_s.arg(Purple.name()));
+    bar->setStyleSheet(u"background:%1;"_s.arg(DeepPurple.name()));
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(16, 12, 8, 12);
     barLayout->addWidget(engine::look::textLabel(t.translate(u"farm_selection.title"_s), engine::look::font(15, QFont::Medium),
@@ -107,7 +107,7 @@ FarmPickerPage::FarmPickerPage(std::vector<FarmEntry> farms, std::shared_ptr<con
     m_continue = new QPushButton(t.translate(u"farm_selection.continue_with_farm"_s), content);
     m_continue->setObjectName(u"continueWithFarm"_s);
     m_continue->setMinimumHeight(46);
-    m_continue->setStyleSheet(engine::look::filledButtonStyle(Purple));
+    m_continue->setStyleSheet(engine::look::filledButtonStyle(DeepPurple));
     connect(m_continue, &QPushButton::clicked, this, [this] {
         if (!m_selected || m_loading)
             return;
@@ -118,7 +118,7 @@ FarmPickerPage::FarmPickerPage(std::vector<FarmEntry> farms, std::shared_ptr<con
     });
     column->addWidget(m_continue);
     m_withoutFarm = new QPushButton(t.translate(u"farm_selection.continue_without_farm"_s), content);
-    m_withoutFarm->setStyleSheet(engine::look::textButtonStyle(Purple.lighter(150)));
+    m_withoutFarm->setStyleSheet(engine::look::textButtonStyle(DeepPurple.lighter(150)));
     connect(m_withoutFarm, &QPushButton::clicked, this, [this] {
         if (m_actions.continueWithoutFarm)
             m_actions.continueWithoutFarm();
@@ -155,13 +155,16 @@ void FarmPickerPage::render()
         const bool chosen = farm.farmId && farm.farmId == m_selected;
         auto *card = new engine::TapFrame;
         card->setObjectName(u"farmCard"_s);
-        card->setStyleSheet(chosen ? u"#farmCard { border:2px solid %1; border-radius:12px; background:rgba(103,58,183,40); }"_s.arg(Purple.name())
-                                   : u"#farmCard { border:1px solid #555; border-radius:12px; }"_s);
+        card->setStyleSheet(
+            chosen ? u"#farmCard { border:2px solid %1; border-radius:12px; background:rgba(103,58,183,40); }"_s.arg(
+                         DeepPurple.name())
+                   : u"#farmCard { border:1px solid #555; border-radius:12px; }"_s);
         auto *layout = new QVBoxLayout(card);
         layout->setContentsMargins(14, 12, 14, 12);
         layout->setSpacing(6);
         auto *top = new QHBoxLayout;
-        QLabel *name = chosen ? engine::look::textLabel(farm.name, engine::look::font(13, QFont::Bold), Purple.lighter(160), card)
+        QLabel *name = chosen ? engine::look::textLabel(farm.name, engine::look::font(13, QFont::Bold),
+                                                        DeepPurple.lighter(160), card)
                               : themedLabel(farm.name, engine::look::font(13, QFont::Bold), card);
         top->addWidget(name, 1);
         if (farm.isOwner) {
@@ -174,7 +177,7 @@ void FarmPickerPage::render()
             top->addWidget(badge, 0, Qt::AlignVCenter);
         }
         if (chosen)
-            top->addWidget(shellIconLabel(u"check_circle"_s, 22, Purple.lighter(160), card));
+            top->addWidget(shellIconLabel(u"check_circle"_s, 22, DeepPurple.lighter(160), card));
         layout->addLayout(top);
         layout->addWidget(detailLine(u"person"_s, m_t->translate(u"farm_selection.role"_s),
                                      access::roleDisplayName(farm.role, *m_t), card));

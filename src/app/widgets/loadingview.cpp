@@ -16,7 +16,6 @@ namespace tolvane::app {
 
 namespace {
 
-const QColor Amber{0xff, 0xc1, 0x07};
 const QColor Secondary{0x66, 0xbb, 0x6a};
 constexpr QSizeF SceneSize{200, 160};
 
@@ -170,7 +169,7 @@ void LoadingView::paintScene(QPainter &painter, const QRectF &box, const Loading
     const QPointF sunCentre(box.right() - 20 - 20, box.top() + 10 + 20);
     const qreal radius = 20 * sunScale;
     QRadialGradient glow(sunCentre, radius + 20);
-    QColor glowColour = Amber;
+    QColor glowColour = engine::look::Amber;
     glowColour.setAlphaF(0.3);
     glow.setColorAt(radius / (radius + 20), glowColour);
     glowColour.setAlphaF(0);
@@ -178,7 +177,7 @@ void LoadingView::paintScene(QPainter &painter, const QRectF &box, const Loading
     painter.setPen(Qt::NoPen);
     painter.setBrush(glow);
     painter.drawEllipse(sunCentre, radius + 20, radius + 20);
-    painter.setBrush(Amber);
+    painter.setBrush(engine::look::Amber);
     painter.drawEllipse(sunCentre, radius, radius);
 
     // The barn, swaying about its centre.

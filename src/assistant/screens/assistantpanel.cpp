@@ -36,7 +36,7 @@ namespace tolvane::assistant {
 namespace {
 
 constexpr double SheetTopGap = 40;
-constexpr double SheetRadius = 20;
+constexpr double AssistantSheetRadius = 20;
 constexpr int SwipeDistance = 80;
 const QString FirstAvatar = u":/assets/images/avatars/avatar1.svg"_s;
 
@@ -676,7 +676,7 @@ QCoro::Task<> showAssistantSheet(QWidget *context, AssistantPanelServicesPtr ser
     auto *panel = new AssistantPanel(std::move(services));
     ui::AppDialogOptions options;
     options.minTopOffset = 0;
-    options.cornerRadius = SheetRadius;
+    options.cornerRadius = AssistantSheetRadius;
     options.dismissible = true;
     options.confirmDiscard = false;
     co_await ui::AppDialogs::show<bool>(panel, context, SheetTopGap, std::move(options));

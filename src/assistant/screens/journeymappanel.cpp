@@ -23,9 +23,6 @@ namespace tolvane::assistant {
 
 namespace {
 
-const QColor Purple{0x9c, 0x27, 0xb0};
-const QColor Teal{0x00, 0x96, 0x88};
-
 struct StepAction {
     QString labelKey;
     QString icon;
@@ -42,15 +39,23 @@ struct StepLook {
 const std::vector<StepLook> &stepLooks()
 {
     static const std::vector<StepLook> looks{
-        {u"population"_s, Purple, u"pets"_s,
+        {u"population"_s,
+         engine::look::Purple,
+         u"pets"_s,
          {{u"journey.steps.population.addFlock"_s, u"add"_s, &JourneyOpeners::addFlock}}},
-        {u"team"_s, look::Blue, u"people"_s,
+        {u"team"_s,
+         look::Blue,
+         u"people"_s,
          {{u"journey.steps.team.manageStaff"_s, u"person_add"_s, &JourneyOpeners::manageStaff}}},
         {u"structure"_s, look::Orange, u"home_work"_s, {{u"journey.steps.structure.modify"_s, u"build"_s, nullptr}}},
-        {u"finance"_s, look::Green, u"account_balance_wallet"_s,
+        {u"finance"_s,
+         look::Green,
+         u"account_balance_wallet"_s,
          {{u"journey.steps.finance.setup"_s, u"add_circle"_s, &JourneyOpeners::createAccount},
           {u"journey.steps.finance.viewSettings"_s, u"settings"_s, &JourneyOpeners::financeSettings}}},
-        {u"operations"_s, Teal, u"schedule"_s,
+        {u"operations"_s,
+         engine::look::Teal,
+         u"schedule"_s,
          {{u"journey.steps.operations.schedule"_s, u"calendar_today"_s, &JourneyOpeners::scheduleActivity},
           {u"journey.steps.operations.report"_s, u"assignment"_s, &JourneyOpeners::reportData}}},
     };

@@ -14,25 +14,25 @@ namespace tolvane::dashboard {
 
 namespace {
 
-enum class Kind { money, produce, weight, count };
+enum class SummaryKind { money, produce, weight, count };
 
 struct RowSpec {
     const char16_t *labelKey;
     const char16_t *dataKey;
     const char *field;
-    Kind kind;
+    SummaryKind kind;
     bool riseIsFavourable;
 };
 
 constexpr RowSpec Rows[4][2] = {
-    {{u"farmDashboard.income", u"dailyIncomeData", "todayIncome", Kind::money, true},
-     {u"farmDashboard.expenses", u"dailyExpensesData", "todayExpenses", Kind::money, false}},
-    {{u"farmDashboard.collected", u"dailyProduceData", "todayProduction", Kind::produce, true},
-     {u"farmDashboard.sold", u"dailySoldProduceData", "todaySoldQuantity", Kind::produce, true}},
-    {{u"farmDashboard.served", u"dailyFeedData", "todayFeedUsed", Kind::weight, false},
-     {u"farmDashboard.stock", u"feedStockData", "currentStock", Kind::weight, true}},
-    {{u"farmDashboard.illness", u"dailyIllnessData", "todayIllAnimals", Kind::count, false},
-     {u"farmDashboard.mortality", u"dailyMortalityData", "todayDeadAnimals", Kind::count, false}},
+    {{u"farmDashboard.income", u"dailyIncomeData", "todayIncome", SummaryKind::money, true},
+     {u"farmDashboard.expenses", u"dailyExpensesData", "todayExpenses", SummaryKind::money, false}},
+    {{u"farmDashboard.collected", u"dailyProduceData", "todayProduction", SummaryKind::produce, true},
+     {u"farmDashboard.sold", u"dailySoldProduceData", "todaySoldQuantity", SummaryKind::produce, true}},
+    {{u"farmDashboard.served", u"dailyFeedData", "todayFeedUsed", SummaryKind::weight, false},
+     {u"farmDashboard.stock", u"feedStockData", "currentStock", SummaryKind::weight, true}},
+    {{u"farmDashboard.illness", u"dailyIllnessData", "todayIllAnimals", SummaryKind::count, false},
+     {u"farmDashboard.mortality", u"dailyMortalityData", "todayDeadAnimals", SummaryKind::count, false}},
 };
 
 double numberAt(const nlohmann::json &value, const char *field)
@@ -66,7 +66,7 @@ QString figureText(const RowSpec &row, const nlohmann::json &value, const farm::
 {
     const double amount = numberAt(value, row.field);
     switch (row.kind) {
-    case Kind::money: {
+    case SummaryKind::money: {
         const auto it = value.find("currency");
         const QString code = it != value.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
                                                                  : QString();
@@ -75,11 +75,11 @@ QString figureText(const RowSpec &row, const nlohmann::json &value, const farm::
         // the symbol ("-$23.5").
         return (amount < 0 ? u"-"_s : QString()) + symbol + formatCompactNumber(std::fabs(amount));
     }
-    case Kind::weight:
+    case SummaryKind::weight:
         if (loaded && loaded->farm)
             return locale::formatWeightForDisplay(wholeUnits(amount), *loaded->farm, *loaded->types);
         return formatCompactNumber(amount);
-    case Kind::produce:
+    case SummaryKind::produce:
         if (produce && loaded && loaded->farm) {
             const QString detail = produce->detail.value_or(QString());
             if (detail == u"weight_unit")
@@ -88,7 +88,7 @@ QString figureText(const RowSpec &row, const nlohmann::json &value, const farm::
                 return locale::formatVolumeForDisplay(wholeUnits(amount), *loaded->farm, *loaded->types);
         }
         return formatCompactNumber(amount);
-    case Kind::count:
+    case SummaryKind::count:
         return formatCompactNumber(amount);
     }
     return formatCompactNumber(amount);

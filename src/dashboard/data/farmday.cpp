@@ -7,20 +7,20 @@
 namespace tolvane::dashboard {
 
 namespace {
-const QDate kFirstDay(2020, 1, 1);
+const QDate kDayNumberOrigin(2020, 1, 1);
 }
 
 FarmDay FarmDay::at(const QString &zone, const QDateTime &now)
 {
     FarmDay day;
     day.offsetSeconds = locale::farmZoneOffset(zone, now).count();
-    day.today = kFirstDay.daysTo(now.toUTC().addSecs(day.offsetSeconds).date());
+    day.today = kDayNumberOrigin.daysTo(now.toUTC().addSecs(day.offsetSeconds).date());
     return day;
 }
 
 QDateTime FarmDay::dayStart(qint64 day) const
 {
-    return QDateTime(kFirstDay.addDays(day), QTime(0, 0), Qt::UTC).addSecs(-offsetSeconds);
+    return QDateTime(kDayNumberOrigin.addDays(day), QTime(0, 0), Qt::UTC).addSecs(-offsetSeconds);
 }
 
 } // namespace tolvane::dashboard

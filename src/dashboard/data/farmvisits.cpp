@@ -139,7 +139,7 @@ json listAllFarmVisits(db::FarmDatabase &database, const FarmVisitsQuery &query)
 
 namespace {
 
-FarmVisitsQuery queryOf(const JobContext &context)
+FarmVisitsQuery visitsQueryOf(const JobContext &context)
 {
     const RequestInputs &in = context.inputs;
     const auto text = [&](QStringView name) -> std::optional<QString> {
@@ -175,7 +175,7 @@ const RequestSpec &farmVisitSpec()
         .job =
             [](JobContext &context) {
                 return emptyOnFailure(context.cancelled, "farm visits", json::array(),
-                                      [&] { return listRecentFarmVisits(context.database, queryOf(context)); });
+                                      [&] { return listRecentFarmVisits(context.database, visitsQueryOf(context)); });
             },
     };
     return spec;
@@ -202,7 +202,7 @@ const RequestSpec &allFarmVisitsSpec()
         .job =
             [](JobContext &context) {
                 return emptyOnFailure(context.cancelled, "all farm visits", json::array(),
-                                      [&] { return listAllFarmVisits(context.database, queryOf(context)); });
+                                      [&] { return listAllFarmVisits(context.database, visitsQueryOf(context)); });
             },
     };
     return spec;

@@ -25,7 +25,7 @@ bool isKindKey(const std::optional<QString> &detail)
     return detail && kinds.contains(*detail);
 }
 
-std::string dateText(const QDate &date)
+std::string midnightIsoText(const QDate &date)
 {
     return date.isValid() ? QString(date.toString(Qt::ISODate) + u"T00:00:00.000"_s).toStdString() : std::string();
 }
@@ -155,8 +155,8 @@ json Breakdown::toJson() const
             {"totalAmount", fromCents(total)},
             {"currency", currencySymbol.toStdString()},
             {"dataType", group == BreakdownGroup::labels ? "labels" : "categories"},
-            {"startDate", dateText(firstDate)},
-            {"endDate", dateText(lastDate)},
+            {"startDate", midnightIsoText(firstDate)},
+            {"endDate", midnightIsoText(lastDate)},
             {"aggregationMethod", "database"},
             {"itemCount", groupCount}};
 }

@@ -122,4 +122,11 @@ double feedStockQuantity(db::FarmDatabase &database, qint64 farmId)
     return std::isfinite(stock) ? stock : 0.0;
 }
 
+nlohmann::json msSinceEpochOrNull(const std::optional<QDateTime> &time)
+{
+    if (!time || !time->isValid())
+        return nullptr;
+    return time->toMSecsSinceEpoch();
+}
+
 } // namespace tolvane::dashboard

@@ -6,6 +6,7 @@
 #include "database/farmdatabase.h"
 #include "database/rows/typerow.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 
@@ -62,6 +63,12 @@ nlohmann::json emptyOnFailure(const std::atomic_bool &cancelled, const char *job
         return empty;
     }
 }
+
+/// The most rows one page of a list request holds: a larger asked limit is cut to it.
+inline constexpr qint64 kMaxListLimit = 1000;
+
+/// A time as milliseconds since the epoch in JSON: null for none or an invalid time.
+nlohmann::json msSinceEpochOrNull(const std::optional<QDateTime> &time);
 
 /// A value as a JSON value: null for none.
 template<typename T>

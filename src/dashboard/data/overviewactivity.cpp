@@ -22,9 +22,6 @@ namespace tolvane::dashboard {
 
 namespace {
 
-/// Longer windows are not a card's range: they give the empty figures instead of a year-by-year walk.
-constexpr qint64 kLongestWindow = 3660;
-
 bool asksAny(const QStringList &keys, std::initializer_list<const char *> wanted)
 {
     return std::any_of(wanted.begin(), wanted.end(), [&](const char *k) { return keys.contains(QLatin1String(k)); });
@@ -353,7 +350,7 @@ json computeOverviewActivity(db::FarmDatabase &database, const OverviewJobArgs &
     ScopeSelection sel(database, args);
     const QStringList &keys = args.keys;
     const qint64 days = args.endDay - args.startDay + 1;
-    const bool window = days >= 1 && days <= kLongestWindow;
+    const bool window = days >= 1 && days <= kLongestOverviewWindow;
     const QString kind = args.kind();
     const qint64 ownId = kind == u"farm" ? args.farmId : args.scopeId;
 

@@ -23,8 +23,6 @@ namespace tolvane::dashboard {
 
 namespace {
 
-constexpr qint64 kLongestWindow = 3660;
-
 std::string_view textOf(sqlite3_stmt *s, int column)
 {
     const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(s, column));
@@ -412,7 +410,7 @@ json computeOverviewFeedWeight(db::FarmDatabase &database, const OverviewJobArgs
         return z;
     };
     const qint64 days = args.endDay - args.startDay + 1;
-    if (days < 1 || days > kLongestWindow)
+    if (days < 1 || days > kLongestOverviewWindow)
         return zeros();
     try {
         ScopeSelection sel(database, args);

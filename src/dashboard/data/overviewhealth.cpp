@@ -232,7 +232,7 @@ double allTimeDeathRate(ScopeSelection &scope)
     }
 }
 
-QString oneDecimal(double v)
+QString oneDecimalText(double v)
 {
     return QString::number(v, 'f', 1);
 }
@@ -283,8 +283,8 @@ json computeOverviewHealth(db::FarmDatabase &database, const OverviewJobArgs &ar
         else if (key == u"allTimeDeathRate")
             out[k] = allTimeDeathRate(scope);
         else if (key == u"healthTrend")
-            out[k] = QString(oneDecimal(double(f.ill) / double(days)) + u" ill/day, "_s +
-                             oneDecimal(double(f.dead) / double(days)) + u" deaths/day"_s)
+            out[k] = QString(oneDecimalText(double(f.ill) / double(days)) + u" ill/day, "_s +
+                             oneDecimalText(double(f.dead) / double(days)) + u" deaths/day"_s)
                          .toStdString();
         else if (key == u"overallCondition")
             out[k] = overallCondition(scope, f);

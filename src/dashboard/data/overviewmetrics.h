@@ -9,6 +9,10 @@
 
 namespace tolvane::dashboard {
 
+/// The longest window in days a batch computes: longer ones are not a card's range and give the empty figures
+/// instead of a year-by-year walk.
+inline constexpr qint64 kLongestOverviewWindow = 3660;
+
 /// "healthStatus", "illAnimalsCount", "deadAnimalsCount", "mortalityStatus", "illnessCount",
 /// "primaryIllnessCause", "allTimeDeathRate", "healthTrend", "overallCondition", "riskScore".
 nlohmann::json computeOverviewHealth(db::FarmDatabase &database, const OverviewJobArgs &args);

@@ -19,7 +19,6 @@ namespace tolvane::dashboard {
 
 namespace {
 
-constexpr qint64 kMaxLimit = 1000;
 constexpr qint64 kReportWindowSeconds = 72 * 3600;
 
 struct StoredSale {
@@ -168,7 +167,7 @@ QString produceSaleReportsSql()
 json listProduceSales(db::FarmDatabase &database, const ProduceSalesQuery &asked)
 {
     ProduceSalesQuery query = asked;
-    query.limit = std::clamp<qint64>(query.limit, 1, kMaxLimit);
+    query.limit = std::clamp<qint64>(query.limit, 1, kMaxListLimit);
     query.offset = std::max<qint64>(query.offset, 0);
     const std::vector<StoredSale> sales = readPage(database, query);
 
@@ -235,13 +234,6 @@ std::optional<qint64> dayOfInput(const json &msSinceEpoch)
     return db::dayNumberFromDate(QDateTime::fromMSecsSinceEpoch(msSinceEpoch.get<qint64>(), Qt::UTC));
 }
 
-json msInput(const std::optional<QDateTime> &date)
-{
-    if (!date || !date->isValid())
-        return nullptr;
-    return date->toMSecsSinceEpoch();
-}
-
 } // namespace
 
 const RequestSpec &produceSalesSpec()
@@ -281,14 +273,14 @@ const RequestSpec &produceSalesSpec()
 
 DashboardRequest toRequest(const RequestProduceSalesData &event)
 {
-    const qint64 limit = std::clamp<qint64>(event.limit, 1, kMaxLimit);
+    const qint64 limit = std::clamp<qint64>(event.limit, 1, kMaxListLimit);
     const qint64 offset = std::max<qint64>(event.offset, 0);
     RequestInputs inputs{{u"farmId"_s, event.farmId},
                          {u"limit"_s, limit},
                          {u"offset"_s, offset},
                          {u"produceTypeId"_s, orNull(event.produceTypeId)},
-                         {u"startDate"_s, msInput(event.startDate)},
-                         {u"endDate"_s, msInput(event.endDate)}};
+                         {u"startDate"_s, msSinceEpochOrNull(event.startDate)},
+                         {u"endDate"_s, msSinceEpochOrNull(event.endDate)}};
     if (event.fullView)
         inputs.add(u"view"_s, "full");
     return {&produceSalesSpec(), std::move(inputs), event.source};

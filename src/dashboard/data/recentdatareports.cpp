@@ -26,7 +26,6 @@ namespace {
 using nlohmann::json;
 
 constexpr qint64 kWindowSeconds = 72 * 3600;
-constexpr qint64 kMaxLimit = 1000;
 
 /// The top-level values of a stored report that the list shows, taken in one pass over its text: a list of a
 /// thousand reports would otherwise build (and free) a thousand JSON trees only to read a few values of each.
@@ -796,7 +795,7 @@ nlohmann::json toJson(const RecentReports &reports)
 RecentReports readRecentDataReports(db::FarmDatabase &database, const RecentReportsQuery &asked)
 {
     RecentReportsQuery query = asked;
-    query.limit = std::clamp<qint64>(query.limit, 1, kMaxLimit);
+    query.limit = std::clamp<qint64>(query.limit, 1, kMaxListLimit);
     query.offset = std::max<qint64>(query.offset, 0);
     const qint64 now = db::secondsSince2020(query.now);
 

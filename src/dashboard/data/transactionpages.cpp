@@ -13,7 +13,6 @@ namespace tolvane::dashboard {
 
 namespace {
 
-constexpr qint64 kMaxLimit = 1000;
 constexpr qint64 kMaxRecent = 50;
 
 /// The WHERE text and its bound values, shared by the count and the page so both match the same rows.
@@ -192,7 +191,7 @@ json TransactionPage::toJson(const QDateTime &now) const
 TransactionPage readTransactionPage(db::FarmDatabase &database, const TransactionQuery &asked)
 {
     TransactionQuery query = asked;
-    query.limit = std::clamp<qint64>(query.limit, 1, kMaxLimit);
+    query.limit = std::clamp<qint64>(query.limit, 1, kMaxListLimit);
     query.offset = std::max<qint64>(query.offset, 0);
     const Match match = matchOf(query);
     TransactionPage page;
@@ -278,7 +277,7 @@ DashboardRequest toRequest(const RequestPaginatedTransactionsData &event)
                           {u"search"_s, search.isEmpty() ? json(nullptr) : json(search.toStdString())},
                           {u"filters"_s, event.filters.toJson()},
                           {u"offset"_s, std::max<qint64>(event.offset, 0)},
-                          {u"limit"_s, std::clamp<qint64>(event.limit, 1, kMaxLimit)}},
+                          {u"limit"_s, std::clamp<qint64>(event.limit, 1, kMaxListLimit)}},
             event.source};
 }
 

@@ -1,5 +1,6 @@
 #include "dashboard/data/trendrules.h"
 
+#include "dashboard/data/transactiontotals.h"
 #include "database/daynumbers.h"
 
 #include <sqlite3.h>
@@ -17,21 +18,9 @@ namespace tolvane::dashboard {
 
 namespace {
 
-const QDate kFirstDay(2020, 1, 1);
-
 // The labels are the same in every language of the app, as the charts' data carries them.
 constexpr std::array<const char *, 12> kMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-qint64 dayOf(const QDate &date)
-{
-    return kFirstDay.daysTo(date);
-}
-
-QDate dateOf(qint64 day)
-{
-    return kFirstDay.addDays(day);
-}
 
 json dayText(qint64 day, const QTimeZone &zone)
 {
@@ -57,7 +46,7 @@ std::vector<TrendWindow::Point> dayPoints(qint64 first, qint64 last, const QTime
 {
     std::vector<TrendWindow::Point> points;
     for (qint64 day = first; day <= last; ++day) {
-        const QDate date = dateOf(day);
+        const QDate date = dateOfDay(day);
         const std::string label = monthAndDay ? QStringLiteral("%1/%2").arg(date.month()).arg(date.day()).toStdString()
                                               : std::to_string(date.day());
         points.push_back({day, {{"date", dayText(day, zone)}, {"dayLabel", label}}});
@@ -103,7 +92,7 @@ TrendWindow past12Months(qint64 today, const QTimeZone &zone)
     TrendWindow w;
     w.period = u"past_12_months"_s;
     w.monthly = true;
-    const QDate now = dateOf(today);
+    const QDate now = dateOfDay(today);
     const QDate firstMonth = QDate(now.year(), now.month(), 1).addMonths(-11);
     const QDate lastDay = QDate(now.year(), now.month(), 1).addMonths(1).addDays(-1);
     w.firstDay = dayOf(firstMonth);

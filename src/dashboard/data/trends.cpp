@@ -342,17 +342,12 @@ std::optional<QDateTime> dateInput(const RequestInputs &in, QStringView name)
                                  : std::nullopt;
 }
 
-json msInput(const std::optional<QDateTime> &date)
-{
-    return date && date->isValid() ? json(date->toMSecsSinceEpoch()) : json(nullptr);
-}
-
 json optionalInput(const std::optional<QString> &text)
 {
     return text ? json(text->toStdString()) : json(nullptr);
 }
 
-TrendQuery queryOf(const JobContext &context)
+TrendQuery trendQueryOf(const JobContext &context)
 {
     const RequestInputs &in = context.inputs;
     TrendQuery q;
@@ -383,7 +378,7 @@ RequestSpec trendSpec(const char *prefix, qint64 feature,
         .dataKeys = std::move(keys),
         .job =
             [compute = std::move(compute), empty = std::move(empty)](JobContext &context) {
-                const TrendQuery query = queryOf(context);
+                const TrendQuery query = trendQueryOf(context);
                 return emptyOnFailure(context.cancelled, "trend", empty(query),
                                       [&] { return compute(context.database, query); });
             },
@@ -490,8 +485,8 @@ DashboardRequest toRequest(const RequestHealthTrendChartData &event, const Reque
     return {&healthTrendSpec(),
             RequestInputs{{u"farmId"_s, event.farmId},
                           {u"chartType"_s, event.chartType.toStdString()},
-                          {u"customStartDate"_s, msInput(event.customStartDate)},
-                          {u"customEndDate"_s, msInput(event.customEndDate)},
+                          {u"customStartDate"_s, msSinceEpochOrNull(event.customStartDate)},
+                          {u"customEndDate"_s, msSinceEpochOrNull(event.customEndDate)},
                           {u"day"_s, today(context)}},
             event.source};
 }

@@ -19,9 +19,9 @@ namespace tolvane::engine {
 
 namespace {
 
-constexpr double DimOpacity = 0.5; // of the default barrier, black
+constexpr double NavigatorDimOpacity = 0.5; // of the default barrier, black
 constexpr double MaxSheetHeight = 0.9; // of the navigator's height
-constexpr int SheetRadius = 16;
+constexpr int NavigatorSheetRadius = 16;
 
 // A sheet on show: the dim layer over the whole navigator and the panel that slides up from the bottom.
 class SheetOverlay final : public QWidget {
@@ -38,12 +38,13 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         if (placement == SheetPlacement::Centre) {
             m_panel->setAttribute(Qt::WA_StyledBackground);
-            m_panel->setStyleSheet(u"#SheetPanel { background:#1e1e1e; border-radius:%1px; }"_s.arg(SheetRadius));
+            m_panel->setStyleSheet(
+                u"#SheetPanel { background:#1e1e1e; border-radius:%1px; }"_s.arg(NavigatorSheetRadius));
         } else if (placement == SheetPlacement::Bottom) {
             m_panel->setAttribute(Qt::WA_StyledBackground);
             m_panel->setStyleSheet(u"#SheetPanel { background:#1e1e1e; border-top-left-radius:%1px;"
-                                   " border-top-right-radius:%1px; }"_s.arg(SheetRadius));
-            layout->setContentsMargins(0, SheetRadius / 2, 0, 0);
+                                   " border-top-right-radius:%1px; }"_s.arg(NavigatorSheetRadius));
+            layout->setContentsMargins(0, NavigatorSheetRadius / 2, 0, 0);
         }
         layout->addWidget(content);
     }
@@ -278,8 +279,9 @@ QString Navigator::currentRouteName() const
 std::shared_ptr<Completion> Navigator::openSheet(QWidget *content, SheetOptions options)
 {
     auto completion = std::make_shared<Completion>();
-    auto *overlay = new SheetOverlay(this, content, options.placement,
-                                     options.barrier.value_or(QColor(0, 0, 0, static_cast<int>(255 * DimOpacity))));
+    auto *overlay =
+        new SheetOverlay(this, content, options.placement,
+                         options.barrier.value_or(QColor(0, 0, 0, static_cast<int>(255 * NavigatorDimOpacity))));
     m_sheets.push_back(Sheet{overlay, content, std::move(options), completion});
     overlay->setGeometry(rect());
     overlay->show();

@@ -26,7 +26,7 @@ namespace look = engine::look;
 
 namespace {
 
-QString rgba(const QColor &colour, double alpha)
+QString rgbaText(const QColor &colour, double alpha)
 {
     return u"rgba(%1,%2,%3,%4)"_s.arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(alpha);
 }
@@ -157,7 +157,8 @@ QWidget *TransactionCategoriesScreen::categoryTile(const db::TypeRow &row, const
         parent);
     tile->setObjectName(u"CategoryTile_%1"_s.arg(row.typeId));
     tile->setStyleSheet(u"QWidget#%1 { background: %2; border: %3px solid %4; border-radius: 12px; }"_s.arg(
-        tile->objectName(), engine::look::Card.name(), chosen ? u"2"_s : u"1"_s, rgba(colour, chosen ? 1.0 : 0.35)));
+        tile->objectName(), engine::look::Card.name(), chosen ? u"2"_s : u"1"_s,
+        rgbaText(colour, chosen ? 1.0 : 0.35)));
     auto *line = new QHBoxLayout(tile);
     line->setContentsMargins(12, 10, 12, 10);
     line->setSpacing(12);
@@ -250,8 +251,9 @@ void TransactionCategoriesScreen::rebuild()
     }
     m_useMain = new widgets::TapRow([this] { choose(std::nullopt); }, m_content);
     m_useMain->setObjectName(u"UseMainCategory"_s);
-    m_useMain->setStyleSheet(u"QWidget#UseMainCategory { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
-        rgba(colour, 0.12), rgba(colour, 0.5)));
+    m_useMain->setStyleSheet(
+        u"QWidget#UseMainCategory { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
+            rgbaText(colour, 0.12), rgbaText(colour, 0.5)));
     auto *header = new QHBoxLayout(m_useMain);
     header->setContentsMargins(12, 12, 12, 12);
     header->setSpacing(12);

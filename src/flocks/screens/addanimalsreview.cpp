@@ -57,7 +57,7 @@ FlockChangesReviewSheet::FlockChangesReviewSheet(std::shared_ptr<const locale::T
     summaryColumn->addLayout(titleRow);
     if (!rows.empty()) {
         auto *figure = new QHBoxLayout;
-        figure->addWidget(widgets::iconLabel(u"add_circle"_s, 20, look::Green, summary));
+        figure->addWidget(widgets::materialIconLabel(u"add_circle"_s, 20, look::Green, summary));
         auto *toAdd = look::textLabel(QString::number(m_total), look::font(20, QFont::Bold), look::Green, summary);
         toAdd->setObjectName(u"ReviewToAdd"_s);
         figure->addWidget(toAdd);
@@ -79,7 +79,7 @@ FlockChangesReviewSheet::FlockChangesReviewSheet(std::shared_ptr<const locale::T
 
     if (!rows.empty()) {
         auto *heading = new QHBoxLayout;
-        heading->addWidget(widgets::iconLabel(u"playlist_add"_s, 20, look::Green, content));
+        heading->addWidget(widgets::materialIconLabel(u"playlist_add"_s, 20, look::Green, content));
         heading->addWidget(look::textLabel(t.translate(u"flockManagement.review.animalsToAdd"_s),
                                            look::font(15, QFont::Bold), look::OnSurface, content),
                            1);

@@ -115,7 +115,7 @@ QWidget *AddAnimalsScreen::buildForm()
     batchColumn->setContentsMargins(12, 10, 12, 10);
     batchColumn->setSpacing(8);
     auto *switchRow = new QHBoxLayout;
-    switchRow->addWidget(widgets::iconLabel(u"cake"_s, 20, look::Primary, batch));
+    switchRow->addWidget(widgets::materialIconLabel(u"cake"_s, 20, look::Primary, batch));
     switchRow->addWidget(look::textLabel(tr(u"flockManagement.addAnimals.batchDOB"_s), look::font(14, QFont::Medium),
                                          look::OnSurface, batch),
                          1);

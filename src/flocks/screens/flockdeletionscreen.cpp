@@ -43,7 +43,7 @@ FlockDeletionScreen::FlockDeletionScreen(FlockManagementServicesPtr services, st
     warningColumn->setContentsMargins(14, 12, 14, 12);
     warningColumn->setSpacing(6);
     auto *warningTitle = new QHBoxLayout;
-    warningTitle->addWidget(widgets::iconLabel(u"warning"_s, 22, look::Red, warning));
+    warningTitle->addWidget(widgets::materialIconLabel(u"warning"_s, 22, look::Red, warning));
     warningTitle->addWidget(look::textLabel(tr(u"flockManagement.deletion.warningTitle"_s),
                                             look::font(15, QFont::Bold), look::Red, warning),
                             1);
@@ -99,7 +99,7 @@ void FlockDeletionScreen::rebuild()
             none->setObjectName(u"NoFlocksFound"_s);
             auto *column = new QVBoxLayout(none);
             column->setContentsMargins(0, 24, 0, 24);
-            column->addWidget(widgets::iconLabel(u"search_off"_s, 48, look::Grey, none), 0, Qt::AlignHCenter);
+            column->addWidget(widgets::materialIconLabel(u"search_off"_s, 48, look::Grey, none), 0, Qt::AlignHCenter);
             auto *text = look::textLabel(tr(u"flockManagement.deletion.noFlocksFound"_s), look::font(14), look::Muted,
                                          none);
             text->setAlignment(Qt::AlignCenter);

@@ -185,7 +185,7 @@ QWidget *FlockManagementScreen::buildActionCard(int index, const QString &icon, 
     texts->addWidget(title);
     texts->addWidget(look::textLabel(tr(descriptionKey), look::font(12), look::Muted, card));
     row->addLayout(texts, 1);
-    row->addWidget(widgets::iconLabel(u"chevron_right"_s, 22, look::Muted, card));
+    row->addWidget(widgets::materialIconLabel(u"chevron_right"_s, 22, look::Muted, card));
     connect(card, &engine::TapFrame::tapped, this, [this, index] { runAction(index); });
     m_actions.push_back(card);
     return card;

@@ -40,7 +40,7 @@ QString iconText(const QString &name)
     return glyph.isEmpty() ? look::directedIconName(name) : glyph;
 }
 
-QLabel *iconLabel(const QString &name, int pixelSize, const QColor &colour, QWidget *parent)
+QLabel *materialIconLabel(const QString &name, int pixelSize, const QColor &colour, QWidget *parent)
 {
     QLabel *label = look::iconLabel(name, pixelSize, colour, parent);
     label->setText(iconText(name));
@@ -94,8 +94,7 @@ engine::TapFrame *flockEntry(QWidget *parent, const QString &objectName, const Q
     trailing->setSpacing(2);
     trailing->addWidget(look::textLabel(u"ID: "_s + QString::number(flockId), look::font(11), look::Muted, entry), 0,
                         Qt::AlignRight);
-    trailing->addWidget(iconLabel(u"chevron_right"_s, 20, look::Muted, entry), 0,
-                        Qt::AlignRight);
+    trailing->addWidget(materialIconLabel(u"chevron_right"_s, 20, look::Muted, entry), 0, Qt::AlignRight);
     row->addLayout(trailing);
     return entry;
 }
@@ -212,7 +211,7 @@ QWidget *emptyState(QWidget *parent, const QString &icon, const QString &title, 
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(16, 24, 16, 24);
     column->setSpacing(8);
-    column->addWidget(iconLabel(icon, 56, look::Grey, box), 0, Qt::AlignHCenter);
+    column->addWidget(materialIconLabel(icon, 56, look::Grey, box), 0, Qt::AlignHCenter);
     auto *heading = look::textLabel(title, look::font(16, QFont::Bold), look::OnSurface, box);
     heading->setObjectName(u"EmptyTitle"_s);
     heading->setAlignment(Qt::AlignCenter);
@@ -295,7 +294,7 @@ QWidget *notice(const QColor &colour, const QString &icon, const QString &text, 
     column->setSpacing(4);
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
-    row->addWidget(iconLabel(icon, 20, colour, box), 0, Qt::AlignTop);
+    row->addWidget(materialIconLabel(icon, 20, colour, box), 0, Qt::AlignTop);
     row->addWidget(look::textLabel(text, look::font(13, QFont::Bold), colour, box), 1);
     column->addLayout(row);
     if (!detail.isEmpty())
@@ -315,7 +314,7 @@ QCoro::Task<std::optional<int>> decide(QWidget *context, DecisionDialog dialog)
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
     if (!dialog.icon.isEmpty())
-        titleRow->addWidget(iconLabel(dialog.icon, 26, dialog.iconColour, box));
+        titleRow->addWidget(materialIconLabel(dialog.icon, 26, dialog.iconColour, box));
     auto *title = look::textLabel(dialog.title, look::font(18, QFont::Bold), look::OnSurface, box);
     title->setObjectName(u"DialogTitle"_s);
     titleRow->addWidget(title, 1);

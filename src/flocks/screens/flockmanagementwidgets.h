@@ -39,7 +39,7 @@ QString iconText(const QString &name);
 
 /// A label showing the Material icon `name` in `colour`: its glyph, or the font's ligature of a name the look's
 /// table does not list.
-QLabel *iconLabel(const QString &name, int pixelSize, const QColor &colour, QWidget *parent);
+QLabel *materialIconLabel(const QString &name, int pixelSize, const QColor &colour, QWidget *parent);
 
 /// An icon glyph centred on a rounded square tinted with `colour`.
 QLabel *tintedIcon(const QString &icon, const QColor &colour, int box, int glyph, QWidget *parent);

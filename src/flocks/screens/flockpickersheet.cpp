@@ -122,7 +122,7 @@ void FlockPicker::rebuild()
         none->setObjectName(u"NoFlocksFound"_s);
         auto *column = new QVBoxLayout(none);
         column->setContentsMargins(0, 24, 0, 24);
-        column->addWidget(widgets::iconLabel(u"search_off"_s, 48, look::Grey, none), 0, Qt::AlignHCenter);
+        column->addWidget(widgets::materialIconLabel(u"search_off"_s, 48, look::Grey, none), 0, Qt::AlignHCenter);
         auto *title = look::textLabel(tr(u"flockManagement.selection.noFlocksFound"_s), look::font(15, QFont::Bold),
                                       look::OnSurface, none);
         title->setAlignment(Qt::AlignCenter);

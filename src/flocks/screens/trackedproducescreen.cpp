@@ -329,7 +329,7 @@ QCoro::Task<> TrackedProduceScreen::onProduceTypePicked(db::TypeRow type)
         // Defined in the picker: it has to exist on the server before the farm can track it.
         setBusy(true);
         type.typeType = u"produce_type"_s;
-        const CreatedType created = co_await createDefinedType(services->operations, data.farmId, type);
+        const CreatedProduceType created = co_await createDefinedType(services->operations, data.farmId, type);
         if (!self)
             co_return;
         setBusy(false);
@@ -356,7 +356,7 @@ QCoro::Task<> TrackedProduceScreen::onProduceTypePicked(db::TypeRow type)
         auto *row = new QHBoxLayout(tile);
         row->setContentsMargins(4, 8, 4, 8);
         row->setSpacing(12);
-        row->addWidget(widgets::iconLabel(icon, 24, colour, tile));
+        row->addWidget(widgets::materialIconLabel(icon, 24, colour, tile));
         auto *texts = new QVBoxLayout;
         texts->addWidget(look::textLabel(title, look::font(14, QFont::Medium), look::OnSurface, tile));
         texts->addWidget(look::textLabel(subtitle, look::font(12), look::Muted, tile));

@@ -175,8 +175,8 @@ QWidget *UnitSettingsScreen::buildEntry(const db::TypeRow &unit, QWidget *parent
     row->addLayout(texts, 1);
     if (unit.isSystem)
         row->addWidget(widgets::badge(tr(u"common.system"_s), look::Grey, entry));
-    row->addWidget(widgets::iconLabel(selected ? u"radio_button_checked"_s : u"radio_button_unchecked"_s, 22,
-                                   selected ? colour : look::Grey, entry));
+    row->addWidget(widgets::materialIconLabel(selected ? u"radio_button_checked"_s : u"radio_button_unchecked"_s, 22,
+                                              selected ? colour : look::Grey, entry));
     entry->setEnabled(!m_busy);
     connect(entry, &engine::TapFrame::tapped, this, [this, unit] { chooseUnit(unit); });
     return entry;

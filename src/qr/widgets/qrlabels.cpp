@@ -17,13 +17,13 @@ namespace tolvane::qr {
 
 namespace {
 
-constexpr double kGap = 0.25;
+constexpr double kLabelGap = 0.25;
 
 /// The gap between modules: dense symbols (under four pixels a module) go without it, their modules on whole
 /// pixels, since a blurred gap in a module of three pixels darkens its light neighbours past what readers accept.
 double gapFor(int modules)
 {
-    return double(kQrPngSide) / modules >= 4.0 ? kGap : 0.0;
+    return double(kQrPngSide) / modules >= 4.0 ? kLabelGap : 0.0;
 }
 
 /// The module size: the multiple of half a pixel nearest to the share of the side each module gets (a whole
@@ -127,7 +127,7 @@ namespace {
 // Points of an A4 page and of the sheet's parts.
 constexpr double kPageWidth = 595.28;
 constexpr double kPageHeight = 841.89;
-constexpr double kMargin = 20;
+constexpr double kLabelMargin = 20;
 constexpr int kPerPage = 6;
 constexpr double kQrSide = 120;
 
@@ -143,13 +143,13 @@ QFont sheetFont(double points, bool bold)
 /// The header box; returns its height.
 double paintHeader(QPainter &painter, const QString &farmName, const QDateTime &now)
 {
-    const double width = kPageWidth - 2 * kMargin;
+    const double width = kPageWidth - 2 * kLabelMargin;
     const QFont title = sheetFont(18, true);
     const QFont line = sheetFont(12, false);
     const double titleHeight = QFontMetricsF(title, painter.device()).height();
     const double lineHeight = QFontMetricsF(line, painter.device()).height();
     const double height = 16 + titleHeight + 4 + lineHeight + 16;
-    const QRectF box(kMargin, kMargin, width, height);
+    const QRectF box(kLabelMargin, kLabelMargin, width, height);
     painter.setPen(QPen(QColor(0x4c, 0xaf, 0x50), 2));
     painter.setBrush(QColor(0xc8, 0xe6, 0xc9));
     painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 8, 8);
@@ -202,14 +202,14 @@ void paintPage(QPainter &painter, const std::vector<SavedQrCode> &codes, std::si
                const QDateTime &now)
 {
     const double headerHeight = paintHeader(painter, farmName, now);
-    const double gridTop = kMargin + headerHeight + 20;
-    const double gridHeight = kPageHeight - kMargin - gridTop;
-    const double cellWidth = (kPageWidth - 2 * kMargin - 20) / 2;
+    const double gridTop = kLabelMargin + headerHeight + 20;
+    const double gridHeight = kPageHeight - kLabelMargin - gridTop;
+    const double cellWidth = (kPageWidth - 2 * kLabelMargin - 20) / 2;
     const std::size_t count = std::min<std::size_t>(kPerPage, codes.size() - from);
     const std::size_t rows = (count + 1) / 2;
     const double cellHeight = (gridHeight - 20 * double(rows - 1)) / double(rows);
     for (std::size_t i = 0; i < count; ++i) {
-        const double x = kMargin + double(i % 2) * (cellWidth + 20);
+        const double x = kLabelMargin + double(i % 2) * (cellWidth + 20);
         const double y = gridTop + double(i / 2) * (cellHeight + 20);
         paintCell(painter, QRectF(x, y, cellWidth, cellHeight), codes[from + i]);
     }

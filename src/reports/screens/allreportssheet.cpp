@@ -29,7 +29,7 @@ namespace tolvane::reports {
 
 namespace {
 
-constexpr double SheetTopOffset = 120;
+constexpr double ReportsSheetTopOffset = 120;
 
 std::optional<QString> textIn(const json &row, const char *key)
 {
@@ -285,7 +285,7 @@ QCoro::Task<> showAllReportsSheet(QWidget *context, ReportScreenServices service
 {
     QWidget *header = listSheetHeader(u"assignment"_s, look::Primary, u"All Reports"_s, QString(), *services.translations);
     auto *view = new AllReportsSheet(std::move(services));
-    co_await showListSheet(context, view, header, SheetTopOffset);
+    co_await showListSheet(context, view, header, ReportsSheetTopOffset);
 }
 
 } // namespace tolvane::reports

@@ -29,8 +29,8 @@ namespace tolvane::reports {
 
 namespace {
 
-constexpr double SheetTopOffset = 80;
-const QString VisitsKey = u"allFarmVisitInfoData"_s;
+constexpr double VisitsSheetTopOffset = 80;
+const QString AllVisitsKey = u"allFarmVisitInfoData"_s;
 
 /// A small grey caption over its value.
 QWidget *captionValue(const QString &caption, const QString &value, QWidget *parent)
@@ -111,7 +111,7 @@ FarmVisitsFullView::FarmVisitsFullView(ReportScreenServices services, QWidget *p
     m_farmId = fields.selectedFarmId;
     m_generation = fields.generation;
     if (m_services.dashboard) {
-        m_watch = new dashboard::CardDataWatch(*m_services.dashboard, {VisitsKey}, this);
+        m_watch = new dashboard::CardDataWatch(*m_services.dashboard, {AllVisitsKey}, this);
         connect(m_watch, &dashboard::CardDataWatch::changed, this, &FarmVisitsFullView::render);
     }
     connect(&m_services.farmData, &engine::StateHolderBase::stateChanged, this, &FarmVisitsFullView::onFarmDataChanged);
@@ -182,7 +182,7 @@ void FarmVisitsFullView::render()
     const json *visits = nullptr;
     if (m_services.dashboard && m_asked && farm::isFarmDataLoaded(m_services.farmData.state())) {
         const dashboard::DashboardDataState &state = m_services.dashboard->state();
-        const auto entry = state.entries.constFind(VisitsKey);
+        const auto entry = state.entries.constFind(AllVisitsKey);
         if (entry != state.entries.cend() && entry->hasValue && entry->inputs == *m_asked && entry->value->is_array())
             visits = &entry->value.get();
         if (visits) {
@@ -264,7 +264,7 @@ QCoro::Task<> showFarmVisitsFullView(QWidget *context, ReportScreenServices serv
     QWidget *header = listSheetHeader(u"people"_s, look::Primary, services.translations->translate(u"farmVisit.info.dialog.title"_s),
                                       u"closeFarmVisits"_s, *services.translations);
     auto *view = new FarmVisitsFullView(std::move(services));
-    co_await showListSheet(context, view, header, SheetTopOffset);
+    co_await showListSheet(context, view, header, VisitsSheetTopOffset);
 }
 
 } // namespace tolvane::reports

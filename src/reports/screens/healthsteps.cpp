@@ -19,7 +19,7 @@ namespace tolvane::reports {
 
 namespace {
 
-QPushButton *fullWidthButton(const QString &icon, const QString &text, const QColor &colour, const QString &name)
+QPushButton *fullWidthIconButton(const QString &icon, const QString &text, const QColor &colour, const QString &name)
 {
     auto *button = new QPushButton(look::icon(icon, 22, look::OnSurface), text);
     button->setObjectName(name);
@@ -64,8 +64,9 @@ QWidget *healthType(ReportWizardContext &c)
     ReportWizardContext *wizard = &c;
     for (const Choice &choice : choices) {
         const QString type = QString::fromUtf16(choice.type);
-        QPushButton *button = fullWidthButton(QString::fromUtf16(choice.icon), t.translate(QString::fromUtf16(choice.labelKey)),
-                                              choice.colour, u"healthType_"_s + type);
+        QPushButton *button =
+            fullWidthIconButton(QString::fromUtf16(choice.icon), t.translate(QString::fromUtf16(choice.labelKey)),
+                                choice.colour, u"healthType_"_s + type);
         QObject::connect(button, &QPushButton::clicked, page, [wizard, type] {
             wizard->state().healthReportType = type;
             wizard->state().healthStepIndex = 0;
@@ -166,8 +167,8 @@ QWidget *zeroCount(ReportWizardContext &c)
     box->setStyleSheet(u"QLabel { border: 1px solid #4d90caf9; border-radius: 10px; padding: 12px;"
                        u" background: #1a2196f3; color: #90caf9; }"_s);
     column->addWidget(box);
-    QPushButton *next = fullWidthButton(u"arrow_forward"_s,
-                                        t.translate(u"buttons.continueToReview"_s), look::Green, u"continueButton"_s);
+    QPushButton *next = fullWidthIconButton(u"arrow_forward"_s, t.translate(u"buttons.continueToReview"_s), look::Green,
+                                            u"continueButton"_s);
     ReportWizardContext *wizard = &c;
     QObject::connect(next, &QPushButton::clicked, page, [wizard] { wizard->nextStep(); });
     column->addWidget(next);

@@ -35,7 +35,7 @@ namespace tolvane::reports {
 
 namespace {
 
-constexpr double SheetTopOffset = 80;
+constexpr double SalesSheetTopOffset = 80;
 const QString Source = u"produce_sales_full_view"_s;
 
 /// A day as the store's date inputs carry it: its midnight in UTC, which the job reads back as that same day.
@@ -477,7 +477,7 @@ QCoro::Task<> showProduceSalesFullView(QWidget *context, ReportScreenServices se
     QWidget *header = listSheetHeader(u"point_of_sale"_s, look::Green, services.translations->translate(u"produceSales.allSales"_s),
                                       u"closeProduceSales"_s, *services.translations);
     auto *view = new ProduceSalesFullView(std::move(services));
-    co_await showListSheet(context, view, header, SheetTopOffset);
+    co_await showListSheet(context, view, header, SalesSheetTopOffset);
 }
 
 } // namespace tolvane::reports

@@ -31,7 +31,6 @@ namespace tolvane::reports {
 namespace {
 
 constexpr double MaxAmount = 1e12;
-const QColor Purple{0x9c, 0x27, 0xb0};
 
 qint64 cents(double amount)
 {
@@ -67,8 +66,8 @@ QLabel *infoBox(const QString &text, const QColor &colour, QWidget *parent)
 }
 
 /// A choice card: a circle in its colour with an icon, title and description, tinted and checked when chosen.
-QPushButton *choiceCard(const QString &icon, const QString &title, const QString &description, const QColor &colour,
-                        bool chosen, const QString &name)
+QPushButton *productChoiceCard(const QString &icon, const QString &title, const QString &description,
+                               const QColor &colour, bool chosen, const QString &name)
 {
     auto *card = new QPushButton;
     card->setObjectName(name);
@@ -123,9 +122,10 @@ QWidget *reportType(ReportWizardContext &c)
     ReportWizardContext *wizard = &c;
     for (const Card &card : cards) {
         const QString type = QString::fromUtf16(card.type);
-        QPushButton *button = choiceCard(QString::fromUtf16(card.icon), t.translate(QString::fromUtf16(card.titleKey)),
-                                         t.translate(QString::fromUtf16(card.descriptionKey)), card.colour,
-                                         c.state().produceReportType == type, u"reportType_"_s + type);
+        QPushButton *button =
+            productChoiceCard(QString::fromUtf16(card.icon), t.translate(QString::fromUtf16(card.titleKey)),
+                              t.translate(QString::fromUtf16(card.descriptionKey)), card.colour,
+                              c.state().produceReportType == type, u"reportType_"_s + type);
         QObject::connect(button, &QPushButton::clicked, page, [wizard, type] {
             DataReportWizardState &s = wizard->state();
             s.produceReportType = type;
@@ -372,12 +372,11 @@ QWidget *financeTracking(ReportWizardContext &c)
     ReportWizardContext *wizard = &c;
     const bool flag = c.state().createFinanceTransaction;
     for (const bool create : {true, false}) {
-        QPushButton *card = choiceCard(create ? u"receipt_long"_s : u"close"_s,
-                                       t.translate(create ? u"product.finance.createTransaction"_s : u"product.finance.skipTransaction"_s),
-                                       t.translate(create ? u"product.finance.createTransactionDesc"_s
-                                                          : u"product.finance.skipTransactionDesc"_s),
-                                       create ? look::Green : look::Grey, flag == create,
-                                       create ? u"createTransaction"_s : u"skipTransaction"_s);
+        QPushButton *card = productChoiceCard(
+            create ? u"receipt_long"_s : u"close"_s,
+            t.translate(create ? u"product.finance.createTransaction"_s : u"product.finance.skipTransaction"_s),
+            t.translate(create ? u"product.finance.createTransactionDesc"_s : u"product.finance.skipTransactionDesc"_s),
+            create ? look::Green : look::Grey, flag == create, create ? u"createTransaction"_s : u"skipTransaction"_s);
         QObject::connect(card, &QPushButton::clicked, page, [wizard, create] {
             wizard->state().createFinanceTransaction = create;
             wizard->stateChanged();
@@ -471,8 +470,8 @@ private:
                               + t.translate(u"product.labels.paidAmount"_s) + u": "_s + currency + u' ' + money(paid) + u"\n"_s
                               + t.translate(u"product.labels.balance"_s) + u": "_s + currency + u' '
                               + money(double(cents(total) - cents(paid)) / 100.0);
-        QPushButton *button = choiceCard(u"receipt_long"_s, name, lines, chosen ? look::Blue : look::Orange, chosen,
-                                         u"sale_"_s + sale.value(u"sale_id"_s).toString());
+        QPushButton *button = productChoiceCard(u"receipt_long"_s, name, lines, chosen ? look::Blue : look::Orange,
+                                                chosen, u"sale_"_s + sale.value(u"sale_id"_s).toString());
         button->setMinimumHeight(110);
         ReportWizardContext *wizard = &m_context;
         QObject::connect(button, &QPushButton::clicked, this, [wizard, sale] {

@@ -35,7 +35,7 @@ namespace tolvane::reports {
 
 namespace {
 
-void warn(ReportWizardContext &context, const QString &key)
+void warnOfKey(ReportWizardContext &context, const QString &key)
 {
     const engine::Duration fourSeconds = std::chrono::seconds(4);
     look::showSnack(context.widget(), context.translations().translate(key), look::SnackKind::Warning,
@@ -480,7 +480,7 @@ private:
     void picked(const ui::SelectableEntity &entry)
     {
         if (const std::optional<QString> refused = chooseInternalDestination(m_context.state(), entry.type, entry.id, entry.name)) {
-            warn(m_context, *refused);
+            warnOfKey(m_context, *refused);
             // The selector marks what was tapped: show the kept choice again.
             showMode();
             return;
@@ -532,7 +532,7 @@ private:
         m_continue = fullWidthButton(t.translate(u"buttons.continue"_s), look::Primary, u"continueButton"_s, parent);
         connect(m_continue, &QPushButton::clicked, this, [this] {
             if (!externalDestinationComplete(m_context.state())) {
-                warn(m_context, u"validation.addressAndReceiverRequired"_s);
+                warnOfKey(m_context, u"validation.addressAndReceiverRequired"_s);
                 return;
             }
             if (QWidget *focused = window()->focusWidget())

@@ -27,9 +27,6 @@ namespace look = engine::look;
 
 namespace {
 
-const QColor Purple{0x9c, 0x27, 0xb0};
-const QColor Amber{0xff, 0xc1, 0x07};
-
 } // namespace
 
 void AddStaffScreen::open(QWidget *context, StaffServicesPtr services)
@@ -81,10 +78,13 @@ AddStaffScreen::AddStaffScreen(StaffServicesPtr services, QWidget *parent) : QWi
              QCoro::Task<std::any> pushed = ui::pushScreenDynamic(this, new SearchUserScreen(m_services));
              Q_UNUSED(pushed);
          }},
-        {u"staff.employNew.scanQR"_s, u"staff.employNew.scanQRDesc"_s, u"qr_code_scanner"_s, u"ScanOption"_s, Purple,
-         [this] { widgets::notify(this, *m_services, m_services->tr(u"staff.employNew.qrScannerComing"_s), Purple); }},
-        {u"staff.employNew.browseJobMarket"_s, u"staff.employNew.jobMarketDesc"_s, u"storefront"_s, u"JobMarketOption"_s,
-         look::Orange,
+        {u"staff.employNew.scanQR"_s, u"staff.employNew.scanQRDesc"_s, u"qr_code_scanner"_s, u"ScanOption"_s,
+         look::Purple,
+         [this] {
+             widgets::notify(this, *m_services, m_services->tr(u"staff.employNew.qrScannerComing"_s), look::Purple);
+         }},
+        {u"staff.employNew.browseJobMarket"_s, u"staff.employNew.jobMarketDesc"_s, u"storefront"_s,
+         u"JobMarketOption"_s, look::Orange,
          [this] {
              if (m_services->comingSoon)
                  m_services->comingSoon(this, u"jobs"_s);
@@ -114,7 +114,7 @@ AddStaffScreen::AddStaffScreen(StaffServicesPtr services, QWidget *parent) : QWi
     pending->setContentsMargins(16, 14, 16, 14);
     pending->setSpacing(10);
     auto *top = new QHBoxLayout;
-    top->addWidget(look::iconLabel(u"pending_actions"_s, 24, Amber, m_pendingCard));
+    top->addWidget(look::iconLabel(u"pending_actions"_s, 24, look::Amber, m_pendingCard));
     top->addWidget(look::textLabel(s.tr(u"staff.employNew.pendingApplications"_s), look::font(15, QFont::Bold),
                                    look::OnSurface, m_pendingCard), 1);
     m_spinner = widgets::progressView(m_pendingCard);
@@ -124,13 +124,14 @@ AddStaffScreen::AddStaffScreen(StaffServicesPtr services, QWidget *parent) : QWi
     m_badge->setObjectName(u"PendingBadge"_s);
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setMinimumSize(26, 26);
-    m_badge->setStyleSheet(u"QLabel { background: %1; color: white; border-radius: 13px; padding: 0 6px; }"_s.arg(Amber.darker(120).name()));
+    m_badge->setStyleSheet(u"QLabel { background: %1; color: white; border-radius: 13px; padding: 0 6px; }"_s.arg(
+        look::Amber.darker(120).name()));
     top->addWidget(m_badge);
     pending->addLayout(top);
     m_pendingLine = look::textLabel(QString(), look::font(13), look::Muted, m_pendingCard);
     m_pendingLine->setObjectName(u"PendingLine"_s);
     pending->addWidget(m_pendingLine);
-    m_view = widgets::button(s.tr(u"staff.employNew.viewApplications"_s), Amber.darker(130), true, m_pendingCard);
+    m_view = widgets::button(s.tr(u"staff.employNew.viewApplications"_s), look::Amber.darker(130), true, m_pendingCard);
     m_view->setObjectName(u"ViewApplicationsButton"_s);
     connect(m_view, &QPushButton::clicked, this, [this] {
         QCoro::Task<std::any> pushed = ui::pushScreenDynamic(this, new EmploymentRequestsScreen(m_services));
@@ -148,7 +149,7 @@ void AddStaffScreen::showPending()
     if (!m_pendingCard)
         return;
     const bool some = m_pendingCount >= 1;
-    const QColor tint = some ? Amber : look::Grey;
+    const QColor tint = some ? look::Amber : look::Grey;
     m_pendingCard->setStyleSheet(u"QFrame#PendingCard { background: rgba(%1, %2, %3, 0.12); border: 1px solid %4;"
                                  " border-radius: 12px; }"_s.arg(tint.red()).arg(tint.green()).arg(tint.blue()).arg(tint.name()));
     m_spinner->setVisible(m_loadingPending);

@@ -26,8 +26,6 @@ namespace look = engine::look;
 
 namespace {
 
-const QColor Amber{0xff, 0xc1, 0x07};
-
 QCheckBox *switchLine(QVBoxLayout *rows, QWidget *parent, const QString &title, const QString &subtitle,
                       const QString &name)
 {
@@ -174,7 +172,7 @@ void AdmitEmployeeScreen::rebuild()
             rebuild();
         });
         if (m_finance)
-            rows->addWidget(infoBox(s.tr(u"employment.admit.financeAccess.warning"_s), Amber, scopeCard));
+            rows->addWidget(infoBox(s.tr(u"employment.admit.financeAccess.warning"_s), look::Amber, scopeCard));
     } else if (manager) {
         scopeCard->setObjectName(u"ManagerExistsCard"_s);
         scopeCard->setStyleSheet(scopeCard->styleSheet() + u" QFrame#ManagerExistsCard { border: 1px solid %1; }"_s.arg(look::Red.name()));

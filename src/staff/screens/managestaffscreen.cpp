@@ -26,8 +26,6 @@ namespace look = engine::look;
 
 namespace {
 
-const QColor Purple{0x9c, 0x27, 0xb0};
-
 } // namespace
 
 StaffCard::StaffCard(const StaffScreenServices &services, const farm::StaffSummary &member, std::function<void()> onTap,
@@ -40,7 +38,7 @@ StaffCard::StaffCard(const StaffScreenServices &services, const farm::StaffSumma
     line->setSpacing(12);
     rows->addLayout(line);
     const bool active = member.isActive;
-    line->addWidget(widgets::roundIcon(u"person"_s, active ? Purple : look::Grey, 44, frame));
+    line->addWidget(widgets::roundIcon(u"person"_s, active ? look::Purple : look::Grey, 44, frame));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
     auto *top = new QHBoxLayout;
@@ -108,7 +106,7 @@ ManageStaffScreen::ManageStaffScreen(StaffServicesPtr services, QWidget *parent)
 
     auto *totals = new QHBoxLayout;
     totals->setSpacing(10);
-    const std::pair<QString, QColor> boxes[] = {{u"staff.currentStaff.total"_s, Purple},
+    const std::pair<QString, QColor> boxes[] = {{u"staff.currentStaff.total"_s, look::Purple},
                                                 {u"staff.currentStaff.active"_s, look::Green},
                                                 {u"staff.currentStaff.suspended"_s, look::Red}};
     for (int i = 0; i < 3; ++i) {

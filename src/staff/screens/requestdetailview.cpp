@@ -23,9 +23,7 @@ namespace {
 constexpr double LeastShare = 0.5;
 constexpr double MostShare = 0.95;
 
-const QColor Teal{0x00, 0x96, 0x88};
 const QColor AmberChip{0xff, 0xc1, 0x07};
-const QColor Purple{0x9c, 0x27, 0xb0};
 
 QLabel *heading(const QString &text, QWidget *parent)
 {
@@ -190,9 +188,9 @@ QWidget *EmploymentRequestDetailView::buildBody(const nlohmann::json &request)
         detailRow(u"Shift"_s, *shift + u" ("_s + shiftRangeText(request) + u")"_s, u"ShiftRow"_s);
     if (const nlohmann::json *finance = presentValue(request, "has_finance_access"); finance && *finance == true) {
         QVBoxLayout *noticeRows = nullptr;
-        QFrame *notice = widgets::card(details, &noticeRows, Purple);
+        QFrame *notice = widgets::card(details, &noticeRows, look::Purple);
         notice->setObjectName(u"FinanceNotice"_s);
-        noticeRows->addWidget(look::textLabel(u"Finance Access"_s, look::font(14, QFont::Bold), Purple, notice));
+        noticeRows->addWidget(look::textLabel(u"Finance Access"_s, look::font(14, QFont::Bold), look::Purple, notice));
         noticeRows->addWidget(look::textLabel(u"This employee will have access to financial data"_s, look::font(13),
                                               look::OnSurface, notice));
         rows->addWidget(notice);
@@ -211,7 +209,7 @@ QWidget *EmploymentRequestDetailView::buildBody(const nlohmann::json &request)
         line->addWidget(range, 1);
     }
     const QStringList days = listField(request, "work_days");
-    addChipSection(column, body, u"Work Schedule"_s, days, Teal, u"WorkScheduleSection"_s, timeRow);
+    addChipSection(column, body, u"Work Schedule"_s, days, look::Teal, u"WorkScheduleSection"_s, timeRow);
     if (days.isEmpty())
         delete timeRow;
     if (auto message = textOf(request, "application_message")) {

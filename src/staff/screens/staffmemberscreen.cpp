@@ -29,8 +29,6 @@ namespace look = engine::look;
 
 namespace {
 
-const QColor Purple{0x9c, 0x27, 0xb0};
-const QColor Teal{0x00, 0x96, 0x88};
 const QColor DeepOrange{0xff, 0x57, 0x22};
 const QColor AmberColour{0xff, 0xc1, 0x07};
 
@@ -219,7 +217,7 @@ QWidget *StaffMemberScreen::headerCard()
     card->setObjectName(u"HeaderCard"_s);
     auto *line = new QHBoxLayout;
     line->setSpacing(14);
-    line->addWidget(widgets::roundIcon(u"person"_s, m_record.memberIsActive() ? Purple : look::Grey, 56, card));
+    line->addWidget(widgets::roundIcon(u"person"_s, m_record.memberIsActive() ? look::Purple : look::Grey, 56, card));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
     QLabel *name = look::textLabel(m_record.name && !m_record.name->isEmpty() ? *m_record.name : u"Unknown"_s,
@@ -312,7 +310,8 @@ QWidget *StaffMemberScreen::managementActions()
     if (manager && owner && finance)
         actions.push_back({u"staff.details.revokeFinanceAccess"_s, u"staff.details.revokeFinanceAccessDesc"_s,
                            u"money_off"_s, look::Orange});
-    actions.push_back({u"staff.details.assignScope"_s, u"staff.details.assignScopeDesc"_s, u"add_location"_s, Teal});
+    actions.push_back(
+        {u"staff.details.assignScope"_s, u"staff.details.assignScopeDesc"_s, u"add_location"_s, look::Teal});
     if (!m_record.memberHasWholeFarm() && !m_scopeEntries.isEmpty())
         actions.push_back({u"staff.details.unassignScope"_s, u"staff.details.unassignScopeDesc"_s, u"location_off"_s,
                            DeepOrange});
@@ -561,8 +560,9 @@ QCoro::Task<> StaffMemberScreen::openAssignScopeDialog()
 {
     QPointer<StaffMemberScreen> self(this);
     const StaffServicesPtr services = m_services;
-    auto *dialog = new widgets::ConfirmDialog({services->tr(u"staff.details.assignScope"_s), services->tr(u"general.cancel"_s),
-                                               services->tr(u"general.save"_s), Teal, u"AssignScopeDialog"_s});
+    auto *dialog =
+        new widgets::ConfirmDialog({services->tr(u"staff.details.assignScope"_s), services->tr(u"general.cancel"_s),
+                                    services->tr(u"general.save"_s), look::Teal, u"AssignScopeDialog"_s});
     // The working data lives with the dialog; the chips and the add button are redrawn after every change.
     struct Working {
         bool wholeFarm;
@@ -593,7 +593,8 @@ QCoro::Task<> StaffMemberScreen::openAssignScopeDialog()
                                                    look::Muted, scopes));
             scopeColumn->addWidget(chipsOf(working->entries, scopes));
         }
-        QPushButton *add = widgets::button(services->tr(u"staff.details.addScopes"_s), Teal, false, scopes, u"add"_s);
+        QPushButton *add =
+            widgets::button(services->tr(u"staff.details.addScopes"_s), look::Teal, false, scopes, u"add"_s);
         add->setObjectName(u"AddScopesButton"_s);
         QObject::connect(add, &QPushButton::clicked, scopes, [guard, working, services, redraw] {
             if (!guard)

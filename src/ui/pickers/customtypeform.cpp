@@ -31,12 +31,6 @@ constexpr int MinNameLength = 2;
 constexpr int MaxNameLength = 50;
 const QStringList UnitKinds{u"weight_unit"_s, u"volume_unit"_s, u"count_unit"_s};
 
-const locale::Translations &textsOf(const SelectorServices &services)
-{
-    static const std::shared_ptr<const locale::Translations> identity = locale::Translations::identity();
-    return services.translations ? *services.translations : *identity;
-}
-
 std::optional<double> numberIn(const QString &text)
 {
     bool ok = false;
@@ -142,7 +136,7 @@ CustomTypeForm::CustomTypeForm(const SelectorServices &services, QString categor
       m_fields(customTypeFieldsFor(m_category)), m_onDefined(std::move(onDefined))
 {
     setObjectName(u"createCustomForm"_s);
-    const locale::Translations &t = textsOf(m_services);
+    const locale::Translations &t = m_services.texts();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(8);
@@ -266,7 +260,7 @@ void CustomTypeForm::checkDuplicate(const QString &text)
     engine::Navigator *navigator = engine::Navigator::of(this);
     if (!match || !navigator)
         return;
-    const locale::Translations &t = textsOf(m_services);
+    const locale::Translations &t = m_services.texts();
     QPointer<CustomTypeForm> self(this);
     const db::TypeRow existing = *match;
     navigator->showSnackBar(t.translate(u"customTypes.typeExists"_s, {{u"name"_s, text.trimmed()}}),
@@ -279,7 +273,7 @@ void CustomTypeForm::checkDuplicate(const QString &text)
 
 void CustomTypeForm::showProblems(const CustomTypeProblems &problems)
 {
-    const locale::Translations &t = textsOf(m_services);
+    const locale::Translations &t = m_services.texts();
     const auto text = [&t](const QString &key) { return key.isEmpty() ? QString() : t.translate(key); };
     setError(m_nameError, text(problems.name));
     setError(m_detailError, text(problems.detail));
@@ -296,7 +290,7 @@ void CustomTypeForm::submit()
     showProblems(problems);
     if (problems.any())
         return;
-    const locale::Translations &t = textsOf(m_services);
+    const locale::Translations &t = m_services.texts();
     QPointer<CustomTypeForm> self(this);
     QPointer<engine::Navigator> navigator = engine::Navigator::of(this);
     m_submitting = true;

@@ -23,7 +23,7 @@ namespace {
 constexpr int DayButtonSize = 44;
 constexpr int GridRows = 6;
 /// How far below the window's top the sheet starts.
-constexpr double SheetTopOffset = 360;
+constexpr double DateSheetTopOffset = 360;
 
 QDate firstOfMonth(QDate date) { return QDate(date.year(), date.month(), 1); }
 
@@ -234,7 +234,7 @@ QCoro::Task<std::optional<QDate>> showDatePicker(QWidget *context, const locale:
 {
     options.range = false;
     auto *sheet = new DatePickerSheet(translations, std::move(options));
-    co_return co_await AppDialogs::show<QDate>(sheet, context, SheetTopOffset);
+    co_return co_await AppDialogs::show<QDate>(sheet, context, DateSheetTopOffset);
 }
 
 QCoro::Task<std::optional<DateRange>> showDateRangePicker(QWidget *context, const locale::Translations &translations,
@@ -242,7 +242,7 @@ QCoro::Task<std::optional<DateRange>> showDateRangePicker(QWidget *context, cons
 {
     options.range = true;
     auto *sheet = new DatePickerSheet(translations, std::move(options));
-    co_return co_await AppDialogs::show<DateRange>(sheet, context, SheetTopOffset);
+    co_return co_await AppDialogs::show<DateRange>(sheet, context, DateSheetTopOffset);
 }
 
 namespace {

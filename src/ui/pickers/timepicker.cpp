@@ -19,7 +19,7 @@ namespace tolvane::ui {
 
 namespace {
 
-constexpr double SheetTopOffset = 420;
+constexpr double TimeSheetTopOffset = 420;
 
 QPushButton *stepButton(const QString &icon, const QString &name)
 {
@@ -209,7 +209,7 @@ QCoro::Task<std::optional<QTime>> showTimePicker(QWidget *context, const locale:
                                                  TimePickerOptions options)
 {
     auto *sheet = new TimePickerSheet(translations, std::move(options));
-    co_return co_await AppDialogs::show<QTime>(sheet, context, SheetTopOffset);
+    co_return co_await AppDialogs::show<QTime>(sheet, context, TimeSheetTopOffset);
 }
 
 } // namespace tolvane::ui

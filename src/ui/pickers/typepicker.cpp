@@ -22,12 +22,6 @@ namespace tolvane::ui {
 
 namespace {
 
-const locale::Translations &textsOf(const SelectorServices &services)
-{
-    static const std::shared_ptr<const locale::Translations> identity = locale::Translations::identity();
-    return services.translations ? *services.translations : *identity;
-}
-
 QLabel *badge(const QString &text, const QColor &colour)
 {
     auto *label = new QLabel(text);
@@ -47,7 +41,7 @@ TypePicker::TypePicker(const SelectorServices &services, TypePickerOptions optio
     : QWidget(parent), m_services(services), m_options(std::move(options)),
       m_onTypeSelected(std::move(onTypeSelected))
 {
-    const locale::Translations &t = textsOf(m_services);
+    const locale::Translations &t = m_services.texts();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 8, 16, 8);
     layout->setSpacing(12);
@@ -195,7 +189,7 @@ void TypePicker::rebuildList()
         delete item->widget();
         delete item;
     }
-    const locale::Translations &t = textsOf(m_services);
+    const locale::Translations &t = m_services.texts();
     if (m_shown.empty()) {
         auto *empty = new QWidget;
         auto *emptyLayout = new QVBoxLayout(empty);
@@ -217,7 +211,7 @@ void TypePicker::rebuildList()
 
 QWidget *TypePicker::buildRow(const db::TypeRow &type)
 {
-    const locale::Translations &t = textsOf(m_services);
+    const locale::Translations &t = m_services.texts();
     const bool selected = m_options.selectedType && m_options.selectedType->typeId == type.typeId;
     auto *button = new QPushButton;
     button->setObjectName(u"typeRow"_s);

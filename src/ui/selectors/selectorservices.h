@@ -1,6 +1,7 @@
 #pragma once
 
 #include "farm/farmdatastates.h"
+#include "locale/translations.h"
 
 #include <memory>
 
@@ -8,7 +9,6 @@ namespace tolvane::engine {
 template<typename State>
 class StateHolder;
 }
-namespace tolvane::locale { class Translations; }
 namespace tolvane::settings { class SecureStorage; }
 namespace tolvane::qr {
 class QrScannerService;
@@ -25,6 +25,13 @@ struct SelectorServices {
     qr::QrScannerService *scanner = nullptr;
     qr::CameraService *cameras = nullptr;
     settings::SecureStorage *secure = nullptr;
+
+    /// The texts, or the identity texts (each key as it is) when the session gave none.
+    const locale::Translations &texts() const
+    {
+        static const std::shared_ptr<const locale::Translations> identity = locale::Translations::identity();
+        return translations ? *translations : *identity;
+    }
 };
 
 } // namespace tolvane::ui

@@ -40,7 +40,7 @@ QString key(const SelectableEntity &e)
     return e.type + u":"_s + QString::number(e.id);
 }
 
-QStringList keys(const QList<SelectableEntity> &entries)
+QStringList entryKeys(const QList<SelectableEntity> &entries)
 {
     QStringList out;
     for (const SelectableEntity &e : entries)
@@ -125,7 +125,7 @@ protected:
     /// Taps the card of `entryKey` in the grid.
     void tapCard(const QString &entryKey)
     {
-        const int row = static_cast<int>(keys(selector->filteredEntries()).indexOf(entryKey));
+        const int row = static_cast<int>(entryKeys(selector->filteredEntries()).indexOf(entryKey));
         ASSERT_GE(row, 0) << entryKey.toStdString();
         EntityGridView *grid = selector->grid();
         grid->scrollTo(grid->model()->index(row, 0));
@@ -146,7 +146,7 @@ protected:
     }
     static bool cardDisabled(EntitySelector *s, const QString &entryKey)
     {
-        const int row = static_cast<int>(keys(s->filteredEntries()).indexOf(entryKey));
+        const int row = static_cast<int>(entryKeys(s->filteredEntries()).indexOf(entryKey));
         return !(s->grid()->model()->flags(s->grid()->model()->index(row, 0)) & Qt::ItemIsEnabled);
     }
     QString translate(const QString &k, const locale::TranslationParams &params = {}) const
@@ -176,8 +176,8 @@ TEST_F(EntitySelectorTest, TypeDropDownFiltersAndKeepsTheSelection)
     tapCard(u"Animal:312"_s);
     selector->grid()->verticalScrollBar()->setValue(selector->grid()->verticalScrollBar()->maximum());
     chooseType(u"Coop"_s);
-    EXPECT_EQ(keys(selector->filteredEntries()), (QStringList{u"Coop:101"_s, u"Coop:102"_s, u"Coop:201"_s}));
-    EXPECT_EQ(keys(selector->selected()), (QStringList{u"Building:1"_s, u"Animal:312"_s}));
+    EXPECT_EQ(entryKeys(selector->filteredEntries()), (QStringList{u"Coop:101"_s, u"Coop:102"_s, u"Coop:201"_s}));
+    EXPECT_EQ(entryKeys(selector->selected()), (QStringList{u"Building:1"_s, u"Animal:312"_s}));
     EXPECT_EQ(selector->grid()->verticalScrollBar()->value(), 0);
     EXPECT_EQ(part<QLabel>(u"entityCounter"_s)->text(), u"2/\u221E"_s);
 
@@ -237,11 +237,11 @@ TEST_F(EntitySelectorTest, MaximumDisablesCardsAndQuickActions)
     tapCard(u"Flock:1"_s); // disabled: ignored
     EXPECT_EQ(selector->selected().size(), 3);
     tapCard(u"Building:1"_s); // selected: still removable
-    EXPECT_EQ(keys(selector->selected()), (QStringList{u"Section:11"_s, u"Coop:201"_s}));
+    EXPECT_EQ(entryKeys(selector->selected()), (QStringList{u"Section:11"_s, u"Coop:201"_s}));
     EXPECT_TRUE(part(u"entitySelectAll"_s)->isEnabled());
 
     clickPart(u"entitySelectAll"_s);
-    EXPECT_EQ(keys(selector->selected()), (QStringList{u"Building:1"_s, u"Building:2"_s, u"Section:11"_s}));
+    EXPECT_EQ(entryKeys(selector->selected()), (QStringList{u"Building:1"_s, u"Building:2"_s, u"Section:11"_s}));
     clickPart(u"entityClear"_s);
     EXPECT_TRUE(selector->selected().isEmpty());
     EXPECT_FALSE(part(u"entityClear"_s)->isEnabled());
@@ -268,13 +268,13 @@ TEST_F(EntitySelectorTest, QuickActionsWithoutMaximum)
     tapCard(u"Animal:1002"_s);
     chooseType(u"Flock"_s);
     clickPart(u"entityAllOfType"_s);
-    EXPECT_EQ(keys(selector->selected()),
+    EXPECT_EQ(entryKeys(selector->selected()),
               (QStringList{u"Animal:1001"_s, u"Animal:1002"_s, u"Flock:1"_s, u"Flock:2"_s}));
 
     selector->seedRandom(7);
     clickPart(u"entityRandom"_s);
     EXPECT_EQ(selector->selected().size(), 2); // every filtered flock, in some order
-    const QStringList drawn = keys(selector->selected());
+    const QStringList drawn = entryKeys(selector->selected());
     EXPECT_EQ(QSet<QString>(drawn.begin(), drawn.end()), (QSet<QString>{u"Flock:1"_s, u"Flock:2"_s}));
     ASSERT_EQ(reported.size(), 6);
     EXPECT_EQ(reported.last(), selector->selected());
@@ -286,12 +286,12 @@ TEST_F(EntitySelectorTest, FooterConfirmAndCancel)
 {
     {
         auto task = open(multi(), {u"Coop:102"_s, u"Flock:1"_s});
-        EXPECT_EQ(keys(selector->selected()), (QStringList{u"Coop:102"_s, u"Flock:1"_s}));
+        EXPECT_EQ(entryKeys(selector->selected()), (QStringList{u"Coop:102"_s, u"Flock:1"_s}));
         tapCard(u"Building:2"_s);
         clickPart(u"entityConfirm"_s);
         const auto picked = test::runTask(std::move(task));
         ASSERT_TRUE(picked && *picked);
-        EXPECT_EQ(keys(**picked), (QStringList{u"Coop:102"_s, u"Flock:1"_s, u"Building:2"_s}));
+        EXPECT_EQ(entryKeys(**picked), (QStringList{u"Coop:102"_s, u"Flock:1"_s, u"Building:2"_s}));
     }
     {
         auto task = open(multi());
@@ -319,7 +319,7 @@ TEST_F(EntitySelectorTest, SinglePick)
         tapCard(u"Coop:201"_s);
         const auto picked = test::runTask(std::move(task));
         ASSERT_TRUE(picked && *picked);
-        EXPECT_EQ(keys(**picked), QStringList{u"Coop:201"_s});
+        EXPECT_EQ(entryKeys(**picked), QStringList{u"Coop:201"_s});
     }
     // Embedded without closing: the pick is reported and the selection replaced.
     EntitySelectorOptions options = single();
@@ -335,7 +335,7 @@ TEST_F(EntitySelectorTest, SinglePick)
     tapCard(u"Building:2"_s);
     tapCard(u"Building:1"_s);
     EXPECT_EQ(picks, (QStringList{u"Building:2"_s, u"Building:1"_s}));
-    EXPECT_EQ(keys(selector->selected()), QStringList{u"Building:1"_s});
+    EXPECT_EQ(entryKeys(selector->selected()), QStringList{u"Building:1"_s});
 }
 
 TEST_F(EntitySelectorTest, ScopeSwitchRebuildsTheEntries)
@@ -346,7 +346,7 @@ TEST_F(EntitySelectorTest, ScopeSwitchRebuildsTheEntries)
     auto task = open(options, {u"Coop:101"_s});
     ASSERT_TRUE(selector->staffScope());
     EXPECT_TRUE(partVisible(u"entityScopeSwitch"_s));
-    EXPECT_EQ(keys(selector->allEntries()),
+    EXPECT_EQ(entryKeys(selector->allEntries()),
               (QStringList{u"Building:1"_s, u"Section:11"_s, u"Coop:101"_s, u"Flock:1"_s, u"Animal:1001"_s}));
 
     clickPart(u"entityAssignedScope"_s); // already active: nothing happens
@@ -354,7 +354,7 @@ TEST_F(EntitySelectorTest, ScopeSwitchRebuildsTheEntries)
     clickPart(u"entityAllFarm"_s);
     EXPECT_FALSE(selector->showAssignedOnly());
     EXPECT_EQ(selector->allEntries().size(), 14);
-    EXPECT_EQ(keys(selector->selected()), QStringList{u"Coop:101"_s});
+    EXPECT_EQ(entryKeys(selector->selected()), QStringList{u"Coop:101"_s});
     clickPart(u"entityAssignedScope"_s);
     EXPECT_EQ(selector->allEntries().size(), 5);
     AppDialogs::close(selector);
@@ -405,7 +405,7 @@ TEST_F(EntitySelectorTest, StructureFilterOfTheAnimalTab)
     options.structureFilterType = u"Coop"_s;
     options.structureFilterId = 101;
     selector->setOptions(options);
-    EXPECT_EQ(keys(selector->filteredEntries()), QStringList{u"Animal:1001"_s});
+    EXPECT_EQ(entryKeys(selector->filteredEntries()), QStringList{u"Animal:1001"_s});
     EXPECT_EQ(part(u"entityStructureFilter"_s)->text(), translate(u"entitySelector.filteringByStructure"_s));
     AppDialogs::close(selector);
     test::runTask(std::move(task));
@@ -461,7 +461,7 @@ TEST_F(EntitySelectorTest, ScannedCodesInAMultipleChoice)
         } else {
             EXPECT_EQ(navigator->snackBarText(), c.snack);
         }
-        EXPECT_EQ(keys(selector->selected()), c.selected);
+        EXPECT_EQ(entryKeys(selector->selected()), c.selected);
     }
     EXPECT_EQ(reported.size(), 2);
 }
@@ -510,7 +510,7 @@ TEST_F(EntitySelectorTest, QuickPickClosesAndCallsTheRightHook)
         tapCard(u"Coop:102"_s);
         const auto picked = test::runTask(std::move(task));
         ASSERT_TRUE(picked && *picked);
-        EXPECT_EQ(keys(**picked), QStringList{u"Coop:102"_s});
+        EXPECT_EQ(entryKeys(**picked), QStringList{u"Coop:102"_s});
         EXPECT_EQ(activity.has_value(), !c.activity.isEmpty());
         EXPECT_EQ(report.has_value(), !c.category.isEmpty());
         if (activity) {
@@ -537,7 +537,7 @@ TEST_F(EntitySelectorTest, QuickPickClosesAndCallsTheRightHook)
     tapCard(u"Farm:7"_s);
     const auto picked = test::runTask(std::move(task));
     ASSERT_TRUE(picked && *picked);
-    EXPECT_EQ(keys(**picked), QStringList{u"Farm:7"_s});
+    EXPECT_EQ(entryKeys(**picked), QStringList{u"Farm:7"_s});
 }
 
 TEST_F(EntitySelectorTest, SelectLocationForActivity)

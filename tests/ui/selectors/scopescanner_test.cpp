@@ -20,7 +20,7 @@ using namespace tolvane::ui;
 
 namespace {
 
-QString code(qint64 farmId, const QString &type, qint64 id, const QString &name = u"Name from the code"_s)
+QString scannedCode(qint64 farmId, const QString &type, qint64 id, const QString &name = u"Name from the code"_s)
 {
     return test::SelectorFarm::codeText(farmId, type, id, name);
 }
@@ -219,7 +219,7 @@ TEST_F(ScopeScannerTest, ClosingDuringAScanReleasesTheCameraButKeepsScanning)
 TEST_F(ScopeScannerTest, ACodeOfThisFarmBecomesTheChoiceUnderItsLoadedName)
 {
     scan();
-    read(code(test::SelectorFarm::kFarm, u"Coop"_s, 102, u"<b>Not the real name</b>"_s));
+    read(scannedCode(test::SelectorFarm::kFarm, u"Coop"_s, 102, u"<b>Not the real name</b>"_s));
     EXPECT_EQ(calls, QStringList{u"Coop/102/Coop Two"_s});
     EXPECT_EQ(selector->label(), u"Coop Two"_s);
     EXPECT_EQ(selector->listState().level, u"Coops"_s);
@@ -232,12 +232,12 @@ TEST_F(ScopeScannerTest, ACodeOfThisFarmBecomesTheChoiceUnderItsLoadedName)
 TEST_F(ScopeScannerTest, ARefusedCodeSaysWhyAndTheCameraKeepsLooking)
 {
     scan();
-    read(code(99, u"Coop"_s, 102));
+    read(scannedCode(99, u"Coop"_s, 102));
     EXPECT_EQ(snack(), u"This QR code belongs to another farm"_s);
     EXPECT_TRUE(selector->scanning());
     EXPECT_EQ(cameras.alive, 1);
     EXPECT_TRUE(calls.isEmpty());
     // The next, good code still selects.
-    read(code(test::SelectorFarm::kFarm, u"Farm"_s, test::SelectorFarm::kFarm));
+    read(scannedCode(test::SelectorFarm::kFarm, u"Farm"_s, test::SelectorFarm::kFarm));
     EXPECT_EQ(calls, QStringList{u"Farm/7/Hillside"_s});
 }
