@@ -520,6 +520,7 @@ QWidget *quantityPage(ReportWizardContext &context)
 
     ReportWizardContext *wizard = &context;
     ui::NumericKeypadFields fields;
+    fields.texts = ui::keypadTexts(t);
     fields.label = t.translate(quantityLabelKeyForInventoryCategory(category));
     fields.unit = unit;
     fields.allowDecimal = allowsDecimalInventoryQuantity(unit);
