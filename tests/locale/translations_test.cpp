@@ -169,6 +169,9 @@ TEST(ApplicationTexts, CountsOfOneReadInTheSingular)
         {u"transactionScreen.deleteFailed"_s, 3, {{u"0"_s, 1}, {u"1"_s, 3}}, u"1 of 3 transactions could not be deleted"_s},
         {u"messages.conflictsFound"_s, 1, {}, u"1 scheduled activity clashes with this schedule."_s},
         {u"flockManagement.flockCard.animalCount"_s, 1, {}, u"1 animal"_s},
+        {u"units.animals"_s, 1, {}, u"animal"_s}, // after a number of its own: "1 animal"
+        {u"units.animals"_s, 3, {}, u"animals"_s},
+        {u"words.deaths"_s, 1, {}, u"death"_s},
     };
     for (const Case &c : cases)
         EXPECT_EQ(translateCount(*en, c.key, c.count, c.params), c.expected) << c.key.toStdString() << " " << c.count;
