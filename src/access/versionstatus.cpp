@@ -1,6 +1,7 @@
 #include "access/versionstatus.h"
 
 #include "locale/translations.h"
+#include "locale/textforms.h"
 
 #include <stdexcept>
 
@@ -98,8 +99,8 @@ VersionWarningText versionWarningText(const VersionStatus &status, VersionWarnin
     case VersionWarningLevel::urgent: {
         QString message;
         if (status.daysUntilDeactivation && *status.daysUntilDeactivation > 0)
-            message = t.translate(u"version.daysUntilDeactivation"_s,
-                                  {{u"days"_s, QVariant::fromValue(*status.daysUntilDeactivation)}});
+            message = locale::translateCount(t, u"version.daysUntilDeactivation"_s, *status.daysUntilDeactivation,
+                                             {{u"days"_s, QVariant::fromValue(*status.daysUntilDeactivation)}});
         else
             message = serverMessageOr(u"version.updateRequired"_s);
         return {t.translate(u"version.urgentUpdateRequired"_s), message};

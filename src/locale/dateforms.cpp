@@ -69,8 +69,8 @@ QString ageText(qint64 days, const Translations &t)
     if (d < 365) {
         if (d % 30 == 0)
             return countText(t, locale, u"common.age.months"_s, d / 30);
-        return t.translate(u"common.age.monthsDays"_s,
-                           {{u"months"_s, locale.toString(d / 30)}, {u"days"_s, locale.toString(d % 30)}});
+        return translateCount(t, u"common.age.monthsDays"_s, d % 30,
+                              {{u"months"_s, locale.toString(d / 30)}, {u"days"_s, locale.toString(d % 30)}});
     }
     const qint64 months = (d % 365) / 30;
     if (months == 0)

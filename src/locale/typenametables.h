@@ -164,7 +164,10 @@ inline constexpr std::array<NameKey, 38> kFeedType{{
     {"alfalfa", "feedTypes.alfalfa"},
 }};
 
-inline constexpr std::array<NameKey, 56> kProduceType{{
+inline constexpr std::array<NameKey, 59> kProduceType{{
+    {"eggs", "produceTypes.eggs"},
+    {"milk", "produceTypes.milk"},
+    {"meat", "produceTypes.meat"},
     {"chicken eggs", "produceTypes.chicken_eggs"},
     {"duck eggs", "produceTypes.duck_eggs"},
     {"quail eggs", "produceTypes.quail_eggs"},

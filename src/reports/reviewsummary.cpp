@@ -168,11 +168,12 @@ QList<QPair<QString, QString>> reviewSummary(const DataReportWizardState &s, con
     case WizardKind::Health:
         if (s.healthReportType == u"illness"_s) {
             pairs.add(u"labels.healthIssue", t.translate(u"dataReporting.healthTypes.illness"_s));
-            pairs.add(u"labels.affectedAnimals", QString::number(s.illnessCount) + u' ' + t.translate(u"units.animals"_s));
+            pairs.add(u"labels.affectedAnimals",
+                      QString::number(s.illnessCount) + u' ' + locale::translateCount(t, u"units.animals"_s, s.illnessCount));
             pairs.type(u"labels.illnessType", s.selectedIllnessType);
         } else if (s.healthReportType == u"mortality"_s) {
-            pairs.add(u"labels.mortality",
-                      QString::number(s.mortalityCount.value_or(0)) + u' ' + t.translate(u"words.deaths"_s));
+            pairs.add(u"labels.mortality", QString::number(s.mortalityCount.value_or(0)) + u' '
+                                               + locale::translateCount(t, u"words.deaths"_s, s.mortalityCount.value_or(0)));
             pairs.type(u"labels.cause", s.selectedMortalityCause);
         } else if (s.healthReportType == u"medication"_s) {
             pairs.type(u"labels.medication", s.selectedMedicationType);

@@ -3,6 +3,7 @@
 #include "ui/adaptivelabel.h"
 
 #include "engine/widgets/look.h"
+#include "locale/translations.h"
 #include "ui/screenstarts.h"
 
 #include <QtCore/QLocale>
@@ -106,6 +107,13 @@ QString boxStyle(const std::optional<QColor> &tint)
 }
 
 } // namespace
+
+NumericKeypadTexts keypadTexts(const locale::Translations &t)
+{
+    return {t.translate(u"numericKeypad.clear"_s), t.translate(u"numericKeypad.confirm"_s),
+            t.translate(u"numericKeypad.confirmValue"_s), t.translate(u"numericKeypad.maxIntegerDigits"_s),
+            t.translate(u"numericKeypad.maxFractionDigits"_s)};
+}
 
 NumericKeypad::NumericKeypad(NumericKeypadFields fields, QWidget *parent)
     : QWidget(parent), m_fields(std::move(fields))
@@ -221,7 +229,7 @@ NumericKeypad::NumericKeypad(NumericKeypadFields fields, QWidget *parent)
     // "Clear" and confirm.
     auto *actions = new QHBoxLayout;
     actions->setSpacing(10);
-    m_clear = new QPushButton(u"Clear"_s, m_body);
+    m_clear = new QPushButton(m_fields.texts.clear, m_body);
     m_clear->setFocusPolicy(Qt::NoFocus);
     m_clear->setStyleSheet(engine::look::outlinedButtonStyle(engine::look::Red) + u" QPushButton { padding:10px 8px; }"_s);
     m_confirm = new QPushButton(m_body);
@@ -289,8 +297,11 @@ QString &NumericKeypad::activeText()
 QString NumericKeypad::confirmLabel() const
 {
     if (isTwoValue())
-        return u"Confirm"_s;
-    return u"Confirm "_s + (m_firstText.isEmpty() ? u"0"_s : m_firstText) + u" "_s + m_fields.unit;
+        return m_fields.texts.confirm;
+    return QString(m_fields.texts.confirmValue)
+        .replace(u"{value}"_s, m_firstText.isEmpty() ? u"0"_s : m_firstText)
+        .replace(u"{unit}"_s, m_fields.unit)
+        .trimmed();
 }
 
 QString NumericKeypad::notice() const
@@ -310,9 +321,9 @@ void NumericKeypad::pressKey(QChar key)
         const qsizetype integerDigits = point < 0 ? text.size() : point;
         const qsizetype fractionDigits = point < 0 ? 0 : text.size() - point - 1;
         if (point < 0 && integerDigits >= m_fields.maxIntegerDigits)
-            m_notice = u"At most %1 digits before the decimal point"_s.arg(m_fields.maxIntegerDigits);
+            m_notice = QString(m_fields.texts.maxIntegerDigits).replace(u"{max}"_s, QString::number(m_fields.maxIntegerDigits));
         else if (point >= 0 && fractionDigits >= m_fields.maxFractionDigits)
-            m_notice = u"At most %1 digits after the decimal point"_s.arg(m_fields.maxFractionDigits);
+            m_notice = QString(m_fields.texts.maxFractionDigits).replace(u"{max}"_s, QString::number(m_fields.maxFractionDigits));
         else
             text += key;
     }
@@ -438,7 +449,7 @@ void NumericKeypad::refresh()
     const int room = std::max(40, confirmWidth);
     m_confirm->setText(m_confirm->fontMetrics().horizontalAdvance(label) <= room
                            ? label
-                           : m_confirm->fontMetrics().elidedText(u"Confirm"_s, Qt::ElideRight, room));
+                           : m_confirm->fontMetrics().elidedText(m_fields.texts.confirm, Qt::ElideRight, room));
     m_confirm->setToolTip(confirmLabel().toHtmlEscaped());
 }
 

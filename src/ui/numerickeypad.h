@@ -9,9 +9,26 @@
 class QLabel;
 class QPushButton;
 
+namespace tolvane::locale {
+class Translations;
+}
+
 namespace tolvane::ui {
 
 class AdaptiveLabel;
+
+/// The keypad's own words; "{value}", "{unit}" and "{max}" are filled in. English until the owner gives the
+/// chosen language's (`keypadTexts`).
+struct NumericKeypadTexts {
+    QString clear = QStringLiteral("Clear");
+    QString confirm = QStringLiteral("Confirm");
+    QString confirmValue = QStringLiteral("Confirm {value} {unit}");
+    QString maxIntegerDigits = QStringLiteral("At most {max} digits before the decimal point");
+    QString maxFractionDigits = QStringLiteral("At most {max} digits after the decimal point");
+};
+
+/// The keypad's words in the language of `t`.
+NumericKeypadTexts keypadTexts(const locale::Translations &t);
 
 /// What the owner gives the keypad.
 struct NumericKeypadFields {
@@ -38,6 +55,7 @@ struct NumericKeypadFields {
     /// nothing and the keypad says why, so no value grows past what the owner can store.
     int maxIntegerDigits = 9;
     int maxFractionDigits = 3;
+    NumericKeypadTexts texts;
 };
 
 /// An amount in whole base units (grams, millilitres, cents, ...) and whether it had to be clamped.

@@ -22,6 +22,7 @@ QuantityInputCard::QuantityInputCard(QuantityInputFields fields, QWidget *parent
     keypad.secondInitialValue = fields.secondInitialValue;
     keypad.onSecondChanged = std::move(fields.onSecondChanged);
     keypad.onConfirmBoth = std::move(fields.onBothSubmitted);
+    keypad.texts = std::move(fields.texts);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_keypad = new NumericKeypad(std::move(keypad), this);

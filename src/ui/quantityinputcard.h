@@ -27,6 +27,7 @@ struct QuantityInputFields {
     std::optional<double> secondInitialValue;
     std::function<void(double)> onSecondChanged;
     std::function<void(double, double)> onBothSubmitted;
+    NumericKeypadTexts texts;
 };
 
 /// A page's quantity question: the question and instruction over the number pad, which reports every change

@@ -254,8 +254,8 @@ TEST_F(FlockDeletionTest, ConfirmedDeletionSendsOneDeleteWaitsForItsOwnOutcomeAn
     // Cancelling the confirmation deletes nothing.
     QTest::mouseClick(screen->entry(15), Qt::LeftButton);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(showsText(tr(u"flockManagement.deletion.confirmMessage"_s,
-                             {{u"flockName"_s, u"Flock 15"_s}, {u"animalCount"_s, u"1"_s}})));
+    // One animal: the message's singular form.
+    EXPECT_TRUE(showsText(tr(u"flockManagement.deletion.confirmMessage_one"_s, {{u"flockName"_s, u"Flock 15"_s}})));
     click(tr(u"common.cancel"_s));
     QCoreApplication::processEvents();
     EXPECT_TRUE(requests.empty());

@@ -22,6 +22,7 @@ TEST(DateForms, AgesInEnglishAndGerman)
         {1, u"1 day"_s, u"1 Tag"_s},
         {29, u"29 days"_s, u"29 Tage"_s},
         {30, u"1 month"_s, u"1 Monat"_s},
+        {31, u"1 mo, 1 day"_s, u"1 Mon., 1 Tag"_s},
         {45, u"1 mo, 15 days"_s, u"1 Mon., 15 Tage"_s},
         {355, u"11 mo, 25 days"_s, u"11 Mon., 25 Tage"_s},
         {364, u"12 mo, 4 days"_s, u"12 Mon., 4 Tage"_s},

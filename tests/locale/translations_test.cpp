@@ -137,3 +137,42 @@ TEST(Translations, BundledEnglishTableLoadsFromTheApplicationResources)
 {
     EXPECT_TRUE(Translations::load(u"en"_s)->isLoaded());
 }
+
+TEST(ApplicationTexts, CountsOfOneReadInTheSingular)
+{
+    const auto en = Translations::load(u"en"_s);
+    ASSERT_TRUE(en->isLoaded());
+    struct Case {
+        QString key;
+        qint64 count;
+        TranslationParams params;
+        QString expected;
+    };
+    const Case cases[] = {
+        {u"version.daysUntilDeactivation"_s, 1, {{u"days"_s, 1}},
+         u"This version of Tolvane stops working in 1 day. Update now to keep using the app."_s},
+        {u"version.daysUntilDeactivation"_s, 3, {{u"days"_s, 3}},
+         u"This version of Tolvane stops working in 3 days. Update now to keep using the app."_s},
+        {u"entitySelector.maximumItemsSelected"_s, 1, {{u"max"_s, 1}}, u"You can select only one item"_s},
+        {u"entitySelector.maximumItemsSelected"_s, 4, {{u"max"_s, 4}}, u"You can select at most 4 items"_s},
+        {u"entitySelector.allAssignedWithCount"_s, 1, {}, u"1 assigned item"_s},
+        {u"buttons.continuePartial"_s, 1, {{u"selected"_s, 0}, {u"required"_s, 1}}, u"Select 1 animal (0 chosen)"_s},
+        {u"buttons.continuePartial"_s, 2, {{u"selected"_s, 1}, {u"required"_s, 2}}, u"Select 2 animals (1 chosen)"_s},
+        {u"dataReporting.messages.itemsAvailable"_s, 1, {}, u"1 item available"_s},
+        {u"dataReporting.messages.itemsAvailable"_s, 0, {}, u"0 items available"_s},
+        {u"flockManagement.removeAnimals.flockInfo"_s, 1, {{u"totalCount"_s, 1}}, u"1 animal in this flock"_s},
+        {u"flockManagement.deletion.confirmMessage"_s, 1, {{u"flockName"_s, u"Layers"_s}, {u"animalCount"_s, 1}},
+         u"\"Layers\" and its only animal will be deleted."_s},
+        {u"warnings.conflictsIgnored"_s, 1, {}, u"This schedule overlaps an existing activity schedule."_s},
+        {u"warnings.conflictsIgnored"_s, 2, {}, u"This schedule overlaps 2 existing activity schedules."_s},
+        {u"transactionScreen.deleteFailed"_s, 1, {{u"0"_s, 1}, {u"1"_s, 1}}, u"The transaction could not be deleted"_s},
+        {u"transactionScreen.deleteFailed"_s, 3, {{u"0"_s, 1}, {u"1"_s, 3}}, u"1 of 3 transactions could not be deleted"_s},
+        {u"messages.conflictsFound"_s, 1, {}, u"1 scheduled activity clashes with this schedule."_s},
+        {u"flockManagement.flockCard.animalCount"_s, 1, {}, u"1 animal"_s},
+        {u"units.animals"_s, 1, {}, u"animal"_s}, // after a number of its own: "1 animal"
+        {u"units.animals"_s, 3, {}, u"animals"_s},
+        {u"words.deaths"_s, 1, {}, u"death"_s},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(translateCount(*en, c.key, c.count, c.params), c.expected) << c.key.toStdString() << " " << c.count;
+}

@@ -42,6 +42,8 @@ TEST(TypeNames, SeededNamesTranslateByCategoryAndCustomNamesStay)
         {u"Chicken Eggs"_s, u"produce_type"_s, false, u"Chicken Eggs"_s},             // user-made: never translated
         {u"Chicken Eggs"_s, u"produce_type"_s, true, u"Eggs (chicken)"_s},
         {u"Duck Eggs"_s, u"produce_type"_s, true, u"produceTypes.duck_eggs"_s},      // key shown when the text is missing
+        {u"Eggs"_s, u"produce_type"_s, true, u"produceTypes.eggs"_s},                // the farm's plain eggs, milk, meat
+        {u"Milk"_s, u"produce_type"_s, true, u"produceTypes.milk"_s},
         {u"Health Check"_s, u"activity_type"_s, true, u"Health Check"_s},            // only lower-casing: not recognised
         {u"HealthCheck"_s, u"activity_type"_s, true, u"Health check"_s},
         {u"E. Coli"_s, u"illness_type"_s, true, u"E. coli infection"_s},

@@ -123,6 +123,20 @@ TEST_F(FarmSwitchTest, StartsOnTheOpenFarmAndSwitchesAfterTheServerAnswered)
     EXPECT_EQ(notices.front(), (std::pair{u"Switched to Green Valley"_s, NoticeKind::Success}));
 }
 
+TEST_F(FarmSwitchTest, TheServersFarmTypesReadInTheChosenLanguageAndAFarmMadeTypeAsItself)
+{
+    t = tolvane::locale::Translations::load(u"ar"_s);
+    farm::FarmSummary livestock = summary(7, u"Hillside"_s);
+    livestock.farmType = u"Livestock"_s;
+    farm::FarmSummary orchard = summary(8, u"Orchard"_s);
+    orchard.farmType = u"Apple rows"_s;
+    setFarms({livestock, orchard});
+    FarmSwitchTile *tile = open();
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(shows(card(tile, 7), u"\u0645\u0627\u0634\u064A\u0629"_s)) << "\"Livestock\" in Arabic";
+    EXPECT_TRUE(shows(card(tile, 8), u"Apple rows"_s));
+}
+
 TEST_F(FarmSwitchTest, AFailedSelectionIsToldAsAFailure)
 {
     FarmSwitchTile *tile = askToSwitchToFarm8();

@@ -1,5 +1,7 @@
 #include "ui/numerickeypad.h"
 
+#include "locale/translations.h"
+
 #include "support/core/coro.h"
 #include "support/gui/uifixture.h"
 
@@ -296,14 +298,20 @@ TEST_F(NumericKeypadTest, DecimalTextAndParsing)
     EXPECT_EQ(NumericKeypad::parse(u""_s), std::nullopt);
 }
 
-TEST_F(NumericKeypadTest, KeysKeepThePhoneOrderRightToLeft)
+TEST_F(NumericKeypadTest, InArabicTheKeysKeepThePhoneOrderAndThePadSpeaksArabic)
 {
     // The whole window mirrors in Arabic, but a mirrored pad would read 3 2 1 and put backspace on the left.
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     NumericKeypadFields fields;
     fields.unit = u"kg"_s;
     fields.allowDecimal = true;
+    fields.maxIntegerDigits = 2;
+    fields.texts = keypadTexts(*locale::Translations::load(u"ar"_s));
     NumericKeypad *pad = keypad(fields);
+    EXPECT_TRUE(button(u"\u0645\u0633\u062D"_s)) << "\"Clear\" in Arabic";
+    EXPECT_EQ(pad->confirmLabel(), u"\u062A\u0623\u0643\u064A\u062F 0 kg"_s);
+    press(pad, u"123"_s);
+    EXPECT_EQ(pad->notice(), u"2 \u0623\u0631\u0642\u0627\u0645 \u0643\u062D\u062F \u0623\u0642\u0635\u0649 \u0642\u0628\u0644 \u0627\u0644\u0641\u0627\u0635\u0644\u0629 \u0627\u0644\u0639\u0634\u0631\u064A\u0629"_s);
     pad->resize(400, 700);
     pad->show();
     QApplication::processEvents();

@@ -4,6 +4,7 @@
 
 #include "engine/widgets/look.h"
 #include "locale/translations.h"
+#include "locale/textforms.h"
 
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -157,8 +158,7 @@ private:
         if (!show)
             return;
         QWidget *box = noticeBox(u"warning"_s, engine::look::Orange,
-                                 t.translate(u"warnings.conflictsIgnored"_s,
-                                             {{u"count"_s, QString::number(answers.conflicts.size())}}));
+                                 locale::translateCount(t, u"warnings.conflictsIgnored"_s, qint64(answers.conflicts.size())));
         box->setObjectName(u"conflictsIgnoredWarning"_s);
         layout->addWidget(box);
     }

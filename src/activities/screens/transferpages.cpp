@@ -286,6 +286,7 @@ public:
         const QString availableText = locale::stockInUnitText(numberOf(item, "quantity"), unit,
                                                               allowsDecimalQuantity(unit) ? 1 : 0);
         ui::QuantityInputFields f;
+        f.texts = ui::keypadTexts(t);
         f.label = t.translate(itemCategoryQuantityLabel(category));
         f.unit = unit;
         f.allowDecimals = allowsDecimalQuantity(unit);

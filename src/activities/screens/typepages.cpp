@@ -218,6 +218,7 @@ private:
         const locale::Translations &t = wizard().translations();
         const ScheduleAnswers &answers = wizard().answers();
         ui::QuantityInputFields f;
+        f.texts = ui::keypadTexts(t);
         f.unit = unit;
         const auto tint = [&f](QColor colour) {
             f.colour = colour;

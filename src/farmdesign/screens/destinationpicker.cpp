@@ -411,6 +411,7 @@ QCoro::Task<std::optional<int>> askDesignQuantity(QWidget *context, QString titl
     auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(8, 0, 8, 8);
     ui::NumericKeypadFields fields;
+    fields.texts = ui::keypadTexts(t);
     fields.title = title;
     fields.label = t.translate(u"farmCreation.design.quantityLabel"_s);
     fields.subtitle = t.translate(u"farmCreation.design.selectedLocation"_s) + u": "_s + placeName;

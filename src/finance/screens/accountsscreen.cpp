@@ -104,6 +104,7 @@ AccountFormScreen::AccountFormScreen(FinanceServicesPtr services, db::Account ac
     setObjectName(u"AccountFormScreen"_s);
     widgets::paintBackground(this, engine::look::Background);
     namespace look = engine::look;
+    const locale::Translations &t = *m_services->translations;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 16);
     layout->addWidget(widgets::topBar(this, m_account.accountName));
@@ -140,7 +141,7 @@ AccountFormScreen::AccountFormScreen(FinanceServicesPtr services, db::Account ac
     m_name->setObjectName(u"AccountNameField"_s);
     m_name->setReadOnly(true);
     widgets::styleField(m_name);
-    column->addWidget(formRow(u"Account Name"_s, m_name, body));
+    column->addWidget(formRow(t.translate(u"accountDetails.accountName"_s), m_name, body));
 
     auto *details = new widgets::Card(body);
     const auto detailRow = [details](const QString &label, QWidget *value) {
@@ -155,15 +156,15 @@ AccountFormScreen::AccountFormScreen(FinanceServicesPtr services, db::Account ac
     auto *currency = look::textLabel(m_account.currency, look::font(14, QFont::Bold), look::OnSurface);
     currency->setObjectName(u"AccountCurrency"_s);
     currency->setWordWrap(false);
-    detailRow(u"Currency"_s, currency);
-    detailRow(u"Color"_s, widgets::roundBadge(colour(), 22, {}, Qt::white, nullptr));
+    detailRow(t.translate(u"accountDetails.currency"_s), currency);
+    detailRow(t.translate(u"accountDetails.colour"_s), widgets::roundBadge(colour(), 22, {}, Qt::white, nullptr));
     const struct {
         QString label;
         bool on;
     } flags[] = {
-        {u"Default account"_s, m_account.isDefault.value_or(false)},
-        {u"Excluded from statistics"_s, m_account.excludeFromStats},
-        {u"Active"_s, m_account.isActive.value_or(true)},
+        {t.translate(u"accountDetails.defaultAccount"_s), m_account.isDefault.value_or(false)},
+        {t.translate(u"accountDetails.excludedFromStats"_s), m_account.excludeFromStats},
+        {t.translate(u"accountDetails.active"_s), m_account.isActive.value_or(true)},
     };
     for (const auto &flag : flags)
         detailRow(flag.label, icons::label(flag.on ? u"check_circle"_s : u"radio_button_unchecked"_s, 22,
@@ -171,7 +172,7 @@ AccountFormScreen::AccountFormScreen(FinanceServicesPtr services, db::Account ac
     column->addWidget(details);
     column->addStretch(1);
 
-    auto *done = widgets::filledButton(u"Done"_s, look::Primary, this);
+    auto *done = widgets::filledButton(t.translate(u"accountDetails.done"_s), look::Primary, this);
     done->setObjectName(u"DoneButton"_s);
     done->setMinimumHeight(50);
     connect(done, &QPushButton::clicked, this, [this] {

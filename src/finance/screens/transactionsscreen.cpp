@@ -12,6 +12,7 @@
 #include "finance/screens/financewidgets.h"
 #include "finance/screens/recordtransactionscreen.h"
 #include "locale/translations.h"
+#include "locale/textforms.h"
 #include "ui/pickers/datepicker.h"
 
 #include <QtCore/QPointer>
@@ -636,9 +637,8 @@ QCoro::Task<> TransactionsScreen::deleteSelected()
     } else if (tally->failed == 0) {
         snack(tr(u"transactionScreen.deleteSuccess"_s), look::Green);
     } else {
-        QString text = QString(tr(u"transactionScreen.deleteFailed"_s))
-                           .replace(u"{0}"_s, QString::number(tally->failed))
-                           .replace(u"{1}"_s, QString::number(tally->asked));
+        QString text = locale::translateCount(*services->translations, u"transactionScreen.deleteFailed"_s, qint64(tally->asked),
+                                              {{u"0"_s, QString::number(tally->failed)}, {u"1"_s, QString::number(tally->asked)}});
         if (!tally->firstFailure.isEmpty())
             text += u": "_s + tally->firstFailure;
         snack(text, look::Red);

@@ -142,8 +142,8 @@ QCoro::Task<> FlockDeletionScreen::confirmDeletion(farm::FlockSummary flock)
     dialog.icon = u"delete_forever"_s;
     dialog.iconColour = look::Red;
     dialog.title = t.translate(u"flockManagement.deletion.confirmTitle"_s);
-    dialog.body.push_back(widgets::bodyText(t.translate(
-        u"flockManagement.deletion.confirmMessage"_s,
+    dialog.body.push_back(widgets::bodyText(locale::translateCount(
+        t, u"flockManagement.deletion.confirmMessage"_s, count,
         {{u"flockName"_s, farm::flockDisplayName(flock)}, {u"animalCount"_s, QString::number(count)}})));
     dialog.body.push_back(widgets::notice(look::Red, u"warning"_s, t.translate(u"flockManagement.deletion.permanentAction"_s),
                                           t.translate(u"flockManagement.deletion.dataLossWarning"_s)));

@@ -84,7 +84,9 @@ engine::TapFrame *flockEntry(QWidget *parent, const QString &objectName, const Q
     texts->setSpacing(2);
     auto *title = look::textLabel(name, look::font(15, QFont::Medium), look::OnSurface, entry);
     title->setObjectName(u"FlockName"_s);
-    texts->addWidget(title);
+    // At the row's start side whatever the name's script: a Latin name in a right-to-left window would
+    // otherwise sit at the far end, beside the id.
+    texts->addWidget(title, 0, Qt::AlignLeading);
     auto *count = look::textLabel(countText, look::font(12), look::Muted, entry);
     count->setObjectName(u"FlockAnimalCount"_s);
     count->setProperty("flockId", flockId);

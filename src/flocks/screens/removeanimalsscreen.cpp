@@ -79,8 +79,9 @@ RemoveAnimalsScreen::RemoveAnimalsScreen(FlockManagementServicesPtr services, fa
     auto *title = look::textLabel(name, look::font(16, QFont::Bold), look::OnSurface, header);
     title->setObjectName(u"RemoveFlockName"_s);
     texts->addWidget(title);
-    texts->addWidget(look::textLabel(tr(u"flockManagement.removeAnimals.flockInfo"_s,
-                                        {{u"totalCount"_s, QString::number(m_flockAnimals.size())}}),
+    const auto total = qint64(m_flockAnimals.size());
+    texts->addWidget(look::textLabel(locale::translateCount(*m_services->translations, u"flockManagement.removeAnimals.flockInfo"_s,
+                                                            total, {{u"totalCount"_s, QString::number(total)}}),
                                      look::font(12), look::Muted, header));
     m_selectedLine = look::textLabel(QString(), look::font(12, QFont::Medium), look::Orange, header);
     m_selectedLine->setObjectName(u"SelectedToRemove"_s);

@@ -351,6 +351,7 @@ QCoro::Task<> StructureAssignmentStep::askCount(qint64 pathId, QString locationN
     auto *holderColumn = new QVBoxLayout(keypadHolder);
     holderColumn->setContentsMargins(0, 0, 0, 0);
     ui::NumericKeypadFields fields;
+    fields.texts = ui::keypadTexts(*t);
     fields.title = t->translate(u"flockCreation.assignment.addAnimals"_s);
     fields.subtitle = t->translate(u"flockCreation.assignment.howManyAnimalsToAdd"_s, {{u"location"_s, locationName}});
     fields.label = t->translate(u"flockCreation.assignment.numberOfAnimals"_s);

@@ -3,6 +3,7 @@
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "engine/widgets/tapframe.h"
+#include "locale/textforms.h"
 #include "locale/translations.h"
 #include "overview/screens/overviewdialogs.h"
 #include "overview/screens/overviewlook.h"
@@ -245,7 +246,7 @@ QWidget *FarmSwitchTile::farmCard(const farm::FarmSummary &farm, std::optional<q
     auto *top = new QHBoxLayout;
     auto *name = look::textLabel(farm.farmName, look::font(13, QFont::Bold), chosen ? kPurple : look::OnSurface, card);
     name->setObjectName(u"FarmCardName"_s);
-    top->addWidget(name, 1);
+    top->addWidget(name, 1, Qt::AlignLeading);
     if (isCurrent) {
         auto *badge = new QLabel(translate(u"farm.current"_s), card);
         badge->setObjectName(u"FarmCardCurrent"_s);
@@ -268,10 +269,19 @@ QWidget *FarmSwitchTile::farmCard(const farm::FarmSummary &farm, std::optional<q
         row->addWidget(label);
         auto *text = look::textLabel(value, look::font(10, QFont::Medium), look::OnSurface, card);
         text->setObjectName(u"FarmCardLine"_s);
-        row->addWidget(text, 1);
+        // The value stands beside its label; as the row's stretch a Latin value in a right-to-left window
+        // would sit at the far end of the card.
+        row->addWidget(text);
+        row->addStretch(1);
         column->addLayout(row);
     };
-    line(u"category"_s, u"farm.type"_s, farm.farmType.value_or(translate(u"farm.type_not_specified"_s)));
+    // The server's farm types ("Livestock") read in the chosen language; a farm-made type shows as itself.
+    const QString type = !farm.farmType ? translate(u"farm.type_not_specified"_s)
+                         : m_services.translations
+                             ? locale::translateOr(*m_services.translations, u"overview.farmType."_s + farm.farmType->toLower(),
+                                                   *farm.farmType)
+                             : *farm.farmType;
+    line(u"category"_s, u"farm.type"_s, type);
     if (farm.location && !farm.location->isEmpty())
         line(u"location_on"_s, u"farm.location"_s, *farm.location);
     line(u"pets"_s, u"farm.livestock_count"_s, QString::number(farm.livestockCount.value_or(0)));

@@ -6,6 +6,7 @@
 
 #include "engine/widgets/look.h"
 #include "locale/translations.h"
+#include "locale/textforms.h"
 #include "ui/selectors/entityselector.h"
 
 #include <QtWidgets/QLabel>
@@ -133,8 +134,10 @@ private:
     {
         const bool complete = m_required >= 1 && qint64(ids().size()) >= m_required;
         const locale::Translations &t = m_context.translations();
-        m_continue->setText(t.translate(complete ? u"buttons.continue"_s : u"buttons.continuePartial"_s,
-                                        {{u"selected"_s, qint64(ids().size())}, {u"required"_s, m_required}}));
+        m_continue->setText(complete ? t.translate(u"buttons.continue"_s)
+                                     : locale::translateCount(t, u"buttons.continuePartial"_s, m_required,
+                                                              {{u"selected"_s, qint64(ids().size())},
+                                                               {u"required"_s, m_required}}));
         m_continue->setStyleSheet(look::filledButtonStyle(complete ? look::Primary : look::Orange));
         m_continue->setEnabled(complete);
     }

@@ -9,6 +9,7 @@
 #include "engine/widgets/tapframe.h"
 #include "farm/farmdatastates.h"
 #include "locale/translations.h"
+#include "locale/textforms.h"
 #include "locale/typenames.h"
 #include "locale/unitdisplay.h"
 #include "reports/inventorycategories.h"
@@ -198,7 +199,7 @@ public:
             title->setObjectName(u"stockGroupTitle"_s);
             titles->addWidget(title);
             titles->addWidget(look::textLabel(
-                t.translate(u"dataReporting.messages.itemsAvailable"_s, {{u"count"_s, QString::number(group.items.size())}}),
+                locale::translateCount(t, u"dataReporting.messages.itemsAvailable"_s, qint64(group.items.size())),
                 look::font(12), look::Muted, card));
             head->addLayout(titles, 1);
             column->addLayout(head);
@@ -519,6 +520,7 @@ QWidget *quantityPage(ReportWizardContext &context)
 
     ReportWizardContext *wizard = &context;
     ui::NumericKeypadFields fields;
+    fields.texts = ui::keypadTexts(t);
     fields.label = t.translate(quantityLabelKeyForInventoryCategory(category));
     fields.unit = unit;
     fields.allowDecimal = allowsDecimalInventoryQuantity(unit);

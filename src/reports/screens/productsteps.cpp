@@ -243,6 +243,7 @@ QWidget *amountPage(ReportWizardContext &c)
     }
     ReportWizardContext *wizard = &c;
     ui::NumericKeypadFields fields;
+    fields.texts = ui::keypadTexts(t);
     fields.unit = currency;
     fields.allowDecimal = true;
     fields.maxFractionDigits = 2;

@@ -70,6 +70,7 @@ ui::NumericKeypadFields amountFields(ReportWizardContext &context, const AmountP
     const locale::Translations &t = context.translations();
     ReportWizardContext *wizard = &context;
     ui::NumericKeypadFields fields;
+    fields.texts = ui::keypadTexts(t);
     fields.label = t.translate(QString::fromUtf16(page.labelKey));
     fields.unit = unit;
     fields.onChanged = [wizard, field](double value) { wizard->state().*field = value; };
@@ -194,6 +195,7 @@ QWidget *countPage(ReportWizardContext &c, bool illness)
         wizard->stateChanged();
     };
     ui::NumericKeypadFields fields;
+    fields.texts = ui::keypadTexts(t);
     fields.label = t.translate(illness ? u"labels.illnessCount"_s : u"labels.mortalityCount"_s);
     fields.unit = t.translate(u"units.animals"_s);
     fields.allowDecimal = false;

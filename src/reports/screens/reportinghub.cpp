@@ -183,7 +183,7 @@ void DataReportHub::build()
         divider->setFrameShape(QFrame::HLine);
         divider->setStyleSheet(u"color: %1;"_s.arg(rgba(look::Muted, 0.3)));
         column->addWidget(divider);
-        auto *recent = new QPushButton(look::icon(u"history"_s, 20, look::Primary), u"View or Delete Recent Reports"_s);
+        auto *recent = new QPushButton(look::icon(u"history"_s, 20, look::Primary), t.translate(u"dataReporting.viewRecentReports"_s));
         recent->setObjectName(u"recentReports"_s);
         recent->setMinimumHeight(46);
         recent->setCursor(Qt::PointingHandCursor);
@@ -194,7 +194,7 @@ void DataReportHub::build()
         });
         m_recent = recent;
         column->addWidget(recent);
-        auto *caption = look::textLabel(u"View and manage reports from the last 72 hours"_s, look::font(11), look::Muted);
+        auto *caption = look::textLabel(t.translate(u"dataReporting.recentReportsCaption"_s), look::font(11), look::Muted);
         caption->setAlignment(Qt::AlignCenter);
         column->addWidget(caption);
     }

@@ -74,7 +74,7 @@ QWidget *transferCard(ReportWizardContext &context, const PendingTransfer &trans
         stockItemCategory(transfer.itemTypeName.value_or(QString()), transfer.itemTypeCategory.value_or(QString())),
         {state.units.weight, state.units.volume});
     QStringList lines{
-        u"Qty: "_s + locale::stockInUnitText(transfer.quantity.value_or(0.0), unit) + u' ' + unit,
+        t.translate(u"labels.quantityShort"_s) + u": "_s + locale::stockInUnitText(transfer.quantity.value_or(0.0), unit) + u' ' + unit,
         t.translate(u"labels.from"_s) + u": "_s + origin + u' ' + look::forwardArrow() + u' ' + t.translate(u"labels.to"_s) + u": "_s + destination,
         // The stored code ("in_transit") is shown by its text; a status of the farm's own as named.
         transfer.statusName ? locale::translateOr(t, u"transferStatuses."_s + *transfer.statusName, *transfer.statusName) : unknown,

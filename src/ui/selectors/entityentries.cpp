@@ -1,6 +1,7 @@
 #include "ui/selectors/entityentries.h"
 
 #include "farm/placenames.h"
+#include "locale/textforms.h"
 #include "locale/typenames.h"
 
 #include <QtCore/QSet>
@@ -206,7 +207,7 @@ SelectableEntity allAssignedEntry(const std::optional<farm::StaffScope> &scope, 
     };
     return SelectableEntity{-1,
                             t.translate(u"entitySelector.allAssigned"_s),
-                            t.translate(u"entitySelector.allAssignedWithCount"_s, {{u"count"_s, QString::number(count)}}),
+                            locale::translateCount(t, u"entitySelector.allAssignedWithCount"_s, count),
                             look.icon,
                             look.colour,
                             u"AllAssigned"_s,

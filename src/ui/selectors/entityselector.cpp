@@ -1,6 +1,7 @@
 #include "ui/selectors/entityselector.h"
 
 #include "locale/translations.h"
+#include "locale/textforms.h"
 #include "engine/stateholder.h"
 #include "engine/widgets/navigator.h"
 #include "qr/widgets/qrscannerservice.h"
@@ -79,6 +80,16 @@ EntitySelector::EntitySelector(SelectorServices services, EntitySelectorOptions 
 QString EntitySelector::tr(const QString &key, const locale::TranslationParams &params) const
 {
     return m_services.translations ? m_services.translations->translate(key, params) : key;
+}
+
+void EntitySelector::showMaximumNotice()
+{
+    const QString key = u"entitySelector.maximumItemsSelected"_s;
+    const qint64 max = m_options.maxItems.value_or(0);
+    showNotice(m_services.translations
+                   ? locale::translateCount(*m_services.translations, key, max, {{u"max"_s, QString::number(max)}})
+                   : key,
+               4s, engine::look::Orange);
 }
 
 EntryInputs EntitySelector::inputs() const
@@ -206,8 +217,7 @@ void EntitySelector::toggle(const SelectableEntity &entry)
 {
     ToggleResult result = toggleEntry(m_selected, entry, m_options.maxItems);
     if (result.refusedAtMaximum)
-        showNotice(tr(u"entitySelector.maximumItemsSelected"_s, {{u"max"_s, QString::number(*m_options.maxItems)}}),
-                   4s, engine::look::Orange);
+        showMaximumNotice();
     setSelected(std::move(result.selected), true);
 }
 
@@ -273,8 +283,7 @@ QCoro::Task<> EntitySelector::scanToPick()
     if (containsEntity(m_selected, entry))
         co_return;
     if (selectionFull(m_selected, m_options.maxItems)) {
-        showNotice(tr(u"entitySelector.maximumItemsSelected"_s, {{u"max"_s, QString::number(*m_options.maxItems)}}),
-                   4s, engine::look::Orange);
+        showMaximumNotice();
         co_return;
     }
     setSelected(m_selected + QList<SelectableEntity>{entry}, true);

@@ -78,6 +78,8 @@ private:
     bool isDisabled(const SelectableEntity &entry) const;
     void closeRoute(std::optional<QList<SelectableEntity>> result);
     void showNotice(const QString &text, engine::Duration duration, const QColor &colour);
+    /// Tells that the selection is at its most (`maxItems`).
+    void showMaximumNotice();
     QString tr(const QString &key, const locale::TranslationParams &params = {}) const;
 
     void buildView();
