@@ -2,6 +2,8 @@
 
 #include "locale/textforms.h"
 
+#include <QtCore/QRegularExpression>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -30,6 +32,12 @@ QString dateText(const QDate &date, DateForm form, const Translations &t)
     const QString pattern = form == DateForm::MonthDay       ? translateOr(t, u"common.date.monthDay"_s, u"MMM d"_s)
                             : form == DateForm::MonthDayYear ? translateOr(t, u"common.date.monthDayYear"_s, u"MMM d, yyyy"_s)
                                                              : translateOr(t, u"common.date.monthYear"_s, u"MMM yyyy"_s);
+    if (form == DateForm::FullMonthYear) {
+        // The language's own order of month and year, with the month's name written out where it names one
+        // (a language that writes the month as a number keeps it).
+        static const QRegularExpression shortName(u"(?<!M)MMM(?!M)"_s);
+        return displayLocale(t).toString(date, QString(pattern).replace(shortName, u"MMMM"_s));
+    }
     return displayLocale(t).toString(date, pattern);
 }
 

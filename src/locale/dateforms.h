@@ -14,8 +14,9 @@ namespace tolvane::locale {
 QLocale displayLocale(const Translations &t);
 
 /// How much of a date is written: the day without its year ("Dec 10", "10. Dez.", "12月10日"), with it
-/// ("Dec 10, 2026"), or the month of a year ("Dec 2026").
-enum class DateForm { MonthDay, MonthDayYear, MonthYear };
+/// ("Dec 10, 2026"), the month of a year ("Dec 2026"), or that month by its full name ("December 2026",
+/// "Dezember 2026", "2026年12月"), as a calendar's heading writes it.
+enum class DateForm { MonthDay, MonthDayYear, MonthYear, FullMonthYear };
 QString dateText(const QDate &date, DateForm form, const Translations &t);
 /// The month's short name ("Dec", "Dez.", "12月").
 QString shortMonthText(const QDate &date, const Translations &t);

@@ -300,6 +300,34 @@ TEST(ActiveSchedulesCardRules, DueDaysAreCalendarDaysAndMeasuresUseBaseUnits)
     EXPECT_EQ(dashboard::priorityAbbreviation(u"X"_s, *t), u"X"_s);
 }
 
+TEST(ActiveSchedulesCardRules, TheWholeFarmAndNoStaffReadInTheLanguagePlacesAndPeopleAsNamed)
+{
+    const auto ja = locale::Translations::load(u"ja"_s);
+    // The list's own lookups mark the farm's scope; a building the farm itself named "Farm" stays a name.
+    db::ActivityMaster wholeFarm;
+    wholeFarm.scopeTypeId = 1;
+    db::ActivityMaster barn = wholeFarm;
+    barn.scopeTypeId = 2;
+    barn.scopeId = 4;
+    dashboard::ActivitySchedules list;
+    list.masters = {{wholeFarm, {}}, {barn, {3}}};
+    list.lookups = std::make_shared<const dashboard::ActivityLookups>(
+        std::vector<db::TypeRow>{{1, u"Farm"_s, u"scope_type"_s}, {2, u"Building"_s, u"scope_type"_s}},
+        std::vector<dashboard::ActivityStaff>{{3, u"Ann"_s, {}}});
+    const dashboard::ActivitySchedule farm = list.at(0);
+    EXPECT_TRUE(farm.farmWide);
+    EXPECT_EQ(dashboard::schedulePlaceText(farm, *ja), u"農場"_s);
+    EXPECT_EQ(dashboard::scheduleStaffText(farm, *ja), u"未割り当て"_s);
+
+    dashboard::ActivitySchedule named = list.at(1);
+    named.scopeName = u"Farm"_s;
+    EXPECT_FALSE(named.farmWide);
+    EXPECT_EQ(dashboard::schedulePlaceText(named, *ja), u"Farm"_s);
+    EXPECT_EQ(dashboard::scheduleStaffText(named, *ja), u"Ann"_s);
+    named.scopeName = u"Entire Farm"_s;
+    EXPECT_EQ(dashboard::schedulePlaceText(named, *ja), u"農場全体"_s);
+}
+
 } // namespace
 
 namespace {

@@ -28,6 +28,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
@@ -406,6 +407,48 @@ TEST(ChartCards, TheBarCardDrawsItsRangeLabelsLegendAndTabs)
     EXPECT_EQ(card.yRange(), (AxisRange{0, 110, 30}));
     EXPECT_EQ(card.markerTexts(), (QStringList{u"-15d 1.2k"_s, u"+30d 900"_s})) << "only the five marker positions";
     EXPECT_TRUE(card.legendTexts().isEmpty()) << "markers replace the label legend";
+}
+
+TEST(ChartCards, ANarrowCardsLegendKeepsEachNameOnOneLine)
+{
+    // Six Japanese names on a phone-wide card: the legend row scrolls instead of squeezing each name into a
+    // column of single characters that its one-line height cuts off.
+    InsightChartCard card({}, locale::Translations::identity());
+    card.resize(300, 520);
+    card.show();
+    const json list = json::parse(R"([{"name":"山田花子","completionPercentage":95},{"name":"佐藤健一","completionPercentage":90},
+        {"name":"鈴木一郎","completionPercentage":80},{"name":"高橋美咲","completionPercentage":70},
+        {"name":"田中太郎","completionPercentage":60},{"name":"伊藤直美","completionPercentage":50}])");
+    InsightChartArgs args;
+    args.data = staffChartData(parseStaffCompletions(&list));
+    args.percentAxis = true;
+    card.setArgs(args);
+    QCoreApplication::processEvents();
+    QList<QLabel *> names;
+    for (QLabel *label : card.findChildren<QLabel *>(u"ChartLegendText"_s)) {
+        if (label->isVisibleTo(&card))
+            names << label;
+    }
+    ASSERT_EQ(names.size(), 6) << "the six names, without the hidden projection legend";
+    for (const QLabel *name : names) {
+        EXPECT_GE(name->width(), name->sizeHint().width()) << name->text().toStdString();
+        EXPECT_LE(name->sizeHint().height(), name->fontMetrics().height() + 2) << name->text().toStdString();
+    }
+
+    // The balance projection's milestone boxes: an Arabic "30 days ago" is wider than the usual 50 pixels.
+    args.periodMarkers = {{0, u"قبل 30 يومًا"_s, u"-200"_s, 0xFF42A5F5}, {15, u"قبل 15 يومًا"_s, u"908"_s, {}}};
+    card.setArgs(args);
+    QCoreApplication::processEvents();
+    const QList<QLabel *> boxes = card.findChildren<QLabel *>(u"MilestoneBox"_s);
+    ASSERT_EQ(boxes.size(), 2);
+    for (const QLabel *box : boxes) {
+        EXPECT_GT(box->width(), 50);
+        EXPECT_GE(box->width(), box->sizeHint().width()) << "the whole label shows";
+    }
+    // Right to left the chart still runs from the past on the left: the boxes stay under their bars.
+    card.setLayoutDirection(Qt::RightToLeft);
+    QCoreApplication::processEvents();
+    EXPECT_LT(boxes[0]->x(), boxes[1]->x()) << "30 days ago left of 15 days ago";
 }
 
 namespace {

@@ -65,3 +65,24 @@ TEST(DateForms, RangesTakeTheLanguagesOrderMonthNamesAndDigits)
     // Where no language is in force the English patterns still hold.
     EXPECT_EQ(loc::dateRangeText(start, end, *Translations::identity()), u"Dec 10 - Dec 17"_s);
 }
+
+TEST(DateForms, ACalendarsMonthHeadingWritesTheMonthOutInTheLanguagesOrder)
+{
+    const QDate day(2026, 11, 17);
+    struct Case {
+        QString code;
+        QString heading;
+    };
+    const Case cases[] = {
+        {u"en"_s, u"November 2026"_s},
+        {u"de"_s, u"November 2026"_s},
+        {u"ja"_s, u"2026年11月"_s}, // the year first, the month as its number
+        {u"pt"_s, u"novembro de 2026"_s},
+        {u"vi"_s, u"thg 11, 2026"_s},
+    };
+    for (const Case &c : cases) {
+        const auto t = Translations::load(c.code);
+        EXPECT_EQ(loc::dateText(day, loc::DateForm::FullMonthYear, *t), c.heading) << c.code.toStdString();
+    }
+    EXPECT_EQ(loc::dateText(day, loc::DateForm::FullMonthYear, *Translations::identity()), u"November 2026"_s);
+}

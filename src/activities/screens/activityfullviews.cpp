@@ -4,6 +4,7 @@
 #include "activities/activityitems.h"
 #include "activities/activityoperationscontroller.h"
 #include "activities/scheduleform.h"
+#include "dashboard/cards/activeschedules.h"
 #include "dashboard/cards/scheduledactivities.h"
 #include "dashboard/data/dashboarddatastore.h"
 #include "database/daynumbers.h"
@@ -548,8 +549,8 @@ public:
             paintCaptionValue(*p, QRect(inner.left() + half + 12, top, half, 38), c2, v2);
         };
         int top = inner.top() + 44;
-        pair(top, t.translate(u"activity.activeSchedules.details.scope"_s), localizeEntireFarm(s.scopeName, t),
-             t.translate(u"activity.activeSchedules.details.staff"_s), s.staffNames);
+        pair(top, t.translate(u"activity.activeSchedules.details.scope"_s), dashboard::schedulePlaceText(s, t),
+             t.translate(u"activity.activeSchedules.details.staff"_s), dashboard::scheduleStaffText(s, t));
         top += 40;
         const ScheduleMeasures m = scheduleMeasures(s, &farm::farmData(m_farmData.state()));
         pair(top, m.primaryCaption, m.primaryText, m.secondaryCaption, m.secondaryText);

@@ -1,5 +1,6 @@
 #include "dashboard/cards/activeschedules.h"
 
+#include "activities/activityitems.h"
 #include "dashboard/cards/scheduledactivities.h"
 #include "locale/translations.h"
 
@@ -108,6 +109,16 @@ QString scheduleMeasureText(const ActivitySchedule &s, const locale::Translation
         parts << name.value_or(u"--"_s);
     }
     return parts.join(u' ');
+}
+
+QString schedulePlaceText(const ActivitySchedule &s, const locale::Translations &t)
+{
+    return s.farmWide ? t.translate(u"scopeTypes.farm"_s) : activities::localizeEntireFarm(s.scopeName, t);
+}
+
+QString scheduleStaffText(const ActivitySchedule &s, const locale::Translations &t)
+{
+    return s.staffIds.isEmpty() ? t.translate(u"activity.details.values.unassigned"_s) : s.staffNames;
 }
 
 QString priorityAbbreviation(const QString &priority, const locale::Translations &t)

@@ -31,6 +31,11 @@ QString relativeDayLabel(const std::optional<QDate> &date, const QDate &today, c
 QString scheduleMeasureText(const ActivitySchedule &schedule, const locale::Translations &translations,
                             const farm::FarmDataFields *farm);
 
+/// The place and the staff a schedule names, as a row shows them: the whole farm and "Unassigned" in the
+/// language's words, a place's and the staff's own names as they are.
+QString schedulePlaceText(const ActivitySchedule &schedule, const locale::Translations &translations);
+QString scheduleStaffText(const ActivitySchedule &schedule, const locale::Translations &translations);
+
 /// The first two letters of the translated priority in capitals ("CR"); a shorter name whole.
 QString priorityAbbreviation(const QString &priority, const locale::Translations &translations);
 

@@ -60,6 +60,7 @@ ActivitySchedule scheduleOf(const ActivityMasterEntry &master, const ActivityLoo
     s.scopeType = m.scopeTypeId;
     s.scopeId = m.scopeId;
     s.scopeName = lookups.scopeLabel(m.scopeTypeId, m.scopeId);
+    s.farmWide = lookups.scopeTypeName(m.scopeTypeId) == u"farm"_s;
     s.staffNames = lookups.staffNames(master.staffIds);
     s.expectedExecutionDate = m.expectedExecutionDate;
     s.expectedExecutionTime = m.expectedExecutionTime;

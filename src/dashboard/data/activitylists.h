@@ -23,6 +23,8 @@ struct ActivitySchedule {
     std::optional<qint64> scopeType;
     qint64 scopeId = 0;
     QString scopeName;
+    /// The scope is the whole farm (its label is then the word "Farm", which a screen writes in its language).
+    bool farmWide = false;
     QString staffNames;
     /// Day numbers and seconds of the day as stored.
     std::optional<qint64> expectedExecutionDate;

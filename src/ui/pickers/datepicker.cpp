@@ -177,7 +177,7 @@ void DatePickerSheet::cancel() { AppDialogs::close(this); }
 void DatePickerSheet::rebuild()
 {
     const QLocale locale = locale::displayLocale(m_translations);
-    m_monthLabel->setText(locale.toString(m_month, u"MMMM yyyy"_s));
+    m_monthLabel->setText(locale::dateText(m_month, locale::DateForm::FullMonthYear, m_translations));
     m_previous->setEnabled(m_month > firstOfMonth(m_options.first));
     m_next->setEnabled(m_month < firstOfMonth(m_options.last));
 

@@ -107,7 +107,7 @@ QWidget *ActiveSchedulesCard::scheduleRow(const ActivitySchedule &s, int positio
     first->addStretch(1);
     column->addLayout(first);
     auto *second = new QHBoxLayout;
-    QLabel *scope = look::textLabel(activities::localizeEntireFarm(s.scopeName, t), look::font(9), look::Muted, row);
+    QLabel *scope = look::textLabel(schedulePlaceText(s, t), look::font(9), look::Muted, row);
     scope->setWordWrap(false);
     second->addWidget(scope, 3);
     QLabel *measure = look::textLabel(scheduleMeasureText(s, t, loadedFarm()), look::font(9), look::Muted, row);
@@ -117,7 +117,7 @@ QWidget *ActiveSchedulesCard::scheduleRow(const ActivitySchedule &s, int positio
     second->addWidget(measure, 2);
     column->addLayout(second);
     auto *third = new QHBoxLayout;
-    QLabel *who = look::textLabel(u"👤 "_s + s.staffNames, look::font(8), look::Muted, row);
+    QLabel *who = look::textLabel(u"👤 "_s + scheduleStaffText(s, t), look::font(8), look::Muted, row);
     who->setWordWrap(false);
     third->addWidget(who, 1);
     QLabel *due = look::textLabel(relativeDayLabel(activities::scheduleExecutionDate(s), context().clock.now().date(), t),

@@ -21,6 +21,7 @@
 #include <QtWidgets/QToolTip>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -106,6 +107,9 @@ QWidget *legendEntry(quint32 colour, const QString &text, bool square, QWidget *
     row->addWidget(mark, 0, Qt::AlignVCenter);
     QLabel *label = look::textLabel(text, look::font(11), look::Muted, entry);
     label->setObjectName(u"ChartLegendText"_s);
+    // The row scrolls sideways when its entries are wider than the card: a wrapped entry would break its
+    // words (and Chinese or Japanese names after every character) into lines the row has no height for.
+    label->setWordWrap(false);
     row->addWidget(label);
     return entry;
 }
@@ -423,6 +427,8 @@ InsightChartCard::InsightChartCard(ChartAssistantHooks hooks, std::shared_ptr<co
     m_series->attachAxis(yAxis());
 
     m_markerRow = new QWidget(this);
+    // The boxes stand under their bars, and the chart runs from the past on the left in every language.
+    m_markerRow->setLayoutDirection(Qt::LeftToRight);
     m_markers = new QHBoxLayout(m_markerRow);
     m_markers->setContentsMargins(0, 0, 0, 0);
     m_markers->setSpacing(6);
@@ -522,14 +528,20 @@ void InsightChartCard::setArgs(const InsightChartArgs &args)
             if (marker == m_args.periodMarkers.end())
                 continue;
             const QColor colour = colourOf(marker->colour.value_or(0xFF9E9E9E));
-            auto *box = new QLabel(u"%1<br><b>%2</b>"_s.arg(marker->label.toHtmlEscaped(), marker->value.toHtmlEscaped()),
+            // The value is a figure in Latin digits: a left-to-right mark keeps its minus in front of it in a
+            // right-to-left layout ("-200", not "200-").
+            auto *box = new QLabel(u"%1<br><b>\u200E%2</b>"_s.arg(marker->label.toHtmlEscaped(), marker->value.toHtmlEscaped()),
                                    m_markerRow);
+            box->setObjectName(u"MilestoneBox"_s);
             box->setAlignment(Qt::AlignCenter);
             box->setFont(look::font(8));
-            box->setMaximumWidth(50);
             box->setStyleSheet(u"QLabel { color:%1; background: rgba(%2,%3,%4,0.1); border:1px solid rgba(%2,%3,%4,0.3);"
                                " border-radius:6px; padding:2px; }"_s.arg(look::OnSurface.name())
                                    .arg(colour.red()).arg(colour.green()).arg(colour.blue()));
+            // Narrow boxes keep the row light; a language whose "30d ago" is longer gets the width its words
+            // need (with the style's padding) instead of having them cut.
+            box->ensurePolished();
+            box->setMaximumWidth(std::max(50, box->sizeHint().width()));
             m_markers->addWidget(box, 1);
             m_markerTexts << marker->label + u' ' + marker->value;
         }
