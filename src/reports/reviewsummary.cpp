@@ -86,7 +86,7 @@ QString inventoryActionText(const DataReportWizardState &s, const locale::Transl
 
 /// The open transfer a status update is for (its item and quantity in the unit its category counts in) and
 /// what the step taken carries: the new place or the code typed at delivery.
-void transferUpdate(Pairs &pairs, const DataReportWizardState &s, const locale::Translations &t)
+void transferUpdate(Pairs &pairs, const DataReportWizardState &s)
 {
     if (s.selectedTransfer) {
         const PendingTransfer &transfer = *s.selectedTransfer;
@@ -188,7 +188,7 @@ QList<QPair<QString, QString>> reviewSummary(const DataReportWizardState &s, con
             pairs.add(u"labels.action", inventoryActionText(s, t));
         if (s.inventoryAction == u"update_transfer_status"_s) {
             // Its item and quantity are the open transfer's, not those another action's pages left behind.
-            transferUpdate(pairs, s, t);
+            transferUpdate(pairs, s);
             break;
         }
         if (transfersCustomItem(s)) {

@@ -11,6 +11,8 @@
 
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QLabel>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
@@ -87,5 +89,48 @@ TEST_F(DirectedIconsTest, ForwardArrowsAndChevronsTurnOnceRightToLeft)
         EXPECT_EQ(c.shown(), c.leftToRight);
         QGuiApplication::setLayoutDirection(Qt::RightToLeft);
         EXPECT_EQ(c.shown(), c.rightToLeft);
+    }
+}
+
+TEST_F(DirectedIconsTest, AnIconButtonKeepsItsTextBesideItsIconInEitherDirection)
+{
+    // The shared button looks on a wide button with a red icon: the white text stands next to the icon, not at
+    // the far end of the button.
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    const std::pair<const char *, QString> looks[] = {
+        {"filled", engine::look::filledButtonStyle(Qt::darkBlue, Qt::white)},
+        {"outlined", engine::look::outlinedButtonStyle(Qt::white)},
+        {"text", engine::look::textButtonStyle(Qt::white)},
+    };
+    for (const auto &[name, style] : looks) {
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SCOPED_TRACE(std::string(name) + (direction == Qt::RightToLeft ? ", right to left" : ", left to right"));
+            QGuiApplication::setLayoutDirection(direction);
+            QPushButton button(u"Continue"_s);
+            button.setIcon(QIcon(red));
+            // Black ground, white text and no border, so only the icon and the text stand out to the scan.
+            button.setStyleSheet(style + u" QPushButton { background:#000000; color:#ffffff; border:none; }"_s);
+            button.resize(400, 48);
+            const QImage image = button.grab().toImage();
+            int iconLeft = image.width(), iconRight = -1, textLeft = image.width(), textRight = -1;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.red() > 200 && c.green() < 60 && c.blue() < 60) {
+                        iconLeft = std::min(iconLeft, x);
+                        iconRight = std::max(iconRight, x);
+                    } else if (c.red() > 150 && c.green() > 150 && c.blue() > 150) {
+                        textLeft = std::min(textLeft, x);
+                        textRight = std::max(textRight, x);
+                    }
+                }
+            }
+            ASSERT_GE(iconRight, 0);
+            ASSERT_GE(textRight, 0);
+            const int gap = direction == Qt::LeftToRight ? textLeft - iconRight : iconLeft - textRight;
+            EXPECT_GE(gap, 0) << "the icon on the start side";
+            EXPECT_LT(gap, 24) << "the text beside the icon";
+        }
     }
 }

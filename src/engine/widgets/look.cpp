@@ -230,8 +230,10 @@ QWidget *scrollContent(QWidget *host)
 
 QString filledButtonStyle(const QColor &colour, const QColor &text)
 {
+    // "text-align:center" said outright: without it Qt's style sheets draw an icon button's text at the far
+    // end in a right-to-left application, away from its icon.
     return u"QPushButton { background:%1; color:%4; border:none; border-radius:18px; padding:10px 20px;"
-           " min-height:20px; font-family:Roboto; font-size:14px; font-weight:500; }"
+           " min-height:20px; font-family:Roboto; font-size:14px; font-weight:500; text-align:center; }"
            " QPushButton:pressed { background:%2; } QPushButton:disabled { background:%3; color:#cccccc; }"_s
         .arg(colour.name(), colour.darker(120).name(), colour.darker(160).name(), text.name());
 }
@@ -239,7 +241,8 @@ QString filledButtonStyle(const QColor &colour, const QColor &text)
 QString outlinedButtonStyle(const QColor &colour)
 {
     return u"QPushButton { background:transparent; color:%1; border:1px solid %1; border-radius:18px;"
-           " padding:10px 20px; min-height:20px; font-family:Roboto; font-size:14px; font-weight:500; }"
+           " padding:10px 20px; min-height:20px; font-family:Roboto; font-size:14px; font-weight:500;"
+           " text-align:center; }"
            " QPushButton:pressed { background:rgba(255,255,255,0.08); }"
            " QPushButton:disabled { color:#777777; border-color:#555555; }"_s
         .arg(colour.name());
@@ -248,7 +251,7 @@ QString outlinedButtonStyle(const QColor &colour)
 QString textButtonStyle(const QColor &colour)
 {
     return u"QPushButton { background:transparent; color:%1; border:none; border-radius:18px; padding:10px 16px;"
-           " min-height:20px; font-family:Roboto; font-size:14px; font-weight:500; }"
+           " min-height:20px; font-family:Roboto; font-size:14px; font-weight:500; text-align:center; }"
            " QPushButton:pressed { background:rgba(255,255,255,0.08); }"_s
         .arg(colour.name());
 }
