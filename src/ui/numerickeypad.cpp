@@ -298,9 +298,10 @@ QString NumericKeypad::confirmLabel() const
 {
     if (isTwoValue())
         return m_fields.texts.confirm;
+    const bool one = m_firstText == u"1"_s && !m_fields.unitOne.isEmpty();
     return QString(m_fields.texts.confirmValue)
         .replace(u"{value}"_s, m_firstText.isEmpty() ? u"0"_s : m_firstText)
-        .replace(u"{unit}"_s, m_fields.unit)
+        .replace(u"{unit}"_s, one ? m_fields.unitOne : m_fields.unit)
         .trimmed();
 }
 

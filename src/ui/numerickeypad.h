@@ -35,6 +35,8 @@ struct NumericKeypadFields {
     QString label;
     /// Shown under each value and in the confirm label ("kg", "L", "USD").
     QString unit;
+    /// The unit's form for a value of exactly one ("animal" beside "animals"); empty where the unit reads the same.
+    QString unitOne;
     /// Receives the first value after every change; required.
     std::function<void(double)> onChanged;
     std::function<void(double)> onConfirm;

@@ -180,6 +180,21 @@ TEST_F(NumericKeypadTest, SingleValueConfirm)
     EXPECT_EQ(navigator->currentPage(), pad) << "the keypad never closes itself";
 }
 
+TEST_F(NumericKeypadTest, ACountOfOneConfirmsInTheUnitsSingular)
+{
+    NumericKeypadFields fields;
+    fields.unit = u"animals"_s;
+    fields.unitOne = u"animal"_s;
+    fields.allowDecimal = false;
+    NumericKeypad *pad = keypad(fields);
+    const std::pair<const char *, const char *> cases[] = {
+        {"1", "Confirm 1 animal"}, {"0", "Confirm 10 animals"}, {"1", "Confirm 101 animals"}};
+    for (const auto &[typed, label] : cases) {
+        press(pad, QString::fromLatin1(typed));
+        EXPECT_EQ(pad->confirmLabel(), QString::fromLatin1(label));
+    }
+}
+
 TEST_F(NumericKeypadTest, TwoValues)
 {
     std::vector<double> seconds;

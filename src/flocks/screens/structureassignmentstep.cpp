@@ -356,6 +356,7 @@ QCoro::Task<> StructureAssignmentStep::askCount(qint64 pathId, QString locationN
     fields.subtitle = t->translate(u"flockCreation.assignment.howManyAnimalsToAdd"_s, {{u"location"_s, locationName}});
     fields.label = t->translate(u"flockCreation.assignment.numberOfAnimals"_s);
     fields.unit = t->translate(u"flockCreation.assignment.animals"_s);
+    fields.unitOne = locale::translateCount(*t, u"flockCreation.assignment.animals"_s, 1);
     fields.allowDecimal = false;
     fields.maxIntegerDigits = MaxBatchDigits;
     fields.icon = u"pets"_s;

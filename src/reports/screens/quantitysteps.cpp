@@ -5,6 +5,7 @@
 
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
+#include "locale/textforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
 #include "reports/reportunits.h"
@@ -198,6 +199,7 @@ QWidget *countPage(ReportWizardContext &c, bool illness)
     fields.texts = ui::keypadTexts(t);
     fields.label = t.translate(illness ? u"labels.illnessCount"_s : u"labels.mortalityCount"_s);
     fields.unit = t.translate(u"units.animals"_s);
+    fields.unitOne = locale::translateCount(t, u"units.animals"_s, 1);
     fields.allowDecimal = false;
     fields.maxFractionDigits = 0;
     fields.onChanged = store;
