@@ -177,7 +177,7 @@ std::shared_ptr<engine::Completion> AppDialogs::open(QWidget *content, QWidget *
         sheet.confirmDismiss = [guarded]() -> QCoro::Task<bool> {
             if (!guarded)
                 co_return false;
-            co_return co_await DiscardChangesDialog::ask(guarded);
+            co_return co_await DiscardChangesDialog::ask(guarded, guarded->options().discardTexts);
         };
     }
     sheet.transition.duration = duration;

@@ -24,6 +24,17 @@ struct AppDialogTimings {
     engine::Duration pageTransition{std::chrono::milliseconds(200)};
 };
 
+/// The "Discard Changes?" confirmation: English until its opener gives the chosen language's (`discardTexts`).
+struct DiscardTexts {
+    QString title = QStringLiteral("Discard Changes?");
+    QString message = QStringLiteral("Are you sure you want to discard your changes?");
+    QString discard = QStringLiteral("Discard");
+    QString cancel = QStringLiteral("Cancel");
+};
+
+/// The confirmation's texts in the language of `t`.
+DiscardTexts discardTexts(const locale::Translations &t);
+
 /// The named options of `AppDialogs::show`, with their defaults.
 struct AppDialogOptions {
     double minTopOffset = 80;
@@ -31,6 +42,7 @@ struct AppDialogOptions {
     bool dismissible = true;
     /// Closing by such a tap first asks "Discard Changes?".
     bool confirmDiscard = false;
+    DiscardTexts discardTexts;
     /// The surface colour when absent.
     std::optional<QColor> backgroundColor;
     double cornerRadius = 20;
@@ -45,11 +57,6 @@ class AppDialogFrame final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AppDialogFrame)
 public:
-    /// The confirmation texts stay English in every language.
-    static constexpr char16_t DiscardTitle[] = u"Discard Changes?";
-    static constexpr char16_t DiscardMessage[] = u"Are you sure you want to discard your changes?";
-    static constexpr char16_t DiscardLabel[] = u"Discard";
-    static constexpr char16_t CancelLabel[] = u"Cancel";
 
     AppDialogFrame(QWidget *content, double topOffset, AppDialogOptions options, QWidget *parent = nullptr);
 

@@ -4,6 +4,7 @@
 #include "ui/appdialogs.h"
 #include "engine/widgets/dialoghost.h"
 #include "engine/widgets/look.h"
+#include "locale/translations.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
@@ -15,24 +16,24 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane::ui {
 
-DiscardChangesDialog::DiscardChangesDialog(QWidget *parent) : QWidget(parent)
+DiscardChangesDialog::DiscardChangesDialog(const DiscardTexts &texts, QWidget *parent) : QWidget(parent)
 {
     setObjectName(u"DiscardChangesDialog"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 16);
     layout->setSpacing(16);
-    auto *title = engine::look::textLabel(QString::fromUtf16(AppDialogFrame::DiscardTitle), engine::look::textFont(engine::look::TextStyle::Title),
+    auto *title = engine::look::textLabel(texts.title, engine::look::textFont(engine::look::TextStyle::Title),
                                   engine::look::OnSurface, this);
     title->setObjectName(u"DiscardTitle"_s);
     layout->addWidget(title);
-    layout->addWidget(engine::look::textLabel(QString::fromUtf16(AppDialogFrame::DiscardMessage),
+    layout->addWidget(engine::look::textLabel(texts.message,
                                       engine::look::textFont(engine::look::TextStyle::Body), engine::look::Muted, this));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *cancel = new QPushButton(QString::fromUtf16(AppDialogFrame::CancelLabel), this);
+    auto *cancel = new QPushButton(texts.cancel, this);
     cancel->setObjectName(u"DiscardCancel"_s);
     cancel->setStyleSheet(engine::look::textButtonStyle(engine::look::Primary));
-    auto *discard = new QPushButton(QString::fromUtf16(AppDialogFrame::DiscardLabel), this);
+    auto *discard = new QPushButton(texts.discard, this);
     discard->setObjectName(u"DiscardButton"_s);
     discard->setStyleSheet(engine::look::filledButtonStyle(engine::look::Error, engine::look::OnError));
     buttons->addWidget(cancel);
@@ -46,9 +47,10 @@ DiscardChangesDialog::DiscardChangesDialog(QWidget *parent) : QWidget(parent)
     connect(discard, &QPushButton::clicked, this, [answer] { answer(true); });
 }
 
-QCoro::Task<bool> DiscardChangesDialog::ask(QWidget *context)
+QCoro::Task<bool> DiscardChangesDialog::ask(QWidget *context, DiscardTexts texts)
 {
-    std::shared_ptr<engine::Completion> completion = engine::showCentredDialog(context, new DiscardChangesDialog, true, 0.85);
+    std::shared_ptr<engine::Completion> completion =
+        engine::showCentredDialog(context, new DiscardChangesDialog(texts), true, 0.85);
     if (!completion)
         co_return false;
     const std::any value = co_await engine::Completion::wait(completion);
@@ -56,7 +58,7 @@ QCoro::Task<bool> DiscardChangesDialog::ask(QWidget *context)
 }
 
 QCoro::Task<> DiscardChangesDialog::closeUnlessKept(QWidget *owner, bool entered, bool *asking,
-                                                   std::function<void()> close)
+                                                   std::function<void()> close, DiscardTexts texts)
 {
     if (*asking)
         co_return;
@@ -66,7 +68,7 @@ QCoro::Task<> DiscardChangesDialog::closeUnlessKept(QWidget *owner, bool entered
     }
     *asking = true;
     const QPointer<QWidget> guarded(owner);
-    const bool discard = co_await ask(owner);
+    const bool discard = co_await ask(owner, std::move(texts));
     if (!guarded)
         co_return;
     *asking = false;
@@ -87,7 +89,7 @@ QCoro::Task<bool> DiscardChangesDialog::confirmBeforeLeaving(AppDialogFrame *fra
     frame->m_confirming = true;
     bool discard = false;
     try {
-        discard = co_await ask(frame);
+        discard = co_await ask(frame, frame->options().discardTexts);
     } catch (...) {
         discard = false; // a confirmation that fails keeps the frame open
     }
@@ -98,6 +100,12 @@ QCoro::Task<bool> DiscardChangesDialog::confirmBeforeLeaving(AppDialogFrame *fra
         co_return false;
     navigator->finish(guarded);
     co_return true;
+}
+
+DiscardTexts discardTexts(const locale::Translations &t)
+{
+    return {t.translate(u"common.discardChangesTitle"_s), t.translate(u"common.discardChangesMessage"_s),
+            t.translate(u"common.discard"_s), t.translate(u"common.cancel"_s)};
 }
 
 } // namespace tolvane::ui

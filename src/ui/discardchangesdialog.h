@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/appdialogs.h"
+
 #include <QtWidgets/QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -15,11 +17,11 @@ class DiscardChangesDialog final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DiscardChangesDialog)
 public:
-    explicit DiscardChangesDialog(QWidget *parent = nullptr);
+    explicit DiscardChangesDialog(const DiscardTexts &texts, QWidget *parent = nullptr);
 
     /// Shows the dialog over the navigator of `context`: true for "Discard"; "Cancel", a tap outside it,
     /// Escape or no navigator give false.
-    static QCoro::Task<bool> ask(QWidget *context);
+    static QCoro::Task<bool> ask(QWidget *context, DiscardTexts texts);
 
     /// The close action of a frame (its close button, and a tap outside a dismissible frame): nothing while
     /// the frame is not on top; closes at once without `confirmDiscard`; otherwise asks, and closes on
@@ -30,7 +32,8 @@ public:
     /// A wizard's own close request: runs `close` at once when nothing was entered, else after the dialog's
     /// "Discard" over `owner`. `*asking` (a flag of the owner) is set while the dialog is on show, and a request
     /// meanwhile does nothing; an owner deleted meanwhile is left alone.
-    static QCoro::Task<> closeUnlessKept(QWidget *owner, bool entered, bool *asking, std::function<void()> close);
+    static QCoro::Task<> closeUnlessKept(QWidget *owner, bool entered, bool *asking, std::function<void()> close,
+                                         DiscardTexts texts);
 };
 
 } // namespace tolvane::ui

@@ -1,9 +1,11 @@
 #include "ui/appdialogs.h"
 
 #include "ui/discardchangesdialog.h"
+#include "locale/translations.h"
 #include "support/gui/uifixture.h"
 #include "support/core/coro.h"
 
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
@@ -142,6 +144,27 @@ TEST_F(AppDialogsTest, DiscardSequence)
     EXPECT_TRUE(completion->isDone());
     EXPECT_FALSE(completion->value().has_value()) << "discarded: no value";
     EXPECT_EQ(navigator->depth(), 1) << "the page under it stays";
+}
+
+TEST_F(AppDialogsTest, TheDiscardQuestionSpeaksTheLanguageItsOpenerGave)
+{
+    const auto german = locale::Translations::load(u"de"_s);
+    const DiscardTexts texts = discardTexts(*german);
+    AppDialogOptions options;
+    options.confirmDiscard = true;
+    options.discardTexts = texts;
+    auto completion = open(options);
+    tapAbove();
+    ASSERT_TRUE(confirmation());
+    QStringList shown;
+    for (const QLabel *label : confirmation()->findChildren<QLabel *>())
+        shown << label->text();
+    for (const QPushButton *button : confirmation()->findChildren<QPushButton *>())
+        shown << button->text();
+    EXPECT_EQ(shown, (QStringList{texts.title, texts.message, texts.cancel, texts.discard}));
+    EXPECT_FALSE(shown.contains(u"Discard Changes?"_s)) << "not the English default";
+    click(texts.discard);
+    EXPECT_TRUE(completion->isDone());
 }
 
 TEST_F(AppDialogsTest, DiscardNeverClosesWhatIsNoLongerTheSheet)

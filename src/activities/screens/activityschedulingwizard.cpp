@@ -264,7 +264,7 @@ bool ActivitySchedulingWizard::hasEnteredData() const
 QCoro::Task<> ActivitySchedulingWizard::requestClose()
 {
     co_await ui::DiscardChangesDialog::closeUnlessKept(this, hasEnteredData(), &m_askingDiscard,
-                                                       [this] { closeWizard(); });
+                                                       [this] { closeWizard(); }, ui::discardTexts(translations()));
 }
 
 void ActivitySchedulingWizard::closeWizard()
@@ -374,6 +374,7 @@ void openActivitySchedulingWizard(QWidget *context, SchedulingServicesPtr servic
     ui::AppDialogOptions options;
     options.dismissible = false;
     options.confirmDiscard = true;
+    options.discardTexts = ui::discardTexts(wizard->translations());
     options.cornerRadius = 16;
     options.backgroundColor = engine::look::Background;
     ui::AppDialogs::open(wizard, context, 80, std::move(options));

@@ -236,7 +236,7 @@ QCoro::Task<> DataReportWizard::requestClose()
     if (m_closed)
         co_return;
     co_await ui::DiscardChangesDialog::closeUnlessKept(this, hasEnteredData(), &m_askingDiscard,
-                                                       [this] { closeWizard(); });
+                                                       [this] { closeWizard(); }, ui::discardTexts(translations()));
 }
 
 void DataReportWizard::keyPressEvent(QKeyEvent *event)
@@ -374,7 +374,9 @@ void openReportWizard(QWidget *context, const ReportScreenServices &services, co
     if (const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(services.farmData.state()))
         state.units = loadUnits(loaded->farm, *loaded->types);
     auto *wizard = new DataReportWizard(services, std::move(state));
-    ui::AppDialogs::open(wizard, context, preset.topOffset, preset.dialog);
+    ui::AppDialogOptions dialog = preset.dialog;
+    dialog.discardTexts = ui::discardTexts(*services.translations);
+    ui::AppDialogs::open(wizard, context, preset.topOffset, std::move(dialog));
 }
 
 } // namespace tolvane::reports
