@@ -266,6 +266,27 @@ QrScanResult QrScanResult::failure(QrScanStatus status, QString message)
     return {status, std::nullopt, std::move(message)};
 }
 
+QString scanFailureKey(const QrScanResult &result)
+{
+    switch (result.status) {
+    case QrScanStatus::PermissionDenied:
+        return u"scopeSelector.qrScanner.cameraPermissionRequired"_s;
+    case QrScanStatus::CameraError:
+        return result.code == u"no_camera"_s ? u"scopeSelector.qrScanner.noCamerasAvailable"_s
+                                            : u"scopeSelector.qrScanner.cameraNotAvailable"_s;
+    case QrScanStatus::InvalidFormat:
+    case QrScanStatus::ParseError:
+        return u"qrScanner.notTolvaneCode"_s;
+    default:
+        return u"qrScanner.scanFailed"_s;
+    }
+}
+
+QString scannedFarmName(const QrScanResult &result)
+{
+    return result.payload && !result.payload->farmName.isEmpty() ? result.payload->farmName : u"Another farm"_s;
+}
+
 QrScanResult QrScanResult::cancelled()
 {
     return {QrScanStatus::Cancelled, std::nullopt, std::nullopt};

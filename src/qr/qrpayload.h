@@ -32,7 +32,10 @@ enum class QrScanStatus { Success, InvalidFormat, ParseError, WrongFarm, CameraE
 struct QrScanResult {
     QrScanStatus status = QrScanStatus::Cancelled;
     std::optional<QrPayload> payload{};
+    /// For the program and the log: what went wrong, in its own words. Never shown as it stands.
     std::optional<QString> message{};
+    /// The scanner's failure code ("no_camera"), where it gave one.
+    QString code{};
 
     static QrScanResult success(QrPayload payload);
     static QrScanResult failure(QrScanStatus status, QString message);
@@ -40,6 +43,13 @@ struct QrScanResult {
     bool isSuccess() const { return status == QrScanStatus::Success && payload.has_value(); }
     bool operator==(const QrScanResult &) const = default;
 };
+
+/// The translation key of what a person reads for the failed scan `result`: a plain text for each kind of
+/// failure, never the scanner's code or message.
+QString scanFailureKey(const QrScanResult &result);
+
+/// The farm a refused code names, by the name it carries ("Another farm" when it carries none).
+QString scannedFarmName(const QrScanResult &result);
 
 /// Longest scanned text we read: every code we print is far below it, and a longer text is refused before it
 /// is parsed.

@@ -117,6 +117,26 @@ TEST_F(StructureEditorTest, BuildsTheDesignOfTheDoneCaseAndSendsItAsCounts)
                           R"([1,null,null,["Coop 1"]]])"));
 }
 
+TEST_F(StructureEditorTest, OneOfAKindIsCountedInTheSingular)
+{
+    openDesign();
+    editor->addBuildingNow();
+    editor->addSectionsNow(1, DesignPlace{DesignPlace::Kind::Building, u"Building 1"_s, -1});
+    editor->addCoopsNow(1, DesignPlace{});
+    EXPECT_EQ(frame->hintText(), u"1 coop added"_s);
+    QTest::mouseClick(frame->continueButton(), Qt::LeftButton);
+    auto *review = page<FarmCreationReviewStep>();
+    ASSERT_NE(review, nullptr);
+    for (const auto &[key, shown] : {std::pair{u"farmCreation.review.buildings"_s, u"Building"_s},
+                                     std::pair{u"farmCreation.review.sections"_s, u"Section"_s},
+                                     std::pair{u"farmCreation.review.coops"_s, u"Coop"_s}}) {
+        EXPECT_EQ(review->valueOf(key), u"1"_s);
+        const auto *label = review->findChild<QLabel *>(u"label_"_s + key);
+        ASSERT_NE(label, nullptr) << key.toStdString();
+        EXPECT_EQ(label->text(), shown);
+    }
+}
+
 TEST_F(StructureEditorTest, AQuantityOutsideOneToOneThousandKeepsThePadOpen)
 {
     openDesign();

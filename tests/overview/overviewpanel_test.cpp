@@ -386,6 +386,7 @@ TEST_F(OverviewPanelTest, TheDateChipTakesAPickedRangeAndTheScopeChipOpensTheSel
 #include "qr/widgets/qrlabels.h"
 #include "qr/widgets/qrscannerservice.h"
 #include "support/core/coro.h"
+#include <functional>
 
 namespace {
 
@@ -407,6 +408,14 @@ protected:
         navigator->pushPage(panel, u"OverviewPanel"_s);
         QApplication::processEvents();
         return panel;
+    }
+    void failWith(const QString &code, const QString &message)
+    {
+        channels.registerChannel(QString::fromUtf16(qr::kScannerChannel),
+                                 [code, message](const QString &, const QCborValue &) -> QCoro::Task<QCborValue> {
+                                     throw engine::ChannelError(code, message);
+                                     co_return QCborValue();
+                                 });
     }
     engine::Channels channels;
     qr::QrScannerService scanner{channels};
@@ -430,6 +439,34 @@ TEST_F(OverviewScanTest, AScannedCodeMovesTheCardOnlyToALoadedAssignedEntity)
         test::runTask(panel->scanQr());
         EXPECT_EQ(panel->model().scope(), before) << code.toStdString();
         EXPECT_FALSE(navigator->snackBarText().isEmpty()) << "the refusal is said";
+    }
+}
+
+TEST_F(OverviewScanTest, AFailedScanSaysWhatWentWrongInPlainWords)
+{
+    farmData.set(test::overviewFarm());
+    makeScanningPanel();
+    struct Case {
+        const char *name;
+        std::function<void()> scanner;
+        QString snack;
+    };
+    const Case cases[] = {
+        {"no camera", [this] { failWith(u"no_camera"_s, u"No camera available"_s); },
+         t->translate(u"scopeSelector.qrScanner.noCamerasAvailable"_s)},
+        {"the camera fails", [this] { failWith(u"camera_failed"_s, u"busy device"_s); },
+         t->translate(u"scopeSelector.qrScanner.cameraNotAvailable"_s)},
+        {"not a code of ours", [this] { answerWith(u"hello"_s); }, t->translate(u"qrScanner.notTolvaneCode"_s)},
+        {"another farm's code", [this] { answerWith(test::SelectorFarm::codeText(8, u"Coop"_s, 101)); },
+         t->translate(u"qrScanner.wrongFarm"_s, {{u"scannedFarm"_s, u"Hillside"_s}, {u"currentFarm"_s, u"Hillside"_s}})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        navigator->showSnackBar(QString(), std::chrono::milliseconds(0));
+        c.scanner();
+        test::runTask(panel->scanQr());
+        EXPECT_EQ(navigator->snackBarText(), c.snack);
+        EXPECT_FALSE(navigator->snackBarText().contains(u"_"_s)) << "no code of the scanner";
     }
 }
 

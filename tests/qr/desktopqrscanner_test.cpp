@@ -266,6 +266,8 @@ TEST(SystemCameraService, WithoutCameraNothingIsGrantedAndTheScanFails)
     ASSERT_TRUE(result.has_value() && result->has_value());
     EXPECT_EQ((*result)->status, QrScanStatus::CameraError);
     EXPECT_EQ((*result)->message, u"Scanner error: No camera available"_s);
+    // What the person reads: the plain text, not the scanner's code.
+    EXPECT_EQ(scanFailureKey(**result), u"scopeSelector.qrScanner.noCamerasAvailable"_s);
 }
 
 } // namespace

@@ -84,7 +84,12 @@ TEST_F(QrScannerServiceTest, TurnsRepliesIntoResults)
         const std::optional<QrScanResult> result = scan(c.currentFarm);
         ASSERT_TRUE(result.has_value());
         EXPECT_EQ(result->status, c.status);
-        EXPECT_EQ(result->payload.has_value(), c.status == QrScanStatus::Success);
+        // A refused code keeps what it names, so the screens can name its farm.
+        const bool named = c.status == QrScanStatus::Success || c.status == QrScanStatus::WrongFarm;
+        EXPECT_EQ(result->payload.has_value(), named);
+        if (c.status == QrScanStatus::WrongFarm) {
+            EXPECT_EQ(scannedFarmName(*result), u"North"_s);
+        }
         if (c.message) {
             EXPECT_EQ(result->message, c.message);
         }
@@ -104,7 +109,9 @@ TEST_F(QrScannerServiceTest, MissingScannerIsACameraError)
     EXPECT_EQ(result->message, u"Scanner error: No handler for channel com.tolvane.qr_scanner"_s);
 
     failWith(u"camera_failed"_s, u"busy device"_s);
-    EXPECT_EQ(scan(3)->message, u"Scanner error: busy device"_s);
+    const std::optional<QrScanResult> failed = scan(3);
+    EXPECT_EQ(failed->message, u"Scanner error: busy device"_s);
+    EXPECT_EQ(failed->code, u"camera_failed"_s);
     EXPECT_EQ(navigator->sheetCount(), 0);
 }
 

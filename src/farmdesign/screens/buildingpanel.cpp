@@ -1,6 +1,5 @@
 #include "farmdesign/screens/buildingpanel.h"
 
-#include "locale/textforms.h"
 #include "engine/widgets/look.h"
 #include "farmdesign/screens/designcards.h"
 #include "farmdesign/screens/designwidgets.h"
@@ -23,7 +22,7 @@ namespace look = engine::look;
 namespace {
 
 QWidget *summaryCard(const QString &icon, const QColor &colour, int value, const QString &label, int existing, int fresh,
-                     bool breakdown, QWidget *parent)
+                     bool breakdown, const locale::Translations &t, QWidget *parent)
 {
     auto *card = new QFrame(parent);
     card->setObjectName(u"SummaryCard"_s);
@@ -47,9 +46,11 @@ QWidget *summaryCard(const QString &icon, const QColor &colour, int value, const
         auto *badges = new QHBoxLayout;
         badges->addStretch(1);
         if (existing > 0)
-            badges->addWidget(countChip(QString::number(existing) + u" existing"_s, look::Blue, card));
+            badges->addWidget(countChip(t.translate(u"structural_management.existingItem"_s) + u": "_s
+                                            + QString::number(existing), look::Blue, card));
         if (fresh > 0)
-            badges->addWidget(countChip(QString::number(fresh) + u" new"_s, look::Green, card));
+            badges->addWidget(countChip(t.translate(u"structural_management.newItem"_s) + u": "_s + QString::number(fresh),
+                                        look::Green, card));
         badges->addStretch(1);
         column->addLayout(badges);
     }
@@ -135,14 +136,16 @@ QWidget *BuildingDesignPanel::buildContent()
         for (const CoopEntry &c : *b.directCoops)
             existingCoops += c.isExisting ? 1 : 0;
     auto *summaryRow = new QHBoxLayout;
-    summaryRow->addWidget(summaryCard(SectionIcon, SectionColour, counts[0], t.translate(u"farmCreation.design.sections"_s),
-                                      existingSections, counts[0] - existingSections, m_management, content),
+    summaryRow->addWidget(summaryCard(SectionIcon, SectionColour, counts[0],
+                                      locale::translateCount(t, u"farmCreation.design.sections"_s, counts[0]),
+                                      existingSections, counts[0] - existingSections, m_management, t, content),
                           1);
-    summaryRow->addWidget(summaryCard(CoopIcon, CoopColour, counts[1], t.translate(u"farmCreation.design.directCoops"_s),
-                                      existingCoops, counts[1] - existingCoops, m_management, content),
+    summaryRow->addWidget(summaryCard(CoopIcon, CoopColour, counts[1],
+                                      locale::translateCount(t, u"farmCreation.design.directCoops"_s, counts[1]),
+                                      existingCoops, counts[1] - existingCoops, m_management, t, content),
                           1);
     summaryRow->addWidget(summaryCard(u"functions"_s, look::Blue, counts[2], t.translate(u"farmCreation.design.totalCoops"_s),
-                                      0, 0, false, content),
+                                      0, 0, false, t, content),
                           1);
     column->addLayout(summaryRow);
 

@@ -4,6 +4,7 @@
 #include "farmdesign/farmdetails.h"
 #include "farmdesign/screens/designwidgets.h"
 #include "farmdesign/screens/introsteps.h"
+#include "locale/textforms.h"
 #include "locale/translations.h"
 
 #include <QtWidgets/QGraphicsOpacityEffect>
@@ -115,7 +116,9 @@ QWidget *FarmCreationReviewStep::buildContent(const FarmDesign &design)
         value->setObjectName(u"value_"_s + key);
         value->setAlignment(Qt::AlignCenter);
         tileLayout->addWidget(value);
-        QLabel *label = look::textLabel(t.translate(key), look::textFont(look::TextStyle::Caption), look::Muted, tile);
+        QLabel *label = look::textLabel(locale::translateCount(t, key, count.count), look::textFont(look::TextStyle::Caption),
+                                        look::Muted, tile);
+        label->setObjectName(u"label_"_s + key);
         label->setAlignment(Qt::AlignCenter);
         tileLayout->addWidget(label);
         tiles->addWidget(tile, 1);

@@ -3,6 +3,7 @@
 #include "engine/widgets/look.h"
 #include "flocks/screens/flocktypepresentation.h"
 #include "flocks/screens/flockwidgets.h"
+#include "locale/textforms.h"
 #include "locale/translations.h"
 
 #include <QtWidgets/QGridLayout>
@@ -120,7 +121,9 @@ FlockReviewStep::FlockReviewStep(FlockServicesPtr services, std::shared_ptr<cons
                                        u"SummaryTotal"_s),
                            0, 0);
     summaryGrid->addWidget(summaryTile(u"place"_s, QString::number(r.flockDetails.size()),
-                                       tr(u"flockCreation.review.locations"_s), look::Orange, summary,
+                                       locale::translateCount(*m_services->translations, u"flockCreation.review.locations"_s,
+                                                              qint64(r.flockDetails.size())),
+                                       look::Orange, summary,
                                        u"SummaryLocations"_s),
                            0, 1);
     summaryGrid->addWidget(summaryTile(u"calendar_today"_s,

@@ -3,6 +3,7 @@
 #include "engine/widgets/look.h"
 #include "flocks/screens/flocktypepresentation.h"
 #include "flocks/screens/flockwidgets.h"
+#include "locale/textforms.h"
 #include "locale/translations.h"
 
 #include <QtCore/QVariantAnimation>
@@ -90,7 +91,8 @@ FlockSuccessStep::FlockSuccessStep(FlockServicesPtr services, const AddAnimalsFo
     texts->addWidget(look::textLabel(t.translate(u"flockCreation.success.title"_s), look::font(20, QFont::Bold),
                                      look::OnSurface, header));
     m_summary = look::textLabel(u"\u201C"_s + record.flockName + u"\u201D · "_s +
-                                    QString::number(record.totalNumberOfFlock) + u' ' + t.translate(u"common.animals"_s),
+                                    QString::number(record.totalNumberOfFlock) + u' '
+                                    + locale::translateCount(t, u"units.animals"_s, record.totalNumberOfFlock),
                                 look::font(14), look::OnSurface, header);
     m_summary->setObjectName(u"SuccessSummary"_s);
     m_summary->setMaximumHeight(m_summary->fontMetrics().lineSpacing() * 2 + 4);

@@ -283,13 +283,13 @@ QCoro::Task<> OverviewPanel::scanQr()
         const farm::FarmDataLoadedState *now = farm::loadedFarmData(m_services.selectors.farmData.state());
         const QString current =
             now && now->farm && !now->farm->farmName.isEmpty() ? now->farm->farmName : u"Current Farm"_s;
-        notice(t->translate(u"qrScanner.wrongFarm"_s, {{u"scannedFarm"_s, result->message.value_or(u"Another farm"_s)},
+        notice(t->translate(u"qrScanner.wrongFarm"_s, {{u"scannedFarm"_s, qr::scannedFarmName(*result)},
                                                         {u"currentFarm"_s, current}}),
                std::chrono::seconds(4), engine::look::Orange);
         co_return;
     }
     if (!result->isSuccess()) {
-        notice(result->message.value_or(t->translate(u"qrScanner.scanFailed"_s)), std::chrono::seconds(2), engine::look::Red);
+        notice(t->translate(qr::scanFailureKey(*result)), std::chrono::seconds(2), engine::look::Red);
         co_return;
     }
     // The code is only a claim: the entity must be loaded and inside the viewer's assignment.

@@ -317,7 +317,8 @@ QWidget *VisualPage::groupView(const VisualGroup &group)
     int cell = 0;
     for (qsizetype i = window.offset; i < window.end(); ++i, ++cell) {
         const VisualItem &item = group.items[std::size_t(i)];
-        const QString title = group.kind == VisualKind::Animal ? typeNameOf(item.typeId, u"Unknown"_s) : item.name;
+        const QString title =
+            group.kind == VisualKind::Animal ? typeNameOf(item.typeId, translated(u"common.unknown"_s)) : item.name;
         auto *tile = new VisualTile(kind, item.id, title, box);
         connect(tile, &VisualTile::tapped, this, [this](const QString &type, qint64 id) {
             if (m_onSelectScope)

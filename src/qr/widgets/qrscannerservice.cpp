@@ -35,9 +35,12 @@ QrScanResult checkFarm(QrScanResult result, std::optional<qint64> currentFarmId)
     // A code made without a farm (farm id 0) names an entity of whichever farm is selected.
     if (payload.farmId == 0 || payload.farmId == *currentFarmId)
         return result;
-    return QrScanResult::failure(QrScanStatus::WrongFarm, u"QR code belongs to farm \""_s + payload.farmName
-                                                              + u"\" (ID: "_s + QString::number(payload.farmId)
-                                                              + u")"_s);
+    QrScanResult refused = QrScanResult::failure(QrScanStatus::WrongFarm, u"QR code belongs to farm \""_s
+                                                     + payload.farmName + u"\" (ID: "_s
+                                                     + QString::number(payload.farmId) + u")"_s);
+    // The screens name the other farm from the code itself, not from the message.
+    refused.payload = payload;
+    return refused;
 }
 
 } // namespace
@@ -48,6 +51,7 @@ QCoro::Task<std::optional<QrScanResult>> QrScannerService::scanAndValidateQr(QPo
                                                                             std::optional<qint64> currentFarmId)
 {
     QString failure;
+    QString code;
     bool permissionDenied = false;
     try {
         const std::optional<QString> text = co_await callScannerChannel(m_channels);
@@ -55,14 +59,18 @@ QCoro::Task<std::optional<QrScanResult>> QrScannerService::scanAndValidateQr(QPo
             co_return QrScanResult::cancelled();
         co_return checkFarm(parseQrText(*text), currentFarmId);
     } catch (const engine::ChannelError &error) {
-        // The code is for the program; the person reads the message ("No camera available").
         failure = error.message().isEmpty() ? error.code() : error.message();
+        code = error.code();
         permissionDenied = QString::fromUtf8(error.what()).contains(u"PERMISSION_DENIED"_s);
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
-    if (!permissionDenied)
-        co_return QrScanResult::failure(QrScanStatus::CameraError, u"Scanner error: "_s + failure);
+    if (!permissionDenied) {
+        // The message and code are for the program; the screens show the plain text of scanFailureKey.
+        QrScanResult result = QrScanResult::failure(QrScanStatus::CameraError, u"Scanner error: "_s + failure);
+        result.code = code;
+        co_return result;
+    }
     if (!context)
         co_return std::nullopt;
     const std::optional<bool> openSettings = co_await showCameraPermissionDialog(context);

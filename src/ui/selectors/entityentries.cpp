@@ -450,15 +450,9 @@ ScanOutcome checkScannedEntity(const qr::QrScanResult &result, const farm::FarmD
     if (result.status == qr::QrScanStatus::Cancelled)
         return {};
     if (result.status == qr::QrScanStatus::WrongFarm)
-        return wrongFarm(result.message.value_or(QString()).isEmpty() ? u"Another farm"_s : *result.message);
-    if (!result.isSuccess()) {
-        if (result.message && !result.message->isEmpty()) {
-            ScanOutcome outcome = notice({}, {}, kRed, 2s);
-            outcome.text = *result.message;
-            return outcome;
-        }
-        return notice(u"qrScanner.scanFailed"_s, {}, kRed, 2s);
-    }
+        return wrongFarm(qr::scannedFarmName(result));
+    if (!result.isSuccess())
+        return notice(qr::scanFailureKey(result), {}, kRed, 2s);
 
     const qr::QrPayload &payload = *result.payload;
     if (payload.rawText.size() > qr::kMaxQrTextLength)

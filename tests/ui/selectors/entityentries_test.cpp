@@ -300,6 +300,9 @@ TEST_F(EntityEntriesTest, ScannedCodesAreCheckedAgainstTheLoadedFarm)
     const QStringList places{u"Building"_s, u"Coop"_s, u"Animal"_s};
     qr::QrScanResult oversized = payload(7, u"Coop"_s, 101);
     oversized.payload->rawText = QString(qr::kMaxQrTextLength + 1, u'x');
+    // A scanner failure shows a plain text of its kind, never the scanner's own code or message.
+    qr::QrScanResult noCamera = qr::QrScanResult::failure(qr::QrScanStatus::CameraError, u"Scanner error: none"_s);
+    noCamera.code = u"no_camera"_s;
     const Case cases[] = {
         {"listed coop", payload(7, u"Coop"_s, 101), std::nullopt, places, {}, u"Coop:101"_s},
         {"other farm", payload(8, u"Coop"_s, 101), std::nullopt, places, u"qrScanner.wrongFarm"_s, {}},
@@ -310,8 +313,13 @@ TEST_F(EntityEntriesTest, ScannedCodesAreCheckedAgainstTheLoadedFarm)
          u"qrScanner.notAssignedToEntity"_s, {}},
         {"in scope", payload(7, u"Building"_s, 1), test::SelectorFarm::partialScope(), places, {}, u"Building:1"_s},
         {"oversized", oversized, std::nullopt, places, u"qrScanner.codeTooLong"_s, {}},
-        {"scanner failure", qr::QrScanResult::failure(qr::QrScanStatus::ParseError, {}), std::nullopt, places,
-         u"qrScanner.scanFailed"_s, {}},
+        {"not a code of ours", qr::QrScanResult::failure(qr::QrScanStatus::ParseError, u"bad JSON"_s), std::nullopt,
+         places, u"qrScanner.notTolvaneCode"_s, {}},
+        {"no camera", noCamera, std::nullopt, places, u"scopeSelector.qrScanner.noCamerasAvailable"_s, {}},
+        {"camera failed", qr::QrScanResult::failure(qr::QrScanStatus::CameraError, u"Scanner error: busy"_s),
+         std::nullopt, places, u"scopeSelector.qrScanner.cameraNotAvailable"_s, {}},
+        {"permission denied", qr::QrScanResult::failure(qr::QrScanStatus::PermissionDenied, u"denied"_s), std::nullopt,
+         places, u"scopeSelector.qrScanner.cameraPermissionRequired"_s, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -349,15 +357,19 @@ TEST_F(EntityEntriesTest, ScannedEntryComesFromTheLoadedRowNotFromTheCode)
     EXPECT_EQ(outcome.entry->name, u"Animal #1002"_s);
 
     // The messages of the failures.
-    const ScanOutcome wrong =
-        checkScannedEntity(qr::QrScanResult::failure(qr::QrScanStatus::WrongFarm, u"QR code belongs to farm \"X\""_s),
-                           &state, {}, inputs);
-    EXPECT_EQ(wrong.params.value(0).second.toString(), u"QR code belongs to farm \"X\""_s);
-    EXPECT_EQ(wrong.params.value(1).second.toString(), u"Hillside"_s);
+    // Another farm's code is named by the farm it carries, not by the scanner's message.
+    qr::QrScanResult otherFarm = qr::QrScanResult::failure(qr::QrScanStatus::WrongFarm, u"QR code belongs to farm \"X\""_s);
+    otherFarm.payload = p;
+    otherFarm.payload->farmName = u"North"_s;
+    const ScanOutcome wrong = checkScannedEntity(otherFarm, &state, {}, inputs);
+    EXPECT_EQ(wrong.noticeText(*t), u"This code belongs to North, not to Hillside"_s);
     EXPECT_EQ(wrong.colour, QColor(0xff, 0x98, 0x00));
+    otherFarm.payload->farmName.clear();
+    EXPECT_EQ(checkScannedEntity(otherFarm, &state, {}, inputs).noticeText(*t),
+              u"This code belongs to Another farm, not to Hillside"_s);
     const ScanOutcome camera = checkScannedEntity(
         qr::QrScanResult::failure(qr::QrScanStatus::CameraError, u"Scanner error: busy"_s), &state, {}, inputs);
-    EXPECT_EQ(camera.noticeText(*t), u"Scanner error: busy"_s);
+    EXPECT_EQ(camera.noticeText(*t), u"Camera not available"_s);
     EXPECT_EQ(camera.colour, QColor(0xf4, 0x43, 0x36));
     EXPECT_FALSE(checkScannedEntity(qr::QrScanResult::cancelled(), &state, {}, inputs).hasNotice());
 }

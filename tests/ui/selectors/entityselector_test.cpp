@@ -433,7 +433,7 @@ TEST_F(EntitySelectorTest, ScannedCodesInAMultipleChoice)
         {"listed coop", codeText(7, u"Coop"_s, 101), u"Added: Coop One"_s, {u"Coop:101"_s}},
         {"already selected", codeText(7, u"Coop"_s, 101), {}, {u"Coop:101"_s}},
         {"foreign farm", codeText(9, u"Coop"_s, 101),
-         translate(u"qrScanner.wrongFarm"_s, {{u"scannedFarm"_s, u"QR code belongs to farm \"Hillside\" (ID: 9)"_s},
+         translate(u"qrScanner.wrongFarm"_s, {{u"scannedFarm"_s, u"Hillside"_s},
                                                {u"currentFarm"_s, u"Hillside"_s}}),
          {u"Coop:101"_s}},
         {"unknown entity", codeText(7, u"Building"_s, 77), translate(u"qrScanner.entityNotFound"_s), {u"Coop:101"_s}},
