@@ -123,6 +123,13 @@ bool AccessController::canManageFarm()
     return isManager() && hasFeatureAccess(500);
 }
 
+bool AccessController::mayChangeFarm(qint64 featureCode)
+{
+    if (!isFarmOwner() && !isManager())
+        return false;
+    return !roleMap() || hasFeatureAccess(featureCode);
+}
+
 const RoleMap *AccessController::roleMap() const
 {
     const auto *loaded = std::get_if<AccessMapsLoaded>(&state());

@@ -43,6 +43,11 @@ public:
     bool isManager() const;
     /// Owners always; managers when the map gives them code 500.
     bool canManageFarm();
+    /// Whether a screen that changes the farm through `featureCode` is offered to the signed-in user: the role
+    /// is one the server lets change a farm (an owner's or a manager's) and the loaded map gives it the code.
+    /// Before any map is loaded the role alone answers, so an owner is not shown a locked screen while the map
+    /// is on its way.
+    bool mayChangeFarm(qint64 featureCode);
 
     /// Reads the stored map into the state; completes when that load has run.
     QCoro::Task<> loadMaps();

@@ -297,6 +297,38 @@ TEST_F(AccessControllerTest, OwnerAndManagerChecks)
     EXPECT_FALSE(controller->canManageFarm());
 }
 
+TEST_F(AccessControllerTest, AScreenThatChangesTheFarmIsOfferedToAnOwnerOrManagerTheMapGivesItsCode)
+{
+    struct Case {
+        std::optional<QString> farmRole;
+        bool beforeTheMap;
+        bool withTheMap;
+    };
+    // The map gives code 110 to every group, so only the role keeps it from a worker or a visitor.
+    const json everyone{{"farmowner", {110}}, {"manager", {110}}, {"staff", {110}}, {"visitor", {110}}, {"guest", {110}}};
+    const Case cases[] = {
+        {u"FarmOwner"_s, true, true},     {u"farm_owner"_s, true, true}, {u"FarmManager"_s, true, true},
+        {u"FarmAdmin"_s, true, true},     {u"Worker"_s, false, false},   {u"Staff"_s, false, false},
+        {u"Veterinarian"_s, false, false}, {u" manager"_s, false, false}, {std::nullopt, false, false},
+    };
+    makeController();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.farmRole.value_or(u"(none)"_s).toStdString());
+        test::publishSignedIn(stack.session, c.farmRole);
+        ASSERT_FALSE(controller->roleMap());
+        EXPECT_EQ(controller->mayChangeFarm(110), c.beforeTheMap) << "before any map the role alone answers";
+    }
+    ASSERT_TRUE(test::runTask(controller->saveMaps(everyone, u"v"_s)));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.farmRole.value_or(u"(none)"_s).toStdString());
+        test::publishSignedIn(stack.session, c.farmRole);
+        EXPECT_EQ(controller->mayChangeFarm(110), c.withTheMap);
+        EXPECT_FALSE(controller->mayChangeFarm(111)) << "a code the map gives nobody";
+    }
+    test::publishSignedOut(stack.session);
+    EXPECT_FALSE(controller->mayChangeFarm(110));
+}
+
 TEST_F(AccessControllerTest, SigningInLoadsTheMapSavedBeforeForAnyUser)
 {
     test::storeAccessMap(stack.services, ownerManagerStaffMap);

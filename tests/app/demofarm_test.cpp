@@ -66,6 +66,7 @@
 
 #include <QtCore/QDir>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -599,15 +600,20 @@ TEST_F(DemoFarmTest, TheDemoManagerAndWorkerOpenTheirRoleApplications)
         const qsizetype farmTab = tabs->tabs().indexOf(app::HomeTab::Farm);
         ASSERT_GE(farmTab, 0);
         tabs->selectTab(int(farmTab));
-        QPushButton *addFlock = nullptr;
-        QPushButton *prices = nullptr;
+        const QString shortcuts[] = {u"AddFlockEntry"_s,       u"StructureManagementEntry"_s, u"FlockManagementEntry"_s,
+                                     u"TrackedProduceEntry"_s, u"ItemPricesEntry"_s,          u"UnitsEntry"_s};
         ASSERT_TRUE(test::waitUntil([&] {
-            addFlock = tabs->tabScreen(int(farmTab))->findChild<QPushButton *>(u"AddFlockEntry"_s);
-            prices = tabs->tabScreen(int(farmTab))->findChild<QPushButton *>(u"ItemPricesEntry"_s);
-            return addFlock && prices;
+            return std::all_of(std::begin(shortcuts), std::end(shortcuts), [&](const QString &name) {
+                return tabs->tabScreen(int(farmTab))->findChild<QPushButton *>(name) != nullptr;
+            });
         }, 10s));
-        EXPECT_EQ(addFlock->isVisibleTo(tabs), kind == app::AppKind::Manager);
-        EXPECT_EQ(prices->isVisibleTo(tabs), kind == app::AppKind::Manager);
+        for (const QString &name : shortcuts)
+            EXPECT_EQ(tabs->tabScreen(int(farmTab))->findChild<QPushButton *>(name)->isVisibleTo(tabs),
+                      kind == app::AppKind::Manager)
+                << name.toStdString();
+        // A worker gets no empty strip where the shortcuts would be.
+        EXPECT_EQ(tabs->tabScreen(int(farmTab))->findChild<QWidget *>(u"FarmShortcuts"_s)->isVisibleTo(tabs),
+                  kind == app::AppKind::Manager);
         test::runTask(root->services().auth().add(net::SignOutRequested{}), 10s);
     }
 }

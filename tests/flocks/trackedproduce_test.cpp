@@ -230,6 +230,51 @@ protected:
     int changes = 0;
 };
 
+TEST_F(CatalogueScreenTest, ASettingsFormTheRoleMayNotChangeSaysSoWhenItOpens)
+{
+    using Show = QCoro::Task<> (*)(QWidget *, FlockManagementServicesPtr, std::function<void()>);
+    const struct {
+        const char *name;
+        Show show;
+        const char *formClass;
+    } forms[] = {
+        {"tracked produce", &showTrackedProduceScreen, "tolvane::flocks::TrackedProduceScreen"},
+        {"item prices", &showItemPricesScreen, "tolvane::flocks::ItemPricesSettingsScreen"},
+        {"measurement units", &showUnitSettingsScreen, "tolvane::flocks::UnitSettingsScreen"},
+    };
+    const struct {
+        QString role;
+        json map;
+        bool editable;
+    } roles[] = {
+        {u"FarmManager"_s, json{{"manager", {110, 1302}}}, true},
+        {u"farm_admin"_s, json{{"manager", {110, 1302}}}, true},
+        // The server refuses a worker any change of the farm's settings, whatever the map lists.
+        {u"Worker"_s, json{{"staff", {110, 1302}}}, false},
+        {u"FarmManager"_s, json{{"manager", {1302}}}, false},
+    };
+    for (const auto &role : roles) {
+        test::publishSignedIn(stack.session, role.role);
+        ASSERT_TRUE(test::runTask(access->saveMaps(role.map, u"v"_s)));
+        for (const auto &form : forms) {
+            SCOPED_TRACE(role.role.toStdString() + " " + role.map.dump() + " " + form.name);
+            QCoro::Task<> showing = form.show(navigator, services(), {});
+            Q_UNUSED(showing);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(navigator->sheetCount(), 1);
+            auto *frame = qobject_cast<ui::AppDialogFrame *>(navigator->topSheetContent());
+            ASSERT_TRUE(frame);
+            EXPECT_EQ(QString::fromLatin1(frame->content()->metaObject()->className()),
+                      role.editable ? QString::fromLatin1(form.formClass) : u"tolvane::access::NoAccessPanel"_s);
+            if (!role.editable)
+                EXPECT_TRUE(showsText(tr(u"privy.messages.farmSettingsManagementDesc"_s)));
+            ui::AppDialogs::close(navigator->topSheetContent());
+            QCoreApplication::processEvents();
+        }
+    }
+    EXPECT_TRUE(requests.empty());
+}
+
 TEST_F(CatalogueScreenTest, TrackedProduceMovesOnlyAfterTheServerTookTheChange)
 {
     auto *screen = new TrackedProduceScreen(services(), [this] { ++changes; });

@@ -1,5 +1,7 @@
 #include "app/widgets/farmtab.h"
 
+#include "access/accesscontroller.h"
+
 #include "dashboard/screens/overviewquadrant.h"
 #include "app/widgets/mapsentry.h"
 #include "farmdesign/screens/locationpages.h"
@@ -22,7 +24,6 @@
 #include "flocks/screens/addflockscreen.h"
 #include "flocks/screens/flockscreenservices.h"
 #include "app/widgets/flockmanagemententry.h"
-#include "overview/menufacts.h"
 #include "overview/screens/overviewpanel.h"
 #include "qr/widgets/qrscannerservice.h"
 #include "ui/appdialogs.h"
@@ -30,11 +31,14 @@
 #include "engine/widgets/look.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QHash>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -48,6 +52,9 @@ void showComingSoon(AppServices &services, QWidget *context, const QString &topi
     auto *screen = new ComingSoonScreen(topic, u"auto_awesome"_s, engine::look::Green, *services.translations());
     ui::AppDialogs::open(screen, context, 120);
 }
+
+/// The height of the first row's buttons where the rows are stacked.
+constexpr int FirstRowHeight = 34;
 
 /// The flock screens' and structure management's entry row, until the overview's options menu opens them.
 QWidget *flockEntryRow(AppServices &services, AppSession &session, flocks::FlockServicesPtr flockServices, QWidget *parent)
@@ -66,7 +73,7 @@ QWidget *flockEntryRow(AppServices &services, AppSession &session, flocks::Flock
                               " padding:6px 8px; font-family:Roboto; font-size:12px; font-weight:500; }"
                               " QPushButton:pressed { background:rgba(255,255,255,0.08); }"_s.arg(
                                   engine::look::OnSurface.name(), engine::look::Outline.name()));
-        button->setMinimumHeight(34);
+        button->setMinimumHeight(FirstRowHeight);
         layout->addWidget(button, 1);
         return button;
     };
@@ -82,9 +89,24 @@ QWidget *flockEntryRow(AppServices &services, AppSession &session, flocks::Flock
     return row;
 }
 
+/// The feature each shortcut's screen is gated by; none for a button that is not a shortcut.
+std::optional<qint64> shortcutFeature(const QString &objectName)
+{
+    static const QHash<QString, qint64> features{
+        {u"AddFlockEntry"_s, flocks::AddFlockScreen::FeatureCode},
+        {u"StructureManagementEntry"_s, farmdesign::StructureManagementScreen::FeatureCode},
+        {u"FlockManagementEntry"_s, flocks::FlockManagementScreen::FeatureCode},
+        {u"TrackedProduceEntry"_s, flocks::FarmSettingsFeature},
+        {u"ItemPricesEntry"_s, flocks::FarmSettingsFeature},
+        {u"UnitsEntry"_s, flocks::FarmSettingsFeature},
+    };
+    const auto found = features.constFind(objectName);
+    return found == features.constEnd() ? std::nullopt : std::optional<qint64>(*found);
+}
+
 /// The farm tab's two rows of shortcuts: stacked as on a phone (two buttons, then a grid of two columns), and
-/// side by side in one line of six where the window is wide, so a desktop window does not stretch each button
-/// across half of it.
+/// side by side in one line of six where the window is wide, each button no wider than a desktop button reads
+/// well, so a wide window does not stretch them across itself.
 class ShortcutLines final : public QObject {
 public:
     ShortcutLines(QWidget *host, QWidget *first, QWidget *second) : QObject(host), m_host(host), m_first(first), m_second(second)
@@ -94,6 +116,8 @@ public:
         m_lines->setSpacing(0);
         m_lines->addWidget(first);
         m_lines->addWidget(second);
+        // Takes what the capped buttons leave of a very wide window, so they keep to its leading side.
+        m_lines->addStretch(0);
         host->installEventFilter(this);
         arrange();
     }
@@ -105,9 +129,31 @@ public:
         return QObject::eventFilter(watched, event);
     }
 
+    /// Places the buttons again after some were hidden or shown.
+    void refit()
+    {
+        m_arranged = false;
+        arrange();
+    }
+
 private:
     // Six buttons of about 150 px each with their gaps.
     static constexpr int OneLineWidth = 960;
+    // The widest a shortcut grows in the one line.
+    static constexpr int MaxButtonWidth = 240;
+
+    /// The widest `row` grows in the one line: its shown buttons at their widest, with its gaps and margins.
+    static int rowCap(QWidget *row)
+    {
+        QLayout *layout = row->layout();
+        int shown = 0;
+        for (QPushButton *button : row->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly))
+            shown += button->isHidden() ? 0 : 1;
+        const auto *grid = qobject_cast<QGridLayout *>(layout);
+        const int gap = grid ? grid->horizontalSpacing() : layout->spacing();
+        const QMargins margins = layout->contentsMargins();
+        return shown * MaxButtonWidth + std::max(0, shown - 1) * gap + margins.left() + margins.right();
+    }
 
     void arrange()
     {
@@ -127,13 +173,25 @@ private:
         auto *grid = qobject_cast<QGridLayout *>(m_second->layout());
         if (!grid)
             return;
-        QList<QWidget *> buttons;
+        m_first->setMaximumWidth(oneLine ? rowCap(m_first) : QWIDGETSIZE_MAX);
+        m_second->setMaximumWidth(oneLine ? rowCap(m_second) : QWIDGETSIZE_MAX);
+        // In one line the first row's buttons stand as tall as the second row's.
+        int lineHeight = FirstRowHeight;
+        if (oneLine)
+            for (QPushButton *button : m_second->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly))
+                lineHeight = std::max(lineHeight, button->sizeHint().height());
+        for (QPushButton *button : m_first->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly))
+            button->setMinimumHeight(lineHeight);
+        // The shown buttons fill the cells in their order, so a hidden one leaves no hole; the hidden follow.
+        QList<QWidget *> shown;
+        QList<QWidget *> hidden;
         for (int i = 0; i < grid->count(); ++i)
             if (QWidget *w = grid->itemAt(i)->widget())
-                buttons << w;
-        for (QWidget *button : buttons)
+                (w->isHidden() ? hidden : shown) << w;
+        for (QWidget *button : shown + hidden)
             grid->removeWidget(button);
-        const int columns = oneLine ? int(buttons.size()) : 2;
+        const QList<QWidget *> buttons = shown + hidden;
+        const int columns = oneLine ? std::max(1, int(shown.size())) : 2;
         for (int i = 0; i < buttons.size(); ++i)
             grid->addWidget(buttons[i], i / columns, i % columns);
     }
@@ -221,18 +279,32 @@ QWidget *makeFarmTab(AppServices &services, AppSession &session)
     QWidget *shortcuts = flockEntryRow(services, session, flockServices, shortcutLines);
     QWidget *settingsShortcuts =
         makeFlockEntryRow(flockManagementServices(services, session, store, flockServices), shortcutLines);
-    new ShortcutLines(shortcutLines, shortcuts, settingsShortcuts);
+    auto *lines = new ShortcutLines(shortcutLines, shortcuts, settingsShortcuts);
     column->addWidget(shortcutLines);
     // The shortcuts open the owner's and manager's editing screens (flocks, structures, produce, prices, units):
-    // a worker, who may change none of them, does not get offered them. They follow the signed-in role.
-    const auto offerForRole = [&services, shortcuts, settingsShortcuts] {
-        const bool manages = overview::menuFactsFor(services.auth().state(), farm::FarmDataState{}).isOwnerOrManager;
-        shortcuts->setVisible(manages);
-        settingsShortcuts->setVisible(manages);
-        shortcuts->parentWidget()->setVisible(manages);
+    // each is offered only where the signed-in role may use its screen, by the access rules the server applies,
+    // so a worker is not handed an editor whose refusal would come only after a change. They follow the
+    // signed-in role and the access map as either changes.
+    access::AccessController *access = &session.access();
+    const auto offerForRole = [access, shortcutLines, shortcuts, settingsShortcuts, lines] {
+        bool any = false;
+        for (QWidget *row : {shortcuts, settingsShortcuts}) {
+            bool rowHasOne = false;
+            for (QPushButton *button : row->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly)) {
+                const std::optional<qint64> code = shortcutFeature(button->objectName());
+                const bool offered = code && access->mayChangeFarm(*code);
+                button->setVisible(offered);
+                rowHasOne = rowHasOne || offered;
+            }
+            row->setVisible(rowHasOne);
+            any = any || rowHasOne;
+        }
+        shortcutLines->setVisible(any);
+        lines->refit();
     };
     offerForRole();
-    QObject::connect(&services.auth(), &engine::StateHolderBase::stateChanged, shortcuts, offerForRole);
+    QObject::connect(&services.auth(), &engine::StateHolderBase::stateChanged, shortcutLines, offerForRole);
+    QObject::connect(access, &engine::StateHolderBase::stateChanged, shortcutLines, offerForRole);
     dashboard::DashboardContextPtr context = dashboardContext(services, session);
     // The overview card shows its scope's figures in the quadrant around the Visual page.
     if (context)

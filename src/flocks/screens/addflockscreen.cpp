@@ -196,11 +196,11 @@ void AddFlockScreen::refresh()
         m_modes->setCurrentWidget(m_noFarm);
         return;
     }
-    if (!m_services->access.hasFeatureAccess(200)) {
+    if (!m_services->access.hasFeatureAccess(FeatureCode)) {
         if (!m_denied) {
             m_denied = new QWidget(this);
             auto *layout = new QVBoxLayout(m_denied);
-            widgets::showDeniedPanel(*m_services, layout, 200, u"privy.features.flockCreation"_s,
+            widgets::showDeniedPanel(*m_services, layout, FeatureCode, u"privy.features.flockCreation"_s,
                                      u"privy.messages.flockCreationDesc"_s);
             m_modes->addWidget(m_denied);
         }

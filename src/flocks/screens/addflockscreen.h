@@ -28,6 +28,8 @@ class AddFlockScreen final : public QWidget {
 public:
     /// The wizard's pages, in their order.
     enum class Page { Info, Details, Produce, Type, Assignment, Review, Success };
+    /// The feature the wizard is gated by.
+    static constexpr qint64 FeatureCode = 200;
 
     explicit AddFlockScreen(FlockServicesPtr services, QWidget *parent = nullptr);
     ~AddFlockScreen() override;

@@ -27,8 +27,6 @@ namespace look = engine::look;
 
 namespace {
 
-constexpr qint64 FlockManagementFeature = 112;
-
 qsizetype animalsOfFlock(const farm::FarmDataLoadedState &data, qint64 flockId)
 {
     const auto it = data.animalsByFlock->constFind(flockId);
@@ -95,9 +93,9 @@ void FlockManagementScreen::rebuild()
 {
     widgets::clearLayout(m_body);
     m_actions.clear();
-    if (!m_services->access.hasFeatureAccess(FlockManagementFeature)) {
+    if (!m_services->access.hasFeatureAccess(FeatureCode)) {
         m_body->addWidget(new access::NoAccessPanel(m_services->access, m_services->translations,
-                                                    FlockManagementFeature, tr(u"privy.features.flockManagement"_s),
+                                                    FeatureCode, tr(u"privy.features.flockManagement"_s),
                                                     tr(u"privy.messages.flockManagementDesc"_s)));
         Q_EMIT rebuilt();
         return;

@@ -18,6 +18,8 @@ class FlockManagementScreen final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FlockManagementScreen)
 public:
+    /// The feature the screen is gated by.
+    static constexpr qint64 FeatureCode = 112;
     /// `back` runs for the banner's back control; empty closes the page.
     explicit FlockManagementScreen(FlockManagementServicesPtr services, std::function<void()> back = {},
                                    QWidget *parent = nullptr);

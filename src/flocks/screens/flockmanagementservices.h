@@ -55,4 +55,8 @@ struct FlockManagementServices {
 
 using FlockManagementServicesPtr = std::shared_ptr<const FlockManagementServices>;
 
+/// The feature the farm's settings forms (tracked produce, item prices, measurement units) are gated by, as
+/// the settings hub that lists them is.
+inline constexpr qint64 FarmSettingsFeature = 110;
+
 } // namespace tolvane::flocks

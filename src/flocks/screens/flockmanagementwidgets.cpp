@@ -1,5 +1,7 @@
 #include "flocks/screens/flockmanagementwidgets.h"
 
+#include "access/accesscontroller.h"
+#include "access/screens/noaccesspanel.h"
 #include "engine/widgets/dialoghost.h"
 #include "engine/widgets/navigator.h"
 #include "farm/operationoutcome.h"
@@ -162,6 +164,18 @@ ui::AppDialogOptions sheetOptions(const FlockManagementServices &services, QWidg
     options.header = header;
     options.timings = services.timings.sheets;
     return options;
+}
+
+QWidget *settingsFormOrPanel(const FlockManagementServices &services, const std::function<QWidget *()> &make)
+{
+    if (services.access.mayChangeFarm(FarmSettingsFeature))
+        return make();
+    const locale::Translations &t = *services.translations;
+    auto *panel = new access::NoAccessPanel(services.access, services.translations, FarmSettingsFeature,
+                                            t.translate(u"privy.features.farmSettingsManagement"_s),
+                                            t.translate(u"privy.messages.farmSettingsManagementDesc"_s));
+    panel->setObjectName(u"noAccessPanel"_s);
+    return panel;
 }
 
 double sheetTop(QWidget *context, double share)

@@ -63,6 +63,10 @@ QWidget *sheetHeader(const QString &icon, const QColor &colour, const QString &t
 /// The options of a bottom sheet of these screens: `header` over it, the services' slide.
 ui::AppDialogOptions sheetOptions(const FlockManagementServices &services, QWidget *header = nullptr);
 
+/// The settings form `make` builds, or the no-access panel in its place where the signed-in role may not change
+/// the farm's settings: told when the form opens, not by a refusal after its first change.
+QWidget *settingsFormOrPanel(const FlockManagementServices &services, const std::function<QWidget *()> &make);
+
 /// How far below the window's top a sheet over `context` starts: `share` of the window's height.
 double sheetTop(QWidget *context, double share);
 

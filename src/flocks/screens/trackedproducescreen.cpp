@@ -525,7 +525,8 @@ QCoro::Task<> showTrackedProduceScreen(QWidget *context, FlockManagementServices
                                        std::function<void()> onChanged)
 {
     const QString title = services->translations->translate(u"overviewOptions.farmSettings.trackedProduce"_s);
-    auto *screen = new TrackedProduceScreen(services, std::move(onChanged));
+    QWidget *screen = widgets::settingsFormOrPanel(
+        *services, [&]() -> QWidget * { return new TrackedProduceScreen(services, std::move(onChanged)); });
     ui::AppDialogOptions options = widgets::sheetOptions(*services, widgets::sheetHeader(u"egg"_s, look::Green, title));
     co_await ui::AppDialogs::show<bool>(screen, context, widgets::sheetTop(context, 0.12), std::move(options));
 }

@@ -351,7 +351,8 @@ QCoro::Task<std::optional<qint64>> askTypePrice(QWidget *context, FlockManagemen
 QCoro::Task<> showItemPricesScreen(QWidget *context, FlockManagementServicesPtr services, std::function<void()> onChanged)
 {
     const locale::Translations &t = *services->translations;
-    auto *screen = new ItemPricesSettingsScreen(services, std::move(onChanged));
+    QWidget *screen = widgets::settingsFormOrPanel(
+        *services, [&]() -> QWidget * { return new ItemPricesSettingsScreen(services, std::move(onChanged)); });
     ui::AppDialogOptions options = widgets::sheetOptions(*services, widgets::sheetHeader(u"sell"_s, look::Green, t.translate(u"overviewOptions.farmSettings.itemPrices"_s),
                                           t.translate(u"overviewOptions.farmSettings.setDefaultPrices"_s)));
     co_await ui::AppDialogs::show<bool>(screen, context, widgets::sheetTop(context, 0.12), std::move(options));

@@ -227,7 +227,8 @@ QCoro::Task<> showUnitSettingsScreen(QWidget *context, FlockManagementServicesPt
                                      std::function<void()> onChanged)
 {
     const locale::Translations &t = *services->translations;
-    auto *screen = new UnitSettingsScreen(services, std::move(onChanged));
+    QWidget *screen = widgets::settingsFormOrPanel(
+        *services, [&]() -> QWidget * { return new UnitSettingsScreen(services, std::move(onChanged)); });
     ui::AppDialogOptions options = widgets::sheetOptions(*services, widgets::sheetHeader(u"straighten"_s, look::Blue,
                                           t.translate(u"overviewOptions.farmSettings.measurementUnits"_s),
                                           t.translate(u"overviewOptions.farmSettings.configureUnits"_s)));
