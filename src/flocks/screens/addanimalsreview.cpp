@@ -2,6 +2,7 @@
 
 #include "engine/widgets/look.h"
 #include "flocks/screens/flockmanagementwidgets.h"
+#include "locale/textforms.h"
 #include "locale/translations.h"
 
 #include <QtWidgets/QFrame>
@@ -98,10 +99,11 @@ FlockChangesReviewSheet::FlockChangesReviewSheet(std::shared_ptr<const locale::T
                                      : row.name && !row.name->isEmpty() ? *row.name
                                                                         : t.translate(u"flockManagement.review.batchAnimals"_s);
             texts->addWidget(look::textLabel(rowTitle, look::font(14, QFont::Medium), look::OnSurface, line));
-            const QString place = row.scopeName.value_or(u"Farm"_s);
+            const QString place = row.scopeName.value_or(t.translate(u"scopeTypes.farm"_s));
             const qint64 n = row.count.value_or(1);
-            auto *subtitle = look::textLabel(n < 2 ? place : place + u" ("_s + QString::number(n) + u" animals)"_s,
-                                             look::font(12), look::Muted, line);
+            const QString count = QString::number(n) + u' ' + locale::translateCount(t, u"units.animals"_s, n);
+            auto *subtitle = look::textLabel(n < 2 ? place : u"%1 (%2)"_s.arg(place, count), look::font(12),
+                                             look::Muted, line);
             subtitle->setObjectName(u"ReviewRowPlace"_s);
             texts->addWidget(subtitle);
             lineRow->addLayout(texts, 1);
