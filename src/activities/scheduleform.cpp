@@ -1,5 +1,6 @@
 #include "activities/scheduleform.h"
 
+#include "locale/dateforms.h"
 #include "locale/textforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
@@ -471,11 +472,6 @@ json createActivityRequest(const ScheduleAnswers &answers, const RequestContext 
     return request;
 }
 
-QString formatSlashDate(QDate date)
-{
-    return u"%1/%2/%3"_s.arg(date.day()).arg(date.month()).arg(date.year());
-}
-
 QString formatClockTime(const QTime &time)
 {
     return time.toString(u"HH:mm"_s);
@@ -497,7 +493,7 @@ QString repeatSummary(const ScheduleAnswers &answers, const locale::Translations
         if (answers.repeatDays[i])
             days.append(t.translate(QString::fromUtf16(dayKeys[i])));
     const QString end = answers.repeatEndDate
-                            ? t.translate(u"labels.until"_s, {{u"date"_s, formatSlashDate(*answers.repeatEndDate)}})
+                            ? t.translate(u"labels.until"_s, {{u"date"_s, locale::longDateText(*answers.repeatEndDate, t)}})
                             : t.translate(u"labels.indefinitely"_s);
     return days.join(u", "_s) + u", "_s + end;
 }
@@ -551,8 +547,8 @@ std::vector<SummaryCard> reviewSummary(const ScheduleAnswers &answers, const loc
 {
     std::vector<SummaryCard> cards;
     const auto add = [&](const QString &titleKey, const QString &value) { cards.push_back({t.translate(titleKey), value}); };
-    const auto when = [](const QDateTime &dateTime) -> QString {
-        return formatSlashDate(dateTime.date()) + u' ' + formatClockTime(dateTime.time());
+    const auto when = [&t](const QDateTime &dateTime) -> QString {
+        return locale::longDateText(dateTime.date(), t) + u' ' + formatClockTime(dateTime.time());
     };
     add(u"labels.activity"_s, t.translate(activityTitleKey(answers.activityType)));
     add(u"labels.location"_s, answers.scopeName ? *answers.scopeName : t.translate(u"messages.notSelected"_s));

@@ -206,8 +206,6 @@ bool isSourcePlace(const ScheduleAnswers &answers, const QString &scopeType, qin
 /// The create-activity request: the common keys, then the keys of the activity type.
 nlohmann::json createActivityRequest(const ScheduleAnswers &answers, const RequestContext &context);
 
-/// Day, "/", month, "/", year without leading zeros (5/3/2025).
-QString formatSlashDate(QDate date);
 /// "HH:mm".
 QString formatClockTime(const QTime &time);
 

@@ -21,6 +21,9 @@ QString dateText(const QDate &date, DateForm form, const Translations &t);
 /// The month's short name ("Dec", "Dez.", "12月").
 QString shortMonthText(const QDate &date, const Translations &t);
 inline QString monthDayText(const QDate &date, const Translations &t) { return dateText(date, DateForm::MonthDay, t); }
+/// A whole day, year included, the one way this language writes it ("Dec 7, 2026", "07.12.2026"): every
+/// screen that shows a day with its year uses it, so no screen mixes two ways of writing one day.
+inline QString longDateText(const QDate &date, const Translations &t) { return dateText(date, DateForm::MonthDayYear, t); }
 /// Two days as a range ("Dec 10 - Dec 17"); with their years when `withYear`.
 QString dateRangeText(const QDate &start, const QDate &end, const Translations &t, bool withYear = false);
 

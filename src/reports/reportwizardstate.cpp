@@ -413,9 +413,5 @@ QString stepTitleKey(const QString &stepId, const DataReportWizardState &s)
     return u"dataReporting.steps."_s + titles.value(stepId, u"enterData"_s);
 }
 
-QString formatDayMonthYear(const QDate &date)
-{
-    return date.toString(u"dd/MM/yyyy"_s);
-}
 
 } // namespace tolvane::reports

@@ -221,7 +221,5 @@ bool goBack(DataReportWizardState &state);
 /// The top bar's title key of a page, by its id: a page keeps its title wherever a report's choices place it.
 QString stepTitleKey(const QString &stepId, const DataReportWizardState &state);
 
-/// "05/03/2025".
-QString formatDayMonthYear(const QDate &date);
 
 } // namespace tolvane::reports

@@ -65,8 +65,13 @@ TEST(ScheduleMeasures, BaseUnitsAreShownAsWeightsAndVolumesNotAsTheirRawNumbers)
 
 TEST(ActivityViewRules, DatesColoursAndPriorities)
 {
-    EXPECT_EQ(formatDayMonthYear(QDate(2025, 3, 5)), u"5/3/2025"_s);
-    EXPECT_EQ(formatDayMonthYear(std::nullopt), u"--"_s);
+    // A schedule's days read as every other whole date of the screens in that language, not as a fixed
+    // day/month/year that reads as another day to a reader of month/day.
+    const auto en = locale::Translations::load(u"en"_s);
+    const auto de = locale::Translations::load(u"de"_s);
+    EXPECT_EQ(scheduleDateText(QDate(2025, 3, 5), *en), u"Mar 5, 2025"_s);
+    EXPECT_EQ(scheduleDateText(QDate(2025, 3, 5), *de), u"05.03.2025"_s);
+    EXPECT_EQ(scheduleDateText(std::nullopt, *en), u"--"_s);
     dashboard::ActivitySchedule s;
     s.expectedExecutionDate = 0;
     s.createdAt = 86400 * 31 + 3600;

@@ -304,14 +304,14 @@ TEST(ScheduleReview, SummaryCardsInOrderWithTheirConditions)
     const std::vector<SummaryCard> cards = reviewSummary(answers, *t);
     const std::vector<SummaryCard> expected{
         {u"Activity"_s, u"Feeding Schedule"_s},   {u"Location"_s, u"Pen 1A1"_s},
-        {u"Start"_s, u"2/3/2026 07:30"_s},         {u"End"_s, u"2/3/2026 09:00"_s},
+        {u"Start"_s, u"Mar 2, 2026 07:30"_s},     {u"End"_s, u"Mar 2, 2026 09:00"_s},
         {u"Assigned to"_s, u"Nobody"_s},           {u"Repeats"_s, u"Mon, Wed, forever"_s},
         {u"Feed type"_s, u"Layer Mash"_s},         {u"Feed"_s, u"2.5 kg"_s},
         {u"Water"_s, u"10.0 L"_s},
     };
     EXPECT_EQ(cards, expected);
     answers.repeatEndDate = QDate(2026, 4, 30);
-    EXPECT_EQ(repeatSummary(answers, *t), u"Mon, Wed, until 30/4/2026"_s);
+    EXPECT_EQ(repeatSummary(answers, *t), u"Mon, Wed, until Apr 30, 2026"_s);
     // A visit has no staff card.
     EXPECT_EQ(reviewSummary(answersOf(u"Visitation"_s), *t).size(), 4u);
 }

@@ -164,7 +164,7 @@ TEST_F(SchedulingWizardTest, AnEndPickedInTheHourSummerTimeSkipsIsTheMomentAfter
     pickOnTile(u"endTile"_s, springForward, QTime(2, 30));
     EXPECT_EQ(wizard->answers().endDateTime, QDateTime(springForward, QTime(3, 30)));
     EXPECT_EQ(visible<QLabel>(u"endTileValue"_s)->text(),
-              formatSlashDate(springForward) + u' ' + tr(u"common.at"_s) + u' ' + formatClockTime(QTime(3, 30)));
+              u"Mar 29, 2026 "_s + tr(u"common.at"_s) + u' ' + formatClockTime(QTime(3, 30)));
     visible<QPushButton>(u"continueToCheck"_s)->click();
     reachReview(wizard);
     visible<QPlainTextEdit>(u"notesField"_s)->setPlainText(u"Reset the clocks"_s);
@@ -187,7 +187,7 @@ TEST_F(SchedulingWizardTest, OpenedInTheLastMinuteBeforeMidnightItsDefaultsRunTo
     EXPECT_EQ(wizard->answers().startDateTime, QDateTime(day, QTime(23, 59, 30)));
     EXPECT_EQ(wizard->answers().endDateTime, QDateTime(day.addDays(1), QTime(0, 0)));
     EXPECT_EQ(visible<QLabel>(u"endTileValue"_s)->text(),
-              formatSlashDate(day.addDays(1)) + u' ' + tr(u"common.at"_s) + u' ' + formatClockTime(QTime(0, 0)));
+              u"Mar 3, 2026 "_s + tr(u"common.at"_s) + u' ' + formatClockTime(QTime(0, 0)));
     visible<QPushButton>(u"continueToCheck"_s)->click();
     reachReview(wizard);
     visible<QPlainTextEdit>(u"notesField"_s)->setPlainText(u"Check the brooder lamps"_s);

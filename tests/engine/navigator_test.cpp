@@ -32,6 +32,17 @@ protected:
     Navigator navigator{nullptr, NavigatorTimings{std::chrono::milliseconds(10), std::chrono::milliseconds(80)}};
 };
 
+/// The child of `navigator` drawn on top at `point`, taps or not: the bar passes taps through, so childAt
+/// does not tell what shows.
+QWidget *drawnOnTop(const Navigator &navigator, QPoint point)
+{
+    const QObjectList children = navigator.children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (auto *widget = qobject_cast<QWidget *>(*it); widget && widget->isVisible() && widget->geometry().contains(point))
+            return widget;
+    return nullptr;
+}
+
 } // namespace
 
 TEST_F(NavigatorTest, PushedPageCompletesWithTheValueItFinishesWith)
@@ -175,12 +186,12 @@ TEST_F(NavigatorTest, ASnackShownAsAFormClosesStaysAboveThePageThatRemains)
     auto *bar = navigator.findChild<QLabel *>(u"SnackBar"_s);
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(bar->isVisible());
-    EXPECT_EQ(navigator.childAt(bar->geometry().center()), bar) << "the remaining page is drawn over the snack bar";
+    EXPECT_EQ(drawnOnTop(navigator, bar->geometry().center()), bar) << "the remaining page is drawn over the snack bar";
 
     // The same when a page opens over a bar on show.
     navigator.pushPage(new QLabel(u"next"_s), u"/next"_s);
     QCoreApplication::processEvents();
-    EXPECT_EQ(navigator.childAt(bar->geometry().center()), bar);
+    EXPECT_EQ(drawnOnTop(navigator, bar->geometry().center()), bar);
     Q_UNUSED(runTask(std::move(closed)));
 }
 
@@ -221,4 +232,46 @@ TEST_F(NavigatorTest, ASnackStandsAboveTheTabBarOfThePageOnShowAndLeavesItsTapsT
     navigator.pop();
     QCoreApplication::processEvents();
     EXPECT_LE(navigator.snackBarGeometry().bottom(), tabsTop);
+}
+
+TEST_F(NavigatorTest, ASnackLeavesTapsToWhatLiesUnderItButItsOwnAction)
+{
+    // A page whose whole face is one button, so the bar always lies over it.
+    auto *under = new QPushButton(u"Under"_s);
+    navigator.setRoot(under, u"/home"_s);
+    QCoreApplication::processEvents();
+    int actions = 0;
+    navigator.showSnackBar(u"Saved"_s, 30s, std::nullopt, Navigator::SnackAction{u"Undo"_s, [&] { ++actions; }});
+    QCoreApplication::processEvents();
+    const QRect bar = navigator.snackBarGeometry();
+    ASSERT_FALSE(bar.isEmpty());
+    QPushButton *action = navigator.snackBarAction();
+    ASSERT_NE(action, nullptr);
+
+    QSignalSpy taps(under, &QPushButton::clicked);
+    struct Case {
+        const char *where;
+        QPoint at;
+    };
+    const QPoint textEnd = action->mapTo(&navigator, QPoint(0, action->height() / 2)) - QPoint(8, 0);
+    for (const Case &c : {Case{"the text's start", QPoint(bar.left() + 4, bar.center().y())},
+                          Case{"just before the action", textEnd}, Case{"the bar's top edge", QPoint(bar.center().x() - 40, bar.top())}}) {
+        const int before = int(taps.count());
+        QWidget *target = navigator.childAt(c.at);
+        ASSERT_NE(target, nullptr) << c.where;
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&navigator, c.at));
+        EXPECT_EQ(taps.count(), before + 1) << "a tap on " << c.where << " is lost to the snack bar";
+        EXPECT_FALSE(navigator.snackBarGeometry().isEmpty()) << "a tap through the bar leaves it on show";
+    }
+    EXPECT_EQ(actions, 0);
+
+    // Its action still takes its own tap, and only that one.
+    const QPoint onAction = action->mapTo(&navigator, action->rect().center());
+    ASSERT_EQ(navigator.childAt(onAction), action);
+    const int before = int(taps.count());
+    QTest::mouseClick(action, Qt::LeftButton);
+    EXPECT_EQ(actions, 1);
+    EXPECT_EQ(taps.count(), before);
+    EXPECT_TRUE(navigator.snackBarGeometry().isEmpty());
+    EXPECT_EQ(navigator.snackBarAction(), nullptr);
 }

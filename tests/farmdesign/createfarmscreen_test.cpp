@@ -226,6 +226,13 @@ TEST_F(CreateFarmScreenTest, AFailureShowsItsTextWithRetryThatPostsAgain)
         EXPECT_TRUE(wizard->errorText().startsWith(c.shownPrefix)) << wizard->errorText().toStdString();
         EXPECT_FALSE(wizard->isSubmitting());
         EXPECT_EQ(wizard->step(), 4);
+        // The message lies over the foot of the review: a tap on its text reaches what it covers, and
+        // Retry alone is the message's own.
+        const auto *bar = wizard->findChild<QFrame *>(u"ActionSnack"_s);
+        ASSERT_NE(bar, nullptr);
+        const QWidget *onText = wizard->childAt(bar->geometry().topLeft() + QPoint(24, bar->height() / 2));
+        EXPECT_FALSE(onText == bar || bar->isAncestorOf(onText)) << "the message takes a tap meant for what it covers";
+        EXPECT_EQ(wizard->childAt(wizard->retryButton()->geometry().center()), wizard->retryButton());
 
         // The server is back and accepts: Retry creates the farm.
         status = 200;

@@ -173,7 +173,7 @@ TEST_F(QrManagementScreenTest, ExportsOnePdfAndShowsACodeFullScreen)
     auto *card = qobject_cast<QrShareCard *>(navigator->currentPage());
     ASSERT_NE(card, nullptr);
     EXPECT_TRUE(shows(card, screen->savedCodes().front().entityName));
-    EXPECT_TRUE(shows(card, u"Created: "_s + qrCreatedText(screen->savedCodes().front().createdAt)));
+    EXPECT_TRUE(shows(card, u"Created: "_s + qrCreatedText(screen->savedCodes().front().createdAt, *t)));
 }
 
 TEST_F(QrManagementScreenTest, PagesOfTwentyWithAPager)

@@ -76,7 +76,7 @@ TEST_F(ReportWizardScreenTest, ACleaningReportIsReviewedWithItsTypeAndSentOnce)
     ASSERT_EQ(wizard->currentStepId(), u"review"_s);
     EXPECT_TRUE(wizard->backButton()->isVisible());
     EXPECT_TRUE(shows(wizard, u"Pressure Wash"_s));
-    EXPECT_TRUE(shows(wizard, u"05/03/2025"_s));
+    EXPECT_TRUE(shows(wizard, u"Mar 5, 2025"_s)) << "the report's day as the other screens write it";
     EXPECT_TRUE(shows(wizard, u"14:05"_s));
 
     // Two presses in a row send one report; the wizard closes on its success with the success text.

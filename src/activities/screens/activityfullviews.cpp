@@ -11,6 +11,7 @@
 #include "engine/widgets/dialoghost.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
+#include "locale/dateforms.h"
 #include "locale/translations.h"
 #include "ui/appdialogs.h"
 #include "ui/selectors/entitypickers.h"
@@ -107,11 +108,11 @@ QString localizedPriorityName(const QString &priority, const locale::Translation
     return text == key ? priority : text;
 }
 
-QString formatDayMonthYear(const std::optional<QDate> &date)
+QString scheduleDateText(const std::optional<QDate> &date, const locale::Translations &t)
 {
     if (!date || !date->isValid())
         return u"--"_s;
-    return u"%1/%2/%3"_s.arg(date->day()).arg(date->month()).arg(date->year());
+    return locale::longDateText(*date, t);
 }
 
 std::optional<QDate> scheduleExecutionDate(const dashboard::ActivitySchedule &schedule)
@@ -556,8 +557,8 @@ public:
         pair(top, m.primaryCaption, m.primaryText, m.secondaryCaption, m.secondaryText);
         top += 40;
         pair(top, t.translate(u"activity.activeSchedules.details.executionDate"_s),
-             formatDayMonthYear(scheduleExecutionDate(s)), t.translate(u"activity.activeSchedules.details.createdDate"_s),
-             formatDayMonthYear(scheduleCreatedDate(s)));
+             scheduleDateText(scheduleExecutionDate(s), t), t.translate(u"activity.activeSchedules.details.createdDate"_s),
+             scheduleDateText(scheduleCreatedDate(s), t));
         top += 40;
         if (s.notes && !s.notes->trimmed().isEmpty())
             paintCaptionValue(*p, QRect(inner.left(), top, inner.width(), 38),

@@ -40,8 +40,8 @@ QColor scheduleTypeColour(const QString &activityType);
 QColor priorityBadgeColour(const QString &priority);
 /// The text of "priorityTypes.<priority in lower case>", the priority itself without one.
 QString localizedPriorityName(const QString &priority, const locale::Translations &translations);
-/// "5/3/2025" (no leading zeros); "--" for none.
-QString formatDayMonthYear(const std::optional<QDate> &date);
+/// A schedule's day as the language writes a whole date ("Mar 5, 2025"); "--" for none.
+QString scheduleDateText(const std::optional<QDate> &date, const locale::Translations &t);
 
 /// What a schedule card shows under its scope and staff: two captions with their values. Quantities stored in
 /// grams or millilitres are written in the farm's units.

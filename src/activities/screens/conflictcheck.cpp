@@ -7,6 +7,7 @@
 #include "engine/widgets/dialoghost.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
+#include "locale/dateforms.h"
 #include "locale/textforms.h"
 #include "locale/translations.h"
 
@@ -21,11 +22,11 @@ using nlohmann::json;
 
 namespace tolvane::activities {
 
-QString formatConflictTime(const std::optional<QDateTime> &dateTime)
+QString formatConflictTime(const std::optional<QDateTime> &dateTime, const locale::Translations &t)
 {
     if (!dateTime || !dateTime->isValid())
         return {};
-    return formatSlashDate(dateTime->date()) + u' ' + formatClockTime(dateTime->time());
+    return locale::longDateText(dateTime->date(), t) + u' ' + formatClockTime(dateTime->time());
 }
 
 namespace {
@@ -96,8 +97,8 @@ QWidget *conflictEntry(const json &entry, const locale::Translations &t)
                 names.append(QString::fromStdString(name.get<std::string>()));
         staff = names.join(u", "_s);
     }
-    const QString when = formatConflictTime(timeOf(entry, "startDateTime")) + u" - "_s
-                         + formatConflictTime(timeOf(entry, "endDateTime"));
+    const QString when = formatConflictTime(timeOf(entry, "startDateTime"), t) + u" - "_s
+                         + formatConflictTime(timeOf(entry, "endDateTime"), t);
     QStringList texts;
     texts << t.translate(u"entityTypes."_s + scope) + u": "_s + textOf(entry, "scopeName");
     texts << t.translate(u"labels.staff"_s) + u": "_s + staff;

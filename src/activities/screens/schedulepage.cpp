@@ -7,6 +7,7 @@
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "engine/widgets/tapframe.h"
+#include "locale/dateforms.h"
 #include "locale/translations.h"
 #include "ui/pickers/datepicker.h"
 #include "ui/pickers/timepicker.h"
@@ -143,7 +144,7 @@ public:
         const ScheduleAnswers &answers = wizard().answers();
         const locale::Translations &t = wizard().translations();
         const auto when = [&t](const QDateTime &dateTime) -> QString {
-            return formatSlashDate(dateTime.date()) + u' ' + t.translate(u"common.at"_s) + u' '
+            return locale::longDateText(dateTime.date(), t) + u' ' + t.translate(u"common.at"_s) + u' '
                    + formatClockTime(dateTime.time());
         };
         m_start->setText(when(answers.startDateTime));
@@ -160,7 +161,7 @@ public:
                        : u"QPushButton { border-radius: 19px; border: 1px solid %1; background: transparent; color: %1; }"_s
                              .arg(engine::look::Grey.name()));
         }
-        m_repeatEnd->setText(answers.repeatEndDate ? formatSlashDate(*answers.repeatEndDate)
+        m_repeatEnd->setText(answers.repeatEndDate ? locale::longDateText(*answers.repeatEndDate, t)
                                                    : t.translate(u"labels.noEndDateContinueIndefinitely"_s));
     }
 

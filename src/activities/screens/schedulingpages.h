@@ -20,7 +20,7 @@ SchedulingPage *makeTransferPage(ScheduleStep step, ActivitySchedulingWizard &wi
 /// What leaving the schedule page does: without staff or a place the review opens at once; otherwise the
 /// schedules already on the farm are searched for clashes first, and found clashes are shown before the review.
 void runConflictCheck(ActivitySchedulingWizard &wizard);
-/// A conflict's time: the slash date and the clock time; empty for none.
-QString formatConflictTime(const std::optional<QDateTime> &dateTime);
+/// A conflict's time: the day as the language writes it and the clock time; empty for none.
+QString formatConflictTime(const std::optional<QDateTime> &dateTime, const locale::Translations &t);
 
 } // namespace tolvane::activities

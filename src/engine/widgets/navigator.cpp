@@ -125,13 +125,16 @@ bool contains(const QWidget *outer, const QWidget *widget)
 
 Navigator::Navigator(QWidget *parent, NavigatorTimings timings)
     : QWidget(parent), m_timings(timings), m_stack(new QStackedLayout(this)), m_snackBar(new QLabel(this)),
-      m_snackAction(new QPushButton(m_snackBar)), m_snackTimer(new QTimer(this))
+      m_snackAction(new QPushButton(this)), m_snackTimer(new QTimer(this))
 {
     setObjectName(u"Navigator"_s);
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_snackBar->setObjectName(u"SnackBar"_s);
     m_snackBar->setTextFormat(Qt::PlainText);
     m_snackBar->setWordWrap(true);
+    // The bar only tells: a tap on it reaches what lies under it. Its action is a sibling laid over it, so
+    // that button alone takes the taps it gets.
+    m_snackBar->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_snackBar->hide();
     m_snackAction->setObjectName(u"SnackBarAction"_s);
     m_snackAction->setFlat(true);
@@ -141,13 +144,12 @@ Navigator::Navigator(QWidget *parent, NavigatorTimings timings)
     connect(m_snackAction, &QPushButton::clicked, this, [this] {
         std::function<void()> pressed = std::move(m_snackActionPressed);
         m_snackActionPressed = nullptr;
-        m_snackBar->hide();
-        m_snackTimer->stop();
+        hideSnackBar();
         if (pressed)
             pressed();
     });
     m_snackTimer->setSingleShot(true);
-    connect(m_snackTimer, &QTimer::timeout, m_snackBar, &QWidget::hide);
+    connect(m_snackTimer, &QTimer::timeout, this, &Navigator::hideSnackBar);
     // A sheet opening over the tab bar, or closing off it, moves the bar on show.
     connect(this, &Navigator::changed, this, &Navigator::placeSnackBar);
 }
@@ -286,7 +288,7 @@ std::shared_ptr<Completion> Navigator::openSheet(QWidget *content, SheetOptions 
     overlay->setGeometry(rect());
     overlay->show();
     overlay->raise();
-    m_snackBar->raise();
+    raiseSnackBar();
     overlay->setFocus();
     layoutSheet(m_sheets.back(), true);
     Q_EMIT changed();
@@ -452,7 +454,6 @@ void Navigator::showSnackBar(const QString &text, std::optional<Duration> durati
     // The action sits at the end of the bar, over padding kept free for it.
     m_snackActionPressed = action ? action->onPressed : nullptr;
     m_snackAction->setText(action ? action->label : QString());
-    m_snackAction->setVisible(action.has_value());
     const int endPadding = action ? m_snackAction->sizeHint().width() + 16 : 16;
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     m_snackBar->setStyleSheet(
@@ -461,14 +462,15 @@ void Navigator::showSnackBar(const QString &text, std::optional<Duration> durati
             QString::number(rightToLeft ? endPadding : 16)));
     m_snackBar->setText(text);
     m_snackBar->show();
-    m_snackBar->raise();
+    m_snackAction->setVisible(action.has_value());
+    raiseSnackBar();
     layoutOverlays();
     m_snackTimer->start(toTimerMs(duration.value_or(m_timings.snackBar)));
 }
 
 QPushButton *Navigator::snackBarAction() const
 {
-    return m_snackBar->isVisibleTo(this) && m_snackAction->isVisibleTo(m_snackBar) ? m_snackAction : nullptr;
+    return m_snackBar->isVisibleTo(this) && m_snackAction->isVisibleTo(this) ? m_snackAction : nullptr;
 }
 
 QString Navigator::snackBarText() const
@@ -519,7 +521,20 @@ void Navigator::raiseOverlays()
     for (const Sheet &sheet : m_sheets)
         if (sheet.overlay)
             sheet.overlay->raise();
+    raiseSnackBar();
+}
+
+void Navigator::raiseSnackBar()
+{
     m_snackBar->raise();
+    m_snackAction->raise();
+}
+
+void Navigator::hideSnackBar()
+{
+    m_snackTimer->stop();
+    m_snackBar->hide();
+    m_snackAction->hide();
 }
 
 void Navigator::layoutOverlays()
@@ -543,7 +558,8 @@ void Navigator::placeSnackBar()
         if (!m_snackAction->isHidden()) {
             const QSize size = m_snackAction->sizeHint();
             const int x = layoutDirection() == Qt::RightToLeft ? 8 : w - size.width() - 8;
-            m_snackAction->setGeometry(x, (h - size.height()) / 2, size.width(), size.height());
+            const QPoint barAt = m_snackBar->pos();
+            m_snackAction->setGeometry(barAt.x() + x, barAt.y() + (h - size.height()) / 2, size.width(), size.height());
         }
     }
 }

@@ -190,6 +190,9 @@ private:
     /// Puts the open sheets and then the snack bar back above the pages: the page layout raises the page it
     /// makes current, which would hide a snack bar shown just before a form closed.
     void raiseOverlays();
+    /// The snack bar, then its action over it.
+    void raiseSnackBar();
+    void hideSnackBar();
     void layoutSheet(const Sheet &sheet, bool animate);
 
     NavigatorTimings m_timings;

@@ -10,6 +10,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+
+#include <algorithm>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -195,9 +197,11 @@ QCoro::Task<bool> askConfirmation(QWidget *context, ConfirmTexts texts)
 }
 
 ActionSnack::ActionSnack(QWidget *parent)
-    : QFrame(parent), m_text(new QLabel(this)), m_action(new QPushButton(this)), m_timer(new QTimer(this))
+    : QFrame(parent), m_text(new QLabel(this)), m_action(new QPushButton(parent)), m_timer(new QTimer(this))
 {
     setObjectName(u"ActionSnack"_s);
+    // The frame passes taps through; its action is a sibling laid over its end, so it keeps its own.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     setStyleSheet(u"#ActionSnack { background: %1; border-radius: 8px; }"_s.arg(look::Red.name()));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 8, 8, 8);
@@ -208,7 +212,7 @@ ActionSnack::ActionSnack(QWidget *parent)
     layout->addWidget(m_text, 1);
     m_action->setObjectName(u"snackAction"_s);
     m_action->setStyleSheet(look::textButtonStyle(Qt::white));
-    layout->addWidget(m_action);
+    m_action->hide();
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &ActionSnack::dismiss);
     connect(m_action, &QPushButton::clicked, this, [this] {
@@ -227,9 +231,12 @@ void ActionSnack::show(const QString &text, const QString &actionText, std::func
     m_text->setText(text);
     m_action->setText(actionText);
     m_onAction = std::move(action);
+    m_action->adjustSize();
     place();
     QFrame::show();
     raise();
+    m_action->show();
+    m_action->raise();
     m_timer->start(engine::toTimerMs(duration));
 }
 
@@ -239,6 +246,7 @@ void ActionSnack::dismiss()
     m_onAction = {};
     m_text->clear();
     hide();
+    m_action->hide();
 }
 
 QString ActionSnack::text() const
@@ -257,8 +265,15 @@ void ActionSnack::place()
 {
     const QWidget *host = parentWidget();
     const int width = host->width() - 24;
-    const int height = std::max(48, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
+    // The text keeps clear of the action laid over the end of the bar.
+    const QSize action = m_action->sizeHint();
+    const bool rightToLeft = host->layoutDirection() == Qt::RightToLeft;
+    const int actionRoom = action.width() + 16;
+    layout()->setContentsMargins(rightToLeft ? actionRoom : 16, 8, rightToLeft ? 16 : actionRoom, 8);
+    const int height = std::max({48, action.height() + 16, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height()});
     setGeometry(12, host->height() - height - 12, width, height);
+    const int x = rightToLeft ? 12 + 8 : 12 + width - action.width() - 8;
+    m_action->setGeometry(x, y() + (height - action.height()) / 2, action.width(), action.height());
 }
 
 } // namespace tolvane::farmdesign

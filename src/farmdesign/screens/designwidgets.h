@@ -75,7 +75,8 @@ struct ConfirmTexts {
 /// outside or no navigator give false.
 QCoro::Task<bool> askConfirmation(QWidget *context, ConfirmTexts texts);
 
-/// A red message along the bottom of a screen with one action, which hides after its time.
+/// A red message along the bottom of a screen with one action, which hides after its time. A tap on the
+/// message reaches what lies under it; only the action takes its own taps.
 class ActionSnack final : public QFrame {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ActionSnack)

@@ -14,6 +14,7 @@
 #include "finance/screens/labelsscreen.h"
 #include "finance/screens/transactioncategoriesscreen.h"
 #include "finance/screens/transactionpickers.h"
+#include "locale/dateforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
 #include "ui/appdialogs.h"
@@ -489,7 +490,7 @@ void RecordTransactionScreen::refresh()
     else
         m_paymentTile->setSubtitle(tr(u"recordTransaction.paymentType.selectPaymentMethod"_s), true);
     const QDateTime local = m_form.dateTime.toLocalTime();
-    m_dateTile->setSubtitle(local.date().toString(u"yyyy-MM-dd"_s) + u", "_s + timeOfDayText(local.time()));
+    m_dateTile->setSubtitle(locale::longDateText(local.date(), *m_services->translations) + u", "_s + timeOfDayText(local.time()));
     if (m_form.labelName.isEmpty())
         m_labelTile->setSubtitle(u"No label"_s, true);
     else

@@ -52,7 +52,8 @@ private:
     SavedQrCode m_code;
 };
 
-/// "5/3/2025 09:07": day and month without leading zeros, hours and minutes with them.
-QString qrCreatedText(const QDateTime &time);
+/// When a code was made, in local time: the day as the language writes a whole date and the clock time
+/// ("Mar 5, 2025 09:07").
+QString qrCreatedText(const QDateTime &time, const locale::Translations &t);
 
 } // namespace tolvane::qr

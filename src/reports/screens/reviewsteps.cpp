@@ -5,6 +5,7 @@
 #include "reports/screens/steppage.h"
 
 #include "engine/widgets/look.h"
+#include "locale/dateforms.h"
 #include "locale/translations.h"
 #include "reports/reportmap.h"
 #include "reports/reviewsummary.h"
@@ -144,7 +145,7 @@ private:
     {
         const locale::Translations &t = m_context.translations();
         const DataReportWizardState &s = m_context.state();
-        m_date->setText(formatDayMonthYear(s.reportDate.date()));
+        m_date->setText(locale::longDateText(s.reportDate.date(), t));
         m_time->setText(s.reportDate.time().toString(u"HH:mm"_s));
         while (QLayoutItem *item = m_summary->takeAt(0)) {
             delete item->widget();
