@@ -17,6 +17,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace tolvane;
@@ -108,6 +110,36 @@ TEST(CustomTypes, PricesTravelInHundredthsRoundedOnTheTypedDecimal)
     db::TypeRow dose{0, u"Amprolium"_s, u"medication_type"_s, std::nullopt, 2.5, false};
     EXPECT_EQ(customTypeBody(dose)["secondaryDetail"], 2.5);
     EXPECT_TRUE(customTypeBody(dose)["detail"].is_null());
+}
+
+TEST(CustomTypes, APriceTypedPerTheUnitInUseIsSentPerTheUnitItIsKeptIn)
+{
+    struct Case {
+        const char *name;
+        QString category;
+        QString detail;
+        double typed;
+        QString shownUnit;
+        double sent;
+    };
+    const Case cases[] = {
+        {"per kilogram", u"produce_type"_s, u"weight_unit"_s, 12.5, u"kg"_s, 1250},
+        {"per pound, kept per kilogram", u"produce_type"_s, u"weight_unit"_s, 12.5, u"lb"_s, 2755.7805},
+        {"per gallon, kept per litre", u"produce_type"_s, u"volume_unit"_s, 3.6, u"gal"_s, 95.1020},
+        {"no farm unit known", u"produce_type"_s, u"volume_unit"_s, 3.6, QString(), 360},
+        {"a unit of its own", u"produce_type"_s, u"trays"_s, 4, u"trays"_s, 400},
+        {"feed is priced per kilogram as typed", u"feed_type"_s, u"Poultry"_s, 12.5, u"Poultry"_s, 1250},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const db::TypeRow draft{0, u"Custom"_s, c.category, c.detail, c.typed, false};
+        const json sent = customTypeBody(draft, c.shownUnit).at("secondaryDetail");
+        EXPECT_NEAR(sent.get<double>(), c.sent, 1e-4);
+        // Whole hundredths travel as an integer ("1250", never "1250.0").
+        EXPECT_EQ(sent.is_number_integer(), c.sent == std::round(c.sent));
+    }
+    EXPECT_EQ(sentPrice(250.0).dump(), "250");
+    EXPECT_EQ(sentPrice(95.102).dump(), "95.102");
 }
 
 TEST(CustomTypeForm, ChecksNamesPricesAndChoicesOnPress)

@@ -217,6 +217,16 @@ protected:
     }
     /// The last request's body.
     json lastBody() const { return requests.empty() ? json() : requests.back().body; }
+    /// Adds the litre (32) and gallon (33) units to the types; the farm row tracking `secondary` that measures
+    /// volumes in the unit `unitId`.
+    db::Farm farmMeasuringVolumesIn(qint64 unitId, const QString &secondary)
+    {
+        types.push_back(produceTypeRow(32, u"Litre"_s, u"volume_unit"_s, u"L"_s));
+        types.push_back(produceTypeRow(33, u"Gallon"_s, u"volume_unit"_s, u"gal"_s));
+        db::Farm farm = farmRow(7, secondary);
+        farm.volumeUnit = unitId;
+        return farm;
+    }
 
     std::vector<db::TypeRow> types{
         produceTypeRow(3, u"Milk"_s, u"produce_type"_s, u"L"_s, 85),
@@ -269,10 +279,7 @@ TEST_F(CatalogueScreenTest, TrackedProduceMovesOnlyAfterTheServerTookTheChange)
 TEST_F(CatalogueScreenTest, APriceKeepsItsWorthWhenTheFarmChangesItsVolumeUnit)
 {
     types.push_back(produceTypeRow(9, u"Whole Milk"_s, u"produce_type"_s, u"volume_unit"_s, 95));
-    types.push_back(produceTypeRow(32, u"Litre"_s, u"volume_unit"_s, u"L"_s));
-    types.push_back(produceTypeRow(33, u"Gallon"_s, u"volume_unit"_s, u"gal"_s));
-    db::Farm farm = farmRow(7, u"9"_s);
-    farm.volumeUnit = 32;
+    db::Farm farm = farmMeasuringVolumesIn(32, u"9"_s);
     farmData.set(farmWith(farm));
     auto *screen = new TrackedProduceScreen(services());
     push(screen);
@@ -353,6 +360,71 @@ TEST_F(CatalogueScreenTest, AProduceDefinedInThePickerIsCreatedBeforeItIsTracked
     EXPECT_EQ(requests[1].body, (json{{"farmId", 7}, {"secondaryProduceIds", {3, 5, 61}}}));
 }
 
+TEST_F(CatalogueScreenTest, AProduceDefinedWhileTheFarmUsesGallonsKeepsTheFigureTyped)
+{
+    db::Farm farm = farmMeasuringVolumesIn(33, u"3,5"_s);
+    farmData.set(farmWith(farm));
+    auto *screen = new TrackedProduceScreen(services());
+    push(screen);
+    answer = test::createdTypeReply(62, "Goat Milk", "produce_type", "volume_unit", 95.102, 7);
+    QCoro::Task<> picking = screen->onProduceTypePicked(
+        produceTypeRow(0, u"Goat Milk"_s, u"produce_type"_s, u"volume_unit"_s, 3.6, false));
+    ASSERT_TRUE(test::waitUntil([this] { return navigator->findChild<QWidget *>(u"ChooseProduceRole"_s); }));
+    ASSERT_EQ(requests.size(), 1u);
+    // 3.60 a gallon is kept per litre, so that it reads 3.60 a gallon again.
+    EXPECT_NEAR(requests[0].body.at("secondaryDetail").get<double>(), 95.102, 1e-4);
+    QTest::mouseClick(navigator->findChild<QWidget *>(u"ChooseSecondary"_s), Qt::LeftButton);
+    answer = json{{"success", true}, {"message", "Farm settings updated successfully"}};
+    ASSERT_TRUE(test::runTask(std::move(picking)));
+
+    types.push_back(produceTypeRow(62, u"Goat Milk"_s, u"produce_type"_s, u"volume_unit"_s, 95.102, false));
+    farm.secondaryProduceIds = u"3,5,62"_s;
+    farmData.set(farmWith(farm));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->card(62) != nullptr; }));
+    EXPECT_EQ(screen->card(62)->findChild<QLabel *>(u"ProducePrice"_s)->text(), u"$3.60/gal"_s);
+}
+
+TEST_F(CatalogueScreenTest, ItemPricesNameTheUnitEachPriceIsPerAndConvertIt)
+{
+    types.push_back(produceTypeRow(21, u"Grower Mash"_s, u"feed_type"_s, u"Poultry"_s, 3000, false));
+    types.push_back(produceTypeRow(22, u"Quail Eggs"_s, u"produce_type"_s, u"pieces"_s, 25, false));
+    types.push_back(produceTypeRow(41, u"Dewormer"_s, u"medication_type"_s, u"For worms"_s, 500, false));
+    types[3].secondaryDetail = 1250; // wool, per kilogram
+    db::Farm farm = farmRow(7, u"3,5"_s);
+    farm.weightUnit = 31; // pounds
+    farmData.set(farmWith(farm));
+    auto *screen = new ItemPricesSettingsScreen(services(), {});
+    push(screen);
+    const auto chip = [screen](qint64 id) {
+        QWidget *entry = screen->entry(id);
+        return entry ? entry->findChild<QPushButton *>(u"PriceChip"_s)->text() : u"(no entry %1)"_s.arg(id);
+    };
+    EXPECT_EQ(chip(8), u"$5.67/lb"_s);     // 12.50 a kilogram
+    EXPECT_EQ(chip(22), u"$0.25/piece"_s); // never "/pieces"
+    screen->categoryChoice()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chip(21), u"$13.61/lb"_s); // feed is kept per kilogram, whatever flock it is for
+
+    // The dialog names the unit in use, reads the price in it and keeps what is entered per kilogram.
+    QCoro::Task<> editing = screen->editPrice(types[7]);
+    ASSERT_TRUE(test::waitUntil([this] { return shown<QLineEdit>(u"PriceField"_s) != nullptr; }));
+    EXPECT_EQ(shown<QLabel>(u"PriceUnit"_s)->text(), tr(u"common.unit"_s) + u": lb"_s);
+    EXPECT_EQ(shown<QLabel>(u"PriceUnitSuffix"_s)->text(), u"/lb"_s);
+    EXPECT_EQ(shown<QLineEdit>(u"PriceField"_s)->text(), u"13.61"_s);
+    shown<QLineEdit>(u"PriceField"_s)->setText(u"10.00"_s);
+    shown<QPushButton>(u"SavePrice"_s)->click();
+    ASSERT_TRUE(test::runTask(std::move(editing)));
+    EXPECT_NEAR(lastBody().at("secondaryDetail").get<double>(), 1000 / 0.453592, 1e-3);
+
+    // A medication's detail is its purpose, not a unit its price is per.
+    QCoro::Task<std::optional<qint64>> asking = askTypePrice(navigator, services(), types[9]);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown<QLabel>(u"PriceUnit"_s));
+    EXPECT_FALSE(shown<QLabel>(u"PriceUnitSuffix"_s));
+    shown<QPushButton>(u"CancelPrice"_s)->click();
+    ASSERT_TRUE(test::runTask(std::move(asking)));
+}
+
 TEST_F(CatalogueScreenTest, TheEditDialogRefusesBadFieldsAndSendsThePriceInHundredths)
 {
     const ProduceOption honey{5, u"Honey"_s, u"kg"_s, 0, false, false};
@@ -401,7 +473,7 @@ TEST_F(CatalogueScreenTest, PricesShowInDollarsAndASaveTellsOnlyItsOwnOutcome)
     auto *screen = new ItemPricesSettingsScreen(services(), [this] { ++changes; });
     push(screen);
     EXPECT_EQ(screen->listedIds(), (std::vector<qint64>{7, 3, 5, 8}));
-    EXPECT_EQ(screen->entry(7)->findChild<QPushButton *>(u"PriceChip"_s)->text(), u"$4.00"_s);
+    EXPECT_EQ(screen->entry(7)->findChild<QPushButton *>(u"PriceChip"_s)->text(), u"$4.00/trays"_s);
     EXPECT_EQ(screen->entry(5)->findChild<QPushButton *>(u"PriceChip"_s)->text(), tr(u"typePrices.noPrice"_s));
 
     // Another screen's operation shows nothing here.

@@ -7,6 +7,7 @@
 #include "flocks/screens/flockmanagementwidgets.h"
 #include "locale/typenames.h"
 #include "flocks/screens/trackedproduceedit.h"
+#include "flocks/typebody.h"
 #include "flocks/typeprices.h"
 #include "locale/translations.h"
 #include "locale/unitdisplay.h"
@@ -329,7 +330,8 @@ QCoro::Task<> TrackedProduceScreen::onProduceTypePicked(db::TypeRow type)
         // Defined in the picker: it has to exist on the server before the farm can track it.
         setBusy(true);
         type.typeType = u"produce_type"_s;
-        const CreatedProduceType created = co_await createDefinedType(services->operations, data.farmId, type);
+        const CreatedProduceType created = co_await createDefinedType(
+            services->operations, data.farmId, type, typedPriceUnit(type, farm::loadedFarmData(services->farmData.state())));
         if (!self)
             co_return;
         setBusy(false);
