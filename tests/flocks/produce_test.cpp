@@ -245,6 +245,37 @@ TEST_F(ProduceStepTest, ATypeDefinedInThePickerIsCreatedOnTheServerAndChosenWith
     EXPECT_EQ(record->primaryProduceId, 77);
 }
 
+TEST_F(ProduceStepTest, APriceIsTypedPerTheFarmsUnitOfTheKindChosen)
+{
+    farm::FarmDataLoadedState state = test::SelectorFarm::loaded();
+    std::vector<db::TypeRow> types = twelveProduce();
+    types.push_back({90, u"Pound"_s, u"weight_unit"_s, u"lb"_s, std::nullopt, true});
+    state.types = farm::Immutable<std::vector<db::TypeRow>>(types);
+    state.farm->weightUnit = 90;
+    farmData.set(state);
+    answer = test::createdTypeReply(78, "Mohair", "produce_type", "weight_unit", 1250.022);
+    ProduceSelectionStep *step = open();
+    ui::TypePicker *picker = openPicker(step);
+    ASSERT_NE(picker, nullptr);
+    ui::CustomTypeForm *form = picker->createForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->secondarySuffix()->text(), tr(u"currency.perUnit"_s));
+    const auto choose = [form](const QString &kind) {
+        form->detailChoice()->setCurrentIndex(form->detailChoice()->findData(kind));
+        return form->secondarySuffix()->text();
+    };
+    EXPECT_EQ(choose(u"count_unit"_s), u"/unit"_s);
+    EXPECT_EQ(choose(u"volume_unit"_s), u"/L"_s);
+    EXPECT_EQ(choose(u"weight_unit"_s), u"/lb"_s);
+    form->nameField()->setText(u"Mohair"_s);
+    form->secondaryField()->setText(u"5.67"_s);
+    form->submit();
+    ASSERT_TRUE(test::waitUntil([&] { return step->selectedProduce().has_value(); }, 10s));
+    ASSERT_EQ(requests.size(), 1u);
+    // 5.67 a pound is kept per kilogram.
+    EXPECT_NEAR(requests[0].body.at("secondaryDetail").get<double>(), 567 / 0.453592, 1e-3);
+}
+
 TEST_F(ProduceStepTest, AFailedCreationSaysWhyAndChoosesNothing)
 {
     answer = json{{"success", false}, {"message", "This farm already has a type named \"Quail Eggs\""}};

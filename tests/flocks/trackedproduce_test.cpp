@@ -304,6 +304,7 @@ TEST_F(CatalogueScreenTest, APriceKeepsItsWorthWhenTheFarmChangesItsVolumeUnit)
     ProduceEditDialog *dialog = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (dialog = navigator->findChild<ProduceEditDialog *>()) != nullptr; }));
     EXPECT_EQ(dialog->priceField()->text(), u"3.60"_s);
+    EXPECT_EQ(dialog->unitField()->text(), u"gal"_s) << "the unit in use, not the key of its kind";
     dialog->priceField()->setText(u"4.00"_s);
     dialog->save();
     ASSERT_TRUE(test::runTask(std::move(editing)));

@@ -473,9 +473,11 @@ QCoro::Task<> TrackedProduceScreen::editProduce(ProduceOption option)
     if (m_busy)
         co_return;
     QPointer<TrackedProduceScreen> self(this);
-    // The dialog reads and takes the price per the unit the farm shows; it is kept per the reference unit.
+    // The dialog reads and takes the price per the unit the farm shows ("gal", never the kind's key
+    // "volume_unit"); it is kept per the reference unit.
     const QString shown = shownUnit(option.unit);
     ProduceOption asShown = option;
+    asShown.unit = shown;
     asShown.priceCents = locale::priceInShownUnit(option.unit, option.priceCents, shown);
     const ProduceEditResult result = co_await showProduceEditDialog(this, m_services, asShown);
     if (!self)
@@ -484,10 +486,11 @@ QCoro::Task<> TrackedProduceScreen::editProduce(ProduceOption option)
     case ProduceEditResult::Action::None:
         break;
     case ProduceEditResult::Action::Save: {
-        // A unit typed over the farm's one counts the produce in that unit from now on, priced per it as entered.
-        const double cents =
-            result.unit == option.unit ? locale::priceToStore(option.unit, result.cents, shown) : double(result.cents);
-        co_await saveProduceEdit(option, result.name, result.unit, cents);
+        // The unit in use left as it stood keeps the produce counted as it was (in the farm's unit, whichever it
+        // is then); a unit typed over it counts the produce in that unit from now on, priced per it as entered.
+        const bool sameUnit = result.unit == shown;
+        const double cents = sameUnit ? locale::priceToStore(option.unit, result.cents, shown) : double(result.cents);
+        co_await saveProduceEdit(option, result.name, sameUnit ? option.unit : result.unit, cents);
         break;
     }
     case ProduceEditResult::Action::SetPrimary:
