@@ -194,6 +194,12 @@ protected:
         step->openCustomProduceDialog();
         return sheetContent<ui::TypePicker>();
     }
+    /// The picker's creation form, opened from `step`; nullptr when it does not show.
+    ui::CustomTypeForm *openForm(ProduceSelectionStep *step)
+    {
+        ui::TypePicker *picker = openPicker(step);
+        return picker ? picker->createForm() : nullptr;
+    }
     std::shared_ptr<AddAnimalsFormData> record = std::make_shared<AddAnimalsFormData>();
     int nexts = 0;
 };
@@ -226,9 +232,7 @@ TEST_F(ProduceStepTest, ATypeDefinedInThePickerIsCreatedOnTheServerAndChosenWith
 {
     answer = test::createdTypeReply(77, "Quail Eggs", "produce_type", "count_unit", 40);
     ProduceSelectionStep *step = open();
-    ui::TypePicker *picker = openPicker(step);
-    ASSERT_NE(picker, nullptr);
-    ui::CustomTypeForm *form = picker->createForm();
+    ui::CustomTypeForm *form = openForm(step);
     ASSERT_NE(form, nullptr);
     form->nameField()->setText(u"Quail Eggs"_s);
     form->detailChoice()->setCurrentIndex(form->detailChoice()->findData(u"count_unit"_s));
@@ -255,9 +259,7 @@ TEST_F(ProduceStepTest, APriceIsTypedPerTheFarmsUnitOfTheKindChosen)
     farmData.set(state);
     answer = test::createdTypeReply(78, "Mohair", "produce_type", "weight_unit", 1250.022);
     ProduceSelectionStep *step = open();
-    ui::TypePicker *picker = openPicker(step);
-    ASSERT_NE(picker, nullptr);
-    ui::CustomTypeForm *form = picker->createForm();
+    ui::CustomTypeForm *form = openForm(step);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->secondarySuffix()->text(), tr(u"currency.perUnit"_s));
     const auto choose = [form](const QString &kind) {

@@ -217,6 +217,20 @@ protected:
     }
     /// The last request's body.
     json lastBody() const { return requests.empty() ? json() : requests.back().body; }
+    /// Tracks as secondary a produce defined in the screen's picker, the server storing it as `stored`; the
+    /// creation request, none when the role dialog did not come.
+    std::optional<test::SentRequest> defineAndTrack(TrackedProduceScreen *screen, db::TypeRow draft, json stored)
+    {
+        answer = std::move(stored);
+        QCoro::Task<> picking = screen->onProduceTypePicked(std::move(draft));
+        if (!test::waitUntil([this] { return navigator->findChild<QWidget *>(u"ChooseProduceRole"_s); }) || requests.size() != 1)
+            return std::nullopt;
+        const test::SentRequest creation = requests.front();
+        QTest::mouseClick(navigator->findChild<QWidget *>(u"ChooseSecondary"_s), Qt::LeftButton);
+        answer = json{{"success", true}, {"message", "Farm settings updated successfully"}};
+        EXPECT_TRUE(test::runTask(std::move(picking)));
+        return creation;
+    }
     /// Adds the litre (32) and gallon (33) units to the types; the farm row tracking `secondary` that measures
     /// volumes in the unit `unitId`.
     db::Farm farmMeasuringVolumesIn(qint64 unitId, const QString &secondary)
@@ -345,18 +359,14 @@ TEST_F(CatalogueScreenTest, AProduceDefinedInThePickerIsCreatedBeforeItIsTracked
 {
     auto *screen = new TrackedProduceScreen(services());
     push(screen);
-    answer = test::createdTypeReply(61, "Quail Eggs", "produce_type", "count_unit", 1250, 7);
     // The picker's form reads the price as typed: 12.50 a unit, sent as 1250 hundredths (not 13).
-    QCoro::Task<> picking = screen->onProduceTypePicked(
-        produceTypeRow(0, u" Quail Eggs "_s, u"produce_type"_s, u"count_unit"_s, 12.5, false));
-    ASSERT_TRUE(test::waitUntil([this] { return navigator->findChild<QWidget *>(u"ChooseProduceRole"_s); }));
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].path, u"/farm/create/farm/7/type"_s);
-    EXPECT_EQ(requests[0].body, (json{{"typeName", "Quail Eggs"}, {"typeType", "produce_type"}, {"detail", "count_unit"},
-                                      {"secondaryDetail", 1250}}));
-    QTest::mouseClick(navigator->findChild<QWidget *>(u"ChooseSecondary"_s), Qt::LeftButton);
-    answer = json{{"success", true}, {"message", "Farm settings updated successfully"}};
-    ASSERT_TRUE(test::runTask(std::move(picking)));
+    const std::optional<test::SentRequest> creation =
+        defineAndTrack(screen, produceTypeRow(0, u" Quail Eggs "_s, u"produce_type"_s, u"count_unit"_s, 12.5, false),
+                       test::createdTypeReply(61, "Quail Eggs", "produce_type", "count_unit", 1250, 7));
+    ASSERT_TRUE(creation);
+    EXPECT_EQ(creation->path, u"/farm/create/farm/7/type"_s);
+    EXPECT_EQ(creation->body, (json{{"typeName", "Quail Eggs"}, {"typeType", "produce_type"}, {"detail", "count_unit"},
+                                    {"secondaryDetail", 1250}}));
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].body, (json{{"farmId", 7}, {"secondaryProduceIds", {3, 5, 61}}}));
 }
@@ -367,16 +377,12 @@ TEST_F(CatalogueScreenTest, AProduceDefinedWhileTheFarmUsesGallonsKeepsTheFigure
     farmData.set(farmWith(farm));
     auto *screen = new TrackedProduceScreen(services());
     push(screen);
-    answer = test::createdTypeReply(62, "Goat Milk", "produce_type", "volume_unit", 95.102, 7);
-    QCoro::Task<> picking = screen->onProduceTypePicked(
-        produceTypeRow(0, u"Goat Milk"_s, u"produce_type"_s, u"volume_unit"_s, 3.6, false));
-    ASSERT_TRUE(test::waitUntil([this] { return navigator->findChild<QWidget *>(u"ChooseProduceRole"_s); }));
-    ASSERT_EQ(requests.size(), 1u);
+    const std::optional<test::SentRequest> creation =
+        defineAndTrack(screen, produceTypeRow(0, u"Goat Milk"_s, u"produce_type"_s, u"volume_unit"_s, 3.6, false),
+                       test::createdTypeReply(62, "Goat Milk", "produce_type", "volume_unit", 95.102, 7));
+    ASSERT_TRUE(creation);
     // 3.60 a gallon is kept per litre, so that it reads 3.60 a gallon again.
-    EXPECT_NEAR(requests[0].body.at("secondaryDetail").get<double>(), 95.102, 1e-4);
-    QTest::mouseClick(navigator->findChild<QWidget *>(u"ChooseSecondary"_s), Qt::LeftButton);
-    answer = json{{"success", true}, {"message", "Farm settings updated successfully"}};
-    ASSERT_TRUE(test::runTask(std::move(picking)));
+    EXPECT_NEAR(creation->body.at("secondaryDetail").get<double>(), 95.102, 1e-4);
 
     types.push_back(produceTypeRow(62, u"Goat Milk"_s, u"produce_type"_s, u"volume_unit"_s, 95.102, false));
     farm.secondaryProduceIds = u"3,5,62"_s;
