@@ -1,5 +1,6 @@
 #include "activities/scheduleform.h"
 
+#include "flocks/typebody.h"
 #include "locale/dateforms.h"
 #include "locale/textforms.h"
 #include "locale/translations.h"
@@ -386,6 +387,23 @@ bool isSourcePlace(const ScheduleAnswers &answers, const QString &scopeType, qin
            && scopeId == *answers.scopeId;
 }
 
+namespace {
+
+/// A custom type's secondary detail as it is sent: a price the picker defined (currency units per the farm's unit
+/// in use) goes out as every created type's price does; a stored type's is already kept as it should be.
+json customSecondaryDetail(const db::TypeRow &type, const FarmUnits &units)
+{
+    if (type.typeId != 0 || !type.secondaryDetail)
+        return valueOrNull(type.secondaryDetail);
+    const QString detail = type.detail.value_or(QString());
+    const QString shown = type.typeType == u"produce_type"_s && (detail == u"weight_unit"_s || detail == u"volume_unit"_s)
+                              ? unitForMeasure(units, detail.chopped(5))
+                              : detail;
+    return flocks::customTypeBody(type, shown).value("secondaryDetail", json(nullptr));
+}
+
+} // namespace
+
 json createActivityRequest(const ScheduleAnswers &answers, const RequestContext &context)
 {
     const std::optional<qint64> primary = primaryBaseValue(answers);
@@ -423,7 +441,7 @@ json createActivityRequest(const ScheduleAnswers &answers, const RequestContext 
     request["customTypeName"] = custom ? json(answers.customType->typeName.toStdString()) : json(nullptr);
     request["customTypeCategory"] = custom ? json(answers.customType->typeType.toStdString()) : json(nullptr);
     request["customTypeDetail"] = custom ? textOrNull(answers.customType->detail) : json(nullptr);
-    request["customTypeSecondaryDetail"] = custom ? valueOrNull(answers.customType->secondaryDetail) : json(nullptr);
+    request["customTypeSecondaryDetail"] = custom ? customSecondaryDetail(*answers.customType, answers.units) : json(nullptr);
     if (!context.clientRequestId.isEmpty())
         request["clientRequestId"] = context.clientRequestId.toStdString();
 

@@ -1,6 +1,8 @@
 #include "flocks/customtypes.h"
 
+#include "farm/farmdatastates.h"
 #include "farm/farmoperationscontroller.h"
+#include "locale/unitdisplay.h"
 
 #include <cmath>
 
@@ -15,14 +17,32 @@ qint64 priceInHundredths(double price)
     return qint64(std::llround(hundredths));
 }
 
-nlohmann::json customTypeBody(const db::TypeRow &draft)
+nlohmann::json sentPrice(double cents)
+{
+    const double whole = std::round(cents);
+    if (std::isfinite(cents) && std::abs(cents - whole) < 1e-9 && std::abs(whole) < 9e15)
+        return nlohmann::json(qint64(whole));
+    return nlohmann::json(cents);
+}
+
+QString typedPriceUnit(const db::TypeRow &draft, const farm::FarmDataLoadedState *data)
+{
+    const QString detail = draft.detail.value_or(QString());
+    if (!data || !data->farm || draft.typeType != u"produce_type"_s)
+        return detail;
+    return locale::shownUnitOf(detail, *data->farm, *data->types);
+}
+
+nlohmann::json customTypeBody(const db::TypeRow &draft, const QString &shownUnit)
 {
     nlohmann::json body{{"typeName", draft.typeName.toStdString()}, {"typeType", draft.typeType.toStdString()}};
     body["detail"] = draft.detail ? nlohmann::json(draft.detail->toStdString()) : nlohmann::json();
     if (draft.secondaryDetail) {
         const bool priced = draft.typeType == u"produce_type"_s || draft.typeType == u"feed_type"_s;
-        body["secondaryDetail"] = priced ? nlohmann::json(priceInHundredths(*draft.secondaryDetail))
-                                         : nlohmann::json(*draft.secondaryDetail);
+        const QString unitDetail = draft.typeType == u"produce_type"_s ? draft.detail.value_or(QString()) : QString();
+        body["secondaryDetail"] =
+            priced ? sentPrice(locale::priceToStore(unitDetail, priceInHundredths(*draft.secondaryDetail), shownUnit))
+                   : nlohmann::json(*draft.secondaryDetail);
     }
     return body;
 }
@@ -37,9 +57,9 @@ std::optional<db::TypeRow> storedTypeIn(const std::vector<db::TypeRow> &replyTyp
 }
 
 QCoro::Task<CreatedType> createCustomType(farm::FarmOperationsController &controller, qint64 farmId,
-                                          db::TypeRow draft)
+                                          db::TypeRow draft, QString shownUnit)
 {
-    farm::CreateOrUpdateTypeEvent event{farmId, customTypeBody(draft)};
+    farm::CreateOrUpdateTypeEvent event{farmId, customTypeBody(draft, shownUnit)};
     const farm::OperationOutcome outcome = co_await controller.run(std::move(event));
     if (!outcome.succeeded())
         co_return CreatedType{std::nullopt, outcome.message};

@@ -25,8 +25,8 @@ struct CreatedType {
 };
 
 /// Creates a type defined in a type picker (id 0) on the server through the farm operations controller and
-/// waits for this request's own outcome.
+/// waits for this request's own outcome; a price is typed per `shownUnit` (see customTypeBody).
 QCoro::Task<CreatedType> createCustomType(farm::FarmOperationsController &controller, qint64 farmId,
-                                          db::TypeRow draft);
+                                          db::TypeRow draft, QString shownUnit = {});
 
 } // namespace tolvane::flocks

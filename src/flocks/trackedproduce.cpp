@@ -134,15 +134,15 @@ nlohmann::json produceEditBody(qint64 typeId, const QString &name, const QString
                           {"typeName", name.trimmed().toStdString()},
                           {"typeType", "produce_type"},
                           {"detail", unit.trimmed().toStdString()},
-                          {"secondaryDetail", cents}};
+                          {"secondaryDetail", sentPrice(cents)}};
 }
 
 QCoro::Task<CreatedProduceType> createDefinedType(farm::FarmOperationsController &operations, qint64 farmId,
-                                                  db::TypeRow draft)
+                                                  db::TypeRow draft, QString shownUnit)
 {
     // The picker's price is in currency units: the one conversion every type the app creates goes through.
     draft.typeName = draft.typeName.trimmed();
-    farm::CreateOrUpdateTypeEvent event{farmId, customTypeBody(draft)};
+    farm::CreateOrUpdateTypeEvent event{farmId, customTypeBody(draft, shownUnit)};
     farm::OperationOutcome outcome = co_await operations.run(std::move(event));
     CreatedProduceType created{std::move(outcome), std::nullopt};
     if (!created.outcome.succeeded() || !created.outcome.result || !created.outcome.result->types)

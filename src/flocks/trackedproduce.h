@@ -68,7 +68,8 @@ struct ProduceEditErrors {
 /// Checks the edit dialog's fields (names only for custom produce); the keys are translation keys.
 ProduceEditErrors checkProduceEdit(const QString &name, bool nameEditable, const QString &unit, const QString &price);
 
-/// The body of a saved edit: typeId, typeName, typeType "produce_type", detail, secondaryDetail (hundredths). It
+/// The body of a saved edit: typeId, typeName, typeType "produce_type", detail, secondaryDetail (hundredths, see
+/// sentPrice). It
 /// carries no "isSystem": the server keeps the flag.
 nlohmann::json produceEditBody(qint64 typeId, const QString &name, const QString &unit, double cents);
 
@@ -80,9 +81,9 @@ struct CreatedProduceType {
 };
 
 /// Creates `draft` on the farm through the controller (no "typeId": a new type; its price as typed in currency
-/// units, sent in hundredths) and
-/// waits for that request's own outcome; the stored row is the reply's type of the draft's name and category.
+/// units per `shownUnit`, sent as customTypeBody says) and waits for that request's own outcome; the stored row
+/// is the reply's type of the draft's name and category.
 QCoro::Task<CreatedProduceType> createDefinedType(farm::FarmOperationsController &operations, qint64 farmId,
-                                                  db::TypeRow draft);
+                                                  db::TypeRow draft, QString shownUnit = {});
 
 } // namespace tolvane::flocks

@@ -1,5 +1,7 @@
 #include "flocks/typeprices.h"
 
+#include "flocks/typebody.h"
+
 #include <QtCore/QRegularExpression>
 
 #include <algorithm>
@@ -92,7 +94,7 @@ nlohmann::json priceChange(const db::TypeRow &type, double cents)
         {"typeName", type.typeName.toStdString()},
         {"typeType", type.typeType.toStdString()},
         {"detail", type.detail ? nlohmann::json(type.detail->toStdString()) : nlohmann::json()},
-        {"secondaryDetail", cents},
+        {"secondaryDetail", sentPrice(cents)},
         {"isSystem", type.isSystem},
     };
 }

@@ -5,6 +5,7 @@
 
 #include <QtCore/QHash>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -185,6 +186,15 @@ std::optional<QString> priceReferenceUnit(const QString &unitDetail)
     return std::nullopt;
 }
 
+std::optional<QString> priceUnitDetail(const db::TypeRow &type)
+{
+    if (type.typeType == u"feed_type"_s)
+        return u"weight_unit"_s;
+    if (type.typeType == u"produce_type"_s && type.detail && !type.detail->trimmed().isEmpty())
+        return *type.detail;
+    return std::nullopt;
+}
+
 QString shownUnitOf(const QString &unitDetail, const db::Farm &farm, std::span<const db::TypeRow> types)
 {
     if (unitDetail == u"weight_unit"_s)
@@ -197,10 +207,18 @@ QString shownUnitOf(const QString &unitDetail, const db::Farm &farm, std::span<c
 QString perUnitSuffix(const QString &unitDetail, const QString &shownUnit, const Translations &t)
 {
     const QString unit = shownUnit.trimmed();
-    // "units" is the stand-in name of a count, not a unit one thing is priced per.
-    const bool counted = unitDetail == u"count_unit"_s || unit.isEmpty() || unit.compare(u"units"_s, Qt::CaseInsensitive) == 0
-                         || unit.compare(u"unit"_s, Qt::CaseInsensitive) == 0;
-    return counted ? t.translate(u"common.perUnit"_s) : u"/"_s + unit;
+    const auto is = [&unit](std::initializer_list<QStringView> names) {
+        return std::any_of(names.begin(), names.end(),
+                           [&unit](QStringView name) { return unit.compare(name, Qt::CaseInsensitive) == 0; });
+    };
+    // The table's counts are named in the plural ("units", "pieces"); one thing is priced per one of them.
+    if (unitDetail == u"count_unit"_s || unit.isEmpty() || is({u"units", u"unit"}))
+        return t.translate(u"common.perUnit"_s);
+    if (is({u"pieces", u"piece", u"pcs"}))
+        return t.translate(u"common.perPiece"_s);
+    if (is({u"animals", u"animal"}))
+        return t.translate(u"common.perAnimal"_s);
+    return u"/"_s + unit;
 }
 
 namespace {

@@ -56,11 +56,16 @@ QString preferredVolumeUnit(std::optional<qint64> typeId, std::span<const db::Ty
 /// the unit in use, so a change of unit converts the figure instead of relabelling it. None for a unit detail that
 /// names a unit of its own.
 std::optional<QString> priceReferenceUnit(const QString &unitDetail);
+/// The unit detail a catalogue type's price is per: a produce's detail (its unit or unit kind), "weight_unit" for a
+/// feed (its price is kept per kilogram, its detail names the flock type it is for); none for a produce without a
+/// detail and for any other category, whose detail names no unit (a medication's purpose).
+std::optional<QString> priceUnitDetail(const db::TypeRow &type);
 /// The unit something with the unit detail `unitDetail` is shown in: the farm's weight or volume unit for
 /// "weight_unit" / "volume_unit", the detail itself otherwise.
 QString shownUnitOf(const QString &unitDetail, const db::Farm &farm, std::span<const db::TypeRow> types);
 /// What a price of one `shownUnit` is written with after its amount: "/kg", "/gal" or the farm's own unit as
-/// it named it ("/trays"); what is only counted ("count_unit", "units", no unit) reads "/unit" in the language in use.
+/// it named it ("/trays"); what is only counted ("count_unit", "units", no unit) reads "/unit", and the table's
+/// pieces and animals "/piece" and "/animal", in the language in use.
 QString perUnitSuffix(const QString &unitDetail, const QString &shownUnit, const Translations &t);
 /// The stored price (hundredths) per `shownUnit`: converted from the reference unit for what is counted in the
 /// farm's unit, as stored for anything else (or for a shown unit outside the conversion table).

@@ -79,6 +79,35 @@ TEST(ScheduleRequest, QuantitiesAreSentInBaseUnitsOfTheUnitShown)
     EXPECT_EQ(wholeBaseUnits(-2.5), -3);
 }
 
+TEST(ScheduleRequest, ACustomTypesPriceIsSentAsEveryCreatedTypesIs)
+{
+    struct Case {
+        const char *name;
+        db::TypeRow type;
+        json sent;
+    };
+    const Case cases[] = {
+        // Defined in the picker: typed in currency units (per kilogram for feed), sent in hundredths.
+        {"new feed", {0, u"Sorghum Mix"_s, u"feed_type"_s, u"Poultry"_s, 12.5, false}, 1250},
+        {"new produce in the farm's pounds", {0, u"Wool"_s, u"produce_type"_s, u"weight_unit"_s, 5.67, false}, 1250.0220},
+        // Stored already: kept as the server holds it.
+        {"stored feed", {61, u"Sorghum Mix"_s, u"feed_type"_s, u"Poultry"_s, 1250, false}, 1250},
+        {"new medication's dosage", {0, u"Dewormer"_s, u"medication_type"_s, std::nullopt, 2.5, false}, 2.5},
+        {"no price", {0, u"Sorghum Mix"_s, u"feed_type"_s, u"Poultry"_s, std::nullopt, false}, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScheduleAnswers answers = answersOf(u"Feeding"_s);
+        answers.units.weight = u"lb"_s;
+        answers.customType = c.type;
+        const json sent = createActivityRequest(answers, contextOf()).at("customTypeSecondaryDetail");
+        if (c.sent.is_null())
+            EXPECT_TRUE(sent.is_null());
+        else
+            EXPECT_NEAR(sent.get<double>(), c.sent.get<double>(), 1e-3);
+    }
+}
+
 TEST(ScheduleRequest, DatesTimesAndRepeatDaysAreEncoded)
 {
     ScheduleAnswers answers = answersOf(u"Miscellaneous"_s);

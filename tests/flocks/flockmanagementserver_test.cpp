@@ -9,6 +9,7 @@
 #include "database/rowqueries.h"
 #include "devserver/proto/farm.pb.h"
 #include "devserver/typecatalogue.h"
+#include "flocks/trackedproduce.h"
 #include "flocks/typeprices.h"
 #include "locale/unitdisplay.h"
 
@@ -182,6 +183,24 @@ TEST_F(FlockManagementServerTest, APriceIsStoredInHundredthsHereAndOnTheServer)
     const auto rows = local.select(t).where(t.farmId().eq(Farm) && t.typeId().eq(mash)).get();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows.front().secondaryDetail, 3150);
+
+    // A produce defined in a picker at 12.50 a kilogram reads 12.50 here and on the other device.
+    const db::TypeRow draft{0, u"Alpaca Fleece"_s, u"produce_type"_s, u"weight_unit"_s, 12.5, false};
+    const flocks::CreatedProduceType created = test::runTask(flocks::createDefinedType(*controller, Farm, draft, u"kg"_s), 20s)
+                                                   .value_or(flocks::CreatedProduceType{});
+    ASSERT_TRUE(created.row) << created.outcome.message.toStdString();
+    EXPECT_EQ(created.row->secondaryDetail, 1250);
+    const auto onServer = devserver::ops::readRow<devserver::Type>(*store, Farm, "types", std::to_string(created.row->typeId));
+    ASSERT_TRUE(onServer);
+    EXPECT_EQ(onServer->secondary_detail(), 1250);
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            const auto &o = other->database->types();
+            const auto there = other->database->select(o).where(o.typeId().eq(created.row->typeId)).get();
+            return there.size() == 1 && there.front().secondaryDetail == 1250;
+        },
+        10s))
+        << "the other device did not receive the price as it was typed";
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace tolvane;
@@ -110,6 +112,36 @@ TEST(CustomTypes, PricesTravelInHundredthsRoundedOnTheTypedDecimal)
     EXPECT_TRUE(customTypeBody(dose)["detail"].is_null());
 }
 
+TEST(CustomTypes, APriceTypedPerTheUnitInUseIsSentPerTheUnitItIsKeptIn)
+{
+    struct Case {
+        const char *name;
+        QString category;
+        QString detail;
+        double typed;
+        QString shownUnit;
+        double sent;
+    };
+    const Case cases[] = {
+        {"per kilogram", u"produce_type"_s, u"weight_unit"_s, 12.5, u"kg"_s, 1250},
+        {"per pound, kept per kilogram", u"produce_type"_s, u"weight_unit"_s, 12.5, u"lb"_s, 2755.7805},
+        {"per gallon, kept per litre", u"produce_type"_s, u"volume_unit"_s, 3.6, u"gal"_s, 95.1020},
+        {"no farm unit known", u"produce_type"_s, u"volume_unit"_s, 3.6, QString(), 360},
+        {"a unit of its own", u"produce_type"_s, u"trays"_s, 4, u"trays"_s, 400},
+        {"feed is priced per kilogram as typed", u"feed_type"_s, u"Poultry"_s, 12.5, u"Poultry"_s, 1250},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const db::TypeRow draft{0, u"Custom"_s, c.category, c.detail, c.typed, false};
+        const json sent = customTypeBody(draft, c.shownUnit).at("secondaryDetail");
+        EXPECT_NEAR(sent.get<double>(), c.sent, 1e-4);
+        // Whole hundredths travel as an integer ("1250", never "1250.0").
+        EXPECT_EQ(sent.is_number_integer(), c.sent == std::round(c.sent));
+    }
+    EXPECT_EQ(sentPrice(250.0).dump(), "250");
+    EXPECT_EQ(sentPrice(95.102).dump(), "95.102");
+}
+
 TEST(CustomTypeForm, ChecksNamesPricesAndChoicesOnPress)
 {
     struct Case {
@@ -162,6 +194,12 @@ protected:
         step->openCustomProduceDialog();
         return sheetContent<ui::TypePicker>();
     }
+    /// The picker's creation form, opened from `step`; nullptr when it does not show.
+    ui::CustomTypeForm *openForm(ProduceSelectionStep *step)
+    {
+        ui::TypePicker *picker = openPicker(step);
+        return picker ? picker->createForm() : nullptr;
+    }
     std::shared_ptr<AddAnimalsFormData> record = std::make_shared<AddAnimalsFormData>();
     int nexts = 0;
 };
@@ -194,9 +232,7 @@ TEST_F(ProduceStepTest, ATypeDefinedInThePickerIsCreatedOnTheServerAndChosenWith
 {
     answer = test::createdTypeReply(77, "Quail Eggs", "produce_type", "count_unit", 40);
     ProduceSelectionStep *step = open();
-    ui::TypePicker *picker = openPicker(step);
-    ASSERT_NE(picker, nullptr);
-    ui::CustomTypeForm *form = picker->createForm();
+    ui::CustomTypeForm *form = openForm(step);
     ASSERT_NE(form, nullptr);
     form->nameField()->setText(u"Quail Eggs"_s);
     form->detailChoice()->setCurrentIndex(form->detailChoice()->findData(u"count_unit"_s));
@@ -211,6 +247,35 @@ TEST_F(ProduceStepTest, ATypeDefinedInThePickerIsCreatedOnTheServerAndChosenWith
     EXPECT_FALSE(requests[0].body.contains("typeId"));
     EXPECT_EQ(step->selectedProduce()->typeId, 77);
     EXPECT_EQ(record->primaryProduceId, 77);
+}
+
+TEST_F(ProduceStepTest, APriceIsTypedPerTheFarmsUnitOfTheKindChosen)
+{
+    farm::FarmDataLoadedState state = test::SelectorFarm::loaded();
+    std::vector<db::TypeRow> types = twelveProduce();
+    types.push_back({90, u"Pound"_s, u"weight_unit"_s, u"lb"_s, std::nullopt, true});
+    state.types = farm::Immutable<std::vector<db::TypeRow>>(types);
+    state.farm->weightUnit = 90;
+    farmData.set(state);
+    answer = test::createdTypeReply(78, "Mohair", "produce_type", "weight_unit", 1250.022);
+    ProduceSelectionStep *step = open();
+    ui::CustomTypeForm *form = openForm(step);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->secondarySuffix()->text(), tr(u"currency.perUnit"_s));
+    const auto choose = [form](const QString &kind) {
+        form->detailChoice()->setCurrentIndex(form->detailChoice()->findData(kind));
+        return form->secondarySuffix()->text();
+    };
+    EXPECT_EQ(choose(u"count_unit"_s), u"/unit"_s);
+    EXPECT_EQ(choose(u"volume_unit"_s), u"/L"_s);
+    EXPECT_EQ(choose(u"weight_unit"_s), u"/lb"_s);
+    form->nameField()->setText(u"Mohair"_s);
+    form->secondaryField()->setText(u"5.67"_s);
+    form->submit();
+    ASSERT_TRUE(test::waitUntil([&] { return step->selectedProduce().has_value(); }, 10s));
+    ASSERT_EQ(requests.size(), 1u);
+    // 5.67 a pound is kept per kilogram.
+    EXPECT_NEAR(requests[0].body.at("secondaryDetail").get<double>(), 567 / 0.453592, 1e-3);
 }
 
 TEST_F(ProduceStepTest, AFailedCreationSaysWhyAndChoosesNothing)

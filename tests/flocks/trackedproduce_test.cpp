@@ -217,6 +217,30 @@ protected:
     }
     /// The last request's body.
     json lastBody() const { return requests.empty() ? json() : requests.back().body; }
+    /// Tracks as secondary a produce defined in the screen's picker, the server storing it as `stored`; the
+    /// creation request, none when the role dialog did not come.
+    std::optional<test::SentRequest> defineAndTrack(TrackedProduceScreen *screen, db::TypeRow draft, json stored)
+    {
+        answer = std::move(stored);
+        QCoro::Task<> picking = screen->onProduceTypePicked(std::move(draft));
+        if (!test::waitUntil([this] { return navigator->findChild<QWidget *>(u"ChooseProduceRole"_s); }) || requests.size() != 1)
+            return std::nullopt;
+        const test::SentRequest creation = requests.front();
+        QTest::mouseClick(navigator->findChild<QWidget *>(u"ChooseSecondary"_s), Qt::LeftButton);
+        answer = json{{"success", true}, {"message", "Farm settings updated successfully"}};
+        EXPECT_TRUE(test::runTask(std::move(picking)));
+        return creation;
+    }
+    /// Adds the litre (32) and gallon (33) units to the types; the farm row tracking `secondary` that measures
+    /// volumes in the unit `unitId`.
+    db::Farm farmMeasuringVolumesIn(qint64 unitId, const QString &secondary)
+    {
+        types.push_back(produceTypeRow(32, u"Litre"_s, u"volume_unit"_s, u"L"_s));
+        types.push_back(produceTypeRow(33, u"Gallon"_s, u"volume_unit"_s, u"gal"_s));
+        db::Farm farm = farmRow(7, secondary);
+        farm.volumeUnit = unitId;
+        return farm;
+    }
 
     std::vector<db::TypeRow> types{
         produceTypeRow(3, u"Milk"_s, u"produce_type"_s, u"L"_s, 85),
@@ -314,10 +338,7 @@ TEST_F(CatalogueScreenTest, TrackedProduceMovesOnlyAfterTheServerTookTheChange)
 TEST_F(CatalogueScreenTest, APriceKeepsItsWorthWhenTheFarmChangesItsVolumeUnit)
 {
     types.push_back(produceTypeRow(9, u"Whole Milk"_s, u"produce_type"_s, u"volume_unit"_s, 95));
-    types.push_back(produceTypeRow(32, u"Litre"_s, u"volume_unit"_s, u"L"_s));
-    types.push_back(produceTypeRow(33, u"Gallon"_s, u"volume_unit"_s, u"gal"_s));
-    db::Farm farm = farmRow(7, u"9"_s);
-    farm.volumeUnit = 32;
+    db::Farm farm = farmMeasuringVolumesIn(32, u"9"_s);
     farmData.set(farmWith(farm));
     auto *screen = new TrackedProduceScreen(services());
     push(screen);
@@ -342,6 +363,7 @@ TEST_F(CatalogueScreenTest, APriceKeepsItsWorthWhenTheFarmChangesItsVolumeUnit)
     ProduceEditDialog *dialog = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (dialog = navigator->findChild<ProduceEditDialog *>()) != nullptr; }));
     EXPECT_EQ(dialog->priceField()->text(), u"3.60"_s);
+    EXPECT_EQ(dialog->unitField()->text(), u"gal"_s) << "the unit in use, not the key of its kind";
     dialog->priceField()->setText(u"4.00"_s);
     dialog->save();
     ASSERT_TRUE(test::runTask(std::move(editing)));
@@ -382,20 +404,77 @@ TEST_F(CatalogueScreenTest, AProduceDefinedInThePickerIsCreatedBeforeItIsTracked
 {
     auto *screen = new TrackedProduceScreen(services());
     push(screen);
-    answer = test::createdTypeReply(61, "Quail Eggs", "produce_type", "count_unit", 1250, 7);
     // The picker's form reads the price as typed: 12.50 a unit, sent as 1250 hundredths (not 13).
-    QCoro::Task<> picking = screen->onProduceTypePicked(
-        produceTypeRow(0, u" Quail Eggs "_s, u"produce_type"_s, u"count_unit"_s, 12.5, false));
-    ASSERT_TRUE(test::waitUntil([this] { return navigator->findChild<QWidget *>(u"ChooseProduceRole"_s); }));
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].path, u"/farm/create/farm/7/type"_s);
-    EXPECT_EQ(requests[0].body, (json{{"typeName", "Quail Eggs"}, {"typeType", "produce_type"}, {"detail", "count_unit"},
-                                      {"secondaryDetail", 1250}}));
-    QTest::mouseClick(navigator->findChild<QWidget *>(u"ChooseSecondary"_s), Qt::LeftButton);
-    answer = json{{"success", true}, {"message", "Farm settings updated successfully"}};
-    ASSERT_TRUE(test::runTask(std::move(picking)));
+    const std::optional<test::SentRequest> creation =
+        defineAndTrack(screen, produceTypeRow(0, u" Quail Eggs "_s, u"produce_type"_s, u"count_unit"_s, 12.5, false),
+                       test::createdTypeReply(61, "Quail Eggs", "produce_type", "count_unit", 1250, 7));
+    ASSERT_TRUE(creation);
+    EXPECT_EQ(creation->path, u"/farm/create/farm/7/type"_s);
+    EXPECT_EQ(creation->body, (json{{"typeName", "Quail Eggs"}, {"typeType", "produce_type"}, {"detail", "count_unit"},
+                                    {"secondaryDetail", 1250}}));
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].body, (json{{"farmId", 7}, {"secondaryProduceIds", {3, 5, 61}}}));
+}
+
+TEST_F(CatalogueScreenTest, AProduceDefinedWhileTheFarmUsesGallonsKeepsTheFigureTyped)
+{
+    db::Farm farm = farmMeasuringVolumesIn(33, u"3,5"_s);
+    farmData.set(farmWith(farm));
+    auto *screen = new TrackedProduceScreen(services());
+    push(screen);
+    const std::optional<test::SentRequest> creation =
+        defineAndTrack(screen, produceTypeRow(0, u"Goat Milk"_s, u"produce_type"_s, u"volume_unit"_s, 3.6, false),
+                       test::createdTypeReply(62, "Goat Milk", "produce_type", "volume_unit", 95.102, 7));
+    ASSERT_TRUE(creation);
+    // 3.60 a gallon is kept per litre, so that it reads 3.60 a gallon again.
+    EXPECT_NEAR(creation->body.at("secondaryDetail").get<double>(), 95.102, 1e-4);
+
+    types.push_back(produceTypeRow(62, u"Goat Milk"_s, u"produce_type"_s, u"volume_unit"_s, 95.102, false));
+    farm.secondaryProduceIds = u"3,5,62"_s;
+    farmData.set(farmWith(farm));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->card(62) != nullptr; }));
+    EXPECT_EQ(screen->card(62)->findChild<QLabel *>(u"ProducePrice"_s)->text(), u"$3.60/gal"_s);
+}
+
+TEST_F(CatalogueScreenTest, ItemPricesNameTheUnitEachPriceIsPerAndConvertIt)
+{
+    types.push_back(produceTypeRow(21, u"Grower Mash"_s, u"feed_type"_s, u"Poultry"_s, 3000, false));
+    types.push_back(produceTypeRow(22, u"Quail Eggs"_s, u"produce_type"_s, u"pieces"_s, 25, false));
+    types.push_back(produceTypeRow(41, u"Dewormer"_s, u"medication_type"_s, u"For worms"_s, 500, false));
+    types[3].secondaryDetail = 1250; // wool, per kilogram
+    db::Farm farm = farmRow(7, u"3,5"_s);
+    farm.weightUnit = 31; // pounds
+    farmData.set(farmWith(farm));
+    auto *screen = new ItemPricesSettingsScreen(services(), {});
+    push(screen);
+    const auto chip = [screen](qint64 id) {
+        QWidget *entry = screen->entry(id);
+        return entry ? entry->findChild<QPushButton *>(u"PriceChip"_s)->text() : u"(no entry %1)"_s.arg(id);
+    };
+    EXPECT_EQ(chip(8), u"$5.67/lb"_s);     // 12.50 a kilogram
+    EXPECT_EQ(chip(22), u"$0.25/piece"_s); // never "/pieces"
+    screen->categoryChoice()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chip(21), u"$13.61/lb"_s); // feed is kept per kilogram, whatever flock it is for
+
+    // The dialog names the unit in use, reads the price in it and keeps what is entered per kilogram.
+    QCoro::Task<> editing = screen->editPrice(types[7]);
+    ASSERT_TRUE(test::waitUntil([this] { return shown<QLineEdit>(u"PriceField"_s) != nullptr; }));
+    EXPECT_EQ(shown<QLabel>(u"PriceUnit"_s)->text(), tr(u"common.unit"_s) + u": lb"_s);
+    EXPECT_EQ(shown<QLabel>(u"PriceUnitSuffix"_s)->text(), u"/lb"_s);
+    EXPECT_EQ(shown<QLineEdit>(u"PriceField"_s)->text(), u"13.61"_s);
+    shown<QLineEdit>(u"PriceField"_s)->setText(u"10.00"_s);
+    shown<QPushButton>(u"SavePrice"_s)->click();
+    ASSERT_TRUE(test::runTask(std::move(editing)));
+    EXPECT_NEAR(lastBody().at("secondaryDetail").get<double>(), 1000 / 0.453592, 1e-3);
+
+    // A medication's detail is its purpose, not a unit its price is per.
+    QCoro::Task<std::optional<qint64>> asking = askTypePrice(navigator, services(), types[9]);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown<QLabel>(u"PriceUnit"_s));
+    EXPECT_FALSE(shown<QLabel>(u"PriceUnitSuffix"_s));
+    shown<QPushButton>(u"CancelPrice"_s)->click();
+    ASSERT_TRUE(test::runTask(std::move(asking)));
 }
 
 TEST_F(CatalogueScreenTest, TheEditDialogRefusesBadFieldsAndSendsThePriceInHundredths)
@@ -446,7 +525,7 @@ TEST_F(CatalogueScreenTest, PricesShowInDollarsAndASaveTellsOnlyItsOwnOutcome)
     auto *screen = new ItemPricesSettingsScreen(services(), [this] { ++changes; });
     push(screen);
     EXPECT_EQ(screen->listedIds(), (std::vector<qint64>{7, 3, 5, 8}));
-    EXPECT_EQ(screen->entry(7)->findChild<QPushButton *>(u"PriceChip"_s)->text(), u"$4.00"_s);
+    EXPECT_EQ(screen->entry(7)->findChild<QPushButton *>(u"PriceChip"_s)->text(), u"$4.00/trays"_s);
     EXPECT_EQ(screen->entry(5)->findChild<QPushButton *>(u"PriceChip"_s)->text(), tr(u"typePrices.noPrice"_s));
 
     // Another screen's operation shows nothing here.

@@ -192,6 +192,9 @@ TEST(UnitDisplay, APriceNamesOneOfItsUnit)
         {u"weight_unit"_s, u"kg"_s, u"/kg"_s},
         {u"volume_unit"_s, u"gal"_s, u"/gal"_s},
         {u"trays"_s, u"trays"_s, u"/trays"_s}, // the farm's own unit stands as it named it
+        {u"pieces"_s, u"pieces"_s, u"/piece"_s}, // the table's counts read per one of them
+        {u"pcs"_s, u"PCS"_s, u"/piece"_s},
+        {u"animals"_s, u"animals"_s, u"/animal"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.detail.toStdString());

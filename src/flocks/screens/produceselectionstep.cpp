@@ -299,7 +299,8 @@ QCoro::Task<> ProduceSelectionStep::takePickedType(db::TypeRow row)
     m_creating = true;
     refreshSelection();
     const FlockServicesPtr services = m_services;
-    const CreatedType created = co_await createCustomType(services->operations, *farmId, std::move(row));
+    const QString shownUnit = typedPriceUnit(row, data);
+    const CreatedType created = co_await createCustomType(services->operations, *farmId, std::move(row), shownUnit);
     if (!self)
         co_return;
     m_creating = false;

@@ -7,6 +7,7 @@
 #include "flocks/screens/flockmanagementwidgets.h"
 #include "locale/typenames.h"
 #include "flocks/screens/trackedproduceedit.h"
+#include "flocks/typebody.h"
 #include "flocks/typeprices.h"
 #include "locale/translations.h"
 #include "locale/unitdisplay.h"
@@ -329,7 +330,8 @@ QCoro::Task<> TrackedProduceScreen::onProduceTypePicked(db::TypeRow type)
         // Defined in the picker: it has to exist on the server before the farm can track it.
         setBusy(true);
         type.typeType = u"produce_type"_s;
-        const CreatedProduceType created = co_await createDefinedType(services->operations, data.farmId, type);
+        const CreatedProduceType created = co_await createDefinedType(
+            services->operations, data.farmId, type, typedPriceUnit(type, farm::loadedFarmData(services->farmData.state())));
         if (!self)
             co_return;
         setBusy(false);
@@ -471,9 +473,11 @@ QCoro::Task<> TrackedProduceScreen::editProduce(ProduceOption option)
     if (m_busy)
         co_return;
     QPointer<TrackedProduceScreen> self(this);
-    // The dialog reads and takes the price per the unit the farm shows; it is kept per the reference unit.
+    // The dialog reads and takes the price per the unit the farm shows ("gal", never the kind's key
+    // "volume_unit"); it is kept per the reference unit.
     const QString shown = shownUnit(option.unit);
     ProduceOption asShown = option;
+    asShown.unit = shown;
     asShown.priceCents = locale::priceInShownUnit(option.unit, option.priceCents, shown);
     const ProduceEditResult result = co_await showProduceEditDialog(this, m_services, asShown);
     if (!self)
@@ -482,10 +486,11 @@ QCoro::Task<> TrackedProduceScreen::editProduce(ProduceOption option)
     case ProduceEditResult::Action::None:
         break;
     case ProduceEditResult::Action::Save: {
-        // A unit typed over the farm's one counts the produce in that unit from now on, priced per it as entered.
-        const double cents =
-            result.unit == option.unit ? locale::priceToStore(option.unit, result.cents, shown) : double(result.cents);
-        co_await saveProduceEdit(option, result.name, result.unit, cents);
+        // The unit in use left as it stood keeps the produce counted as it was (in the farm's unit, whichever it
+        // is then); a unit typed over it counts the produce in that unit from now on, priced per it as entered.
+        const bool sameUnit = result.unit == shown;
+        const double cents = sameUnit ? locale::priceToStore(option.unit, result.cents, shown) : double(result.cents);
+        co_await saveProduceEdit(option, result.name, sameUnit ? option.unit : result.unit, cents);
         break;
     }
     case ProduceEditResult::Action::SetPrimary:

@@ -41,6 +41,29 @@ int categoryIndex(const QString &category)
     return 0;
 }
 
+/// The unit a type's price is read in: the farm's one for what its weight or volume unit counts (the unit it is
+/// kept per while no farm is loaded), the type's own unit otherwise; empty for a type priced per no named unit.
+QString shownPriceUnit(const db::TypeRow &type, const farm::FarmDataState &state)
+{
+    const std::optional<QString> detail = locale::priceUnitDetail(type);
+    if (!detail)
+        return {};
+    const farm::FarmDataLoadedState *data = farm::loadedFarmData(state);
+    if (data && data->farm)
+        return locale::shownUnitOf(*detail, *data->farm, *data->types);
+    return locale::priceReferenceUnit(*detail).value_or(*detail);
+}
+
+/// How the price dialog names the unit of a type's price: the unit in use for what the farm's weight or volume
+/// unit counts ("kg", "gal", never the kind "Weight"), the type's own unit otherwise; empty when it names none.
+QString priceUnitName(const db::TypeRow &type, const farm::FarmDataState &state, const locale::Translations &t)
+{
+    const std::optional<QString> detail = locale::priceUnitDetail(type);
+    if (!detail)
+        return {};
+    return locale::priceReferenceUnit(*detail) ? shownPriceUnit(type, state) : locale::displayNameForTypeField(type, t);
+}
+
 /// A dim layer with a progress indicator over its parent, following its size.
 class BusyCover final : public QWidget {
 public:
@@ -172,12 +195,14 @@ QWidget *ItemPricesSettingsScreen::buildEntry(const db::TypeRow &type, QWidget *
     texts->addWidget(subtitleLabel);
     row->addLayout(texts, 1);
     const bool priced = hasPrice(type);
-    const QString unitDetail = type.detail.value_or(QString());
-    auto *chip = new QPushButton(
-        look::icon(u"edit"_s, 14, priced ? look::Green : look::Grey),
-        priced ? widgets::dollars(locale::priceInShownUnit(unitDetail, *type.secondaryDetail, shownUnitOf(type)))
-               : tr(u"typePrices.noPrice"_s),
-        entry);
+    const std::optional<QString> unitDetail = locale::priceUnitDetail(type);
+    const QString shown = shownPriceUnit(type, m_services->farmData.state());
+    // The figure is per the unit in use, which a change of the farm's unit changes: the chip names it.
+    const QString price =
+        priced ? widgets::dollars(locale::priceInShownUnit(unitDetail.value_or(QString()), *type.secondaryDetail, shown))
+                     + (unitDetail ? locale::perUnitSuffix(*unitDetail, shown, *m_services->translations) : QString())
+               : tr(u"typePrices.noPrice"_s);
+    auto *chip = new QPushButton(look::icon(u"edit"_s, 14, priced ? look::Green : look::Grey), price, entry);
     chip->setObjectName(u"PriceChip"_s);
     chip->setCursor(Qt::PointingHandCursor);
     const QColor chipColour = priced ? look::Green : look::Grey;
@@ -196,8 +221,8 @@ QCoro::Task<> ItemPricesSettingsScreen::editPrice(db::TypeRow type)
         co_return;
     QPointer<ItemPricesSettingsScreen> self(this);
     // What the farm's weight or volume unit counts is priced per that unit here and kept per kilogram or litre.
-    const QString unitDetail = type.detail.value_or(QString());
-    const QString shown = shownUnitOf(type);
+    const QString unitDetail = locale::priceUnitDetail(type).value_or(QString());
+    const QString shown = shownPriceUnit(type, m_services->farmData.state());
     db::TypeRow asShown = type;
     if (asShown.secondaryDetail)
         asShown.secondaryDetail = locale::priceInShownUnit(unitDetail, *asShown.secondaryDetail, shown);
@@ -205,13 +230,6 @@ QCoro::Task<> ItemPricesSettingsScreen::editPrice(db::TypeRow type)
     if (!self || !cents)
         co_return;
     co_await sendPrice(std::move(type), locale::priceToStore(unitDetail, *cents, shown));
-}
-
-QString ItemPricesSettingsScreen::shownUnitOf(const db::TypeRow &type) const
-{
-    const farm::FarmDataLoadedState *data = farm::loadedFarmData(m_services->farmData.state());
-    const QString detail = type.detail.value_or(QString());
-    return data && data->farm ? locale::shownUnitOf(detail, *data->farm, *data->types) : detail;
 }
 
 QCoro::Task<> ItemPricesSettingsScreen::sendPrice(db::TypeRow type, double cents)
@@ -262,12 +280,7 @@ QCoro::Task<std::optional<qint64>> askTypePrice(QWidget *context, FlockManagemen
     boxColumn->setContentsMargins(12, 10, 12, 10);
     boxColumn->addWidget(look::textLabel(locale::translateTypeName(type.typeName, t), look::font(15, QFont::Bold),
                                          look::OnSurface, box));
-    QString detail = type.detail && !type.detail->isEmpty() ? locale::displayNameForTypeField(type, t) : QString();
-    // What the farm counts in its weight or volume unit names the unit in use ("kg", "gal"), not its kind.
-    if (type.detail && locale::priceReferenceUnit(*type.detail)) {
-        if (const farm::FarmDataLoadedState *data = farm::loadedFarmData(services->farmData.state()); data && data->farm)
-            detail = locale::shownUnitOf(*type.detail, *data->farm, *data->types);
-    }
+    const QString detail = priceUnitName(type, services->farmData.state(), t);
     if (!detail.isEmpty()) {
         QLabel *unit = look::textLabel(t.translate(u"common.unit"_s) + u": "_s + detail, look::font(12), look::Muted, box);
         unit->setObjectName(u"PriceUnit"_s);
@@ -285,8 +298,9 @@ QCoro::Task<std::optional<qint64>> askTypePrice(QWidget *context, FlockManagemen
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     fieldRow->addWidget(field, 1);
     if (!detail.isEmpty()) {
-        QLabel *per = look::textLabel(locale::perUnitSuffix(type.detail.value_or(QString()), detail, t), look::font(14),
-                                      look::Muted, dialog);
+        QLabel *per = look::textLabel(locale::perUnitSuffix(locale::priceUnitDetail(type).value_or(QString()),
+                                                            shownPriceUnit(type, services->farmData.state()), t),
+                                      look::font(14), look::Muted, dialog);
         per->setObjectName(u"PriceUnitSuffix"_s);
         fieldRow->addWidget(per);
     }

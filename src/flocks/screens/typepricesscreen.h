@@ -45,8 +45,6 @@ private:
     QWidget *buildEntry(const db::TypeRow &type, QWidget *parent);
     void setSaving(bool saving);
     QString tr(const QString &key) const;
-    /// The unit the type's price is read in: the farm's one for what its weight or volume unit counts.
-    QString shownUnitOf(const db::TypeRow &type) const;
 
     FlockManagementServicesPtr m_services;
     std::function<void()> m_onChanged;

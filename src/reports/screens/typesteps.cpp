@@ -8,6 +8,7 @@
 #include "engine/widgets/look.h"
 #include "farm/farmdatastates.h"
 #include "farm/farmoperationscontroller.h"
+#include "flocks/customtypes.h"
 #include "locale/translations.h"
 #include "ui/pickers/typepicker.h"
 
@@ -55,32 +56,19 @@ bool selling(const DataReportWizardState &state)
 }
 
 /// The type the server stored for a type made in the picker's create tab (id 0): a report names types by id,
-/// so a new one is saved first. None when it could not be saved.
+/// so a new one is saved first, its price sent the one way every type the app creates is. None when it could not
+/// be saved.
 QCoro::Task<std::optional<db::TypeRow>> savedType(ReportWizardContext *context, db::TypeRow type)
 {
     const ReportScreenServices &services = context->services();
     const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(services.farmData.state());
     if (!services.farmOperations || !loaded || !loaded->selectedFarmId)
         co_return std::nullopt;
-    nlohmann::json data{{"typeName", type.typeName.toStdString()}, {"typeType", type.typeType.toStdString()}};
-    if (type.detail)
-        data["detail"] = type.detail->toStdString();
-    if (type.secondaryDetail)
-        data["secondaryDetail"] = *type.secondaryDetail;
-    farm::FarmOperationsController &operations = *services.farmOperations;
-    farm::CreateOrUpdateTypeEvent event{*loaded->selectedFarmId, std::move(data), 0};
-    const farm::OperationOutcome outcome = co_await operations.run(std::move(event));
-    if (!outcome.succeeded() || !outcome.result || !outcome.result->types)
-        co_return std::nullopt;
-    for (const db::TypesCompanion &row : *outcome.result->types) {
-        const std::optional<qint64> &id = row.typeId.value();
-        const std::optional<QString> &name = row.typeName.value();
-        if (id && *id > 0 && name && *name == type.typeName) {
-            type.typeId = *id;
-            co_return type;
-        }
-    }
-    co_return std::nullopt;
+    const QString shownUnit = flocks::typedPriceUnit(type, loaded);
+    // The stored row, not the draft: its price is the one kept (hundredths), which the amount page reads.
+    flocks::CreatedType created =
+        co_await flocks::createCustomType(*services.farmOperations, *loaded->selectedFarmId, std::move(type), shownUnit);
+    co_return std::move(created.row);
 }
 
 QCoro::Task<> choose(QPointer<QWidget> page, ReportWizardContext *context, Slot slot, db::TypeRow type)

@@ -5,6 +5,7 @@
 #include "engine/widgets/navigator.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
+#include "locale/unitdisplay.h"
 #include "ui/pickers/typecatalogue.h"
 
 #include <QtCore/QPointer>
@@ -205,8 +206,12 @@ CustomTypeForm::CustomTypeForm(const SelectorServices &services, QString categor
         m_secondary->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         m_secondary->setMinimumHeight(44);
         row->addWidget(m_secondary, 1);
-        row->addWidget(look::textLabel(t.translate(m_fields.secondarySuffix), look::font(13), look::Muted, this));
+        m_secondarySuffix = look::textLabel(t.translate(m_fields.secondarySuffix), look::font(13), look::Muted, this);
+        m_secondarySuffix->setObjectName(u"customTypeSecondarySuffix"_s);
+        row->addWidget(m_secondarySuffix);
         column->addLayout(row);
+        if (m_choice && m_fields.detail == CustomTypeFields::Detail::UnitKindChoice)
+            connect(m_choice, &QComboBox::currentIndexChanged, this, &CustomTypeForm::showPriceUnit);
         m_secondaryError = errorLabel(this);
         column->addWidget(m_secondaryError);
     }
@@ -269,6 +274,19 @@ void CustomTypeForm::checkDuplicate(const QString &text)
                                                                if (self && self->m_onDefined)
                                                                    self->m_onDefined(existing);
                                                            }});
+}
+
+void CustomTypeForm::showPriceUnit()
+{
+    // A produce's price is typed per the unit the farm counts its kind in ("/lb" when it weighs in pounds).
+    const locale::Translations &t = m_services.texts();
+    const QString kind = detailText();
+    const farm::FarmDataLoadedState *data = farm::loadedFarmData(m_services.farmData.state());
+    if (kind.isEmpty() || !data || !data->farm) {
+        m_secondarySuffix->setText(t.translate(m_fields.secondarySuffix));
+        return;
+    }
+    m_secondarySuffix->setText(locale::perUnitSuffix(kind, locale::shownUnitOf(kind, *data->farm, *data->types), t));
 }
 
 void CustomTypeForm::showProblems(const CustomTypeProblems &problems)

@@ -65,6 +65,8 @@ public:
     QComboBox *detailChoice() const { return m_choice; }
     QLineEdit *detailLine() const { return m_detailLine; }
     QLineEdit *secondaryField() const { return m_secondary; }
+    /// What the secondary field's figure is per ("per kg", "/lb" once a produce is counted by weight).
+    QLabel *secondarySuffix() const { return m_secondarySuffix; }
     QPushButton *submitButton() const { return m_submit; }
     /// The message shown under each field ("validation.required", ...), empty when none.
     QString nameError() const;
@@ -77,6 +79,7 @@ private:
     QString detailText() const;
     void checkDuplicate(const QString &text);
     void showProblems(const CustomTypeProblems &problems);
+    void showPriceUnit();
 
     const SelectorServices &m_services;
     QString m_category;
@@ -91,6 +94,7 @@ private:
     QLabel *m_detailError = nullptr;
     QLineEdit *m_secondary = nullptr;
     QLabel *m_secondaryError = nullptr;
+    QLabel *m_secondarySuffix = nullptr;
     QPushButton *m_submit = nullptr;
 };
 
