@@ -1,15 +1,16 @@
 # Shared build settings, precompiled headers and the helpers every folder uses.
 
-# Every target compiles its neighbouring files together, sixteen to a unit: each file alone costs seconds of
+# Every target compiles its neighbouring files together, thirty-two to a unit: each file alone costs seconds of
 # loading the precompiled header and compiling Qt's and QCoro's inline templates again, and one unit pays that
-# once for all of them (sixteen took a third less CPU time than two units of eight). So a file-local helper or
+# once for all of them (sixteen took a third less CPU time than two units of eight, thirty-two a fifth less than
+# two of sixteen). So a file-local helper or
 # constant needs a name no other file of its target and namespace gives its own (anonymous namespaces do not
 # keep them apart within a unit). -DCMAKE_UNITY_BUILD=OFF compiles file by file.
 if(NOT DEFINED CMAKE_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
 endif()
 if(NOT DEFINED CMAKE_UNITY_BUILD_BATCH_SIZE)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 32)
 endif()
 
 add_library(tolvane_settings INTERFACE)
@@ -70,6 +71,9 @@ function(tolvane_add_test folder)
     target_link_libraries(${name} PRIVATE tolvane_testmain_core tolvane_testsupport ${ARG_LIBS})
     tolvane_reuse_pch(${name} core)
   endif()
+  # A test's own code drives the code under test and is compiled once and run once: -O1 compiles it a tenth
+  # faster than -O2, and what it measures or checks is built with the libraries' own flags.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   add_test(NAME ${folder} COMMAND ${name})
   set_tests_properties(${folder} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false;TOLVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"

@@ -97,7 +97,7 @@ TEST(Trends, WindowsAreCalendarDaysAndMonths)
 
 namespace {
 
-constexpr qint64 kFlockScope = 200, kBuildingScope = 201, kAnimalScope = 202;
+constexpr qint64 kTrendFlockScope = 200, kTrendBuildingScope = 201, kTrendAnimalScope = 202;
 
 /// The fixture farm with scope types, two flocks in two buildings and their animals (1, 2 in flock 9 in
 /// building 1; 3 in flock 10 in building 2).
@@ -157,15 +157,15 @@ TEST(Trends, FeedAndWeightMergeTheReportsAndTheAnimalRecords)
     TrendFarm f;
     const qint64 d = f.today;
     // Today: one report (1000 for 10 fed, 10 of 2.0) and two animal records: 100 and 2.0 against 50 and 2.1.
-    f.report(1, d, kBuildingScope, 1, uR"({"31":600,"32":400})"_s, 10, std::nullopt, 10, 2.0);
+    f.report(1, d, kTrendBuildingScope, 1, uR"({"31":600,"32":400})"_s, 10, std::nullopt, 10, 2.0);
     f.animal(1, d, uR"({"31":40})"_s, std::nullopt, 1.6);
     f.animal(2, d, uR"({"31":60})"_s, std::nullopt, 2.6);
     // Yesterday: two reports, 300 for 3 and 100 for 1, weights 2.0 for 3 and 4.0 for 1; one without a weight.
-    f.report(2, d - 1, kBuildingScope, 1, uR"({"31":300})"_s, 3, std::nullopt, 3, 2.0);
-    f.report(3, d - 1, kBuildingScope, 2, uR"({"31":100})"_s, 1, std::nullopt, 1, 4.0);
-    f.report(4, d - 1, kBuildingScope, 2, uR"({"31":9999})"_s, 1, std::nullopt, 1, std::nullopt);
+    f.report(2, d - 1, kTrendBuildingScope, 1, uR"({"31":300})"_s, 3, std::nullopt, 3, 2.0);
+    f.report(3, d - 1, kTrendBuildingScope, 2, uR"({"31":100})"_s, 1, std::nullopt, 1, 4.0);
+    f.report(4, d - 1, kTrendBuildingScope, 2, uR"({"31":9999})"_s, 1, std::nullopt, 1, std::nullopt);
     // Two days ago: nobody fed counted, a map that cannot be read.
-    f.report(5, d - 2, kBuildingScope, 1, uR"({"31":"lots"})"_s, 0, std::nullopt, 4, 3.0);
+    f.report(5, d - 2, kTrendBuildingScope, 1, uR"({"31":"lots"})"_s, 0, std::nullopt, 4, 3.0);
 
     const json days = computeFeedWeightTrend(*f.database, f.query("past_30_days"));
     ASSERT_EQ(days["dailyData"].size(), 30u);
@@ -200,12 +200,12 @@ TEST(Trends, ProductionBySourceAndScope)
 {
     TrendFarm f;
     const qint64 d = f.today;
-    f.report(1, d, kFlockScope, 9, std::nullopt, std::nullopt, uR"({"40":30,"41":5})"_s, 2, 2.0);
-    f.report(2, d, kFlockScope, 10, std::nullopt, std::nullopt, uR"({"40":7})"_s, 1, 2.0);
-    f.report(3, d, kBuildingScope, 1, std::nullopt, std::nullopt, uR"({"40":100})"_s, 2, 2.0);
-    f.report(4, d, kAnimalScope, 3, std::nullopt, std::nullopt, uR"({"40":1000})"_s, 1, 2.0);
-    f.report(5, d - 1, kFlockScope, 9, std::nullopt, std::nullopt, uR"({"40":0})"_s, 2, 2.0);
-    f.report(6, d - 1, kFlockScope, 9, std::nullopt, std::nullopt, uR"({"40":-4})"_s, 2, 2.0);
+    f.report(1, d, kTrendFlockScope, 9, std::nullopt, std::nullopt, uR"({"40":30,"41":5})"_s, 2, 2.0);
+    f.report(2, d, kTrendFlockScope, 10, std::nullopt, std::nullopt, uR"({"40":7})"_s, 1, 2.0);
+    f.report(3, d, kTrendBuildingScope, 1, std::nullopt, std::nullopt, uR"({"40":100})"_s, 2, 2.0);
+    f.report(4, d, kTrendAnimalScope, 3, std::nullopt, std::nullopt, uR"({"40":1000})"_s, 1, 2.0);
+    f.report(5, d - 1, kTrendFlockScope, 9, std::nullopt, std::nullopt, uR"({"40":0})"_s, 2, 2.0);
+    f.report(6, d - 1, kTrendFlockScope, 9, std::nullopt, std::nullopt, uR"({"40":-4})"_s, 2, 2.0);
     f.animal(1, d, std::nullopt, uR"({"40":2})"_s, 1.0);
     f.animal(3, d, std::nullopt, uR"({"40":3})"_s, 1.0);
 

@@ -17,7 +17,7 @@ namespace tolvane::dashboard {
 
 namespace {
 
-const QString kColumns = u"SELECT visit_id, visit_date, visitor_type_id, visitor_name, visitor_contact, purpose, "
+const QString kVisitSelect = u"SELECT visit_id, visit_date, visitor_type_id, visitor_name, visitor_contact, purpose, "
                          "arrival_time, departure_time, created_at FROM farm_visits WHERE farm_id = ?"_s;
 
 /// The rows of one visit query as entries: the visitor types' names are read once for all of them.
@@ -100,14 +100,14 @@ json listRecentFarmVisits(db::FarmDatabase &database, const FarmVisitsQuery &que
     // Served by local_farm_visits_by_date, read backwards.
     const qint64 limit = std::clamp<qint64>(query.limit, 1, kMaxListedVisits);
     const auto rows =
-        database.customSelect(kColumns + u" ORDER BY visit_date DESC, visit_id DESC LIMIT ?"_s, {query.farmId, limit})
+        database.customSelect(kVisitSelect + u" ORDER BY visit_date DESC, visit_id DESC LIMIT ?"_s, {query.farmId, limit})
             .get();
     return entriesOf(database, query, rows);
 }
 
 json listAllFarmVisits(db::FarmDatabase &database, const FarmVisitsQuery &query)
 {
-    QString sql = kColumns;
+    QString sql = kVisitSelect;
     std::vector<db::sql::Value> args{query.farmId};
     if (filters(query.visitorTypeFilter)) {
         if (const auto typeId = resolveVisitorTypeId(database, query.farmId, *query.visitorTypeFilter)) {
