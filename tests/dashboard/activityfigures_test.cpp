@@ -119,6 +119,16 @@ std::vector<ActivityMasterEntry> mastersOf(ActivityFixture &f, ActivityViewer vi
     return readActivityMasters(*f.database, kFarm, viewer);
 }
 
+/// The lookups of every master of the fixture.
+ActivityLookups lookupsOf(ActivityFixture &f)
+{
+    const std::vector<ActivityMasterEntry> masters = mastersOf(f);
+    std::vector<const ActivityMasterEntry *> all;
+    for (const ActivityMasterEntry &m : masters)
+        all.push_back(&m);
+    return ActivityLookups::read(*f.database, kFarm, all);
+}
+
 ActivityWindow days(qint64 first, qint64 last)
 {
     return walkDays(QDateTime(QDate(2020, 1, 1).addDays(first), QTime(0, 0)),
@@ -137,11 +147,7 @@ TEST(ActivityFigures, PlacesThatShareANameNameTheirBuilding)
     f.add({.id = 1, .scopeType = kCoopScope, .scopeId = 101});
     f.add({.id = 2, .scopeType = kCoopScope, .scopeId = 102});
     f.add({.id = 3, .scopeType = kBuildingScope, .scopeId = 2});
-    const std::vector<ActivityMasterEntry> masters = mastersOf(f);
-    std::vector<const ActivityMasterEntry *> all;
-    for (const ActivityMasterEntry &m : masters)
-        all.push_back(&m);
-    const ActivityLookups lookups = ActivityLookups::read(*f.database, kFarm, all);
+    const ActivityLookups lookups = lookupsOf(f);
     EXPECT_EQ(lookups.scopeLabel(kCoopScope, 101), u"Pen 1A1 \u00b7 Main barn"_s);
     EXPECT_EQ(lookups.dueScopeLabel(kCoopScope, 102), u"Pen 1A1 \u00b7 Back barn"_s);
     EXPECT_EQ(lookups.scopeLabel(kBuildingScope, 2), u"Back barn"_s);
@@ -161,11 +167,7 @@ TEST(ActivityFigures, LabelsNotesAndTimes)
            "(901, NULL, 6, 7)");
     f.add({.id = 8, .scopeType = kFlockScope, .scopeId = 3});
     f.add({.id = 9, .scopeType = kFlockScope, .scopeId = 901});
-    const std::vector<ActivityMasterEntry> masters = mastersOf(f);
-    std::vector<const ActivityMasterEntry *> all;
-    for (const ActivityMasterEntry &m : masters)
-        all.push_back(&m);
-    const ActivityLookups lookups = ActivityLookups::read(*f.database, kFarm, all);
+    const ActivityLookups lookups = lookupsOf(f);
     struct Scope {
         qint64 scopeType, scopeId;
         const char *schedule, *due;

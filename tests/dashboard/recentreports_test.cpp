@@ -94,38 +94,32 @@ TEST(RecentReports, EachReportKindFillsItsOwnKeys)
     }
 }
 
-TEST(RecentReports, AFlockWithoutANameReadsAsInEveryOtherList)
+TEST(RecentReports, ScopesAreNamedAsThePickersAndTilesNameThem)
 {
     ReportsFixture f;
-    f.database->customStatement(u"INSERT INTO flocks (flock_id, flock_name, initial_animal_count, farm_id) "
-                                "VALUES (901, NULL, 6, 7), (902, '', 4, 7)"_s);
-    const std::vector<std::pair<qint64, const char *>> flocks{
-        {1, "Layers"}, {901, "Flock 901"}, {902, "Flock 902"}, {903, "Flock 903"}};
-    for (std::size_t i = 0; i < flocks.size(); ++i)
-        f.addReport(qint64(i) + 1, double(i) + 1,
-                    R"({"scopeType":"Flock","scopeId":)" + std::to_string(flocks[i].first) + "}");
-    const json list = listOf(f);
-    ASSERT_EQ(list.size(), flocks.size());
-    for (std::size_t i = 0; i < flocks.size(); ++i)
-        EXPECT_EQ(list[i]["scope_name"], flocks[i].second) << flocks[i].first;
-}
-
-TEST(RecentReports, PlacesThatShareANameNameTheirBuilding)
-{
-    ReportsFixture f;
-    // A second building with its own "A wing" and a coop of the same name as the first building's.
-    f.database->customStatement(u"INSERT INTO buildings (building_id, building_name, farm_id) VALUES (2, 'Hen house', 7)"_s);
-    f.database->customStatement(u"INSERT INTO paths (path_id, building_id, section_id, coop_id, farm_id) VALUES "
-                                "(1, 1, 11, NULL, 7), (2, 2, 12, NULL, 7), (3, 1, 11, 101, 7), (4, 2, 12, 102, 7)"_s);
-    f.database->customStatement(u"UPDATE sections SET path_id = 1 WHERE section_id = 11"_s);
-    f.database->customStatement(u"INSERT INTO sections (section_id, section_name, path_id, farm_id) VALUES (12, 'A wing', 2, 7)"_s);
-    f.database->customStatement(u"UPDATE coops SET path_id = 3 WHERE coop_id = 101"_s);
-    f.database->customStatement(u"INSERT INTO coops (coop_id, coop_name, path_id, farm_id) VALUES (102, 'Pen 1A1', 4, 7)"_s);
+    // A second building with its own "A wing" and a coop of the same name as the first building's; two flocks
+    // without a name.
+    for (const char16_t *sql :
+         {u"INSERT INTO buildings (building_id, building_name, farm_id) VALUES (2, 'Hen house', 7)",
+          u"INSERT INTO paths (path_id, building_id, section_id, coop_id, farm_id) VALUES (1, 1, 11, NULL, 7), "
+          "(2, 2, 12, NULL, 7), (3, 1, 11, 101, 7), (4, 2, 12, 102, 7)",
+          u"UPDATE sections SET path_id = 1 WHERE section_id = 11",
+          u"INSERT INTO sections (section_id, section_name, path_id, farm_id) VALUES (12, 'A wing', 2, 7)",
+          u"UPDATE coops SET path_id = 3 WHERE coop_id = 101",
+          u"INSERT INTO coops (coop_id, coop_name, path_id, farm_id) VALUES (102, 'Pen 1A1', 4, 7)",
+          u"INSERT INTO flocks (flock_id, flock_name, initial_animal_count, farm_id) VALUES (901, NULL, 6, 7), "
+          "(902, '', 4, 7)"})
+        f.database->customStatement(QString::fromUtf16(sql));
     const std::vector<std::pair<std::string, const char *>> scopes{
         {R"("scopeType":"Section","scopeId":11)", "A wing · Main barn"},
         {R"("scopeType":"Section","scopeId":12)", "A wing · Hen house"},
         {R"("scopeType":"Coop","scopeId":102)", "Pen 1A1 · A wing · Hen house"},
-        {R"("scopeType":"Building","scopeId":1)", "Main barn"}};
+        {R"("scopeType":"Building","scopeId":1)", "Main barn"},
+        {R"("scopeType":"Flock","scopeId":1)", "Layers"},
+        // A flock without a name, with an empty one, and one no longer there read as in every other list.
+        {R"("scopeType":"Flock","scopeId":901)", "Flock 901"},
+        {R"("scopeType":"Flock","scopeId":902)", "Flock 902"},
+        {R"("scopeType":"Flock","scopeId":903)", "Flock 903"}};
     for (std::size_t i = 0; i < scopes.size(); ++i)
         f.addReport(qint64(i) + 1, double(i) + 1, "{" + scopes[i].first + "}");
     const json list = listOf(f);

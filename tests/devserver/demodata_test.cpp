@@ -55,6 +55,16 @@ std::vector<std::pair<qint64, QString>> farmsOf(AccountsStore &accounts, const U
     return out;
 }
 
+/// Starts a server with every module on the data folder, runs `step` on its store, and stops it again.
+void startOnce(const QTemporaryDir &folder, const std::function<void(FarmStore &)> &step)
+{
+    DevServer server({.dataFolder = folder.path(), .apiPort = 0, .socketPort = 0});
+    tolvane::devserver::installModules(server);
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    step(*FarmStore::of(server));
+}
+
 TEST(DemoData, OwnerManagerAndWorkerSignInToTheDemoFarm)
 {
     qputenv("TOLVANE_DEMO_PASSWORD", "demo-password-1");
@@ -190,13 +200,7 @@ TEST(DemoData, EveryFarmCountsItsLivingAnimalsAtEachStart)
     using tolvane::devserver::Animal;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const auto run = [&](const std::function<void(FarmStore &)> &step) {
-        DevServer server({.dataFolder = folder.path(), .apiPort = 0, .socketPort = 0});
-        tolvane::devserver::installModules(server);
-        QString error;
-        ASSERT_TRUE(server.start(&error)) << error.toStdString();
-        step(*FarmStore::of(server));
-    };
+    const auto run = [&](const std::function<void(FarmStore &)> &step) { startOnce(folder, step); };
     const auto expectTrueCounts = [](FarmStore &store) {
         for (const qint64 farmId : {GreenValley, Hillside}) {
             SCOPED_TRACE(farmId);
@@ -225,13 +229,7 @@ TEST(DemoData, TheDemoSchedulesAreWorkedUpToTodayAndTheUsersOwnAreLeftAlone)
     using tolvane::devserver::ActivityMaster;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const auto run = [&](const std::function<void(FarmStore &)> &step) {
-        DevServer server({.dataFolder = folder.path(), .apiPort = 0, .socketPort = 0});
-        tolvane::devserver::installModules(server);
-        QString error;
-        ASSERT_TRUE(server.start(&error)) << error.toStdString();
-        step(*FarmStore::of(server));
-    };
+    const auto run = [&](const std::function<void(FarmStore &)> &step) { startOnce(folder, step); };
     const auto worked = [](FarmStore &store) {
         std::set<std::pair<qint64, qint64>> days;
         for (const ActivityCompletion &c : ops::readRows<ActivityCompletion>(store, GreenValley, "activity_completions"))
