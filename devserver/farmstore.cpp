@@ -374,6 +374,14 @@ std::optional<QByteArray> FarmStore::rowPayload(qint64 farmId, const std::string
     return row->at(0).toBlob();
 }
 
+std::vector<qint64> FarmStore::farmIds()
+{
+    std::vector<qint64> ids;
+    for (const SqlRow &row : m_db.query("SELECT farm_id FROM farm_rows WHERE table_key = 'farms' ORDER BY farm_id"))
+        ids.push_back(row.at(0).toInt());
+    return ids;
+}
+
 void FarmStore::deleteFarm(qint64 farmId)
 {
     inTransaction(m_db, [&] {

@@ -94,6 +94,8 @@ public:
     std::vector<QByteArray> rowPayloads(qint64 farmId, const std::string &tableKey);
     /// One stored record by its row key (see rowKeyOf); nullopt when the farm has no such row.
     std::optional<QByteArray> rowPayload(qint64 farmId, const std::string &tableKey, const std::string &rowKey);
+    /// The ids of every farm the store holds a farm row of, in ascending order.
+    std::vector<qint64> farmIds();
     /// Removes every row and change mark of the farm, then announces "farms" as changed.
     void deleteFarm(qint64 farmId);
     /// The next unused id of an integer-keyed table of the farm. Ids are never handed out twice, also after the

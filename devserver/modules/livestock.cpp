@@ -52,6 +52,11 @@ void livestock(DevServer &server)
         FarmStore *store = FarmStore::of(server);
         if (!store)
             return;
+        // Counted again at every start: the setups that ran before this one (demo flocks and their animals) wrote
+        // without being counted, and a data folder of an older server holds the count its farm was made with.
+        store->createSchema();
+        for (const qint64 farmId : store->farmIds())
+            recount(*store, farmId);
         QObject::connect(store, &FarmStore::changed, store, [store](qint64 farmId, const QString &tableKey) {
             if (tableKey == u"animals"_s)
                 recount(*store, farmId);

@@ -4,6 +4,7 @@
 
 #include "engine/background.h"
 #include "farm/owndatabase.h"
+#include "farm/placenames.h"
 
 #include <QtCore/QHash>
 
@@ -69,25 +70,25 @@ std::vector<qint64> staffIdsOf(const db::ActivityMaster &master)
     return ids;
 }
 
-QString scopeNameOf(const QString &scopeType, qint64 scopeId, const farm::FarmDataLoadedState &data)
+/// The place or flock as the pickers and tiles name it ("A wing · Barn 2" where two share a name); `names` is
+/// made on the first place asked for.
+QString scopeNameOf(const QString &scopeType, qint64 scopeId, const farm::FarmDataLoadedState &data,
+                    std::optional<farm::PlaceNames> &names)
 {
-    const auto named = [scopeId](const auto &list) -> std::optional<QString> {
-        for (const auto &place : list)
-            if (place.id == scopeId)
-                return place.name;
-        return std::nullopt;
-    };
     const QString lower = scopeType.toLower();
     std::optional<QString> name;
     if (lower == u"farm"_s)
         return u"Entire Farm"_s;
-    if (lower == u"building"_s)
-        name = named(*data.buildings);
-    else if (lower == u"section"_s)
-        name = named(*data.sections);
-    else if (lower == u"coop"_s)
-        name = named(*data.coops);
-    else if (lower == u"flock"_s) {
+    const std::optional<farm::PlaceNames::Kind> kind =
+        lower == u"building"_s ? std::optional(farm::PlaceNames::Kind::Building)
+        : lower == u"section"_s ? std::optional(farm::PlaceNames::Kind::Section)
+        : lower == u"coop"_s    ? std::optional(farm::PlaceNames::Kind::Coop)
+                                : std::nullopt;
+    if (kind) {
+        if (!names)
+            names.emplace(data);
+        name = names->find(*kind, scopeId);
+    } else if (lower == u"flock"_s) {
         for (const farm::FlockSummary &flock : *data.flocks)
             if (flock.id == scopeId)
                 name = farm::flockDisplayName(flock);
@@ -117,6 +118,7 @@ std::vector<json> findConflicts(const ScheduleAnswers &answers, std::span<const 
                                  multiDay ? DaySeconds : secondsOfDay(answers.endDateTime));
 
     std::vector<json> conflicts;
+    std::optional<farm::PlaceNames> placeNames;
     for (const db::ActivityMaster &master : masters) {
         const qint64 start = master.expectedExecutionTime.value_or(0);
         // An end before the start is on the next morning: the schedule holds the rest of its own evening, as a new
@@ -149,7 +151,7 @@ std::vector<json> findConflicts(const ScheduleAnswers &answers, std::span<const 
         json entry{{"activityId", master.activityId},
                    {"activityType", typeNames.value(master.activityTypeId.value_or(0), u"Unknown"_s).toStdString()},
                    {"scopeType", scopeType.isEmpty() ? std::string("Unknown") : scopeType.toStdString()},
-                   {"scopeName", scopeNameOf(scopeType, master.scopeId, data).toStdString()},
+                   {"scopeName", scopeNameOf(scopeType, master.scopeId, data, placeNames).toStdString()},
                    {"startDateTime", isoOf(day, theirs.start).toStdString()},
                    {"endDateTime",
                     isoOf(overnight ? day + 1 : day, master.expectedCompletionTime.value_or(theirs.start)).toStdString()}};

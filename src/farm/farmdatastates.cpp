@@ -99,6 +99,8 @@ FarmDataState copyWith(const FarmDataLoadedState &current, bool currentIsDetaile
     FarmDataLoadedState next = current;
     if (update.farm)
         next.farm = update.farm;
+    if (update.ownedFarms)
+        next.ownedFarms = *update.ownedFarms;
     next.lastUpdated = update.lastUpdated;
     next.generation = std::max(current.generation, update.generation);
     if (update.changedTables)

@@ -91,6 +91,8 @@ struct FarmDataUpdate {
     const AnimalsFlocksStaffBundle *livestock = nullptr;
     /// The farm row; none keeps the old one.
     std::optional<db::Farm> farm{};
+    /// The owner's farms; none keeps the old list.
+    std::optional<Immutable<std::vector<FarmSummary>>> ownedFarms{};
     /// Given: the new scope (which may be none).
     std::optional<std::optional<StaffScope>> staffScope{};
     std::optional<QSet<QString>> changedTables{};

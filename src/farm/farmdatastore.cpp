@@ -190,16 +190,23 @@ FarmDataStore::Selection FarmDataStore::readSelection()
         return selection;
     selection.selectedFarmId = farmId;
     selection.farm = db::selectFarmById(m_database, farmId);
-    try {
-        const auto &farms = m_database.farms();
-        for (const db::Farm &farm : m_database.select(farms).where(db::farmsOfOwnerFilter(farms, signedIn->userId)).get())
-            selection.ownedFarms.push_back(
-                {farm.farmId, farm.farmOwner, farm.farmName, farm.farmType, farm.location, farm.livestockCount});
-    } catch (const std::exception &e) {
-        qCWarning(lcFarm) << "reading the owned farms failed:" << e.what();
-    }
+    selection.ownedFarms = readOwnedFarms(signedIn->userId).value_or(std::vector<FarmSummary>{});
     selection.ownedFarmIds = db::farmIdsOfOwner(m_database, signedIn->userId);
     return selection;
+}
+
+std::optional<std::vector<FarmSummary>> FarmDataStore::readOwnedFarms(const QString &userId)
+{
+    std::vector<FarmSummary> owned;
+    try {
+        const auto &farms = m_database.farms();
+        for (const db::Farm &farm : m_database.select(farms).where(db::farmsOfOwnerFilter(farms, userId)).get())
+            owned.push_back({farm.farmId, farm.farmOwner, farm.farmName, farm.farmType, farm.location, farm.livestockCount});
+    } catch (const std::exception &e) {
+        qCWarning(lcFarm) << "reading the owned farms failed:" << e.what();
+        return std::nullopt;
+    }
+    return owned;
 }
 
 QCoro::Task<> FarmDataStore::storeTimezone(QString timezone)
@@ -354,6 +361,13 @@ QCoro::Task<> FarmDataStore::runFullRefresh(QStringList sources, Emitter emit)
     update.structure = &*structure;
     update.livestock = &*livestock;
     update.farm = std::move(farm);
+    // The farm rows a change notification rewrote (a livestock count, a name) reach the switch-farm cards too;
+    // an unchanged list stays the same one, and a failed read keeps the old one.
+    if (const auto *signedIn = std::get_if<net::Authenticated>(&m_auth.state())) {
+        std::optional<std::vector<FarmSummary>> owned = readOwnedFarms(signedIn->userId);
+        if (owned && *owned != *current->ownedFarms)
+            update.ownedFarms = Immutable(std::move(*owned));
+    }
     // The staff list may have changed, so the scope is worked out again from it.
     update.staffScope.emplace(staffScopeFor(m_auth.state(), *livestock->staff));
     update.changedTables = QSet<QString>{kFullRefresh};

@@ -71,6 +71,8 @@ private:
 
     QCoro::Task<> loadSelection(Emitter emit, bool storeTimezone, QString failurePrefix);
     Selection readSelection();
+    /// The farms `userId` owns, as the switch-farm cards show them; none (and a warning) when the read fails.
+    std::optional<std::vector<FarmSummary>> readOwnedFarms(const QString &userId);
     QCoro::Task<> storeTimezone(QString timezone);
     QCoro::Task<> mergeStructure(Emitter emit, qint64 baseGeneration);
     QCoro::Task<> mergeLivestock(Emitter emit, qint64 baseGeneration);

@@ -38,12 +38,17 @@ struct FlockSummary {
     bool operator==(const FlockSummary &) const = default;
 };
 
-/// The flock's name, or "Flock " and its id when it has none.
+/// A flock's name, or "Flock " and its id when it has none: the one name every list, tile and label shows
+/// for an unnamed flock.
+inline QString flockDisplayName(const std::optional<QString> &name, qint64 flockId)
+{
+    if (name && !name->trimmed().isEmpty())
+        return *name;
+    return QStringLiteral("Flock ") + QString::number(flockId);
+}
 inline QString flockDisplayName(const FlockSummary &flock)
 {
-    if (flock.name && !flock.name->isEmpty())
-        return *flock.name;
-    return QStringLiteral("Flock ") + QString::number(flock.id);
+    return flockDisplayName(flock.name, flock.id);
 }
 
 struct AnimalSummary {

@@ -12,14 +12,7 @@ namespace tolvane::farm {
 
 namespace {
 
-/// One place with the names of what holds it, nearest first.
-struct Named {
-    qint64 id = 0;
-    QString name;
-    QStringList holders;
-};
-
-QString labelAt(const Named &place, qsizetype depth)
+QString labelAt(const HeldPlace &place, qsizetype depth)
 {
     QString label = place.name;
     for (qsizetype i = 0; i < std::min(depth, place.holders.size()); ++i)
@@ -27,32 +20,33 @@ QString labelAt(const Named &place, qsizetype depth)
     return label;
 }
 
-/// The shown names of one kind's places.
-QHash<qint64, QString> shownNames(const std::vector<Named> &places)
+} // namespace
+
+QHash<qint64, QString> shownPlaceNames(const std::vector<HeldPlace> &places)
 {
     QHash<qint64, QString> shown;
     shown.reserve(qsizetype(places.size()));
-    QHash<QString, std::vector<const Named *>> byName;
-    for (const Named &place : places) {
+    QHash<QString, std::vector<const HeldPlace *>> byName;
+    for (const HeldPlace &place : places) {
         shown.insert(place.id, place.name);
         // A place without a name is left to the caller's own fallback rather than qualified.
         if (!place.name.trimmed().isEmpty())
             byName[place.name.trimmed().toCaseFolded()].push_back(&place);
     }
-    for (const std::vector<const Named *> &namesakes : std::as_const(byName)) {
+    for (const std::vector<const HeldPlace *> &namesakes : std::as_const(byName)) {
         if (namesakes.size() < 2)
             continue;
         qsizetype deepest = 0;
-        for (const Named *place : namesakes)
+        for (const HeldPlace *place : namesakes)
             deepest = std::max(deepest, place->holders.size());
         // The fewest levels of holders that tell every namesake apart; all of them when none does.
         QHash<QString, int> uses;
         for (qsizetype depth = std::min<qsizetype>(1, deepest); depth <= deepest; ++depth) {
             uses.clear();
-            for (const Named *place : namesakes)
+            for (const HeldPlace *place : namesakes)
                 ++uses[labelAt(*place, depth).trimmed().toCaseFolded()];
             if (uses.size() == qsizetype(namesakes.size()) || depth == deepest) {
-                for (const Named *place : namesakes) {
+                for (const HeldPlace *place : namesakes) {
                     QString &label = shown[place->id];
                     label = labelAt(*place, depth);
                     if (uses.value(label.trimmed().toCaseFolded()) > 1)
@@ -64,8 +58,6 @@ QHash<qint64, QString> shownNames(const std::vector<Named> &places)
     }
     return shown;
 }
-
-} // namespace
 
 PlaceNames::PlaceNames(const FarmDataFields &data)
 {
@@ -91,28 +83,28 @@ PlaceNames::PlaceNames(const FarmDataFields &data)
         }
     };
 
-    std::vector<Named> buildings;
+    std::vector<HeldPlace> buildings;
     for (const BuildingSummary &building : *data.buildings)
         buildings.push_back({building.id, building.name, {}});
-    std::vector<Named> sections;
+    std::vector<HeldPlace> sections;
     for (const SectionSummary &section : *data.sections) {
-        Named named{section.id, section.name, {}};
+        HeldPlace named{section.id, section.name, {}};
         if (const db::Path *path = pathOf(section.pathId))
             holder(named.holders, buildingNames, path->buildingId);
         sections.push_back(std::move(named));
     }
-    std::vector<Named> coops;
+    std::vector<HeldPlace> coops;
     for (const CoopSummary &coop : *data.coops) {
-        Named named{coop.id, coop.name, {}};
+        HeldPlace named{coop.id, coop.name, {}};
         if (const db::Path *path = pathOf(coop.pathId)) {
             holder(named.holders, sectionNames, path->sectionId);
             holder(named.holders, buildingNames, path->buildingId);
         }
         coops.push_back(std::move(named));
     }
-    m_names[std::size_t(Kind::Building)] = shownNames(buildings);
-    m_names[std::size_t(Kind::Section)] = shownNames(sections);
-    m_names[std::size_t(Kind::Coop)] = shownNames(coops);
+    m_names[std::size_t(Kind::Building)] = shownPlaceNames(buildings);
+    m_names[std::size_t(Kind::Section)] = shownPlaceNames(sections);
+    m_names[std::size_t(Kind::Coop)] = shownPlaceNames(coops);
 }
 
 std::optional<PlaceNames::Kind> PlaceNames::kindOf(const QString &scopeType)

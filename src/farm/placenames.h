@@ -6,14 +6,28 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace tolvane::farm {
 
 /// Stands between a place's own name and the names of the places that hold it.
 inline constexpr char16_t PlaceNameSeparator[] = u" \u00b7 ";
+
+/// One place of a kind with the names of the places that hold it, nearest first (a coop's section, then its
+/// building).
+struct HeldPlace {
+    qint64 id = 0;
+    QString name;
+    QStringList holders;
+};
+
+/// The shown names of every place of one kind, by id, as PlaceNames tells namesakes apart: for lists that read
+/// the places straight from the database rather than from a farm load.
+QHash<qint64, QString> shownPlaceNames(const std::vector<HeldPlace> &places);
 
 /// The shown names of one farm load. A place is shown by its own name. Where another place of its kind bears
 /// the same name (in any letter case), the names of the places that hold it follow, nearest first ("A wing ·

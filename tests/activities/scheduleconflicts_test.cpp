@@ -194,6 +194,25 @@ TEST(ScheduleConflicts, AnEntryNamesWhatClashes)
     EXPECT_EQ(entry.at("staffNames"), json::array({"Mary", "John"}));
     EXPECT_EQ(entry.at("startDateTime"), "2026-03-02T09:00:00");
     EXPECT_EQ(entry.at("endDateTime"), "2026-03-02T10:00:00");
+
+    // Two coops of one name are told apart by what holds them, as in the pickers.
+    farm::FarmDataLoadedState namesakes = farmData();
+    namesakes.buildings = farm::Immutable<std::vector<farm::BuildingSummary>>(
+        std::vector<farm::BuildingSummary>{{{1, u"Barn"_s, 1}}, {{2, u"Shed"_s, 2}}});
+    std::vector<db::Path> paths;
+    for (const auto &[building, coop] : {std::pair<qint64, qint64>{1, 0}, {2, 0}, {1, 101}, {2, 102}}) {
+        db::Path &path = paths.emplace_back();
+        path.pathId = qint64(paths.size());
+        path.buildingId = building;
+        if (coop)
+            path.coopId = coop;
+    }
+    namesakes.paths = farm::Immutable<std::vector<db::Path>>(std::move(paths));
+    namesakes.coops = farm::Immutable<std::vector<farm::CoopSummary>>(
+        std::vector<farm::CoopSummary>{{{101, u"Pen"_s, 3}}, {{102, u"Pen"_s, 4}}});
+    const std::vector<json> both = findConflicts(planned(101, Monday, 9, 11), existing, namesakes);
+    ASSERT_EQ(both.size(), 1u);
+    EXPECT_EQ(both.front().at("scopeName"), "Pen \u00b7 Barn");
 }
 
 } // namespace

@@ -25,6 +25,8 @@
 #include "app/widgets/farmmenu.h"
 #include "app/widgets/shownfarmselection.h"
 #include "devserver/farmstore.h"
+#include "devserver/operationkit.h"
+#include "devserver/proto/animal.pb.h"
 #include "flocks/screens/addanimalsscreen.h"
 #include "flocks/screens/addflockscreen.h"
 #include "flocks/screens/flockdeletionscreen.h"
@@ -636,6 +638,13 @@ TEST_F(DemoFarmTest, TheDemoOwnerSwitchesToTheSecondFarmAndDeletesIt)
     ASSERT_TRUE(test::waitUntil([&] { return tile->body() == overview::FarmSwitchTile::Body::Farms && tile->chosenFarm(); }, 10s));
     ASSERT_TRUE(test::waitUntil([&] { const auto *f = loadedFarm(); return f && f->ownedFarms->size() == 2; }, 10s))
         << "both demo farms are the owner's";
+    // The open farm's card counts its living animals, the demo seeding's flocks included.
+    qint64 living = 0;
+    for (const devserver::Animal &animal :
+         devserver::ops::readRows<devserver::Animal>(*devserver::FarmStore::of(stack.server.server()), 9001, "animals"))
+        living += animal.status() & 1;
+    ASSERT_TRUE(tile->chosenFarm());
+    EXPECT_EQ(tile->chosenFarm()->livestockCount, living);
     tile->choose(9002);
     ASSERT_TRUE(tile->switchButton()->isEnabled());
     tile->switchButton()->click();

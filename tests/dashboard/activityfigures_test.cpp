@@ -28,7 +28,7 @@ namespace {
 
 constexpr qint64 kFarm = 7;
 // Types of farm 7.
-constexpr qint64 kFarmScope = 1, kBuildingScope = 2, kCoopScope = 3, kAnimalScope = 4;
+constexpr qint64 kFarmScope = 1, kBuildingScope = 2, kCoopScope = 3, kAnimalScope = 4, kFlockScope = 5;
 constexpr qint64 kFeeding = 10, kWatering = 11, kCleaning = 12, kCollection = 13;
 constexpr qint64 kUrgent = 20, kHigh = 21, kNormal = 22, kLow = 23, kOdd = 24;
 constexpr qint64 kLayer = 30;
@@ -47,6 +47,7 @@ struct ActivityFixture {
             const char *name, *category;
         } types[] = {{kFarmScope, "Farm", "scope_type"},        {kBuildingScope, "Building", "scope_type"},
                      {kCoopScope, "Coop", "scope_type"},        {kAnimalScope, "Animal", "scope_type"},
+                     {kFlockScope, "Flock", "scope_type"},
                      {kFeeding, "Feeding", "activity_type"},    {kWatering, "Watering", "activity_type"},
                      {kCleaning, "Cleaning", "activity_type"},  {kCollection, "ProductionCollection", "activity_type"},
                      {kUrgent, "Urgent", "priority_type"},      {kHigh, "High", "priority_type"},
@@ -118,6 +119,16 @@ std::vector<ActivityMasterEntry> mastersOf(ActivityFixture &f, ActivityViewer vi
     return readActivityMasters(*f.database, kFarm, viewer);
 }
 
+/// The lookups of every master of the fixture.
+ActivityLookups lookupsOf(ActivityFixture &f)
+{
+    const std::vector<ActivityMasterEntry> masters = mastersOf(f);
+    std::vector<const ActivityMasterEntry *> all;
+    for (const ActivityMasterEntry &m : masters)
+        all.push_back(&m);
+    return ActivityLookups::read(*f.database, kFarm, all);
+}
+
 ActivityWindow days(qint64 first, qint64 last)
 {
     return walkDays(QDateTime(QDate(2020, 1, 1).addDays(first), QTime(0, 0)),
@@ -125,6 +136,22 @@ ActivityWindow days(qint64 first, qint64 last)
 }
 
 } // namespace
+
+TEST(ActivityFigures, PlacesThatShareANameNameTheirBuilding)
+{
+    ActivityFixture f;
+    f.exec("INSERT INTO buildings (building_id, building_name, farm_id) VALUES (2, 'Back barn', 7)");
+    f.exec("INSERT INTO paths (path_id, building_id, coop_id, farm_id) VALUES (1, 1, 101, 7), (2, 2, 102, 7)");
+    f.exec("UPDATE coops SET path_id = 1 WHERE coop_id = 101");
+    f.exec("INSERT INTO coops (coop_id, coop_name, path_id, farm_id) VALUES (102, 'Pen 1A1', 2, 7)");
+    f.add({.id = 1, .scopeType = kCoopScope, .scopeId = 101});
+    f.add({.id = 2, .scopeType = kCoopScope, .scopeId = 102});
+    f.add({.id = 3, .scopeType = kBuildingScope, .scopeId = 2});
+    const ActivityLookups lookups = lookupsOf(f);
+    EXPECT_EQ(lookups.scopeLabel(kCoopScope, 101), u"Pen 1A1 \u00b7 Main barn"_s);
+    EXPECT_EQ(lookups.dueScopeLabel(kCoopScope, 102), u"Pen 1A1 \u00b7 Back barn"_s);
+    EXPECT_EQ(lookups.scopeLabel(kBuildingScope, 2), u"Back barn"_s);
+}
 
 TEST(ActivityFigures, LabelsNotesAndTimes)
 {
@@ -136,11 +163,11 @@ TEST(ActivityFigures, LabelsNotesAndTimes)
     f.add({.id = 5, .scopeType = kFarmScope, .scopeId = 7});
     f.add({.id = 6, .scopeType = kCoopScope, .scopeId = 101});
     f.add({.id = 7, .scopeType = kBuildingScope, .scopeId = 1});
-    const std::vector<ActivityMasterEntry> masters = mastersOf(f);
-    std::vector<const ActivityMasterEntry *> all;
-    for (const ActivityMasterEntry &m : masters)
-        all.push_back(&m);
-    const ActivityLookups lookups = ActivityLookups::read(*f.database, kFarm, all);
+    f.exec("INSERT INTO flocks (flock_id, flock_name, initial_animal_count, farm_id) VALUES (3, 'Layers', 4, 7), "
+           "(901, NULL, 6, 7)");
+    f.add({.id = 8, .scopeType = kFlockScope, .scopeId = 3});
+    f.add({.id = 9, .scopeType = kFlockScope, .scopeId = 901});
+    const ActivityLookups lookups = lookupsOf(f);
     struct Scope {
         qint64 scopeType, scopeId;
         const char *schedule, *due;
@@ -148,7 +175,9 @@ TEST(ActivityFigures, LabelsNotesAndTimes)
     for (const Scope &c : {Scope{99, 7, "Unknown Scope 7", "Unknown Scope"}, Scope{kBuildingScope, 4, "Building 4", "Building #4"},
                            Scope{kBuildingScope, 1, "Main barn", "Main barn"}, Scope{kAnimalScope, 12, "Layer #12", "Layer #12"},
                            Scope{kAnimalScope, 13, "Animal #13", "Animal #13"}, Scope{kFarmScope, 7, "Farm", "Entire Farm"},
-                           Scope{kCoopScope, 101, "Pen 1A1", "Pen 1A1"}}) {
+                           Scope{kCoopScope, 101, "Pen 1A1", "Pen 1A1"}, Scope{kFlockScope, 3, "Layers", "Layers"},
+                           // An unnamed flock reads as in the flock lists and tiles.
+                           Scope{kFlockScope, 901, "Flock 901", "Flock 901"}}) {
         SCOPED_TRACE(c.schedule);
         EXPECT_EQ(lookups.scopeLabel(c.scopeType, c.scopeId), QString::fromUtf8(c.schedule));
         EXPECT_EQ(lookups.dueScopeLabel(c.scopeType, c.scopeId), QString::fromUtf8(c.due));

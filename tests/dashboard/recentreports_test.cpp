@@ -94,6 +94,40 @@ TEST(RecentReports, EachReportKindFillsItsOwnKeys)
     }
 }
 
+TEST(RecentReports, ScopesAreNamedAsThePickersAndTilesNameThem)
+{
+    ReportsFixture f;
+    // A second building with its own "A wing" and a coop of the same name as the first building's; two flocks
+    // without a name.
+    for (const char16_t *sql :
+         {u"INSERT INTO buildings (building_id, building_name, farm_id) VALUES (2, 'Hen house', 7)",
+          u"INSERT INTO paths (path_id, building_id, section_id, coop_id, farm_id) VALUES (1, 1, 11, NULL, 7), "
+          "(2, 2, 12, NULL, 7), (3, 1, 11, 101, 7), (4, 2, 12, 102, 7)",
+          u"UPDATE sections SET path_id = 1 WHERE section_id = 11",
+          u"INSERT INTO sections (section_id, section_name, path_id, farm_id) VALUES (12, 'A wing', 2, 7)",
+          u"UPDATE coops SET path_id = 3 WHERE coop_id = 101",
+          u"INSERT INTO coops (coop_id, coop_name, path_id, farm_id) VALUES (102, 'Pen 1A1', 4, 7)",
+          u"INSERT INTO flocks (flock_id, flock_name, initial_animal_count, farm_id) VALUES (901, NULL, 6, 7), "
+          "(902, '', 4, 7)"})
+        f.database->customStatement(QString::fromUtf16(sql));
+    const std::vector<std::pair<std::string, const char *>> scopes{
+        {R"("scopeType":"Section","scopeId":11)", "A wing · Main barn"},
+        {R"("scopeType":"Section","scopeId":12)", "A wing · Hen house"},
+        {R"("scopeType":"Coop","scopeId":102)", "Pen 1A1 · A wing · Hen house"},
+        {R"("scopeType":"Building","scopeId":1)", "Main barn"},
+        {R"("scopeType":"Flock","scopeId":1)", "Layers"},
+        // A flock without a name, with an empty one, and one no longer there read as in every other list.
+        {R"("scopeType":"Flock","scopeId":901)", "Flock 901"},
+        {R"("scopeType":"Flock","scopeId":902)", "Flock 902"},
+        {R"("scopeType":"Flock","scopeId":903)", "Flock 903"}};
+    for (std::size_t i = 0; i < scopes.size(); ++i)
+        f.addReport(qint64(i) + 1, double(i) + 1, "{" + scopes[i].first + "}");
+    const json list = listOf(f);
+    ASSERT_EQ(list.size(), scopes.size());
+    for (std::size_t i = 0; i < scopes.size(); ++i)
+        EXPECT_EQ(list[i]["scope_name"], scopes[i].second) << scopes[i].first;
+}
+
 TEST(RecentReports, TheWindowIsSeventyTwoHoursNewestFirstAndTheLimitIsClamped)
 {
     ReportsFixture f;

@@ -7,6 +7,7 @@
 #include "devserver/operationkit.h"
 #include "devserver/proto/activitycompletion.pb.h"
 #include "devserver/proto/activitymaster.pb.h"
+#include "devserver/proto/animal.pb.h"
 #include "devserver/proto/farm.pb.h"
 #include "devserver/proto/staff.pb.h"
 #include "devserver/proto/type.pb.h"
@@ -52,6 +53,16 @@ std::vector<std::pair<qint64, QString>> farmsOf(AccountsStore &accounts, const U
     for (const FarmMembership &farm : accounts.farmsOf(user.id))
         out.emplace_back(farm.farmId, farm.role);
     return out;
+}
+
+/// Starts a server with every module on the data folder, runs `step` on its store, and stops it again.
+void startOnce(const QTemporaryDir &folder, const std::function<void(FarmStore &)> &step)
+{
+    DevServer server({.dataFolder = folder.path(), .apiPort = 0, .socketPort = 0});
+    tolvane::devserver::installModules(server);
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    step(*FarmStore::of(server));
 }
 
 TEST(DemoData, OwnerManagerAndWorkerSignInToTheDemoFarm)
@@ -184,19 +195,41 @@ TEST(DemoData, FeedIsPricedPerKilogramAndAnOwnersOwnPriceStays)
     });
 }
 
+TEST(DemoData, EveryFarmCountsItsLivingAnimalsAtEachStart)
+{
+    using tolvane::devserver::Animal;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto run = [&](const std::function<void(FarmStore &)> &step) { startOnce(folder, step); };
+    const auto expectTrueCounts = [](FarmStore &store) {
+        for (const qint64 farmId : {GreenValley, Hillside}) {
+            SCOPED_TRACE(farmId);
+            qint64 living = 0;
+            for (const Animal &animal : ops::readRows<Animal>(store, farmId, "animals"))
+                living += animal.status() & 1;
+            const auto farm = ops::readRow<Farm>(store, farmId, "farms", std::to_string(farmId));
+            ASSERT_TRUE(farm);
+            EXPECT_EQ(farm->livestock_count(), living);
+        }
+    };
+    // The demo seeding adds flocks and animals of its own after the farm was generated with its count.
+    run([&](FarmStore &store) {
+        expectTrueCounts(store);
+        // A folder kept from a server that set the count only when the farm was made.
+        Farm stale = *ops::readRow<Farm>(store, GreenValley, "farms", std::to_string(GreenValley));
+        stale.set_livestock_count(24);
+        store.putRow(GreenValley, "farms", stale);
+    });
+    run(expectTrueCounts);
+}
+
 TEST(DemoData, TheDemoSchedulesAreWorkedUpToTodayAndTheUsersOwnAreLeftAlone)
 {
     using tolvane::devserver::ActivityCompletion;
     using tolvane::devserver::ActivityMaster;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const auto run = [&](const std::function<void(FarmStore &)> &step) {
-        DevServer server({.dataFolder = folder.path(), .apiPort = 0, .socketPort = 0});
-        tolvane::devserver::installModules(server);
-        QString error;
-        ASSERT_TRUE(server.start(&error)) << error.toStdString();
-        step(*FarmStore::of(server));
-    };
+    const auto run = [&](const std::function<void(FarmStore &)> &step) { startOnce(folder, step); };
     const auto worked = [](FarmStore &store) {
         std::set<std::pair<qint64, qint64>> days;
         for (const ActivityCompletion &c : ops::readRows<ActivityCompletion>(store, GreenValley, "activity_completions"))

@@ -223,6 +223,29 @@ TEST_F(FarmDataStoreTest, RefreshEmitsThenPostsItsSource)
     EXPECT_EQ(watch->tags[2], u"transaction_deletion"_s);
 }
 
+TEST_F(FarmDataStoreTest, ARefreshBringsTheOwnedFarmsNewRows)
+{
+    started();
+    const auto countOf = [&](qint64 farmId) {
+        for (const FarmSummary &farm : *data().ownedFarms)
+            if (farm.farmId == farmId)
+                return farm.livestockCount;
+        return std::optional<qint64>();
+    };
+    ASSERT_EQ(countOf(7), 40);
+    const auto before = data().ownedFarms;
+    ASSERT_TRUE(refresh());
+    EXPECT_TRUE(data().ownedFarms.isSameAs(before)) << "an unchanged list is kept";
+
+    // Another session added animals to the open farm and to the second one; the rows came in with the sync.
+    fixture.setLivestockCount(7, 54);
+    fixture.setLivestockCount(8, 3);
+    ASSERT_TRUE(refresh(u"data_change_notification"_s));
+    EXPECT_EQ(countOf(7), 54);
+    EXPECT_EQ(countOf(8), 3);
+    EXPECT_EQ(data().ownedFarms->size(), 2u);
+}
+
 TEST_F(FarmDataStoreTest, UnchangedListsAreSharedBetweenStates)
 {
     started();

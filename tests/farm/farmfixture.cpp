@@ -209,6 +209,13 @@ void FarmFixture::renameBuilding(qint64 buildingId, const QString &name)
     put(*database, database->buildings(), {place<db::BuildingsCompanion>(buildingId, name, buildingId == 1 ? 2 : 5)});
 }
 
+void FarmFixture::setLivestockCount(qint64 farmId, qint64 count)
+{
+    db::FarmsCompanion row = farmRow(farmId, u"owner-1"_s, farmId == kFarm ? u"Hillside"_s : u"Lowlands"_s);
+    row.livestockCount = count;
+    put(*database, database->farms(), {row});
+}
+
 std::unique_ptr<farm::FarmDataStore> makeStore(FarmFixture &fixture)
 {
     return std::make_unique<farm::FarmDataStore>(fixture.auth, fixture.secure, *fixture.database, fixture.clock);

@@ -40,6 +40,8 @@ struct FarmFixture {
     /// Renames a table away (or back), so that reads of it fail.
     void hideTable(const QString &table, bool hidden);
     void renameBuilding(qint64 buildingId, const QString &name);
+    /// Writes the livestock count of the owner's farm 7 or 8, as a change notification would.
+    void setLivestockCount(qint64 farmId, qint64 count);
 
     QTemporaryDir folder;
     std::unique_ptr<db::FarmDatabase> database;

@@ -261,3 +261,44 @@ TEST_F(StructureEditorTest, InManagementModeCardsSplitExistingFromNewAndALongPre
 }
 
 } // namespace
+
+TEST_F(StructureEditorTest, ANarrowCardCutsALongNameInTheMiddleSoNamesakesStayApart)
+{
+    openDesign();
+    QTest::mouseClick(editor->addBuildingButton(), Qt::LeftButton);
+    addThroughDialogs(editor->addSectionButton(), u"Building 1"_s, u"1"_s);
+    ASSERT_TRUE(test::waitUntil([this] { return wizard->design().buildings.find(u"Building 1"_s)->sections.size() == 1; }));
+    addThroughDialogs(editor->addCoopButton(), u"Building 1_Building 1 Section 1"_s, u"3"_s);
+    ASSERT_TRUE(test::waitUntil([this] { return wizard->design().buildings.find(u"Building 1"_s)->sections[0].coops.size() == 3; }));
+    editor->openBuildingPanel(u"Building 1"_s);
+    ASSERT_TRUE(test::waitUntil([this] { return inTopSheet<BuildingDesignPanel>() != nullptr; }));
+    for (PressCard *card : inTopSheet<BuildingDesignPanel>()->findChildren<PressCard *>()) {
+        if (card->property("itemName").toString() == u"Building 1 Section 1"_s) {
+            QTest::mouseClick(card, Qt::LeftButton);
+            break;
+        }
+    }
+    ASSERT_TRUE(test::waitUntil([this] { return inTopSheet<SectionCoopsView>() != nullptr; }));
+    // Two columns of cards as narrow as a small phone makes them: the names take three lines' worth.
+    for (const int width : {360, 260}) {
+        SCOPED_TRACE(width);
+        navigator->resize(width, 800);
+        test::spin(50ms);
+        const QList<QLabel *> names = inTopSheet<SectionCoopsView>()->findChildren<QLabel *>(u"cardName"_s);
+        ASSERT_EQ(names.size(), 3);
+        QSet<QString> shown;
+        for (int n = 1; n <= 3; ++n) {
+            const QLabel *name = names[n - 1];
+            // What the label holds is drawn whole in its box (a box that clips lines would show the same
+            // "Building 1 Section 1" on every card), and ends as the coop's own name does.
+            const QRect box = name->contentsRect();
+            const QRect needed =
+                name->fontMetrics().boundingRect(QRect(0, 0, box.width(), 10000), Qt::TextWordWrap, name->text());
+            EXPECT_LE(needed.height(), box.height()) << name->text().toStdString();
+            EXPECT_LE(needed.width(), box.width()) << name->text().toStdString();
+            EXPECT_TRUE(name->text().endsWith(u' ' + QString::number(n))) << name->text().toStdString();
+            shown.insert(name->text());
+        }
+        EXPECT_EQ(shown.size(), 3);
+    }
+}

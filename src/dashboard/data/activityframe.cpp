@@ -3,6 +3,7 @@
 #include "dashboard/data/jobreads.h"
 #include "database/columnselect.h"
 #include "database/idlists.h"
+#include "farm/farmsummaries.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
@@ -171,9 +172,13 @@ ActivityLookups ActivityLookups::read(db::FarmDatabase &database, qint64 farmId,
         else if (kind == u"animal"_s)
             animals.insert(id);
     }
-    out.m_buildings = readNamesById(database, "buildings", "building_id", "building_name", farmId, buildings);
-    out.m_sections = readNamesById(database, "sections", "section_id", "section_name", farmId, sections);
-    out.m_coops = readNamesById(database, "coops", "coop_id", "coop_name", farmId, coops);
+    // Places are named as the pickers and tiles name them, so two "A wing" read apart here too.
+    if (!buildings.isEmpty())
+        out.m_buildings = readPlaceLabels(database, PlaceKind::Building, farmId);
+    if (!sections.isEmpty())
+        out.m_sections = readPlaceLabels(database, PlaceKind::Section, farmId);
+    if (!coops.isEmpty())
+        out.m_coops = readPlaceLabels(database, PlaceKind::Coop, farmId);
     out.m_flocks = readNamesById(database, "flocks", "flock_id", "flock_name", farmId, flocks);
     if (!animals.isEmpty()) {
         for (const db::sql::Row &row :
@@ -259,6 +264,8 @@ QString ActivityLookups::label(std::optional<qint64> scopeTypeId, qint64 scopeId
         const QString name = placeName(kind, scopeId, &found);
         if (found)
             return name;
+        if (kind == u"flock"_s)
+            return farm::flockDisplayName(std::nullopt, scopeId);
         QString word = kind;
         word[0] = word[0].toUpper();
         return word + (dueStyle ? u" #"_s : u" "_s) + id;

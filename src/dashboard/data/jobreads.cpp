@@ -1,6 +1,7 @@
 #include "dashboard/data/jobreads.h"
 
 #include "dashboard/data/logging.h"
+#include "farm/placenames.h"
 
 #include <cmath>
 
@@ -37,6 +38,39 @@ QHash<qint64, QString> readNamesById(db::FarmDatabase &database, std::string_vie
             names.insert(*id, *name);
     }
     return names;
+}
+
+QHash<qint64, QString> readPlaceLabels(db::FarmDatabase &database, PlaceKind kind, qint64 farmId)
+{
+    // Each place with its holders' names, nearest first: a section's building; a coop's section, then building.
+    static const QString buildings = QStringLiteral(
+        "SELECT building_id, building_name FROM buildings WHERE farm_id = ?");
+    static const QString sections = QStringLiteral(
+        "SELECT s.section_id, s.section_name, b.building_name FROM sections s"
+        " LEFT JOIN paths p ON p.farm_id = s.farm_id AND p.path_id = s.path_id"
+        " LEFT JOIN buildings b ON b.farm_id = s.farm_id AND b.building_id = p.building_id"
+        " WHERE s.farm_id = ?");
+    static const QString coops = QStringLiteral(
+        "SELECT c.coop_id, c.coop_name, s.section_name, b.building_name FROM coops c"
+        " LEFT JOIN paths p ON p.farm_id = c.farm_id AND p.path_id = c.path_id"
+        " LEFT JOIN sections s ON s.farm_id = c.farm_id AND s.section_id = p.section_id"
+        " LEFT JOIN buildings b ON b.farm_id = c.farm_id AND b.building_id = p.building_id"
+        " WHERE c.farm_id = ?");
+    const QString &sql = kind == PlaceKind::Building ? buildings : kind == PlaceKind::Section ? sections : coops;
+    std::vector<farm::HeldPlace> places;
+    for (const db::sql::Row &row : database.customSelect(sql, {farmId}).get()) {
+        const qint64 *id = row.at(0).integer();
+        const QString *name = row.at(1).text();
+        if (!id || !name)
+            continue;
+        farm::HeldPlace place{*id, *name, {}};
+        for (std::size_t column = 2; column < row.size(); ++column) {
+            if (const QString *holder = row.at(column).text(); holder && !holder->isEmpty())
+                place.holders.append(*holder);
+        }
+        places.push_back(std::move(place));
+    }
+    return farm::shownPlaceNames(places);
 }
 
 std::optional<qint64> rowInteger(const db::sql::Row &row, std::size_t column)

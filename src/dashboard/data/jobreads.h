@@ -29,6 +29,13 @@ db::sql::Value idListParameter(const QSet<qint64> &ids);
 QHash<qint64, QString> readNamesById(db::FarmDatabase &database, std::string_view table, std::string_view idColumn,
                                      std::string_view nameColumn, qint64 farmId, const QSet<qint64> &ids);
 
+/// The kinds of place a list names.
+enum class PlaceKind { Building, Section, Coop };
+
+/// id -> shown name of every place of `kind` on the farm, told apart from its namesakes as the pickers and tiles
+/// do ("A wing · Barn 2"), read in one statement with the names of the places that hold each.
+QHash<qint64, QString> readPlaceLabels(db::FarmDatabase &database, PlaceKind kind, qint64 farmId);
+
 /// The feed in the farm's stock: every inventory item of a feed type, and items named "Feed" (stock recorded
 /// before it had a type). 0 when there is none.
 double feedStockQuantity(db::FarmDatabase &database, qint64 farmId);

@@ -220,9 +220,7 @@ json valueOf(const QString &key, Scope &s)
             flockId = s.animal->flockId;
         if (!flockId)
             return nullptr;
-        if (s.flock && s.flock->name && !s.flock->name->isEmpty())
-            return s.flock->name->toStdString();
-        return QString(u"Flock "_s + QString::number(*flockId)).toStdString();
+        return farm::flockDisplayName(s.flock ? s.flock->name : std::nullopt, *flockId).toStdString();
     }
     if (key == u"flockType") {
         if (s.type == u"flock")

@@ -6,6 +6,7 @@
 #include "dashboard/data/trendrules.h"
 #include "database/daynumbers.h"
 #include "database/rowqueries.h"
+#include "farm/farmsummaries.h"
 #include "locale/unitdisplay.h"
 
 #include <QtCore/QTimeZone>
@@ -831,16 +832,34 @@ RecentReports readRecentDataReports(db::FarmDatabase &database, const RecentRepo
         if (p.scope != NamedScope::none)
             scopeIds[std::size_t(p.scope)].insert(p.scopeId);
     }
-    const auto read = [&](NamedScope scope, std::string_view table, std::string_view id, std::string_view name) {
-        return namesOf(texts, readNamesById(database, table, id, name, query.farmId, scopeIds[std::size_t(scope)]));
-    };
     const QHash<qint64, TextRef> staffNames =
         namesOf(texts, readNamesById(database, "staffs", "staff_id", "name", query.farmId, staffIds));
+    // Places are named as the pickers and tiles name them, so two "A wing" read apart here too.
+    const auto places = [&](NamedScope scope, PlaceKind kind) {
+        const QSet<qint64> &ids = scopeIds[std::size_t(scope)];
+        QHash<qint64, QString> named;
+        if (ids.isEmpty())
+            return namesOf(texts, named);
+        const QHash<qint64, QString> labels = readPlaceLabels(database, kind, query.farmId);
+        for (const qint64 id : ids) {
+            if (const auto it = labels.constFind(id); it != labels.cend())
+                named.insert(id, *it);
+        }
+        return namesOf(texts, named);
+    };
+    // A flock without a name (or no longer there) reads as in every other list.
+    const auto flocks = [&] {
+        const QSet<qint64> &ids = scopeIds[std::size_t(NamedScope::flock)];
+        QHash<qint64, QString> names = readNamesById(database, "flocks", "flock_id", "flock_name", query.farmId, ids);
+        for (const qint64 id : ids) {
+            const auto it = names.constFind(id);
+            names.insert(id, farm::flockDisplayName(it == names.cend() ? std::nullopt : std::optional(*it), id));
+        }
+        return namesOf(texts, names);
+    };
     const std::array<QHash<qint64, TextRef>, 5> scopeNames{
-        QHash<qint64, TextRef>{}, read(NamedScope::building, "buildings", "building_id", "building_name"),
-        read(NamedScope::section, "sections", "section_id", "section_name"),
-        read(NamedScope::coop, "coops", "coop_id", "coop_name"),
-        read(NamedScope::flock, "flocks", "flock_id", "flock_name")};
+        QHash<qint64, TextRef>{}, places(NamedScope::building, PlaceKind::Building),
+        places(NamedScope::section, PlaceKind::Section), places(NamedScope::coop, PlaceKind::Coop), flocks()};
     constexpr std::array<std::string_view, 5> kScopeWords{"", "Building", "Section", "Coop", "Flock"};
     const TextRef unknownStaff = texts.text(std::string_view("Unknown"));
     for (std::size_t i = 0; i < entries.size(); ++i) {

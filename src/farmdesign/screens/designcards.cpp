@@ -1,5 +1,6 @@
 #include "farmdesign/screens/designcards.h"
 
+#include "engine/widgets/fittedlines.h"
 #include "engine/widgets/look.h"
 #include "farmdesign/screens/designwidgets.h"
 #include "locale/translations.h"
@@ -138,13 +139,10 @@ PressCard *designItemCard(const CardLook &card, const locale::Translations &t, Q
         first->addWidget(designIcon(card.icon, 18, card.colour, frame));
     }
     QFont nameFont = look::font(10, QFont::DemiBold);
-    auto *name = new QLabel(frame);
+    // Two lines at most, cut in the middle: the end tells "Building 1 Section 1 Coop 1" from "... Coop 2".
+    auto *name = new look::FittedLinesLabel(card.name, 2, frame);
     name->setObjectName(u"cardName"_s);
-    name->setTextFormat(Qt::PlainText);
     name->setFont(nameFont);
-    name->setWordWrap(true);
-    name->setText(card.name);
-    name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
     name->setStyleSheet(u"color: white; background: transparent;"_s);
     first->addWidget(name, 1);
     if (card.chevron)

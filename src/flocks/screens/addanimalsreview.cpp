@@ -1,6 +1,7 @@
 #include "flocks/screens/addanimalsreview.h"
 
 #include "engine/widgets/look.h"
+#include "farm/farmsummaries.h"
 #include "flocks/screens/flockmanagementwidgets.h"
 #include "locale/textforms.h"
 #include "locale/translations.h"
@@ -48,7 +49,7 @@ FlockChangesReviewSheet::FlockChangesReviewSheet(std::shared_ptr<const locale::T
     auto *titleRow = new QHBoxLayout;
     titleRow->addWidget(widgets::tintedIcon(u"pets"_s, look::Green, 40, 22, summary));
     auto *titles = new QVBoxLayout;
-    const QString title = flockName && !flockName->isEmpty() ? *flockName : u"Flock "_s + QString::number(flockId);
+    const QString title = farm::flockDisplayName(flockName, flockId);
     auto *flockTitle = look::textLabel(title, look::font(16, QFont::Bold), look::OnSurface, summary);
     flockTitle->setObjectName(u"ReviewFlockTitle"_s);
     titles->addWidget(flockTitle);
