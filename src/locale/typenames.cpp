@@ -50,10 +50,10 @@ struct Category {
     std::span<const NameKey> table;
 };
 
-const std::array<Category, 17> &categories()
+const std::array<Category, 18> &categories()
 {
     using namespace typenames;
-    static const std::array<Category, 17> list{{
+    static const std::array<Category, 18> list{{
         {u"scope_type"_s, kScopeType},
         {u"flock_type"_s, kFlockType},
         {u"animal_type"_s, kAnimalType},
@@ -69,6 +69,7 @@ const std::array<Category, 17> &categories()
         {u"crop_category"_s, kCropCategory},
         {u"crop_type"_s, kCropType},
         {u"payment_method_type"_s, kPaymentMethodType},
+        {u"account_type"_s, kAccountType},
         {u"mortality_cause_type"_s, kMortalityCauseType},
         {u"record_label"_s, kRecordLabel},
     }};

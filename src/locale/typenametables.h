@@ -322,6 +322,13 @@ inline constexpr std::array<NameKey, 9> kPaymentMethodType{{
     {"cryptocurrency", "paymentMethodTypes.cryptocurrency"},
 }};
 
+// The kinds of finance account the server seeds.
+inline constexpr std::array<NameKey, 3> kAccountType{{
+    {"cash", "accountTypes.cash"},
+    {"bank", "accountTypes.bank"},
+    {"mobile money", "accountTypes.mobile_money"},
+}};
+
 inline constexpr std::array<NameKey, 6> kMortalityCauseType{{
     {"natural", "mortalityCauseTypes.natural"},
     {"disease", "mortalityCauseTypes.disease"},

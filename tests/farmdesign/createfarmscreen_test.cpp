@@ -13,6 +13,7 @@
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 
 #include <gtest/gtest.h>
@@ -267,6 +268,19 @@ TEST_F(CreateFarmScreenTest, StepsWithoutAccessShowTheNoAccessPanel)
     EXPECT_NE(wizard->currentPage()->findChild<access::NoAccessPanel *>(), nullptr);
     wizard->nextStep();
     EXPECT_EQ(page<FarmDetailsStep>()->nameField() != nullptr, true);
+
+    // The panel that stands for the whole wizard speaks the chosen language too.
+    WidgetFixture::TearDown();
+    t = locale::Translations::load(u"de"_s);
+    open({1300});
+    const auto *panel = wizard->findChild<access::NoAccessPanel *>();
+    ASSERT_NE(panel, nullptr);
+    QStringList shown;
+    for (const QLabel *label : panel->findChildren<QLabel *>())
+        shown << label->text();
+    EXPECT_TRUE(shown.contains(t->translate(u"farmCreation.access.title"_s))) << shown.join(u" | "_s).toStdString();
+    EXPECT_TRUE(shown.contains(t->translate(u"farmCreation.access.message"_s)));
+    EXPECT_FALSE(shown.contains(u"Farm Creation"_s));
 }
 
 } // namespace

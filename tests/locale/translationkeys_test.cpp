@@ -145,6 +145,7 @@ TEST(TranslationKeys, RunTimeKeysOfTheTablesHaveEnglishTexts)
     check(tn::kCropCategory);
     check(tn::kCropType);
     check(tn::kPaymentMethodType);
+    check(tn::kAccountType);
     check(tn::kMortalityCauseType);
     check(tn::kRecordLabel);
     check(tn::kTransactionCategory);

@@ -52,6 +52,8 @@ TEST(TypeNames, SeededNamesTranslateByCategoryAndCustomNamesStay)
         {u"Unknown Thing"_s, u"animal_type"_s, true, u"Unknown Thing"_s},
         {u"USD"_s, u"currency_type"_s, true, u"US dollar"_s},
         {u"GHS"_s, u"currency_type"_s, true, u"GHS"_s},                               // missing currency: stored code
+        {u"Mobile Money"_s, u"account_type"_s, true, u"accountTypes.mobile_money"_s}, // the seeded account kinds
+        {u"Savings"_s, u"account_type"_s, true, u"Savings"_s},
         {u"Produce Sales"_s, u"transaction_category"_s, true, u"Sales"_s},
         {u"Tax Refunds"_s, u"transaction_category"_s, true, u"transactionCategories.refund_tax"_s},
         {u"Feed & Hay"_s, u"transaction_category"_s, true, u"Feed and hay"_s},       // " & " becomes one "_"

@@ -78,8 +78,10 @@ CreateFarmScreen::CreateFarmScreen(CreateFarmServices services, LocationPagesFac
     const locale::Translations &t = *m_services.translations;
 
     if (!m_services.access.hasFeatureAccess(100)) {
-        auto *panel = new access::NoAccessPanel(m_services.access, m_services.translations, 100, u"Farm Creation"_s,
-                                                u"Create and manage multiple farms with detailed structure planning."_s);
+        const locale::Translations &t = *m_services.translations;
+        auto *panel = new access::NoAccessPanel(m_services.access, m_services.translations, 100,
+                                                t.translate(u"farmCreation.access.title"_s),
+                                                t.translate(u"farmCreation.access.message"_s));
         panel->setObjectName(u"noAccessPanel"_s);
         outer->addWidget(panel);
         return;
