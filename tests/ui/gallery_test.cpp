@@ -143,3 +143,43 @@ TEST_F(GalleryTest, PaintersLabelsAndHints)
     engine::look::showSnack(page, u"Failed to save the report: no connection"_s, engine::look::SnackKind::Error);
     save(u"painters_labels"_s);
 }
+
+TEST_F(GalleryTest, RightToLeft)
+{
+    // An Arabic window: icon buttons, the number pad's count of one and the discard question.
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto t = locale::Translations::load(u"ar"_s);
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    for (const auto &[style, icon] :
+         {std::pair{engine::look::filledButtonStyle(engine::look::Primary, Qt::white), u"arrow_forward"_s},
+          std::pair{engine::look::outlinedButtonStyle(engine::look::Primary), u"add"_s},
+          std::pair{engine::look::textButtonStyle(engine::look::Primary), u"chevron_right"_s}}) {
+        auto *button = new QPushButton(t->translate(u"common.continue"_s), page);
+        button->setIcon(engine::look::icon(icon, 18, Qt::white));
+        button->setStyleSheet(style);
+        column->addWidget(button);
+    }
+    NumericKeypadFields count;
+    count.texts = keypadTexts(*t);
+    count.label = t->translate(u"flockCreation.assignment.numberOfAnimals"_s);
+    count.unit = t->translate(u"units.animals"_s);
+    count.unitOne = t->translate(u"units.animals_one"_s);
+    count.allowDecimal = false;
+    count.onChanged = [](double) {};
+    auto *pad = new NumericKeypad(count);
+    column->addWidget(pad, 1);
+    navigator->setRoot(page);
+    pad->pressKey(u'1');
+    save(u"rtl_buttons_and_pad"_s);
+    AppDialogOptions options;
+    options.confirmDiscard = true;
+    options.discardTexts = discardTexts(*t);
+    options.timings.transition = 0ms;
+    AppDialogs::open(new QLabel(t->translate(u"common.continue"_s)), page, 300, options);
+    test::spin(50ms);
+    DiscardChangesDialog::confirmBeforeLeaving(qobject_cast<AppDialogFrame *>(navigator->topSheetContent()));
+    save(u"rtl_discard"_s);
+    navigator->requestDismissTopSheet();
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
