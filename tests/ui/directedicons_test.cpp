@@ -38,6 +38,22 @@ QString trailingIcon(const QWidget *widget)
     return shown;
 }
 
+/// The leftmost and rightmost columns of `image` that hold a pixel `ink` accepts; -1 and -1 without one.
+std::pair<int, int> inkSpan(const QImage &image, const std::function<bool(const QColor &)> &ink)
+{
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (ink(image.pixelColor(x, y))) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {right < 0 ? -1 : left, right};
+}
+
+bool isRed(const QColor &c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
+bool isLight(const QColor &c) { return c.red() > 150 && c.green() > 150 && c.blue() > 150; }
+
 class DirectedIconsTest : public ::testing::Test {
 protected:
     void TearDown() override { QGuiApplication::setLayoutDirection(Qt::LeftToRight); }
@@ -113,24 +129,42 @@ TEST_F(DirectedIconsTest, AnIconButtonKeepsItsTextBesideItsIconInEitherDirection
             button.setStyleSheet(style + u" QPushButton { background:#000000; color:#ffffff; border:none; }"_s);
             button.resize(400, 48);
             const QImage image = button.grab().toImage();
-            int iconLeft = image.width(), iconRight = -1, textLeft = image.width(), textRight = -1;
-            for (int y = 0; y < image.height(); ++y) {
-                for (int x = 0; x < image.width(); ++x) {
-                    const QColor c = image.pixelColor(x, y);
-                    if (c.red() > 200 && c.green() < 60 && c.blue() < 60) {
-                        iconLeft = std::min(iconLeft, x);
-                        iconRight = std::max(iconRight, x);
-                    } else if (c.red() > 150 && c.green() > 150 && c.blue() > 150) {
-                        textLeft = std::min(textLeft, x);
-                        textRight = std::max(textRight, x);
-                    }
-                }
-            }
+            const auto [iconLeft, iconRight] = inkSpan(image, isRed);
+            const auto [textLeft, textRight] = inkSpan(image, isLight);
             ASSERT_GE(iconRight, 0);
             ASSERT_GE(textRight, 0);
             const int gap = direction == Qt::LeftToRight ? textLeft - iconRight : iconLeft - textRight;
             EXPECT_GE(gap, 0) << "the icon on the start side";
             EXPECT_LT(gap, 24) << "the text beside the icon";
         }
+    }
+}
+
+TEST_F(DirectedIconsTest, ATextStandsAtTheWindowsStartSideWhateverItsScript)
+{
+    struct Case {
+        const char *what;
+        QString text;
+        Qt::LayoutDirection direction;
+        bool atRight;
+    };
+    const Case cases[] = {
+        {"a Latin name, right to left", u"Main barn"_s, Qt::RightToLeft, true},
+        {"an Arabic name, right to left", u"\u062D\u0638\u064A\u0631\u0629"_s, Qt::RightToLeft, true},
+        {"digits, right to left", u"9001"_s, Qt::RightToLeft, true},
+        {"a Latin name, left to right", u"Main barn"_s, Qt::LeftToRight, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QGuiApplication::setLayoutDirection(c.direction);
+        std::unique_ptr<QLabel> label(engine::look::textLabel(c.text, engine::look::font(14), Qt::white));
+        label->setStyleSheet(u"color:#ffffff; background:#000000;"_s);
+        label->resize(400, 30);
+        const auto [left, right] = inkSpan(label->grab().toImage(), isLight);
+        ASSERT_GE(right, 0);
+        if (c.atRight)
+            EXPECT_GT(left, 200) << "at the right end: " << left << ".." << right;
+        else
+            EXPECT_LT(right, 200) << "at the left end: " << left << ".." << right;
     }
 }

@@ -203,6 +203,11 @@ QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour, 
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
+    // At the window's start side whatever the text's own script: QLabel aligns plain text by the script it
+    // reads, so a Latin name in a right-to-left window would stand at the far end of its row. A new language
+    // builds its screens again, so the direction at creation is the one on show.
+    const bool rightToLeft = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (rightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     label->setFont(font);
     label->setStyleSheet(u"color:%1; background:transparent;"_s.arg(colour.name(QColor::HexArgb)));
     return label;
