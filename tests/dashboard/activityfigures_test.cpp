@@ -196,6 +196,8 @@ TEST(ActivityFigures, LabelsNotesAndTimes)
     };
     for (const Measure &c : {Measure{"Transfer", 12.25, std::nullopt, "12 animals", "Destination"},
                              Measure{"Feeding", 12.25, 40, "12.3 kg", "40 animals"},
+                             Measure{"Transfer", 1, std::nullopt, "1 animal", "Destination"},
+                             Measure{"HealthCheck", std::nullopt, 1, "Health Assessment", "1 animal"},
                              Measure{"feeding", 12.25, std::nullopt, "12.25", "Secondary"},
                              Measure{"Misc", 3, 7, "3.0", "7"}, Measure{"Feeding", std::nullopt, std::nullopt,
                                                                          "Feed Amount", "Animal Count"}}) {

@@ -6,6 +6,7 @@
 #include "activities/scheduleform.h"
 #include "dashboard/cards/activeschedules.h"
 #include "dashboard/cards/scheduledactivities.h"
+#include "dashboard/data/activityframe.h"
 #include "dashboard/data/dashboarddatastore.h"
 #include "database/daynumbers.h"
 #include "engine/widgets/dialoghost.h"
@@ -158,7 +159,7 @@ ScheduleMeasures scheduleMeasures(const dashboard::ActivitySchedule &s, const fa
                     return QString(oneDecimal(v) + u" mg "_s + (name.isEmpty() ? u"medication"_s : name));
                 }),
                 u"Animal Count"_s,
-                s.secondaryValue && *s.secondaryValue > 0 ? QString::number(*s.secondaryValue) + u" animals"_s : none};
+                s.secondaryValue && *s.secondaryValue > 0 ? dashboard::animalCountText(*s.secondaryValue) : none};
     if (t == u"productioncollection") {
         const QString produce = name.isEmpty() ? u"items"_s : name.toLower();
         return {u"Expected Production"_s, valueOr([&](double v) {

@@ -322,15 +322,18 @@ QString shortest(double v)
 
 } // namespace
 
+QString animalCountText(qint64 count)
+{
+    return QString::number(count) + (count == 1 ? u" animal"_s : u" animals"_s);
+}
+
 MeasureLabels activityMeasureDescription(const QString &type, std::optional<double> reported,
                                          std::optional<qint64> secondary, const std::optional<QString> &valueTypeName)
 {
     const auto v1 = [&](const char *unit, const QString &otherwise) {
         return reported ? oneDecimal(*reported) + QString::fromLatin1(unit) : otherwise;
     };
-    const auto n = [&](const QString &otherwise) {
-        return secondary ? QString::number(*secondary) + u" animals"_s : otherwise;
-    };
+    const auto n = [&](const QString &otherwise) { return secondary ? animalCountText(*secondary) : otherwise; };
     const auto t = [&](const QString &otherwise) { return valueTypeName ? *valueTypeName : otherwise; };
     if (type == u"Feeding"_s)
         return {v1(" kg", u"Feed Amount"_s), n(u"Animal Count"_s)};
@@ -347,7 +350,7 @@ MeasureLabels activityMeasureDescription(const QString &type, std::optional<doub
     if (type == u"HealthCheck"_s)
         return {u"Health Assessment"_s, n(u"All Animals"_s)};
     if (type == u"Transfer"_s)
-        return {reported ? QString::number(std::llround(*reported)) + u" animals"_s : u"Transfer Count"_s,
+        return {reported ? animalCountText(std::llround(*reported)) : u"Transfer Count"_s,
                 t(u"Destination"_s)};
     if (type == u"Visitation"_s)
         return {t(u"Visitor Type"_s), u"Site Visit"_s};

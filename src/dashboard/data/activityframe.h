@@ -145,6 +145,9 @@ struct MeasureLabels {
     QString primary;
     QString secondary;
 };
+/// "1 animal", "12 animals": the fixed English of the activity measures.
+QString animalCountText(qint64 count);
+
 MeasureLabels activityMeasureDescription(const QString &activityType, std::optional<double> reportedValue,
                                          std::optional<qint64> secondaryValue,
                                          const std::optional<QString> &valueTypeName);
