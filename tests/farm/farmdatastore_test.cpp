@@ -260,11 +260,38 @@ TEST_F(FarmDataStoreTest, UnchangedListsAreSharedBetweenStates)
 
 TEST_F(FarmDataStoreTest, RefreshBurstsAreCoalesced)
 {
-    started();
+    // The first refresh's load is held until the whole burst has arrived: on a loaded machine it could otherwise
+    // end between two requests, and the count would measure the machine rather than the store.
+    auto release = std::make_shared<engine::Completion>();
+    bool hold = false;
+    int heldLoads = 0;
+    FarmDataLoaders loaders;
+    loaders.structure = [&hold, &heldLoads, release](db::FarmDatabaseOptions options, qint64 farmId,
+                                                     qint64 today) -> QCoro::Task<StructureBundle> {
+        QCoro::Task<StructureBundle> loading = loadStructureBundle(std::move(options), farmId, today);
+        StructureBundle bundle = co_await std::move(loading);
+        if (hold) {
+            ++heldLoads;
+            co_await engine::Completion::wait(release);
+        }
+        co_return bundle;
+    };
+    store = std::make_unique<FarmDataStore>(fixture.auth, fixture.secure, *fixture.database, fixture.clock,
+                                            std::move(loaders));
+    watch = std::make_unique<StoreWatch>(*store);
+    ASSERT_TRUE(test::runTask(store->add(FarmDataInitializeEvent{})));
+    ASSERT_TRUE(test::waitForDetailed(*store));
+
+    hold = true;
     const std::vector<QString> sources{u"a"_s, u"b"_s, u"a"_s, u"c"_s, u"b"_s, u"d"_s};
     std::vector<QCoro::Task<>> adds;
-    for (const QString &source : sources)
-        adds.push_back(store->add(RefreshData{source}));
+    adds.push_back(store->add(RefreshData{sources.front()}));
+    ASSERT_TRUE(test::waitUntil([&] { return heldLoads == 1; })) << "the first refresh is loading";
+    for (std::size_t i = 1; i < sources.size(); ++i)
+        adds.push_back(store->add(RefreshData{sources[i]}));
+    test::spin(30ms); // every request of the burst reaches the store
+    hold = false;
+    release->finish();
     bool allDone = true;
     for (auto &task : adds)
         allDone = test::runTask(std::move(task)) && allDone;

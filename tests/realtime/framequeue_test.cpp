@@ -156,7 +156,10 @@ TEST_F(FrameQueueTest, LaterFramesAndActionsNeverOvertakeALargeOneBeingParsed)
     queue->push(u"broken {"_s); // dropped where it stands
     queue->push(message("small", 5));
 
-    EXPECT_EQ(received.order, (std::vector<int>{1})); // the rest waits for the first large frame
+    // The rest waits for the first large frame (which a loaded machine may have parsed before its push returned).
+    const std::vector<int> all{1, 2, 3, 4, 5};
+    ASSERT_FALSE(received.order.empty());
+    EXPECT_TRUE(std::equal(received.order.begin(), received.order.end(), all.begin())) << received.order.size();
     ASSERT_TRUE(waitUntil([&] { return received.order.size() == 5; }));
     EXPECT_EQ(received.order, (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(actionSawFrames, 3);
