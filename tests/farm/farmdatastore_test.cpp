@@ -67,6 +67,24 @@ protected:
         test::waitUntil([&] { return !farmData(store->state()).buildings->empty(); });
         return *store;
     }
+    /// Starts a store whose structure loads, once read, wait for `release` where `holds` says so of their number
+    /// (0 for the first); `loads` counts the loads begun.
+    void startHolding(std::function<bool(int)> holds, std::shared_ptr<engine::Completion> release, int &loads)
+    {
+        FarmDataLoaders loaders;
+        loaders.structure = [holds = std::move(holds), release, &loads](
+                                db::FarmDatabaseOptions options, qint64 farmId, qint64 today) -> QCoro::Task<StructureBundle> {
+            const int number = loads++;
+            QCoro::Task<StructureBundle> loading = loadStructureBundle(std::move(options), farmId, today);
+            StructureBundle bundle = co_await std::move(loading);
+            if (holds(number))
+                co_await engine::Completion::wait(release);
+            co_return bundle;
+        };
+        store = std::make_unique<FarmDataStore>(fixture.auth, fixture.secure, *fixture.database, fixture.clock,
+                                                std::move(loaders));
+        watch = std::make_unique<StoreWatch>(*store);
+    }
     const FarmDataFields &data() const { return farmData(store->state()); }
     bool refresh(std::optional<QString> source = std::nullopt)
     {
@@ -264,29 +282,17 @@ TEST_F(FarmDataStoreTest, RefreshBurstsAreCoalesced)
     // end between two requests, and the count would measure the machine rather than the store.
     auto release = std::make_shared<engine::Completion>();
     bool hold = false;
-    int heldLoads = 0;
-    FarmDataLoaders loaders;
-    loaders.structure = [&hold, &heldLoads, release](db::FarmDatabaseOptions options, qint64 farmId,
-                                                     qint64 today) -> QCoro::Task<StructureBundle> {
-        QCoro::Task<StructureBundle> loading = loadStructureBundle(std::move(options), farmId, today);
-        StructureBundle bundle = co_await std::move(loading);
-        if (hold) {
-            ++heldLoads;
-            co_await engine::Completion::wait(release);
-        }
-        co_return bundle;
-    };
-    store = std::make_unique<FarmDataStore>(fixture.auth, fixture.secure, *fixture.database, fixture.clock,
-                                            std::move(loaders));
-    watch = std::make_unique<StoreWatch>(*store);
+    int loads = 0;
+    startHolding([&hold](int) { return hold; }, release, loads);
     ASSERT_TRUE(test::runTask(store->add(FarmDataInitializeEvent{})));
     ASSERT_TRUE(test::waitForDetailed(*store));
 
     hold = true;
+    const int before = loads;
     const std::vector<QString> sources{u"a"_s, u"b"_s, u"a"_s, u"c"_s, u"b"_s, u"d"_s};
     std::vector<QCoro::Task<>> adds;
     adds.push_back(store->add(RefreshData{sources.front()}));
-    ASSERT_TRUE(test::waitUntil([&] { return heldLoads == 1; })) << "the first refresh is loading";
+    ASSERT_TRUE(test::waitUntil([&] { return loads == before + 1; })) << "the first refresh is loading";
     for (std::size_t i = 1; i < sources.size(); ++i)
         adds.push_back(store->add(RefreshData{sources[i]}));
     test::spin(30ms); // every request of the burst reaches the store
@@ -310,19 +316,7 @@ TEST_F(FarmDataStoreTest, AnOlderLoadNeverReplacesNewerData)
     // the new one.
     auto release = std::make_shared<engine::Completion>();
     int structureLoads = 0;
-    FarmDataLoaders loaders;
-    loaders.structure = [&structureLoads, release](db::FarmDatabaseOptions options, qint64 farmId,
-                                                   qint64 today) -> QCoro::Task<StructureBundle> {
-        const bool first = structureLoads++ == 0;
-        QCoro::Task<StructureBundle> loading = loadStructureBundle(std::move(options), farmId, today);
-        StructureBundle bundle = co_await std::move(loading);
-        if (first)
-            co_await engine::Completion::wait(release);
-        co_return bundle;
-    };
-    store = std::make_unique<FarmDataStore>(fixture.auth, fixture.secure, *fixture.database, fixture.clock,
-                                            std::move(loaders));
-    watch = std::make_unique<StoreWatch>(*store);
+    startHolding([](int number) { return number == 0; }, release, structureLoads);
     ASSERT_TRUE(test::runTask(store->add(FarmDataInitializeEvent{})));
     ASSERT_TRUE(test::waitUntil([&] { return structureLoads == 1; }));
 
