@@ -158,6 +158,10 @@ TEST(CustomTypeForm, ChecksNamesPricesAndChoicesOnPress)
         {"produce_type", "Quail Eggs", "count_unit", "-1", {{}, {}, u"validation.invalidPrice"_s}},
         {"produce_type", "Quail Eggs", "count_unit", "abc", {{}, {}, u"validation.invalidPrice"_s}},
         {"produce_type", "Quail Eggs", "count_unit", "0.40", {}},
+        {"produce_type", "Quail Eggs", "count_unit", "1000000000", {}},
+        {"produce_type", "Quail Eggs", "count_unit", "1000000000.01",
+         {{}, {}, u"overviewOptions.produceManagement.priceTooLarge"_s}},
+        {"produce_type", "Quail Eggs", "count_unit", "1e300", {{}, {}, u"overviewOptions.produceManagement.priceTooLarge"_s}},
         {"feed_type", "Grower Mash", "", "", {{}, u"validation.pleaseSelectFlockType"_s, {}}},
         {"medication_type", "Amprolium", "", "lots", {}},
     };

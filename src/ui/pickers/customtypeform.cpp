@@ -100,8 +100,13 @@ CustomTypeProblems checkCustomType(const QString &category, const QString &name,
         problems.detail = u"validation.pleaseSelectUnitType"_s;
     if (fields.secondary == CustomTypeFields::Secondary::Price && !secondary.trimmed().isEmpty()) {
         const std::optional<double> price = numberIn(secondary);
+        // The bound every price form of the farm keeps; far beyond it ("1e300") the hundredths sent would not
+        // fit their integer and reach the server as a negative price.
+        constexpr double MaxPrice = 1'000'000'000.0;
         if (!price || *price < 0)
             problems.secondary = u"validation.invalidPrice"_s;
+        else if (*price > MaxPrice)
+            problems.secondary = u"overviewOptions.produceManagement.priceTooLarge"_s;
     }
     return problems;
 }
