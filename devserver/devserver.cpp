@@ -127,7 +127,7 @@ bool DevServer::listen(const LocalCertificates &certificates, QString *error)
 
     // Our own QSslServer bound to the front (what its listen() would build from sslSetup()), so a failure to
     // listen comes with its reason.
-    m_http = std::make_unique<HttpFront>(m_router);
+    m_http = std::make_unique<HttpFront>(m_router, m_replyLoss);
     auto *tlsServer = new QSslServer(m_http.get());
     tlsServer->setSslConfiguration(tls);
     connect(tlsServer, &QSslServer::errorOccurred, this, [](QSslSocket *, QAbstractSocket::SocketError socketError) {

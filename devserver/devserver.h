@@ -48,6 +48,8 @@ public:
     using SocketHook = std::function<void(SocketConnection &)>;
     using SocketMessageHandler = std::function<void(SocketConnection &, const nlohmann::json &message)>;
     using DatabaseSetup = std::function<void(StateDatabase &)>;
+    /// Whether the reply to a request that was handled is lost; see setReplyLoss().
+    using ReplyLoss = std::function<bool(const QString &method, const QString &path)>;
 
     explicit DevServer(DevServerOptions options, QObject *parent = nullptr);
     ~DevServer() override;
@@ -67,6 +69,11 @@ public:
     /// Handles the client's JSON messages whose "type" is `type`. Throws std::logic_error when the type already
     /// has a handler, std::invalid_argument for an empty one.
     void onSocketMessage(const QString &type, SocketMessageHandler handler);
+
+    /// Asked for every HTTP request: when it says so, the request is handled and then its connection is cut
+    /// instead of answered, as by a network that fails once the server has done the work. For tests of repeats;
+    /// none by default.
+    void setReplyLoss(ReplyLoss loss) { m_replyLoss = std::move(loss); }
 
     /// The open websocket connections, oldest first (for tests that script messages).
     QList<SocketConnection *> sockets() const;
@@ -101,6 +108,7 @@ private:
     StateDatabase m_database;
     std::vector<DatabaseSetup> m_databaseSetups;
     std::vector<SocketHook> m_socketHooks;
+    ReplyLoss m_replyLoss;
     QHash<QString, SocketMessageHandler> m_messageHandlers;
     std::optional<LocalCertificates> m_certificates;
     std::unique_ptr<HttpFront> m_http;

@@ -2,6 +2,8 @@
 
 #include <QtHttpServer/QAbstractHttpServer>
 
+#include <functional>
+
 namespace tolvane::devserver {
 
 class Router;
@@ -11,7 +13,10 @@ class Router;
 class HttpFront final : public QAbstractHttpServer
 {
 public:
-    explicit HttpFront(const Router &router, QObject *parent = nullptr);
+    using ReplyLoss = std::function<bool(const QString &method, const QString &path)>;
+
+    /// `replyLoss` (the server's, which may be set later) says which replies are lost after their request ran.
+    HttpFront(const Router &router, const ReplyLoss &replyLoss, QObject *parent = nullptr);
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -19,6 +24,7 @@ protected:
 
 private:
     const Router &m_router;
+    const ReplyLoss &m_replyLoss;
 };
 
 } // namespace tolvane::devserver

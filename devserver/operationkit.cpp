@@ -128,20 +128,35 @@ FarmAccess requireMember(DevServer &server, accounts::Identity caller, qint64 fa
     throw Refusal(Status::Forbidden, u"You do not have access to this farm"_s);
 }
 
-Response answerOnce(DevServer &server, const FarmAccess &access, const Body &body,
+std::optional<QString> clientRequestId(const Request &request)
+{
+    std::optional<QString> id;
+    if (request.hasJson() && request.json.is_object()) {
+        id = Body(request).text("clientRequestId", 100);
+    } else if (request.query.hasQueryItem(u"clientRequestId"_s)) {
+        id = request.queryValue(u"clientRequestId"_s).trimmed();
+        if (id->size() > 100)
+            Body::refuse(u"\"clientRequestId\" must be at most 100 characters"_s);
+    }
+    if (!id || id->isEmpty())
+        return std::nullopt;
+    return id;
+}
+
+Response answerOnce(DevServer &server, qint64 farmId, const accounts::Identity &caller, const Request &request,
                     const std::function<Response()> &apply)
 {
-    const std::optional<QString> requestId = body.text("clientRequestId", 100);
-    if (!requestId || requestId->isEmpty())
+    const std::optional<QString> requestId = clientRequestId(request);
+    if (!requestId)
         return apply();
     StateDatabase &db = server.database();
     db.exec("CREATE TABLE IF NOT EXISTS operation_replies (farm_id INTEGER NOT NULL, user_id TEXT NOT NULL,"
             " request_id TEXT NOT NULL, status INTEGER NOT NULL, body BLOB NOT NULL, created_at INTEGER NOT NULL,"
             " PRIMARY KEY (farm_id, user_id, request_id))");
-    const QString &userId = access.caller.user.publicId;
-    if (const std::optional<SqlRow> kept =
-            db.queryOne("SELECT status, body FROM operation_replies WHERE farm_id = ? AND user_id = ? AND request_id = ?",
-                        {access.farmId, userId, *requestId}))
+    const QString &userId = caller.user.publicId;
+    if (const std::optional<SqlRow> kept = db.queryOne(
+            "SELECT status, body FROM operation_replies WHERE farm_id = ? AND user_id = ? AND request_id = ?",
+            {farmId, userId, *requestId}))
         return Response::bytes((*kept)[u"body"_s].toBlob(), "application/json; charset=UTF-8",
                                Status((*kept)[u"status"_s].toInt()));
     Response response = apply();
@@ -150,11 +165,17 @@ Response answerOnce(DevServer &server, const FarmAccess &access, const Body &bod
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         db.exec("INSERT OR REPLACE INTO operation_replies (farm_id, user_id, request_id, status, body, created_at)"
                 " VALUES (?, ?, ?, ?, ?, ?)",
-                {access.farmId, userId, *requestId, status, response.body(), now});
+                {farmId, userId, *requestId, status, response.body(), now});
         // A client keeps a report it could not send for 7 days; its answers are kept a day longer.
         db.exec("DELETE FROM operation_replies WHERE created_at < ?", {now - 8 * 24 * 3600});
     }
     return response;
+}
+
+Response answerOnce(DevServer &server, const FarmAccess &access, const Request &request,
+                    const std::function<Response()> &apply)
+{
+    return answerOnce(server, access.farmId, access.caller, request, apply);
 }
 
 FarmAccess requireRole(DevServer &server, accounts::Identity caller, qint64 farmId,

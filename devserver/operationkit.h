@@ -124,14 +124,21 @@ FarmAccess requireMember(DevServer &server, accounts::Identity caller, qint64 fa
 FarmAccess requireRole(DevServer &server, accounts::Identity caller, qint64 farmId,
                        std::initializer_list<FarmRole> allowed, const QString &action);
 
-class Body;
+/// The client request id of a request: the "clientRequestId" text of its JSON object body, or of its query for a
+/// request without a body (a DELETE); trimmed, nullopt when absent or empty. Refusal 400 when it is no text or
+/// longer than 100 characters.
+std::optional<QString> clientRequestId(const Request &request);
 
-/// Applies an operation once per client request id. A body whose "clientRequestId" this caller already had
-/// answered with success on this farm gets that answer again and `apply` does not run: a request the client
-/// sent again after losing its reply (or replayed from its queue) is stored once. Otherwise `apply` runs and a
-/// success is kept; a refusal is not, so the request may be sent again once it can succeed. A body without the
-/// id is applied as it comes.
-Response answerOnce(DevServer &server, const FarmAccess &access, const Body &body,
+/// Applies an operation once per client request id (see clientRequestId()). A request whose id this caller
+/// already had answered with success in this scope gets that answer again and `apply` does not run: a request
+/// the client sent again after losing its reply (a report replayed from its queue, a deletion resent) is carried
+/// out once, and its repeat is the same success, not "not found". Otherwise `apply` runs and a success is kept;
+/// a refusal is not, so the request may be sent again once it can succeed. A request without the id is applied
+/// as it comes. `farmId` 0 for requests of no single farm (a referral payout).
+Response answerOnce(DevServer &server, qint64 farmId, const accounts::Identity &caller, const Request &request,
+                    const std::function<Response()> &apply);
+/// As above, in the farm of `access`.
+Response answerOnce(DevServer &server, const FarmAccess &access, const Request &request,
                     const std::function<Response()> &apply);
 
 /// The JSON object body of a request, read field by field. Each reader returns nullopt for a missing or null

@@ -253,23 +253,27 @@ Response deleteActivity(DevServer &server, const Request &request)
     const qint64 activityId = ops::pathId(request, u"activityId"_s);
     ops::FarmAccess access = ops::requireRole(server, std::move(caller), farmId,
                                               {ops::FarmRole::Owner, ops::FarmRole::Manager}, u"delete schedules"_s);
-    FarmStore &store = access.store;
-    if (!store.rowPayload(farmId, "activities_master", std::to_string(activityId)))
-        throw Refusal(Status::NotFound, u"Activity master not found"_s);
-    std::vector<std::string> completionKeys;
-    json completionIds = json::array();
-    for (const ActivityCompletion &completion : ops::readRows<ActivityCompletion>(store, farmId, "activity_completions")) {
-        if (completion.parent_activity_id() != activityId)
-            continue;
-        completionKeys.push_back(std::to_string(completion.completion_id()));
-        completionIds.push_back(completion.completion_id());
-    }
-    // The master and its completions go together or not at all: a completion left without its master would be
-    // counted by every figure of the day.
-    ops::Reply reply(store, farmId);
-    reply.commit({{"activity_completions", {}, std::move(completionKeys), std::move(completionIds)},
-                  {"activities_master", {}, {std::to_string(activityId)}, json::array({activityId})}});
-    return reply.response(u"Activity master deleted successfully"_s);
+    // Resent under its client request id after its reply was lost, the deletion gets its first answer again.
+    return ops::answerOnce(server, access, request, [&] {
+        FarmStore &store = access.store;
+        if (!store.rowPayload(farmId, "activities_master", std::to_string(activityId)))
+            throw Refusal(Status::NotFound, u"Activity master not found"_s);
+        std::vector<std::string> completionKeys;
+        json completionIds = json::array();
+        for (const ActivityCompletion &completion :
+             ops::readRows<ActivityCompletion>(store, farmId, "activity_completions")) {
+            if (completion.parent_activity_id() != activityId)
+                continue;
+            completionKeys.push_back(std::to_string(completion.completion_id()));
+            completionIds.push_back(completion.completion_id());
+        }
+        // The master and its completions go together or not at all: a completion left without its master would be
+        // counted by every figure of the day.
+        ops::Reply reply(store, farmId);
+        reply.commit({{"activity_completions", {}, std::move(completionKeys), std::move(completionIds)},
+                      {"activities_master", {}, {std::to_string(activityId)}, json::array({activityId})}});
+        return reply.response(u"Activity master deleted successfully"_s);
+    });
 }
 
 } // namespace

@@ -339,7 +339,7 @@ Response createTransaction(DevServer &server, const Request &request)
     const Body body(request);
     ops::FarmAccess access = financeAccess(server, caller, body.requiredId("farmId"));
     // A transaction sent again under its client request id (after the reply was lost) is recorded once.
-    return ops::answerOnce(server, access, body, [&] {
+    return ops::answerOnce(server, access, request, [&] {
         Transaction transaction = readTransaction(access, body, Transaction{}, true);
         transaction.set_farm_id(access.farmId);
         transaction.set_created_at(ops::rowStamp());
@@ -372,16 +372,19 @@ Response updateTransaction(DevServer &server, const Request &request)
     return reply.response(u"Transaction updated successfully"_s);
 }
 
+/// A deletion resent under its client request id after its reply was lost gets the first answer again.
 Response deleteTransaction(DevServer &server, const Request &request)
 {
     PathRow path = pathRow(server, request, u"transactionId"_s);
-    const auto stored = storedRow<Transaction>(path.access, "transactions", path.rowId, u"Transaction"_s);
-    Balances balances(path.access);
-    balances.add(stored, -1);
-    ops::Reply reply(path.access.store, path.access.farmId);
-    reply.remove("transactions", {std::to_string(path.rowId)}, json::array({path.rowId}));
-    balances.writeTo(reply);
-    return reply.response(u"Transaction deleted successfully"_s);
+    return ops::answerOnce(server, path.access, request, [&] {
+        const auto stored = storedRow<Transaction>(path.access, "transactions", path.rowId, u"Transaction"_s);
+        Balances balances(path.access);
+        balances.add(stored, -1);
+        ops::Reply reply(path.access.store, path.access.farmId);
+        reply.remove("transactions", {std::to_string(path.rowId)}, json::array({path.rowId}));
+        balances.writeTo(reply);
+        return reply.response(u"Transaction deleted successfully"_s);
+    });
 }
 
 // --- demo books ----------------------------------------------------------------------------------------------------

@@ -144,8 +144,7 @@ Response addAnimalsOnce(const Request &request, FlockRequest &asked);
 Response addAnimals(DevServer &server, const Request &request)
 {
     FlockRequest asked = flockRequest(server, request, u"add animals"_s);
-    return ops::answerOnce(server, asked.access, ops::Body(request),
-                           [&] { return addAnimalsOnce(request, asked); });
+    return ops::answerOnce(server, asked.access, request, [&] { return addAnimalsOnce(request, asked); });
 }
 
 Response addAnimalsOnce(const Request &request, FlockRequest &asked)

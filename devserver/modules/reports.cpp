@@ -1233,13 +1233,9 @@ void addSaleTransactions(FarmStore &store, qint64 farmId, json &affected)
 /// Removes the report and the rows it created, and takes back what it changed in rows it shares with other
 /// reports (stock, balances, day totals, animals, flock counts), all in one transaction. Deleting reports is
 /// for owners and managers: they alone may reverse a sale, and a worker's reports stay as recorded.
-Response deleteReport(DevServer &server, const Request &request)
+Response removeReport(ops::FarmAccess &access, qint64 reportId)
 {
-    accounts::Identity caller = ops::authenticate(server, request);
-    const qint64 farmId = ops::pathId(request, u"farmId"_s);
-    const qint64 reportId = ops::pathId(request, u"reportId"_s);
-    ops::FarmAccess access = ops::requireRole(server, std::move(caller), farmId,
-                                              {ops::FarmRole::Owner, ops::FarmRole::Manager}, u"delete reports"_s);
+    const qint64 farmId = access.farmId;
     const std::optional<DataReport> report =
         ops::readRow<DataReport>(access.store, farmId, "data_reports", std::to_string(reportId));
     if (!report)
@@ -1294,6 +1290,18 @@ Response deleteReport(DevServer &server, const Request &request)
     return reply.response(u"Report deleted"_s);
 }
 
+/// A deletion resent under its client request id after its reply was lost is answered as the first time (its
+/// report is gone, so it would be "not found"): the deletion and a sale's reversal are one success.
+Response deleteReport(DevServer &server, const Request &request)
+{
+    accounts::Identity caller = ops::authenticate(server, request);
+    const qint64 farmId = ops::pathId(request, u"farmId"_s);
+    const qint64 reportId = ops::pathId(request, u"reportId"_s);
+    ops::FarmAccess access = ops::requireRole(server, std::move(caller), farmId,
+                                              {ops::FarmRole::Owner, ops::FarmRole::Manager}, u"delete reports"_s);
+    return ops::answerOnce(server, access, request, [&] { return removeReport(access, reportId); });
+}
+
 /// A report's route, applied once per client request id: a report sent again after its reply was lost, or
 /// replayed from the queue after the server stored it, is answered as the first time and stored once.
 Response once(DevServer &server, const Request &request, Response (*handler)(DevServer &, const Request &))
@@ -1301,7 +1309,7 @@ Response once(DevServer &server, const Request &request, Response (*handler)(Dev
     const accounts::Identity caller = ops::authenticate(server, request);
     const Body body(request);
     const ops::FarmAccess access = ops::requireMember(server, caller, body.requiredId("farmId"));
-    return ops::answerOnce(server, access, body, [&] { return handler(server, request); });
+    return ops::answerOnce(server, access, request, [&] { return handler(server, request); });
 }
 
 // --- demo stock and sales -----------------------------------------------------------------------------------------

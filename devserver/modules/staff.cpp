@@ -141,15 +141,22 @@ Response updateStaff(DevServer &server, const Request &request)
 
 Response deleteStaff(DevServer &server, const Request &request)
 {
-    StaffChange change = staffChange(server, request, u"remove staff"_s);
-    ops::FarmAccess &access = change.access;
-    const qint64 staffId = change.staff.staff_id();
-    ops::Reply reply(access.store, access.farmId);
-    reply.remove("staff", {std::to_string(staffId)}, json::array({staffId}));
-    accounts::AccountsStore accounts(server.database());
-    if (const auto user = accounts.userByPublicId(QString::fromStdString(change.staff.user_id())))
-        accounts.removeFarmMember(user->id, access.farmId);
-    return reply.response(u"Staff member deleted successfully"_s);
+    // A removal resent under its client request id after its reply was lost gets its first answer again: the
+    // caller's right is checked first, the member it named (gone by then) only when it is carried out.
+    const ops::FarmAccess caller =
+        ops::requireRole(server, ops::authenticate(server, request), ops::pathId(request, u"farmId"_s),
+                         {FarmRole::Owner, FarmRole::Manager}, u"remove staff"_s);
+    return ops::answerOnce(server, caller, request, [&] {
+        StaffChange change = staffChange(server, request, u"remove staff"_s);
+        ops::FarmAccess &access = change.access;
+        const qint64 staffId = change.staff.staff_id();
+        ops::Reply reply(access.store, access.farmId);
+        reply.remove("staff", {std::to_string(staffId)}, json::array({staffId}));
+        accounts::AccountsStore accounts(server.database());
+        if (const auto user = accounts.userByPublicId(QString::fromStdString(change.staff.user_id())))
+            accounts.removeFarmMember(user->id, access.farmId);
+        return reply.response(u"Staff member deleted successfully"_s);
+    });
 }
 
 } // namespace

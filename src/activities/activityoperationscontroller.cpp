@@ -173,8 +173,12 @@ QCoro::Task<> ActivityOperationsController::onDeleteMaster(const ActivityDeleteM
     bool serverApplied = false;
     try {
         // Both ids enter the path as decimal integers only.
-        farm::OperationCall call{u"DELETE"_s, u"/farm/delete/activity/%1/%2"_s.arg(farmId).arg(activityId),
-                                 std::nullopt, u"deleteActivityMaster"_s, u"Failed to delete activity master"_s};
+        farm::OperationCall call{u"DELETE"_s,
+                                 u"/farm/delete/activity/%1/%2"_s.arg(farmId).arg(activityId),
+                                 std::nullopt,
+                                 u"deleteActivityMaster"_s,
+                                 u"Failed to delete activity master"_s,
+                                 m_deletions};
         sync::OperationReply reply = co_await farm::sendOperation(m_api, std::move(call));
         if (!emit.isActive())
             co_return;

@@ -6,6 +6,7 @@
 #include "farm/operationcalls.h"
 #include "farm/operationoutcome.h"
 #include "net/apiclient.h"
+#include "net/repeatrequestids.h"
 
 #include <functional>
 #include <optional>
@@ -65,6 +66,8 @@ private:
 
     ActivityOperationsServices m_services;
     net::ApiClient m_api;
+    /// The ids of deletions under way, kept until each one succeeds.
+    net::RepeatRequestIds m_deletions;
 };
 
 } // namespace tolvane::activities

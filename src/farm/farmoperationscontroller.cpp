@@ -31,6 +31,7 @@ struct FarmOperationsController::Call {
     QString tag;
     QString defaultText;
     QString failurePrefix;
+    std::optional<net::RepeatRequestIds> once = std::nullopt;
 };
 
 /// What writing a reply did: the kinds written and whether any failed.
@@ -221,7 +222,7 @@ bool FarmOperationsController::checkAccess(qint64 featureCode, const QString &ti
 QCoro::Task<sync::OperationReply> FarmOperationsController::send(const Call &call)
 {
     // A named local: GCC 12 loses track of an aggregate temporary built inside a co_await expression.
-    OperationCall request{call.method, call.path, call.body, call.tag, call.defaultText};
+    OperationCall request{call.method, call.path, call.body, call.tag, call.defaultText, call.once};
     co_return co_await sendOperation(m_api, std::move(request));
 }
 
@@ -583,9 +584,15 @@ QCoro::Task<> FarmOperationsController::onUpdateStaff(const UpdateStaffRequested
 
 QCoro::Task<> FarmOperationsController::onDeleteStaff(const DeleteStaffRequested &event, Emitter &emit)
 {
-    const Call call{1323, u"Staff Deletion"_s, u"DELETE"_s,
-                    u"/farm/update/staff/%1/%2"_s.arg(event.farmId).arg(event.staffId), std::nullopt, u"deleteStaff"_s,
-                    u"Failed to delete staff"_s, u"Failed to delete staff member: "_s};
+    const Call call{1323,
+                    u"Staff Deletion"_s,
+                    u"DELETE"_s,
+                    u"/farm/update/staff/%1/%2"_s.arg(event.farmId).arg(event.staffId),
+                    std::nullopt,
+                    u"deleteStaff"_s,
+                    u"Failed to delete staff"_s,
+                    u"Failed to delete staff member: "_s,
+                    m_deletions};
     const std::optional<Served> served = co_await serve(event.requestId, emit, call, Deletions::of(event.farmId));
     if (!served)
         co_return;

@@ -6,6 +6,7 @@
 #include "farm/farmoperationevents.h"
 #include "farm/operationoutcome.h"
 #include "net/apiclient.h"
+#include "net/repeatrequestids.h"
 #include "sync/syncresultreply.h"
 
 #include <nlohmann/json.hpp>
@@ -133,6 +134,8 @@ private:
 
     FarmOperationsServices m_services;
     net::ApiClient m_api;
+    /// The ids of staff removals under way, kept until each one succeeds.
+    net::RepeatRequestIds m_deletions;
 };
 
 /// The body of an "update farm settings" request: {"farmId": farmId}, the flat keys present in `settings`

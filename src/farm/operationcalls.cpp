@@ -15,9 +15,15 @@ namespace tolvane::farm {
 
 QCoro::Task<sync::OperationReply> sendOperation(net::ApiClient &api, OperationCall call)
 {
+    const QString onceKey = call.method.toUpper() + u' ' + call.path;
+    if (call.once)
+        call.path = net::RepeatRequestIds::pathWithId(call.path, call.once->idFor(onceKey));
     const net::ResponseBody body = co_await api.sendWithRetry(api.request(call.method, call.path, call.body), call.tag);
     try {
-        co_return sync::parseOperationReply(body, call.defaultText);
+        sync::OperationReply reply = sync::parseOperationReply(body, call.defaultText);
+        if (call.once)
+            call.once->succeeded(onceKey);
+        co_return reply;
     } catch (const sync::OperationFailed &) {
         throw;
     } catch (const std::exception &e) {

@@ -5,6 +5,7 @@
 
 #include "database/farmdatabase.h"
 #include "net/apiclient.h"
+#include "net/repeatrequestids.h"
 #include "sync/syncresultmaps.h"
 #include "sync/syncresultreply.h"
 
@@ -26,6 +27,10 @@ struct OperationCall {
     std::optional<nlohmann::ordered_json> body;
     QString tag;
     QString defaultText;
+    /// Set for a request the server must carry out once (a deletion): it goes with the client request id these
+    /// keep for its method and path, on its query, so a resend after a lost reply (the API client's own or the
+    /// user's next try) is answered as the first one was.
+    std::optional<net::RepeatRequestIds> once = std::nullopt;
 };
 
 /// Sends the call with the API client's retries and parses its reply. The server's refusal is raised as the

@@ -339,7 +339,7 @@ QCoro::Task<> FinanceOperationsController::onDeleteTransaction(const DeleteTrans
     Operation operation{1205,
                         u"Transaction Deletion"_s,
                         {u"DELETE"_s, u"/farm/delete/transaction/%1/%2"_s.arg(*farmId).arg(event.transactionId),
-                         std::nullopt, u"deleteTransaction"_s, u"Failed to delete transaction"_s},
+                         std::nullopt, u"deleteTransaction"_s, u"Failed to delete transaction"_s, m_deletions},
                         u"Failed to delete transaction: "_s,
                         QString(),
                         u"Transaction deleted successfully"_s};

@@ -6,6 +6,7 @@
 #include "farm/operationoutcome.h"
 #include "finance/financeoperationevents.h"
 #include "net/apiclient.h"
+#include "net/repeatrequestids.h"
 
 #include <functional>
 #include <optional>
@@ -96,6 +97,8 @@ private:
 
     FinanceOperationsServices m_services;
     net::ApiClient m_api;
+    /// The ids of deletions under way, kept until each one succeeds.
+    net::RepeatRequestIds m_deletions;
 };
 
 /// The map with its money members ("amount", "balance") rounded to whole cents, so that what is stored, summed

@@ -448,8 +448,13 @@ QCoro::Task<> DataReportOperationsController::onDelete(const DataReportDeleteReq
     bool serverApplied = false;
     try {
         // Ids enter the path only as integers, so an event cannot steer the request elsewhere.
-        ReportReply reply = co_await send(u"DELETE"_s, u"/farm/create/report/%1/%2"_s.arg(farmId).arg(event.reportId),
-                                          std::nullopt, u"deleteDataReport"_s, u"Failed to delete data report"_s);
+        farm::OperationCall call{u"DELETE"_s,
+                                 u"/farm/create/report/%1/%2"_s.arg(farmId).arg(event.reportId),
+                                 std::nullopt,
+                                 u"deleteDataReport"_s,
+                                 u"Failed to delete data report"_s,
+                                 m_deletions};
+        ReportReply reply = reportReplyOf(co_await farm::sendOperation(m_api, std::move(call)));
         if (!emit.isActive())
             co_return;
         serverApplied = true;

@@ -5,6 +5,7 @@
 #include "farm/farmdataevents.h"
 #include "farm/operationoutcome.h"
 #include "net/apiclient.h"
+#include "net/repeatrequestids.h"
 #include "reports/datareportevents.h"
 #include "sync/offlinequeuelinks.h"
 #include "sync/syncresultreply.h"
@@ -134,6 +135,8 @@ private:
 
     DataReportServices m_services;
     net::ApiClient m_api;
+    /// The ids of deletions (and sale reversals) under way, kept until each one succeeds.
+    net::RepeatRequestIds m_deletions;
 };
 
 } // namespace tolvane::reports

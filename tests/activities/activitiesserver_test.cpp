@@ -19,6 +19,7 @@
 #include "support/core/accesstestkit.h"
 #include "support/core/coro.h"
 #include "support/core/nettestkit.h"
+#include "support/server/lostreplies.h"
 #include "support/server/serversignin.h"
 #include "support/server/serverstack.h"
 #include "support/server/servertokens.h"
@@ -257,6 +258,30 @@ TEST_F(ActivitiesServerTest, ADeletionTakesTheCompletionsAlongEverywhere)
 
     const OperationOutcome missing = run(ActivityDeleteMasterEvent{activityId, ServerFarm});
     EXPECT_EQ(missing.message, u"Failed to delete activity master: Activity master not found"_s);
+}
+
+TEST_F(ActivitiesServerTest, ADeletionWhoseReplyIsLostIsOneSuccessHereAndOnAnotherDevice)
+{
+    test::LostReplies lost(stack.server.server());
+    // 1: the API client's own resend gets through; 100: every attempt fails and the user deletes once more.
+    for (const int lostReplies : {1, 100}) {
+        SCOPED_TRACE(lostReplies);
+        ASSERT_EQ(run(ActivityCreateMastersEvent{miscellaneous()}).kind, OutcomeKind::Succeeded);
+        const qint64 activityId = serverMasters().front().activity_id();
+        ASSERT_TRUE(test::waitUntil([&] { return mastersIn(*other->database).size() == 1; }, 10s));
+        lost.lose(u"DELETE"_s, u"/farm/delete/activity/%1/%2"_s.arg(ServerFarm).arg(activityId), lostReplies);
+        OperationOutcome deleted = run(ActivityDeleteMasterEvent{activityId, ServerFarm});
+        if (lostReplies > 1) {
+            EXPECT_EQ(deleted.kind, OutcomeKind::NetworkFailure) << deleted.message.toStdString();
+            lost.lose(u"DELETE"_s, u"/farm/delete/activity/%1/%2"_s.arg(ServerFarm).arg(activityId), 0);
+            deleted = run(ActivityDeleteMasterEvent{activityId, ServerFarm});
+        }
+        EXPECT_EQ(deleted.kind, OutcomeKind::Succeeded) << deleted.message.toStdString();
+        EXPECT_EQ(lost.arrived(), lostReplies == 1 ? 2 : 1);
+        EXPECT_TRUE(serverMasters().empty());
+        EXPECT_TRUE(mastersIn(local).empty());
+        EXPECT_TRUE(test::waitUntil([&] { return mastersIn(*other->database).empty(); }, 10s));
+    }
 }
 
 TEST_F(ActivitiesServerTest, WithTheServerGoneNothingIsHalfCreated)

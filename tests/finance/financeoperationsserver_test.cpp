@@ -19,6 +19,7 @@
 #include "support/core/accesstestkit.h"
 #include "support/core/coro.h"
 #include "support/core/nettestkit.h"
+#include "support/server/lostreplies.h"
 #include "support/server/serversignin.h"
 #include "support/server/serverstack.h"
 #include "support/server/servertokens.h"
@@ -273,6 +274,43 @@ TEST_F(FinanceServerTest, BalancesFollowEveryWriteOnTheServerHereAndInAnotherSes
             return there && there->isActive == false;
         },
         10s));
+}
+
+TEST_F(FinanceServerTest, ATransactionDeletionWhoseReplyIsLostIsOneSuccessHereAndInAnotherSession)
+{
+    const qint64 till =
+        created(run(CreateAccountRequested{
+                    {{"farmId", ServerFarm}, {"accountName", "Till"}, {"balance", 50.0}, {"currency", "USD"}}}),
+                false);
+    ASSERT_GT(till, 0);
+    test::LostReplies lost(stack.server.server());
+    // 1: the API client's own resend gets through; 100: every attempt fails and the user deletes once more.
+    for (const int lostReplies : {1, 100}) {
+        SCOPED_TRACE(lostReplies);
+        const qint64 spent =
+            created(run(CreateTransactionRequested{{{"farmId", ServerFarm},
+                                                    {"accountId", till},
+                                                    {"recordType", "E"},
+                                                    {"amount", -10.0},
+                                                    {"subcategory", typeId("transaction_category", "Feed")},
+                                                    {"date", "2026-03-14T09:30:00.000"}}}),
+                    true);
+        ASSERT_GT(spent, 0);
+        expectBalance(till, 40.0, "spent");
+        lost.lose(u"DELETE"_s, u"/farm/delete/transaction/%1/%2"_s.arg(ServerFarm).arg(spent), lostReplies);
+        OperationOutcome deleted = run(DeleteTransactionRequested{spent});
+        if (lostReplies > 1) {
+            EXPECT_EQ(deleted.kind, OutcomeKind::NetworkFailure) << deleted.message.toStdString();
+            lost.lose(u"DELETE"_s, u"/farm/delete/transaction/%1/%2"_s.arg(ServerFarm).arg(spent), 0);
+            deleted = run(DeleteTransactionRequested{spent});
+        }
+        EXPECT_EQ(deleted.kind, OutcomeKind::Succeeded) << deleted.message.toStdString();
+        EXPECT_EQ(lost.arrived(), lostReplies == 1 ? 2 : 1);
+        // The amount went back once, here, on the server and in the other session.
+        expectBalance(till, 50.0, "the expense deleted");
+        EXPECT_EQ(transactionsIn(local), 0u);
+        EXPECT_TRUE(test::waitUntil([&] { return transactionsIn(*other->database) == 0; }, 10s));
+    }
 }
 
 TEST_F(FinanceServerTest, ALabelTakenOffInTheEditFormIsGoneAfterTheSave)

@@ -6,21 +6,21 @@
 #include "access/accesscontroller.h"
 #include "database/farmdatabase.h"
 #include "devserver/farmstore.h"
+#include "devserver/operationkit.h"
 #include "devserver/proto/account.pb.h"
 #include "devserver/proto/activitymaster.pb.h"
-#include "devserver/operationkit.h"
 #include "devserver/proto/animal.pb.h"
 #include "devserver/proto/building.pb.h"
 #include "devserver/proto/coop.pb.h"
 #include "devserver/proto/dailyhealthstatus.pb.h"
+#include "devserver/proto/datareport.pb.h"
+#include "devserver/proto/farm.pb.h"
 #include "devserver/proto/farmvisit.pb.h"
+#include "devserver/proto/flock.pb.h"
+#include "devserver/proto/inventory.pb.h"
 #include "devserver/proto/mortalityreport.pb.h"
 #include "devserver/proto/producesale.pb.h"
 #include "devserver/proto/transaction.pb.h"
-#include "devserver/proto/datareport.pb.h"
-#include "devserver/proto/inventory.pb.h"
-#include "devserver/proto/farm.pb.h"
-#include "devserver/proto/flock.pb.h"
 #include "devserver/proto/type.pb.h"
 #include "devserver/sessionendpoint.h"
 #include "net/authcontroller.h"
@@ -29,6 +29,7 @@
 #include "support/core/accesstestkit.h"
 #include "support/core/coro.h"
 #include "support/core/nettestkit.h"
+#include "support/server/lostreplies.h"
 #include "support/server/serversignin.h"
 #include "support/server/serverstack.h"
 #include "support/server/synceddevice.h"
@@ -189,6 +190,26 @@ public:
         controller = std::make_unique<DataReportOperationsController>(DataReportServices{
             auth, *access, stack.transport, db::FarmDatabaseOptions{dir.path()}, {}, {},
             [] { return std::optional(Farm); }, {}, test::serverApiTimings()});
+    }
+    /// A second device of the owner, once synced: `eggs` in stock, `balance` in the one account, no sale and no
+    /// booking.
+    std::unique_ptr<test::SyncedDevice> expectSecondDeviceWithoutSales(qint64 eggs, double balance)
+    {
+        auto second = std::make_unique<test::SyncedDevice>(stack.server, owner.publicId, Farm);
+        EXPECT_TRUE(second->connect());
+        db::FarmDatabase &other = *second->database;
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                const auto &i = other.inventories();
+                const auto stock = other.select(i).where(i.itemTypeId().eq(320)).get();
+                const auto accounts = other.select(other.accounts()).get();
+                return stock.size() == 1 && stock.front().quantity == eggs && accounts.size() == 1
+                       && accounts.front().balance == balance;
+            },
+            15s));
+        EXPECT_EQ(count(other, other.transactions()), 0u);
+        EXPECT_EQ(count(other, other.produceSales()), 0u);
+        return second;
     }
     OperationOutcome deleteReportOf(const OperationOutcome &created)
     {
@@ -697,19 +718,66 @@ TEST_F(DataReportServerTest, ASaleReversedLeavesBalanceAndStockAsBeforeTheSaleHe
     EXPECT_DOUBLE_EQ(database.select(database.accounts()).getSingle().balance.value_or(0), 100);
     EXPECT_EQ(count(database, database.transactions()), 0u);
 
-    test::SyncedDevice second(stack.server, owner.publicId, Farm);
-    ASSERT_TRUE(second.connect());
-    db::FarmDatabase &other = *second.database;
-    EXPECT_TRUE(test::waitUntil(
-        [&] {
-            const auto stock = other.select(other.inventories()).get();
-            const auto accounts = other.select(other.accounts()).get();
-            return stock.size() == 1 && stock.front().quantity == 100 && accounts.size() == 1
-                   && accounts.front().balance == 100.0;
-        },
-        15s));
-    EXPECT_EQ(count(other, other.transactions()), 0u);
-    EXPECT_EQ(count(other, other.produceSales()), 0u);
+    expectSecondDeviceWithoutSales(100, 100.0);
+}
+
+TEST_F(DataReportServerTest, ADeletionOrSaleReversalWhoseRepliesAreLostIsOneSuccessHereAndOnASecondDevice)
+{
+    // The server carries out the deletion, its reply is lost, and the resend (the API client's own, or the user's
+    // second tap after the first one failed on the network) finds the report gone: it must get the first answer.
+    stockEggsAndCash(100, 100);
+    struct Case {
+        const char *name;
+        json report;
+        int lostReplies; ///< 1: the API client's resend gets through; 100: every attempt of the first tap fails
+    };
+    const json feed{{"action", "add"},
+                    {"itemName", "Layer Mash"},
+                    {"itemTypeId", FeedType},
+                    {"quantity", 5000},
+                    {"toLocation", "Feed Store"}};
+    const json sale{{"reportType", "Product"},
+                    {"productTypeId", 320},
+                    {"produceQuantity", 10},
+                    {"produceReportType", "sales"},
+                    {"paymentStatus", "fully_paid"},
+                    {"totalAmount", 2.5},
+                    {"paidAmount", 2.5},
+                    {"createFinanceTransaction", true}};
+    const Case cases[] = {{"report deletion", feed, 1},
+                          {"sale reversal", sale, 1},
+                          {"report deletion tapped again", feed, 100},
+                          {"sale reversal tapped again", sale, 100}};
+    test::LostReplies lost(stack.server.server());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool selling = c.report.contains("produceReportType");
+        const OperationOutcome created =
+            selling ? run<CreateProduceSalesReport>(c.report) : run<CreateInventoryUpdate>(c.report);
+        ASSERT_TRUE(created.succeeded()) << created.message.toStdString();
+        const qint64 reportId = created.result->dataReports->front().reportId.value().value_or(0);
+        lost.lose(u"DELETE"_s, u"/farm/create/report/%1/%2"_s.arg(Farm).arg(reportId), c.lostReplies);
+        OperationOutcome deleted = deleteReportOf(created);
+        if (c.lostReplies > 1) {
+            EXPECT_EQ(deleted.kind, OutcomeKind::NetworkFailure) << deleted.message.toStdString();
+            lost.lose(u"DELETE"_s, u"/farm/create/report/%1/%2"_s.arg(Farm).arg(reportId), 0);
+            deleted = deleteReportOf(created);
+        }
+        EXPECT_TRUE(deleted.succeeded()) << deleted.message.toStdString();
+        EXPECT_EQ(lost.arrived(), c.lostReplies == 1 ? 2 : 1);
+        // The server took the report back once: the stock and the money are as before it.
+        EXPECT_TRUE(serverRows<devserver::DataReport>("data_reports").empty());
+        EXPECT_TRUE(serverRows<devserver::ProduceSale>("produce_sales").empty());
+        EXPECT_DOUBLE_EQ(serverRows<devserver::Account>("accounts").front().balance(), 100.0);
+        for (const devserver::Inventory &row : serverRows<devserver::Inventory>("inventory"))
+            EXPECT_EQ(row.quantity(), row.item_type_id() == 320 ? 100 : 0) << row.item_name();
+        // This copy followed.
+        EXPECT_EQ(count(database, database.dataReports()), 0u);
+        EXPECT_EQ(count(database, database.produceSales()), 0u);
+        EXPECT_EQ(count(database, database.transactions()), 0u);
+    }
+    const std::unique_ptr<test::SyncedDevice> second = expectSecondDeviceWithoutSales(100, 100.0);
+    EXPECT_EQ(count(*second->database, second->database->dataReports()), 0u);
 }
 
 TEST_F(DataReportServerTest, ASaleIsReversedOnceOnlyAndOnlyWithinThreeDaysOfItsReport)
