@@ -560,10 +560,23 @@ Response payoutSettings(DevServer &server, const Request &request)
     return Response::json({{"success", true}, {"message", "Payout settings updated"}});
 }
 
+Response requestPayoutOnce(AffiliateStore &store, const accounts::Identity &caller, const SqlRow &partner,
+                           const Request &request);
+
+/// A withdrawal sent again under its client request id (its reply was lost) is booked once: the repeat gets the
+/// first answer, not a second payout.
 Response requestPayout(DevServer &server, const Request &request)
 {
     AffiliateStore store(server.database());
     const auto [caller, partner] = requirePartner(server, request, store);
+    return ops::answerOnce(server, 0, caller, request, [&store, &request, &caller = caller, &partner = partner] {
+        return requestPayoutOnce(store, caller, partner, request);
+    });
+}
+
+Response requestPayoutOnce(AffiliateStore &store, const accounts::Identity &caller, const SqlRow &partner,
+                           const Request &request)
+{
     const ops::Body body(request);
     const auto amount = body.json().find("amount");
     if (amount == body.json().end() || !amount->is_number() || !std::isfinite(amount->get<double>()))

@@ -138,16 +138,21 @@ QCoro::Task<> ReferralDashboard::requestWithdrawal(qint64 cents)
     update([](ReferralDashboardState &state) { state.isRequestingPayout = true; });
     QPointer<ReferralDashboard> self(this);
     ReferralService service = m_service;
+    net::RepeatRequestIds payouts = m_payouts;
+    const QString key = u"payout"_s;
+    const QString requestId = payouts.idFor(key, QByteArray::number(cents));
     // The wire keeps a floating amount; the cents decide what it is.
-    const PayoutRequestResult result = co_await service.requestPayout(double(cents) / 100.0);
+    const PayoutRequestResult result = co_await service.requestPayout(double(cents) / 100.0, requestId);
+    if (result.success)
+        payouts.succeeded(key);
     if (!self)
         co_return;
-    if (result.success) {
+    if (result.success)
         Q_EMIT message(u"✅ Withdrawal request submitted!"_s, MessageTone::Success);
-        co_await loadDashboard();
-    } else {
+    else
         Q_EMIT message(result.message, MessageTone::Failure);
-    }
+    // Also after a failure: one whose reply was lost may have been booked, and the balance shown must say so.
+    co_await loadDashboard();
     if (self)
         self->update([](ReferralDashboardState &state) { state.isRequestingPayout = false; });
 }

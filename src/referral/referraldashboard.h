@@ -4,6 +4,7 @@
 #include "referral/referralservice.h"
 
 #include "engine/timings.h"
+#include "net/repeatrequestids.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QObject>
@@ -66,8 +67,9 @@ public:
 
     /// Joins the programme, then reloads until the new profile shows (three tries); says how it went.
     QCoro::Task<> joinProgramme();
-    /// Requests a withdrawal of an amount the withdrawal checks passed; on success reloads. Ignored while
-    /// another request runs.
+    /// Requests a withdrawal of an amount the withdrawal checks passed, then reloads whatever came of it (a
+    /// request whose reply was lost may have been booked). The same amount asked again before a success goes
+    /// with the same client request id, so the server books it once. Ignored while another request runs.
     QCoro::Task<> requestWithdrawal(qint64 cents);
     /// Saves a payout method; true when it was saved (the sheet then closes) after the reload.
     QCoro::Task<bool> savePayoutMethod(QString method, QMap<QString, QString> details);
@@ -85,6 +87,7 @@ private:
 
     ReferralService m_service;
     ReferralTimings m_timings;
+    net::RepeatRequestIds m_payouts;
     ReferralDashboardState m_state;
 };
 

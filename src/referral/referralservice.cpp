@@ -132,6 +132,16 @@ QCoro::Task<> clearProfileCacheIn(Context context)
     }
 }
 
+QCoro::Task<> removeCacheIn(Context context, QString kind)
+{
+    if (!context.caches())
+        co_return;
+    try {
+        co_await context.cache.store->remove(context.key(kind));
+    } catch (const std::exception &) {
+    }
+}
+
 QCoro::Task<> clearCacheIn(Context context)
 {
     if (!context.cache.store)
@@ -294,7 +304,7 @@ QCoro::Task<bool> updatePayoutSettingsIn(Context context, QString method, QMap<Q
     co_return saved;
 }
 
-QCoro::Task<PayoutRequestResult> requestPayoutIn(Context context, double amount)
+QCoro::Task<PayoutRequestResult> requestPayoutIn(Context context, double amount, QString clientRequestId)
 {
     // A non-finite amount would go out as null: never send it.
     if (!std::isfinite(amount))
@@ -304,6 +314,8 @@ QCoro::Task<PayoutRequestResult> requestPayoutIn(Context context, double amount)
     try {
         ordered_json request = ordered_json::object();
         request["amount"] = amount;
+        if (!clientRequestId.isEmpty())
+            request["clientRequestId"] = clientRequestId.toStdString();
         const net::ResponseBody body = co_await send(context, "POST", u"/api/affiliate/payout/request"_s,
                                                      "request_payout", std::move(request));
         answered = true;
@@ -322,6 +334,8 @@ QCoro::Task<PayoutRequestResult> requestPayoutIn(Context context, double amount)
     } catch (const std::exception &) {
         result = PayoutRequestResult{false, u"Failed to request payout"_s};
     }
+    // Without a reply the payout may still have been booked: the history must come from the server next time.
+    co_await removeCacheIn(context, QString::fromLatin1(ReferralService::PayoutHistoryKind));
     if (answered)
         co_await clearProfileCacheIn(context);
     co_return *result;
@@ -414,9 +428,9 @@ QCoro::Task<bool> ReferralService::updatePayoutSettings(QString method, QMap<QSt
     return updatePayoutSettingsIn(Context{m_api, m_cache}, std::move(method), std::move(details));
 }
 
-QCoro::Task<PayoutRequestResult> ReferralService::requestPayout(double amount)
+QCoro::Task<PayoutRequestResult> ReferralService::requestPayout(double amount, QString clientRequestId)
 {
-    return requestPayoutIn(Context{m_api, m_cache}, amount);
+    return requestPayoutIn(Context{m_api, m_cache}, amount, std::move(clientRequestId));
 }
 
 QString ReferralService::cacheKey(const QString &kind) const

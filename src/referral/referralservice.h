@@ -68,8 +68,11 @@ public:
     QCoro::Task<std::vector<PayoutRecord>> fetchPayoutHistory();
     QCoro::Task<BecomePartnerResult> becomePartner();
     QCoro::Task<bool> updatePayoutSettings(QString method, QMap<QString, QString> details);
-    /// Sends the amount as a floating number.
-    QCoro::Task<PayoutRequestResult> requestPayout(double amount);
+    /// Sends the amount as a floating number, with `clientRequestId` (when given) as the id under which the
+    /// server books the payout once: a request sent again after its reply was lost is answered as the first.
+    /// Afterwards the payout history is no longer taken from the cache, as the request may have changed it
+    /// (also when no reply came); a reply also clears the profile's entries.
+    QCoro::Task<PayoutRequestResult> requestPayout(double amount, QString clientRequestId = {});
 
     /// The key-store key of a kind of data ("my_profile", "leaderboard_all_time", ...) for this user.
     QString cacheKey(const QString &kind) const;

@@ -189,8 +189,13 @@ TEST_F(ReferralScreenTest, AWithdrawalIsCheckedThenRequestedOnce)
     delay = 0ms;
     EXPECT_EQ(sent("POST /api/affiliate/payout/request"), 1);
     for (const net::HttpRequest &r : stack.http.requests) {
-        if (r.url.path() == u"/api/affiliate/payout/request"_s)
-            EXPECT_EQ(r.body, QByteArray(R"({"amount":10.5})"));
+        if (r.url.path() == u"/api/affiliate/payout/request"_s) {
+            // The amount, and the id under which the server books it once.
+            nlohmann::json body = nlohmann::json::parse(r.body.value_or(QByteArray()).toStdString());
+            EXPECT_TRUE(body.value("clientRequestId", nlohmann::json()).is_string());
+            body.erase("clientRequestId");
+            EXPECT_EQ(body.dump(), R"({"amount":10.5})");
+        }
     }
     EXPECT_TRUE(test::waitUntil([&] { return withdrawing.isReady(); }));
 }

@@ -3,9 +3,12 @@
 // pending payout; the server refuses what it must.
 #include "referral/referralservice.h"
 
+#include "referral/referraldashboard.h"
+
 #include "devserver/accountsservice.h"
 #include "devserver/accountsstore.h"
 #include "support/core/coro.h"
+#include "support/server/lostreplies.h"
 #include "support/server/serverstack.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +123,60 @@ TEST_F(ReferralServerTest, ThePayoutMovesCentsFromClearedToAPendingPayout)
     EXPECT_EQ(payouts->front().status, u"pending"_s);
     EXPECT_DOUBLE_EQ(payouts->front().amount, 10.0);
     EXPECT_EQ(payouts->front().payoutMethod, u"paypal"_s);
+}
+
+TEST_F(ReferralServerTest, AWithdrawalWhoseReplyIsLostIsBookedOnceAndShownAtOnce)
+{
+    const QString email = QString::fromUtf16(devserver::accounts::AccountsService::DemoEmail);
+    stack.signIn(email, QString::fromLatin1(test::ServerStack::DemoPassword));
+    const auto demo = devserver::accounts::AccountsStore(stack.database()).userByEmail(email);
+    ASSERT_TRUE(demo);
+    const auto payoutsOnServer = [&] {
+        const auto row = stack.database().queryOne(
+            "SELECT COUNT(*) AS n FROM affiliate_payouts WHERE partner_user_id = ?", {demo->id});
+        return row ? int((*row)[u"n"_s].toInt()) : -1;
+    };
+    const int before = payoutsOnServer();
+
+    auto dashboard = std::make_unique<ReferralDashboard>(serviceFor(demo->publicId));
+    QStringList messages;
+    QObject::connect(dashboard.get(), &ReferralDashboard::message, dashboard.get(),
+                     [&](const QString &text, MessageTone) { messages.append(text); });
+    ASSERT_TRUE(test::runTask(dashboard->loadDashboard()));
+    ASSERT_EQ(dashboard->availableCents(), 4250);
+    ASSERT_EQ(dashboard->state().payouts.size(), std::size_t(before)); // and now in the cache
+
+    // A withdrawal the server booked, whose reply was lost: the screen shows the booking anyway.
+    test::LostReplies lost(stack.server.server());
+    lost.lose(u"POST"_s, u"/api/affiliate/payout/request"_s);
+    ASSERT_TRUE(test::runTask(dashboard->requestWithdrawal(1000)));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_NE(messages.back(), u"✅ Withdrawal request submitted!"_s);
+    EXPECT_EQ(payoutsOnServer(), before + 1);
+    EXPECT_EQ(dashboard->availableCents(), 3250);
+    EXPECT_EQ(dashboard->state().payouts.size(), std::size_t(before + 1));
+
+    // Asked again, the same withdrawal is the same request: answered as the first, booked once.
+    ASSERT_TRUE(test::runTask(dashboard->requestWithdrawal(1000)));
+    EXPECT_EQ(messages.back(), u"✅ Withdrawal request submitted!"_s);
+    EXPECT_EQ(lost.arrived(), 2);
+    EXPECT_EQ(payoutsOnServer(), before + 1);
+    EXPECT_EQ(dashboard->availableCents(), 3250);
+
+    // After a success the next withdrawal is a new one, and the history shows it at once.
+    ASSERT_TRUE(test::runTask(dashboard->requestWithdrawal(1000)));
+    EXPECT_EQ(messages.back(), u"✅ Withdrawal request submitted!"_s);
+    EXPECT_EQ(payoutsOnServer(), before + 2);
+    EXPECT_EQ(dashboard->availableCents(), 2250);
+    EXPECT_EQ(dashboard->state().payouts.size(), std::size_t(before + 2));
+
+    // The screen opened again, and another device, show the same.
+    dashboard = std::make_unique<ReferralDashboard>(serviceFor(demo->publicId));
+    ASSERT_TRUE(test::runTask(dashboard->loadDashboard()));
+    EXPECT_EQ(dashboard->availableCents(), 2250);
+    EXPECT_EQ(dashboard->state().payouts.size(), std::size_t(before + 2));
+    ReferralService elsewhere(stack.api);
+    EXPECT_EQ(test::runTask(elsewhere.fetchPayoutHistory())->size(), std::size_t(before + 2));
 }
 
 } // namespace
