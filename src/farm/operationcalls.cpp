@@ -5,6 +5,7 @@
 #include "farm/owndatabase.h"
 #include "net/apierror.h"
 #include "net/requestfailure.h"
+#include "sync/offlinereport.h"
 #include "sync/syncresultapplier.h"
 
 #include <QtCore/QUuid>
@@ -83,11 +84,7 @@ QString operationErrorText(const std::exception &error)
 
 void withClientRequestId(json &body)
 {
-    if (!body.is_object())
-        return;
-    const auto it = body.find("clientRequestId");
-    if (it == body.end() || !it->is_string() || it->get<std::string>().empty())
-        body["clientRequestId"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    sync::giveClientRequestId(body);
 }
 
 json ClientRequestIds::stamped(json body)

@@ -1,5 +1,7 @@
 #include "sync/offlinereport.h"
 
+#include <QtCore/QUuid>
+
 using namespace Qt::StringLiterals;
 
 namespace tolvane::sync {
@@ -96,6 +98,22 @@ std::optional<QueuedReport> QueuedReport::fromJson(const nlohmann::json &json)
         report.retryCount = it->get<int>();
     report.userId = textMember(json, "userId").value_or(QString());
     return report;
+}
+
+bool giveClientRequestId(nlohmann::json &body)
+{
+    if (!body.is_object())
+        return false;
+    const auto it = body.find("clientRequestId");
+    if (it != body.end() && it->is_string() && !it->get<std::string>().empty())
+        return false;
+    body["clientRequestId"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    return true;
+}
+
+bool QueuedReport::giveRequestId()
+{
+    return giveClientRequestId(reportData);
 }
 
 } // namespace tolvane::sync

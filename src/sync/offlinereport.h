@@ -11,6 +11,10 @@
 
 namespace tolvane::sync {
 
+/// Gives a request body a new "clientRequestId" unless it has a text one: the id under which the server applies
+/// it once. Whether the body changed; a body that is no object is left alone.
+bool giveClientRequestId(nlohmann::json &body);
+
 enum class OfflineReportStatus { pending, submitting, submitted, failed };
 
 /// "pending", "submitting", "submitted", "failed".
@@ -39,6 +43,11 @@ struct QueuedReport {
     /// readable creation time). A missing status is pending, a missing retry count 0. An entry stored while
     /// it was being sent is pending again: that run never finished.
     static std::optional<QueuedReport> fromJson(const nlohmann::json &json);
+
+    /// Gives the report its own "clientRequestId" unless it has one (an entry stored before reports carried
+    /// it): every replay sends that id, so the server stores the report once however often a reply is lost.
+    /// Whether the report changed.
+    bool giveRequestId();
 
     friend bool operator==(const QueuedReport &, const QueuedReport &) = default;
 };

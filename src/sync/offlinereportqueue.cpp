@@ -158,6 +158,7 @@ QueuedReport OfflineReportQueue::newReport(const QueueReport &event, const QStri
     report.id = QString::number(stamp);
     report.eventType = event.eventType;
     report.reportData = event.reportData.is_object() ? event.reportData : nlohmann::json::object();
+    report.giveRequestId();
     report.createdAt = now;
     report.displayName = event.displayName;
     report.farmId = event.farmId;
@@ -265,7 +266,10 @@ QCoro::Task<> OfflineReportQueue::load(const LoadQueuedReports &, Emitter &emit)
     m_owner = session ? session->userId : QString();
     std::vector<QueuedReport> mine;
     m_others.clear();
+    bool gaveIds = false;
     for (QueuedReport &report : all) {
+        // Kept from now on: each replay of an entry stored without its id sends the same one.
+        gaveIds = report.giveRequestId() || gaveIds;
         if (!m_owner.isEmpty() && report.userId == m_owner)
             mine.push_back(std::move(report));
         else
@@ -286,7 +290,7 @@ QCoro::Task<> OfflineReportQueue::load(const LoadQueuedReports &, Emitter &emit)
     const bool anyPending = std::any_of(mine.begin(), mine.end(),
                                         [](const QueuedReport &r) { return r.status == OfflineReportStatus::pending; });
     emit(OfflineReportsState{std::move(mine), false});
-    if (!early.empty())
+    if (!early.empty() || gaveIds)
         co_await saveQueue();
     if (!emit.isActive())
         co_return;

@@ -46,6 +46,7 @@ public:
         const QString name = QString::fromStdString(reportData.value("name", std::string()));
         calls.push_back(name);
         events.push_back(event);
+        sent.push_back(reportData);
         while (hold)
             co_await QCoro::sleepFor(5ms);
         if (name == raiseFor)
@@ -56,6 +57,7 @@ public:
 
     QStringList calls;
     std::vector<ReportCreateEvent> events;
+    std::vector<json> sent;
     std::map<QString, ReplayOutcome> outcomes;
     QString raiseFor;
     bool hold = false;
@@ -281,6 +283,45 @@ TEST_F(OfflineQueueTest, RetryMakesAReportPendingAndRunsAtOnce)
     ASSERT_TRUE(test::waitUntil([this] { return m_replayer.calls.size() == 1; }, 1s));
     ASSERT_TRUE(test::waitUntil([this] { return report(u"retry me"_s) && report(u"retry me"_s)->status == OfflineReportStatus::submitted; }));
     EXPECT_EQ(report(u"retry me"_s)->retryCount, 2);
+}
+
+TEST_F(OfflineQueueTest, AnEntryStoredWithoutARequestIdIsReplayedUnderOneIdItKeeps)
+{
+    // Stored before reports carried their id: every replay must send the same one, or a replay whose reply was
+    // lost stores the report twice.
+    json kept = storedEntry(u"2"_s, u"user-a"_s, 1, u"kept"_s, m_clock.now());
+    kept["reportData"]["clientRequestId"] = "given-before";
+    json someoneElses = storedEntry(u"3"_s, u"user-b"_s, 1, u"someone else's"_s, m_clock.now());
+    store(json::array({storedEntry(u"1"_s, u"user-a"_s, 1, u"old"_s, m_clock.now()), kept, someoneElses}));
+    start();
+    const auto idOf = [](const json &entry) { return entry.at("reportData").value("clientRequestId", std::string()); };
+    ASSERT_TRUE(test::waitUntil([&] { return stored().size() == 3 && !idOf(stored()[0]).empty(); }));
+    const json given = stored();
+    EXPECT_EQ(idOf(given[1]), "given-before");
+    EXPECT_FALSE(idOf(given[2]).empty());
+    EXPECT_EQ(report(u"old"_s)->reportData.value("clientRequestId", std::string()), idOf(given[0]));
+
+    // Loaded again (the next start), the ids stay; queued now, a report gets its own at once.
+    add(LoadQueuedReports{});
+    EXPECT_EQ(stored(), given);
+    queueReport(u"new"_s);
+    EXPECT_FALSE(idOf(stored()[2]).empty());
+    EXPECT_NE(idOf(stored()[2]), idOf(given[0]));
+
+    // A replay that failed (its reply may have been lost) and the retry send the same id.
+    m_replayer.raiseFor = u"old"_s;
+    add(SubmitQueuedReports{});
+    ASSERT_TRUE(test::waitUntil([this] {
+        return !list().isSubmitting && report(u"old"_s) && report(u"old"_s)->status == OfflineReportStatus::failed;
+    }));
+    m_replayer.raiseFor.clear();
+    add(RetryQueuedReport{u"1"_s});
+    ASSERT_TRUE(test::waitUntil([this] { return m_replayer.calls.count(u"old"_s) == 2; }, 2s));
+    std::vector<std::string> oldIds;
+    for (std::size_t i = 0; i < m_replayer.sent.size(); ++i)
+        if (m_replayer.calls[qsizetype(i)] == u"old"_s)
+            oldIds.push_back(m_replayer.sent[i].value("clientRequestId", std::string()));
+    EXPECT_EQ(oldIds, (std::vector<std::string>{idOf(given[0]), idOf(given[0])}));
 }
 
 TEST_F(OfflineQueueTest, PurgeDropsReportsOlderThanSevenDays)
