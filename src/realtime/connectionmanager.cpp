@@ -664,12 +664,20 @@ void ConnectionManager::showSessionExpired(std::optional<QString> message)
         return;
     }
     // Answered or not, the user is signed out shortly after; the timer lives with the session service so a
-    // released manager does not take it along.
-    QTimer::singleShot(engine::toTimerMs(m_timings.sessionExpiredSignOut), session, [context, auth, session] {
-        if (context.isMounted())
-            context.prompt->popToFirstRoute();
-        signOut(auth, *session);
-    });
+    // released manager does not take it along. It ends only the session it was set for: once that one was
+    // signed out (the notice's OK clears it), a user who has signed in again meanwhile keeps the new session,
+    // its pages and its tokens.
+    const quint64 generation = session->generation();
+    QTimer::singleShot(engine::toTimerMs(m_timings.sessionExpiredSignOut), session,
+                       [context, auth, session, generation] {
+                           const bool ended = session->generation() != generation;
+                           if (ended && auth && !std::holds_alternative<net::Unauthenticated>(auth->state()))
+                               return;
+                           if (context.isMounted())
+                               context.prompt->popToFirstRoute();
+                           if (!ended)
+                               signOut(auth, *session);
+                       });
 }
 
 // --- lifecycle and restarts ------------------------------------------------------------------------------------

@@ -501,6 +501,29 @@ TEST_F(ConnectionManagerTest, RefusedSessionClearsTokensShowsTheNoticeAndSignsOu
     }
 }
 
+TEST_F(ConnectionManagerTest, TheNoticesTimerLeavesASessionSignedInAfterItAlone)
+{
+    // Long enough to press OK and sign in again before it runs out.
+    timings.sessionExpiredSignOut = 1500ms;
+    signIn();
+    auto manager = makeManager();
+    ASSERT_TRUE(connectAndWait(*manager));
+    endpoint().sendTo(u"user-1"_s, {{"type", "auth_error"}, {"message", "Invalid token"}});
+    ASSERT_TRUE(waitUntil([&] { return !prompt.shown.isEmpty(); }));
+    prompt.acknowledge();
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<Unauthenticated>(auth.state()); }));
+
+    storeSession(u"user-2"_s);
+    signIn();
+    const QString access = stack.services.secureStore.value(u"jwt"_s);
+    spin(1800ms);
+    EXPECT_TRUE(std::holds_alternative<net::Authenticated>(auth.state()))
+        << net::authStateName(auth.state()).toStdString();
+    EXPECT_EQ(stack.services.secureStore.value(u"jwt"_s), access);
+    EXPECT_TRUE(stack.services.secureStore.contains(u"refreshToken"_s));
+    EXPECT_EQ(prompt.pops, 0);
+}
+
 TEST_F(ConnectionManagerTest, RefusedSessionWithoutScreensSignsOutAtOnce)
 {
     signIn();
