@@ -2,6 +2,7 @@
 
 #include "guides/guidecatalogue.h"
 #include "settings/preferencesstore.h"
+#include "settings/userentries.h"
 
 #include <QtCore/QCborValue>
 
@@ -12,10 +13,15 @@ namespace tolvane::guides {
 namespace {
 
 /// Saves without waiting: the text is taken now, so the last save written holds every completion before it.
-QCoro::Task<> writeProgress(settings::PreferencesStore &preferences, QString text)
+QString storeKey(const QString &userId)
+{
+    return settings::userEntryKey(QString::fromUtf16(GuideProgress::StoreKey), userId);
+}
+
+QCoro::Task<> writeProgress(settings::PreferencesStore &preferences, QString key, QString text)
 {
     try {
-        co_await preferences.set(QString::fromUtf16(GuideProgress::StoreKey), QCborValue(text));
+        co_await preferences.set(key, QCborValue(text));
     } catch (const std::exception &) {
         // Nothing to tell the user: the completion stays in the open guide.
     }
@@ -23,8 +29,8 @@ QCoro::Task<> writeProgress(settings::PreferencesStore &preferences, QString tex
 
 } // namespace
 
-GuideProgress::GuideProgress(settings::PreferencesStore &preferences, QObject *parent)
-    : QObject(parent), m_preferences(preferences)
+GuideProgress::GuideProgress(settings::PreferencesStore &preferences, QString userId, QObject *parent)
+    : QObject(parent), m_preferences(preferences), m_userId(std::move(userId))
 {
 }
 
@@ -33,7 +39,10 @@ QCoro::Task<> GuideProgress::load()
     QPointer<GuideProgress> self(this);
     std::optional<QCborValue> stored;
     try {
-        stored = co_await m_preferences.get(QString::fromUtf16(StoreKey));
+        co_await settings::adoptDeviceEntry(m_preferences, QString::fromUtf16(StoreKey), m_userId);
+        if (!self)
+            co_return;
+        stored = co_await m_preferences.get(storeKey(m_userId));
     } catch (const std::exception &) {
         stored.reset();
     }
@@ -64,7 +73,7 @@ void GuideProgress::markCompleted(const QString &id)
 {
     m_entries[id.toStdString()] = true;
     Q_EMIT changed();
-    QCoro::Task<> saving = writeProgress(m_preferences, storedText());
+    QCoro::Task<> saving = writeProgress(m_preferences, storeKey(m_userId), storedText());
     Q_UNUSED(saving);
 }
 

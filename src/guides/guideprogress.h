@@ -23,8 +23,9 @@ struct GuideFigures {
     int percent() const { return total > 0 ? completed * 100 / total : 0; }
 };
 
-/// Which subtopics this device has completed: loaded from and saved to the preferences store under
-/// "tolvane_guide_progress" as a JSON object of id → true, in completion order. One object per open guide centre;
+/// Which subtopics the signed-in user has completed: loaded from and saved to the preferences store under
+/// "tolvane_guide_progress_<user id>" as a JSON object of id → true, in completion order (the device's
+/// "tolvane_guide_progress" of before goes to the first user who loads it). One object per open guide centre;
 /// the screens below it share it and redraw on `changed`.
 class GuideProgress final : public QObject {
     Q_OBJECT
@@ -32,7 +33,7 @@ class GuideProgress final : public QObject {
 public:
     static constexpr char16_t StoreKey[] = u"tolvane_guide_progress";
 
-    explicit GuideProgress(settings::PreferencesStore &preferences, QObject *parent = nullptr);
+    GuideProgress(settings::PreferencesStore &preferences, QString userId, QObject *parent = nullptr);
 
     /// Reads the stored progress member by member: a member that is not a boolean is left out of the figures but
     /// kept for the next save, so one bad entry never costs the others. A store failure or a value that is not a
@@ -60,6 +61,7 @@ Q_SIGNALS:
 
 private:
     settings::PreferencesStore &m_preferences;
+    QString m_userId;
     /// The stored members in order; completions are `true`, other values are kept as they were read.
     nlohmann::ordered_json m_entries = nlohmann::ordered_json::object();
     bool m_loading = true;

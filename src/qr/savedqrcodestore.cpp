@@ -2,6 +2,7 @@
 
 #include "engine/clock.h"
 #include "settings/preferencesstore.h"
+#include "settings/userentries.h"
 
 #include <QtCore/QCborArray>
 #include <QtCore/QLoggingCategory>
@@ -16,8 +17,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcQr, "tolvane.qr")
 }
 
-SavedQrCodeStore::SavedQrCodeStore(settings::PreferencesStore &preferences, const engine::Clock &clock)
-    : m_preferences(preferences), m_clock(clock)
+SavedQrCodeStore::SavedQrCodeStore(settings::PreferencesStore &preferences, const engine::Clock &clock, QString userId)
+    : m_preferences(preferences), m_clock(clock), m_userId(std::move(userId))
 {
 }
 
@@ -26,7 +27,9 @@ QCoro::Task<std::vector<SavedQrCode>> SavedQrCodeStore::load(QString folder)
     QStringList stored;
     QCborArray foreign;
     try {
-        const std::optional<QCborValue> entry = co_await m_preferences.get(QString::fromUtf16(Key));
+        co_await settings::adoptDeviceEntry(m_preferences, QString::fromUtf16(Key), m_userId);
+        const std::optional<QCborValue> entry =
+            co_await m_preferences.get(settings::userEntryKey(QString::fromUtf16(Key), m_userId));
         if (entry && entry->isArray()) {
             for (const QCborValue &item : entry->toArray()) {
                 if (item.isString())
@@ -84,7 +87,7 @@ QCoro::Task<> SavedQrCodeStore::save()
     for (const QCborValue &kept : m_unreadable)
         texts.append(kept);
     try {
-        co_await m_preferences.set(QString::fromUtf16(Key), texts);
+        co_await m_preferences.set(settings::userEntryKey(QString::fromUtf16(Key), m_userId), texts);
     } catch (const std::exception &) {
         qCWarning(lcQr) << "the saved codes could not be written";
     }

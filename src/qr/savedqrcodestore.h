@@ -3,6 +3,7 @@
 #include "qr/savedqrcodes.h"
 
 #include <QtCore/QCborArray>
+#include <QtCore/QString>
 
 #include <vector>
 
@@ -12,13 +13,14 @@ namespace tolvane::engine { class Clock; }
 namespace tolvane::settings { class PreferencesStore; }
 namespace tolvane::qr {
 
-/// The codes generated on this device, in the preferences entry "saved_qr_codes" (a list of JSON texts). One
-/// per session, so a generation that ends after its screen closed is still saved.
+/// The codes the signed-in user generated on this device, in their preferences entry "saved_qr_codes_<user id>"
+/// (a list of JSON texts; the device's "saved_qr_codes" of before goes to the first user who loads it). One per
+/// session, so a generation that ends after its screen closed is still saved.
 class SavedQrCodeStore {
 public:
     static constexpr char16_t Key[] = u"saved_qr_codes";
 
-    SavedQrCodeStore(settings::PreferencesStore &preferences, const engine::Clock &clock);
+    SavedQrCodeStore(settings::PreferencesStore &preferences, const engine::Clock &clock, QString userId);
 
     /// Reads the stored codes whose PNG is one of ours in `folder`, newest first, as the current list. Entries
     /// that cannot be read stay stored: every save writes them back. A store failure gives an empty list.
@@ -35,6 +37,7 @@ public:
 private:
     settings::PreferencesStore &m_preferences;
     const engine::Clock &m_clock;
+    QString m_userId;
     std::vector<SavedQrCode> m_codes;
     /// What the last load could not read, written back by every save.
     QCborArray m_unreadable;

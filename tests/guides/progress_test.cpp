@@ -18,7 +18,10 @@ namespace {
 class GuideProgressTest : public ::testing::Test {
 protected:
     void store(const QString &text) { stack.services.preferences[QString::fromUtf16(GuideProgress::StoreKey)] = text; }
-    QString stored() const { return stack.services.preferences.value(QString::fromUtf16(GuideProgress::StoreKey)).toString(); }
+    QString stored(const QString &user = u"user-a"_s) const
+    {
+        return stack.services.preferences.value(QString::fromUtf16(GuideProgress::StoreKey) + u'_' + user).toString();
+    }
     void load(GuideProgress &progress) { ASSERT_TRUE(test::runTask(progress.load())); }
 
     test::NetStack stack;
@@ -54,7 +57,7 @@ TEST_F(GuideProgressTest, ReadsMemberByMemberAndCountsListedSubtopicsOnly)
         if (c.stored)
             store(*c.stored);
         settings::PreferencesStore store(stack.channels); // reads the fake's entries afresh
-        GuideProgress progress(store);
+        GuideProgress progress(store, u"user-a"_s);
         EXPECT_TRUE(progress.isLoading());
         load(progress);
         EXPECT_FALSE(progress.isLoading());
@@ -68,7 +71,7 @@ TEST_F(GuideProgressTest, ReadsMemberByMemberAndCountsListedSubtopicsOnly)
 TEST_F(GuideProgressTest, CompletionsAreSavedInOrderWithWhatCouldNotBeRead)
 {
     store(u"{\"legacy\":\"yes\",\"understanding_farm_creation\":true}"_s);
-    GuideProgress progress(preferences);
+    GuideProgress progress(preferences, u"user-a"_s);
     load(progress);
     int changes = 0;
     QObject::connect(&progress, &GuideProgress::changed, &progress, [&changes] { ++changes; });
@@ -80,7 +83,7 @@ TEST_F(GuideProgressTest, CompletionsAreSavedInOrderWithWhatCouldNotBeRead)
     EXPECT_EQ(stored(), u"{\"legacy\":\"yes\",\"understanding_farm_creation\":true,\"generating_qr_codes\":true}"_s);
     EXPECT_EQ(progress.completedIds(), (QStringList{u"understanding_farm_creation"_s, u"generating_qr_codes"_s}));
 
-    GuideProgress again(preferences);
+    GuideProgress again(preferences, u"user-a"_s);
     load(again);
     EXPECT_TRUE(again.isCompleted(u"generating_qr_codes"_s));
     EXPECT_EQ(again.overall(guides::guideCategories()).completed, 2);
@@ -93,4 +96,25 @@ TEST(GuideFigures, PercentagesAreTruncated)
     for (const auto &[figures, percent] : cases)
         EXPECT_EQ(figures.percent(), percent) << figures.completed << "/" << figures.total;
     EXPECT_DOUBLE_EQ((guides::GuideFigures{0, 0}).fraction(), 0.0);
+}
+
+TEST_F(GuideProgressTest, EachUserReadsOnlyTheirOwnProgressAndTheFirstTakesTheDevicesOld)
+{
+    // Read before progress was kept per user: the first user to sign in takes it.
+    store(u"{\"understanding_farm_creation\":true}"_s);
+    GuideProgress first(preferences, u"user-a"_s);
+    load(first);
+    EXPECT_EQ(first.completedIds(), QStringList{u"understanding_farm_creation"_s});
+    first.markCompleted(u"generating_qr_codes"_s);
+    test::spin(std::chrono::milliseconds(20));
+
+    GuideProgress next(preferences, u"user-b"_s);
+    load(next);
+    EXPECT_TRUE(next.completedIds().isEmpty()) << "another user's reading progress is not shown";
+    next.markCompleted(u"creating_your_first_farm"_s);
+    test::spin(std::chrono::milliseconds(20));
+
+    EXPECT_EQ(stored(), u"{\"understanding_farm_creation\":true,\"generating_qr_codes\":true}"_s);
+    EXPECT_EQ(stored(u"user-b"_s), u"{\"creating_your_first_farm\":true}"_s);
+    EXPECT_FALSE(stack.services.preferences.contains(QString::fromUtf16(GuideProgress::StoreKey)));
 }

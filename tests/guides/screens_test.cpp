@@ -50,8 +50,8 @@ protected:
     guides::GuideServicesPtr services()
     {
         guides::GuideTimings timings{std::chrono::milliseconds(0), std::chrono::milliseconds(20), std::chrono::seconds(2)};
-        return std::make_shared<const guides::GuideServices>(
-            guides::GuideServices{*access, t, preferences, [this](QWidget *) { ++farmCreations; }, timings});
+        return std::make_shared<const guides::GuideServices>(guides::GuideServices{
+            *access, t, preferences, u"user-1"_s, [this](QWidget *) { ++farmCreations; }, timings});
     }
     GuideScreen *openGuide()
     {
@@ -77,7 +77,8 @@ protected:
     }
     QString storedProgress() const
     {
-        return stack.services.preferences.value(QString::fromUtf16(guides::GuideProgress::StoreKey)).toString();
+        return stack.services.preferences.value(QString::fromUtf16(guides::GuideProgress::StoreKey) + u"_user-1"_s)
+            .toString();
     }
 
     test::NetStack stack;
@@ -253,7 +254,7 @@ TEST_F(GuideScreensTest, TopicCardsShowTheirDifficultyAndUnknownIdsAPlaceholder)
 {
     guides::GuideCategory category = guides::guideCategories()[5];
     category.subtopicIds.append(u"retired_topic"_s);
-    guides::GuideProgress progress(preferences);
+    guides::GuideProgress progress(preferences, u"user-1"_s);
     ASSERT_TRUE(test::runTask(progress.load()));
     auto *topic = new GuideTopicScreen(services(), category, &progress, [](const QString &) {});
     navigator->pushPage(topic);
@@ -275,7 +276,7 @@ TEST_F(GuideScreensTest, ATitleThatWrapsKeepsEveryLineInItsCard)
     // At a phone's width the cards are narrow and most titles take two lines: the cards grow to hold them,
     // all by the same height.
     navigator->window()->resize(430, 900);
-    guides::GuideProgress progress(preferences);
+    guides::GuideProgress progress(preferences, u"user-1"_s);
     ASSERT_TRUE(test::runTask(progress.load()));
     for (const guides::GuideCategory &category : guides::guideCategories()) {
         auto *topic = new GuideTopicScreen(services(), category, &progress, [](const QString &) {});

@@ -82,7 +82,7 @@ protected:
     std::unique_ptr<access::AccessController> access;
     test::FixedFarmData farmData{test::SelectorFarm::loaded()};
     settings::PreferencesStore preferences{stack.channels};
-    std::shared_ptr<SavedQrCodeStore> store = std::make_shared<SavedQrCodeStore>(preferences, stack.clock);
+    std::shared_ptr<SavedQrCodeStore> store = std::make_shared<SavedQrCodeStore>(preferences, stack.clock, u"user-1"_s);
     QrManagementServicesPtr services;
     QPointer<QrManagementScreen> screen;
     int closed = 0;
@@ -122,7 +122,7 @@ TEST_F(QrManagementScreenTest, GeneratesSavesListsAndDeletesCodes)
         EXPECT_EQ(read.payload->entityType, picked[qsizetype(i)].type);
         EXPECT_EQ(read.payload->entityId, picked[qsizetype(i)].id);
     }
-    EXPECT_EQ(stack.services.preferences.value(u"saved_qr_codes"_s).toArray().size(), 4);
+    EXPECT_EQ(stack.services.preferences.value(u"saved_qr_codes_user-1"_s).toArray().size(), 4);
 
     // Reopened: newest first; one batch shares its time, so the order of equal times is the load's.
     navigator->finish(screen);

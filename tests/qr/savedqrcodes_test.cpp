@@ -125,7 +125,7 @@ protected:
     QStringList stored() const
     {
         QStringList texts;
-        for (const QCborValue &v : services.preferences.value(QString::fromUtf16(SavedQrCodeStore::Key)).toArray())
+        for (const QCborValue &v : services.preferences.value(ownKey).toArray())
             texts.append(v.isString() ? v.toString() : u"<other>"_s);
         return texts;
     }
@@ -135,7 +135,8 @@ protected:
     settings::PreferencesStore preferences{channels};
     test::FakeClock clock;
     QString folder = qrCodesFolder(services.folder(u"documents"_s));
-    SavedQrCodeStore store{preferences, clock};
+    const QString ownKey = QString::fromUtf16(SavedQrCodeStore::Key) + u"_user-a"_s;
+    SavedQrCodeStore store{preferences, clock, u"user-a"_s};
 };
 
 TEST_F(SavedQrCodeStoreTest, LoadsOwnExistingFilesNewestFirstAndKeepsWhatItCannotRead)
@@ -175,7 +176,7 @@ TEST_F(SavedQrCodeStoreTest, AnAbsentEntryIsEmptyAndAFailedReadWritesNothing)
         return {};
     });
     settings::PreferencesStore failing(broken);
-    SavedQrCodeStore other(failing, clock);
+    SavedQrCodeStore other(failing, clock, u"user-a"_s);
     EXPECT_TRUE(test::runTask(other.load(folder)).value().empty());
     int writes = 0;
     broken.registerSyncChannel(u"tolvane/preferences"_s, [&writes](const QString &method, const QCborValue &) -> QCborValue {
@@ -185,6 +186,27 @@ TEST_F(SavedQrCodeStoreTest, AnAbsentEntryIsEmptyAndAFailedReadWritesNothing)
     });
     ASSERT_TRUE(test::runTask(other.prepend({code(u"qr_Coop_6_6.png"_s, 6)})));
     EXPECT_EQ(writes, 0) << "entries nobody read are not replaced";
+}
+
+TEST_F(SavedQrCodeStoreTest, EachUserSeesOnlyTheirOwnCodesAndTheFirstTakesTheDevicesOldList)
+{
+    // Saved before codes were kept per user: the first user to sign in takes them.
+    const SavedQrCode older = code(u"qr_Coop_1_1.png"_s, 1);
+    services.preferences.insert(QString::fromUtf16(SavedQrCodeStore::Key), QCborArray{older.toJsonText()});
+    EXPECT_EQ(test::runTask(store.load(folder)).value(), std::vector<SavedQrCode>{older});
+    EXPECT_FALSE(services.preferences.contains(QString::fromUtf16(SavedQrCodeStore::Key)));
+
+    const SavedQrCode mine = code(u"qr_Coop_2_2.png"_s, 2);
+    ASSERT_TRUE(test::runTask(store.prepend({mine})));
+    SavedQrCodeStore next(preferences, clock, u"user-b"_s);
+    EXPECT_TRUE(test::runTask(next.load(folder)).value().empty())
+        << "another user's codes and farm names are not shown";
+    const SavedQrCode theirs = code(u"qr_Coop_3_3.png"_s, 3);
+    ASSERT_TRUE(test::runTask(next.prepend({theirs})));
+
+    SavedQrCodeStore again(preferences, clock, u"user-a"_s);
+    EXPECT_EQ(test::runTask(again.load(folder)).value(), (std::vector<SavedQrCode>{mine, older}));
+    EXPECT_EQ(test::runTask(next.load(folder)).value(), std::vector<SavedQrCode>{theirs});
 }
 
 } // namespace

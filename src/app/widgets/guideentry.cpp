@@ -11,7 +11,7 @@ namespace tolvane::app {
 void openGuide(AppServices &services, AppSession &session, QWidget *context)
 {
     auto guideServices = std::make_shared<const guides::GuideServices>(guides::GuideServices{
-        session.access(), services.translations(), services.preferences(),
+        session.access(), services.translations(), services.preferences(), session.auth().userId().value_or(QString()),
         [&services, &session](QWidget *over) { showCreateFarm(services, session, over); }});
     auto *screen = new guides::GuideScreen(std::move(guideServices));
     QCoro::Task<std::any> pushed = ui::pushScreenDynamic(context, screen);

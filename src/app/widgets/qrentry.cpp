@@ -22,7 +22,8 @@ namespace {
 class SavedQrCodesHolder final : public QObject {
 public:
     SavedQrCodesHolder(AppServices &services, AppSession &session)
-        : QObject(&session), store(std::make_shared<qr::SavedQrCodeStore>(services.preferences(), services.clock()))
+        : QObject(&session), store(std::make_shared<qr::SavedQrCodeStore>(services.preferences(), services.clock(),
+                                                                          session.auth().userId().value_or(QString())))
     {
         setObjectName(u"savedQrCodesHolder"_s);
     }

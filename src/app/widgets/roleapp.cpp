@@ -4,8 +4,11 @@
 #include "app/widgets/farmtab.h"
 #include "app/widgets/homeshell.h"
 #include "engine/widgets/navigator.h"
+#include "guides/guideprogress.h"
+#include "qr/savedqrcodestore.h"
 #include "realtime/screens/navigatorsessionprompt.h"
 #include "reports/screens/reportsubmissionlistener.h"
+#include "settings/userentries.h"
 
 using namespace Qt::StringLiterals;
 
@@ -65,6 +68,13 @@ RoleApp::RoleApp(AppEnvironment &environment, AppKind role, QString userId, QWid
                               [createFarm](const QVariant &) { return farmdesign::newCreateFarmScreen(createFarm); });
     m_lifecycleSubscription =
         connect(&environment.services.lifecycle(), &realtime::AppLifecycle::changed, this, &RoleApp::onLifecycle);
+    // What this device saved before such entries were kept per user goes to the first user signed in after the
+    // upgrade, whether or not they open those screens: no later user ever sees it.
+    for (const char16_t *key : {qr::SavedQrCodeStore::Key, guides::GuideProgress::StoreKey}) {
+        QCoro::Task<> adopting =
+            settings::adoptDeviceEntry(environment.services.preferences(), QString::fromUtf16(key), m_userId);
+        Q_UNUSED(adopting);
+    }
 }
 
 RoleApp::~RoleApp()

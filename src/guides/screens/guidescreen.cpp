@@ -34,11 +34,8 @@ QString overallLine(const GuideFigures &figures)
 } // namespace
 
 GuideScreen::GuideScreen(GuideServicesPtr services, std::function<void()> back, QWidget *parent)
-    : QWidget(parent),
-      m_services(std::move(services)),
-      m_back(std::move(back)),
-      m_progress(new GuideProgress(m_services->preferences, this)),
-      m_layout(new QVBoxLayout(this))
+    : QWidget(parent), m_services(std::move(services)), m_back(std::move(back)),
+      m_progress(new GuideProgress(m_services->preferences, m_services->userId, this)), m_layout(new QVBoxLayout(this))
 {
     setObjectName(u"GuideScreen"_s);
     setAttribute(Qt::WA_StyledBackground);

@@ -31,6 +31,8 @@ struct GuideServices {
     access::AccessController &access;
     std::shared_ptr<const locale::Translations> translations;
     settings::PreferencesStore &preferences;
+    /// The signed-in user, whose reading progress the guide shows and keeps.
+    QString userId;
     /// Opens the farm creation wizard over `context` (the one action that leads into the app).
     std::function<void(QWidget *context)> createFarm;
     GuideTimings timings{};
