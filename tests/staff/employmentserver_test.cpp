@@ -262,11 +262,13 @@ protected:
         put(3, "ledgerhand@example.com", "Worker", true);
         put(4, "wanjiku@example.com", "Manager", false);
     }
-    /// The reply's status and message of a change.
-    std::pair<int, QString> send(const QString &method, qint64 staffId, const json &body = json())
+    /// The reply's status and message of a change; `query` goes after the path as it is.
+    std::pair<int, QString> send(const QString &method, qint64 staffId, const json &body = json(),
+                                 const QString &query = QString())
     {
-        const test::Outcome outcome = test::runOperation(stack.api, method, u"/farm/update/staff/%1/%2"_s.arg(Farm).arg(staffId),
-                                                         body.is_null() ? std::nullopt : std::optional(body));
+        const test::Outcome outcome =
+            test::runOperation(stack.api, method, u"/farm/update/staff/%1/%2"_s.arg(Farm).arg(staffId) + query,
+                               body.is_null() ? std::nullopt : std::optional(body));
         if (outcome.apiError)
             return {outcome.apiError->statusCode(), outcome.apiError->message()};
         return {outcome.body ? 200 : 0, QString()};
@@ -324,6 +326,19 @@ TEST_F(StaffRoutesTest, ARemovalEndsTheMembership)
     devserver::accounts::AccountsStore accounts(stack.database());
     EXPECT_TRUE(accounts.farmsOf(accounts.userByEmail(u"ledgerhand@example.com"_s)->id).empty());
     EXPECT_EQ(send(u"DELETE"_s, 3).first, 404);
+}
+
+TEST_F(StaffRoutesTest, ARemovalsRequestIdIsAnsweredAgainOnlyToItsSender)
+{
+    signInAs(u"ledgerowner@example.com"_s);
+    const QString once = u"?clientRequestId=removal-1"_s;
+    EXPECT_EQ(send(u"DELETE"_s, 3, json(), once).first, 200);
+    EXPECT_EQ(send(u"DELETE"_s, 3, json(), once).first, 200) << "resent after a lost reply: the first answer";
+    EXPECT_EQ(send(u"DELETE"_s, 3, json(), u"?clientRequestId=removal-2"_s).first, 404) << "a new removal";
+    EXPECT_EQ(send(u"DELETE"_s, 3, json(), u"?clientRequestId="_s + QString(101, u'x')).first, 400);
+    // Another member who sends the same id is answered for themselves, never with the owner's answer.
+    signInAs(u"ledgermanager@example.com"_s);
+    EXPECT_EQ(send(u"DELETE"_s, 3, json(), once).first, 404);
 }
 
 } // namespace
