@@ -93,7 +93,8 @@ nlohmann::json farmJson(const FarmMembership &farm)
             {"farmName", farm.name.toStdString()},
             {"farmType", farm.type.toStdString()},
             {"role", farm.role.toStdString()},
-            {"isOwner", farm.role == u"FarmOwner"_s}};
+            {"isOwner", farm.role == u"FarmOwner"_s},
+            {"isSuspended", farm.suspended}};
 }
 
 nlohmann::json farmsJson(const std::vector<FarmMembership> &farms)

@@ -30,6 +30,12 @@ std::optional<User> firstUser(const std::optional<SqlRow> &row)
 
 } // namespace
 
+QString maskedEmail(const QString &email)
+{
+    const qsizetype at = email.indexOf(u'@');
+    return email.left(1) + u"***"_s + (at < 0 ? QString() : email.mid(at));
+}
+
 void AccountsStore::createSchema()
 {
     m_db.exec("CREATE TABLE IF NOT EXISTS account_settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)");
@@ -40,7 +46,11 @@ void AccountsStore::createSchema()
               " phone TEXT, iso_code TEXT, referral_code TEXT, last_farm_id INTEGER, created_at INTEGER NOT NULL)");
     m_db.exec("CREATE TABLE IF NOT EXISTS account_farm_members ("
               " user_id INTEGER NOT NULL, farm_id INTEGER NOT NULL, farm_name TEXT NOT NULL,"
-              " farm_type TEXT NOT NULL DEFAULT '', farm_role TEXT NOT NULL, PRIMARY KEY (user_id, farm_id))");
+              " farm_type TEXT NOT NULL DEFAULT '', farm_role TEXT NOT NULL, suspended INTEGER NOT NULL DEFAULT 0,"
+              " PRIMARY KEY (user_id, farm_id))");
+    // A data folder from before suspension was kept here lacks the column.
+    if (!m_db.queryOne("SELECT 1 AS found FROM pragma_table_info('account_farm_members') WHERE name = 'suspended'"))
+        m_db.exec("ALTER TABLE account_farm_members ADD COLUMN suspended INTEGER NOT NULL DEFAULT 0");
     m_db.exec("CREATE TABLE IF NOT EXISTS account_codes ("
               " purpose TEXT NOT NULL, email TEXT NOT NULL COLLATE NOCASE, code_hash TEXT NOT NULL,"
               " expires_at INTEGER NOT NULL, attempts INTEGER NOT NULL DEFAULT 0, verified_at INTEGER,"
@@ -150,21 +160,22 @@ void AccountsStore::setLastFarm(qint64 userId, std::optional<qint64> farmId)
 std::vector<FarmMembership> AccountsStore::farmsOf(qint64 userId)
 {
     std::vector<FarmMembership> farms;
-    for (const SqlRow &row : m_db.query("SELECT farm_id, farm_name, farm_type, farm_role FROM account_farm_members"
-                                        " WHERE user_id = ? ORDER BY farm_id",
+    for (const SqlRow &row : m_db.query("SELECT farm_id, farm_name, farm_type, farm_role, suspended"
+                                        " FROM account_farm_members WHERE user_id = ? ORDER BY farm_id",
                                         {userId})) {
         farms.push_back({row[u"farm_id"_s].toInt(), row[u"farm_name"_s].toText(), row[u"farm_type"_s].toText(),
-                         row[u"farm_role"_s].toText()});
+                         row[u"farm_role"_s].toText(), row[u"suspended"_s].toInt() != 0});
     }
     return farms;
 }
 
 void AccountsStore::addFarmMember(qint64 userId, const FarmMembership &farm)
 {
-    m_db.exec("INSERT INTO account_farm_members (user_id, farm_id, farm_name, farm_type, farm_role)"
-              " VALUES (?, ?, ?, ?, ?) ON CONFLICT (user_id, farm_id) DO UPDATE SET"
-              " farm_name = excluded.farm_name, farm_type = excluded.farm_type, farm_role = excluded.farm_role",
-              {userId, farm.farmId, farm.name, farm.type, farm.role});
+    m_db.exec("INSERT INTO account_farm_members (user_id, farm_id, farm_name, farm_type, farm_role, suspended)"
+              " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (user_id, farm_id) DO UPDATE SET"
+              " farm_name = excluded.farm_name, farm_type = excluded.farm_type, farm_role = excluded.farm_role,"
+              " suspended = excluded.suspended",
+              {userId, farm.farmId, farm.name, farm.type, farm.role, farm.suspended});
 }
 
 void AccountsStore::removeFarmMember(qint64 userId, qint64 farmId)
@@ -173,13 +184,14 @@ void AccountsStore::removeFarmMember(qint64 userId, qint64 farmId)
     m_db.exec("UPDATE account_users SET last_farm_id = NULL WHERE id = ? AND last_farm_id = ?", {userId, farmId});
 }
 
-std::vector<User> AccountsStore::searchUsers(const QString &likePattern, qint64 excluding, int limit)
+std::vector<User> AccountsStore::searchUsers(const QString &likePattern, const QString &publicId, qint64 excluding,
+                                             int limit)
 {
     std::vector<User> users;
     for (const SqlRow &row : m_db.query("SELECT id FROM account_users WHERE id <> ?"
-                                        " AND (username LIKE ? ESCAPE '\\' OR alias LIKE ? ESCAPE '\\')"
+                                        " AND (username LIKE ? ESCAPE '\\' OR alias LIKE ? ESCAPE '\\' OR public_id = ?)"
                                         " ORDER BY alias COLLATE NOCASE, id LIMIT ?",
-                                        {excluding, likePattern, likePattern, limit})) {
+                                        {excluding, likePattern, likePattern, publicId, limit})) {
         if (std::optional<User> user = userById(row[u"id"_s].toInt()))
             users.push_back(std::move(*user));
     }

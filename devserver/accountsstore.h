@@ -20,12 +20,19 @@ struct User {
     std::optional<qint64> lastFarmId;
 };
 
+/// An address as shown to someone who did not type it: the first character of its local part, "***" and the
+/// domain ("j***@example.com").
+QString maskedEmail(const QString &email);
+
 /// A farm the user belongs to, as the farm modules record it in "account_farm_members".
 struct FarmMembership {
     qint64 farmId = 0;
     QString name;
     QString type;
     QString role;
+    /// The member's staff row is suspended: the farm refuses their requests until they are reactivated. Kept
+    /// here, where the sign-in's farm list and the session's access are read from.
+    bool suspended = false;
 };
 
 struct Session {
@@ -88,8 +95,9 @@ public:
     void addFarmMember(qint64 userId, const FarmMembership &farm);
     /// Ends one membership (a staff member removed from the farm).
     void removeFarmMember(qint64 userId, qint64 farmId);
-    /// Users whose user name or alias matches `likePattern` (escaped with "\\"), `excluding` left out, by alias.
-    std::vector<User> searchUsers(const QString &likePattern, qint64 excluding, int limit);
+    /// Users whose user name or alias matches `likePattern` (escaped with "\\") or whose public id is `publicId`,
+    /// `excluding` left out, by alias. The e-mail address is never matched here.
+    std::vector<User> searchUsers(const QString &likePattern, const QString &publicId, qint64 excluding, int limit);
     /// Farms (by their owner's membership) whose name matches `likePattern`, leaving out those `memberId` belongs to.
     std::vector<FarmMembership> searchFarms(const QString &likePattern, qint64 memberId, int limit);
     /// Ends every membership of a deleted farm and forgets it as anyone's last farm.

@@ -440,7 +440,9 @@ bool isFarmMember(StateDatabase &db, const QString &userId, qint64 farmId)
     if (!user)
         return false;
     const std::vector<accounts::FarmMembership> farms = accounts.farmsOf(user->id);
-    return std::any_of(farms.begin(), farms.end(), [&](const auto &farm) { return farm.farmId == farmId; });
+    // A suspended member receives nothing of the farm until reactivated.
+    return std::any_of(farms.begin(), farms.end(),
+                       [&](const auto &farm) { return farm.farmId == farmId && !farm.suspended; });
 }
 
 json bufferJson(const QByteArray &bytes)

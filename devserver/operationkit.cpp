@@ -5,6 +5,7 @@
 #include "devserver/farmgenerator.h"
 #include "devserver/proto/animal.pb.h"
 #include "devserver/proto/entitysync.pb.h"
+#include "devserver/proto/staff.pb.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
@@ -98,14 +99,29 @@ qint64 pathId(const Request &request, const QString &name)
     return id;
 }
 
-FarmRole farmRoleOf(const QString &membershipRole)
+FarmRole farmRoleOf(const QString &role)
 {
-    const QString role = membershipRole.toLower().remove(u'_');
-    if (role == u"farmowner"_s || role == u"owner"_s)
+    QString key = role.trimmed().toLower();
+    key.remove(u' ').remove(u'_').remove(u'-');
+    if (key == u"farmowner"_s || key == u"owner"_s)
         return FarmRole::Owner;
-    if (role == u"farmmanager"_s || role == u"manager"_s || role == u"farmadmin"_s)
+    if (key == u"farmmanager"_s || key == u"manager"_s || key == u"farmadmin"_s)
         return FarmRole::Manager;
     return FarmRole::Staff;
+}
+
+QString staffRoleText(const QString &role, const char *field)
+{
+    switch (farmRoleOf(role)) {
+    case FarmRole::Owner:
+        Body::refuse(u"\"%1\" cannot be the farm owner's role: a farm has one owner"_s.arg(QString::fromUtf8(field)));
+    case FarmRole::Manager:
+        return u"FarmManager"_s;
+    case FarmRole::Staff:
+        break;
+    }
+    const QString text = role.trimmed();
+    return text.isEmpty() ? u"Worker"_s : text;
 }
 
 FarmStore &farmStore(DevServer &server)
@@ -121,6 +137,9 @@ FarmAccess requireMember(DevServer &server, accounts::Identity caller, qint64 fa
     FarmStore &store = farmStore(server);
     for (accounts::FarmMembership &membership : accounts::AccountsStore(server.database()).farmsOf(caller.user.id)) {
         if (membership.farmId == farmId) {
+            if (membership.suspended)
+                throw Refusal(Status::Forbidden, u"Your access to this farm is suspended until the farm owner or a"
+                                                 " manager reactivates you"_s);
             const FarmRole role = farmRoleOf(membership.role);
             return FarmAccess{store, std::move(caller), std::move(membership), role, farmId};
         }
@@ -141,6 +160,33 @@ std::optional<QString> clientRequestId(const Request &request)
     if (!id || id->isEmpty())
         return std::nullopt;
     return id;
+}
+
+void assignScope(const Body &body, FarmStore &store, qint64 farmId, Staff &staff)
+{
+    const auto replace = [&](const char *key, const std::string &table, auto clear, auto add) {
+        const json *list = body.array(key, 20000);
+        if (!list)
+            return;
+        (staff.*clear)();
+        for (const json &item : *list) {
+            if (!item.is_number_integer() || item.get<qint64>() <= 0)
+                Body::refuse(u"\"%1\" must hold ids"_s.arg(QString::fromLatin1(key)));
+            const qint64 id = item.get<qint64>();
+            if (!store.rowPayload(farmId, table, std::to_string(id)))
+                Body::refuse(u"\"%1\" names %2, which is not on this farm"_s.arg(QString::fromLatin1(key)).arg(id));
+            (staff.*add)(id);
+        }
+    };
+    replace("assignedBuildingIds", "buildings", &Staff::clear_assigned_building_ids, &Staff::add_assigned_building_ids);
+    replace("assignedSectionIds", "sections", &Staff::clear_assigned_section_ids, &Staff::add_assigned_section_ids);
+    replace("assignedCoopIds", "coops", &Staff::clear_assigned_coop_ids, &Staff::add_assigned_coop_ids);
+    replace("assignedFlockIds", "flocks", &Staff::clear_assigned_flock_ids, &Staff::add_assigned_flock_ids);
+    replace("assignedAnimalIds", "animals", &Staff::clear_assigned_animal_ids, &Staff::add_assigned_animal_ids);
+    const int assigned = staff.assigned_building_ids_size() + staff.assigned_section_ids_size()
+        + staff.assigned_coop_ids_size() + staff.assigned_flock_ids_size() + staff.assigned_animal_ids_size();
+    if (!staff.is_whole_farm_assigned() && assigned == 0)
+        Body::refuse(u"Assign the whole farm or at least one place, flock or animal"_s);
 }
 
 Response answerOnce(DevServer &server, qint64 farmId, const accounts::Identity &caller, const Request &request,

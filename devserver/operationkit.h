@@ -43,6 +43,7 @@ namespace tolvane::devserver {
 
 class DevServer;
 class Animal;
+class Staff;
 
 namespace ops {
 
@@ -100,9 +101,15 @@ qint64 pathId(const Request &request, const QString &name);
 /// What a member may do on a farm, from the role of the membership.
 enum class FarmRole { Owner, Manager, Staff };
 
-/// The role of a membership's role text: "FarmOwner" (any case, "owner", "farm_owner") is an owner; "FarmManager",
-/// "Manager" and "FarmAdmin" are managers; every other role is staff.
-FarmRole farmRoleOf(const QString &membershipRole);
+/// The farm's one role rule, the same as the app's: a role text is compared trimmed, without case, blanks,
+/// underscores and hyphens. "farmowner" and "owner" name the owner; "farmmanager", "manager" and "farmadmin" a
+/// manager ("Farm Manager", "farm_manager", "MANAGER" all count); every other text, the empty one included, is staff.
+FarmRole farmRoleOf(const QString &role);
+
+/// The role text a request or staff row stores for `role`: "FarmManager" for every manager spelling, the trimmed
+/// text for other staff roles, "Worker" for an empty one. Refusal 400 naming `field` for an owner spelling: a farm
+/// has one owner, its creator, and no offer, application, admission or role change makes another.
+QString staffRoleText(const QString &role, const char *field);
 
 /// A member's access to one farm.
 struct FarmAccess {
@@ -116,7 +123,7 @@ struct FarmAccess {
 /// The farm store installed by the sync module; Refusal 503 when there is none.
 FarmStore &farmStore(DevServer &server);
 
-/// The caller's membership of `farmId`; Refusal 403 when they are no member. Routes authenticate first, then
+/// The caller's membership of `farmId`; Refusal 403 when they are no member, or a suspended one. Routes authenticate first, then
 /// read the path, then check membership, so a request without a token is a 401 whatever its path holds.
 FarmAccess requireMember(DevServer &server, accounts::Identity caller, qint64 farmId);
 
@@ -128,6 +135,13 @@ FarmAccess requireRole(DevServer &server, accounts::Identity caller, qint64 farm
 /// request without a body (a DELETE); trimmed, nullopt when absent or empty. Refusal 400 when it is no text or
 /// longer than 100 characters.
 std::optional<QString> clientRequestId(const Request &request);
+
+class Body;
+
+/// Sets the staff row's scope lists the body carries ("assignedBuildingIds", ... "assignedAnimalIds"), each list
+/// replacing the row's; Refusal 400 for an item that is no id of that table on the farm. Then, when the row is not
+/// assigned the whole farm, Refusal 400 unless it names at least one place, flock or animal.
+void assignScope(const Body &body, FarmStore &store, qint64 farmId, Staff &staff);
 
 /// Applies an operation once per client request id (see clientRequestId()). A request whose id this caller
 /// already had answered with success in this scope gets that answer again and `apply` does not run: a request

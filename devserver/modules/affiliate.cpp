@@ -27,6 +27,7 @@ namespace {
 
 using accounts::AccountsStore;
 using accounts::User;
+using accounts::maskedEmail;
 
 constexpr qint64 Day = 24 * 3600;
 constexpr qint64 HoldSeconds = 14 * Day;
@@ -77,12 +78,6 @@ QString maskedAlias(const QString &alias)
     if (words.isEmpty())
         return u"User"_s;
     return words.size() == 1 ? words.first() : words.first() + u' ' + words.last().left(1) + u'.';
-}
-
-QString maskedEmail(const QString &email)
-{
-    const qsizetype at = email.indexOf(u'@');
-    return email.left(1) + u"***"_s + email.mid(at);
 }
 
 QString maskedWallet(const QString &wallet)

@@ -273,16 +273,29 @@ Response farmRequests(DevServer &server, const Request &request)
                                      {farmId, status, status}));
 }
 
+// A text finds users by their user name or alias (any part of it) or by their user id (all of it), with the
+// address masked; a text with "@" is an address and finds only the user whose address it is, exactly (case aside),
+// shown in full since the searcher typed it. So no search lists addresses the searcher did not know.
 Response searchUsers(DevServer &server, const Request &request)
 {
     const accounts::Identity caller = ops::authenticate(server, request);
     const QString pattern = searchPattern(request);
+    const QString query = request.queryValue(u"query"_s).trimmed();
+    AccountsStore accounts(server.database());
+    std::vector<User> found;
+    const bool byAddress = query.contains(u'@');
+    if (byAddress) {
+        if (std::optional<User> user = accounts.userByEmail(query); user && user->id != caller.user.id)
+            found.push_back(std::move(*user));
+    } else {
+        found = accounts.searchUsers(pattern, query, caller.user.id, MaxSearchResults);
+    }
     json users = json::array();
-    for (const User &user : AccountsStore(server.database()).searchUsers(pattern, caller.user.id, MaxSearchResults))
+    for (const User &user : found)
         users.push_back({{"user_id", user.publicId.toStdString()},
                          {"username", user.username.toStdString()},
                          {"user_alias", user.alias.toStdString()},
-                         {"email", user.email.toStdString()}});
+                         {"email", (byAddress ? user.email : accounts::maskedEmail(user.email)).toStdString()}});
     return Response::json({{"success", true}, {"count", users.size()}, {"users", std::move(users)}});
 }
 
@@ -325,7 +338,7 @@ Response sendOffer(DevServer &server, const Request &request)
         throw ops::Refusal(Status::NotFound, u"User not found"_s);
     if (employee->id == caller.user.id)
         ops::Body::refuse(u"You cannot offer yourself a job"_s);
-    const QString role = body.text("offeredRole", MaxListItemLength).value_or(u"Worker"_s);
+    const QString role = ops::staffRoleText(body.text("offeredRole", MaxListItemLength).value_or(QString()), "offeredRole");
     const std::optional<QString> tasks = textList(body, "tasks");
     const std::optional<QString> days = textList(body, "workDays", &WorkDays);
     const std::optional<double> salary = body.number("salaryAmount", 0, MaxSalary);
@@ -339,7 +352,7 @@ Response sendOffer(DevServer &server, const Request &request)
         "INSERT INTO employment_requests (farm_id, employee_id, initiated_by, status, offered_role, tasks,"
         " salary_amount, salary_currency, salary_frequency, shift_type, shift_start_time, shift_end_time, work_days,"
         " requested_at) VALUES (?, ?, 'employer', 'pending', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {farmId, employee->id, role.isEmpty() ? u"Worker"_s : role, tasks, salary, currency, frequency, shiftType,
+        {farmId, employee->id, role, tasks, salary, currency, frequency, shiftType,
          start, end, days, QDateTime::currentSecsSinceEpoch()});
     return createdReply(server, server.database().lastInsertId(), u"Employment request sent"_s);
 }
@@ -352,7 +365,7 @@ Response apply(DevServer &server, const Request &request)
     if (farmFacts(server, farmId).name.isEmpty())
         throw ops::Refusal(Status::NotFound, u"Farm not found"_s);
     const QString message = body.requiredText("application_message", 1, MaxEmploymentMessageLength);
-    const QString role = body.text("desired_role", MaxListItemLength).value_or(u"Worker"_s);
+    const QString role = ops::staffRoleText(body.text("desired_role", MaxListItemLength).value_or(QString()), "desired_role");
     const std::optional<QString> skills = textList(body, "skills");
     const std::optional<double> salary = body.number("expected_salary", 0, MaxSalary);
     const bool immediately = body.boolean("available_immediately").value_or(true);
@@ -366,7 +379,7 @@ Response apply(DevServer &server, const Request &request)
         "INSERT INTO employment_requests (farm_id, employee_id, initiated_by, status, offered_role, employee_skills,"
         " salary_amount, application_message, available_immediately, available_from_date, requested_at)"
         " VALUES (?, ?, 'employee', 'pending', ?, ?, ?, ?, ?, ?, ?)",
-        {farmId, caller.user.id, role.isEmpty() ? u"Worker"_s : role, skills, salary, message, immediately, from,
+        {farmId, caller.user.id, role, skills, salary, message, immediately, from,
          QDateTime::currentSecsSinceEpoch()});
     return createdReply(server, server.database().lastInsertId(), u"Application sent"_s);
 }
@@ -376,7 +389,7 @@ bool answersForFarm(DevServer &server, const accounts::Identity &caller, qint64 
 {
     for (const FarmMembership &farm : AccountsStore(server.database()).farmsOf(caller.user.id))
         if (farm.farmId == farmId)
-            return ops::farmRoleOf(farm.role) != ops::FarmRole::Staff;
+            return !farm.suspended && ops::farmRoleOf(farm.role) != ops::FarmRole::Staff;
     return false;
 }
 
@@ -418,32 +431,6 @@ Response reject(DevServer &server, const Request &request)
                            {"message", withdrawal ? "Application withdrawn" : "Employment request rejected"}});
 }
 
-/// The manager forms a request may carry, compared without case, blanks and underscores.
-bool isManagerRole(QString role)
-{
-    role = role.toLower().remove(u' ').remove(u'_');
-    return role == u"farmmanager"_s || role == u"manager"_s || role == u"farmadmin"_s;
-}
-
-/// The ids of a body list that must each name a row of the farm's table.
-std::vector<qint64> farmIds(const ops::Body &body, const char *key, FarmStore &store, qint64 farmId,
-                            const std::string &table)
-{
-    std::vector<qint64> ids;
-    const json *list = body.array(key, 5000);
-    if (!list)
-        return ids;
-    for (const json &item : *list) {
-        if (!item.is_number_integer() || item.get<qint64>() <= 0)
-            ops::Body::refuse(u"\"%1\" must hold ids"_s.arg(QString::fromLatin1(key)));
-        const qint64 id = item.get<qint64>();
-        if (!store.rowPayload(farmId, table, std::to_string(id)))
-            ops::Body::refuse(u"\"%1\" names %2, which is not on this farm"_s.arg(QString::fromLatin1(key)).arg(id));
-        ids.push_back(id);
-    }
-    return ids;
-}
-
 Response admit(DevServer &server, const Request &request)
 {
     const accounts::Identity caller = ops::authenticate(server, request);
@@ -461,7 +448,9 @@ Response admit(DevServer &server, const Request &request)
         throw ops::Refusal(Status::NotFound, u"The employee's account no longer exists"_s);
     if (isMember(server, employee->id, farmId))
         throw ops::Refusal(Status::Conflict, u"This user already works on the farm"_s);
-    const bool manager = isManagerRole(row[u"offered_role"_s].toText());
+    // A request stored before owner roles were refused is refused here.
+    const QString role = ops::staffRoleText(row[u"offered_role"_s].toText(), "offered_role");
+    const bool manager = ops::farmRoleOf(role) == ops::FarmRole::Manager;
     std::vector<Staff> staffRows = ops::readRows<Staff>(access.store, farmId, "staff");
     if (manager) {
         if (access.role != ops::FarmRole::Owner)
@@ -480,29 +469,15 @@ Response admit(DevServer &server, const Request &request)
     staff.set_staff_id(access.store.nextId(farmId, "staff"));
     staff.set_user_id(employee->publicId.toStdString());
     staff.set_name((employee->alias.isEmpty() ? employee->username : employee->alias).toStdString());
-    staff.set_role(manager ? "FarmManager" : row[u"offered_role"_s].toText().toStdString());
+    staff.set_role(role.toStdString());
     staff.set_is_whole_farm_assigned(wholeFarm);
     staff.set_has_finance_access(finance);
     staff.set_is_active(true);
     staff.set_farm_id(farmId);
     staff.set_created_at(ops::rowStamp());
     staff.set_updated_at(ops::rowStamp());
-    if (!wholeFarm) {
-        for (const qint64 id : farmIds(body, "assignedBuildingIds", access.store, farmId, "buildings"))
-            staff.add_assigned_building_ids(id);
-        for (const qint64 id : farmIds(body, "assignedSectionIds", access.store, farmId, "sections"))
-            staff.add_assigned_section_ids(id);
-        for (const qint64 id : farmIds(body, "assignedCoopIds", access.store, farmId, "coops"))
-            staff.add_assigned_coop_ids(id);
-        for (const qint64 id : farmIds(body, "assignedFlockIds", access.store, farmId, "flocks"))
-            staff.add_assigned_flock_ids(id);
-        for (const qint64 id : farmIds(body, "assignedAnimalIds", access.store, farmId, "animals"))
-            staff.add_assigned_animal_ids(id);
-        const int assigned = staff.assigned_building_ids_size() + staff.assigned_section_ids_size()
-            + staff.assigned_coop_ids_size() + staff.assigned_flock_ids_size() + staff.assigned_animal_ids_size();
-        if (assigned == 0)
-            ops::Body::refuse(u"Assign the whole farm or at least one place, flock or animal"_s);
-    }
+    if (!wholeFarm)
+        ops::assignScope(body, access.store, farmId, staff);
     ops::Reply reply(access.store, farmId);
     reply.write("staff", {&staff});
     const FarmFacts farm = farmFacts(server, farmId);

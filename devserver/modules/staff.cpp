@@ -1,6 +1,7 @@
 // Changing and removing a farm's staff members. A change sets only the fields its body carries; a removal ends
 // the member's membership too. The farm's rules hold here whatever the client checked: only the owner changes
-// a manager, a farm has one active manager, and nobody changes the owner's row or their own.
+// a manager, a farm has one active manager, nobody changes the owner's row or their own, and a suspended member
+// (whose membership says so) is refused everything of the farm until reactivated.
 #include "devserver/accountsstore.h"
 #include "devserver/devserver.h"
 #include "devserver/farmstore.h"
@@ -22,6 +23,20 @@ bool isActive(const Staff &staff)
     return !staff.has_is_active() || staff.is_active();
 }
 
+/// What the member of a staff row is on the farm. The owner's entry is the row of the user whose membership owns
+/// the farm; a row that only says "owner" (stored before owner roles were refused) is staff like any other.
+FarmRole memberRole(DevServer &server, qint64 farmId, const Staff &staff)
+{
+    accounts::AccountsStore accounts(server.database());
+    if (const auto user = accounts.userByPublicId(QString::fromStdString(staff.user_id()))) {
+        for (const accounts::FarmMembership &membership : accounts.farmsOf(user->id))
+            if (membership.farmId == farmId && ops::farmRoleOf(membership.role) == FarmRole::Owner)
+                return FarmRole::Owner;
+    }
+    const FarmRole stated = ops::farmRoleOf(QString::fromStdString(staff.role()));
+    return stated == FarmRole::Owner ? FarmRole::Staff : stated;
+}
+
 /// The member a change or removal names, with the checks every such request passes.
 struct StaffChange {
     ops::FarmAccess access;
@@ -38,7 +53,7 @@ StaffChange staffChange(DevServer &server, const Request &request, const QString
     std::optional<Staff> staff = ops::readRow<Staff>(access.store, farmId, "staff", std::to_string(staffId));
     if (!staff)
         throw Refusal(Status::NotFound, u"Staff member not found"_s);
-    const FarmRole role = ops::farmRoleOf(QString::fromStdString(staff->role()));
+    const FarmRole role = memberRole(server, farmId, *staff);
     if (role == FarmRole::Owner)
         throw Refusal(Status::Conflict, u"The farm owner's own staff entry cannot be changed"_s);
     if (staff->user_id() == access.caller.user.publicId.toStdString())
@@ -46,34 +61,6 @@ StaffChange staffChange(DevServer &server, const Request &request, const QString
     if (role == FarmRole::Manager && access.role != FarmRole::Owner)
         throw Refusal(Status::Conflict, u"Only the farm owner can change a manager"_s);
     return StaffChange{std::move(access), std::move(*staff)};
-}
-
-/// The ids of a body list; each must name a row of the farm's table.
-std::optional<std::vector<qint64>> idList(const ops::Body &body, const char *key, FarmStore &store, qint64 farmId,
-                                          const std::string &table)
-{
-    const json *list = body.array(key, 20000);
-    if (!list)
-        return std::nullopt;
-    std::vector<qint64> ids;
-    for (const json &item : *list) {
-        if (!item.is_number_integer() || item.get<qint64>() <= 0)
-            ops::Body::refuse(u"\"%1\" must hold ids"_s.arg(QString::fromLatin1(key)));
-        if (!store.rowPayload(farmId, table, std::to_string(item.get<qint64>())))
-            ops::Body::refuse(u"\"%1\" names %2, which is not on this farm"_s.arg(QString::fromLatin1(key)).arg(item.get<qint64>()));
-        ids.push_back(item.get<qint64>());
-    }
-    return ids;
-}
-
-template<typename Add>
-void replaceIds(const std::optional<std::vector<qint64>> &ids, Staff &staff, void (Staff::*clear)(), Add add)
-{
-    if (!ids)
-        return;
-    (staff.*clear)();
-    for (const qint64 id : *ids)
-        (staff.*add)(id);
 }
 
 Response updateStaff(DevServer &server, const Request &request)
@@ -87,12 +74,14 @@ Response updateStaff(DevServer &server, const Request &request)
     if (const std::optional<QString> role = body.text("role", 50)) {
         if (role->isEmpty())
             ops::Body::refuse(u"\"role\" must not be empty"_s);
-        const FarmRole newRole = ops::farmRoleOf(*role);
-        if (newRole == FarmRole::Owner)
-            ops::Body::refuse(u"A staff member cannot be made the farm owner"_s);
-        if (newRole == FarmRole::Manager && access.role != FarmRole::Owner)
+        const QString stored = ops::staffRoleText(*role, "role");
+        if (ops::farmRoleOf(stored) == FarmRole::Manager && access.role != FarmRole::Owner)
             throw Refusal(Status::Conflict, u"Only the farm owner can make a manager"_s);
-        staff.set_role(role->toStdString());
+        staff.set_role(stored.toStdString());
+        // Finance access goes with the manager role: a demoted manager loses it, and a later promotion does not
+        // bring it back unasked.
+        if (ops::farmRoleOf(stored) != FarmRole::Manager)
+            staff.set_has_finance_access(false);
     }
     if (const std::optional<bool> active = body.boolean("isActive"))
         staff.set_is_active(*active);
@@ -105,16 +94,12 @@ Response updateStaff(DevServer &server, const Request &request)
     }
     if (const std::optional<bool> whole = body.boolean("isWholeFarmAssigned"))
         staff.set_is_whole_farm_assigned(*whole);
-    replaceIds(idList(body, "assignedBuildingIds", access.store, access.farmId, "buildings"), staff,
-               &Staff::clear_assigned_building_ids, &Staff::add_assigned_building_ids);
-    replaceIds(idList(body, "assignedSectionIds", access.store, access.farmId, "sections"), staff,
-               &Staff::clear_assigned_section_ids, &Staff::add_assigned_section_ids);
-    replaceIds(idList(body, "assignedCoopIds", access.store, access.farmId, "coops"), staff,
-               &Staff::clear_assigned_coop_ids, &Staff::add_assigned_coop_ids);
-    replaceIds(idList(body, "assignedFlockIds", access.store, access.farmId, "flocks"), staff,
-               &Staff::clear_assigned_flock_ids, &Staff::add_assigned_flock_ids);
-    replaceIds(idList(body, "assignedAnimalIds", access.store, access.farmId, "animals"), staff,
-               &Staff::clear_assigned_animal_ids, &Staff::add_assigned_animal_ids);
+    // A change of the scope must leave one, as an admission must; other changes leave the scope as it is.
+    const bool scopeChange = body.has("isWholeFarmAssigned") || body.has("assignedBuildingIds")
+        || body.has("assignedSectionIds") || body.has("assignedCoopIds") || body.has("assignedFlockIds")
+        || body.has("assignedAnimalIds");
+    if (scopeChange)
+        ops::assignScope(body, access.store, access.farmId, staff);
     // One active manager per farm.
     if (ops::farmRoleOf(QString::fromStdString(staff.role())) == FarmRole::Manager && isActive(staff)) {
         for (const Staff &other : ops::readRows<Staff>(access.store, access.farmId, "staff"))
@@ -133,6 +118,7 @@ Response updateStaff(DevServer &server, const Request &request)
                 membership.role = ops::farmRoleOf(QString::fromStdString(staff.role())) == FarmRole::Manager
                     ? u"FarmManager"_s
                     : u"Worker"_s;
+                membership.suspended = !isActive(staff);
                 accounts.addFarmMember(user->id, membership);
             }
     }

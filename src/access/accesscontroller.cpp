@@ -130,6 +130,11 @@ bool AccessController::mayChangeFarm(qint64 featureCode)
     return !roleMap() || hasFeatureAccess(featureCode);
 }
 
+bool AccessController::mayChangeRecords() const
+{
+    return isFarmOwner() || isManager();
+}
+
 const RoleMap *AccessController::roleMap() const
 {
     const auto *loaded = std::get_if<AccessMapsLoaded>(&state());

@@ -48,6 +48,10 @@ public:
     /// Before any map is loaded the role alone answers, so an owner is not shown a locked screen while the map
     /// is on its way.
     bool mayChangeFarm(qint64 featureCode);
+    /// Whether the signed-in role may delete, edit or reverse what the farm recorded (data reports, sales,
+    /// schedules, transactions, staff, places and flocks): an owner's or a manager's, as the server allows. A
+    /// worker files reports and completes activities and changes nothing recorded, so no such action is offered.
+    bool mayChangeRecords() const;
 
     /// Reads the stored map into the state; completes when that load has run.
     QCoro::Task<> loadMaps();

@@ -8,38 +8,46 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane::access {
 
+QString roleKey(const QString &role)
+{
+    QString key = role.trimmed().toLower();
+    key.remove(u' ').remove(u'_').remove(u'-');
+    return key;
+}
+
 RoleReading readRole(const QString &role)
 {
-    if (role.isEmpty())
-        return {RoleKind::Other, u"guest"_s};
     static const QHash<QString, RoleReading> spellings{
         {u"farmowner"_s, {RoleKind::Owner, u"farmowner"_s}},
-        {u"farm_owner"_s, {RoleKind::Owner, u"farmowner"_s}},
         {u"owner"_s, {RoleKind::Owner, u"farmowner"_s}},
         {u"farmmanager"_s, {RoleKind::Manager, u"manager"_s}},
-        {u"farm_manager"_s, {RoleKind::Manager, u"manager"_s}},
         {u"manager"_s, {RoleKind::Manager, u"manager"_s}},
         {u"farmadmin"_s, {RoleKind::Manager, u"manager"_s}},
-        {u"farm_admin"_s, {RoleKind::Manager, u"manager"_s}},
         {u"worker"_s, {RoleKind::Worker, u"staff"_s}},
         {u"staff"_s, {RoleKind::Worker, u"staff"_s}},
-        {u"farm_staff"_s, {RoleKind::Worker, u"staff"_s}},
+        {u"farmstaff"_s, {RoleKind::Worker, u"staff"_s}},
         {u"maintenancepersonnel"_s, {RoleKind::Worker, u"staff"_s}},
-        {u"maintenance_personnel"_s, {RoleKind::Worker, u"staff"_s}},
         {u"salespersonnel"_s, {RoleKind::Worker, u"staff"_s}},
-        {u"sales_personnel"_s, {RoleKind::Worker, u"staff"_s}},
         {u"vet"_s, {RoleKind::Veterinarian, u"visitor"_s}},
         {u"veterinarian"_s, {RoleKind::Veterinarian, u"visitor"_s}},
         {u"consultant"_s, {RoleKind::Consultant, u"visitor"_s}},
         {u"visitor"_s, {RoleKind::Other, u"visitor"_s}},
         {u"qualitycontrolofficer"_s, {RoleKind::Other, u"visitor"_s}},
-        {u"quality_control_officer"_s, {RoleKind::Other, u"visitor"_s}},
         {u"feedmanufacturer"_s, {RoleKind::Other, u"visitor"_s}},
-        {u"feed_manufacturer"_s, {RoleKind::Other, u"visitor"_s}},
         {u"buyer"_s, {RoleKind::Other, u"visitor"_s}},
         {u"distributor"_s, {RoleKind::Other, u"visitor"_s}},
     };
-    return spellings.value(role.toLower(), RoleReading{RoleKind::Other, u"guest"_s});
+    return spellings.value(roleKey(role), RoleReading{RoleKind::Other, u"guest"_s});
+}
+
+bool isOwnerRole(const QString &role)
+{
+    return readRole(role).kind == RoleKind::Owner;
+}
+
+bool isManagerRole(const QString &role)
+{
+    return readRole(role).kind == RoleKind::Manager;
 }
 
 std::optional<QString> roleNameKey(RoleKind kind)

@@ -1,5 +1,6 @@
 #include "app/appchoice.h"
 
+#include "access/roles.h"
 #include "realtime/sessionwatch.h"
 
 using namespace Qt::StringLiterals;
@@ -8,12 +9,16 @@ namespace tolvane::app {
 
 AppKind roleAppKind(const QString &role)
 {
-    if (role == u"FarmOwner"_s)
+    switch (access::readRole(role).kind) {
+    case access::RoleKind::Owner:
         return AppKind::Owner;
-    if (role == u"FarmManager"_s || role == u"Manager"_s)
+    case access::RoleKind::Manager:
         return AppKind::Manager;
-    if (role == u"Worker"_s || role == u"Staff"_s)
+    case access::RoleKind::Worker:
         return AppKind::Worker;
+    default:
+        break;
+    }
     return AppKind::Auth;
 }
 

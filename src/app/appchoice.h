@@ -9,8 +9,8 @@ namespace tolvane::app {
 /// The one application the root shows for an auth state.
 enum class AppKind { Loading, UpdateRequired, FarmSelection, Auth, Owner, Manager, Worker };
 
-/// The role application of a farm role, compared exactly: "FarmOwner"; "FarmManager" or "Manager"; "Worker" or
-/// "Staff". Any other text (also "farmowner" or an empty text) is the account application.
+/// The role application of a farm role by the role rule (access/roles.h): the owner's, a manager's or a worker's
+/// ("Worker", "Staff", ...). Any other text (a visitor's role or an empty text) is the account application.
 AppKind roleAppKind(const QString &role);
 
 /// The application for `state`: the loading view while a check, a sign-in or a farm switch runs, the update

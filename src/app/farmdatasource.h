@@ -18,6 +18,10 @@ struct FinanceStaffRow {
     qint64 staffId = 0;
     QString userId;
     bool hasFinanceAccess = false;
+    /// The row's role as stored ("FarmManager"); empty when the row has none.
+    QString role;
+    /// False: the member is suspended.
+    bool isActive = true;
     bool operator==(const FinanceStaffRow &) const = default;
 };
 

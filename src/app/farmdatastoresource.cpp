@@ -49,7 +49,7 @@ std::vector<FinanceStaffRow> FarmDataStoreSource::staff() const
     std::vector<FinanceStaffRow> rows;
     if (const farm::FarmDataFields *data = farm::loadedFarmData(m_store->state())) {
         for (const farm::StaffSummary &member : *data->staff)
-            rows.push_back({member.staffId, member.userId, member.hasFinanceAccess});
+            rows.push_back({member.staffId, member.userId, member.hasFinanceAccess, member.role, member.isActive});
     }
     return rows;
 }

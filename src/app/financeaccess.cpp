@@ -1,10 +1,12 @@
 #include "app/financeaccess.h"
 
+#include "access/roles.h"
 #include "app/farmdatasource.h"
 
 #include <optional>
 
 using namespace Qt::StringLiterals;
+using nlohmann::json;
 
 namespace tolvane::app {
 
@@ -19,8 +21,7 @@ const net::Authenticated *loadedUser(const net::AuthState &auth, const FarmDataS
 
 bool isFarmOwner(const net::Authenticated &user)
 {
-    const QString farmRole = user.farmRole.value_or(QString());
-    return farmRole == u"FarmOwner"_s || farmRole == u"farmowner"_s;
+    return access::isOwnerRole(user.farmRole.value_or(QString()));
 }
 
 /// The user's own staff row, the first when there are several.
@@ -43,7 +44,20 @@ bool canAccessFinance(const net::AuthState &auth, const FarmDataSource &farmData
     if (isFarmOwner(*user))
         return true;
     const std::optional<FinanceStaffRow> row = ownStaffRow(*user, farmData);
-    return row && row->staffId > 0 && row->hasFinanceAccess;
+    // Finance access is a manager's only: a flag left on a row of another role grants nothing.
+    return row && row->staffId > 0 && row->hasFinanceAccess && access::isManagerRole(row->role);
+}
+
+bool memberSuspended(const net::AuthState &auth, const FarmDataSource &farmData)
+{
+    const auto *user = std::get_if<net::Authenticated>(&auth);
+    if (!user || isFarmOwner(*user))
+        return false;
+    if (const std::optional<nlohmann::json> &details = user->selectedFarmDetails;
+        details && details->is_object() && details->value("isSuspended", json(false)) == json(true))
+        return true;
+    const std::optional<FinanceStaffRow> row = ownStaffRow(*user, farmData);
+    return row && row->staffId > 0 && !row->isActive;
 }
 
 bool financeAccessKnown(const net::AuthState &auth, const FarmDataSource &farmData)

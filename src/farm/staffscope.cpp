@@ -1,5 +1,7 @@
 #include "farm/staffscope.h"
 
+#include "access/roles.h"
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -11,8 +13,7 @@ std::optional<StaffScope> staffScopeFor(const net::AuthState &auth, const std::v
     const auto *signedIn = std::get_if<net::Authenticated>(&auth);
     if (!signedIn)
         return std::nullopt;
-    const QString role = signedIn->farmRole.value_or(QString());
-    if (role == u"FarmOwner"_s || role == u"farmowner"_s)
+    if (access::isOwnerRole(signedIn->farmRole.value_or(QString())))
         return std::nullopt;
     const auto own = std::find_if(staff.cbegin(), staff.cend(),
                                   [&](const StaffSummary &s) { return s.userId == signedIn->userId; });
@@ -31,7 +32,7 @@ bool hasWholeFarmAccess(const net::AuthState &auth, const FarmDataState &farmDat
     const auto *signedIn = std::get_if<net::Authenticated>(&auth);
     if (!signedIn)
         return false;
-    if (signedIn->farmRole == u"FarmOwner"_s)
+    if (access::isOwnerRole(signedIn->farmRole.value_or(QString())))
         return true;
     const FarmDataLoadedState *loaded = loadedFarmData(farmData);
     if (!loaded)

@@ -1,5 +1,6 @@
 #include "overview/menufacts.h"
 
+#include "access/roles.h"
 #include "overview/overviewscope.h"
 
 using namespace Qt::StringLiterals;
@@ -10,8 +11,8 @@ MenuFacts menuFactsFor(const net::AuthState &auth, const farm::FarmDataState &fa
 {
     MenuFacts facts;
     facts.farmRole = viewerRole(std::get_if<net::Authenticated>(&auth));
-    facts.isOwner = facts.farmRole == u"FarmOwner"_s;
-    facts.isOwnerOrManager = facts.isOwner || facts.farmRole == u"FarmManager"_s || facts.farmRole == u"Manager"_s;
+    facts.isOwner = access::isOwnerRole(facts.farmRole);
+    facts.isOwnerOrManager = facts.isOwner || access::isManagerRole(facts.farmRole);
     facts.wholeFarmAccess = hasWholeFarmAccess(auth, farmData);
     return facts;
 }

@@ -15,8 +15,8 @@ namespace tolvane::overview {
 struct MenuFacts {
     /// The farm role, else the user role, else "guest" (also when nobody is signed in).
     QString farmRole;
-    bool isOwner = false;          ///< "FarmOwner"
-    bool isOwnerOrManager = false; ///< "FarmOwner", "FarmManager" or "Manager"
+    bool isOwner = false;          ///< an owner role by the role rule (access/roles.h)
+    bool isOwnerOrManager = false; ///< an owner or a manager role by the role rule
     /// See hasWholeFarmAccess.
     bool wholeFarmAccess = false;
 };

@@ -1,5 +1,7 @@
 #include "staff/employmentrequest.h"
 
+#include "access/roles.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>
 
@@ -199,10 +201,7 @@ FarmActions farmActionsFor(const nlohmann::json &request)
 
 bool isManagerRequest(const nlohmann::json &request)
 {
-    QString role = textOr(request, "offered_role", QString()).toLower();
-    role.remove(u' ');
-    role.remove(u'_');
-    return role == u"farmmanager"_s || role == u"manager"_s;
+    return access::isManagerRole(textOr(request, "offered_role", QString()));
 }
 
 } // namespace tolvane::staff

@@ -65,8 +65,8 @@ struct FarmActions {
 };
 FarmActions farmActionsFor(const nlohmann::json &request);
 
-/// A manager request: the offered role, compared without case, blanks and underscores, is "farmmanager" or
-/// "manager", so the application form's "Farm Manager" and the offer form's "Manager" both count.
+/// A manager request: the offered role names a manager by the role rule (access::isManagerRole), so the
+/// application form's "Farm Manager" and the offer form's "Manager" both count, as on the server.
 bool isManagerRequest(const nlohmann::json &request);
 
 } // namespace tolvane::staff

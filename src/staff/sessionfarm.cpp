@@ -54,15 +54,4 @@ QString viewerRole(const net::AuthState &state)
     return u"Worker"_s;
 }
 
-bool isOwnerRole(const QString &role)
-{
-    const QString lower = role.toLower();
-    return role == u"FarmOwner"_s || lower == u"farmowner"_s || lower == u"owner"_s;
-}
-
-bool isManagerRole(const QString &role)
-{
-    return role == u"FarmManager"_s || role == u"Manager"_s || role == u"FarmAdmin"_s;
-}
-
 } // namespace tolvane::staff

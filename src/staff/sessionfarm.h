@@ -1,5 +1,7 @@
 #pragma once
 
+#include "access/roles.h"
+
 #include "net/authstates.h"
 
 #include <QtCore/QString>
@@ -20,10 +22,9 @@ std::optional<qint64> sessionFarmId(const net::AuthState &state);
 /// The signed-in user's farm role, else the role, else "Worker".
 QString viewerRole(const net::AuthState &state);
 
-/// "FarmOwner", or lower-cased "farmowner" or "owner".
-bool isOwnerRole(const QString &role);
-/// "FarmManager", "Manager" or "FarmAdmin", exactly: the roles the one-manager rule counts.
-bool isManagerRole(const QString &role);
+// The role rule of the whole app (access/roles.h): the staff screens compare roles by it too.
+using access::isManagerRole;
+using access::isOwnerRole;
 
 /// A whole number from a JSON integer or a text of decimal digits; none for anything else.
 std::optional<qint64> wholeNumber(const nlohmann::json &value);

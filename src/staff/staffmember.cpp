@@ -93,26 +93,29 @@ QList<qint64> positiveIds(const std::optional<QString> &text)
     return ids;
 }
 
-bool canManageMember(const QString &viewerRole, const QString &viewerUserId, const StaffRecord &member)
+bool canManageMember(const QString &viewerRole, const QString &viewerUserId, const StaffRecord &member,
+                     const QString &farmOwnerId)
 {
     const QString role = member.memberRole();
-    if (isOwnerRole(role) || (member.userId && !viewerUserId.isEmpty() && *member.userId == viewerUserId))
+    const bool ownersRow = farmOwnerId.isEmpty() ? isOwnerRole(role) : member.userId == farmOwnerId;
+    if (ownersRow || (member.userId && !viewerUserId.isEmpty() && *member.userId == viewerUserId))
         return false;
     if (isOwnerRole(viewerRole))
         return true;
-    return isManagerRole(viewerRole) && !isManagerRole(role);
+    return isManagerRole(viewerRole) && !isManagerRole(role) && !isOwnerRole(role);
 }
 
 quint32 roleColour(const QString &role)
 {
-    const QString lower = role.toLower();
-    if (lower == u"manager"_s || lower == u"farmmanager"_s || lower == u"farm_manager"_s)
+    switch (access::readRole(role).kind) {
+    case access::RoleKind::Manager:
         return 0x2196f3;
-    if (lower == u"worker"_s)
-        return 0xff9800;
-    if (lower == u"owner"_s || lower == u"farmowner"_s || lower == u"farm_owner"_s)
+    case access::RoleKind::Owner:
         return 0x4caf50;
-    return 0x9c27b0;
+    default:
+        break;
+    }
+    return access::roleKey(role) == u"worker"_s ? 0xff9800 : 0x9c27b0;
 }
 
 farm::StaffSummary ownSummary(const std::vector<farm::StaffSummary> &staff, const QString &userId)

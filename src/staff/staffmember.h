@@ -43,8 +43,11 @@ QList<qint64> positiveIds(const std::optional<QString> &text);
 
 /// Whether a viewer with `viewerRole` (and account `viewerUserId`) may manage `member`: an owner every member, a
 /// manager the members who are neither owners nor managers, nobody else. Nobody manages the owner's row or
-/// their own: the server refuses those changes, so they are not offered.
-bool canManageMember(const QString &viewerRole, const QString &viewerUserId, const StaffRecord &member);
+/// their own: the server refuses those changes, so they are not offered. The owner's row is the row of the farm's
+/// owner (`farmOwnerId`, the farm row's owner) when that is known: a row of another user that only says "Owner"
+/// (stored before the server refused such roles) is a member the owner manages, as the server lets them.
+bool canManageMember(const QString &viewerRole, const QString &viewerUserId, const StaffRecord &member,
+                     const QString &farmOwnerId = QString());
 
 /// The colour of a role badge (0xRRGGBB) by the lower-cased role: managers blue, workers orange, owners green,
 /// others purple.

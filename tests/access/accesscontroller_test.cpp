@@ -74,8 +74,9 @@ TEST(NormaliseRoleTest, EveryKnownSpellingAndTheRest)
     const std::pair<QString, QString> cases[] = {
         {u""_s, u"guest"_s},
         {u"FarmOwner"_s, u"farmowner"_s},      {u"OWNER"_s, u"farmowner"_s},      {u"farm_owner"_s, u"farmowner"_s},
-        {u"Farm Owner"_s, u"guest"_s},         {u"FarmManager"_s, u"manager"_s},  {u"FarmAdmin"_s, u"manager"_s},
-        {u"farm_admin"_s, u"manager"_s},       {u" manager"_s, u"guest"_s},       {u"MANAGER"_s, u"manager"_s},
+        {u"Farm Owner"_s, u"farmowner"_s},     {u"FarmManager"_s, u"manager"_s},  {u"FarmAdmin"_s, u"manager"_s},
+        {u"farm_admin"_s, u"manager"_s},       {u" manager"_s, u"manager"_s},     {u"MANAGER"_s, u"manager"_s},
+        {u"Farm Manager"_s, u"manager"_s},     {u"farm-manager"_s, u"manager"_s}, {u"Management"_s, u"guest"_s},
         {u"Worker"_s, u"staff"_s},             {u"Staff"_s, u"staff"_s},          {u"sales_personnel"_s, u"staff"_s},
         {u"MaintenancePersonnel"_s, u"staff"_s}, {u"Veterinarian"_s, u"visitor"_s}, {u"Buyer"_s, u"visitor"_s},
         {u"quality_control_officer"_s, u"visitor"_s}, {u"visitor"_s, u"visitor"_s}, {u"guest"_s, u"guest"_s},
@@ -98,7 +99,7 @@ TEST_F(AccessControllerTest, DecisionsByRoleAndMap)
     const Case cases[] = {
         {"manager with the code", u"FarmManager"_s, std::nullopt, 1100, true, std::nullopt},
         {"manager without it", u"FarmManager"_s, std::nullopt, 1300, false, u"farmowner"_s},
-        {"leading blank makes a guest", u" manager"_s, std::nullopt, 1100, false, u"staff"_s},
+        {"a blank does not change the role", u" manager"_s, std::nullopt, 1100, true, std::nullopt},
         {"account role when no farm role", std::nullopt, u"Worker"_s, 1200, true, std::nullopt},
         {"farm role wins over account role", u"Worker"_s, u"FarmOwner"_s, 1300, false, u"farmowner"_s},
         {"visitor has no list", std::nullopt, u"Veterinarian"_s, 1100, false, u"staff"_s},
@@ -309,7 +310,8 @@ TEST_F(AccessControllerTest, AScreenThatChangesTheFarmIsOfferedToAnOwnerOrManage
     const Case cases[] = {
         {u"FarmOwner"_s, true, true},     {u"farm_owner"_s, true, true}, {u"FarmManager"_s, true, true},
         {u"FarmAdmin"_s, true, true},     {u"Worker"_s, false, false},   {u"Staff"_s, false, false},
-        {u"Veterinarian"_s, false, false}, {u" manager"_s, false, false}, {std::nullopt, false, false},
+        {u"Veterinarian"_s, false, false}, {u" manager"_s, true, true},  {u"Management"_s, false, false},
+        {std::nullopt, false, false},
     };
     makeController();
     for (const Case &c : cases) {

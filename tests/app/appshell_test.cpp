@@ -216,7 +216,7 @@ TEST_F(AppShellTest, ManagerSeesFinanceOnlyWithTheirStaffRowsAccess)
         ASSERT_TRUE(waitUntil([&] { return data->initializations == 1; }));
         const std::optional<QString> user = services().auth().userId();
         ASSERT_TRUE(user);
-        data->m_staff = {{12, *user, financeAccess}};
+        data->m_staff = {{12, *user, financeAccess, u"Manager"_s}};
         data->set(FarmDataPhase::Loaded);
         ASSERT_TRUE(waitUntil([&] { return tabs() && services().screenTracker().currentScreenId() == 2; }));
         EXPECT_EQ(tabs()->financeShown(), financeAccess);
@@ -241,7 +241,7 @@ TEST_F(AppShellTest, AManagersStaffRowArrivingAfterTheFirstFrameStillBringsFinan
     EXPECT_FALSE(tabs()->financeShown());
     const std::optional<QString> user = services().auth().userId();
     ASSERT_TRUE(user);
-    data->m_staff = {{12, *user, true}};
+    data->m_staff = {{12, *user, true, u"Manager"_s}};
     data->set(FarmDataPhase::Loaded);
     ASSERT_TRUE(waitUntil([&] { return tabs()->financeShown(); }));
     EXPECT_EQ(tabs()->tabs(), (QList<HomeTab>{HomeTab::Finance, HomeTab::Analytics, HomeTab::Farm, HomeTab::Activity,
@@ -250,7 +250,7 @@ TEST_F(AppShellTest, AManagersStaffRowArrivingAfterTheFirstFrameStillBringsFinan
     EXPECT_EQ(tabs()->tabScreen(tabs()->currentIndex()), farmScreen) << "and keeps its screen";
     EXPECT_EQ(services().screenTracker().currentScreenId(), 2);
     // Once the own row has decided, later changes of it leave the tabs alone.
-    data->m_staff = {{12, *user, false}};
+    data->m_staff = {{12, *user, false, u"Manager"_s}};
     data->set(FarmDataPhase::Loaded);
     QCoreApplication::processEvents();
     EXPECT_EQ(tabs()->tabs().size(), 5);

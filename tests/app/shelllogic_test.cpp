@@ -55,10 +55,12 @@ TEST(AppChoiceTest, EachAuthStateOpensItsApplication)
         {"manager", signedIn(u"Manager"_s), AppKind::Manager},
         {"worker", signedIn(u"Worker"_s), AppKind::Worker},
         {"staff", signedIn(u"Staff"_s), AppKind::Worker},
-        // Compared exactly: no case folding, no trimming, nothing guessed.
-        {"owner in lower case", signedIn(u"farmowner"_s), AppKind::Auth},
-        {"owner with a space", signedIn(u"FarmOwner "_s), AppKind::Auth},
-        {"unknown role", signedIn(u"Owner"_s), AppKind::Auth},
+        // By the one role rule: case, blanks and underscores aside, nothing else guessed.
+        {"owner in lower case", signedIn(u"farmowner"_s), AppKind::Owner},
+        {"owner with a space", signedIn(u"Farm Owner "_s), AppKind::Owner},
+        {"farm manager spelt out", signedIn(u"farm_manager"_s), AppKind::Manager},
+        {"visitor", signedIn(u"Vet"_s), AppKind::Auth},
+        {"unknown role", signedIn(u"Superuser"_s), AppKind::Auth},
         {"no role", signedIn(std::nullopt), AppKind::Auth},
     };
     for (const Case &c : cases)
@@ -83,7 +85,7 @@ TEST(AppChoiceTest, ANewApplicationOnlyForAnotherKindOrIdentity)
         {"another role", owner, signedIn(u"Worker"_s), true},
         {"switching farm in between", owner, net::SwitchingFarm{u"u1"_s, {}, 8}, true},
         {"two loading states", net::AuthChecking{}, net::AuthLoading{}, false},
-        {"signed out to an unknown role", net::Unauthenticated{}, signedIn(u"Owner"_s), false},
+        {"signed out to an unknown role", net::Unauthenticated{}, signedIn(u"Superuser"_s), false},
         {"farm list changed", net::FarmSelectionRequired{u"u1"_s, std::nullopt, {}},
          net::FarmSelectionRequired{u"u1"_s, std::nullopt, {nlohmann::json{{"farm_id", 1}}}}, true},
     };
@@ -142,7 +144,7 @@ TEST(FinanceAccessTest, FarmRoleOrOwnStaffRowDecides)
         std::vector<FinanceStaffRow> staff;
         bool allowed;
     };
-    const std::vector<FinanceStaffRow> mineWithAccess{{3, u"u2"_s, false}, {4, u"u1"_s, true}};
+    const std::vector<FinanceStaffRow> mineWithAccess{{3, u"u2"_s, false, u"Worker"_s}, {4, u"u1"_s, true, u"FarmManager"_s}};
     const Case cases[] = {
         {"signed out", net::Unauthenticated{}, FarmDataPhase::Loaded, mineWithAccess, false},
         {"not loaded yet", signedIn(u"FarmOwner"_s, u"FarmOwner"_s), FarmDataPhase::Loading, {}, false},
@@ -156,26 +158,65 @@ TEST(FinanceAccessTest, FarmRoleOrOwnStaffRowDecides)
         {"manager without access",
          signedIn(u"Manager"_s, u"Manager"_s),
          FarmDataPhase::Loaded,
-         {{4, u"u1"_s, false}},
+         {{4, u"u1"_s, false, u"Manager"_s}},
          false},
         {"only another user's row", signedIn(u"Manager"_s, u"Manager"_s), FarmDataPhase::Loaded,
-         {{3, u"u2"_s, true}}, false},
+         {{3, u"u2"_s, true, u"Manager"_s}}, false},
         {"own row without a staff id",
          signedIn(u"Manager"_s, u"Manager"_s),
          FarmDataPhase::Loaded,
-         {{0, u"u1"_s, true}},
+         {{0, u"u1"_s, true, u"Manager"_s}},
          false},
         {"first own row counts",
          signedIn(u"Manager"_s, u"Manager"_s),
          FarmDataPhase::Loaded,
-         {{5, u"u1"_s, false}, {6, u"u1"_s, true}},
+         {{5, u"u1"_s, false, u"Manager"_s}, {6, u"u1"_s, true, u"Manager"_s}},
          false},
+        // Finance is a manager's only: a flag left on the row of a demoted manager or set on a worker's grants
+        // nothing, whatever role the session still names.
+        {"demoted manager, flag left on", signedIn(u"Manager"_s, u"Manager"_s), FarmDataPhase::Loaded,
+         {{4, u"u1"_s, true, u"Worker"_s}}, false},
+        {"worker with the flag", signedIn(u"Worker"_s, u"Worker"_s), FarmDataPhase::Loaded,
+         {{4, u"u1"_s, true, u"Supervisor"_s}}, false},
+        {"row of no role, flag on", signedIn(u"Manager"_s, u"Manager"_s), FarmDataPhase::Loaded,
+         {{4, u"u1"_s, true, QString()}}, false},
+        {"manager spelt \"Farm Manager\"", signedIn(u"Manager"_s, u"Manager"_s), FarmDataPhase::Loaded,
+         {{4, u"u1"_s, true, u"Farm Manager"_s}}, true},
     };
     for (const Case &c : cases) {
         FixedFarmData data;
         data.m_phase = c.phase;
         data.m_staff = c.staff;
         EXPECT_EQ(canAccessFinance(c.auth, data), c.allowed) << c.name;
+    }
+}
+
+TEST(SuspensionTest, TheSignedFarmDetailsOrTheOwnInactiveRowSaySo)
+{
+    const auto withDetails = [](net::Authenticated a, nlohmann::json details) {
+        a.selectedFarmDetails = std::move(details);
+        return a;
+    };
+    struct Case {
+        const char *name;
+        net::AuthState auth;
+        std::vector<FinanceStaffRow> staff;
+        bool suspended;
+    };
+    const Case cases[] = {
+        {"signed out", net::Unauthenticated{}, {}, false},
+        {"active worker", signedIn(u"Worker"_s, u"Worker"_s), {{4, u"u1"_s, false, u"Worker"_s, true}}, false},
+        {"own row inactive", signedIn(u"Worker"_s, u"Worker"_s), {{4, u"u1"_s, false, u"Worker"_s, false}}, true},
+        {"another's row inactive", signedIn(u"Worker"_s, u"Worker"_s), {{5, u"u2"_s, false, u"Worker"_s, false}}, false},
+        {"the signed farm details", withDetails(signedIn(u"Manager"_s, u"Manager"_s), {{"isSuspended", true}}), {}, true},
+        {"details not suspended", withDetails(signedIn(u"Manager"_s, u"Manager"_s), {{"isSuspended", false}}), {}, false},
+        {"the owner never", withDetails(signedIn(u"FarmOwner"_s, u"FarmOwner"_s), {{"isSuspended", true}}), {}, false},
+    };
+    for (const Case &c : cases) {
+        FixedFarmData data;
+        data.m_phase = FarmDataPhase::Loaded;
+        data.m_staff = c.staff;
+        EXPECT_EQ(memberSuspended(c.auth, data), c.suspended) << c.name;
     }
 }
 

@@ -63,6 +63,7 @@ struct CardRig {
             .farmData = farmData,
             .dashboard = *store,
             .hasFeature = [](qint64) { return true; },
+            .mayChangeRecords = [this] { return mayChangeRecords; },
             .translations = translations,
             .clock = clock,
             // Another screen is shown: the cards never ask on their own, so only the test's values are stored.
@@ -149,6 +150,8 @@ struct CardRig {
     std::vector<std::pair<qint64, qint64>> deletes;
     std::optional<farm::OperationOutcome> outcome;
     int allReportsOpened = 0;
+    /// The signed-in role may delete and reverse (an owner's or a manager's).
+    bool mayChangeRecords = true;
 };
 
 QStringList labelTexts(const QWidget *root, const QString &name)
@@ -246,6 +249,25 @@ TEST(DataReportsCard, ADeleteIsConfirmedSentOnceAndItsOwnFailureShown)
     tolvane::test::spin(50ms);
     EXPECT_EQ(rig.navigator->findChild<QWidget *>(u"DeleteConfirmDialog"_s), nullptr);
     EXPECT_EQ(rig.deletes.size(), 1u);
+}
+
+TEST(DataReportsCard, AWorkerIsOfferedNoDeleteOfAReportOrASale)
+{
+    CardRig rig;
+    rig.mayChangeRecords = false;
+    auto *reports = rig.show(new DataReportsCard(rig.context, nullptr, ListCardTimings{10ms, 60s}));
+    rig.put(u"data_reports_7"_s, reportList(rig.clock.now()));
+    ASSERT_TRUE(waitUntil([&] { return reports->rowWidgets().size() == 3; }));
+    EXPECT_EQ(rowButton(*reports, 0, u"reportAction"_s), nullptr);
+    EXPECT_NE(rowButton(*reports, 1, u"reportAction"_s), nullptr) << "a pending report still offers its refresh";
+
+    auto *sales = rig.show(new ProduceSalesCard(rig.context));
+    rig.put(u"produce_sales_7"_s,
+            json::array({{{"sale_id", 3}, {"produce_type_name", "Eggs"}, {"payment_status", "fully_paid"},
+                          {"total_amount", 15}, {"data_report_id", 30}, {"hours_remaining", 20}}}),
+            produceSalesCardInputs(Farm));
+    ASSERT_TRUE(waitUntil([&] { return sales->rowWidgets().size() == 1; }));
+    EXPECT_EQ(rowButton(*sales, 0, u"saleDelete"_s), nullptr);
 }
 
 TEST(ProduceSalesCard, ListsItsOwnLatestSalesWithTheirPaymentSummary)

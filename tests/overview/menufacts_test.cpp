@@ -68,7 +68,9 @@ TEST(MenuFacts, TheRoleDecidesTilesSettingsAndFinance)
         {"a manager of a part", signedIn(u"Manager"_s), withStaff(false), manager, true, false},
         {"a manager before the data loads", signedIn(u"Manager"_s), farm::FarmDataLoadingState{}, manager, true, false},
         {"a worker of the whole farm", signedIn(u"Worker"_s), withStaff(true), everyone, false, false},
-        {"a role spelled otherwise", signedIn(u"farmowner"_s), withStaff(true), everyone, false, false},
+        // One role rule: case, blanks and underscores aside, "farm_owner" is the owner's role.
+        {"the owner's role spelled otherwise", signedIn(u"farm_owner"_s), withStaff(true), all, true, true},
+        {"a visitor's role", signedIn(u"Vet"_s), withStaff(true), everyone, false, false},
         {"the user role without a farm role", signedIn(std::nullopt, u"FarmOwner"_s), withStaff(false), all, true, true},
         {"nobody signed in", net::Unauthenticated{}, withStaff(true), everyone, false, false},
     };

@@ -76,8 +76,10 @@ TEST(RoleBadge, KnownRolesShowTheirLabelOthersTheirTextInGrey)
         {u"FarmOwner"_s, u"Owner"_s, QColor(0x9c, 0x27, 0xb0)},       // the server's own spelling
         {u"farm_manager"_s, u"Manager"_s, QColor(0x21, 0x96, 0xf3)},
         {u"Vet"_s, u"Veterinarian"_s, QColor(0xf4, 0x43, 0x36)},
-        {u"Farm Owner"_s, u"FARM OWNER"_s, QColor(0x9e, 0x9e, 0x9e)}, // compared whole, not by part
-        {u" manager"_s, u" MANAGER"_s, QColor(0x9e, 0x9e, 0x9e)},
+        // By the one role rule: blanks, underscores and case aside, but whole, never by part.
+        {u"Farm Owner"_s, u"Owner"_s, QColor(0x9c, 0x27, 0xb0)},
+        {u" manager"_s, u"Manager"_s, QColor(0x21, 0x96, 0xf3)},
+        {u"Owner's helper"_s, u"OWNER'S HELPER"_s, QColor(0x9e, 0x9e, 0x9e)},
         {u"Buyer"_s, u"BUYER"_s, QColor(0x9e, 0x9e, 0x9e)},
     };
     tolvane::profile::RoleBadge badge;

@@ -74,6 +74,23 @@ TEST_F(NoStaffAccessTest, WithoutTheFeatureNothingIsAskedOfTheServer)
     EXPECT_TRUE(requests.empty());
 }
 
+TEST_F(NoStaffAccessTest, AnAccessMapThatArrivesWhileOpenDecidesThePageAgain)
+{
+    answer(Pending, 200, {{"requests", json::array({json::object()})}});
+    auto *screen = push(new AddStaffScreen(services()));
+    EXPECT_FALSE(screen->featureShown());
+    ASSERT_TRUE(test::runTask(access->saveMaps(json{{"staff", {113}}}, u"v2"_s)));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->featureShown(); }));
+    EXPECT_EQ(screen->findChild<access::NoAccessPanel *>(), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->loadingPending(); }));
+    EXPECT_EQ(screen->pendingCount(), 1);
+    // Taken away again: the panel, and no second count.
+    ASSERT_TRUE(test::runTask(access->saveMaps(json{{"staff", json::array()}}, u"v3"_s)));
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->featureShown(); }));
+    EXPECT_NE(screen->findChild<access::NoAccessPanel *>(), nullptr);
+    EXPECT_EQ(sentTo(Pending + u"?status=pending"_s), 1);
+}
+
 TEST_F(EmployingTest, TheUserSearchTrimsEncodesAndShowsTheAnswerOfTheLatestSearch)
 {
     auto *screen = push(new SearchUserScreen(services()));
@@ -314,6 +331,34 @@ TEST_F(AdmitTest, ARefusedAdmissionKeepsTheScreenAndItsChoices)
     Q_UNUSED(failing);
     test::spin(20ms);
     EXPECT_EQ(requests.size(), sent);
+}
+
+TEST_F(AdmitTest, ARequestForTheOwnersRoleIsNotOfferedForAdmission)
+{
+    for (const char *role : {"Owner", "farm_owner", "Farm Owner"}) {
+        SCOPED_TRACE(role);
+        AdmitEmployeeScreen *screen = open({{"request_id", 5}, {"offered_role", role}});
+        EXPECT_EQ(screen->refusalKey(), u"employment.admit.ownerRole"_s);
+        EXPECT_FALSE(screen->admitButton()->isEnabled());
+        EXPECT_TRUE(showsText(tr(u"employment.admit.ownerRole"_s)));
+    }
+}
+
+class ManagerAdmitTest : public AdmitTest {
+protected:
+    void SetUp() override { signInAs(u"FarmManager"_s); }
+};
+
+TEST_F(ManagerAdmitTest, AManagerIsToldOnlyTheOwnerAdmitsAManager)
+{
+    answer(u"GET /api/farm/7/check-manager"_s, 200, {{"hasManager", false}});
+    AdmitEmployeeScreen *manager = open({{"request_id", 9}, {"offered_role", "Farm Manager"}});
+    EXPECT_EQ(manager->refusalKey(), u"employment.admit.ownerAdmitsManager"_s);
+    EXPECT_FALSE(manager->admitButton()->isEnabled());
+    EXPECT_TRUE(showsText(tr(u"employment.admit.ownerAdmitsManager"_s)));
+    AdmitEmployeeScreen *worker = open({{"request_id", 10}, {"offered_role", "Worker"}});
+    EXPECT_EQ(worker->refusalKey(), std::nullopt);
+    EXPECT_TRUE(worker->admitButton()->isEnabled());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The employment client against the local farm server: offers, applications and their answers, the farm-side
 // role checks, the searches and the admission that makes an accepted request a staff member.
 #include "staff/employmentclient.h"
+#include "staff/employmentrequest.h"
 
 #include "devserver/accountsstore.h"
 #include "devserver/farmstore.h"
@@ -14,6 +15,8 @@
 #include "support/server/serverstack.h"
 
 #include <gtest/gtest.h>
+
+#include <QtCore/QDateTime>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -221,16 +224,122 @@ TEST_F(EmploymentServerTest, OneActiveManagerAndOnlyTheOwnerAdmitsOne)
     // A second manager is refused at the admission.
     json second = managerOffer;
     // The demo's referred users have names like hers: take her by her e-mail.
-    const json found = run(client.searchUsers(u"wanjiku"_s)).reply;
-    for (const json &user : found["users"])
-        if (user.value("email", "") == "wanjiku@example.com")
-            second["targetUserId"] = user["user_id"];
+    const json found = run(client.searchUsers(u"wanjiku@example.com"_s)).reply;
+    ASSERT_EQ(found["users"].size(), 1u) << found.dump();
+    second["targetUserId"] = found["users"][0]["user_id"];
     const qint64 secondId = run(client.sendEmploymentRequest(second)).reply["request"]["request_id"].get<qint64>();
     signInAs(u"wanjiku@example.com"_s);
     ASSERT_TRUE(run(client.acceptEmploymentOffer(secondId)).failure.isEmpty());
     signInAs(u"ledgerowner@example.com"_s);
     EXPECT_EQ(run(client.admitEmployee(secondId, {{"isWholeFarmAssigned", true}})).failure,
               u"The farm already has an active manager"_s);
+}
+
+TEST(RoleRuleTest, OneReadingOfEveryRoleText)
+{
+    using devserver::ops::FarmRole;
+    const struct {
+        const char *role;
+        FarmRole kind;
+        const char *stored; // "" where the role is refused
+    } cases[] = {
+        {"FarmOwner", FarmRole::Owner, ""},     {"farm_owner", FarmRole::Owner, ""},   {" Farm Owner ", FarmRole::Owner, ""},
+        {"OWNER", FarmRole::Owner, ""},         {"farm-owner", FarmRole::Owner, ""},
+        {"Farm Manager", FarmRole::Manager, "FarmManager"}, {"farm_manager", FarmRole::Manager, "FarmManager"},
+        {"MANAGER", FarmRole::Manager, "FarmManager"},      {" manager", FarmRole::Manager, "FarmManager"},
+        {"FarmAdmin", FarmRole::Manager, "FarmManager"},    {"Worker", FarmRole::Staff, "Worker"},
+        {"", FarmRole::Staff, "Worker"},        {" Supervisor ", FarmRole::Staff, "Supervisor"},
+        {"Owner's helper", FarmRole::Staff, "Owner's helper"},
+    };
+    for (const auto &c : cases) {
+        const QString role = QString::fromUtf8(c.role);
+        EXPECT_EQ(devserver::ops::farmRoleOf(role), c.kind) << c.role;
+        if (*c.stored) {
+            EXPECT_EQ(devserver::ops::staffRoleText(role, "role"), QString::fromUtf8(c.stored)) << c.role;
+        } else {
+            EXPECT_THROW(devserver::ops::staffRoleText(role, "role"), devserver::ops::Refusal) << c.role;
+        }
+    }
+}
+
+TEST_F(EmploymentServerTest, NoOfferApplicationOrAdmissionMakesAnotherOwner)
+{
+    for (const char *role : {"Owner", "FarmOwner", "farm_owner", " Farm Owner "}) {
+        SCOPED_TRACE(role);
+        signInAs(u"ledgerowner@example.com"_s);
+        json planted = offer(json(joseph.toStdString()));
+        planted["offeredRole"] = role;
+        EXPECT_EQ(run(client.sendEmploymentRequest(planted)).failure,
+                  u"\"offeredRole\" cannot be the farm owner's role: a farm has one owner"_s);
+        signInAs(u"wanjiku@example.com"_s);
+        const json application{{"farm_id", Farm}, {"application_message", "Let me run it"}, {"desired_role", role}};
+        EXPECT_EQ(run(client.applyToFarm(application)).failure,
+                  u"\"desired_role\" cannot be the farm owner's role: a farm has one owner"_s);
+    }
+    EXPECT_TRUE(run(client.fetchUserEmploymentRequests(std::nullopt)).reply["requests"].empty());
+
+    // A request stored with an owner role before they were refused is not admitted.
+    stack.database().exec("INSERT INTO employment_requests (farm_id, employee_id, initiated_by, status, offered_role,"
+                          " requested_at) VALUES (?, ?, 'employer', 'accepted', 'Owner', ?)",
+                          {Farm, devserver::accounts::AccountsStore(stack.database()).userByPublicId(joseph)->id,
+                           QDateTime::currentSecsSinceEpoch()});
+    const qint64 legacy = stack.database().lastInsertId();
+    signInAs(u"ledgerowner@example.com"_s);
+    EXPECT_EQ(run(client.admitEmployee(legacy, {{"isWholeFarmAssigned", true}})).failure,
+              u"\"offered_role\" cannot be the farm owner's role: a farm has one owner"_s);
+    EXPECT_TRUE(devserver::ops::readRows<devserver::Staff>(*store, Farm, "staff").empty());
+}
+
+TEST_F(EmploymentServerTest, AFarmManagerApplicationBecomesTheWholeFarmManagerItSaid)
+{
+    signInAs(u"wanjiku@example.com"_s);
+    const json application{{"farm_id", Farm}, {"application_message", "Managed a farm before"},
+                           {"desired_role", "Farm Manager"}};
+    Result applied = run(client.applyToFarm(application));
+    ASSERT_TRUE(applied.failure.isEmpty()) << applied.failure.toStdString();
+    // Stored as the one manager role, so the admit screen and the server read it alike.
+    EXPECT_EQ(applied.reply["request"]["offered_role"], "FarmManager");
+    EXPECT_TRUE(isManagerRequest(applied.reply["request"]));
+    const qint64 id = applied.reply["request"]["request_id"].get<qint64>();
+    signInAs(u"ledgerowner@example.com"_s);
+    ASSERT_TRUE(run(client.acceptEmploymentRequest(id)).failure.isEmpty());
+    Result admitted = run(client.admitEmployee(id, {{"isWholeFarmAssigned", true}, {"hasFinanceAccess", false}}));
+    ASSERT_TRUE(admitted.failure.isEmpty()) << admitted.failure.toStdString();
+    const auto row = devserver::ops::readRow<devserver::Staff>(*store, Farm, "staff",
+                                                    std::to_string(admitted.reply["staffId"].get<qint64>()));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->role(), "FarmManager");
+    EXPECT_TRUE(row->is_whole_farm_assigned());
+}
+
+TEST_F(EmploymentServerTest, TheUserSearchShowsAnAddressOnlyToWhoTypedIt)
+{
+    signInAs(u"ledgerowner@example.com"_s);
+    const struct {
+        QString query;
+        std::optional<const char *> email; // the one result's address; none for no result
+    } cases[] = {
+        {u"sephk"_s, "j***@example.com"},                  // part of the user name
+        {joseph, "j***@example.com"},                      // the whole user id
+        {u"josephk@example.com"_s, "josephk@example.com"}, // the exact address, shown as typed
+        {u"JosephK@Example.COM"_s, "josephk@example.com"},
+        {u"sephk@example.com"_s, std::nullopt},            // an address is matched whole, never in part
+        {u"@example.com"_s, std::nullopt},
+        {u"example.com"_s, std::nullopt},
+        {u"ledgerowner@example.com"_s, std::nullopt},      // never the searcher
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        Result found = run(client.searchUsers(c.query));
+        ASSERT_TRUE(found.failure.isEmpty()) << found.failure.toStdString();
+        if (!c.email) {
+            EXPECT_TRUE(found.reply["users"].empty()) << found.reply.dump();
+            continue;
+        }
+        ASSERT_EQ(found.reply["users"].size(), 1u) << found.reply.dump();
+        EXPECT_EQ(found.reply["users"][0]["email"], *c.email);
+        EXPECT_EQ(found.reply["users"][0]["user_id"], joseph.toStdString());
+    }
 }
 
 } // namespace
@@ -262,6 +371,14 @@ protected:
         put(3, "ledgerhand@example.com", "Worker", true);
         put(4, "wanjiku@example.com", "Manager", false);
     }
+    bool suspendedOnTheFarm(const char *email)
+    {
+        devserver::accounts::AccountsStore accounts(stack.database());
+        for (const FarmMembership &farm : accounts.farmsOf(accounts.userByEmail(QString::fromLatin1(email))->id))
+            if (farm.farmId == Farm)
+                return farm.suspended;
+        return false;
+    }
     /// The reply's status and message of a change; `query` goes after the path as it is.
     std::pair<int, QString> send(const QString &method, qint64 staffId, const json &body = json(),
                                  const QString &query = QString())
@@ -285,8 +402,7 @@ TEST_F(StaffRoutesTest, AChangeSetsOnlyTheFieldsItCarries)
     EXPECT_EQ(send(u"PUT"_s, 3, {{"staffId", 3}, {"farmId", Farm}, {"isActive", false}}).first, 200);
     EXPECT_FALSE(row(3).is_active());
     ASSERT_EQ(row(3).assigned_coop_ids_size(), 1); // untouched
-    EXPECT_EQ(send(u"PUT"_s, 3, {{"isWholeFarmAssigned", false}, {"assignedCoopIds", json::array()},
-                                 {"assignedAnimalIds", json::array()}}).first, 200);
+    EXPECT_EQ(send(u"PUT"_s, 3, {{"isWholeFarmAssigned", true}, {"assignedCoopIds", json::array()}}).first, 200);
     EXPECT_EQ(row(3).assigned_coop_ids_size(), 0);
     EXPECT_EQ(send(u"PUT"_s, 3, {{"assignedCoopIds", {999}}}).first, 400);
     EXPECT_EQ(send(u"PUT"_s, 3, {{"farmId", Other}}).first, 400);
@@ -339,6 +455,88 @@ TEST_F(StaffRoutesTest, ARemovalsRequestIdIsAnsweredAgainOnlyToItsSender)
     // Another member who sends the same id is answered for themselves, never with the owner's answer.
     signInAs(u"ledgermanager@example.com"_s);
     EXPECT_EQ(send(u"DELETE"_s, 3, json(), once).first, 404);
+}
+
+TEST_F(StaffRoutesTest, ARowThatOnlySaysOwnerIsAMemberTheOwnerManages)
+{
+    // A worker whose row was stored with an owner role before such roles were refused.
+    devserver::Staff planted = row(3);
+    planted.set_role("Owner");
+    store->putRow(Farm, "staff", planted);
+    signInAs(u"ledgerowner@example.com"_s);
+    EXPECT_EQ(send(u"PUT"_s, 1, {{"isActive", false}}), (std::pair{409, u"The farm owner's own staff entry cannot be changed"_s}));
+    EXPECT_EQ(send(u"PUT"_s, 3, {{"isActive", false}}).first, 200);
+    EXPECT_EQ(send(u"PUT"_s, 3, {{"role", "farm_owner"}}).first, 400);
+    EXPECT_EQ(send(u"PUT"_s, 3, {{"role", "Worker"}}).first, 200);
+    EXPECT_EQ(row(3).role(), "Worker");
+    EXPECT_EQ(send(u"DELETE"_s, 3).first, 200);
+}
+
+TEST_F(StaffRoutesTest, FinanceAccessGoesWithTheManagerRole)
+{
+    signInAs(u"ledgerowner@example.com"_s);
+    ASSERT_EQ(send(u"PUT"_s, 2, {{"hasFinanceAccess", true}}).first, 200);
+    ASSERT_TRUE(row(2).has_finance_access());
+    EXPECT_EQ(send(u"PUT"_s, 2, {{"role", "Worker"}}).first, 200);
+    EXPECT_FALSE(row(2).has_finance_access());
+    // A later promotion does not bring it back unasked.
+    EXPECT_EQ(send(u"PUT"_s, 2, {{"role", "Farm Manager"}}).first, 200);
+    EXPECT_EQ(row(2).role(), "FarmManager");
+    EXPECT_FALSE(row(2).has_finance_access());
+}
+
+TEST_F(StaffRoutesTest, ASuspendedMemberIsRefusedEverythingOfTheFarmUntilReactivated)
+{
+    const auto report = [&] {
+        const test::Outcome outcome = test::runOperation(stack.api, u"POST"_s, u"/farm/create/report/sanitation"_s,
+                                                         json{{"farmId", Farm}, {"affectedAnimalIds", json::array()}});
+        return outcome.apiError ? outcome.apiError->statusCode() : 200;
+    };
+    const auto offerSent = [&] {
+        return run(client.sendEmploymentRequest(offer(json(joseph.toStdString())))).failure;
+    };
+    signInAs(u"ledgerowner@example.com"_s);
+    ASSERT_EQ(send(u"PUT"_s, 2, {{"isActive", false}}).first, 200);
+    ASSERT_EQ(send(u"PUT"_s, 3, {{"isActive", false}}).first, 200);
+    EXPECT_TRUE(suspendedOnTheFarm("ledgermanager@example.com"));
+    const QString suspended = u"Your access to this farm is suspended until the farm owner or a manager reactivates you"_s;
+
+    // The suspended manager may no longer change staff, send offers or read the farm's requests; the suspended
+    // worker files no report.
+    signInAs(u"ledgermanager@example.com"_s);
+    EXPECT_EQ(send(u"PUT"_s, 3, {{"role", "Cleaner"}}), (std::pair{403, suspended}));
+    EXPECT_EQ(send(u"DELETE"_s, 3), (std::pair{403, suspended}));
+    EXPECT_EQ(offerSent(), suspended);
+    EXPECT_FALSE(run(client.fetchFarmEmploymentRequests(Farm, std::nullopt)).failure.isEmpty());
+    signInAs(u"ledgerhand@example.com"_s);
+    EXPECT_EQ(report(), 403);
+
+    signInAs(u"ledgerowner@example.com"_s);
+    ASSERT_EQ(send(u"PUT"_s, 2, {{"isActive", true}}).first, 200);
+    ASSERT_EQ(send(u"PUT"_s, 3, {{"isActive", true}}).first, 200);
+    EXPECT_FALSE(suspendedOnTheFarm("ledgermanager@example.com"));
+    signInAs(u"ledgermanager@example.com"_s);
+    EXPECT_EQ(send(u"PUT"_s, 3, {{"role", "Cleaner"}}).first, 200);
+    EXPECT_TRUE(offerSent().isEmpty());
+    signInAs(u"ledgerhand@example.com"_s);
+    EXPECT_EQ(report(), 200);
+}
+
+TEST_F(StaffRoutesTest, AScopeChangeMustLeaveAScope)
+{
+    signInAs(u"ledgerowner@example.com"_s);
+    const struct {
+        json body;
+        int status;
+    } cases[] = {
+        {{{"isWholeFarmAssigned", false}, {"assignedCoopIds", json::array()}}, 400},
+        {{{"assignedCoopIds", json::array()}}, 400}, // the row is not whole-farm: its one coop was its scope
+        {{{"isWholeFarmAssigned", false}}, 200},      // keeps its coop
+        {{{"isActive", true}}, 200},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(send(u"PUT"_s, 3, c.body).first, c.status) << c.body.dump();
+    EXPECT_EQ(row(3).assigned_coop_ids_size(), 1);
 }
 
 } // namespace

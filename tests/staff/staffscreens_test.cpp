@@ -74,9 +74,23 @@ TEST(StaffMember, WhoMayManageWhom)
         EXPECT_EQ(canManageMember(c.viewer, u"me"_s, record), c.may)
             << c.viewer.toStdString() << " / " << c.memberRole.toStdString();
     }
+    // With the farm's owner known, a row of another user that says "Owner" is a member the owner manages (a
+    // manager does not), and the owner's own row stays untouched whatever it says.
+    StaffRecord planted;
+    planted.role = u"Owner"_s;
+    planted.userId = u"u9"_s;
+    EXPECT_TRUE(canManageMember(u"FarmOwner"_s, u"me"_s, planted, u"me"_s));
+    EXPECT_FALSE(canManageMember(u"FarmManager"_s, u"u5"_s, planted, u"me"_s));
+    StaffRecord ownersRow;
+    ownersRow.role = u"Worker"_s;
+    ownersRow.userId = u"u1"_s;
+    EXPECT_FALSE(canManageMember(u"FarmManager"_s, u"u5"_s, ownersRow, u"u1"_s));
+    // One role rule with the server's: every manager spelling counts for the one-manager rule.
     StaffRecord farmManagerSpelling;
     farmManagerSpelling.role = u"farm_manager"_s;
-    EXPECT_FALSE(farmManagerSpelling.memberIsManager());
+    EXPECT_TRUE(farmManagerSpelling.memberIsManager());
+    farmManagerSpelling.role = u"Farm Manager"_s;
+    EXPECT_TRUE(farmManagerSpelling.memberIsManager());
     EXPECT_EQ(roleColour(u"farm_manager"_s), 0x2196f3u);
     EXPECT_EQ(roleColour(u"Worker"_s), 0xff9800u);
     EXPECT_EQ(roleColour(u"FarmOwner"_s), 0x4caf50u);

@@ -283,6 +283,7 @@ dashboard::DashboardContextPtr dashboardContext(AppServices &services, AppSessio
         .dashboard = *store,
         .hasFeature = [access](qint64 code) { return access && !access->isClosed() && access->hasFeatureAccess(code); },
         .accessChanges = &session.access(),
+        .mayChangeRecords = [access] { return access && !access->isClosed() && access->mayChangeRecords(); },
         .wholeFarmAccess = [&services, &farmStore] { return farm::hasWholeFarmAccess(services.auth().state(), farmStore.state()); },
         .preferenceChanges = &session.preferences(),
         .translations = services.translations(),

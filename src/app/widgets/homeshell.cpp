@@ -1,6 +1,7 @@
 #include "app/widgets/homeshell.h"
 
 #include "app/appservices.h"
+#include "app/financeaccess.h"
 #include "app/widgets/hometabs.h"
 #include "app/widgets/loadingview.h"
 #include "app/widgets/shellicons.h"
@@ -129,7 +130,20 @@ HomeShell::HomeShell(AppEnvironment &environment, AppSession &session, AppKind r
     setObjectName(u"HomeShell"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_route);
+    layout->setSpacing(0);
+    m_suspendedBanner = engine::look::textLabel(
+        environment.services.translations()->translate(u"staff.suspendedNotice"_s), engine::look::font(13, QFont::Medium),
+        Qt::white, this);
+    m_suspendedBanner->setObjectName(u"SuspendedBanner"_s);
+    m_suspendedBanner->setWordWrap(true);
+    m_suspendedBanner->setAlignment(Qt::AlignCenter);
+    m_suspendedBanner->setStyleSheet(u"QLabel#SuspendedBanner { background: %1; padding: 10px 16px; }"_s.arg(
+        engine::look::Red.name()));
+    layout->addWidget(m_suspendedBanner);
+    layout->addWidget(m_route, 1);
+    showSuspension();
+    connect(&session.auth(), &engine::StateHolderBase::stateChanged, this, &HomeShell::showSuspension);
+    connect(&session.farmData(), &FarmDataSource::changed, this, &HomeShell::showSuspension);
 
     connect(m_promptTimer, &QTimer::timeout, this, [this] {
         const auto *loaded = std::get_if<settings::SettingsLoaded>(&m_session.settings().state());
@@ -207,6 +221,11 @@ void HomeShell::checkLanguagePrompt()
         return;
     m_prompted = true;
     m_promptTimer->start();
+}
+
+void HomeShell::showSuspension()
+{
+    m_suspendedBanner->setVisible(memberSuspended(m_session.auth().state(), m_session.farmData()));
 }
 
 void HomeShell::onAuthState()

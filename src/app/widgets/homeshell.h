@@ -75,12 +75,15 @@ private:
     void checkLanguagePrompt();
     void onAuthState();
     void showVersionWarning();
+    /// The red line over the tabs while the member's access to the farm is suspended.
+    void showSuspension();
     bool isOnScreen() const;
 
     AppEnvironment &m_environment;
     AppSession &m_session;
     realtime::SessionContext m_context;
     HomeRoute *m_route;
+    QLabel *m_suspendedBanner = nullptr;
     QMetaObject::Connection m_authSubscription;
     QTimer *m_promptTimer;
     QTimer *m_connectTimer;

@@ -34,6 +34,9 @@ struct DashboardContext {
     /// The role gate by feature code, and the holder whose states change it (a redraw trigger).
     std::function<bool(qint64)> hasFeature{};
     const engine::StateHolderBase *accessChanges = nullptr;
+    /// Whether the signed-in role may delete or reverse a recorded report or sale (the cards offer no such
+    /// action otherwise); false when unset.
+    std::function<bool()> mayChangeRecords{};
     /// Whether the signed-in member sees the whole farm (revenue rows need it); false when unset.
     std::function<bool()> wholeFarmAccess{};
     /// The user's preferences (units, language): a redraw trigger.

@@ -1,5 +1,7 @@
 #include "overview/screens/visualpage.h"
 
+#include "access/roles.h"
+
 #include "engine/stateholder.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
@@ -398,7 +400,7 @@ QWidget *VisualPage::emptyScopeView()
 
 QWidget *VisualPage::noFarmView()
 {
-    const bool owner = m_services.viewerRole && m_services.viewerRole() == u"FarmOwner"_s;
+    const bool owner = m_services.viewerRole && access::isOwnerRole(m_services.viewerRole());
     QWidget *host = messageView(u"agriculture"_s, engine::look::Green,
                                 owner ? u"overview.visual.noFarm.title"_s : u"overview.visual.noFarmAssociation.title"_s,
                                 owner ? u"overview.visual.noFarm.description"_s

@@ -246,6 +246,9 @@ QWidget *AllReportsSheet::buildRow(int index)
         action->setIcon(look::icon(u"refresh"_s, 22, look::Blue));
         action->setToolTip(t.translate(u"dataReports.refresh"_s).toHtmlEscaped());
         connect(action, &QToolButton::clicked, this, &AllReportsSheet::requestList);
+    } else if (!m_services.access.mayChangeRecords()) {
+        // A worker's reports stay as recorded: only an owner or a manager is offered the deletion.
+        action->hide();
     } else {
         action->setObjectName(u"DeleteReportButton"_s);
         action->setIcon(look::icon(u"delete_outline"_s, 22, look::Red));

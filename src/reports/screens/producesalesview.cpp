@@ -304,7 +304,7 @@ QWidget *ProduceSalesFullView::buildRow(int index)
     const farm::FarmDataFields &fields = farm::farmData(m_services.farmData.state());
     const dashboard::SaleRow sale = dashboard::saleRowOf(sales[std::size_t(index)], &fields, *m_services.translations);
     std::function<void()> reverse;
-    if (sale.deletableReportId) {
+    if (sale.deletableReportId && m_services.access.mayChangeRecords()) {
         reverse = [self = QPointer<ProduceSalesFullView>(this), reportId = *sale.deletableReportId,
                    product = sale.produceName] {
             if (!self)

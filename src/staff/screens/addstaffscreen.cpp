@@ -2,6 +2,7 @@
 
 #include "access/accesscontroller.h"
 #include "access/screens/noaccesspanel.h"
+#include "engine/stateholder.h"
 #include "engine/widgets/dialoghost.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
@@ -37,17 +38,41 @@ void AddStaffScreen::open(QWidget *context, StaffServicesPtr services)
 
 AddStaffScreen::AddStaffScreen(StaffServicesPtr services, QWidget *parent) : QWidget(parent), m_services(std::move(services))
 {
+    m_layout = widgets::pageLayout(this, u"AddStaffScreen"_s);
+    build();
+    // The feature is asked again whenever the access map or the session's role changes while the page is open.
+    connect(&m_services->access, &engine::StateHolderBase::stateChanged, this, &AddStaffScreen::followAccess);
+    connect(&m_services->auth, &engine::StateHolderBase::stateChanged, this, &AddStaffScreen::followAccess);
+}
+
+void AddStaffScreen::followAccess()
+{
+    if (m_services->access.hasFeatureAccess(113) != m_granted)
+        build();
+}
+
+void AddStaffScreen::build()
+{
     const StaffScreenServices &s = *m_services;
-    QVBoxLayout *layout = widgets::pageLayout(this, u"AddStaffScreen"_s);
-    if (!s.access.hasFeatureAccess(113)) {
+    m_granted = s.access.hasFeatureAccess(113);
+    delete m_page;
+    m_pendingCard = nullptr;
+    m_page = new QWidget(this);
+    m_page->setObjectName(u"AddStaffPage"_s);
+    m_layout->addWidget(m_page, 1);
+    auto *layout = new QVBoxLayout(m_page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (!m_granted) {
         // Nothing is asked of the server for a user who may not employ.
-        m_loadingPending = false;
+        if (!m_loadStarted)
+            m_loadingPending = false;
         layout->addWidget(new access::NoAccessPanel(s.access, s.translations, 113, s.tr(u"privy.features.employNewStaff"_s),
                                                     s.tr(u"privy.messages.employNewStaffDesc"_s)));
         return;
     }
     layout->addWidget(widgets::pageBar(this, s.tr(u"staff.employNew.title"_s)));
-    auto *host = new QWidget(this);
+    auto *host = new QWidget(m_page);
     QWidget *content = look::scrollContent(host);
     layout->addWidget(host, 1);
     auto *column = new QVBoxLayout(content);
@@ -140,8 +165,13 @@ AddStaffScreen::AddStaffScreen(StaffServicesPtr services, QWidget *parent) : QWi
     pending->addWidget(m_view);
     column->addWidget(m_pendingCard);
     column->addStretch(1);
+    // The count is loaded once, when the page first offers the feature.
+    if (!m_loadStarted) {
+        m_loadStarted = true;
+        m_loadingPending = true;
+        loadPendingApplications();
+    }
     showPending();
-    loadPendingApplications();
 }
 
 void AddStaffScreen::showPending()
@@ -179,6 +209,7 @@ QCoro::Task<> AddStaffScreen::loadPendingApplications()
     if (!self)
         co_return;
     m_pendingCount = count;
+    // The page may have been rebuilt without the feature meanwhile: showPending() then has nothing to show.
     m_loadingPending = false;
     showPending();
 }

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 class QLabel;
+class QVBoxLayout;
 class QPushButton;
 
 namespace tolvane::staff {
@@ -29,11 +30,21 @@ public:
     /// Pushes the screen over the navigator of `context` under its route name.
     static void open(QWidget *context, StaffServicesPtr services);
 
+    /// Whether the page offers the feature now (else it shows the access-denied panel).
+    bool featureShown() const { return m_granted; }
+
 private:
+    /// Builds the page for the feature's answer now: the access-denied panel, or the ways in and the count.
+    void build();
+    void followAccess();
     QCoro::Task<> loadPendingApplications();
     void showPending();
 
     StaffServicesPtr m_services;
+    QVBoxLayout *m_layout = nullptr;
+    QWidget *m_page = nullptr;
+    bool m_granted = false;
+    bool m_loadStarted = false;
     int m_pendingCount = 0;
     bool m_loadingPending = true;
     QWidget *m_pendingCard = nullptr;

@@ -90,10 +90,20 @@ bool AdmitEmployeeScreen::isManagerOffer() const
     return isManagerRequest(m_request);
 }
 
+std::optional<QString> AdmitEmployeeScreen::refusalKey() const
+{
+    // What the server would refuse, said before Admit is pressed: the same role rule holds on both sides.
+    if (isOwnerRole(textOr(m_request, "offered_role", QString())))
+        return u"employment.admit.ownerRole"_s;
+    if (isManagerOffer() && !isOwnerRole(viewerRole(m_services->auth.state())))
+        return u"employment.admit.ownerAdmitsManager"_s;
+    return std::nullopt;
+}
+
 bool AdmitEmployeeScreen::canAdmit() const
 {
     // The check's answer decides a manager offer; the server refuses a second manager in any case.
-    if (m_checking || m_hasManager)
+    if (m_checking || m_hasManager || refusalKey())
         return false;
     return isManagerOffer() || m_wholeFarm || !m_scopes.isEmpty();
 }
@@ -157,6 +167,18 @@ void AdmitEmployeeScreen::rebuild()
     line->addLayout(texts, 1);
     rows->addLayout(line);
     m_rows->addWidget(employee);
+
+    if (const std::optional<QString> refusal = refusalKey()) {
+        QFrame *card = widgets::card(nullptr, &rows);
+        card->setObjectName(u"AdmitRefusalCard"_s);
+        card->setStyleSheet(card->styleSheet() + u" QFrame#AdmitRefusalCard { border: 1px solid %1; }"_s.arg(look::Red.name()));
+        QLabel *text = look::textLabel(s.tr(*refusal), look::font(14, QFont::Medium), look::Red, card);
+        text->setObjectName(u"AdmitRefusal"_s);
+        rows->addWidget(text);
+        m_rows->addWidget(card);
+        m_rows->addStretch(1);
+        return;
+    }
 
     QFrame *scopeCard = widgets::card(nullptr, &rows);
     if (manager && !m_hasManager) {

@@ -5,6 +5,8 @@
 
 #include <QtWidgets/QWidget>
 
+#include <optional>
+
 #include <nlohmann/json.hpp>
 
 #include <qcoro/qcorotask.h>
@@ -25,6 +27,9 @@ public:
     AdmitEmployeeScreen(StaffServicesPtr services, nlohmann::json request, QWidget *parent = nullptr);
 
     bool isManagerOffer() const;
+    /// The translation key of why the server would refuse this admission whatever is chosen (an owner role; a
+    /// manager offer admitted by someone other than the owner); none when it may go ahead.
+    std::optional<QString> refusalKey() const;
     /// Whether Admit may be pressed now: never while the manager check runs or after it found a manager.
     bool canAdmit() const;
     bool checkingManager() const { return m_checking; }

@@ -205,7 +205,10 @@ void StaffMemberScreen::rebuild()
     if (m_record.memberIsManager())
         m_rows->addWidget(financeCard());
     const auto *signedIn = std::get_if<net::Authenticated>(&m_services->auth.state());
-    if (canManageMember(viewerRole(m_services->auth.state()), signedIn ? signedIn->userId : QString(), m_record))
+    const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(m_services->farmData.state());
+    const QString farmOwner = loaded && loaded->farm ? loaded->farm->farmOwner : QString();
+    if (canManageMember(viewerRole(m_services->auth.state()), signedIn ? signedIn->userId : QString(), m_record,
+                        farmOwner))
         m_rows->addWidget(managementActions());
     m_rows->addStretch(1);
 }
@@ -513,7 +516,7 @@ QCoro::Task<> StaffMemberScreen::openChangeRoleDialog()
     const StaffServicesPtr services = m_services;
     const QString current = m_record.memberRole();
     const bool owner = viewerIsOwner();
-    if (!owner && (current == u"FarmManager"_s || current == u"Manager"_s)) {
+    if (!owner && isManagerRole(current)) {
         warn(u"staff.details.onlyOwnerCanChangeManagerRole"_s);
         co_return;
     }
@@ -536,7 +539,7 @@ QCoro::Task<> StaffMemberScreen::openChangeRoleDialog()
         auto *choice = new QRadioButton(role, dialog);
         choice->setObjectName(u"RoleChoice_"_s + role);
         choice->setChecked(role == current);
-        const bool managerChoice = role == u"FarmManager"_s || role == u"Manager"_s;
+        const bool managerChoice = isManagerRole(role);
         choice->setEnabled(!(managerChoice && otherManager));
         dialog->body()->addWidget(choice);
         if (managerChoice && otherManager)

@@ -195,6 +195,11 @@ QWidget *DataReportsCard::reportRow(const nlohmann::json &report, bool sample, Q
         column->addWidget(note);
     }
     line->addLayout(column, 1);
+    // Deleting a report is an owner's or a manager's: a worker is offered no button the server would refuse.
+    const bool mayDelete = context().mayChangeRecords && context().mayChangeRecords();
+    if (!pending && !sample && !mayDelete) {
+        return row;
+    }
 
     auto *action = new QToolButton(row);
     action->setObjectName(u"reportAction"_s);

@@ -129,7 +129,7 @@ QWidget *ProduceSalesCard::saleRow(const SaleRow &sale, bool dimmed, QWidget *pa
     column->addLayout(second);
     line->addLayout(column, 1);
 
-    if (sale.deletableReportId && !dimmed) {
+    if (sale.deletableReportId && !dimmed && context().mayChangeRecords && context().mayChangeRecords()) {
         const qint64 reportId = *sale.deletableReportId;
         auto *remove = new QToolButton(row);
         remove->setObjectName(u"saleDelete"_s);
