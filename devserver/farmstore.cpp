@@ -203,6 +203,14 @@ qint64 FarmStore::advanceMark(qint64 farmId, const std::string &tableKey)
     return mark;
 }
 
+qint64 FarmStore::advanceMarks(qint64 farmId)
+{
+    qint64 newest = 0;
+    for (const std::string &table : tableKeys())
+        newest = std::max(newest, advanceMark(farmId, table));
+    return newest;
+}
+
 void FarmStore::writeRow(qint64 farmId, const std::string &tableKey, const google::protobuf::Message &row, qint64 mark)
 {
     const TableKeying &keying = keyingOf(tableKey);
@@ -497,7 +505,8 @@ void addFarmDataToAnnouncement(DevServer &server, json &announcement)
         if (!id.is_number_integer() || !isFarmMember(server.database(), user, id.get<qint64>()))
             continue;
         const qint64 farmId = id.get<qint64>();
-        const std::optional<FarmVisibility> view = FarmVisibility::of(server, *store, user, farmId);
+        const std::optional<FarmVisibility> view =
+            FarmVisibility::of(server, *store, user, farmId, FarmVisibility::Detail::Tables);
         entitySync[std::to_string(farmId)] =
             view ? view->visibleMarks(store->entitySyncsJson(farmId)) : store->entitySyncsJson(farmId);
         farms += store->changesSince(farmId, "farms", std::nullopt).encodedRows;

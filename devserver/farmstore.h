@@ -80,6 +80,9 @@ public:
     /// changed gets one new mark and one changed() afterwards.
     void apply(qint64 farmId, const std::vector<TableChange> &changes);
 
+    /// Advances the mark of every table of the farm without changing a row, and announces nothing; returns the
+    /// newest mark. After it, every mark a client holds of the farm is older than the farm's.
+    qint64 advanceMarks(qint64 farmId);
     /// The farm's marks, in table-key order; tables never written have none.
     std::vector<TableMark> marks(qint64 farmId);
     std::optional<qint64> lastModified(qint64 farmId, const std::string &tableKey);

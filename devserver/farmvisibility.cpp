@@ -29,8 +29,6 @@
 #include "devserver/proto/staff.pb.h"
 #include "devserver/proto/type.pb.h"
 
-#include <QtCore/QDateTime>
-
 #include <algorithm>
 
 using nlohmann::json;
@@ -84,7 +82,7 @@ std::optional<qint64> accessStamp(DevServer &server, const QString &userId, qint
 using namespace visibility_detail;
 
 std::optional<FarmVisibility> FarmVisibility::of(DevServer &server, FarmStore &store, const QString &userId,
-                                                  qint64 farmId)
+                                                  qint64 farmId, Detail detail)
 {
     accounts::AccountsStore accounts(server.database());
     const std::optional<accounts::User> user = accounts.userByPublicId(userId);
@@ -116,7 +114,7 @@ std::optional<FarmVisibility> FarmVisibility::of(DevServer &server, FarmStore &s
         return view;
     }
     view.m_wholeFarm = own && own->is_whole_farm_assigned();
-    if (!view.m_wholeFarm)
+    if (!view.m_wholeFarm && detail == Detail::Rows)
         view.loadScope(store, farmId, own ? &*own : nullptr);
     return view;
 }
@@ -367,9 +365,9 @@ std::optional<qint64> FarmVisibility::effectiveSince(std::optional<qint64> since
 
 std::optional<qint64> FarmVisibility::toldMark(const std::string &tableKey, qint64 mark) const
 {
-    if (!seesTable(tableKey))
-        return m_accessChangedAt;
-    return m_accessChangedAt ? std::max(mark, *m_accessChangedAt) : mark;
+    // A hidden table's own mark would tell when its rows change; its mark at the access change is the one
+    // that makes an app empty what it held of it.
+    return seesTable(tableKey) ? std::optional<qint64>(mark) : m_accessChangedAt;
 }
 
 json FarmVisibility::visibleMarks(json entitySyncs) const
@@ -391,7 +389,7 @@ json FarmVisibility::visibleMarks(json entitySyncs) const
 
 QByteArray FarmVisibility::visibleEncodedMarks(const QByteArray &marks) const
 {
-    if (m_finance && !m_accessChangedAt)
+    if (m_finance)
         return marks;
     EntitySyncList list = parsed<EntitySyncList>("entity sync", marks);
     EntitySyncList shown;
@@ -428,9 +426,9 @@ std::string FarmVisibility::accessFingerprint(DevServer &server, FarmStore &stor
 
 qint64 FarmVisibility::recordAccessChange(DevServer &server, FarmStore &store, const QString &userId, qint64 farmId)
 {
-    qint64 stamp = QDateTime::currentMSecsSinceEpoch();
-    for (const TableMark &mark : store.marks(farmId))
-        stamp = std::max(stamp, mark.lastModified + 1);
+    // Every mark moves past the stamp, so the member's app finds every table stale and asks again from a mark
+    // before it (and gets every row it may see now), while later changes still get newer marks.
+    const qint64 stamp = store.advanceMarks(farmId);
     createAccessStamps(server.database());
     server.database().exec("INSERT INTO member_access_changes (farm_id, user_id, changed_at) VALUES (?, ?, ?)"
                            " ON CONFLICT (farm_id, user_id) DO UPDATE SET changed_at = excluded.changed_at",

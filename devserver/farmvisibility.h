@@ -28,9 +28,13 @@ class Staff;
 class FarmVisibility
 {
 public:
+    /// How much of the view to work out: which tables and marks only (cheap, for change notifications), or the
+    /// rows too.
+    enum class Detail { Tables, Rows };
     /// The view of the user whose tokens carry `userId` ("_id") on `farmId`; nullopt when they are no member.
+    /// With Detail::Tables visiblePayload() must not be asked.
     static std::optional<FarmVisibility> of(DevServer &server, FarmStore &store, const QString &userId,
-                                            qint64 farmId);
+                                            qint64 farmId, Detail detail = Detail::Rows);
 
     /// Every row of every table, as stored: nothing to decode or trim.
     bool seesEverything() const { return m_finance && m_wholeFarm && m_allStaff; }
@@ -53,11 +57,11 @@ public:
     /// What the member's access rests on (the membership's role and their own staff row); empty for a user who
     /// is no member. Two different values mean their access changed.
     static std::string accessFingerprint(DevServer &server, FarmStore &store, const QString &userId, qint64 farmId);
-    /// Stamps the member's access as changed now, after every mark the farm has; returns the stamp.
+    /// Stamps the member's access as changed now, advancing every mark of the farm to it; returns the stamp.
     static qint64 recordAccessChange(DevServer &server, FarmStore &store, const QString &userId, qint64 farmId);
 
-    /// The marks of FarmStore::entitySyncsJson() as the member is told them: without those of tables hidden from
-    /// them (told at the access stamp, so a copy made before is emptied) and none before the access stamp.
+    /// The marks of FarmStore::entitySyncsJson() as the member is told them: those of tables hidden from them
+    /// left out, or told at the access stamp when there is one (so a copy made before is emptied).
     nlohmann::json visibleMarks(nlohmann::json entitySyncs) const;
     /// The same of an encoded EntitySyncList (FarmStore::encodedMarks()).
     QByteArray visibleEncodedMarks(const QByteArray &marks) const;

@@ -107,7 +107,8 @@ void notifyFarm(DevServer &server, FarmStore &store, qint64 farmId, const QStrin
         if (!user)
             continue;
         // A member hears only of the tables they may read, with the marks of those alone.
-        const std::optional<FarmVisibility> view = FarmVisibility::of(server, store, *user, farmId);
+        const std::optional<FarmVisibility> view =
+            FarmVisibility::of(server, store, *user, farmId, FarmVisibility::Detail::Tables);
         if (!view || !view->seesTable(tableKey.toStdString()))
             continue;
         session->sendJson(json{{"type", "data_change_notification"},
@@ -141,7 +142,8 @@ void notifyAccessChange(DevServer &server, FarmStore &store, const QString &user
     announcement["farmId"] = farmId;
     endpoint->sendTo(userId, announcement);
     endpoint->pushAccessMapUpdate(userId, accessRoleMap(), accessMapVersion());
-    const std::optional<FarmVisibility> view = FarmVisibility::of(server, store, userId, farmId);
+    const std::optional<FarmVisibility> view =
+        FarmVisibility::of(server, store, userId, farmId, FarmVisibility::Detail::Tables);
     if (!view)
         return;
     json tables = json::array();

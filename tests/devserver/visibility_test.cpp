@@ -242,10 +242,22 @@ TEST_F(VisibilityTest, EachMemberIsSentWhatTheirRoleAndScopeMaySee)
     }
     // Nor the mark of a table hidden from them: one is told only at their last access change (the manager's
     // finance access was just revoked), so that the copy an app made before is emptied.
-    for (const json *reply : {&managers, &workers})
-        for (const EntitySync &mark : records<EntitySync>(listItems((*reply)["entitySync"])))
+    const auto hiddenMarks = [](const json &reply) {
+        std::map<std::string, qint64> marks;
+        for (const EntitySync &mark : records<EntitySync>(listItems(reply["entitySync"])))
             if (mark.entity_table() == "accounts" || mark.entity_table() == "transactions")
-                EXPECT_GT(mark.last_modified(), *store->lastModified(DemoFarm, mark.entity_table()));
+                marks[mark.entity_table()] = mark.last_modified();
+        return marks;
+    };
+    EXPECT_TRUE(hiddenMarks(workers).empty());
+    const std::map<std::string, qint64> told = hiddenMarks(managers);
+    EXPECT_EQ(told.size(), 2u);
+    tolvane::devserver::Transaction booked;
+    booked.set_transaction_id(store->nextId(DemoFarm, "transactions"));
+    booked.set_amount(40);
+    booked.set_farm_id(DemoFarm);
+    store->putRow(DemoFarm, "transactions", booked);
+    EXPECT_EQ(hiddenMarks(manager.sync({{"farms", nullptr}})), told) << "a booking moves no mark the manager is told";
 }
 
 TEST_F(VisibilityTest, IncrementalSyncAndNotificationsKeepToTheSameRule)
