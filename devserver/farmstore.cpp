@@ -2,6 +2,7 @@
 
 #include "devserver/accountsstore.h"
 #include "devserver/devserver.h"
+#include "devserver/farmvisibility.h"
 #include "devserver/proto/entitysync.pb.h"
 
 #include <QtCore/QDateTime>
@@ -202,6 +203,14 @@ qint64 FarmStore::advanceMark(qint64 farmId, const std::string &tableKey)
     return mark;
 }
 
+qint64 FarmStore::advanceMarks(qint64 farmId)
+{
+    qint64 newest = 0;
+    for (const std::string &table : tableKeys())
+        newest = std::max(newest, advanceMark(farmId, table));
+    return newest;
+}
+
 void FarmStore::writeRow(qint64 farmId, const std::string &tableKey, const google::protobuf::Message &row, qint64 mark)
 {
     const TableKeying &keying = keyingOf(tableKey);
@@ -327,6 +336,39 @@ TableChanges FarmStore::changesSince(qint64 farmId, const std::string &tableKey,
          m_db.query("SELECT active_key FROM farm_rows WHERE farm_id = ? AND table_key = ? ORDER BY row_key",
                     {farmId, table}))
         keys.push_back(json::parse(row.at(0).toText().toStdString()));
+    changes.activeRowIds = json{{"rows", keys}, {"count", keys.size()}, {"isComposite", keying.composite}};
+    return changes;
+}
+
+TableChanges FarmStore::changesSince(qint64 farmId, const std::string &tableKey, std::optional<qint64> since,
+                                     const RowView &view)
+{
+    TableChanges changes;
+    const TableKeying &keying = keyingOf(tableKey);
+    std::string encoded;
+    json keys = json::array();
+    {
+        google::protobuf::io::StringOutputStream stream(&encoded);
+        google::protobuf::io::CodedOutputStream out(&stream);
+        const qint64 after = since.value_or(std::numeric_limits<qint64>::min());
+        // Every row is looked at: one the reader may not see leaves out its key too, so the client neither
+        // keeps nor waits for it.
+        for (const SqlRow &row :
+             m_db.query("SELECT payload, active_key, modified FROM farm_rows WHERE farm_id = ? AND table_key = ?"
+                        " ORDER BY row_key",
+                        {farmId, QString::fromStdString(tableKey)})) {
+            const std::optional<QByteArray> shown = view(row.at(0).toBlob());
+            if (!shown)
+                continue;
+            keys.push_back(json::parse(row.at(1).toText().toStdString()));
+            if (row.at(2).toInt() > after) {
+                appendListItem(out, *shown);
+                ++changes.rowCount;
+            }
+        }
+        out.Trim();
+        changes.encodedRows = QByteArray(encoded.data(), static_cast<qsizetype>(out.ByteCount()));
+    }
     changes.activeRowIds = json{{"rows", keys}, {"count", keys.size()}, {"isComposite", keying.composite}};
     return changes;
 }
@@ -465,7 +507,10 @@ void addFarmDataToAnnouncement(DevServer &server, json &announcement)
         if (!id.is_number_integer() || !isFarmMember(server.database(), user, id.get<qint64>()))
             continue;
         const qint64 farmId = id.get<qint64>();
-        entitySync[std::to_string(farmId)] = store->entitySyncsJson(farmId);
+        const std::optional<FarmVisibility> view =
+            FarmVisibility::of(server, *store, user, farmId, FarmVisibility::Detail::Tables);
+        entitySync[std::to_string(farmId)] =
+            view ? view->visibleMarks(store->entitySyncsJson(farmId)) : store->entitySyncsJson(farmId);
         farms += store->changesSince(farmId, "farms", std::nullopt).encodedRows;
     }
     announcement["entitySync"] = std::move(entitySync);

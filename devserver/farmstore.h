@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,6 +80,9 @@ public:
     /// changed gets one new mark and one changed() afterwards.
     void apply(qint64 farmId, const std::vector<TableChange> &changes);
 
+    /// Advances the mark of every table of the farm without changing a row, and announces nothing; returns the
+    /// newest mark. After it, every mark a client holds of the farm is older than the farm's.
+    qint64 advanceMarks(qint64 farmId);
     /// The farm's marks, in table-key order; tables never written have none.
     std::vector<TableMark> marks(qint64 farmId);
     std::optional<qint64> lastModified(qint64 farmId, const std::string &tableKey);
@@ -86,6 +90,11 @@ public:
     QByteArray encodedMarks(qint64 farmId);
     /// The rows of `tableKey` changed after `since` (every row when none) and the table's active keys.
     TableChanges changesSince(qint64 farmId, const std::string &tableKey, std::optional<qint64> since);
+    /// A stored payload as one reader may see it; nullopt hides the row (and its key) from them.
+    using RowView = std::function<std::optional<QByteArray>(const QByteArray &payload)>;
+    /// As changesSince(), of the rows `view` lets through, as it gives them.
+    TableChanges changesSince(qint64 farmId, const std::string &tableKey, std::optional<qint64> since,
+                              const RowView &view);
     int rowCount(qint64 farmId, const std::string &tableKey);
     /// {"entity_syncs": [{"entity_table", "last_modified", "is_high_volume", "farm_id"}, ...]} of the farm.
     nlohmann::json entitySyncsJson(qint64 farmId);

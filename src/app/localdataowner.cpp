@@ -37,12 +37,16 @@ QCoro::Task<bool> LocalDataOwner::claim(QString userId, std::vector<qint64> farm
     }
     if (owner != userId) {
         try {
-            db::deleteFarmsOtherThan(m_database, farmIds);
+            // After another known user a farm both belong to goes too: its copy holds what that user's role and
+            // scope let the server send them, which may be more than this user may see. The sync brings this
+            // user's own afresh.
+            db::deleteFarmsOtherThan(m_database, owner ? std::vector<qint64>{} : farmIds);
         } catch (const std::exception &e) {
             qCWarning(lcLocalData) << "removing another user's farms from the local database failed:" << e.what();
             co_return false;
         }
-        qCInfo(lcLocalData) << "the local database now holds only the signed-in user's" << farmIds.size() << "farms";
+        qCInfo(lcLocalData) << "the local database holds no farm of another user for the signed-in user of"
+                            << farmIds.size() << "farms";
         try {
             co_await m_secure.write(key, userId);
         } catch (const std::exception &e) {

@@ -15,8 +15,10 @@ namespace tolvane::app {
 
 /// Whose farms the local database holds. One file serves every user of the device, and a sign-out leaves the
 /// copy in place, so the next user of the device must not find the previous user's farms in it: when a user
-/// other than the one the database was last claimed for signs in, the rows of every farm that user does not
-/// belong to go before the session reads the database. The same user signing in again keeps the copy.
+/// other than the one the database was last claimed for signs in, the rows of every farm go before the session
+/// reads the database, also of the farms both belong to (the server sends each member only what their role and
+/// scope may see, so the previous user's copy may hold more); the sync brings the user's own farms afresh. A
+/// database of nobody known keeps the farms the user belongs to. The same user signing in again keeps the copy.
 class LocalDataOwner {
 public:
     /// The key-store entry naming the user the database was last claimed for. It has no user prefix: it
@@ -26,7 +28,7 @@ public:
     LocalDataOwner(settings::SecureStorage &secure, db::FarmDatabase &database);
 
     /// Makes the database `userId`'s, who belongs to `farmIds`. A database of nobody known (a first start, a
-    /// key store that forgot) counts as another user's. Claims run one at a time. False when the rows could
+    /// key store that forgot) loses the farms other than `farmIds`. Claims run one at a time. False when the rows could
     /// not be removed: the database is then not recorded as the user's, and the next claim tries again.
     QCoro::Task<bool> claim(QString userId, std::vector<qint64> farmIds);
 

@@ -337,6 +337,8 @@ QCoro::Task<> ConnectionManager::dispatch(json message)
             errorNotice(message);
         } else if (type == "access_map_update") {
             co_await onAccessMapUpdate(std::move(message));
+        } else if (type == "farm_access_changed") {
+            co_await onFarmAccessChanged(std::move(message));
         } else if (type == "farm_change_response") {
             co_await m_sync->onFarmChangeResponse(std::move(message));
         } else if (type == "sync_response") {
@@ -480,6 +482,36 @@ QCoro::Task<> ConnectionManager::onAccessMapUpdate(json message)
     }
     if (realtime::AccessMapReceiver *receiver = m_context.accessMapReceiver())
         co_await receiver->receiveAccessMaps(std::move(received));
+}
+
+QCoro::Task<> ConnectionManager::onFarmAccessChanged(json message)
+{
+    QPointer<ConnectionManager> self(this);
+    std::vector<qint64> farmIds;
+    if (const json *ids = member(message, "allFarmIds"); ids && ids->is_array()) {
+        for (const json &id : ids->get_ref<const json::array_t &>()) {
+            if (!id.is_number_integer())
+                co_return;
+            farmIds.push_back(id.get<qint64>());
+        }
+    } else {
+        co_return;
+    }
+    // The role, the user's farms and whether they belong to any are claims of the tokens: renewed at once, the
+    // application follows them (another role's shell, its tabs, the farm picker) without a new sign-in.
+    if (m_context.isAlive() && m_context.renewTokens) {
+        const std::function<QCoro::Task<>()> renew = m_context.renewTokens;
+        try {
+            co_await renew();
+        } catch (const std::exception &e) {
+            qCInfo(lcRealtime) << "the tokens were not renewed after an access change:" << net::failureKind(e);
+        }
+        if (!self)
+            co_return;
+    }
+    // The farm list as it is now; the selected farm's tables follow the change notification that comes with it.
+    if (m_sync->isActive())
+        co_await m_sync->runFullSync(std::move(farmIds), std::move(message), false, m_selectedFarmId);
 }
 
 QCoro::Task<> ConnectionManager::onFarmAnalysisComplete(json message)

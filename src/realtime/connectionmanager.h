@@ -129,6 +129,7 @@ private:
     QCoro::Task<> onConnectionEstablished(nlohmann::json message);
     QCoro::Task<> forwardAccessMaps(nlohmann::json message);
     QCoro::Task<> onAccessMapUpdate(nlohmann::json message);
+    QCoro::Task<> onFarmAccessChanged(nlohmann::json message);
     QCoro::Task<> onFarmAnalysisComplete(nlohmann::json message);
     QCoro::Task<> onDeviceDisconnected(nlohmann::json message);
     QCoro::Task<> onAuthFailure(QString text);

@@ -5,6 +5,10 @@
 
 #include <QtCore/QPointer>
 
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
 namespace tolvane::realtime { class AccessMapReceiver; }
 namespace tolvane::realtime {
 
@@ -20,6 +24,9 @@ struct SessionContext {
     FarmDataLink *farmData = nullptr;
     realtime::AccessMapReceiver *accessMaps = nullptr;
     SessionPrompt *prompt = nullptr;
+    /// Renews the stored tokens, whose claims (the farm role, the user's farms) the application is built from;
+    /// the session asks for it when the server says the user's access changed. Throws when it fails.
+    std::function<QCoro::Task<>()> renewTokens;
 
     bool isAlive() const { return !owner.isNull(); }
     /// The screens are still shown.

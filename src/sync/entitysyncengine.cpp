@@ -191,8 +191,11 @@ QCoro::Task<> EntitySyncEngine::sendNow(json tables, int retryCount)
     m_requestFarm = sent.farm;
     const qint64 id = sent.id;
     m_sent.push_back(std::move(sent));
-    if (m_sent.size() > MaxUnansweredRequests)
+    if (m_sent.size() > MaxUnansweredRequests) {
+        // Given up on: its tables may be asked again.
+        forget(tablesOf(m_sent.front()));
         m_sent.pop_front();
+    }
     try {
         co_await m_link.sendSyncRequest(std::move(tables), retryCount, id);
     } catch (const std::exception &e) {
@@ -263,8 +266,15 @@ QCoro::Task<> EntitySyncEngine::applyOne(json message, quint64 generation)
         const std::optional<qint64> requestId = requestIdOf(message);
         const bool success = memberOf(message, "success", json(false), &json::is_boolean).get<bool>();
         if (!success || !farm) {
-            if (requestId)
-                takeRequest(requestId, {}); // answered, if only with a refusal
+            // Answered, if only with a refusal: its tables may be asked again. Without an id it answers the
+            // oldest request, as the server answers in order.
+            std::optional<SentRequest> refused = takeRequest(requestId, {});
+            if (!requestId && !m_sent.empty()) {
+                refused = std::move(m_sent.front());
+                m_sent.pop_front();
+            }
+            if (refused)
+                forget(tablesOf(*refused));
             Q_EMIT replyDropped();
             co_return;
         }
@@ -287,10 +297,23 @@ QCoro::Task<> EntitySyncEngine::applyOne(json message, quint64 generation)
             request ? request->farm : (named ? named : m_requestFarm.value_or(*farm));
         if (!askedFor || *askedFor != *farm || (named && *named != *askedFor)) {
             forget(tables);
+            if (request)
+                forget(tablesOf(*request));
             Q_EMIT replyDropped();
             co_return;
         }
+        // The tables the request named and the reply left out are no longer in flight: asked again, as a failed
+        // table is, so their rows do not stop arriving.
+        QStringList leftOut;
+        if (request) {
+            for (const QString &table : tablesOf(*request))
+                if (!tables.contains(table))
+                    leftOut.append(table);
+            forget(leftOut);
+        }
+        const int askedRetry = request ? request->retryCount : replyRetry;
         if (tables.isEmpty()) {
+            retryLeftOut(leftOut, askedRetry);
             Q_EMIT replyDropped();
             co_return;
         }
@@ -319,12 +342,15 @@ QCoro::Task<> EntitySyncEngine::applyOne(json message, quint64 generation)
         if (result.error) {
             qCWarning(lcSync) << "a sync reply could not be applied:" << *result.error;
             forget(tables); // asked again by the next request that names them
+            retryLeftOut(leftOut, retryCount);
             Q_EMIT replyApplied({}, {}, retryCount, result.error);
             co_return;
         }
-        forget(result.successfulTables);
-        forget(result.failedTables);
+        // Whatever the job made of each table, none of the reply's tables is in flight any more.
+        forget(tables);
         const bool sameFarm = m_link.selectedFarmId() == farm;
+        if (sameFarm)
+            retryLeftOut(leftOut, retryCount);
         if (!result.successfulTables.isEmpty() && sameFarm) {
             if (realtime::FarmDataLink *farmData = m_link.farmData())
                 farmData->refreshFarmData();
@@ -339,6 +365,23 @@ QCoro::Task<> EntitySyncEngine::applyOne(json message, quint64 generation)
         m_inFlight.clear();
         Q_EMIT replyDropped();
     }
+}
+
+QStringList EntitySyncEngine::tablesOf(const SentRequest &request)
+{
+    QStringList tables;
+    for (const auto &[table, allRows] : request.allRows)
+        tables.append(table);
+    return tables;
+}
+
+void EntitySyncEngine::retryLeftOut(const QStringList &leftOut, int retryCount)
+{
+    if (leftOut.isEmpty())
+        return;
+    qCInfo(lcSync) << "a sync reply left out" << leftOut.size() << "of the tables it was asked for";
+    if (retryCount + 1 < 3)
+        retryFailedTables(leftOut, retryCount + 1);
 }
 
 void EntitySyncEngine::retryFailedTables(const QStringList &failed, int retryCount)

@@ -31,9 +31,11 @@ nlohmann::json requestObject(const TableRequest &tables);
 
 /// Asks the server for the rows of single tables of the selected farm that changed since the farm's marks,
 /// and applies the replies. Requests are collected for a short while and sent as one "sync_request" per retry
-/// count; a table is in flight from its request until its reply was applied. A reply is applied in a background
-/// job on its own database object; replies arriving meanwhile wait their turn. Tables that failed are asked again
-/// with a higher retry count, at most twice (the second time for all rows of an emptied table).
+/// count; a table is in flight from its request until its reply was applied, or until a reply to that request
+/// arrived that refused it, left the table out or was dropped. A reply is applied in a background job on its own
+/// database object; replies arriving meanwhile wait their turn. Tables that failed, and tables a successful reply
+/// left out, are asked again with a higher retry count, at most twice (the second time for all rows of an emptied
+/// table).
 ///
 /// Every request the engine sends is remembered with its farm, its retry count and the tables it asked for every
 /// row, under a request id it carries. A reply belongs to the request whose id it echoes; a reply without one to
@@ -104,6 +106,9 @@ private:
     TableRequest markedRequest(const QStringList &tables,
                                const std::function<std::optional<qint64>(std::optional<qint64>)> &markToSend);
     void retryFailedTables(const QStringList &failed, int retryCount);
+    /// Asks again, one retry count higher (at most twice, as failed tables), for tables a reply left out.
+    void retryLeftOut(const QStringList &leftOut, int retryCount);
+    static QStringList tablesOf(const SentRequest &request);
     void mergePending(const TableRequest &tables, int retryCount);
     void flushPending();
     void forget(const QStringList &tables);

@@ -119,8 +119,9 @@ protected:
         controller = std::make_unique<ActivityOperationsController>(ActivityOperationsServices{
             auth, *access, stack.transport, db::FarmDatabaseOptions{dir.path()}, {}, test::serverApiTimings()});
 
-        other =
-            test::connectedMember(stack, u"worker-51"_s, {ServerFarm, u"Schedule Farm"_s, u"Poultry"_s, u"Worker"_s});
+        // A manager on another device: the server sends a worker only the schedules of their own scope.
+        other = test::connectedMember(stack, u"manager-51"_s,
+                                      {ServerFarm, u"Schedule Farm"_s, u"Poultry"_s, u"FarmManager"_s});
         ASSERT_TRUE(other);
     }
     void TearDown() override

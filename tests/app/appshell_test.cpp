@@ -249,11 +249,38 @@ TEST_F(AppShellTest, AManagersStaffRowArrivingAfterTheFirstFrameStillBringsFinan
     EXPECT_EQ(tabs()->tabs().at(tabs()->currentIndex()), HomeTab::Farm) << "the current tab stays";
     EXPECT_EQ(tabs()->tabScreen(tabs()->currentIndex()), farmScreen) << "and keeps its screen";
     EXPECT_EQ(services().screenTracker().currentScreenId(), 2);
-    // Once the own row has decided, later changes of it leave the tabs alone.
+    // The owner revokes finance access while the app runs: the tab goes at once, the current one stays.
     data->m_staff = {{12, *user, false, u"Manager"_s}};
     data->set(FarmDataPhase::Loaded);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] { return !tabs()->financeShown(); }));
+    EXPECT_EQ(tabs()->tabs(), (QList<HomeTab>{HomeTab::Analytics, HomeTab::Farm, HomeTab::Activity, HomeTab::Discover}));
+    EXPECT_EQ(tabs()->tabs().at(tabs()->currentIndex()), HomeTab::Farm);
+    EXPECT_EQ(tabs()->tabScreen(tabs()->currentIndex()), farmScreen);
+    EXPECT_EQ(services().screenTracker().currentScreenId(), 2);
+    // Granted again, it comes back.
+    data->m_staff = {{12, *user, true, u"Manager"_s}};
+    data->set(FarmDataPhase::Loaded);
+    ASSERT_TRUE(waitUntil([&] { return tabs()->financeShown(); }));
     EXPECT_EQ(tabs()->tabs().size(), 5);
+    EXPECT_EQ(tabs()->tabs().at(tabs()->currentIndex()), HomeTab::Farm);
+}
+
+TEST_F(AppShellTest, AManagerOnTheFinanceTabWhenItIsRevokedIsTakenToTheFarmTab)
+{
+    stack.createUser(u"manager@farm.test"_s, u"manager-password-1"_s, {{9, u"Vale"_s, u"Dairy"_s, u"Manager"_s}});
+    ScriptedFarmData *data = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startAsManager(&data));
+    const std::optional<QString> user = services().auth().userId();
+    ASSERT_TRUE(user);
+    data->m_staff = {{12, *user, true, u"Manager"_s}};
+    data->set(FarmDataPhase::Loaded);
+    ASSERT_TRUE(waitUntil([&] { return tabs() && tabs()->financeShown(); }));
+    tabs()->selectTab(0);
+    ASSERT_EQ(tabs()->tabs().at(tabs()->currentIndex()), HomeTab::Finance);
+    data->m_staff = {{12, *user, false, u"Manager"_s}};
+    data->set(FarmDataPhase::Loaded);
+    ASSERT_TRUE(waitUntil([&] { return !tabs()->financeShown(); }));
+    EXPECT_EQ(tabs()->tabs().at(tabs()->currentIndex()), HomeTab::Farm);
 }
 
 TEST_F(AppShellTest, AFarmDataFailureShowsTheErrorWithARetry)

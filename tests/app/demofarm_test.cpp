@@ -597,6 +597,28 @@ TEST_F(DemoFarmTest, TheDemoManagerAndWorkerOpenTheirRoleApplications)
         // The staff rows may come with the sync after the farm: the Finance tab follows them.
         EXPECT_TRUE(test::waitUntil(
             [&] { return tabs->tabs().contains(app::HomeTab::Finance) == (kind == app::AppKind::Manager); }, 10s));
+        if (kind == app::AppKind::Worker) {
+            // The server sent the worker only what their role and scope may see: no accounts or transactions, of
+            // the places the first building they are assigned to, and the animals that stand in it.
+            ASSERT_TRUE(test::waitUntil(
+                [&] {
+                    const farm::FarmDataFields *farm = loadedFarm();
+                    return farm && !farm->buildings->empty() && !farm->animals->empty() && !farm->staff->empty();
+                },
+                20s));
+            const farm::FarmDataFields *farm = loadedFarm();
+            EXPECT_TRUE(farm->accounts->empty());
+            EXPECT_EQ(farm->buildings->size(), 1u);
+            db::FarmDatabase &local = db::FarmDatabase::shared();
+            EXPECT_TRUE(local.select(local.transactions()).where(local.transactions().farmId().eq(qint64(9001))).get().empty());
+            EXPECT_TRUE(local.select(local.accounts()).where(local.accounts().farmId().eq(qint64(9001))).get().empty());
+            if (const QString folder = qEnvironmentVariable("TOLVANE_SCREENSHOT_DIR"); !folder.isEmpty()) {
+                QDir().mkpath(folder);
+                tabs->selectTab(int(tabs->tabs().indexOf(app::HomeTab::Farm)));
+                test::spin(500ms);
+                EXPECT_TRUE(grab(folder + u"/shell_demo_worker.png"_s));
+            }
+        }
         // The farm tab offers the editing shortcuts (add flock, structures, produce, prices, units) only to a
         // role that may use them.
         const qsizetype farmTab = tabs->tabs().indexOf(app::HomeTab::Farm);

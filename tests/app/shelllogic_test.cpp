@@ -372,13 +372,11 @@ TEST_F(LocalDataOwnerTest, AnotherUserFindsOnlyTheirOwnFarms)
     ASSERT_TRUE(test::runTask(later.claim(u"ann"_s, {1})).value_or(false));
     EXPECT_EQ(farmsLeft(), (std::vector<qint64>{1, 2}));
 
-    // Another user of the device: the previous user's farms go; a farm both belong to stays.
-    ASSERT_TRUE(claim(u"bob"_s, {2, 9}));
-    EXPECT_EQ(farmsLeft(), (std::vector<qint64>{2}));
-    EXPECT_TRUE(database.select(database.farms()).where(database.farms().farmId().eq(qint64(1))).get().empty());
-
-    ASSERT_TRUE(claim(u"ann"_s, {}));
-    EXPECT_TRUE(farmsLeft().empty()) << "bob's farm is not ann's";
+    // Another user of the device: the previous user's farms go, a farm both belong to too (ann's copy of it is
+    // what ann may see; bob's arrives with the sync).
+    ASSERT_TRUE(claim(u"bob"_s, {1, 9}));
+    EXPECT_TRUE(farmsLeft().empty());
+    EXPECT_TRUE(database.select(database.farms()).get().empty());
 }
 
 TEST_F(LocalDataOwnerTest, AKeyStoreThatCannotBeReadCountsAsAnotherUser)

@@ -98,7 +98,11 @@ TEST_F(AssistantServerTest, ChatAnalysisOnceADayAndSignOut)
     const auto farm = db::selectFarmById(*other->database, Farm);
     ASSERT_TRUE(farm);
     EXPECT_EQ(farm->lastAiAnalysisDate, QDate(2020, 1, 1).daysTo(QDateTime::currentDateTimeUtc().date()));
-    EXPECT_EQ(other->database->select(other->database->farmWidgetInsights()).get().size(), 3u);
+    // Three insights; the finance one reaches only a member with finance access, which this manager lacks.
+    const auto insights = other->database->select(other->database->farmWidgetInsights()).get();
+    EXPECT_EQ(insights.size(), 2u);
+    for (const auto &insight : insights)
+        EXPECT_FALSE(insight.widgetKey.startsWith(u"finance"_s)) << insight.widgetKey.toStdString();
 
     ask(u"please analyse my farm"_s);
     EXPECT_EQ(last().type, messageTypes::RateLimited);

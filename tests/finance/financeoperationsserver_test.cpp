@@ -11,6 +11,7 @@
 #include "devserver/operationkit.h"
 #include "devserver/proto/account.pb.h"
 #include "devserver/proto/farm.pb.h"
+#include "devserver/proto/staff.pb.h"
 #include "devserver/proto/transaction.pb.h"
 #include "devserver/sessionendpoint.h"
 #include "devserver/typecatalogue.h"
@@ -104,7 +105,18 @@ protected:
                                       [] { return std::optional(ServerFarm); },
                                       test::serverApiTimings()});
 
-        // A manager of the farm on another device, whose copy only the realtime sync keeps.
+        // A manager of the farm with finance access on another device, whose copy only the realtime sync keeps
+        // (without that access the server sends no accounts at all).
+        devserver::Staff manager;
+        manager.set_staff_id(ServerFarm * 10 + 2);
+        manager.set_user_id("manager-41");
+        manager.set_name("Ledger Manager");
+        manager.set_role("FarmManager");
+        manager.set_is_whole_farm_assigned(true);
+        manager.set_has_finance_access(true);
+        manager.set_is_active(true);
+        manager.set_farm_id(ServerFarm);
+        store->putRow(ServerFarm, "staff", manager);
         other = test::connectedMember(stack, u"manager-41"_s,
                                       {ServerFarm, u"Ledger Farm"_s, u"Poultry"_s, u"FarmManager"_s});
         ASSERT_TRUE(other);

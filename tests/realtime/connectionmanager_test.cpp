@@ -287,6 +287,33 @@ TEST_F(ConnectionManagerTest, DispatchesByTypeAndDropsWhatItCannotUse)
     EXPECT_EQ(request["syncRequest"], (json{{"farm_widget_insights", nullptr}}));
 }
 
+TEST_F(ConnectionManagerTest, AnAccessChangeRenewsTheTokensAndSyncsTheFarmListAgain)
+{
+    storeSession();
+    devserver::accounts::addFarmMember(server.server().database(), test::serverUser(server.server(), u"user-1"_s).id,
+                                       {7, u"Farm 7"_s, u"poultry"_s, u"Worker"_s});
+    int renewals = 0;
+    renewTokens = [counter = &renewals]() -> QCoro::Task<> {
+        ++*counter;
+        co_return;
+    };
+    auto manager = makeManager();
+    ASSERT_TRUE(connectAndWait(*manager, 7));
+    ASSERT_TRUE(waitUntil([&] { return sync.fullSyncs.size() == 1; }));
+
+    // Malformed: nothing follows.
+    ASSERT_EQ(endpoint().sendTo(u"user-1"_s, json{{"type", "farm_access_changed"}, {"farmId", 7}, {"allFarmIds", "7"}}), 1);
+    // Admitted to a second farm: new tokens (their role and farm list), then the farm list of the message.
+    const json changed{{"type", "farm_access_changed"}, {"farmId", 9}, {"allFarmIds", {7, 9}}};
+    ASSERT_EQ(endpoint().sendTo(u"user-1"_s, changed), 1);
+    ASSERT_TRUE(waitUntil([&] { return sync.fullSyncs.size() == 2; }));
+    EXPECT_EQ(renewals, 1);
+    EXPECT_EQ(sync.fullSyncs[1].farmIds, (std::vector<qint64>{7, 9}));
+    EXPECT_EQ(sync.fullSyncs[1].selectedFarmId, 7);
+    EXPECT_FALSE(sync.fullSyncs[1].needsFarmSelection);
+    EXPECT_EQ(sync.fullSyncs[1].message["type"], "farm_access_changed");
+}
+
 TEST_F(ConnectionManagerTest, LargeFramesAreParsedInTheBackgroundAndKeepTheirPlace)
 {
     auto manager = makeManager();

@@ -107,6 +107,7 @@ realtime::SessionContext SessionTest::context()
     c.farmData = &farmData;
     c.accessMaps = &accessMaps;
     c.prompt = &prompt;
+    c.renewTokens = renewTokens;
     return c;
 }
 

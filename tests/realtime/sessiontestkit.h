@@ -150,6 +150,8 @@ protected:
     RecordingAccessMaps accessMaps;
     FakePrompt prompt;
     std::unique_ptr<QObject> owner = std::make_unique<QObject>();
+    /// The context's token renewal; none when unset.
+    std::function<QCoro::Task<>()> renewTokens;
     realtime::ConnectionTimings timings = fastConnectionTimings();
 
 private:

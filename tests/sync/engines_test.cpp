@@ -212,6 +212,54 @@ TEST_F(EnginesTest, AMalformedReplyClearsTheInFlightMarks)
     EXPECT_FALSE(engine().isBusy());
 }
 
+struct AnswerCase {
+    const char *name;
+    /// The reply to a request for buildings and coops; "requestId" is set to the request's own unless false.
+    json reply;
+    bool echoesId;
+    /// The tables asked again, with retry count 1, because the reply left them out.
+    json askedAgain;
+};
+
+TEST_F(EnginesTest, EveryReplyReleasesItsRequestsTablesAndTheOnesItLeftOutAreAskedAgain)
+{
+    const json refusal{{"type", "sync_response"}, {"success", false}, {"message", "Access denied to this farm"}};
+    const AnswerCase cases[] = {
+        {"a refusal", refusal, true, nullptr},
+        {"a refusal without the request's id", refusal, false, nullptr},
+        {"a reply without one of the tables", reply({{"buildings", test::buildings(Farm, {1})}}), true,
+         json{{"coops", 0}}},
+        {"a reply without any table", reply(json::object()), true, json{{"buildings", 0}, {"coops", 0}}},
+    };
+    for (const AnswerCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        session->deactivate();
+        session->activate();
+        link->requests.clear();
+        engine().requestTables({u"buildings"_s, u"coops"_s});
+        ASSERT_TRUE(waitUntil([&] { return link->requests.size() == 1; }));
+        ASSERT_EQ(engine().inFlight(), (QSet<QString>{u"buildings"_s, u"coops"_s}));
+        json message = c.reply;
+        if (c.echoesId)
+            message["requestId"] = link->requests[0].requestId;
+        link->requests.clear();
+        apply(std::move(message));
+        if (c.askedAgain.is_null()) {
+            EXPECT_TRUE(engine().inFlight().isEmpty());
+            EXPECT_EQ(engine().unansweredRequests(), 0u);
+            // Released: a later request names them again.
+            engine().requestTables({u"buildings"_s, u"coops"_s});
+            ASSERT_TRUE(waitUntil([&] { return !link->requests.empty(); }));
+            EXPECT_EQ(lastTables(), json({{"buildings", nullptr}, {"coops", nullptr}}));
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return !link->requests.empty(); }));
+        ASSERT_EQ(link->requests.size(), 1u);
+        EXPECT_EQ(link->requests[0].retryCount, 1);
+        EXPECT_EQ(link->requests[0].tables, c.askedAgain);
+    }
+}
+
 struct StaleCase {
     const char *name;
     std::vector<std::pair<QString, qint64>> local;

@@ -173,20 +173,46 @@ void HomeTabs::insertTab(int index, HomeTab tab)
 
 void HomeTabs::followFinanceAccess()
 {
-    if (!m_firstFrameDone || m_financeKnown || m_tabs.isEmpty())
+    if (!m_firstFrameDone || m_tabs.isEmpty())
         return;
     const net::AuthState &auth = m_session.auth().state();
     if (!financeAccessKnown(auth, m_session.farmData()))
         return;
-    // The first frame came before the manager's own staff row: its answer was a provisional no.
+    // The first frame may have come before the manager's own staff row (its answer a provisional no), and the
+    // owner may grant or revoke finance access while the app runs: the tab follows the row either way.
     m_financeKnown = true;
-    if (m_financeShown || !canAccessFinance(auth, m_session.farmData()))
+    const bool finance = canAccessFinance(auth, m_session.farmData());
+    if (finance == m_financeShown)
         return;
-    m_financeShown = true;
-    insertTab(0, HomeTab::Finance);
-    ++m_current;
+    m_financeShown = finance;
+    if (finance) {
+        insertTab(0, HomeTab::Finance);
+        ++m_current;
+    } else {
+        const bool wasShown = m_current == 0;
+        removeTab(0);
+        m_current = wasShown ? static_cast<int>(m_tabs.indexOf(HomeTab::Farm)) : std::max(0, m_current - 1);
+    }
     markCurrent();
     m_environment.services.screenTracker().setScreen(screenIdForTab(m_current, static_cast<int>(m_tabs.size())));
+}
+
+void HomeTabs::removeTab(int index)
+{
+    m_tabs.removeAt(index);
+    QWidget *screen = m_screens->widget(index);
+    m_screens->removeWidget(screen);
+    screen->deleteLater();
+    QAbstractButton *removed = m_buttons->button(index);
+    m_buttons->removeButton(removed);
+    m_barLayout->removeWidget(removed);
+    removed->deleteLater();
+    // The ids are the tab indexes: the ones after the removed tab move down by one.
+    const QList<QAbstractButton *> buttons = m_buttons->buttons();
+    for (QAbstractButton *other : buttons) {
+        if (const int id = m_buttons->id(other); id > index)
+            m_buttons->setId(other, id - 1);
+    }
 }
 
 QWidget *HomeTabs::makeScreen(HomeTab tab)

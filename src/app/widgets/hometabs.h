@@ -50,6 +50,7 @@ protected:
 private:
     void setTabs(QList<HomeTab> tabs);
     void insertTab(int index, HomeTab tab);
+    void removeTab(int index);
     /// The manager's finance decision once the staff rows that make it have arrived.
     void followFinanceAccess();
     QWidget *makeScreen(HomeTab tab);

@@ -16,6 +16,11 @@ namespace tolvane::app {
 
 namespace {
 
+QCoro::Task<> renewTokens(net::HttpTransport &transport)
+{
+    co_await transport.refreshToken();
+}
+
 std::unique_ptr<AppSession> makeSession(AppEnvironment &environment)
 {
     std::unique_ptr<FarmDataSource> farmData;
@@ -54,6 +59,7 @@ RoleApp::RoleApp(AppEnvironment &environment, AppKind role, QString userId, QWid
     m_context.farmData = m_session->farmDataLink();
     m_context.accessMaps = &m_session->accessMaps();
     m_context.prompt = m_prompt;
+    m_context.renewTokens = [&transport = environment.services.transport()] { return renewTokens(transport); };
     environment.services.setActiveSession(m_context);
 
     m_shell = new HomeShell(environment, *m_session, role, m_context);
