@@ -34,8 +34,9 @@ struct DashboardContext {
     /// The role gate by feature code, and the holder whose states change it (a redraw trigger).
     std::function<bool(qint64)> hasFeature{};
     const engine::StateHolderBase *accessChanges = nullptr;
-    /// Whether the signed-in member sees the whole farm (revenue rows need it); false when unset.
-    std::function<bool()> wholeFarmAccess{};
+    /// Whether the signed-in member sees the farm's money (farm::hasFinanceRight; the overview's money rows need
+    /// it); true when unset.
+    std::function<bool()> financeRight{};
     /// The user's preferences (units, language): a redraw trigger.
     const engine::StateHolderBase *preferenceChanges = nullptr;
     std::shared_ptr<const locale::Translations> translations{};
