@@ -923,7 +923,30 @@ std::optional<Inventory> stockOf(const Report &report, qint64 produceTypeId)
 
 /// Books `amount` as income on the farm's default account (the first active one without a default) and gives
 /// the transaction's id; nothing when the farm keeps no account.
-std::optional<qint64> bookIncome(Report &report, ops::Reply &reply, double amount, const std::string &description)
+/// The farm's category for the sale of `produceTypeId`: its produce's own ("Egg Sales" for "Eggs"), else
+/// "Produce Sales", else the general "Sales"; none when the farm keeps none of them.
+std::optional<qint64> salesCategoryOf(const Report &report, qint64 produceTypeId)
+{
+    QString produce;
+    for (const Type &t : report.types)
+        if (t.type_id() == produceTypeId && t.type_type() == "produce_type")
+            produce = QString::fromStdString(t.type_name()).trimmed().toLower();
+    QStringList wanted;
+    if (!produce.isEmpty()) {
+        wanted << produce + u" sales"_s;
+        if (produce.endsWith(u's'))
+            wanted << produce.chopped(1) + u" sales"_s;
+    }
+    wanted << u"produce sales"_s << u"sales"_s;
+    for (const QString &name : std::as_const(wanted))
+        for (const Type &t : report.types)
+            if (t.type_type() == "transaction_category" && QString::fromStdString(t.type_name()).trimmed().toLower() == name)
+                return t.type_id();
+    return std::nullopt;
+}
+
+std::optional<qint64> bookIncome(Report &report, ops::Reply &reply, double amount, const std::string &description,
+                                 std::optional<qint64> category = std::nullopt)
 {
     std::vector<Account> accounts = ops::readRows<Account>(report.store(), report.farmId(), "accounts");
     Account *target = nullptr;
@@ -940,6 +963,8 @@ std::optional<qint64> bookIncome(Report &report, ops::Reply &reply, double amoun
     t.set_amount(ops::cents(amount));
     t.set_date(report.day);
     t.set_description(description);
+    if (category)
+        t.set_subcategory(*category);
     t.set_status("Cleared");
     t.set_created_by(report.reportedBy);
     t.set_farm_id(report.farmId());
@@ -981,7 +1006,8 @@ Response produceSales(DevServer &server, const Request &request)
         sale->set_updated_at(ops::rowStamp());
         reply.write("produce_sales", {&*sale});
         if (booking)
-            bookIncome(report, reply, paid, "Remittance on produce sale " + std::to_string(saleId));
+            bookIncome(report, reply, paid, "Remittance on produce sale " + std::to_string(saleId),
+                       salesCategoryOf(report, sale->produce_type_id()));
         reply.set("flowType", "remit_payment");
         return finish(report, reply, u"Remittance recorded"_s, json{{"saleId", saleId}});
     }
@@ -1048,7 +1074,8 @@ Response produceSales(DevServer &server, const Request &request)
     stock->set_updated_at(ops::rowStamp());
     // The booking comes first, so that the sale names its transaction (its currency is that account's).
     if (booking && paid > 0) {
-        if (const std::optional<qint64> booked = bookIncome(report, reply, paid, "Produce sale " + std::to_string(saleId)))
+        if (const std::optional<qint64> booked = bookIncome(report, reply, paid, "Produce sale " + std::to_string(saleId),
+                                                            salesCategoryOf(report, *produce)))
             sale.add_transaction_ids(*booked);
     }
     reply.write("produce_sales", {&sale});

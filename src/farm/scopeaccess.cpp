@@ -1,11 +1,14 @@
 #include "farm/scopeaccess.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace tolvane::farm {
 
-ScopeAccess::ScopeAccess(std::optional<StaffScope> scope, QHash<qint64, PathPlace> paths)
-    : m_scope(std::move(scope)), m_paths(std::move(paths))
+ScopeAccess::ScopeAccess(std::optional<StaffScope> scope, QHash<qint64, PathPlace> paths,
+                         QHash<qint64, QSet<qint64>> flockPaths)
+    : m_scope(std::move(scope)), m_paths(std::move(paths)), m_flockPaths(std::move(flockPaths))
 {
     for (const PathPlace &place : std::as_const(m_paths)) {
         if (place.coopId)
@@ -13,6 +16,11 @@ ScopeAccess::ScopeAccess(std::optional<StaffScope> scope, QHash<qint64, PathPlac
         else if (place.sectionId)
             m_sections.insert(*place.sectionId, place);
     }
+}
+
+ScopeAccess ScopeAccess::nothing()
+{
+    return ScopeAccess(StaffScope{}, {});
 }
 
 bool ScopeAccess::placeCovered(const PathPlace &place) const
@@ -45,7 +53,12 @@ bool ScopeAccess::coversCoop(qint64 coopId) const
 
 bool ScopeAccess::coversFlock(qint64 flockId) const
 {
-    return !m_scope || m_scope->flockIds.contains(flockId);
+    if (!m_scope || m_scope->flockIds.contains(flockId))
+        return true;
+    const auto it = m_flockPaths.constFind(flockId);
+    if (it == m_flockPaths.cend())
+        return false;
+    return std::any_of(it->cbegin(), it->cend(), [this](qint64 path) { return coversPath(path); });
 }
 
 bool ScopeAccess::coversPath(std::optional<qint64> pathId) const
@@ -62,7 +75,7 @@ bool ScopeAccess::coversAnimal(qint64 animalId, std::optional<qint64> flockId, s
 {
     if (!m_scope || m_scope->animalIds.contains(animalId))
         return true;
-    return (flockId && m_scope->flockIds.contains(*flockId)) || coversPath(pathId);
+    return (flockId && coversFlock(*flockId)) || coversPath(pathId);
 }
 
 bool ScopeAccess::coversScope(const QString &scopeType, qint64 id) const

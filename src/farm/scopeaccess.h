@@ -5,6 +5,7 @@
 #include "farm/farmsummaries.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 
 #include <optional>
 
@@ -19,13 +20,18 @@ struct PathPlace {
 
 /// A staff member's view of the farm. Without a scope (owners, staff of the whole farm) everything is covered.
 /// Otherwise a place is covered when it or a place around it is assigned (a coop of an assigned building or
-/// section too); a flock when it is assigned; an animal when it is assigned, its flock is, or it stands in a
-/// covered place. The places around a coop or section come from the farm's paths.
+/// section too); a flock when it is assigned or stands in a covered place (one of its animals stands there); an
+/// animal when it is assigned, its flock is covered, or it stands in a covered place. The places around a coop or section come from the farm's paths.
+/// A member of the farm without a staff row of their own sees nothing (`nothing()`).
 class ScopeAccess {
 public:
     ScopeAccess() = default;
     /// `paths`: path id -> its place, for the farm's paths (what PathPlace each path row gives).
-    ScopeAccess(std::optional<StaffScope> scope, QHash<qint64, PathPlace> paths);
+    /// `flockPaths`: flock id -> the paths its animals stand on (a flock has no place of its own).
+    ScopeAccess(std::optional<StaffScope> scope, QHash<qint64, PathPlace> paths,
+                QHash<qint64, QSet<qint64>> flockPaths = {});
+    /// A view that covers no place, flock or animal (a member without a staff row).
+    static ScopeAccess nothing();
 
     /// Restricted: a staff member limited to parts of the farm.
     bool isRestricted() const { return m_scope.has_value(); }
@@ -50,6 +56,7 @@ private:
     QHash<qint64, PathPlace> m_paths;
     QHash<qint64, PathPlace> m_coops;    ///< coop id -> its place
     QHash<qint64, PathPlace> m_sections; ///< section id -> its place
+    QHash<qint64, QSet<qint64>> m_flockPaths; ///< flock id -> the paths its animals stand on
 };
 
 } // namespace tolvane::farm

@@ -1,6 +1,7 @@
 #include "overview/visualgroups.h"
 
 #include "farm/placenames.h"
+#include "farm/staffscope.h"
 
 #include <QtCore/QSet>
 
@@ -60,13 +61,7 @@ farm::ScopeAccess assignmentAccess(const farm::FarmDataFields *data, const std::
 {
     if (!assigned || assigned->isWholeFarmAssigned)
         return {};
-    QHash<qint64, farm::PathPlace> paths;
-    if (data) {
-        paths.reserve(qsizetype(data->paths->size()));
-        for (const db::Path &p : *data->paths)
-            paths.insert(p.pathId, {p.buildingId, p.sectionId, p.coopId});
-    }
-    return farm::ScopeAccess(assigned, std::move(paths));
+    return data ? farm::scopeAccessOf(*data, assigned) : farm::ScopeAccess(assigned, {});
 }
 
 bool accessCovers(const farm::ScopeAccess &access, const farm::FarmDataFields *data, const QString &scopeType,

@@ -390,6 +390,17 @@ TEST(ActivityFigures, DueListsArePriorityOrderedOnTheFarmsDay)
     const auto visit = std::find_if(list.begin(), list.end(), [](const json &e) { return e["activityId"] == 3; });
     EXPECT_EQ((*visit)["visitorName"], "Dr. Kariuki");
     EXPECT_EQ((*visit)["staffName"], "Ann");
+
+    // A full view's filtered list has its own key: the cards' whole lists are never replaced by it.
+    const auto keyOf = [](const DashboardRequest &request) { return request.spec->dataKeys(request.inputs).front().key; };
+    EXPECT_EQ(keyOf(toRequest(RequestAllScheduledActivitiesData{kFarm, lateEvening}, context)),
+              u"allScheduledActivitiesData"_s);
+    EXPECT_EQ(keyOf(toRequest(RequestAllScheduledActivitiesData{kFarm, lateEvening, u"Coop"_s, 101, true}, context)),
+              QString::fromUtf16(kAllScheduledActivitiesFullViewKey));
+    EXPECT_EQ(keyOf(toRequest(RequestAllActiveActivitySchedulesData{kFarm}, context)),
+              u"allActiveActivitySchedulesData"_s);
+    EXPECT_EQ(keyOf(toRequest(RequestAllActiveActivitySchedulesData{kFarm, u"Coop"_s, 101, 3, true}, context)),
+              QString::fromUtf16(kAllActiveSchedulesFullViewKey));
 }
 
 TEST(ActivityFigures, SchedulesFilterNewestFirstAndWorkersSeeTheirOwn)

@@ -249,6 +249,71 @@ TEST(FarmDashboard, ALimitedWorkerSeesOnlyTheirPlacesAndNoMoney)
     EXPECT_EQ(scopeFromInput(scopeInput(scope)), scope);
 }
 
+TEST(FarmDashboard, FeedAddedOrTakenAwayThroughTheInventoryReportMovesYesterdaysStock)
+{
+    DashboardFarm f;
+    // The inventory report's movements name no place: their action says which way the feed went.
+    f.database->customStatement(u"INSERT INTO item_movements (movement_id, movement_date, item_type_id, quantity, "
+                                "from_scope_type_id, to_scope_type_id, notes, farm_id) VALUES (4, ?, 31, 1500, 0, 0, "
+                                "'add', 7), (5, ?, 32, 300, 0, 0, 'remove', 7), (6, ?, 31, 900, 0, 0, 'add', 7)"_s,
+                                {f.today, f.today, f.today - 1});
+    const json r = f.compute();
+    EXPECT_EQ(r["feedStockData"]["yesterdayStock"], 25000.0 + 8500 - 10000 + 2000 - 1500 + 300)
+        << "yesterday's added feed is in both days' stock";
+}
+
+TEST(FarmDashboard, ALimitedWorkersDeathsAreTheDeadOfTheirPlacesAndTheirFlocksLossesByCount)
+{
+    DashboardFarm f;
+    const auto exec = [&](const QString &sql, std::vector<db::sql::Value> args = {}) {
+        f.database->customStatement(sql, args);
+    };
+    // Animal 6 of coop 101 died today with animal 5 of coop 202; flock 1 stands in coop 101 (its animals 1 and 2
+    // do) and lost 3 hens yesterday, reported by count; flock 3 of animals 3 and 4 in coop 202 lost 4 today, and
+    // a report by count was deleted.
+    exec(u"INSERT INTO animals (animal_id, flock_id, path_id, is_alive, farm_id) VALUES (6, NULL, 11, 0, 7)"_s);
+    exec(u"UPDATE animals SET flock_id = 3 WHERE animal_id IN (3, 4)"_s);
+    exec(u"UPDATE mortality_reports SET total_mortality_count = 6, affected_animals_ids = '5,6' WHERE farm_id = 7"_s);
+    exec(u"INSERT INTO mortality_reports (mortality_date, total_mortality_count, farm_id) VALUES (?, 3, 7)"_s,
+         {f.today - 1});
+    exec(u"INSERT INTO flocks (flock_id, flock_name, initial_animal_count, farm_id) VALUES (3, 'Broilers', 30, 7)"_s);
+    f.addReport(41, 30, R"({"reportType":"Health","realReportType":"Mortality","scopeType":"Flock","scopeId":1,)"
+                        R"("affectedAnimalIds":[],"mortalityCount":3})");
+    f.addReport(42, 2, R"({"reportType":"Health","realReportType":"Mortality","scopeType":"Flock","scopeId":3,)"
+                       R"("affectedAnimalIds":[],"mortalityCount":4})");
+    f.addReport(43, 1, R"({"reportType":"Mortality","scopeType":"Flock","scopeId":1,"mortalityCount":9})");
+    exec(u"UPDATE data_reports SET report_date = ? WHERE report_id = 41"_s, {f.today - 1});
+    exec(u"UPDATE data_reports SET report_date = ? WHERE report_id IN (42, 43)"_s, {f.today});
+    exec(u"UPDATE data_reports SET deleted_at = 1 WHERE report_id = 43"_s);
+
+    farm::StaffScope scope;
+    scope.staffId = 4;
+    scope.buildingIds = {1};
+    const json worker = f.compute(scope)["dailyMortalityData"];
+    // By hand: the animals of building 1 alive now (1, 2) and its dead of today (6).
+    const auto one = [&](const QString &sql, std::vector<db::sql::Value> args = {}) {
+        return *f.database->customSelect(sql, args).get().front().at(0).integer();
+    };
+    const qint64 living = one(u"SELECT COUNT(*) FROM animals a JOIN paths p ON p.path_id = a.path_id AND p.farm_id = "
+                              "a.farm_id WHERE a.farm_id = 7 AND p.building_id = 1 AND a.is_alive = 1"_s);
+    EXPECT_EQ(worker["todayDeadAnimals"], 1) << "animal 6; not animal 5 nor flock 3 of building 2";
+    EXPECT_EQ(worker["yesterdayDeadAnimals"], 3) << "flock 1's loss by count, in the flock's place";
+    EXPECT_EQ(worker["totalAnimals"], living + 1);
+    EXPECT_DOUBLE_EQ(worker["todayMortalityRate"].get<double>(), 100.0 / double(living + 1));
+    EXPECT_EQ(worker["hasTodayData"], true);
+    EXPECT_EQ(worker["hasYesterdayData"], true);
+
+    farm::StaffScope flockOnly;
+    flockOnly.staffId = 5;
+    flockOnly.flockIds = {3};
+    EXPECT_EQ(f.compute(flockOnly)["dailyMortalityData"]["todayDeadAnimals"], 4) << "an assigned flock's own losses";
+
+    const json owner = f.compute()["dailyMortalityData"];
+    EXPECT_EQ(owner["todayDeadAnimals"], one(u"SELECT total_mortality_count FROM mortality_reports WHERE "
+                                             "mortality_date = ?"_s, {f.today}));
+    EXPECT_EQ(owner["yesterdayDeadAnimals"], 3);
+}
+
 TEST(FarmDashboard, AFarmThatIsNotStoredGivesNoFigures)
 {
     DashboardFarm f;

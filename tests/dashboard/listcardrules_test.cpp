@@ -40,6 +40,7 @@ farm::FarmDataLoadedState loadedFarm(bool pounds = false, const char *currency =
         {20, u"Mortality"_s, u"report_type"_s, {}, {}, false},
         {60, u"Newcastle disease"_s, u"illness_type"_s, {}, {}, false},
         {40, u"Eggs"_s, u"produce_type"_s, u"count_unit"_s, {}, false},
+        {41, u"Milk"_s, u"produce_type"_s, u"volume_unit"_s, {}, false},
     });
     db::Account till;
     till.accountId = 1;
@@ -304,6 +305,11 @@ TEST(SaleRules, SummaryRowsAndWhatMayBeDeleted)
         SCOPED_TRACE(late.dump());
         EXPECT_EQ(saleRowOf(late, &farm, english()).deletableReportId, std::nullopt);
     }
+    EXPECT_EQ(row.quantity, u"30.0"_s) << "eggs are counted";
+    // Quantities are stored in base units: 20 L of milk is 20000 millilitres, 4.5 kg of meat 4500 grams.
+    EXPECT_EQ(saleRowOf({{"produce_type_id", 41}, {"quantity", 20000}}, &farm, english()).quantity, u"20.0 L"_s);
+    const farm::FarmDataLoadedState inPounds = loadedFarm(true);
+    EXPECT_EQ(saleRowOf({{"produce_type_id", 41}, {"quantity", 1500}}, &inPounds, english()).quantity, u"1.5 L"_s);
     EXPECT_EQ(saleRowOf({{"total_amount", 4}}, nullptr, english()).total, u"USD 4.00"_s);
     EXPECT_EQ(saleRowOf(json::object(), nullptr, english()).produceName, u"Unknown"_s);
 

@@ -9,13 +9,16 @@
 #include "dashboard/data/farmdashboard.h"
 #include "dashboard/data/overviewmetrics.h"
 #include "dashboard/data/overviewrequests.h"
+#include "dashboard/data/trends.h"
 #include "dashboard/screens/overviewquadrant.h"
 #include "locale/translations.h"
 #include "support/core/coro.h"
 #include "support/core/fakeclock.h"
+#include "support/core/localzone.h"
 #include "support/core/selectorfarm.h"
 #include "support/server/generatedfarm.h"
 
+#include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
@@ -63,7 +66,8 @@ TEST(OverviewKeys, MoneyKeysNeedTheRightToManageTheFarm)
         return out;
     };
     EXPECT_EQ(keys(true, "Farm"), (QStringList{u"sustainabilityScore"_s, u"financialHealth"_s, u"operationalEfficiency"_s}));
-    EXPECT_EQ(keys(false, "Farm"), (QStringList{u"sustainabilityScore"_s, u"operationalEfficiency"_s}));
+    EXPECT_EQ(keys(false, "Farm"), (QStringList{u"operationalEfficiency"_s}))
+        << "the sustainability score is the farm's margin: money too";
     EXPECT_EQ(keys(false, "AllAssigned"), keys(false, "Farm")) << "a member's part of the farm asks the farm's keys";
     EXPECT_TRUE(keys(true, "Coop").isEmpty());
 }
@@ -173,11 +177,11 @@ TEST(OverviewHealth, CountsDistinctAnimalsOfTheScope)
     EXPECT_EQ(farm["healthStatus"], "75.0%") << "3 of the 4 living animals are healthy";
     EXPECT_EQ(farm["illAnimalsCount"], 3) << "1, 3 and 4: animal 1 named twice counts once, animal 2 too long ago";
     EXPECT_EQ(farm["illnessCount"], 3);
-    EXPECT_EQ(farm["deadAnimalsCount"], 1) << "the bitmask names 5 where the text says 3";
-    EXPECT_EQ(farm["mortalityStatus"], "20.0%");
+    EXPECT_EQ(farm["deadAnimalsCount"], 2) << "the farm's stored totals of the range, as the health trend counts";
+    EXPECT_EQ(farm["mortalityStatus"], "40.0%");
     EXPECT_EQ(farm["primaryIllnessCause"], "--");
     EXPECT_DOUBLE_EQ(farm["allTimeDeathRate"].get<double>(), 20.0);
-    EXPECT_EQ(farm["healthTrend"], "0.4 ill/day, 0.1 deaths/day");
+    EXPECT_EQ(farm["healthTrend"], "0.4 ill/day, 0.3 deaths/day");
     EXPECT_EQ(farm["noSuchKey"], 0);
     // 3 of 5 ill and 1 dead in the week: 95 + 10, and illness rising in the week's second half: + 15, clamped.
     EXPECT_EQ(farm["riskScore"], 100.0);
@@ -188,6 +192,8 @@ TEST(OverviewHealth, CountsDistinctAnimalsOfTheScope)
     EXPECT_EQ(coop["deadAnimalsCount"], 0);
     EXPECT_EQ(coop["mortalityStatus"], "0.0%");
     EXPECT_EQ(coop["allTimeDeathRate"], 0.0) << "only the farm and a flock have one";
+    EXPECT_EQ(computeOverviewHealth(*f.database, f.args("Coop", 202, kHealthKeys))["deadAnimalsCount"], 1)
+        << "the bitmask names 5 where the text says 3";
     // Health 1/2 x 40, survival 30, and the coop's own reports produced eggs: 30.
     EXPECT_DOUBLE_EQ(coop["overallCondition"].get<double>(), 80.0);
 
@@ -218,6 +224,56 @@ TEST(OverviewHealth, ALimitedWorkerCountsOnlyTheAnimalsTheySee)
     const json other = computeOverviewHealth(*f.database, f.args("Coop", 202, kHealthKeys, worker));
     EXPECT_EQ(other["healthStatus"], "0%");
     EXPECT_EQ(other["illAnimalsCount"], 0);
+}
+
+TEST(OverviewHealth, AFlocksLossByCountCountsWhereverTheFlockStands)
+{
+    // Flock 1 stands in coop 101 (its animals 1 and 2 do) and lost 4 hens two days ago, reported by count: the
+    // day's stored total holds them, the report names no animal.
+    OverviewFarm f;
+    f.exec(u"INSERT INTO mortality_reports (mortality_date, total_mortality_count, farm_id) VALUES (?, 4, 7)"_s,
+           {f.today - 2});
+    f.addReport(51, 48, R"({"reportType":"Health","realReportType":"Mortality","scopeType":"Flock","scopeId":1,)"
+                        R"("affectedAnimalIds":[],"mortalityCount":4})");
+    f.exec(u"UPDATE data_reports SET report_date = ? WHERE report_id = 51"_s, {f.today - 2});
+    const auto dead = [&](const char *scope, qint64 id, std::optional<farm::StaffScope> worker = {}) {
+        return computeOverviewHealth(*f.database, f.args(scope, id, {u"deadAnimalsCount"_s}, worker))["deadAnimalsCount"];
+    };
+    const qint64 stored = *f.database
+                               ->customSelect(u"SELECT SUM(total_mortality_count) FROM mortality_reports WHERE farm_id = 7 "
+                                              "AND mortality_date BETWEEN ? AND ?"_s,
+                                              {f.today - 7, f.today})
+                               .get()
+                               .front()
+                               .at(0)
+                               .integer();
+    EXPECT_EQ(dead("Farm", 7), stored) << "the farm agrees with its stored totals";
+    EXPECT_EQ(dead("Flock", 1), 4);
+    EXPECT_EQ(dead("Coop", 101), 4);
+    EXPECT_EQ(dead("Building", 1), 4);
+    EXPECT_EQ(dead("Coop", 202), 1) << "animal 5 only";
+    EXPECT_EQ(dead("Animal", 1), 0);
+    farm::StaffScope worker;
+    worker.staffId = 3;
+    worker.buildingIds = {1};
+    EXPECT_EQ(dead("Farm", 7, worker), 4) << "the worker's building holds the flock";
+    worker.buildingIds = {2};
+    EXPECT_EQ(dead("Farm", 7, worker), 1);
+
+    // The health trend of the same days counts the same deaths as the farm's overview.
+    TrendQuery q;
+    q.farmId = 7;
+    q.chartType = u"custom_range"_s;
+    q.customStart = QDateTime(QDate(2020, 1, 1).addDays(f.today - 7), QTime(0, 0), Qt::UTC);
+    q.customEnd = QDateTime(QDate(2020, 1, 1).addDays(f.today), QTime(12, 0), Qt::UTC);
+    q.today = f.today;
+    q.now = f.now;
+    q.zone = QTimeZone::utc();
+    qint64 charted = 0;
+    const json trend = computeHealthTrend(*f.database, q);
+    for (const json &point : trend["dailyData"])
+        charted += point["mortalityCount"].get<qint64>();
+    EXPECT_EQ(dead("Farm", 7), charted) << trend.dump();
 }
 
 TEST(OverviewHealth, TheRiskOfAQuietWeek)
@@ -659,6 +715,7 @@ struct OverviewStore {
         farmData.set(loaded);
         DashboardDataServices services{farmData, [](qint64) { return true; }, farm.options(), clock};
         services.canManageFarm = [this] { return manage; };
+        services.timings.longThrottle = engine::Duration(40);
         store = std::make_unique<DashboardDataStore>(std::move(services));
     }
     ~OverviewStore()
@@ -732,7 +789,7 @@ TEST(OverviewRequest, AMemberWithoutTheRightsGetsNoMoneyAndNothingOutsideTheirPl
     EXPECT_EQ(s.value("financialHealth"), nullptr);
     EXPECT_EQ(computationStatusFor(s.store->state(), u"financialHealth"_s), ComputationStatus::notStarted)
         << "a denied key is not queued";
-    EXPECT_NE(s.value("sustainabilityScore"), nullptr);
+    EXPECT_EQ(s.value("sustainabilityScore"), nullptr) << "a score made of money is money";
 
     s.ask("AllAssigned", -1);
     ASSERT_NE(s.value("illAnimalsCount"), nullptr) << "the assigned places read as the worker's part of the farm";
@@ -755,6 +812,53 @@ TEST(OverviewRequest, ALateResultOfTheOldScopeIsDropped)
     EXPECT_EQ(*s.value("coopName"), "Pen 2A1");
 }
 
+TEST(OverviewRequest, ARequestOfTheOldScopeWaitingInTheThrottleIsDroppedOnAMove)
+{
+    OverviewStore s;
+    s.ask("Coop", 101);
+    // The farm data changes and coop 101 is asked again inside its window: the ask waits as the trailing
+    // request of its batches.
+    farm::FarmDataLoadedState changed = *farm::loadedFarmData(s.farmData.state());
+    changed.generation = 2;
+    s.farmData.set(changed);
+    const RequestSpec *health = overviewBatchSpec(u"health_status_batch"_s);
+    ASSERT_TRUE(tolvane::test::runTask(s.store->request(
+        DashboardRequest{health, overviewBatchInputs(7, u"Coop"_s, 101, s.farm.today - 7, s.farm.today, s.farm.today,
+                                                     std::nullopt, true),
+                         u"overview_card_widget"_s, false})));
+    s.ask("Coop", 202);
+    ASSERT_NE(s.value("illAnimalsCount"), nullptr);
+    EXPECT_EQ(*s.value("illAnimalsCount"), 2);
+    // Past the window: the old scope's waiting request never runs over the new scope's rows.
+    QTest::qWait(150);
+    dashboardPool().waitForDone();
+    QCoreApplication::processEvents();
+    ASSERT_NE(s.value("illAnimalsCount"), nullptr);
+    EXPECT_EQ(*s.value("illAnimalsCount"), 2) << "coop 202's animals 3 and 4, not coop 101's";
+}
+
+TEST(OverviewRequest, APickedRangeIsItsOwnDaysWhateverTheDevicesZone)
+{
+    // The device runs five hours behind UTC, the farm three ahead: a device midnight is 08:00 on the farm, and
+    // the last picked second already the next farm day.
+    tolvane::test::LocalZone device("America/New_York");
+    OverviewStore s;
+    farm::FarmDataLoadedState eastern = *farm::loadedFarmData(s.farmData.state());
+    eastern.farm->timezone = u"UTC+03:00"_s;
+    s.farmData.set(eastern);
+    const auto window = [&](const QDateTime &start, const QDateTime &end) {
+        EXPECT_TRUE(tolvane::test::runTask(
+            s.store->add(RequestOverviewData{u"Coop"_s, 101, start, end, u"overview_card_widget_data_refresh"_s})));
+        const RequestInputs &inputs = s.store->state().entries.value(u"illAnimalsCount"_s).inputs;
+        return std::pair{inputs.integer(u"startDay"_s).value_or(-1), inputs.integer(u"endDay"_s).value_or(-1)};
+    };
+    const qint64 march1 = QDate(2020, 1, 1).daysTo(QDate(2026, 3, 1));
+    EXPECT_EQ(window(QDate(2026, 3, 1).startOfDay(), QDate(2026, 3, 7).endOfDay()), std::pair(march1, march1 + 6));
+    // A range up to now ends on the farm's today (14 March, 12:30 on the farm), the device's being 14 March too.
+    const qint64 farmToday = QDate(2020, 1, 1).daysTo(QDate(2026, 3, 14));
+    EXPECT_EQ(window(QDate(2026, 3, 10).startOfDay(), s.farm.now), std::pair(farmToday - 4, farmToday));
+}
+
 TEST(OverviewRequest, AStoreClosedWhileItsBatchesRunEndsTheRequestQuietly)
 {
     // A sign-out or farm switch deletes the store, and the overview bookkeeping with it, while the batches run.
@@ -767,15 +871,15 @@ TEST(OverviewRequest, AStoreClosedWhileItsBatchesRunEndsTheRequestQuietly)
     QCoreApplication::processEvents();
 }
 
-TEST(OverviewQuadrant, FillsItsPanelsAsFiguresArriveAndKeepsRevenueToWholeFarmMembers)
+TEST(OverviewQuadrant, FillsItsPanelsAsFiguresArriveAndKeepsMoneyToTheFinanceRight)
 {
     OverviewStore s;
-    bool wholeFarm = false;
+    bool finance = false;
     auto context = std::make_shared<const DashboardContext>(DashboardContext{
         .farmData = s.farmData,
         .dashboard = *s.store,
         .hasFeature = [](qint64 code) { return code != 636; },
-        .wholeFarmAccess = [&wholeFarm] { return wholeFarm; },
+        .financeRight = [&finance] { return finance; },
         .translations = locale::Translations::identity(),
         .clock = s.clock,
         .currentScreen = [] { return std::optional<int>(FarmHomeScreen); },
@@ -802,10 +906,12 @@ TEST(OverviewQuadrant, FillsItsPanelsAsFiguresArriveAndKeepsRevenueToWholeFarmMe
     EXPECT_EQ(value(OverviewPanel::Info, "overview.info.ai_forecast"), QString()) << "label only without 636";
     EXPECT_EQ(value(OverviewPanel::Info, "overview.info.temperature"), u"--"_s) << "no weather source, no made-up degrees";
     EXPECT_EQ(value(OverviewPanel::Statistics, "overview.statistics.total_revenue"), u"<no row>"_s)
-        << "no revenue row, not even its label, without whole-farm access";
+        << "no revenue row, not even its label, without the finance right";
     EXPECT_EQ(quadrant.shownRows(OverviewPanel::Statistics).size(), 10);
+    EXPECT_EQ(value(OverviewPanel::Info, "overview.info.sustainability_score"), u"<no row>"_s);
+    EXPECT_EQ(value(OverviewPanel::Info, "overview.info.financial_health"), u"<no row>"_s);
 
-    wholeFarm = true;
+    finance = true;
     OverviewQuadrant owners(context, u"Farm"_s, 7, s.farm.now.addDays(-7), s.farm.now, nullptr);
     EXPECT_EQ(owners.shownRows(OverviewPanel::Statistics).size(), 11);
     EXPECT_TRUE(tolvane::test::waitUntil([&] { return !quadrant.hintShown(); })) << "the swipe hint fades and goes";

@@ -58,17 +58,38 @@ TEST(OverviewRows, EachScopeKindListsItsRows)
         EXPECT_NE(row.feature, kRevenueFeature) << "no Details row is a revenue row";
 }
 
-TEST(OverviewRows, RevenueNeedsTheWholeFarmAndAMissingFeatureLeavesTheLabel)
+TEST(OverviewRows, MoneyRowsNeedTheFinanceRightAndAMissingFeatureLeavesTheLabel)
 {
-    EXPECT_EQ(overviewRowAccess(628, true, false), RowAccess::Hidden);
-    EXPECT_EQ(overviewRowAccess(628, true, true), RowAccess::Shown);
-    EXPECT_EQ(overviewRowAccess(628, false, true), RowAccess::LabelOnly);
-    EXPECT_EQ(overviewRowAccess(636, false, false), RowAccess::LabelOnly);
-    EXPECT_EQ(overviewRowAccess(633, true, false), RowAccess::Shown);
-    // A building seen by a manager of part of the farm: no revenue share, no total revenue.
+    const auto row = [](const char *scope, const char *key) {
+        for (const OverviewPanel panel : {OverviewPanel::Statistics, OverviewPanel::Details, OverviewPanel::Info}) {
+            for (const OverviewRow &r : overviewRows(panel, QString::fromLatin1(scope))) {
+                if (std::string_view(r.dataKey) == key)
+                    return r;
+            }
+        }
+        ADD_FAILURE() << key;
+        return OverviewRow{"", ""};
+    };
+    struct Case {
+        const char *scope, *key;
+        bool hasFeature, finance;
+        RowAccess access;
+    };
+    for (const Case &c : {Case{"Farm", "totalRevenue", true, false, RowAccess::Hidden},
+                          Case{"Farm", "totalRevenue", true, true, RowAccess::Shown},
+                          Case{"Farm", "totalRevenue", false, true, RowAccess::LabelOnly},
+                          Case{"Farm", "financialHealth", true, false, RowAccess::Hidden},
+                          Case{"Farm", "sustainabilityScore", true, false, RowAccess::Hidden},
+                          Case{"Farm", "sustainabilityScore", true, true, RowAccess::Shown},
+                          Case{"Farm", "riskScore", true, false, RowAccess::Shown},
+                          Case{"Farm", "riskScore", false, false, RowAccess::LabelOnly}}) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(overviewRowAccess(row(c.scope, c.key), c.hasFeature, c.finance), c.access);
+    }
+    // A building seen by a member without the finance right: no revenue share, no total revenue, no profitability.
     int shown = 0;
-    for (const OverviewRow &row : overviewRows(OverviewPanel::Statistics, u"Building"_s))
-        shown += overviewRowAccess(row.feature, true, false) != RowAccess::Hidden ? 1 : 0;
+    for (const OverviewRow &r : overviewRows(OverviewPanel::Statistics, u"Building"_s))
+        shown += overviewRowAccess(r, true, false) != RowAccess::Hidden ? 1 : 0;
     EXPECT_EQ(shown, 9);
 }
 

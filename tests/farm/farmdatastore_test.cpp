@@ -159,7 +159,7 @@ TEST_F(FarmDataStoreTest, StaffScopeByRole)
         {"owner, lower case", u"owner-1"_s, u"farmowner"_s, std::nullopt},
         {"manager on the whole farm", u"manager-1"_s, u"FarmManager"_s, std::nullopt},
         {"worker on the whole farm", u"worker-1"_s, u"Worker"_s, std::nullopt},
-        {"worker without a staff row", u"stranger"_s, u"Worker"_s, std::nullopt},
+        {"worker without a staff row sees nothing", u"stranger"_s, u"Worker"_s, farm::StaffScope{}},
         {"worker on part of the farm", u"worker-2"_s, u"Worker"_s, limited},
         {"no farm role", u"worker-2"_s, std::nullopt, limited},
     };

@@ -123,8 +123,10 @@ TEST(AssignmentFilter, KeepsOnlyAssignedItemsAndTheFlocksHeading)
     scope.flockIds.clear();
     const auto groups = overview::visualGroups(farmWithLooseEnds(scope), u"Farm"_s, 7, scope);
     EXPECT_EQ(shown(groups), (std::vector<Shown>{{u"overview.visual.buildings"_s, u"buildings"_s, {1}},
-                                                 {u"entityTypes.flocks"_s, u"flocks"_s, {}}}))
-        << "no independent place is assigned; the flocks heading stays with an empty grid";
+                                                 {u"overview.visual.independentAnimals"_s, u"animals_farm"_s, {312}},
+                                                 {u"entityTypes.flocks"_s, u"flocks"_s, {1}}}))
+        << "no independent place is assigned; flock 1 stands in building 1 (animals 1001 and 1002 do), so it and "
+           "its unplaced animal 312 come with the building";
 
     // Building 1 is assigned: all its sections, coops and the animals in them come with it.
     const auto inBuilding = overview::visualGroups(farmWithLooseEnds(scope), u"Building"_s, 1, scope);
@@ -146,6 +148,7 @@ TEST(AssignmentFilter, AWorkerOfABuildingSeesItsCoopsAndTheirAnimals)
                                   {u"overview.visual.coops"_s, u"coops_building"_s, {201}},
                                   {u"overview.visual.animals"_s, u"animals_building"_s, {1003, 2002}}}));
 
+    // Flock 2 stands in building 2 (its animal 1003 does, in coop 201); flock 1 stands in building 1 only.
     const struct {
         const char *type;
         qint64 id;
@@ -153,7 +156,7 @@ TEST(AssignmentFilter, AWorkerOfABuildingSeesItsCoopsAndTheirAnimals)
     } cases[] = {
         {"Building", 2, true},  {"Building", 1, false}, {"Section", 21, true}, {"Section", 11, false},
         {"Coop", 201, true},    {"Coop", 101, false},   {"Animal", 1003, true}, {"Animal", 2002, true},
-        {"Animal", 1001, false}, {"Flock", 2, false},   {"Farm", 7, true},
+        {"Animal", 1001, false}, {"Flock", 2, true},    {"Flock", 1, false},   {"Farm", 7, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.type) + ' ' + std::to_string(c.id));

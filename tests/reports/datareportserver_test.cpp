@@ -553,6 +553,8 @@ TEST_F(DataReportServerTest, ASaleLowersStockBooksIncomeAndARemittanceSettlesIt)
     // This copy's types, as its sync would have brought them.
     const std::pair<qint64, const char *> types[] = {
         {310, "fully_paid"}, {311, "partially_paid"}, {312, "unpaid"}, {320, "Eggs"}};
+    putType(330, "Sales", "transaction_category", "Sales");
+    putType(331, "Egg Sales", "transaction_category", "Sales");
     for (const auto &[id, name] : types)
         database.into(database.types())
             .insert({.typeId = id,
@@ -599,6 +601,9 @@ TEST_F(DataReportServerTest, ASaleLowersStockBooksIncomeAndARemittanceSettlesIt)
     ASSERT_EQ(accounts.size(), 1u);
     EXPECT_DOUBLE_EQ(accounts[0].balance.value_or(0), 102.5);
     EXPECT_EQ(count(database, database.transactions()), 2u);
+    // Both bookings under the farm's category of egg sales, never uncategorised.
+    for (const db::Transaction &t : database.select(database.transactions()).get())
+        EXPECT_EQ(t.subcategory, 331) << t.description.value_or(QString()).toStdString();
 }
 
 TEST_F(DataReportServerTest, AReportSentAgainUnderItsRequestIdIsStoredOnce)

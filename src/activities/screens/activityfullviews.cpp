@@ -799,7 +799,8 @@ void ActiveSchedulesSheet::request()
     if (!allowed() || !loaded || !loaded->selectedFarmId)
         return;
     m_askedGeneration = loaded->generation;
-    dashboard::RequestAllActiveActivitySchedulesData event{*loaded->selectedFarmId, m_scopeType, m_scopeId, m_staff};
+    dashboard::RequestAllActiveActivitySchedulesData event{*loaded->selectedFarmId, m_scopeType, m_scopeId, m_staff,
+                                                           true};
     m_request = event;
     m_asked = dashboard::toRequest(event, m_services->dashboard.requestContext()).inputs;
     QCoro::Task<> asking = m_services->dashboard.add(std::move(event));
@@ -809,7 +810,7 @@ void ActiveSchedulesSheet::request()
 bool ActiveSchedulesSheet::read()
 {
     const dashboard::DashboardDataState &state = m_services->dashboard.state();
-    const QString key = u"allActiveActivitySchedulesData"_s;
+    const QString key = QString::fromUtf16(dashboard::kAllActiveSchedulesFullViewKey);
     const dashboard::ActivitySchedules *schedules =
         m_asked ? dashboard::readTypedData<dashboard::ActivitySchedules>(state, key, &*m_asked) : nullptr;
     m_model->take(schedules ? state.entries.value(key).typed : dashboard::TypedValue{}, schedules);
@@ -1016,7 +1017,8 @@ void ScheduledActivitiesFullView::request()
         return;
     // The day is taken anew at each request.
     m_askedGeneration = loaded->generation;
-    dashboard::RequestAllScheduledActivitiesData event{*loaded->selectedFarmId, s.clock.now(), m_scopeType, m_scopeId};
+    dashboard::RequestAllScheduledActivitiesData event{*loaded->selectedFarmId, s.clock.now(), m_scopeType, m_scopeId,
+                                                       true};
     m_request = event;
     m_asked = dashboard::toRequest(event, m_services->dashboard.requestContext()).inputs;
     QCoro::Task<> asking = m_services->dashboard.add(std::move(event));
@@ -1026,7 +1028,7 @@ void ScheduledActivitiesFullView::request()
 bool ScheduledActivitiesFullView::read()
 {
     const dashboard::DashboardDataState &state = m_services->dashboard.state();
-    const QString key = u"allScheduledActivitiesData"_s;
+    const QString key = QString::fromUtf16(dashboard::kAllScheduledActivitiesFullViewKey);
     const dashboard::DueActivities *due =
         m_asked ? dashboard::readTypedData<dashboard::DueActivities>(state, key, &*m_asked) : nullptr;
     m_model->take(due ? state.entries.value(key).typed : dashboard::TypedValue{}, due);

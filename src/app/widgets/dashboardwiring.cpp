@@ -284,7 +284,11 @@ dashboard::DashboardContextPtr dashboardContext(AppServices &services, AppSessio
         .hasFeature = [access](qint64 code) { return access && !access->isClosed() && access->hasFeatureAccess(code); },
         .accessChanges = &session.access(),
         .mayChangeRecords = [access] { return access && !access->isClosed() && access->mayChangeRecords(); },
-        .wholeFarmAccess = [&services, &farmStore] { return farm::hasWholeFarmAccess(services.auth().state(), farmStore.state()); },
+        .financeRight =
+            [&services, &farmStore] {
+                const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(farmStore.state());
+                return loaded && farm::hasFinanceRight(services.auth().state(), *loaded->staff);
+            },
         .preferenceChanges = &session.preferences(),
         .translations = services.translations(),
         .clock = services.clock(),

@@ -34,7 +34,8 @@ std::vector<DashboardRequest> farmSummaryRequests(const CardRequestContext &cont
     const std::optional<qint64> farmId = askingFarm(context, 601);
     if (!farmId)
         return {};
-    return {toRequest(RequestFarmDashboardData{*farmId}, RequestContext{context.farmData, context.now})};
+    return {toRequest(RequestFarmDashboardData{*farmId},
+                      RequestContext{context.farmData, context.now, {}, context.financeRight})};
 }
 
 std::vector<DashboardRequest> dataReportsCardRequests(const CardRequestContext &context)
@@ -42,7 +43,8 @@ std::vector<DashboardRequest> dataReportsCardRequests(const CardRequestContext &
     const std::optional<qint64> farmId = askingFarm(context, 907);
     if (!farmId)
         return {};
-    return {toRequest(RequestDataReportsData{*farmId, 5, u"data_reports_widget"_s})};
+    return {toRequest(RequestDataReportsData{*farmId, 5, u"data_reports_widget"_s},
+                      RequestContext{context.farmData, context.now, {}, context.financeRight})};
 }
 
 std::vector<DashboardRequest> farmVisitCardRequests(const CardRequestContext &context)

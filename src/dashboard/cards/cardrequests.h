@@ -20,6 +20,8 @@ struct CardRequestContext {
     const farm::FarmDataState &farmData;
     std::function<bool(qint64)> hasFeature;
     QDateTime now;
+    /// Whether the signed-in user sees the farm's money (the store's RequestContext::financeRight).
+    bool financeRight = true;
 };
 
 /// A card's standard request as a value, for a card whose request comes from elsewhere.

@@ -1,5 +1,7 @@
 #include "dashboard/cards/overviewrows.h"
 
+#include "dashboard/data/overviewrequests.h"
+
 #include "locale/dateforms.h"
 #include "locale/textforms.h"
 #include "locale/translations.h"
@@ -256,9 +258,9 @@ const std::vector<OverviewRow> &overviewRows(OverviewPanel panel, const QString 
     return it == table.cend() ? none : *it;
 }
 
-RowAccess overviewRowAccess(qint64 feature, bool hasFeature, bool wholeFarmAccess)
+RowAccess overviewRowAccess(const OverviewRow &row, bool hasFeature, bool financeRight)
 {
-    if (feature == kRevenueFeature && !wholeFarmAccess)
+    if (!financeRight && (row.feature == kRevenueFeature || isOverviewMoneyKey(QString::fromLatin1(row.dataKey))))
         return RowAccess::Hidden;
     return hasFeature ? RowAccess::Shown : RowAccess::LabelOnly;
 }

@@ -40,13 +40,13 @@ enum class OverviewPanel { Statistics, Details, Info };
 /// ("AllAssigned" among them).
 const std::vector<OverviewRow> &overviewRows(OverviewPanel panel, const QString &scopeType);
 
-/// The revenue figures' feature: shown only to members who see the whole farm.
+/// The revenue figures' feature.
 inline constexpr qint64 kRevenueFeature = 628;
 
 enum class RowAccess { Hidden, LabelOnly, Shown };
-/// A row of feature `feature`: left out for revenue without whole-farm access, its label alone without the
-/// feature, else shown.
-RowAccess overviewRowAccess(qint64 feature, bool hasFeature, bool wholeFarmAccess);
+/// A row: left out when it shows money (revenue, profitability, financial health, sustainability) to a member
+/// without the finance right, its label alone without its feature, else shown.
+RowAccess overviewRowAccess(const OverviewRow &row, bool hasFeature, bool financeRight);
 
 /// The status colours: green #4CAF50, orange #FF9800, yellow #FFEB3B, red #F44336, grey #9E9E9E, blue #2196F3;
 /// Normal is the theme's text colour.

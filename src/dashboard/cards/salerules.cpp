@@ -1,5 +1,7 @@
 #include "dashboard/cards/salerules.h"
 
+#include "dashboard/cards/chartcarddata.h"
+
 #include "activities/scheduleform.h"
 #include "dashboard/cards/listcardrules.h"
 #include "dashboard/data/jobreads.h"
@@ -52,7 +54,8 @@ SaleRow saleRowOf(const nlohmann::json &sale, const farm::FarmDataFields *farm, 
         return row;
     row.saleId = jsonInteger(sale, "sale_id").value_or(0);
     std::optional<QString> produce;
-    if (const std::optional<qint64> typeId = jsonInteger(sale, "produce_type_id"); farm && typeId) {
+    const std::optional<qint64> typeId = jsonInteger(sale, "produce_type_id");
+    if (farm && typeId) {
         // Type ids are per category: a feed type with the same id names no produce.
         if (const db::TypeRow *type = farmTypeRow(*farm, *typeId); type && type->typeType == u"produce_type")
             produce = locale::localizedTypeName(*type, t);
@@ -69,8 +72,13 @@ SaleRow saleRowOf(const nlohmann::json &sale, const farm::FarmDataFields *farm, 
     if (!row.paymentStatus.isEmpty())
         row.statusLabel =
             textOrDefault(t, QStringLiteral("produceSales") + u".paymentStatus", row.paymentStatus.toLower(), row.paymentStatus);
-    if (const std::optional<double> quantity = jsonNumber(sale, "quantity"))
-        row.quantity = QString::number(*quantity, 'f', 1);
+    if (const std::optional<double> quantity = jsonNumber(sale, "quantity")) {
+        // Stored in base units (millilitres, grams): shown in the farm's unit of the produce, with its symbol.
+        const ChartUnit unit = farm && typeId ? produceUnit(*farm, *typeId) : ChartUnit{};
+        row.quantity = QString::number(unit.fromBase(*quantity), 'f', 1);
+        if (!unit.symbol.isEmpty())
+            row.quantity += u' ' + unit.symbol;
+    }
     if (const std::optional<double> total = amountOf(sale, "total_amount")) {
         QString currency = jsonText(sale, "currency_code").value_or(QString()).trimmed();
         if (currency.isEmpty())

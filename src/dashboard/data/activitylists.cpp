@@ -291,17 +291,30 @@ TypedValue dueJob(JobContext &context)
 
 namespace {
 
-/// The row of one of the four lists: a 2 s throttle, the activity tables, one data key, a typed job.
-RequestSpec listSpec(const char *prefix, std::optional<qint64> feature, const char *key, TypedJobFn job)
+/// The row of one of the four lists: a 2 s throttle, the activity tables, one data key (a full view's own one
+/// when `fullViewKey` is given and the request is the view's), a typed job.
+RequestSpec listSpec(const char *prefix, std::optional<qint64> feature, const char *key, TypedJobFn job,
+                     const char16_t *fullViewKey = nullptr)
 {
+    auto keys = [key = QString::fromLatin1(key), full = fullViewKey ? QString::fromUtf16(fullViewKey) : QString()](
+                    const RequestInputs &inputs) {
+        const bool view = !full.isEmpty() && inputs.value(u"fullView") == true;
+        return std::vector<DataKeyRule>{{view ? full : key}};
+    };
     return RequestSpec{
         .prefix = QString::fromLatin1(prefix),
         .feature = feature,
         .throttle = Throttle::long2s,
         .dependsOn = activityTables(),
-        .dataKeys = singleKey(QString::fromLatin1(key)),
+        .dataKeys = std::move(keys),
         .typedJob = std::move(job),
     };
+}
+
+void addFullView(RequestInputs &inputs, bool fullView)
+{
+    if (fullView)
+        inputs.add(u"fullView"_s, true); // the cards' inputs stay as they were
 }
 
 } // namespace
@@ -309,7 +322,8 @@ RequestSpec listSpec(const char *prefix, std::optional<qint64> feature, const ch
 const RequestSpec &allActiveSchedulesSpec()
 {
     static const RequestSpec spec =
-        listSpec("all_active_activity_schedules", 707, "allActiveActivitySchedulesData", schedulesJob);
+        listSpec("all_active_activity_schedules", 707, "allActiveActivitySchedulesData", schedulesJob,
+                 kAllActiveSchedulesFullViewKey);
     return spec;
 }
 
@@ -321,6 +335,7 @@ DashboardRequest toRequest(const RequestAllActiveActivitySchedulesData &event, c
     inputs.add(u"scopeFilter"_s, orNull(event.scopeFilter))
         .add(u"scopeIdFilter"_s, orNull(event.scopeIdFilter))
         .add(u"staffIdFilter"_s, orNull(event.staffIdFilter));
+    addFullView(inputs, event.fullView);
     return {&allActiveSchedulesSpec(), std::move(inputs), {}};
 }
 
@@ -342,7 +357,8 @@ DashboardRequest toRequest(const RequestActiveActivityScheduleData &event, const
 const RequestSpec &allScheduledActivitiesSpec()
 {
     static const RequestSpec spec =
-        listSpec("all_scheduled_activities", std::nullopt, "allScheduledActivitiesData", dueJob);
+        listSpec("all_scheduled_activities", std::nullopt, "allScheduledActivitiesData", dueJob,
+                 kAllScheduledActivitiesFullViewKey);
     return spec;
 }
 
@@ -355,6 +371,7 @@ DashboardRequest toRequest(const RequestAllScheduledActivitiesData &event, const
     inputs.add(u"day"_s, FarmDay::at(farmZoneOf(context), target).today)
         .add(u"scopeFilter"_s, orNull(event.scopeFilter))
         .add(u"scopeIdFilter"_s, orNull(event.scopeIdFilter));
+    addFullView(inputs, event.fullView);
     return {&allScheduledActivitiesSpec(), std::move(inputs), {}};
 }
 

@@ -136,7 +136,11 @@ struct RequestAllActiveActivitySchedulesData {
     std::optional<QString> scopeFilter{};
     std::optional<qint64> scopeIdFilter{};
     std::optional<qint64> staffIdFilter{};
+    /// The full view's lists, under their own key (kAllActiveSchedulesFullViewKey): a filter it asks with never
+    /// replaces the whole list the cards read.
+    bool fullView = false;
 };
+inline constexpr char16_t kAllActiveSchedulesFullViewKey[] = u"allActiveActivitySchedulesData_full_view";
 const RequestSpec &allActiveSchedulesSpec();
 DashboardRequest toRequest(const RequestAllActiveActivitySchedulesData &event, const RequestContext &context);
 
@@ -155,7 +159,10 @@ struct RequestAllScheduledActivitiesData {
     QDateTime targetDate;
     std::optional<QString> scopeFilter{};
     std::optional<qint64> scopeIdFilter{};
+    /// The "Today's activities" full view's list, under its own key (kAllScheduledActivitiesFullViewKey).
+    bool fullView = false;
 };
+inline constexpr char16_t kAllScheduledActivitiesFullViewKey[] = u"allScheduledActivitiesData_full_view";
 const RequestSpec &allScheduledActivitiesSpec();
 DashboardRequest toRequest(const RequestAllScheduledActivitiesData &event, const RequestContext &context);
 

@@ -4,6 +4,7 @@
 #include "dashboard/data/dashboardrequests.h"
 #include "dashboard/data/logging.h"
 #include "farm/owndatabase.h"
+#include "farm/staffscope.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -158,8 +159,14 @@ std::optional<qint64> workerStaffIdFor(const net::AuthState &auth, const farm::F
 RequestContext DashboardDataStore::requestContext() const
 {
     RequestContext context{m_services.farmData.state(), m_services.clock.now()};
-    if (m_services.auth)
+    if (m_services.auth) {
         context.workerStaffId = workerStaffIdFor(m_services.auth->state(), context.farmData);
+        const farm::FarmDataFields &fields = farm::farmData(context.farmData);
+        context.financeRight = farm::isFarmDataLoaded(context.farmData) &&
+                               farm::hasFinanceRight(m_services.auth->state(), *fields.staff);
+    } else {
+        context.financeRight = canManageFarm();
+    }
     return context;
 }
 
@@ -175,6 +182,19 @@ bool DashboardDataStore::canManageFarm() const
 
 void DashboardDataStore::voidRunning(const QString &requestKeyPrefix)
 {
+    // A request waiting for its throttle window is as old as the running ones: it would store under the same
+    // keys after them.
+    for (auto it = m_trailing.begin(); it != m_trailing.end();) {
+        if (!it.key().startsWith(requestKeyPrefix)) {
+            ++it;
+            continue;
+        }
+        if (it->timer) {
+            it->timer->stop();
+            it->timer->deleteLater();
+        }
+        it = m_trailing.erase(it);
+    }
     for (auto it = m_inFlight.begin(); it != m_inFlight.end();) {
         if (!it.key().startsWith(requestKeyPrefix)) {
             ++it;

@@ -101,7 +101,8 @@ public:
     /// Stores values computed on the store's thread (one per member of `values`) as completed, for `inputs`.
     void storeValues(const nlohmann::json &values, const RequestInputs &inputs);
     /// Voids every running job whose request key starts with `requestKeyPrefix`: its statements stop, its result
-    /// is dropped and its key is free at once for a new request (a superseded overview scope).
+    /// is dropped and its key is free at once for a new request (a superseded overview scope); such requests
+    /// waiting for their throttle window are dropped too.
     void voidRunning(const QString &requestKeyPrefix);
     /// Sets the overview fields of the state (the overview handler's record of its last request).
     void setOverviewFields(std::optional<QString> scopeType, std::optional<qint64> scopeId,

@@ -69,19 +69,27 @@ const RequestSpec &dataReportsSpec()
         .typedJob =
             [](JobContext &context) {
                 return TypedValue::of(
-                    readRecentDataReports(context.database, {.farmId = context.inputs.farmId().value_or(0),
-                                                             .limit = context.inputs.integer(u"limit").value_or(5),
-                                                             .offset = 0,
-                                                             .now = context.now}));
+                    readRecentDataReports(context.database,
+                                          {.farmId = context.inputs.farmId().value_or(0),
+                                           .limit = context.inputs.integer(u"limit").value_or(5),
+                                           .offset = 0,
+                                           .now = context.now,
+                                           .scope = scopeFromInput(context.inputs.value(u"scope")),
+                                           .finance = context.inputs.value(u"finance") != false}));
             },
     };
     return spec;
 }
 
-DashboardRequest toRequest(const RequestDataReportsData &event)
+DashboardRequest toRequest(const RequestDataReportsData &event, const RequestContext &context)
 {
     const qint64 limit = std::clamp<qint64>(event.limit, 1, 1000);
-    return {&dataReportsSpec(), RequestInputs{{u"farmId"_s, event.farmId}, {u"limit"_s, limit}}, event.source};
+    return {&dataReportsSpec(),
+            RequestInputs{{u"farmId"_s, event.farmId},
+                          {u"limit"_s, limit},
+                          {u"scope"_s, scopeInput(memberScope(context))},
+                          {u"finance"_s, context.financeRight}},
+            event.source};
 }
 
 } // namespace tolvane::dashboard

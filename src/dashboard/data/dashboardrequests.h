@@ -23,7 +23,7 @@ struct RequestDataReportsData {
 };
 /// Its row: feature 907, 500 ms throttle lifted by "data_refresh", fresh skip. The limit is clamped to 1..1000.
 const RequestSpec &dataReportsSpec();
-DashboardRequest toRequest(const RequestDataReportsData &event);
+DashboardRequest toRequest(const RequestDataReportsData &event, const RequestContext &context);
 
 /// Removes the "paginatedTransactionsData_" + keySuffix entry; computes nothing and is not gated.
 struct ClearPaginatedTransactionsData {

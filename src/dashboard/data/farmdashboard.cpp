@@ -1,10 +1,12 @@
 #include "dashboard/data/farmdashboard.h"
 
 #include "dashboard/data/currencycontext.h"
+#include "dashboard/data/deaths.h"
 #include "dashboard/data/jobreads.h"
 #include "dashboard/data/logging.h"
 #include "dashboard/data/money.h"
 #include "dashboard/data/transactiontotals.h"
+#include "database/localindexes.h"
 #include "database/rowqueries.h"
 #include "farm/scopeaccess.h"
 
@@ -40,14 +42,6 @@ struct Frame {
     QHash<qint64, QString> scopeTypeNames; ///< scope_type id -> "Coop", ...
     qint64 primaryProduce = 0;
 };
-
-QHash<qint64, farm::PathPlace> readPaths(db::FarmDatabase &db, qint64 farmId)
-{
-    QHash<qint64, farm::PathPlace> paths;
-    for (const db::Path &p : db.select(db.paths()).where(db.paths().farmId().eq(farmId)).get())
-        paths.insert(p.pathId, {p.buildingId, p.sectionId, p.coopId});
-    return paths;
-}
 
 // --- finance --------------------------------------------------------------------------------------------------
 
@@ -171,17 +165,28 @@ TwoDays feedUsed(Frame &f, const std::vector<WeightRow> &rows)
     return d;
 }
 
+/// The produce sold: the whole farm's sales, or a limited member's sales reported in their places (a sale has
+/// no place of its own; the data report that recorded it names one).
 json soldProduce(Frame &f)
 {
     TwoDays d;
-    const auto rows = f.db.customSelect(u"SELECT sale_date, SUM(sale_quantity) FROM produce_sales WHERE farm_id = ? "
-                                        "AND deleted_at IS NULL AND produce_type_id = ? AND sale_date BETWEEN ? AND ? "
-                                        "GROUP BY sale_date"_s,
-                                        {f.farmId, f.primaryProduce, f.day.yesterday(), f.day.today})
-                          .get();
+    const QString saleId = QString::fromLatin1(db::kReportSaleIdExpression.data(),
+                                               qsizetype(db::kReportSaleIdExpression.size()));
+    const QString sql = f.scope.isRestricted()
+        ? u"SELECT s.sale_date, s.sale_quantity, json_extract(r.raw_data_json, '$.scopeType'), "
+          "CAST(json_extract(r.raw_data_json, '$.scopeId') AS INTEGER) FROM produce_sales s JOIN (SELECT "_s + saleId +
+              u" AS sale_id, farm_id, raw_data_json FROM data_reports WHERE deleted_at IS NULL) r ON r.farm_id = "
+              "s.farm_id AND r.sale_id = s.sale_id WHERE s.farm_id = ? AND s.deleted_at IS NULL AND "
+              "s.produce_type_id = ? AND s.sale_date BETWEEN ? AND ?"_s
+        : u"SELECT sale_date, SUM(sale_quantity) FROM produce_sales WHERE farm_id = ? AND deleted_at IS NULL AND "
+          "produce_type_id = ? AND sale_date BETWEEN ? AND ? GROUP BY sale_date"_s;
+    const auto rows = f.db.customSelect(sql, {f.farmId, f.primaryProduce, f.day.yesterday(), f.day.today}).get();
     for (const db::sql::Row &row : rows) {
-        const qint64 *date = row.at(0).integer();
-        const double quantity = row.at(1).real() ? *row.at(1).real() : (row.at(1).integer() ? double(*row.at(1).integer()) : 0.0);
+        const std::optional<qint64> date = rowInteger(row, 0);
+        const double quantity = rowNumber(row, 1).value_or(0.0);
+        if (f.scope.isRestricted() &&
+            !f.scope.coversScope(rowText(row, 2).value_or(QString()), rowInteger(row, 3).value_or(0)))
+            continue;
         if (date)
             (*date == f.day.today ? d.today : d.yesterday) += std::isfinite(quantity) ? quantity : 0.0;
     }
@@ -190,27 +195,30 @@ json soldProduce(Frame &f)
     return out;
 }
 
-/// The feed in stock now, and yesterday's as now + used today - received today + sent away today (a transfer
-/// between two places of the farm moves nothing in or out).
+/// The feed in stock now, and yesterday's as now + used today - received today + sent away today. Feed added or
+/// taken away through the inventory report is a movement of no place at all, told by its action; a transfer
+/// in or out of the farm has one of its two places, and one between two places of the farm moves nothing in
+/// or out.
 json feedStock(Frame &f, double usedToday)
 {
     const double current = feedStockQuantity(f.db, f.farmId);
     double received = 0, sent = 0;
-    const auto moves = f.db.customSelect(u"SELECT m.quantity, m.from_scope_type_id, m.to_scope_type_id FROM "
+    const auto moves = f.db.customSelect(u"SELECT m.quantity, m.from_scope_type_id, m.to_scope_type_id, m.notes FROM "
                                          "item_movements m JOIN types t ON t.type_id = m.item_type_id AND t.farm_id = "
                                          "m.farm_id AND t.type_type = 'feed_type' WHERE m.farm_id = ? AND "
                                          "m.movement_date = ?"_s,
                                          {f.farmId, f.day.today})
                            .get();
     for (const db::sql::Row &row : moves) {
-        const double quantity = row.at(0).real() ? *row.at(0).real() : (row.at(0).integer() ? double(*row.at(0).integer()) : 0.0);
-        const bool fromFarm = row.at(1).integer() && *row.at(1).integer() > 0;
-        const bool toFarm = row.at(2).integer() && *row.at(2).integer() > 0;
+        const double quantity = rowNumber(row, 0).value_or(0.0);
+        const bool fromFarm = rowInteger(row, 1).value_or(0) > 0;
+        const bool toFarm = rowInteger(row, 2).value_or(0) > 0;
+        const QString action = rowText(row, 3).value_or(QString()).trimmed();
         if (!std::isfinite(quantity))
             continue;
-        if (toFarm && !fromFarm)
+        if (action == u"add"_s || (toFarm && !fromFarm))
             received += quantity;
-        else if (fromFarm && !toFarm)
+        else if (action == u"remove"_s || (fromFarm && !toFarm))
             sent += quantity;
     }
     return comparison("currentStock", "yesterdayStock", {current, current + usedToday - received + sent});
@@ -218,7 +226,8 @@ json feedStock(Frame &f, double usedToday)
 
 // --- health ---------------------------------------------------------------------------------------------------
 
-/// The living animals the member sees, and the ids among them.
+/// The animals the member sees: how many live, and the ids of all of them, the dead included (a mortality row
+/// names animals that are dead by then).
 struct Herd {
     qint64 living = 0;
     QSet<qint64> visible; ///< filled only for a limited member
@@ -227,17 +236,15 @@ struct Herd {
 Herd readHerd(Frame &f)
 {
     Herd herd;
-    const auto rows = f.db.customSelect(u"SELECT animal_id, flock_id, path_id FROM animals WHERE farm_id = ? AND "
-                                        "is_alive = 1"_s,
+    const auto rows = f.db.customSelect(u"SELECT animal_id, flock_id, path_id, is_alive FROM animals WHERE farm_id = ?"_s,
                                         {f.farmId})
                           .get();
     for (const db::sql::Row &row : rows) {
-        const qint64 id = row.at(0).integer() ? *row.at(0).integer() : 0;
-        const std::optional<qint64> flock = row.at(1).integer() ? std::optional(*row.at(1).integer()) : std::nullopt;
-        const std::optional<qint64> path = row.at(2).integer() ? std::optional(*row.at(2).integer()) : std::nullopt;
-        if (!f.scope.coversAnimal(id, flock, path))
+        const qint64 id = rowInteger(row, 0).value_or(0);
+        if (!f.scope.coversAnimal(id, rowInteger(row, 1), rowInteger(row, 2)))
             continue;
-        ++herd.living;
+        if (rowInteger(row, 3).value_or(0) != 0)
+            ++herd.living;
         if (f.scope.isRestricted())
             herd.visible.insert(id);
     }
@@ -297,15 +304,30 @@ json mortality(Frame &f, const Herd &herd)
 {
     qint64 dead[2] = {0, 0};
     bool has[2] = {false, false};
+    const auto slot = [&](std::optional<qint64> day) { return day && *day == f.day.today ? 0 : 1; };
     const auto rows = f.db.customSelect(u"SELECT mortality_date, total_mortality_count, affected_animals_ids FROM "
                                         "mortality_reports WHERE farm_id = ? AND mortality_date IN (?, ?)"_s,
                                         {f.farmId, f.day.yesterday(), f.day.today})
                           .get();
     for (const db::sql::Row &row : rows) {
-        const int i = row.at(0).integer() && *row.at(0).integer() == f.day.today ? 0 : 1;
-        const std::optional<QString> ids = row.at(2).text() ? std::optional(*row.at(2).text()) : std::nullopt;
-        dead[i] += countSeen(f, herd, row.at(1).integer() ? *row.at(1).integer() : 0, ids);
-        has[i] = true;
+        const int i = slot(rowInteger(row, 0));
+        // The whole farm reads the day's stored total; a limited member the named animals they see, and below
+        // the reports by count made in their places.
+        dead[i] += countSeen(f, herd, rowInteger(row, 1).value_or(0), rowText(row, 2));
+        if (!f.scope.isRestricted())
+            has[i] = true;
+    }
+    if (f.scope.isRestricted()) {
+        for (const db::sql::Row &row : rows) {
+            if (countSeen(f, herd, 0, rowText(row, 2)) > 0)
+                has[slot(rowInteger(row, 0))] = true;
+        }
+        for (const CountedDeaths &d : readCountedDeaths(f.db, f.farmId, f.day.yesterday(), f.day.today)) {
+            if (!countedIn(f.scope, d))
+                continue;
+            dead[slot(d.day)] += d.count;
+            has[slot(d.day)] = true;
+        }
     }
     // A day's rate is over the animals alive at its start: the living now and those that died that day.
     const qint64 animals = herd.living + dead[0];
@@ -345,7 +367,9 @@ json computeFarmDashboard(db::FarmDatabase &database, const FarmDashboardQuery &
     if (!farmRow)
         return json::object(); // every asked key is then missing: error, the old values stay
     Frame f{database, query.farmId, FarmDay::at(farmRow->timezone, query.now),
-            farm::ScopeAccess(query.scope, query.scope ? readPaths(database, query.farmId) : QHash<qint64, farm::PathPlace>{}),
+            query.scope ? farm::ScopeAccess(query.scope, readPathPlaces(database, query.farmId),
+                                            readFlockPaths(database, query.farmId))
+                        : farm::ScopeAccess(),
             {}, farmRow->primaryProduceId};
     if (query.scope) {
         for (const db::TypeRow &t : readFarmTypes(database, query.farmId)) {
@@ -432,14 +456,15 @@ const RequestSpec &farmDashboardSpec()
         // the whole farm's figures.
         .dependsOn = {u"transactions"_s, u"accounts"_s, u"feed_produce_weight_reports"_s, u"produce_sales"_s,
                       u"inventories"_s, u"item_movements"_s, u"animals"_s, u"daily_health_statuses"_s,
-                      u"mortality_reports"_s, u"farms"_s, u"types"_s, u"paths"_s},
+                      u"mortality_reports"_s, u"farms"_s, u"types"_s, u"paths"_s, u"data_reports"_s},
         .dataKeys =
             [](const RequestInputs &inputs) {
                 const std::optional<farm::StaffScope> scope = scopeFromInput(inputs.value(u"scope"));
+                const bool finance = inputs.value(u"finance") != false && (!scope || scope->hasFinanceAccess);
                 std::vector<DataKeyRule> keys;
                 for (const DataKeyRule &rule : farmDashboardKeys()) {
-                    if (rule.feature == 602 && scope && !scope->hasFinanceAccess)
-                        continue; // a limited member without finance access sees no money figures
+                    if (rule.feature == 602 && !finance)
+                        continue; // money follows the finance right, whatever the member's places
                     keys.push_back(rule);
                 }
                 return keys;
@@ -463,13 +488,17 @@ DashboardRequest toRequest(const RequestFarmDashboardData &event, const RequestC
     if (fields.selectedFarmId && *fields.selectedFarmId != event.farmId)
         return {}; // another farm than the selected one: nothing to compute
     const QString zone = fields.farm ? fields.farm->timezone : u"UTC"_s;
-    const std::optional<farm::StaffScope> scope =
-        farm::isFarmDataLoaded(context.farmData) ? fields.staffScope : std::nullopt;
     return {&farmDashboardSpec(),
             RequestInputs{{u"farmId"_s, event.farmId},
                           {u"day"_s, FarmDay::at(zone, context.now).today},
-                          {u"scope"_s, scopeInput(scope)}},
+                          {u"scope"_s, scopeInput(memberScope(context))},
+                          {u"finance"_s, context.financeRight}},
             {}};
+}
+
+std::optional<farm::StaffScope> memberScope(const RequestContext &context)
+{
+    return farm::isFarmDataLoaded(context.farmData) ? farm::farmData(context.farmData).staffScope : std::nullopt;
 }
 
 } // namespace tolvane::dashboard

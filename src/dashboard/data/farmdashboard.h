@@ -42,12 +42,14 @@ struct RequestFarmDashboardData {
 };
 /// Its row: key "farm_dashboard" + farm id, the farm's day and the signed-in member's scope (both read from the
 /// farm data, so a new day or a changed assignment is a new value); 2 s throttle, no bypass word; per-key
-/// features; the finance keys are left out for a limited member without finance access.
+/// features; the finance keys are left out for a member without the finance right.
 const RequestSpec &farmDashboardSpec();
 DashboardRequest toRequest(const RequestFarmDashboardData &event, const RequestContext &context);
 
 /// A scope as a request input (null for none) and back.
 nlohmann::json scopeInput(const std::optional<farm::StaffScope> &scope);
 std::optional<farm::StaffScope> scopeFromInput(const nlohmann::json &input);
+/// The signed-in member's scope of the loaded farm data; none for the whole farm and before it is loaded.
+std::optional<farm::StaffScope> memberScope(const RequestContext &context);
 
 } // namespace tolvane::dashboard

@@ -295,7 +295,7 @@ qint64 staffCovering(ScopeSelection &sel)
         scope.coopIds = ids(row, 5);
         scope.flockIds = ids(row, 6);
         scope.animalIds = ids(row, 7);
-        const farm::ScopeAccess access(scope, sel.paths());
+        const farm::ScopeAccess access(scope, sel.paths(), sel.flockPaths());
         const bool covers = animal ? access.coversAnimal(animal->id, animal->flockId, animal->pathId)
                                    : access.coversScope(kind.left(1).toUpper() + kind.mid(1), a.scopeId);
         count += covers ? 1 : 0;

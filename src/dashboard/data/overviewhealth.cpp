@@ -5,6 +5,7 @@
 
 #include "dashboard/data/overviewmetrics.h"
 
+#include "dashboard/data/deaths.h"
 #include "dashboard/data/jobreads.h"
 #include "dashboard/data/logging.h"
 #include "dashboard/data/trendrules.h"
@@ -103,6 +104,60 @@ struct HealthFacts {
     std::optional<bool> animalAlive, animalHealthy; ///< the animal scope's own flags
 };
 
+/// The overview's scope as a view of the farm: a report by count falls in it when it was made for the scope's
+/// place or flock, or for a place or flock inside it.
+farm::ScopeAccess scopeAsAccess(ScopeSelection &scope)
+{
+    const OverviewJobArgs &args = scope.args;
+    farm::StaffScope place;
+    const QString kind = args.kind();
+    if (kind == u"building")
+        place.buildingIds = {args.scopeId};
+    else if (kind == u"section")
+        place.sectionIds = {args.scopeId};
+    else if (kind == u"coop")
+        place.coopIds = {args.scopeId};
+    else if (kind == u"flock")
+        place.flockIds = {args.scopeId};
+    else if (kind == u"animal")
+        place.animalIds = {args.scopeId};
+    else
+        return farm::ScopeAccess();
+    return farm::ScopeAccess(place, scope.paths(), scope.flockPaths());
+}
+
+/// Adds the deaths the rows' named animals leave out: over the whole farm a day's stored total counts (the
+/// figure the health trend shows); in a part of it the reports by count made there.
+void addCountedDeaths(ScopeSelection &scope, HealthFacts &f, qint64 from, qint64 to, bool rangeOk, qint64 weekFrom)
+{
+    const OverviewJobArgs &args = scope.args;
+    const auto inRange = [&](qint64 day) { return rangeOk && day >= args.startDay && day <= args.endDay; };
+    const auto inWeek = [&](qint64 day) { return day >= weekFrom && day <= args.today; };
+    if (args.kind() == u"farm" && !args.worker) {
+        f.dead = f.weekDead = 0;
+        const auto rows = scope.database
+                              .customSelect(u"SELECT mortality_date, SUM(total_mortality_count) FROM mortality_reports "
+                                            "WHERE farm_id = ? AND mortality_date BETWEEN ? AND ? GROUP BY "
+                                            "mortality_date"_s,
+                                            {args.farmId, from, to})
+                              .get();
+        for (const db::sql::Row &row : rows) {
+            const qint64 day = rowInteger(row, 0).value_or(0), count = rowInteger(row, 1).value_or(0);
+            f.dead += inRange(day) ? count : 0;
+            f.weekDead += inWeek(day) ? count : 0;
+        }
+        return;
+    }
+    const farm::ScopeAccess place = scopeAsAccess(scope);
+    const farm::ScopeAccess &member = scope.access();
+    for (const CountedDeaths &d : readCountedDeaths(scope.database, args.farmId, from, to)) {
+        if (!countedIn(place, d) || !countedIn(member, d))
+            continue;
+        f.dead += inRange(d.day) ? d.count : 0;
+        f.weekDead += inWeek(d.day) ? d.count : 0;
+    }
+}
+
 HealthFacts readFacts(ScopeSelection &scope)
 {
     const OverviewJobArgs &args = scope.args;
@@ -142,6 +197,7 @@ HealthFacts readFacts(ScopeSelection &scope)
         if (rangeOk)
             f.dead = distinctNamed(deaths, args.startDay, args.endDay);
         f.weekDead = distinctNamed(deaths, weekFrom, args.today);
+        addCountedDeaths(scope, f, from, to, rangeOk, weekFrom);
     } catch (const std::exception &e) {
         logJobFailure("overview mortality", e);
     }

@@ -1,7 +1,11 @@
 #include "dashboard/data/overviewinfo.h"
 
+#include "farm/staffscope.h"
+
 #include <QtCore/QHash>
 #include <QtCore/QSet>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using nlohmann::json;
@@ -24,7 +28,7 @@ auto firstWithId(const List &list, qint64 id) -> const typename List::value_type
 class Scope {
 public:
     Scope(const QString &type, std::optional<qint64> id, const farm::FarmDataFields &data)
-        : type(type.toLower()), id(id), data(data)
+        : type(type.toLower()), id(id), data(data), access(farm::scopeAccessOf(data))
     {
         if (this->type == u"building")
             buildingId = id;
@@ -82,7 +86,7 @@ public:
                     in = id && a.flockId == id;
                 else if (type == u"coop" || type == u"section" || type == u"building")
                     in = a.pathId && paths.contains(*a.pathId);
-                if (in)
+                if (in && access.coversAnimal(a.id, a.flockId, a.pathId))
                     m_animals->push_back(&a);
             }
         }
@@ -126,14 +130,16 @@ public:
         return out;
     }
 
-    /// How many of `places` have a path among the scope's.
+    /// How many of `places` (of the kind `kind`) the member sees, of those with a path among the scope's (all
+    /// of them for the farm).
     template<typename List>
-    qint64 countPlaces(const List &places) const
+    qint64 countPlaces(const List &places, const QString &kind) const
     {
         const QSet<qint64> paths = placePaths();
         qint64 n = 0;
         for (const auto &place : places) {
-            if (place.pathId && paths.contains(*place.pathId))
+            const bool inScope = type == u"farm" || (place.pathId && paths.contains(*place.pathId));
+            if (inScope && access.coversScope(kind, place.id))
                 ++n;
         }
         return n;
@@ -145,6 +151,8 @@ public:
     std::optional<qint64> buildingId, sectionId, coopId;
     const farm::AnimalSummary *animal = nullptr;
     const farm::FlockSummary *flock = nullptr;
+    /// What the signed-in member sees of the farm: a limited member's counts are of their part of it.
+    const farm::ScopeAccess access;
 
 private:
     std::optional<std::vector<const farm::AnimalSummary *>> m_animals;
@@ -163,19 +171,15 @@ json placeName(const List &places, std::optional<qint64> id, const char *word)
 
 qint64 sectionCount(Scope &s)
 {
-    if (s.type == u"farm")
-        return qint64(s.data.sections->size());
-    if (s.type == u"building")
-        return s.countPlaces(*s.data.sections);
+    if (s.type == u"farm" || s.type == u"building")
+        return s.countPlaces(*s.data.sections, u"Section"_s);
     return 0;
 }
 
 qint64 coopCount(Scope &s)
 {
-    if (s.type == u"farm")
-        return qint64(s.data.coops->size());
-    if (s.type == u"building" || s.type == u"section")
-        return s.countPlaces(*s.data.coops);
+    if (s.type == u"farm" || s.type == u"building" || s.type == u"section")
+        return s.countPlaces(*s.data.coops, u"Coop"_s);
     return 0;
 }
 
@@ -189,13 +193,14 @@ json valueOf(const QString &key, Scope &s)
     if (key == u"farmType")
         return d.farm && !d.farm->farmType.isEmpty() ? d.farm->farmType.toStdString() : std::string("Mixed");
     if (key == u"buildingCount")
-        return qint64(d.buildings->size());
+        return std::count_if(d.buildings->cbegin(), d.buildings->cend(),
+                             [&s](const farm::BuildingSummary &b) { return s.access.coversBuilding(b.id); });
     if (key == u"sectionCount" || key == u"totalSections")
         return sectionCount(s);
     if (key == u"coopCount" || key == u"totalCoops")
         return coopCount(s);
     if (key == u"animalCount" || key == u"animalsCount")
-        return s.type == u"farm" ? qint64(d.animals->size()) : qint64(s.animals().size());
+        return qint64(s.animals().size());
     if (key == u"buildingId")
         return s.buildingId ? json(*s.buildingId) : json(nullptr);
     if (key == u"sectionId")

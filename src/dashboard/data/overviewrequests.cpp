@@ -5,6 +5,7 @@
 #include "dashboard/data/farmday.h"
 #include "dashboard/data/overviewinfo.h"
 #include "dashboard/data/overviewmetrics.h"
+#include "database/daynumbers.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
@@ -152,7 +153,7 @@ std::vector<DataKeyRule> batchKeys(const QString &batch, const RequestInputs &in
     for (const QString &key : metricKeysOfRequest(QString::fromStdString(scope.get<std::string>()))) {
         if (overviewBatchOf(key) != batch)
             continue;
-        if (!manage && isOverviewFinanceKey(key))
+        if (!manage && isOverviewMoneyKey(key))
             continue; // denied keys are not computed and get no status
         keys.push_back({key, overviewMetricFeature(key)});
     }
@@ -252,10 +253,15 @@ QCoro::Task<> OverviewRequests::handle(const RequestOverviewData &event)
     const QString zone = fields.farm ? fields.farm->timezone : u"UTC"_s;
     const QDateTime now = m_store.requestContext().now;
     const qint64 today = FarmDay::at(zone, now).today;
-    const qint64 endDay = event.rangeEnd.isValid() ? FarmDay::at(zone, event.rangeEnd).today : today;
-    const qint64 startDay = event.rangeStart.isValid() ? FarmDay::at(zone, event.rangeStart).today : endDay - 7;
+    // The picked days are the window, as the chip shows them on this device: read back in the farm's zone, a
+    // device midnight can fall on the day before or after. A range that runs up to now ends on the farm's today.
+    const auto pickedDay = [](const QDateTime &t) { return db::dayNumberFromDate(t, QTimeZone::systemTimeZone()); };
+    const qint64 deviceToday = pickedDay(now);
+    const qint64 endDay =
+        !event.rangeEnd.isValid() || pickedDay(event.rangeEnd) >= deviceToday ? today : pickedDay(event.rangeEnd);
+    const qint64 startDay = event.rangeStart.isValid() ? std::min(pickedDay(event.rangeStart), endDay) : endDay - 7;
     const RequestInputs inputs = overviewBatchInputs(farmId, requested.type, requested.id, startDay, endDay, today,
-                                                     worker, m_store.canManageFarm() && (!worker || worker->hasFinanceAccess));
+                                                     worker, m_store.requestContext().financeRight);
     std::vector<QCoro::Task<>> running;
     for (const QString &batch : overviewBatchNames()) {
         const RequestSpec *spec = overviewBatchSpec(batch);
@@ -309,6 +315,12 @@ std::optional<qint64> overviewMetricFeature(const QString &key)
     return it == featureTable().cend() ? std::nullopt : std::optional(*it);
 }
 
+bool isOverviewMoneyKey(const QString &key)
+{
+    // The sustainability score is the farm's margin of the range in five classes.
+    return isOverviewFinanceKey(key) || key == u"sustainabilityScore";
+}
+
 bool isOverviewFinanceKey(const QString &key)
 {
     static const QStringList finance{u"totalRevenue"_s,  u"farmRevenueShare"_s, u"profitability"_s,
@@ -321,7 +333,7 @@ const RequestSpec *overviewBatchSpec(const QString &batch)
 {
     static const RequestSpec health = batchSpec(
         u"health_status_batch"_s, computeOverviewHealth,
-        {u"animals"_s, u"paths"_s, u"flocks"_s, u"daily_health_statuses"_s, u"mortality_reports"_s,
+        {u"animals"_s, u"paths"_s, u"flocks"_s, u"daily_health_statuses"_s, u"mortality_reports"_s, u"data_reports"_s,
          u"feed_produce_weight_reports"_s, u"types"_s, u"farms"_s});
     static const RequestSpec production = batchSpec(
         u"production_batch"_s, computeOverviewProduction,

@@ -42,6 +42,9 @@ QString overviewBatchOf(const QString &key);
 std::optional<qint64> overviewMetricFeature(const QString &key);
 /// Whether a metric key is a money figure (it also needs the right to manage the farm).
 bool isOverviewFinanceKey(const QString &key);
+/// A key made of money: a finance key or a score computed from the farm's money (sustainability). A member
+/// without the finance right gets none of them.
+bool isOverviewMoneyKey(const QString &key);
 
 /// The row of one batch; null for a batch that has no job in this build.
 const RequestSpec *overviewBatchSpec(const QString &batch);

@@ -1,7 +1,10 @@
 #include "dashboard/data/overviewscope.h"
 
+#include "dashboard/data/deaths.h"
+
 #include "dashboard/data/farmdashboard.h"
 #include "dashboard/data/jobreads.h"
+#include "farm/staffscope.h"
 #include "database/rowqueries.h"
 #include "locale/unitdisplay.h"
 
@@ -74,10 +77,17 @@ const QHash<qint64, farm::PathPlace> &ScopeSelection::paths()
     return *m_paths;
 }
 
+const QHash<qint64, QSet<qint64>> &ScopeSelection::flockPaths()
+{
+    if (!m_flockPaths)
+        m_flockPaths = readFlockPaths(database, args.farmId);
+    return *m_flockPaths;
+}
+
 const farm::ScopeAccess &ScopeSelection::access()
 {
     if (!m_access)
-        m_access.emplace(args.worker, args.worker ? paths() : QHash<qint64, farm::PathPlace>{});
+        m_access = args.worker ? farm::ScopeAccess(args.worker, paths(), flockPaths()) : farm::ScopeAccess();
     return *m_access;
 }
 
@@ -242,10 +252,7 @@ bool overviewScopeVisible(const std::optional<farm::StaffScope> &worker, const Q
 {
     if (!worker || scope == u"Farm" || scope == u"AllAssigned")
         return true;
-    QHash<qint64, farm::PathPlace> paths;
-    for (const db::Path &p : *farmData.paths)
-        paths.insert(p.pathId, {p.buildingId, p.sectionId, p.coopId});
-    const farm::ScopeAccess access(worker, std::move(paths));
+    const farm::ScopeAccess access = farm::scopeAccessOf(farmData, worker);
     if (scope == u"Animal") {
         for (const farm::AnimalSummary &a : *farmData.animals) {
             if (a.id == scopeId)

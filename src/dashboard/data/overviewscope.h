@@ -57,6 +57,8 @@ public:
     std::optional<qint64> scopeTypeId(const QString &name);
     /// The farm's paths: path id -> its place.
     const QHash<qint64, farm::PathPlace> &paths();
+    /// The farm's flocks: flock id -> the paths its animals stand on.
+    const QHash<qint64, QSet<qint64>> &flockPaths();
     /// What the member may see (everything without a scope).
     const farm::ScopeAccess &access();
     /// The animals of the job's scope that the member may see, in one statement.
@@ -75,6 +77,7 @@ public:
 private:
     std::optional<QHash<QString, qint64>> m_scopeTypes;
     std::optional<QHash<qint64, farm::PathPlace>> m_paths;
+    std::optional<QHash<qint64, QSet<qint64>>> m_flockPaths;
     std::optional<farm::ScopeAccess> m_access;
     std::optional<std::vector<ScopeAnimal>> m_animals;
     std::optional<QSet<qint64>> m_animalIds;

@@ -1,6 +1,7 @@
 #include "dashboard/data/recentdatareports.h"
 
 #include "dashboard/data/dashboardjobs.h"
+#include "dashboard/data/deaths.h"
 #include "dashboard/data/jobreads.h"
 #include "dashboard/data/logging.h"
 #include "dashboard/data/trendrules.h"
@@ -604,6 +605,7 @@ struct Pending {
     std::optional<qint64> staffId;
     NamedScope scope = NamedScope::none;
     qint64 scopeId = 0;
+    QString scopeType; ///< as the report names it ("Coop", "Animal", ...); empty when it names none
 };
 
 std::optional<qint64> columnInteger(sqlite3_stmt *row, int column)
@@ -645,7 +647,8 @@ void readRawReport(sqlite3_stmt *row, int column, ReportValues &values)
 }
 
 /// The entry of one report but for its staff and scope names, which `pending` says how to find.
-void fillEntry(ListedReport &e, Pending &pending, sqlite3_stmt *row, ReportValues &v, Texts &texts, qint64 nowSince2020)
+void fillEntry(ListedReport &e, Pending &pending, sqlite3_stmt *row, ReportValues &v, Texts &texts, qint64 nowSince2020,
+               bool finance)
 {
     const qint64 reportTypeId = columnInteger(row, 1).value_or(0);
     const std::optional<qint64> staffId = columnInteger(row, 2);
@@ -684,10 +687,12 @@ void fillEntry(ListedReport &e, Pending &pending, sqlite3_stmt *row, ReportValue
     if (!n[F::illnessCount])
         n[F::illnessCount] = v.listLength(K::affectedAnimalIds);
 
-    e.numbers[F::paidAmount] = v.number(K::paidAmount);
-    if (!e.numbers[F::paidAmount])
-        e.numbers[F::paidAmount] = v.number(K::newPaidAmount);
-    e.numbers[F::totalAmount] = v.number(K::totalAmount);
+    if (finance) {
+        e.numbers[F::paidAmount] = v.number(K::paidAmount);
+        if (!e.numbers[F::paidAmount])
+            e.numbers[F::paidAmount] = v.number(K::newPaidAmount);
+        e.numbers[F::totalAmount] = v.number(K::totalAmount);
+    }
 
     e.times[F::createdAt] = texts.local(createdAt);
     e.times[F::updatedAt] = texts.local(columnInteger(row, 9));
@@ -753,6 +758,7 @@ void fillEntry(ListedReport &e, Pending &pending, sqlite3_stmt *row, ReportValue
         return;
     pending.scope = namedScopeOf(*scopeType);
     pending.scopeId = *n[F::scopeId];
+    pending.scopeType = QString::fromUtf8(scopeType->data(), qsizetype(scopeType->size()));
     if (pending.scope == NamedScope::none)
         t[F::scopeName] = texts.text(std::string_view(unnamedScopeLabel(*scopeType, *n[F::scopeId])));
 }
@@ -820,9 +826,32 @@ RecentReports readRecentDataReports(db::FarmDatabase &database, const RecentRepo
                               "report_time, deletion_status, deletion_error, created_at, updated_at FROM data_reports "
                               "WHERE farm_id = ? AND deleted_at IS NULL AND created_at >= ? "
                               "ORDER BY created_at DESC, report_id DESC LIMIT ? OFFSET ?"),
-               {query.farmId, now - kWindowSeconds, query.limit, query.offset}, [&](sqlite3_stmt *row) {
-                   fillEntry(entries.emplace_back(), pending.emplace_back(), row, values, texts, now);
+               // A limited member's reports are picked from the whole window, which holds three days' reports.
+               {query.farmId, now - kWindowSeconds, query.scope ? kMaxListLimit : query.limit,
+                query.scope ? 0 : query.offset},
+               [&](sqlite3_stmt *row) {
+                   fillEntry(entries.emplace_back(), pending.emplace_back(), row, values, texts, now, query.finance);
                });
+    if (query.scope) {
+        // The member's own places only, by the farm's one rule; a report of the whole farm is no one place's.
+        const farm::ScopeAccess access(query.scope, readPathPlaces(database, query.farmId),
+                                       readFlockPaths(database, query.farmId));
+        std::size_t kept = 0;
+        qint64 skipped = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (!access.coversScope(pending[i].scopeType, pending[i].scopeId) || skipped++ < query.offset)
+                continue;
+            if (qint64(kept) == query.limit)
+                break;
+            if (kept != i) {
+                entries[kept] = std::move(entries[i]);
+                pending[kept] = std::move(pending[i]);
+            }
+            ++kept;
+        }
+        entries.resize(kept);
+        pending.resize(kept);
+    }
 
     QSet<qint64> staffIds;
     std::array<QSet<qint64>, 5> scopeIds;

@@ -4,6 +4,7 @@
 // what its stored report says, with names, scope labels and quantities in the farm's units.
 
 #include "database/farmdatabase.h"
+#include "farm/farmsummaries.h"
 
 #include <QtCore/QDateTime>
 
@@ -21,6 +22,10 @@ struct RecentReportsQuery {
     qint64 offset = 0;
     /// The job's "now": the 72-hour window, the hours left and the deadlines count from it.
     QDateTime now{};
+    /// A limited member's scope: only the reports made in their places are listed. None: the whole farm.
+    std::optional<farm::StaffScope> scope{};
+    /// Whether sale amounts and payments are shown (the member's finance right).
+    bool finance = true;
 };
 
 /// The listed reports as the job builds them: each entry's values, with the texts entries repeat (names, kinds,

@@ -115,6 +115,8 @@ struct RequestContext {
     QDateTime now;
     /// The signed-in worker's staff id on the selected farm (see workerStaffIdFor); none for other roles.
     std::optional<qint64> workerStaffId{};
+    /// Whether the signed-in user sees the farm's money (farm::hasFinanceRight); true where nobody is signed in.
+    bool financeRight = true;
 };
 
 /// A data-key rule list of one key, for the common case.

@@ -72,7 +72,8 @@ void DashboardCard::refreshWatchedKeys()
 
 CardRequestContext DashboardCard::requestContext() const
 {
-    return {m_context->farmData.state(), m_context->hasFeature, m_context->clock.now()};
+    return {m_context->farmData.state(), m_context->hasFeature, m_context->clock.now(),
+            m_context->dashboard.requestContext().financeRight};
 }
 
 void DashboardCard::send(const std::vector<DashboardRequest> &requests)

@@ -37,8 +37,9 @@ struct DashboardContext {
     /// Whether the signed-in role may delete or reverse a recorded report or sale (the cards offer no such
     /// action otherwise); false when unset.
     std::function<bool()> mayChangeRecords{};
-    /// Whether the signed-in member sees the whole farm (revenue rows need it); false when unset.
-    std::function<bool()> wholeFarmAccess{};
+    /// Whether the signed-in member sees the farm's money (farm::hasFinanceRight; the overview's money rows need
+    /// it); true when unset.
+    std::function<bool()> financeRight{};
     /// The user's preferences (units, language): a redraw trigger.
     const engine::StateHolderBase *preferenceChanges = nullptr;
     std::shared_ptr<const locale::Translations> translations{};

@@ -324,11 +324,11 @@ void OverviewQuadrant::render()
     placeHint();
     if (!loaded)
         return;
-    const bool wholeFarm = context().wholeFarmAccess ? context().wholeFarmAccess() : true;
+    const bool finance = context().financeRight ? context().financeRight() : true;
     for (const auto &panel : m_panels) {
         QList<RowAccess> access;
         for (const OverviewRow &row : overviewRows(panel->kind, m_type))
-            access << overviewRowAccess(row.feature, !context().hasFeature || context().hasFeature(row.feature), wholeFarm);
+            access << overviewRowAccess(row, !context().hasFeature || context().hasFeature(row.feature), finance);
         if (access != panel->access || (panel->built.empty() && panel->layout->count() == 0))
             buildRows(*panel, access);
         // Only a cell whose value changed is touched.

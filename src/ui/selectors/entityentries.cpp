@@ -1,6 +1,7 @@
 #include "ui/selectors/entityentries.h"
 
 #include "farm/placenames.h"
+#include "farm/staffscope.h"
 #include "locale/textforms.h"
 #include "locale/typenames.h"
 
@@ -127,39 +128,25 @@ EntityTypeLook entityTypeLook(const QString &type)
 
 // Scope tests -------------------------------------------------------------------------------------------------
 
-bool AssignmentScope::includesBuilding(const farm::StaffScope &scope, qint64 id)
+bool scopeCovers(const farm::ScopeAccess &access, const farm::FarmDataLoadedState &state, const QString &type,
+                 qint64 id)
 {
-    return scope.isWholeFarmAssigned || scope.buildingIds.contains(id);
-}
-bool AssignmentScope::includesSection(const farm::StaffScope &scope, qint64 id)
-{
-    return scope.isWholeFarmAssigned || scope.sectionIds.contains(id);
-}
-bool AssignmentScope::includesCoop(const farm::StaffScope &scope, qint64 id)
-{
-    return scope.isWholeFarmAssigned || scope.coopIds.contains(id);
-}
-bool AssignmentScope::includesFlock(const farm::StaffScope &scope, qint64 id)
-{
-    return scope.isWholeFarmAssigned || scope.flockIds.contains(id);
-}
-bool AssignmentScope::includesAnimal(const farm::StaffScope &scope, qint64 id)
-{
-    return scope.isWholeFarmAssigned || scope.animalIds.contains(id);
-}
-bool AssignmentScope::includes(const farm::StaffScope &scope, const QString &type, qint64 id)
-{
-    if (type == u"Building"_s)
-        return includesBuilding(scope, id);
-    if (type == u"Section"_s)
-        return includesSection(scope, id);
-    if (type == u"Coop"_s)
-        return includesCoop(scope, id);
-    if (type == u"Flock"_s)
-        return includesFlock(scope, id);
-    if (type == u"Animal"_s)
-        return includesAnimal(scope, id);
+    if (!access.isRestricted())
+        return true;
+    if (type == u"Animal"_s) {
+        const auto &animals = *state.animals;
+        const auto it = std::find_if(animals.begin(), animals.end(), [id](const farm::AnimalSummary &a) { return a.id == id; });
+        return it != animals.end() ? access.coversAnimal(it->id, it->flockId, it->pathId) : access.coversScope(type, id);
+    }
+    if (type == u"Building"_s || type == u"Section"_s || type == u"Coop"_s || type == u"Flock"_s)
+        return access.coversScope(type, id);
     return true;
+}
+
+bool scopeCovers(const farm::FarmDataLoadedState &state, const std::optional<farm::StaffScope> &scope,
+                 const QString &type, qint64 id)
+{
+    return scopeCovers(farm::scopeAccessOf(state, scope), state, type, id);
 }
 
 bool restrictsToAssignedScope(ScopeMode mode, const std::optional<farm::StaffScope> &scope, bool showAssignedOnly)
@@ -299,12 +286,7 @@ QList<SelectableEntity> buildEntries(const farm::FarmDataLoadedState &state, con
 {
     const EntitySelectorOptions &options = inputs.options;
     const bool restrict = restrictsToAssignedScope(options.scopeMode, inputs.scope, inputs.showAssignedOnly);
-    const farm::StaffScope everything = [] {
-        farm::StaffScope s;
-        s.isWholeFarmAssigned = true;
-        return s;
-    }();
-    const farm::StaffScope &scope = restrict ? *inputs.scope : everything;
+    const farm::ScopeAccess access = restrict ? farm::scopeAccessOf(state, inputs.scope) : farm::ScopeAccess();
 
     std::vector<farm::AnimalSummary> animals = options.structureFilterType && options.structureFilterId
         ? animalsInStructureFilter(state, *options.structureFilterType, *options.structureFilterId)
@@ -320,23 +302,27 @@ QList<SelectableEntity> buildEntries(const farm::FarmDataLoadedState &state, con
     if (allowed(u"AllAssigned"_s) && inputs.scope && !inputs.scope->isWholeFarmAssigned)
         entries << allAssignedEntry(inputs.scope, inputs.translations);
     // Each group in the loaded lists' order, only when its type is allowed and the scope includes the item.
-    auto append = [&](const QString &type, const auto &items, auto includes, auto entryOf) {
+    auto append = [&](const QString &type, const auto &items, auto covers, auto entryOf) {
         if (!allowed(type))
             return;
         for (const auto &item : items) {
-            if (includes(scope, item.id))
+            if (covers(item))
                 entries << entryOf(item);
         }
     };
+    const auto place = [&](const QString &type) {
+        return [&access, type](const auto &item) { return access.coversScope(type, item.id); };
+    };
     const farm::PlaceNames names(state);
-    append(u"Building"_s, *state.buildings, &AssignmentScope::includesBuilding,
+    append(u"Building"_s, *state.buildings, place(u"Building"_s),
            [&](const farm::BuildingSummary &b) { return buildingEntry(b, names, paths); });
-    append(u"Section"_s, *state.sections, &AssignmentScope::includesSection,
+    append(u"Section"_s, *state.sections, place(u"Section"_s),
            [&](const farm::SectionSummary &s) { return sectionEntry(s, names, paths); });
-    append(u"Coop"_s, *state.coops, &AssignmentScope::includesCoop,
+    append(u"Coop"_s, *state.coops, place(u"Coop"_s),
            [&](const farm::CoopSummary &c) { return coopEntry(c, names, paths); });
-    append(u"Flock"_s, *state.flocks, &AssignmentScope::includesFlock, &flockEntry);
-    append(u"Animal"_s, animals, &AssignmentScope::includesAnimal,
+    append(u"Flock"_s, *state.flocks, place(u"Flock"_s), &flockEntry);
+    append(u"Animal"_s, animals,
+           [&access](const farm::AnimalSummary &a) { return access.coversAnimal(a.id, a.flockId, a.pathId); },
            [&](const farm::AnimalSummary &a) { return animalEntry(a, state, inputs.translations); });
     return entries;
 }
@@ -477,8 +463,7 @@ ScanOutcome checkScannedEntity(const qr::QrScanResult &result, const farm::FarmD
     if (!entry || otherFlock)
         return notice(u"qrScanner.entityNotFound"_s, {}, kOrange, 4s);
 
-    if (inputs.scope && !inputs.scope->isWholeFarmAssigned
-        && !AssignmentScope::includes(*inputs.scope, entry->type, entry->id))
+    if (!scopeCovers(*state, inputs.scope, entry->type, entry->id))
         return notice(u"qrScanner.notAssignedToEntity"_s, {{u"name"_s, entry->name}}, kOrange, 3s);
 
     ScanOutcome outcome;

@@ -8,6 +8,7 @@
 #include "engine/timings.h"
 #include "farm/farmdatastates.h"
 #include "farm/placenames.h"
+#include "farm/scopeaccess.h"
 #include "qr/qrpayload.h"
 #include "ui/selectors/selectableentity.h"
 
@@ -32,16 +33,14 @@ inline constexpr char32_t kUnknownEntityIcon = 0xE4C9;
 /// The look of entries built from farm data (and of the chip's icon); other types get the unknown icon in grey.
 EntityTypeLook entityTypeLook(const QString &type);
 
-/// The scope tests: true for a whole-farm scope, else whether the id is assigned.
-struct AssignmentScope {
-    static bool includesBuilding(const farm::StaffScope &scope, qint64 id);
-    static bool includesSection(const farm::StaffScope &scope, qint64 id);
-    static bool includesCoop(const farm::StaffScope &scope, qint64 id);
-    static bool includesFlock(const farm::StaffScope &scope, qint64 id);
-    static bool includesAnimal(const farm::StaffScope &scope, qint64 id);
-    /// The test of a type text ("Building" ... "Animal"); true for any other type, which no scope limits.
-    static bool includes(const farm::StaffScope &scope, const QString &type, qint64 id);
-};
+/// Whether `scope` (none or whole-farm: everything) covers an entity of the loaded farm by the farm's one rule
+/// (`farm::ScopeAccess`): a coop of an assigned building, a flock standing in an assigned place and the animals
+/// of a covered flock or place are covered too. Any type other than "Building" ... "Animal" no scope limits.
+bool scopeCovers(const farm::FarmDataLoadedState &state, const std::optional<farm::StaffScope> &scope,
+                 const QString &type, qint64 id);
+/// The same test with the view built once (for a whole list).
+bool scopeCovers(const farm::ScopeAccess &access, const farm::FarmDataLoadedState &state, const QString &type,
+                 qint64 id);
 
 /// Whether the entries are limited to the held scope: a scope mode, a partial scope, and (when the mode lets
 /// the user switch) the switch on the assigned scope.

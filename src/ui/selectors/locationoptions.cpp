@@ -1,6 +1,7 @@
 #include "ui/selectors/locationoptions.h"
 
 #include "farm/placenames.h"
+#include "farm/staffscope.h"
 #include "locale/typenames.h"
 #include "ui/selectors/entityentries.h"
 
@@ -62,14 +63,6 @@ LocationOption makeOption(const Kind &kind, qint64 id, const QString &name)
     return option;
 }
 
-/// A worker limited to part of the farm; none for owners and whole-farm workers.
-const farm::StaffScope *limitingScope(const farm::FarmDataLoadedState &data)
-{
-    if (!data.staffScope || data.staffScope->isWholeFarmAssigned)
-        return nullptr;
-    return &*data.staffScope;
-}
-
 QString animalTypeName(const farm::FarmDataLoadedState &data, const farm::AnimalSummary &animal,
                        const locale::Translations &translations)
 {
@@ -77,14 +70,12 @@ QString animalTypeName(const farm::FarmDataLoadedState &data, const farm::Animal
     return type ? locale::localizedTypeName(*type, translations) : u"Animal"_s;
 }
 
-/// Appends an option per row that the worker's scope, when one limits them, includes.
-template<typename Row, typename Make>
-void appendRows(std::vector<LocationOption> &out, const std::vector<Row> &rows, const farm::StaffScope *scope,
-                const Kind &kind, Make make)
+/// Appends an option per row that the member's view covers.
+template<typename Row, typename Covers, typename Make>
+void appendRows(std::vector<LocationOption> &out, const std::vector<Row> &rows, Covers covers, Make make)
 {
-    const QString type = QString::fromUtf16(kind.scopeType);
     for (const Row &row : rows) {
-        if (!scope || AssignmentScope::includes(*scope, type, row.id))
+        if (covers(row))
             out.push_back(make(row));
     }
 }
@@ -93,30 +84,34 @@ void appendRows(std::vector<LocationOption> &out, const std::vector<Row> &rows, 
 void appendKind(std::vector<LocationOption> &out, const Kind &kind, const farm::FarmDataLoadedState &data,
                 const locale::Translations &translations)
 {
-    const farm::StaffScope *scope = limitingScope(data);
+    const farm::ScopeAccess access = farm::scopeAccessOf(data);
     const QStringView type(kind.scopeType);
+    const auto covers = [&access, &kind](const auto &row) {
+        return access.coversScope(QString::fromUtf16(kind.scopeType), row.id);
+    };
     const std::optional<farm::PlaceNames::Kind> placeKind = farm::PlaceNames::kindOf(QString::fromUtf16(kind.scopeType));
     const std::optional<farm::PlaceNames> names = placeKind ? std::optional(farm::PlaceNames(data)) : std::nullopt;
     auto place = [&](const farm::PlaceSummary &row) {
         return makeOption(kind, row.id, names->of(*placeKind, row.id, row.name));
     };
     if (type == u"Farm") {
-        if (!data.selectedFarmId || scope)
+        if (!data.selectedFarmId || access.isRestricted())
             return;
         const QString name = data.farm && !data.farm->farmName.isEmpty() ? data.farm->farmName : u"Farm"_s;
         out.push_back(makeOption(kind, *data.selectedFarmId, name));
     } else if (type == u"Building") {
-        appendRows(out, *data.buildings, scope, kind, place);
+        appendRows(out, *data.buildings, covers, place);
     } else if (type == u"Section") {
-        appendRows(out, *data.sections, scope, kind, place);
+        appendRows(out, *data.sections, covers, place);
     } else if (type == u"Coop") {
-        appendRows(out, *data.coops, scope, kind, place);
+        appendRows(out, *data.coops, covers, place);
     } else if (type == u"Flock") {
-        appendRows(out, *data.flocks, scope, kind, [&kind](const farm::FlockSummary &row) {
+        appendRows(out, *data.flocks, covers, [&kind](const farm::FlockSummary &row) {
             return makeOption(kind, row.id, farm::flockDisplayName(row));
         });
     } else if (type == u"Animal") {
-        appendRows(out, *data.animals, scope, kind,
+        appendRows(out, *data.animals,
+                   [&access](const farm::AnimalSummary &row) { return access.coversAnimal(row.id, row.flockId, row.pathId); },
                    [&](const farm::AnimalSummary &row) {
                        return makeOption(kind, row.id,
                                          animalTypeName(data, row, translations) + u" #"_s + QString::number(row.id));

@@ -49,8 +49,10 @@ TEST_F(EntityEntriesTest, EntriesFollowTheUserScopeAndTheSwitch)
     const QStringList owner{u"Farm:7"_s,     u"Building:1"_s, u"Building:2"_s, u"Section:11"_s, u"Section:12"_s,
                             u"Section:21"_s, u"Coop:101"_s,   u"Coop:102"_s,   u"Coop:201"_s,   u"Flock:1"_s,
                             u"Flock:2"_s,    u"Animal:1001"_s, u"Animal:1002"_s, u"Animal:1003"_s, u"Animal:312"_s};
-    const QStringList partial{u"Farm:7"_s,  u"AllAssigned:-1"_s, u"Building:1"_s, u"Section:11"_s,
-                              u"Coop:101"_s, u"Flock:1"_s,        u"Animal:1001"_s};
+    // Building 1 brings its sections and coops; flock 1 brings its animals, placed or not.
+    const QStringList partial{u"Farm:7"_s,      u"AllAssigned:-1"_s, u"Building:1"_s,  u"Section:11"_s,
+                              u"Section:12"_s,  u"Coop:101"_s,       u"Coop:102"_s,    u"Flock:1"_s,
+                              u"Animal:1001"_s, u"Animal:1002"_s,    u"Animal:312"_s};
     QStringList partialAll = owner;
     partialAll.insert(1, u"AllAssigned:-1"_s);
     struct Case {
@@ -85,8 +87,11 @@ TEST_F(EntityEntriesTest, RestrictionNeedsAModeAPartialScopeAndTheAssignedSwitch
     EXPECT_FALSE(restrictsToAssignedScope(ScopeMode::None, partial, true));
     EXPECT_FALSE(restrictsToAssignedScope(ScopeMode::AssignedOnly, std::nullopt, true));
     EXPECT_FALSE(restrictsToAssignedScope(ScopeMode::AssignedOnly, test::SelectorFarm::wholeFarmScope(), true));
-    EXPECT_TRUE(AssignmentScope::includesCoop(test::SelectorFarm::wholeFarmScope(), 999));
-    EXPECT_FALSE(AssignmentScope::includesCoop(partial, 102));
+    const auto loaded = test::SelectorFarm::loaded();
+    EXPECT_TRUE(scopeCovers(loaded, test::SelectorFarm::wholeFarmScope(), u"Coop"_s, 999));
+    EXPECT_TRUE(scopeCovers(loaded, partial, u"Coop"_s, 102)) << "a coop of the assigned building";
+    EXPECT_FALSE(scopeCovers(loaded, partial, u"Coop"_s, 201));
+    EXPECT_TRUE(scopeCovers(loaded, partial, u"Farm"_s, 1)) << "no scope limits a kind it does not know";
 }
 
 TEST_F(EntityEntriesTest, EntryFieldsAndPathIds)
@@ -162,15 +167,17 @@ TEST_F(EntityEntriesTest, StructureFilterOfAnimalsStaysInsideThePartialScope)
         QStringList partial;
     };
     const Case cases[] = {
-        {u"Building"_s, 1, {u"Animal:1001"_s, u"Animal:1002"_s}, {u"Animal:1001"_s}},
+        {u"Building"_s, 1, {u"Animal:1001"_s, u"Animal:1002"_s}, {u"Animal:1001"_s, u"Animal:1002"_s}},
         {u"building"_s, 2, {u"Animal:1003"_s}, {}},
-        {u"Section"_s, 11, {u"Animal:1001"_s, u"Animal:1002"_s}, {u"Animal:1001"_s}},
-        {u"Room"_s, 11, {u"Animal:1001"_s, u"Animal:1002"_s}, {u"Animal:1001"_s}},
-        {u"Coop"_s, 102, {u"Animal:1002"_s}, {}},
+        {u"Section"_s, 11, {u"Animal:1001"_s, u"Animal:1002"_s}, {u"Animal:1001"_s, u"Animal:1002"_s}},
+        {u"Room"_s, 11, {u"Animal:1001"_s, u"Animal:1002"_s}, {u"Animal:1001"_s, u"Animal:1002"_s}},
+        {u"Coop"_s, 102, {u"Animal:1002"_s}, {u"Animal:1002"_s}},
         {u"Enclosure"_s, 101, {u"Animal:1001"_s}, {u"Animal:1001"_s}},
-        {u"Flock"_s, 1, {u"Animal:1001"_s, u"Animal:1002"_s, u"Animal:312"_s}, {u"Animal:1001"_s}},
+        {u"Flock"_s, 1, {u"Animal:1001"_s, u"Animal:1002"_s, u"Animal:312"_s},
+         {u"Animal:1001"_s, u"Animal:1002"_s, u"Animal:312"_s}},
         {u"Animal"_s, 1003, {u"Animal:1003"_s}, {}},
-        {u"Farm"_s, 0, {u"Animal:1001"_s, u"Animal:1002"_s, u"Animal:1003"_s, u"Animal:312"_s}, {u"Animal:1001"_s}},
+        {u"Farm"_s, 0, {u"Animal:1001"_s, u"Animal:1002"_s, u"Animal:1003"_s, u"Animal:312"_s},
+         {u"Animal:1001"_s, u"Animal:1002"_s, u"Animal:312"_s}},
         {u"Paddock"_s, 1, {}, {}},
     };
     for (const Case &c : cases) {
@@ -309,9 +316,11 @@ TEST_F(EntityEntriesTest, ScannedCodesAreCheckedAgainstTheLoadedFarm)
         {"no farm", payload(0, u"Coop"_s, 101), std::nullopt, places, u"qrScanner.wrongFarm"_s, {}},
         {"type not allowed", payload(7, u"Flock"_s, 1), std::nullopt, places, u"qrScanner.entityTypeNotAllowed"_s, {}},
         {"unknown coop", payload(7, u"Coop"_s, 555), std::nullopt, places, u"qrScanner.entityNotFound"_s, {}},
-        {"out of scope", payload(7, u"Coop"_s, 102), test::SelectorFarm::partialScope(), places,
+        {"out of scope", payload(7, u"Coop"_s, 201), test::SelectorFarm::partialScope(), places,
          u"qrScanner.notAssignedToEntity"_s, {}},
         {"in scope", payload(7, u"Building"_s, 1), test::SelectorFarm::partialScope(), places, {}, u"Building:1"_s},
+        {"a coop of the assigned building", payload(7, u"Coop"_s, 102), test::SelectorFarm::partialScope(), places, {},
+         u"Coop:102"_s},
         {"oversized", oversized, std::nullopt, places, u"qrScanner.codeTooLong"_s, {}},
         {"not a code of ours", qr::QrScanResult::failure(qr::QrScanStatus::ParseError, u"bad JSON"_s), std::nullopt,
          places, u"qrScanner.notTolvaneCode"_s, {}},

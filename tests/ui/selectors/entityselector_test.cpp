@@ -347,7 +347,9 @@ TEST_F(EntitySelectorTest, ScopeSwitchRebuildsTheEntries)
     ASSERT_TRUE(selector->staffScope());
     EXPECT_TRUE(partVisible(u"entityScopeSwitch"_s));
     EXPECT_EQ(entryKeys(selector->allEntries()),
-              (QStringList{u"Building:1"_s, u"Section:11"_s, u"Coop:101"_s, u"Flock:1"_s, u"Animal:1001"_s}));
+              (QStringList{u"Building:1"_s, u"Section:11"_s, u"Section:12"_s, u"Coop:101"_s, u"Coop:102"_s, u"Flock:1"_s,
+                           u"Animal:1001"_s, u"Animal:1002"_s, u"Animal:312"_s}))
+        << "an assigned building brings its sections and coops, an assigned flock its animals";
 
     clickPart(u"entityAssignedScope"_s); // already active: nothing happens
     EXPECT_TRUE(selector->showAssignedOnly());
@@ -356,7 +358,7 @@ TEST_F(EntitySelectorTest, ScopeSwitchRebuildsTheEntries)
     EXPECT_EQ(selector->allEntries().size(), 14);
     EXPECT_EQ(entryKeys(selector->selected()), QStringList{u"Coop:101"_s});
     clickPart(u"entityAssignedScope"_s);
-    EXPECT_EQ(selector->allEntries().size(), 5);
+    EXPECT_EQ(selector->allEntries().size(), 9);
     AppDialogs::close(selector);
     test::runTask(std::move(task));
 
@@ -439,8 +441,8 @@ TEST_F(EntitySelectorTest, ScannedCodesInAMultipleChoice)
         {"unknown entity", codeText(7, u"Building"_s, 77), translate(u"qrScanner.entityNotFound"_s), {u"Coop:101"_s}},
         {"type not allowed", codeText(7, u"Flock"_s, 1),
          translate(u"qrScanner.entityTypeNotAllowed"_s, {{u"type"_s, u"Flock"_s}}), {u"Coop:101"_s}},
-        {"out of scope", codeText(7, u"Coop"_s, 102),
-         translate(u"qrScanner.notAssignedToEntity"_s, {{u"name"_s, u"Coop Two"_s}}), {u"Coop:101"_s}},
+        {"out of scope", codeText(7, u"Coop"_s, 201),
+         translate(u"qrScanner.notAssignedToEntity"_s, {{u"name"_s, u"Coop Three"_s}}), {u"Coop:101"_s}},
         {"oversized text", tooLong, u"red"_s, {u"Coop:101"_s}},
         {"in scope", codeText(7, u"Building"_s, 1), u"Added: Barn A"_s, {u"Coop:101"_s, u"Building:1"_s}},
         {"selected at the maximum", codeText(7, u"Coop"_s, 101), {}, {u"Coop:101"_s, u"Building:1"_s}},

@@ -133,13 +133,15 @@ TEST(LocationOptions, StaffScopeLimitsTheOptions)
         // The farm as a whole is outside a partial assignment.
         {"partial",
          test::SelectorFarm::partialScope(),
-         {u"Building:1"_s, u"Section:11"_s, u"Coop:101"_s, u"Flock:1"_s, u"Animal:1001"_s}},
+         {u"Building:1"_s, u"Section:11"_s, u"Section:12"_s, u"Coop:101"_s, u"Coop:102"_s, u"Flock:1"_s,
+                           u"Animal:1001"_s, u"Animal:1002"_s, u"Animal:312"_s}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const farm::FarmDataLoadedState farm = test::SelectorFarm::loaded(c.scope);
         EXPECT_EQ(keys(locations::allOptions(farm, en())), c.expected);
-        EXPECT_EQ(locations::optionFor(farm, u"Animal"_s, 1002, en()).has_value(), !c.scope || c.scope->isWholeFarmAssigned);
+        EXPECT_TRUE(locations::optionFor(farm, u"Animal"_s, 1002, en()).has_value()) << "animal 1002 of flock 1";
+        EXPECT_EQ(locations::optionFor(farm, u"Animal"_s, 1003, en()).has_value(), !c.scope || c.scope->isWholeFarmAssigned);
         EXPECT_TRUE(locations::optionFor(farm, u"Coop"_s, 101, en()).has_value());
     }
 }

@@ -47,7 +47,7 @@ TEST(ScopeScanCheck, AcceptsOnlyLoadedPlacesOfThisFarmInsideTheScope)
         {"no farm", code(0, u"Coop"_s, 101), std::nullopt, u"scopeSelector.qrScanner.wrongFarm"_s},
         {"unknown id", code(farm, u"Coop"_s, 999), std::nullopt, u"scopeSelector.qrScanner.unknownLocation"_s},
         {"farm id mismatch", code(farm, u"Farm"_s, 8), std::nullopt, u"scopeSelector.qrScanner.unknownLocation"_s},
-        {"out of scope", code(farm, u"Coop"_s, 102), test::SelectorFarm::partialScope(),
+        {"out of scope", code(farm, u"Coop"_s, 201), test::SelectorFarm::partialScope(),
          u"scopeSelector.qrScanner.notAssigned"_s},
         {"farm for a partial worker", code(farm, u"Farm"_s, farm), test::SelectorFarm::partialScope(),
          u"scopeSelector.qrScanner.notAssigned"_s},

@@ -149,7 +149,8 @@ TEST_F(ScopeSelectorTest, PartialWorkerSeesOnlyTheAssignedPlaces)
     EXPECT_TRUE(shows(list(), u"No items found"_s)) << "the farm as a whole is not assigned";
     type(list(), u" "_s);
     EXPECT_EQ(tileKeys(list()),
-              (QStringList{u"Building:1"_s, u"Section:11"_s, u"Coop:101"_s, u"Flock:1"_s, u"Animal:1001"_s}));
+              (QStringList{u"Building:1"_s, u"Section:11"_s, u"Section:12"_s, u"Coop:101"_s, u"Coop:102"_s, u"Flock:1"_s,
+                           u"Animal:1001"_s, u"Animal:1002"_s, u"Animal:312"_s}));
 }
 
 TEST_F(ScopeSelectorTest, IsCurrentRouteOnlyForTheTopRoute)
