@@ -9,6 +9,7 @@
 #include "devserver/farmstore.h"
 #include "devserver/logging.h"
 #include "devserver/operationkit.h"
+#include "devserver/proto/animal.pb.h"
 #include "devserver/proto/building.pb.h"
 #include "devserver/proto/farmwidgetinsight.pb.h"
 #include "devserver/proto/feedproduceweightreport.pb.h"
@@ -27,16 +28,10 @@ namespace {
 using demo::DemoFarmId;
 const QString DairyLastDayKey = u"chart_demo_last_day"_s;
 constexpr qint64 DairyHistoryDays = 400;
+/// The herd reported when the farm keeps no dairy cows of its own.
 constexpr qint64 HerdSize = 8;
 
-qint64 wobble(qint64 day, qint64 salt, qint64 range)
-{
-    quint64 x = quint64(day) * 0x9E3779B97F4A7C15ULL ^ quint64(salt) * 0xD6E8FEB86659FD93ULL;
-    x ^= x >> 31;
-    x *= 0x94D049BB133111EBULL;
-    x ^= x >> 29;
-    return qint64(x % quint64(range));
-}
+using demo::spread;
 
 void addInsights(FarmStore &store, qint64 today)
 {
@@ -97,6 +92,13 @@ void seedHerd(DevServer &server)
     }
     if (!buildingScope || !milk || !barn)
         return;
+    // The barn reports the farm's own dairy cows: 11 to 12.5 kg of meal and 11 to 19 L of milk a cow a day.
+    qint64 herd = 0;
+    const qint64 cow = types.id("animal_type", "Dairy Cow");
+    for (const Animal &a : ops::readRows<Animal>(*store, DemoFarmId, "animals"))
+        herd += cow && a.animal_type_id() == cow && (a.status() & 1) ? 1 : 0;
+    if (herd < 1)
+        herd = HerdSize;
     std::set<qint64> reported;
     for (const FeedProduceWeightReport &r :
          ops::readRows<FeedProduceWeightReport>(*store, DemoFarmId, "feed_and_produce_weight_reports")) {
@@ -120,14 +122,14 @@ void seedHerd(DevServer &server)
         r.set_scope_id(barn);
         auto *feed = r.add_feed_quantities();
         feed->set_key(meal);
-        feed->set_amount(double(HerdSize * (11000 + wobble(day, 1, 1500)))); // grams for the herd
-        r.set_feed_animal_count(HerdSize);
-        r.set_water_volume(HerdSize * (60000 + wobble(day, 2, 8000))); // mL
+        feed->set_amount(double(herd * (11000 + spread(day, 1, 1500)))); // grams for the herd
+        r.set_feed_animal_count(herd);
+        r.set_water_volume(herd * (60000 + spread(day, 2, 8000))); // mL
         auto *produce = r.add_produce_quantities();
         produce->set_key(milk);
-        produce->set_amount(double(qint64(HerdSize * (14000 + wobble(day, 3, 3000)) * lactation))); // mL
-        r.set_animal_count(HerdSize);
-        r.set_avg_weight(430000 + 40 * age + wobble(day, 4, 6000)); // grams
+        produce->set_amount(double(qint64(herd * (14000 + spread(day, 3, 3000)) * lactation))); // mL
+        r.set_animal_count(herd);
+        r.set_avg_weight(430000 + 40 * age + spread(day, 4, 6000)); // grams
         r.set_report_time(6 * 3600);
         r.set_reported_by(4);
         r.set_farm_id(DemoFarmId);

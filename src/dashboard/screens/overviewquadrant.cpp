@@ -230,7 +230,7 @@ void OverviewQuadrant::buildRows(Panel &panel, const QList<RowAccess> &access)
             h->addWidget(value, 0);
         }
         panel.layout->addWidget(line);
-        panel.built.push_back({&defs[i], label, value, ShownValue{u"\x01"_s}});
+        panel.built.push_back({&defs[i], label, value, ShownValue{u"\x01"_s}, QString::fromLatin1(defs[i].labelKey)});
     }
     if (panel.built.empty()) {
         auto *none = look::textLabel(t.translate(u"overview.messages.no_data_available"_s), look::font(9), look::Muted,
@@ -284,7 +284,7 @@ ShownValue OverviewQuadrant::valueOf(const OverviewRow &row) const
         return overviewTrendValue(value);
     case OverviewCell::Weather:
         // No weather source yet: nothing is shown as if it were measured.
-        return {u"--"_s};
+        return overviewNotAvailable(*context().translations);
     case OverviewCell::Standard:
         break;
     }
@@ -314,9 +314,35 @@ QStringList OverviewQuadrant::watchedKeys() const
     return keys;
 }
 
+bool OverviewQuadrant::firstResultIn() const
+{
+    // A member who may see none of the figures waits for none.
+    bool anyGranted = false;
+    for (const OverviewPanel panel : {OverviewPanel::Statistics, OverviewPanel::Details, OverviewPanel::Info}) {
+        for (const OverviewRow &row : overviewRows(panel, m_type))
+            anyGranted = anyGranted || !context().hasFeature || context().hasFeature(row.feature);
+    }
+    if (!anyGranted)
+        return true;
+    const DashboardDataState &state = context().dashboard.state();
+    const nlohmann::json scope(m_type.toStdString());
+    for (const QString &key : watchedKeys()) {
+        if (ownValue(key))
+            return true;
+        const auto entry = state.entries.constFind(key);
+        if (entry != state.entries.cend() && entry->status == ComputationStatus::error &&
+            entry->statusInputs.value(u"scope") == scope && entry->statusInputs.integer(u"scopeId") == m_id)
+            return true;
+    }
+    return false;
+}
+
 void OverviewQuadrant::render()
 {
-    const bool loaded = farm::loadedFarmData(context().farmData.state()) != nullptr;
+    // The first figures of the scope end the loading state; later ones fill their rows one by one.
+    if (!m_resultIn)
+        m_resultIn = firstResultIn();
+    const bool loaded = m_resultIn && farm::loadedFarmData(context().farmData.state()) != nullptr;
     m_loading->setVisible(!loaded);
     m_grid->setVisible(loaded);
     if (m_hint)
@@ -335,6 +361,11 @@ void OverviewQuadrant::render()
         for (Row &row : panel->built) {
             if (!row.value)
                 continue;
+            const QString labelKey = overviewRowLabelKey(*row.def, ownValue(QString::fromLatin1(row.def->dataKey)));
+            if (labelKey != row.labelKey) {
+                row.labelKey = labelKey;
+                row.label->setText(context().translations->translate(labelKey));
+            }
             const ShownValue shown = valueOf(*row.def);
             if (shown == row.shown)
                 continue;

@@ -49,6 +49,7 @@ private:
         QLabel *label;
         QLabel *value; // null for a label-only row
         ShownValue shown;
+        QString labelKey;
     };
     struct Panel {
         OverviewPanel kind;
@@ -68,6 +69,9 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void placeHint();
+    /// Whether a figure of this scope has arrived (or failed): until then the card shows its loading state, not
+    /// zeros and empty places.
+    bool firstResultIn() const;
 
     QString m_type;
     qint64 m_id = 0;
@@ -76,6 +80,7 @@ private:
     QWidget *m_grid = nullptr;
     QLabel *m_loading = nullptr;
     QPointer<QLabel> m_hint;
+    bool m_resultIn = false;
     std::vector<std::unique_ptr<Panel>> m_panels;
     std::vector<QWidget *> m_boxes;
 };
