@@ -1,7 +1,7 @@
 // What the demo farm's chart cards need beside the coop history: the dairy herd of "Main barn", reported for
-// the building each day (its Dairy Meal, its cows' weight and the day's milk in millilitres), so the production
-// card has Milk in litres beside the eggs and a building chosen in the feed and weight card has figures of its
-// own; and the farm's stored insights of the staff comparison, health and production cards (the feed and weight
+// the coop its cows stand in (else the barn) each day (their Dairy Meal, their weight and the day's milk in
+// millilitres), so the production card has Milk in litres beside the eggs and a building chosen in the feed and
+// weight card has figures of its own; and the farm's stored insights of the staff comparison, health and production cards (the feed and weight
 // card has none, so its no-insight text shows). Topped up to today at each start, idempotent by day.
 #include "devserver/accountsstore.h"
 #include "devserver/demokit.h"
@@ -27,6 +27,9 @@ namespace {
 
 using demo::DemoFarmId;
 const QString DairyLastDayKey = u"chart_demo_last_day"_s;
+/// Raise it when the place the herd reports at changes: the earlier reports move there, once.
+constexpr int HerdPlaceVersion = 1;
+const QString HerdPlaceVersionKey = u"chart_demo_herd_place_version"_s;
 constexpr qint64 DairyHistoryDays = 400;
 /// The herd reported when the farm keeps no dairy cows of its own.
 constexpr qint64 HerdSize = 8;
@@ -76,11 +79,6 @@ void seedHerd(DevServer &server)
     accounts::AccountsStore settings(server.database());
     const qint64 today = demo::today();
     addInsights(*store, today);
-    const qint64 last = settings.setting(DairyLastDayKey, QString::number(today - DairyHistoryDays)).toLongLong();
-    if (last >= today)
-        return;
-    const qint64 first = std::max(last + 1, today - DairyHistoryDays + 1);
-
     demo::FarmTypes types(*store, DemoFarmId);
     const qint64 buildingScope = types.id("scope_type", "Building");
     const qint64 milk = types.id("produce_type", "Milk");
@@ -92,20 +90,49 @@ void seedHerd(DevServer &server)
     }
     if (!buildingScope || !milk || !barn)
         return;
-    // The barn reports the farm's own dairy cows: 11 to 12.5 kg of meal and 11 to 19 L of milk a cow a day.
+    // The herd reports at the coop its cows stand in, so the barn's hens are not fed its dairy meal; without one,
+    // at the barn.
+    const qint64 cowType = types.id("animal_type", "Dairy Cow");
+    qint64 scopeType = buildingScope, scopeId = barn, housed = 0;
+    for (const auto &[coop, cows] : demo::livingAnimalsByCoop(*store, DemoFarmId, cowType)) {
+        if (cows > housed && types.id("scope_type", "Coop")) {
+            scopeType = types.id("scope_type", "Coop");
+            scopeId = coop;
+            housed = cows;
+        }
+    }
+    const qint64 stampNow = ops::rowStamp();
+    if (settings.setting(HerdPlaceVersionKey) != QString::number(HerdPlaceVersion)) {
+        std::vector<FeedProduceWeightReport> moved;
+        for (FeedProduceWeightReport r :
+             ops::readRows<FeedProduceWeightReport>(*store, DemoFarmId, "feed_and_produce_weight_reports")) {
+            if (r.scope_type_id() != buildingScope || r.scope_id() != barn || r.reported_by() != 4 ||
+                r.report_time() != 6 * 3600 || r.updated_at() != r.created_at() || scopeId == barn)
+                continue;
+            r.set_scope_type_id(scopeType);
+            r.set_scope_id(scopeId);
+            r.set_updated_at(stampNow);
+            moved.push_back(r);
+        }
+        demo::putBatch(*store, DemoFarmId, "feed_and_produce_weight_reports", moved);
+        settings.setSetting(HerdPlaceVersionKey, QString::number(HerdPlaceVersion));
+    }
+    const qint64 last = settings.setting(DairyLastDayKey, QString::number(today - DairyHistoryDays)).toLongLong();
+    if (last >= today)
+        return;
+    const qint64 first = std::max(last + 1, today - DairyHistoryDays + 1);
+    // The herd is the farm's own dairy cows: 11 to 12.5 kg of meal and 11 to 19 L of milk a cow a day.
     qint64 herd = 0;
-    const qint64 cow = types.id("animal_type", "Dairy Cow");
     for (const Animal &a : ops::readRows<Animal>(*store, DemoFarmId, "animals"))
-        herd += cow && a.animal_type_id() == cow && (a.status() & 1) ? 1 : 0;
+        herd += cowType && a.animal_type_id() == cowType && (a.status() & 1) ? 1 : 0;
     if (herd < 1)
         herd = HerdSize;
     std::set<qint64> reported;
     for (const FeedProduceWeightReport &r :
          ops::readRows<FeedProduceWeightReport>(*store, DemoFarmId, "feed_and_produce_weight_reports")) {
-        if (r.scope_type_id() == buildingScope && r.scope_id() == barn)
+        if (r.scope_type_id() == scopeType && r.scope_id() == scopeId)
             reported.insert(r.report_date());
     }
-    const qint64 stampNow = ops::rowStamp();
     qint64 reportId = store->nextId(DemoFarmId, "feed_and_produce_weight_reports");
     std::vector<FeedProduceWeightReport> reports;
     for (qint64 day = first; day <= today; ++day) {
@@ -118,8 +145,8 @@ void seedHerd(DevServer &server)
         FeedProduceWeightReport &r = reports.emplace_back();
         r.set_report_id(reportId++);
         r.set_report_date(day);
-        r.set_scope_type_id(buildingScope);
-        r.set_scope_id(barn);
+        r.set_scope_type_id(scopeType);
+        r.set_scope_id(scopeId);
         auto *feed = r.add_feed_quantities();
         feed->set_key(meal);
         feed->set_amount(double(herd * (11000 + spread(day, 1, 1500)))); // grams for the herd

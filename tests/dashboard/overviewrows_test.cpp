@@ -177,6 +177,15 @@ TEST(OverviewRows, FeedFiguresNameTheirUnitsAndMoneySaysWhereItComesFrom)
     const json estimate{{"amount", 6.0}, {"source", "estimate"}, {"currencySymbol", "$"}};
     const json farmSales{{"amount", 9.9}, {"source", "farmSales"}, {"currencySymbol", "$"}};
     const json loss{{"amount", -3.2}, {"source", "estimate"}, {"currencySymbol", "$"}};
+    for (const char *scope : {"Farm", "Building", "Section", "Coop", "Flock", "Animal"}) {
+        for (const OverviewPanel panel : {OverviewPanel::Statistics, OverviewPanel::Info}) {
+            for (const OverviewRow &row : overviewRows(panel, QString::fromLatin1(scope))) {
+                if (QLatin1String(row.dataKey) == QLatin1String("totalRevenue") ||
+                    QLatin1String(row.dataKey) == QLatin1String("profitability"))
+                    EXPECT_EQ(row.kind, OverviewValueKind::Currency) << scope << " " << row.dataKey;
+            }
+        }
+    }
     const OverviewRow &revenue = overviewRows(OverviewPanel::Statistics, u"Coop"_s).back();
     ASSERT_STREQ(revenue.dataKey, "totalRevenue");
     const auto money = [&](const json &v) {

@@ -237,14 +237,28 @@ TEST(DemoData, TheCoopsReportWhatTheirHensGiveAndOlderRowsAreWrittenAgain)
         startWithSettings(folder, step);
     };
     const auto coopScope = *tolvane::devserver::baseTypeId("scope_type", "Coop");
+    const auto layerMash = [](FarmStore &store) {
+        return tolvane::devserver::demo::FarmTypes(store, GreenValley).id("feed_type", "Layer Mash");
+    };
     const auto believable = [&](FarmStore &store) {
         const std::map<qint64, qint64> hens = tolvane::devserver::demo::layersByCoop(store, GreenValley);
         ASSERT_FALSE(hens.empty());
+        const qint64 mash = layerMash(store);
+        const qint64 meal = tolvane::devserver::demo::FarmTypes(store, GreenValley).id("feed_type", "Dairy Meal");
+        qint64 herdDays = 0;
         std::map<qint64, std::map<qint64, qint64>> weights; // coop -> day -> mean weight
         qint64 coopDays = 0;
         for (const FeedProduceWeightReport &r :
              ops::readRows<FeedProduceWeightReport>(store, GreenValley, "feed_and_produce_weight_reports")) {
-            if (r.scope_type_id() != coopScope)
+            if (r.feed_quantities_size() == 1 && r.feed_quantities(0).key() == meal) {
+                // The dairy herd: 10 to 30 L a cow a day.
+                ++herdDays;
+                const double litresACow = r.produce_quantities(0).amount() / 1000.0 / double(r.animal_count());
+                EXPECT_GE(litresACow, 10.0);
+                EXPECT_LE(litresACow, 30.0);
+                continue;
+            }
+            if (r.scope_type_id() != coopScope || r.feed_quantities_size() != 1 || r.feed_quantities(0).key() != mash)
                 continue;
             ++coopDays;
             SCOPED_TRACE("coop " + std::to_string(r.scope_id()) + " day " + std::to_string(r.report_date()));
@@ -259,6 +273,7 @@ TEST(DemoData, TheCoopsReportWhatTheirHensGiveAndOlderRowsAreWrittenAgain)
             weights[r.scope_id()][r.report_date()] = r.avg_weight();
         }
         EXPECT_GT(coopDays, 300);
+        EXPECT_GT(herdDays, 300);
         for (const auto &[coop, days] : weights) {
             for (auto it = std::next(days.begin()); it != days.end(); ++it)
                 EXPECT_LT(std::abs(it->second - std::prev(it)->second), 20) << "coop " << coop << " day " << it->first;
@@ -270,8 +285,9 @@ TEST(DemoData, TheCoopsReportWhatTheirHensGiveAndOlderRowsAreWrittenAgain)
         // A folder of the earlier rules: six hens a coop, 22 eggs a day, 700 g of feed a hen.
         for (FeedProduceWeightReport r :
              ops::readRows<FeedProduceWeightReport>(store, GreenValley, "feed_and_produce_weight_reports")) {
-            if (r.scope_type_id() != coopScope || r.report_date() > tolvane::devserver::demo::today() - 10)
-                continue; // a day of the history, stamped at its own hour
+            if (r.scope_type_id() != coopScope || r.report_date() > tolvane::devserver::demo::today() - 10 ||
+                r.feed_quantities(0).key() != layerMash(store))
+                continue; // a layer coop's day of the history, stamped at its own hour
             rewritten = r.report_id();
             r.set_animal_count(6);
             r.mutable_feed_quantities(0)->set_amount(4200);

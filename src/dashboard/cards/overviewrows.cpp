@@ -197,7 +197,7 @@ const QHash<QString, std::vector<OverviewRow>> &statisticRows()
          statistics({deathRate, stat("overview.statistics.average_growth", "averageGrowth", Kind::Weight, 627), share,
                      revenue})},
         {u"Animal"_s,
-         {kInfo[17], stat("overview.info.profitability", "profitability", Kind::Percentage, 628),
+         {kInfo[17], stat("overview.info.profitability", "profitability", Kind::Currency, 628),
           stat("overview.statistics.health_status", "healthStatus", Kind::None, 624),
           stat("overview.statistics.feed_intake", "dailyFeedIntake", Kind::Weight, 625),
           stat("overview.statistics.water_intake", "dailyWaterIntake", Kind::Volume, 625),
