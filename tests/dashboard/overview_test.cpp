@@ -885,8 +885,9 @@ TEST(OverviewQuadrant, FillsItsPanelsAsFiguresArriveAndKeepsRevenueToWholeFarmMe
 
     // A scope whose figures are still being computed shows the loading state, not rows of "--" and zeros.
     OverviewQuadrant coop(context, u"Coop"_s, 202, s.farm.now.addDays(-7), s.farm.now, nullptr);
-    EXPECT_TRUE(coop.shownRows(OverviewPanel::Statistics).isEmpty());
-    EXPECT_TRUE(tolvane::test::waitUntil([&] { return !coop.shownRows(OverviewPanel::Statistics).isEmpty(); }));
+    EXPECT_TRUE(coop.loadingShown());
+    EXPECT_TRUE(tolvane::test::waitUntil([&] { return !coop.loadingShown(); }));
+    EXPECT_FALSE(quadrant.loadingShown());
 }
 
 } // namespace tolvane::dashboard::test

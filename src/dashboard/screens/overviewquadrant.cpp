@@ -61,9 +61,14 @@ OverviewQuadrant::OverviewQuadrant(DashboardContextPtr context, QString scopeTyp
     setStyleSheet(u"#OverviewQuadrant { background: transparent; }"_s);
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
+    // The loading state lies over the grid rather than in its place: the panels are laid out (and the Visual page
+    // built) at their real size meanwhile, and come into view whole with the first figures.
     m_loading = look::textLabel(u"Loading data..."_s, look::font(11), look::Muted, this);
     m_loading->setAlignment(Qt::AlignCenter);
-    stack->addWidget(m_loading, 1);
+    m_loading->setAutoFillBackground(true);
+    QPalette opaque = m_loading->palette();
+    opaque.setColor(QPalette::Window, look::Background);
+    m_loading->setPalette(opaque);
 
     // The card takes the height it is given, never the height its panels would like: they scroll instead.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
@@ -175,6 +180,7 @@ void OverviewQuadrant::placeHint()
     const int rowHeight = std::max(0, (height() - 8 - 6) / 2);
     for (QWidget *box : m_boxes)
         box->setFixedHeight(rowHeight);
+    m_loading->setGeometry(rect());
     if (!m_hint)
         return;
     m_hint->move((width() - m_hint->width()) / 2, std::max(0, height() - m_hint->height() - 8));
@@ -342,12 +348,15 @@ void OverviewQuadrant::render()
     // The first figures of the scope end the loading state; later ones fill their rows one by one.
     if (!m_resultIn)
         m_resultIn = firstResultIn();
-    const bool loaded = m_resultIn && farm::loadedFarmData(context().farmData.state()) != nullptr;
-    m_loading->setVisible(!loaded);
+    const bool loaded = farm::loadedFarmData(context().farmData.state()) != nullptr;
+    const bool waiting = !loaded || !m_resultIn;
+    m_loading->setVisible(waiting);
     m_grid->setVisible(loaded);
     if (m_hint)
-        m_hint->setVisible(loaded);
+        m_hint->setVisible(!waiting);
     placeHint();
+    if (waiting)
+        m_loading->raise();
     if (!loaded)
         return;
     const bool wholeFarm = context().wholeFarmAccess ? context().wholeFarmAccess() : true;
@@ -386,6 +395,11 @@ QList<std::pair<QString, QString>> OverviewQuadrant::shownRows(OverviewPanel kin
             out.append({row.label->text(), row.value ? row.value->text() : QString()});
     }
     return out;
+}
+
+bool OverviewQuadrant::loadingShown() const
+{
+    return !m_loading->isHidden();
 }
 
 bool OverviewQuadrant::hintShown() const

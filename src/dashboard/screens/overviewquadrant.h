@@ -35,6 +35,8 @@ public:
     qint64 scopeId() const { return m_id; }
     /// The label and value texts of a panel's rows, in order; a label-only row has an empty value.
     QList<std::pair<QString, QString>> shownRows(OverviewPanel panel) const;
+    /// Whether the loading state covers the panels (no figure of the scope has arrived yet).
+    bool loadingShown() const;
     /// Whether the "Swipe to navigate" hint is still on the card.
     bool hintShown() const;
 
