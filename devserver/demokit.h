@@ -4,6 +4,9 @@
 // a batch of rows of one table.
 
 #include "devserver/farmstore.h"
+#include "devserver/proto/feedproduceweightreport.pb.h"
+
+#include <QtCore/QString>
 
 #include <map>
 #include <string>
@@ -39,6 +42,36 @@ private:
     qint64 m_farmId;
     std::map<std::pair<std::string, std::string>, qint64> m_ids;
 };
+
+/// The living animals of type `animalType` in each coop of the farm (coop id -> count), by the coops of their
+/// paths.
+std::map<qint64, qint64> livingAnimalsByCoop(FarmStore &store, qint64 farmId, qint64 animalType);
+/// The living layer hens ("Chicken") in each coop of the farm.
+std::map<qint64, qint64> layersByCoop(FarmStore &store, qint64 farmId);
+
+/// A small deterministic spread for day `day` and salt `salt`, from 0 to `range` - 1.
+qint64 spread(qint64 day, qint64 salt, qint64 range);
+
+/// What a coop of `hens` laying hens reports on a day, as a small farm's coop would: 100 to 130 g of feed and
+/// 200 to 300 mL of water a hen, eggs at most one a hen (about 85 % laying, down to 65 % when `unwell`, 0 to 1, is
+/// high), and the hens' mean weight (`layerWeight`).
+struct LayerDay {
+    double feedGrams = 0;
+    qint64 waterMl = 0;
+    qint64 eggs = 0;
+    qint64 weightGrams = 0;
+};
+LayerDay layerDay(qint64 hens, qint64 day, qint64 salt, double unwell, qint64 age);
+/// A layer hen's weight (grams) `age` days into the history: from 1.55 kg, growing smoothly by about a gram a
+/// day towards 2 kg, within 15 g from hen to hen (`salt`).
+qint64 layerWeight(qint64 age, qint64 salt);
+
+/// The setting that holds the first day of the demo's coop history: the hens' age is counted from it.
+inline const QString TrendFirstDayKey = QStringLiteral("trend_demo_first_day");
+
+/// Fills `r` as coop `coop`'s report of day `day` by `layerDay` (feed type `feed`, produce type `eggs`).
+void fillCoopDay(FeedProduceWeightReport &r, qint64 day, qint64 coopScope, qint64 coop, qint64 hens, qint64 feed,
+                 qint64 eggs, double unwell, qint64 age);
 
 /// Writes `rows` (records of one table) in one batch; nothing for none.
 template<typename Record>

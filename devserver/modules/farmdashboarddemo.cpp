@@ -1,5 +1,5 @@
 // What the demo farm's dashboard compares, today against yesterday: each coop's daily feed, water, eggs and
-// weights, a few bookings a day (one on the euro account, now worth 1.08 dollars a euro) and a closed account.
+// weights by the hens it holds (`demo::layerDay`), a few bookings a day (one on the euro account, now worth 1.08 dollars a euro) and a closed account.
 // The days since the last start are added at each start (no row already there is rewritten), so today and
 // yesterday always have figures. Runs after the demo farms are seeded (this file sorts after demofarm.cpp).
 #include "devserver/accountsstore.h"
@@ -98,6 +98,10 @@ void seedDashboardDays(DevServer &server)
         touched[account.account_id()] = account;
     }
     const std::vector<Coop> coops = ops::readRows<Coop>(*store, DemoFarmId, "coops");
+    const std::map<qint64, qint64> hens = demo::layersByCoop(*store, DemoFarmId);
+    // The same hens as the trend history's, on the same growth curve.
+    const qint64 origin = settings.setting(demo::TrendFirstDayKey, QString::number(today - 400)).toLongLong();
+    settings.setSetting(demo::TrendFirstDayKey, QString::number(origin));
     const qint64 stamp = ops::rowStamp();
     // Written in two batches, with the ids counted on from the first free one.
     qint64 reportId = store->nextId(DemoFarmId, "feed_and_produce_weight_reports");
@@ -107,21 +111,12 @@ void seedDashboardDays(DevServer &server)
     for (qint64 day = std::max(last + 1, today - DashboardFirstDays + 1); day <= today; ++day) {
         const int wave = int(day % 7); // a little change from day to day
         for (const Coop &coop : coops) {
+            const auto held = hens.find(coop.coop_id());
+            if (held == hens.end())
+                continue; // an empty coop reports nothing
             FeedProduceWeightReport &report = reports.emplace_back();
             report.set_report_id(reportId++);
-            report.set_report_date(day);
-            report.set_scope_type_id(coopScope);
-            report.set_scope_id(coop.coop_id());
-            auto *feedEntry = report.add_feed_quantities();
-            feedEntry->set_key(feed);
-            feedEntry->set_amount(double(5000 + 250 * wave + 100 * (coop.coop_id() % 5)));
-            report.set_feed_animal_count(6);
-            report.set_water_volume(9000 + 300 * wave);
-            auto *eggEntry = report.add_produce_quantities();
-            eggEntry->set_key(eggs);
-            eggEntry->set_amount(double(20 + wave + coop.coop_id() % 4));
-            report.set_animal_count(6);
-            report.set_avg_weight(1800 + 10 * wave);
+            demo::fillCoopDay(report, day, coopScope, coop.coop_id(), held->second, feed, eggs, 0.5, day - origin);
             report.set_report_time(8 * 3600);
             report.set_reported_by(4);
             report.set_farm_id(DemoFarmId);

@@ -20,6 +20,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <map>
+
 using namespace Qt::StringLiterals;
 using nlohmann::json;
 
@@ -81,6 +84,12 @@ void seedRecentReports(DevServer &server)
                                           [](const Building &b) { return b.building_id(); }, 1);
     const qint64 layers = idNamed<Flock>(*store, "flocks", "Layer hens", [](const Flock &f) { return f.flock_name(); },
                                          [](const Flock &f) { return f.flock_id(); }, 1);
+    // The quantities are what those coops' hens give in a day, as their daily coop reports count it.
+    const std::map<qint64, qint64> hens = demo::layersByCoop(*store, DemoFarmId);
+    const auto hensIn = [&](qint64 coop) {
+        const auto it = hens.find(coop);
+        return it == hens.end() ? qint64(1) : std::max<qint64>(it->second, 1);
+    };
     const qint64 john = staff("John Kamau");
     const qint64 mary = staff("Mary Achieng");
 
@@ -92,10 +101,10 @@ void seedRecentReports(DevServer &server)
     };
     const std::vector<Entry> entries{
         {{{"reportType", "Feed"}, {"scopeType", "Coop"}, {"scopeId", pen1}, {"feedTypeId", feed},
-          {"feedQuantity", 12000}, {"waterVolume", 8000}},
+          {"feedQuantity", hensIn(pen1) * 115}, {"waterVolume", hensIn(pen1) * 250}},
          1, john},
         {{{"reportType", "Produce"}, {"scopeType", "Coop"}, {"scopeId", pen2}, {"productTypeId", eggs},
-          {"produceQuantity", 240}},
+          {"produceQuantity", (hensIn(pen2) * 85 + 50) / 100}},
          3, john},
         {{{"reportType", "Mortality"}, {"scopeType", "Flock"}, {"scopeId", layers}, {"mortalityCauseId", disease},
           {"affectedAnimalIds", json::array({3})}},
@@ -110,7 +119,7 @@ void seedRecentReports(DevServer &server)
           {"toScopeType", "Coop"}, {"action", "transfer"}},
          45, john},
         {{{"reportType", "Feed"}, {"scopeType", "Coop"}, {"scopeId", pen2}, {"feedTypeId", feed},
-          {"feedQuantity", 9500}},
+          {"feedQuantity", hensIn(pen2) * 120}},
          50, john, true},
     };
     for (const Entry &entry : entries) {

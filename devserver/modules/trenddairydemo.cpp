@@ -1,7 +1,7 @@
 // What the demo farm's chart cards need beside the coop history: the dairy herd of "Main barn", reported for
-// the building each day (its Dairy Meal, its cows' weight and the day's milk in millilitres), so the production
-// card has Milk in litres beside the eggs and a building chosen in the feed and weight card has figures of its
-// own; and the farm's stored insights of the staff comparison, health and production cards (the feed and weight
+// the coop its cows stand in (else the barn) each day (their Dairy Meal, their weight and the day's milk in
+// millilitres), so the production card has Milk in litres beside the eggs and a building chosen in the feed and
+// weight card has figures of its own; and the farm's stored insights of the staff comparison, health and production cards (the feed and weight
 // card has none, so its no-insight text shows). Topped up to today at each start, idempotent by day.
 #include "devserver/accountsstore.h"
 #include "devserver/demokit.h"
@@ -9,6 +9,7 @@
 #include "devserver/farmstore.h"
 #include "devserver/logging.h"
 #include "devserver/operationkit.h"
+#include "devserver/proto/animal.pb.h"
 #include "devserver/proto/building.pb.h"
 #include "devserver/proto/farmwidgetinsight.pb.h"
 #include "devserver/proto/feedproduceweightreport.pb.h"
@@ -26,17 +27,14 @@ namespace {
 
 using demo::DemoFarmId;
 const QString DairyLastDayKey = u"chart_demo_last_day"_s;
+/// Raise it when the place the herd reports at changes: the earlier reports move there, once.
+constexpr int HerdPlaceVersion = 1;
+const QString HerdPlaceVersionKey = u"chart_demo_herd_place_version"_s;
 constexpr qint64 DairyHistoryDays = 400;
+/// The herd reported when the farm keeps no dairy cows of its own.
 constexpr qint64 HerdSize = 8;
 
-qint64 wobble(qint64 day, qint64 salt, qint64 range)
-{
-    quint64 x = quint64(day) * 0x9E3779B97F4A7C15ULL ^ quint64(salt) * 0xD6E8FEB86659FD93ULL;
-    x ^= x >> 31;
-    x *= 0x94D049BB133111EBULL;
-    x ^= x >> 29;
-    return qint64(x % quint64(range));
-}
+using demo::spread;
 
 void addInsights(FarmStore &store, qint64 today)
 {
@@ -81,11 +79,6 @@ void seedHerd(DevServer &server)
     accounts::AccountsStore settings(server.database());
     const qint64 today = demo::today();
     addInsights(*store, today);
-    const qint64 last = settings.setting(DairyLastDayKey, QString::number(today - DairyHistoryDays)).toLongLong();
-    if (last >= today)
-        return;
-    const qint64 first = std::max(last + 1, today - DairyHistoryDays + 1);
-
     demo::FarmTypes types(*store, DemoFarmId);
     const qint64 buildingScope = types.id("scope_type", "Building");
     const qint64 milk = types.id("produce_type", "Milk");
@@ -97,13 +90,49 @@ void seedHerd(DevServer &server)
     }
     if (!buildingScope || !milk || !barn)
         return;
+    // The herd reports at the coop its cows stand in, so the barn's hens are not fed its dairy meal; without one,
+    // at the barn.
+    const qint64 cowType = types.id("animal_type", "Dairy Cow");
+    qint64 scopeType = buildingScope, scopeId = barn, housed = 0;
+    for (const auto &[coop, cows] : demo::livingAnimalsByCoop(*store, DemoFarmId, cowType)) {
+        if (cows > housed && types.id("scope_type", "Coop")) {
+            scopeType = types.id("scope_type", "Coop");
+            scopeId = coop;
+            housed = cows;
+        }
+    }
+    const qint64 stampNow = ops::rowStamp();
+    if (settings.setting(HerdPlaceVersionKey) != QString::number(HerdPlaceVersion)) {
+        std::vector<FeedProduceWeightReport> moved;
+        for (FeedProduceWeightReport r :
+             ops::readRows<FeedProduceWeightReport>(*store, DemoFarmId, "feed_and_produce_weight_reports")) {
+            if (r.scope_type_id() != buildingScope || r.scope_id() != barn || r.reported_by() != 4 ||
+                r.report_time() != 6 * 3600 || r.updated_at() != r.created_at() || scopeId == barn)
+                continue;
+            r.set_scope_type_id(scopeType);
+            r.set_scope_id(scopeId);
+            r.set_updated_at(stampNow);
+            moved.push_back(r);
+        }
+        demo::putBatch(*store, DemoFarmId, "feed_and_produce_weight_reports", moved);
+        settings.setSetting(HerdPlaceVersionKey, QString::number(HerdPlaceVersion));
+    }
+    const qint64 last = settings.setting(DairyLastDayKey, QString::number(today - DairyHistoryDays)).toLongLong();
+    if (last >= today)
+        return;
+    const qint64 first = std::max(last + 1, today - DairyHistoryDays + 1);
+    // The herd is the farm's own dairy cows: 11 to 12.5 kg of meal and 11 to 19 L of milk a cow a day.
+    qint64 herd = 0;
+    for (const Animal &a : ops::readRows<Animal>(*store, DemoFarmId, "animals"))
+        herd += cowType && a.animal_type_id() == cowType && (a.status() & 1) ? 1 : 0;
+    if (herd < 1)
+        herd = HerdSize;
     std::set<qint64> reported;
     for (const FeedProduceWeightReport &r :
          ops::readRows<FeedProduceWeightReport>(*store, DemoFarmId, "feed_and_produce_weight_reports")) {
-        if (r.scope_type_id() == buildingScope && r.scope_id() == barn)
+        if (r.scope_type_id() == scopeType && r.scope_id() == scopeId)
             reported.insert(r.report_date());
     }
-    const qint64 stampNow = ops::rowStamp();
     qint64 reportId = store->nextId(DemoFarmId, "feed_and_produce_weight_reports");
     std::vector<FeedProduceWeightReport> reports;
     for (qint64 day = first; day <= today; ++day) {
@@ -116,18 +145,18 @@ void seedHerd(DevServer &server)
         FeedProduceWeightReport &r = reports.emplace_back();
         r.set_report_id(reportId++);
         r.set_report_date(day);
-        r.set_scope_type_id(buildingScope);
-        r.set_scope_id(barn);
+        r.set_scope_type_id(scopeType);
+        r.set_scope_id(scopeId);
         auto *feed = r.add_feed_quantities();
         feed->set_key(meal);
-        feed->set_amount(double(HerdSize * (11000 + wobble(day, 1, 1500)))); // grams for the herd
-        r.set_feed_animal_count(HerdSize);
-        r.set_water_volume(HerdSize * (60000 + wobble(day, 2, 8000))); // mL
+        feed->set_amount(double(herd * (11000 + spread(day, 1, 1500)))); // grams for the herd
+        r.set_feed_animal_count(herd);
+        r.set_water_volume(herd * (60000 + spread(day, 2, 8000))); // mL
         auto *produce = r.add_produce_quantities();
         produce->set_key(milk);
-        produce->set_amount(double(qint64(HerdSize * (14000 + wobble(day, 3, 3000)) * lactation))); // mL
-        r.set_animal_count(HerdSize);
-        r.set_avg_weight(430000 + 40 * age + wobble(day, 4, 6000)); // grams
+        produce->set_amount(double(qint64(herd * (14000 + spread(day, 3, 3000)) * lactation))); // mL
+        r.set_animal_count(herd);
+        r.set_avg_weight(430000 + 40 * age + spread(day, 4, 6000)); // grams
         r.set_report_time(6 * 3600);
         r.set_reported_by(4);
         r.set_farm_id(DemoFarmId);

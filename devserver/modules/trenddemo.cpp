@@ -1,5 +1,6 @@
-// What the demo farm's trend charts draw: about 400 days of each coop's daily feed, water, eggs and weights, a
-// weekly weighing of the layer flock, and the health round of every day with the illnesses and deaths of the
+// What the demo farm's trend charts draw: about 400 days of each coop's daily feed, water, eggs and weights (by
+// the hens the coop holds, as `demo::layerDay` has a small farm's coop report them), a weekly weighing of the
+// layer flock on the same growth curve, and the health round of every day with the illnesses and deaths of the
 // rainy seasons (March to May and October to December) above those of the dry months. At each start the days
 // up to today are added where the farm has no row yet (idempotent by day: a coop's day, a weighing or a health
 // day already there, the user's own included, is never rewritten). Sorts after farmdashboarddemo.cpp, which
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -37,24 +39,75 @@ using demo::DemoFarmId;
 const QString TrendLastDayKey = u"trend_demo_last_day"_s;
 /// How many days back the history reaches.
 constexpr qint64 TrendHistoryDays = 400;
+/// Raise it when the rules of the coop days or the weighings change: the rows this module wrote before, and
+/// that nobody has edited since, are written again by the new rules (same ids), once.
+constexpr int TrendRulesVersion = 2;
+const QString TrendRulesVersionKey = u"trend_demo_rules_version"_s;
+/// Where the module's days are counted from, so rewritten rows grow on the same curve.
+using demo::TrendFirstDayKey;
 
 /// How much of the year's illness a month sees: the long rains (March to May) and the short rains (October to
 /// December) bring coccidiosis and respiratory trouble.
 constexpr std::array<double, 12> Season{0.3, 0.3, 0.7, 1.0, 0.9, 0.4, 0.3, 0.3, 0.4, 0.8, 1.0, 0.6};
 
-/// A small deterministic spread for day `day` and salt `salt`, from 0 to `range` - 1.
-qint64 spread(qint64 day, qint64 salt, qint64 range)
-{
-    quint64 x = quint64(day) * 0x9E3779B97F4A7C15ULL ^ quint64(salt) * 0xC2B2AE3D27D4EB4FULL;
-    x ^= x >> 29;
-    x *= 0xBF58476D1CE4E5B9ULL;
-    x ^= x >> 32;
-    return qint64(x % quint64(range));
-}
+using demo::spread;
 
 double seasonOf(qint64 day)
 {
     return Season[std::size_t(QDate(2020, 1, 1).addDays(day).month() - 1)];
+}
+
+/// A layer's Monday weighing with the day's ration it was given: its weight on the coops' growth curve.
+void fillWeighing(AnimalFeedProduceWeightDirect &w, qint64 day, qint64 animal, qint64 feed, qint64 age)
+{
+    w.clear_feed_quantities();
+    auto *ration = w.add_feed_quantities();
+    ration->set_key(feed);
+    ration->set_amount(double(110 + spread(day, animal, 16)));
+    w.set_weight(double(demo::layerWeight(age, animal))); // grams
+}
+
+/// Writes the module's earlier rows again by today's rules, once per rules version: the coop days and weighings
+/// it made (by the demo reporter, at its hours) that nobody has edited since. Ids stay; the rows are stamped now,
+/// so every device syncs them again.
+void rewriteEarlierRows(FarmStore &store, accounts::AccountsStore &settings, qint64 today)
+{
+    if (settings.setting(TrendRulesVersionKey) == QString::number(TrendRulesVersion))
+        return;
+    const qint64 origin = settings.setting(TrendFirstDayKey, QString::number(today - TrendHistoryDays)).toLongLong();
+    settings.setSetting(TrendFirstDayKey, QString::number(origin));
+    const demo::FarmTypes types(store, DemoFarmId);
+    const qint64 coopScope = types.id("scope_type", "Coop");
+    const qint64 feed = types.id("feed_type", "Layer Mash");
+    const qint64 eggs = types.id("produce_type", "Eggs");
+    const std::map<qint64, qint64> hens = demo::layersByCoop(store, DemoFarmId);
+    const qint64 stamp = ops::rowStamp();
+    std::vector<FeedProduceWeightReport> reports;
+    for (FeedProduceWeightReport r :
+         ops::readRows<FeedProduceWeightReport>(store, DemoFarmId, "feed_and_produce_weight_reports")) {
+        const auto held = hens.find(r.scope_id());
+        if (r.scope_type_id() != coopScope || r.reported_by() != 4 || r.report_time() != 8 * 3600 ||
+            r.updated_at() != r.created_at() || held == hens.end())
+            continue;
+        demo::fillCoopDay(r, r.report_date(), coopScope, r.scope_id(), held->second, feed, eggs, seasonOf(r.report_date()),
+                    r.report_date() - origin);
+        r.set_updated_at(stamp);
+        reports.push_back(r);
+    }
+    std::vector<AnimalFeedProduceWeightDirect> weighings;
+    for (AnimalFeedProduceWeightDirect w :
+         ops::readRows<AnimalFeedProduceWeightDirect>(store, DemoFarmId, "animal_feed_and_produce_weight_direct")) {
+        if (w.updated_at() != w.created_at() || w.created_at() % 86400 != 10 * 3600)
+            continue;
+        fillWeighing(w, w.report_date(), w.animal_id(), feed, w.report_date() - origin);
+        w.set_updated_at(stamp);
+        weighings.push_back(w);
+    }
+    demo::putBatch(store, DemoFarmId, "feed_and_produce_weight_reports", reports);
+    demo::putBatch(store, DemoFarmId, "animal_feed_and_produce_weight_direct", weighings);
+    settings.setSetting(TrendRulesVersionKey, QString::number(TrendRulesVersion));
+    qCInfo(lcDevServer) << "demo coop days and weighings written again by rules version" << TrendRulesVersion << ":"
+                        << reports.size() << "coop days," << weighings.size() << "weighings";
 }
 
 void seedHistory(DevServer &server)
@@ -64,10 +117,13 @@ void seedHistory(DevServer &server)
         return;
     accounts::AccountsStore settings(server.database());
     const qint64 today = demo::today();
+    rewriteEarlierRows(*store, settings, today);
     const qint64 last = settings.setting(TrendLastDayKey, QString::number(today - TrendHistoryDays)).toLongLong();
     if (last >= today)
         return;
     const qint64 first = std::max(last + 1, today - TrendHistoryDays + 1);
+    const qint64 origin = settings.setting(TrendFirstDayKey, QString::number(today - TrendHistoryDays)).toLongLong();
+    settings.setSetting(TrendFirstDayKey, QString::number(origin));
 
     const demo::FarmTypes types(*store, DemoFarmId);
     const qint64 coopScope = types.id("scope_type", "Coop");
@@ -91,6 +147,7 @@ void seedHistory(DevServer &server)
         mortalityDays.insert(r.mortality_date());
 
     const std::vector<Coop> coops = ops::readRows<Coop>(*store, DemoFarmId, "coops");
+    const std::map<qint64, qint64> hens = demo::layersByCoop(*store, DemoFarmId);
     qint64 layers = 0; // the layer hens, else the first flock
     for (const Flock &f : ops::readRows<Flock>(*store, DemoFarmId, "flocks")) {
         if (f.flock_name() == "Layer hens" || !layers)
@@ -116,27 +173,14 @@ void seedHistory(DevServer &server)
     std::vector<MortalityReport> deaths;
     for (qint64 day = first; day <= today; ++day) {
         const double season = seasonOf(day);
-        const qint64 age = day - (today - TrendHistoryDays); // the flock grows, and eats more, over the year
+        const qint64 age = day - origin; // the flock grows over the year
         for (const Coop &coop : coops) {
-            if (coopDays.contains({coopScope, coop.coop_id(), day}))
-                continue;
-            const qint64 salt = coop.coop_id();
+            const auto held = hens.find(coop.coop_id());
+            if (held == hens.end() || coopDays.contains({coopScope, coop.coop_id(), day}))
+                continue; // an empty coop reports nothing
             FeedProduceWeightReport &r = reports.emplace_back();
             r.set_report_id(reportId++);
-            r.set_report_date(day);
-            r.set_scope_type_id(coopScope);
-            r.set_scope_id(coop.coop_id());
-            auto *feedEntry = r.add_feed_quantities();
-            feedEntry->set_key(feed);
-            feedEntry->set_amount(double(4200 + 2 * age + spread(day, salt, 600))); // grams for the coop
-            r.set_feed_animal_count(6);
-            r.set_water_volume(8000 + 8 * age + qint64(1500 * (1 - season)) + spread(day, salt + 7, 900)); // mL
-            auto *eggEntry = r.add_produce_quantities();
-            eggEntry->set_key(eggs);
-            // Laying dips when the birds are unwell.
-            eggEntry->set_amount(double(22 - qint64(5 * season) + spread(day, salt + 13, 5)));
-            r.set_animal_count(6);
-            r.set_avg_weight(1500 + age + spread(day, salt + 17, 60)); // grams, whole as the wire carries it
+            demo::fillCoopDay(r, day, coopScope, coop.coop_id(), held->second, feed, eggs, season, age);
             r.set_report_time(8 * 3600);
             r.set_reported_by(4);
             r.set_farm_id(DemoFarmId);
@@ -151,10 +195,7 @@ void seedHistory(DevServer &server)
                 AnimalFeedProduceWeightDirect &w = weighings.emplace_back();
                 w.set_animal_id(animal);
                 w.set_report_date(day);
-                auto *ration = w.add_feed_quantities();
-                ration->set_key(feed);
-                ration->set_amount(double(4500 + 2 * age) / 6 + double(spread(day, animal, 40))); // a coop's share
-                w.set_weight(double(1480 + age + spread(day, animal + 3, 120))); // grams
+                fillWeighing(w, day, animal, feed, age);
                 w.set_farm_id(DemoFarmId);
                 w.set_created_at(stampOf(day, 10 * 3600));
                 w.set_updated_at(w.created_at());

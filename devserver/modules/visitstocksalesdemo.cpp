@@ -128,6 +128,12 @@ void seedSalesDays(DevServer &server)
     }
     const qint64 eggs = types.id("produce_type", "Eggs");
     const qint64 milk = types.id("produce_type", "Milk");
+    // The eggs sold are a part of what the farm's hens lay (about 0.8 a hen a day): the shop takes half of a day's
+    // eggs, the hotel a third of three days' every third day.
+    qint64 layers = 0;
+    for (const auto &[coop, hens] : demo::layersByCoop(*store, DemoFarmId))
+        layers += hens;
+    const double laid = std::max(0.8 * double(layers), 10.0);
     const qint64 salesCategory = types.id("transaction_category", "Sales");
     const auto paymentStatus = [&](const char *name) { return types.id("payment_status", name); };
 
@@ -160,11 +166,12 @@ void seedSalesDays(DevServer &server)
             qint64 secondOfDay;
             bool euros;
         } daySales[] = {
-            {eggs, 60.0 + 6 * wave, 0.25, wave == 3 ? "partially_paid" : "fully_paid", "Mama Njeri's shop",
+            {eggs, std::round(laid * 0.5) + double(wave % 3), 0.25, wave == 3 ? "partially_paid" : "fully_paid",
+             "Mama Njeri's shop",
              "+254 712 000 111", 9 * 3600 + 600 * wave, false},
             {milk, 20.0 + 2 * wave, 0.8, wave == 5 ? "unpaid" : "fully_paid", "Nakuru Dairy Co-op", "+254 733 000 222",
              15 * 3600, false},
-            {eggs, 30.0, 0.3, "fully_paid", "Hotel Kivu", "+254 722 000 333", 11 * 3600, true},
+            {eggs, std::round(laid), 0.3, "fully_paid", "Hotel Kivu", "+254 722 000 333", 11 * 3600, true},
         };
         int order = 0;
         for (const auto &planned : daySales) {

@@ -98,12 +98,14 @@ TEST(ChartMath, LabelsTooltipsLegendsAndTabs)
         ten << (i % 2 ? u"Tue"_s : u"Wednesday"_s);
     EXPECT_EQ(lineLabelInterval(15), 3);
     EXPECT_TRUE(lineLabelsTurned(15));
-    EXPECT_EQ(lineXAxisLabel(fifteen, 9), u"12/10"_s) << "a label stands whole, however many there are";
-    EXPECT_EQ(lineXAxisLabel(fifteen, 14), u"12/15"_s);
+    EXPECT_EQ(lineXAxisLabel(fifteen, 9), u"12/1"_s) << "15 labels and more are cut to 4 characters";
+    EXPECT_EQ(lineXAxisLabel(fifteen, 3), u"12/4"_s);
     EXPECT_EQ(lineLabelInterval(10), 2);
-    EXPECT_EQ(lineXAxisLabel(ten, 0), u"Wednesday"_s);
+    EXPECT_EQ(lineXAxisLabel(ten, 0), u"Wednes"_s) << "8 to 14 labels are cut to 6 characters";
     EXPECT_EQ(lineXAxisLabel(ten, 1), u"Tue"_s);
-    EXPECT_EQ(lineXAxisLabel(ten, 2.7), u"Wednesday"_s);
+    EXPECT_EQ(lineXAxisLabel(ten, 2.7), u"Wednes"_s);
+    const QStringList seven{u"Wednesday"_s, u"Tue"_s, u"Mon"_s, u"Sun"_s, u"Sat"_s, u"Fri"_s, u"Thu"_s};
+    EXPECT_EQ(lineXAxisLabel(seven, 0), u"Wednesday"_s) << "up to 7 labels stand whole";
     EXPECT_EQ(lineXAxisLabel(ten, 10), QString());
     EXPECT_EQ(lineXAxisLabel(ten, -1), QString());
     struct Interval {
@@ -484,8 +486,8 @@ TEST(ChartCards, TheLineCardLabelsEveryKthPointAndRedrawsAYearInPlace)
     args.data = data;
     args.fromZero = true;
     card.setArgs(args);
-    EXPECT_EQ(card.xLabelsShown(), (QStringList{u"12/1"_s, u"12/4"_s, u"12/7"_s, u"12/10"_s, u"12/13"_s}))
-        << "every third of 15, each whole";
+    EXPECT_EQ(card.xLabelsShown(), (QStringList{u"12/1"_s, u"12/4"_s, u"12/7"_s, u"12/1"_s, u"12/1"_s}))
+        << "every third of 15, each cut to 4 characters";
     EXPECT_EQ(card.yRange(), (AxisRange{0, 11, 3}));
     EXPECT_EQ(card.legendTexts(), QStringList{u"4 deaths"_s});
     EXPECT_EQ(card.tooltipOf(0, 2), u"12/3\n2.0"_s);

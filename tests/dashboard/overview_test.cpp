@@ -384,7 +384,8 @@ TEST(OverviewBatches, RunAsManyStatementsOnASmallAndALargeFarm)
         database.close();
     }
     EXPECT_EQ(counts[0], counts[1]) << "no statement per row, day, animal or place";
-    EXPECT_LE(counts[0], 60);
+    // 60 before the weighings (their place types and two reads, per feed batch) and the sales' currency.
+    EXPECT_LE(counts[0], 68);
 }
 
 namespace {
@@ -431,12 +432,15 @@ TEST(OverviewFeedWeight, GathersOwnContainedAndSharedReports)
     EXPECT_EQ(farm["totalFeedIntake"], 2400.0);
     EXPECT_EQ(farm["dailyFeedIntake"], 300.0);
     EXPECT_EQ(farm["totalWaterIntake"], 700.0);
-    EXPECT_EQ(farm["averageWeight"], 1875.0) << "no report weighs: the animals' own weights";
+    EXPECT_EQ(farm["averageWeight"], 2000.0)
+        << "the last weighing day: coop 101's report for one animal at 2000, animals 1 and 2 at 2100 and 1900";
     EXPECT_EQ(farm["averageGrowth"], 35.714) << "(2000 - 1750) / 7, three decimals";
-    EXPECT_EQ(farm["averageFeedConversionRatio"], 60.0);
+    EXPECT_EQ(farm["averageFeedConversionRatio"], 0.02)
+        << "the coops' 0.8 kg fed where the 40 eggs were laid, per egg; the farm's and the barn's feed laid none";
     EXPECT_EQ(farm["productionOutput"], 40.0);
     EXPECT_EQ(farm["feedType"], 31);
-    EXPECT_EQ(farm["totalRevenue"], 8.0) << "no sales: 40 eggs at 0.20";
+    EXPECT_EQ(farm["totalRevenue"], (json{{"amount", 8.0}, {"source", "estimate"}, {"currencySymbol", "$"}}))
+        << "no sales: 40 eggs at 0.20, said to be an estimate";
     EXPECT_EQ(farm["feedInventoryDaysRemaining"], 10);
     EXPECT_EQ(farm["feedIntake"], 0.0);
 
@@ -448,7 +452,7 @@ TEST(OverviewFeedWeight, GathersOwnContainedAndSharedReports)
     EXPECT_EQ(coop["feedType"], 31);
 
     const json animal = computeOverviewFeedWeight(*f.database, f.args("Animal", 1, {u"currentWeight"_s, u"growthRateTrend"_s}));
-    EXPECT_EQ(animal["currentWeight"], 1950.0);
+    EXPECT_EQ(animal["currentWeight"], 2100.0) << "its last weighing, not the mean of the window";
     EXPECT_EQ(animal["growthRateTrend"], 42.857);
 
     const json empty = computeOverviewFeedWeight(*f.database, f.args("Coop", 999, {u"totalFeedIntake"_s, u"feedType"_s}));
@@ -482,10 +486,65 @@ TEST(OverviewFeedWeight, MoneyValuesFeedByTheKilogramAndProduceByItsPricesUnit)
         f.exec(u"UPDATE farms SET primary_produce_id = ? WHERE farm_id = 7"_s, {c.produce});
         const json v = computeOverviewFeedWeight(
             *f.database, f.args(c.scope, c.id, {u"totalRevenue"_s, u"profitability"_s, u"farmRevenueShare"_s}));
-        EXPECT_NEAR(v["totalRevenue"].get<double>(), c.revenue, 1e-9);
-        EXPECT_NEAR(v["profitability"].get<double>(), c.profitability, 1e-9);
+        EXPECT_NEAR(v["totalRevenue"]["amount"].get<double>(), c.revenue, 1e-3);
+        EXPECT_EQ(v["totalRevenue"]["source"], "estimate");
+        EXPECT_NEAR(v["profitability"]["amount"].get<double>(), c.profitability, 1e-3);
         EXPECT_NEAR(v["farmRevenueShare"].get<double>(), c.share, 1e-9);
     }
+}
+
+TEST(OverviewFeedWeight, SalesInTheDefaultCurrencyStandForEveryScope)
+{
+    FeedFarm f;
+    f.exec(u"INSERT INTO accounts (account_id, account_name, currency, exclude_from_stats, is_active, is_default, "
+           "rate_multiplier, farm_id) VALUES (1, 'Till', 'KES', 0, 1, 1, 1, 7), (2, 'Euro account', 'EUR', 0, 1, 0, "
+           "140, 7)"_s);
+    f.exec(u"INSERT INTO transactions (transaction_id, account_id, record_type, amount, date, farm_id) VALUES "
+           "(11, 1, 'I', 500, ?, 7), (12, 2, 'I', 9, ?, 7)"_s,
+           {f.today, f.today});
+    // 500 shillings, EUR 9.00 (1260 shillings at the account's rate), 40 without a booking; a deleted sale and
+    // one of last month count nothing.
+    f.exec(u"INSERT INTO produce_sales (sale_id, sale_date, sale_time, sale_quantity, seller_staff_id, total_amount, "
+           "transaction_ids, deleted_at, farm_id) VALUES (1, ?, 0, 30, 3, 500, '11', NULL, 7), (2, ?, 0, 1, 3, 9, "
+           "'12, 13', NULL, 7), (3, ?, 0, 2, 3, 40, NULL, NULL, 7), (4, ?, 0, 2, 3, 70, NULL, 5, 7), (5, ?, 0, 2, 3, "
+           "80, NULL, NULL, 7)"_s,
+           {f.today, f.today - 1, f.today, f.today, f.today - 40});
+    const json farm = computeOverviewFeedWeight(*f.database, f.args("Farm", 7, {u"totalRevenue"_s, u"profitability"_s}));
+    EXPECT_EQ(farm["totalRevenue"], (json{{"amount", 1800.0}, {"source", "sales"}, {"currencySymbol", "KSh"}}));
+    EXPECT_NEAR(farm["profitability"]["amount"].get<double>(), 1800 - 2.4 * 0.10, 1e-3);
+    const json coop = computeOverviewFeedWeight(*f.database, f.args("Coop", 101, {u"totalRevenue"_s, u"profitability"_s}));
+    EXPECT_EQ(coop["totalRevenue"]["amount"], 1800.0);
+    EXPECT_EQ(coop["totalRevenue"]["source"], "farmSales") << "the farm's sales, named so on a place";
+    EXPECT_NEAR(coop["profitability"]["amount"].get<double>(), 30 * 0.20 - 1.38 * 0.10, 1e-3)
+        << "a place's own eggs at their price less its own feed";
+    EXPECT_EQ(coop["profitability"]["source"], "estimate");
+}
+
+TEST(OverviewFeedWeight, FeedConversionInKilogramsPerUnitOfTheProduce)
+{
+    FeedFarm f;
+    // Milk in litres: the coop gives 12 L (12000 mL) for 13.2 kg of feed, 1.1 kg a litre.
+    f.exec(u"UPDATE farms SET primary_produce_id = 41 WHERE farm_id = 7"_s);
+    f.exec(u"INSERT INTO feed_produce_weight_reports (report_id, report_date, scope_type_id, scope_id, "
+           "feed_quantities, produce_quantities, farm_id) VALUES (7, ?, 70, 202, '{\"31\": 13200}', "
+           "'{\"41\": 12000}', 7)"_s,
+           {f.today});
+    const QStringList keys{u"averageFeedConversionRatio"_s, u"feedEfficiencyRating"_s};
+    const json coop = computeOverviewFeedWeight(*f.database, f.args("Coop", 202, keys));
+    EXPECT_EQ(coop["averageFeedConversionRatio"], 1.1);
+    EXPECT_EQ(coop["feedEfficiencyRating"], 0.909) << "12 L for 13.2 kg";
+    // Meat in kilograms: 2.5 kg of meat for 5.25 kg of feed on the same coop and day.
+    f.exec(u"UPDATE farms SET primary_produce_id = 42 WHERE farm_id = 7"_s);
+    f.exec(u"UPDATE feed_produce_weight_reports SET feed_quantities = '{\"31\": 5250}', produce_quantities = "
+           "'{\"42\": 2500}' WHERE report_id = 7"_s);
+    const json meat = computeOverviewFeedWeight(*f.database, f.args("Coop", 202, keys));
+    EXPECT_EQ(meat["averageFeedConversionRatio"], 2.1);
+    EXPECT_EQ(meat["feedEfficiencyRating"], 0.476);
+    // Eggs by the piece: the farm's coops laid 40 for 0.8 kg.
+    f.exec(u"UPDATE farms SET primary_produce_id = 40 WHERE farm_id = 7"_s);
+    const json eggs = computeOverviewFeedWeight(*f.database, f.args("Farm", 7, keys));
+    EXPECT_EQ(eggs["averageFeedConversionRatio"], 0.02);
+    EXPECT_EQ(eggs["feedEfficiencyRating"], 50.0);
 }
 
 TEST(OverviewFeedWeight, ALimitedWorkerLeavesOutThePlacesTheyDoNotSee)
@@ -904,7 +963,8 @@ TEST(OverviewQuadrant, FillsItsPanelsAsFiguresArriveAndKeepsMoneyToTheFinanceRig
         return value(OverviewPanel::Info, "overview.details.completed_vs_total_activities") != u"--"_s;
     }));
     EXPECT_EQ(value(OverviewPanel::Info, "overview.info.ai_forecast"), QString()) << "label only without 636";
-    EXPECT_EQ(value(OverviewPanel::Info, "overview.info.temperature"), u"--"_s) << "no weather source, no made-up degrees";
+    EXPECT_EQ(value(OverviewPanel::Info, "overview.info.temperature"), u"overview.messages.notAvailable"_s)
+        << "no weather source, no made-up degrees";
     EXPECT_EQ(value(OverviewPanel::Statistics, "overview.statistics.total_revenue"), u"<no row>"_s)
         << "no revenue row, not even its label, without the finance right";
     EXPECT_EQ(quadrant.shownRows(OverviewPanel::Statistics).size(), 10);
@@ -914,10 +974,26 @@ TEST(OverviewQuadrant, FillsItsPanelsAsFiguresArriveAndKeepsMoneyToTheFinanceRig
     finance = true;
     OverviewQuadrant owners(context, u"Farm"_s, 7, s.farm.now.addDays(-7), s.farm.now, nullptr);
     EXPECT_EQ(owners.shownRows(OverviewPanel::Statistics).size(), 11);
+    const auto hasLabel = [](const OverviewQuadrant &q, const QString &label) {
+        for (const auto &[l, v] : q.shownRows(OverviewPanel::Statistics)) {
+            if (l == label)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(tolvane::test::waitUntil([&] {
+        return hasLabel(owners, u"overview.statistics.estimated_value"_s);
+    })) << "a farm without sales in the window values its eggs and says so";
     EXPECT_TRUE(tolvane::test::waitUntil([&] { return !quadrant.hintShown(); })) << "the swipe hint fades and goes";
 
     OverviewQuadrant assigned(context, u"AllAssigned"_s, -1, s.farm.now.addDays(-7), s.farm.now, nullptr);
     EXPECT_TRUE(assigned.shownRows(OverviewPanel::Details).isEmpty()) << "the assigned places have no Details rows";
+
+    // A scope whose figures are still being computed shows the loading state, not rows of "--" and zeros.
+    OverviewQuadrant coop(context, u"Coop"_s, 202, s.farm.now.addDays(-7), s.farm.now, nullptr);
+    EXPECT_TRUE(coop.loadingShown());
+    EXPECT_TRUE(tolvane::test::waitUntil([&] { return !coop.loadingShown(); }));
+    EXPECT_FALSE(quadrant.loadingShown());
 }
 
 } // namespace tolvane::dashboard::test

@@ -109,15 +109,21 @@ TEST(OverviewRows, ValuesReadInTheFarmsUnitsWithStatusColours)
         {39.9, "maintenanceScore", OverviewValueKind::Percentage, true, {u"39.9%"_s, Tone::Red}},
         {45, "maintenanceScore", OverviewValueKind::Percentage, true, {u"45.0%"_s, Tone::Yellow}},
         {85.0, "riskScore", OverviewValueKind::Percentage, true, {u"85.0%"_s, Tone::Red}},
-        {"85.0%", "maintenanceScore", OverviewValueKind::Percentage, true, {u"85.0%"_s}},
+        {"85.0%", "maintenanceScore", OverviewValueKind::Percentage, true, {u"85.0%"_s, Tone::Orange}},
+        {"56.3%", "maintenanceScore", OverviewValueKind::Percentage, true, {u"56.3%"_s, Tone::Yellow}},
+        {12, "overallCapacity", OverviewValueKind::Percentage, true, {u"12.0%"_s}},
+        {25, "farmRevenueShare", OverviewValueKind::Percentage, true, {u"25.0%"_s}},
+        {3.5, "allTimeDeathRate", OverviewValueKind::Percentage, true, {u"3.5%"_s, Tone::Green}},
+        {15, "riskScore", OverviewValueKind::Percentage, true, {u"15.0%"_s, Tone::Orange}},
         {12500, "totalFeedIntake", OverviewValueKind::Weight, true, {u"12.5 kg"_s}},
         {12500, "totalFeedIntake", OverviewValueKind::Weight, false, {u"12500"_s}},
-        {24.0, "currentWeatherTemperature", OverviewValueKind::Temperature, true, {u"75.2°F"_s}},
+        {24.0, "currentWeatherTemperature", OverviewValueKind::Temperature, true,
+         {u"overview.messages.notAvailable"_s, Tone::Grey, true}},
         {24.0, "x", OverviewValueKind::None, false, {u"24.0"_s}},
         {225, "averageAge", OverviewValueKind::Time, true, {u"common.age.monthsDays"_s}}, // days, worded
         {"Critical", "financialHealth", OverviewValueKind::Percentage, true, {u"overview.status.critical"_s}},
         {json::array({"Otimal Conditions"}), "aiForecast", OverviewValueKind::None, true,
-         {u"overview.aiForecast.optimalConditions"_s}},
+         {u"overview.messages.notAvailable"_s, Tone::Grey, true}},
         {4, "sustainabilityScore", OverviewValueKind::Percentage, true, {u"4/5"_s}},
         {false, "isAlive", OverviewValueKind::None, true, {u"false"_s}},
         {"", "farmName", OverviewValueKind::None, true, {u"--"_s, Tone::Grey, true}},
@@ -135,7 +141,87 @@ TEST(OverviewRows, ValuesReadInTheFarmsUnitsWithStatusColours)
     }
     db::Farm plain;
     EXPECT_EQ(formatOverviewTemperature(plain, kTypes, 24.0), u"24.0°C"_s) << "no unit reads Celsius";
+    EXPECT_EQ(formatOverviewTemperature(farm, kTypes, 24.0), u"75.2°F"_s);
     EXPECT_EQ(formatOverviewValue(nullptr, u"farmName"_s, OverviewValueKind::None, &farm, kTypes, *t).text, u"--"_s);
+}
+
+TEST(OverviewRows, FeedFiguresNameTheirUnitsAndMoneySaysWhereItComesFrom)
+{
+    const auto en = locale::Translations::load(u"en"_s);
+    std::vector<db::TypeRow> types = kTypes;
+    types.push_back({40, u"Eggs"_s, u"produce_type"_s, u"count_unit"_s, std::nullopt, true});
+    types.push_back({41, u"Milk"_s, u"produce_type"_s, u"volume_unit"_s, std::nullopt, true});
+    types.push_back({42, u"Meat"_s, u"produce_type"_s, u"weight_unit"_s, std::nullopt, true});
+    types.push_back({53, u"Pound"_s, u"weight_unit"_s, u"lb"_s, std::nullopt, true});
+    struct Case {
+        qint64 produce, weightUnit;
+        double value;
+        OverviewValueKind kind;
+        ShownValue expected;
+    } cases[] = {
+        // 2.1 kg of feed for a kilogram of meat; 0.13 kg for an egg; 1.1 kg for a litre of milk.
+        {42, 50, 2.1, OverviewValueKind::FeedConversion, {u"2.1 kg feed/kg"_s, Tone::Green}},
+        {42, 53, 2.1, OverviewValueKind::FeedConversion, {u"2.1 lb feed/lb"_s, Tone::Green}},
+        {42, 50, 3.6, OverviewValueKind::FeedConversion, {u"3.6 kg feed/kg"_s, Tone::Orange}},
+        {40, 50, 0.13, OverviewValueKind::FeedConversion, {u"0.13 kg feed/unit"_s, Tone::Green}},
+        {40, 50, 0.3, OverviewValueKind::FeedConversion, {u"0.30 kg feed/unit"_s, Tone::Red}},
+        {41, 50, 1.1, OverviewValueKind::FeedConversion, {u"1.1 kg feed/L"_s, Tone::Green}},
+        {41, 50, 1.7, OverviewValueKind::FeedConversion, {u"1.7 kg feed/L"_s, Tone::Yellow}},
+        // The efficiency is the same figure turned round: 7.7 eggs for a kilogram of feed.
+        {40, 50, 7.7, OverviewValueKind::FeedEfficiency, {u"7.7 units / kg feed"_s, Tone::Green}},
+        {42, 50, 0.5, OverviewValueKind::FeedEfficiency, {u"0.50 kg / kg feed"_s, Tone::Green}},
+        {42, 50, 0.3, OverviewValueKind::FeedEfficiency, {u"0.30 kg / kg feed"_s, Tone::Orange}},
+        {42, 50, 0, OverviewValueKind::FeedEfficiency, {u"--"_s, Tone::Grey, true}},
+    };
+    for (const Case &c : cases) {
+        db::Farm farm = farmWithUnits();
+        farm.primaryProduceId = c.produce;
+        farm.weightUnit = c.weightUnit;
+        const json value = c.value;
+        const ShownValue shown = formatOverviewValue(&value, u"averageFeedConversionRatio"_s, c.kind, &farm, types, *en);
+        EXPECT_EQ(shown, c.expected) << c.produce << " " << c.value;
+    }
+
+    // Production in the produce's own unit: 170 eggs, 12 L of milk, 4.26 eggs an animal.
+    const auto produced = [&](qint64 produce, double v) {
+        db::Farm farm = farmWithUnits();
+        farm.primaryProduceId = produce;
+        const json value = v;
+        return formatOverviewValue(&value, u"productionOutput"_s, OverviewValueKind::Produce, &farm, types, *en).text;
+    };
+    EXPECT_EQ(produced(40, 170.0), u"170"_s);
+    EXPECT_EQ(produced(40, 4.26), u"4.3"_s);
+    EXPECT_EQ(produced(41, 12000.0), u"12.0 L"_s);
+    EXPECT_EQ(produced(42, 2500.0), u"2.5 kg"_s);
+
+    const json sales{{"amount", 1250.5}, {"source", "sales"}, {"currencySymbol", "KSh"}};
+    const json estimate{{"amount", 6.0}, {"source", "estimate"}, {"currencySymbol", "$"}};
+    const json farmSales{{"amount", 9.9}, {"source", "farmSales"}, {"currencySymbol", "$"}};
+    const json loss{{"amount", -3.2}, {"source", "estimate"}, {"currencySymbol", "$"}};
+    for (const char *scope : {"Farm", "Building", "Section", "Coop", "Flock", "Animal"}) {
+        for (const OverviewPanel panel : {OverviewPanel::Statistics, OverviewPanel::Info}) {
+            for (const OverviewRow &row : overviewRows(panel, QString::fromLatin1(scope))) {
+                if (QLatin1String(row.dataKey) == QLatin1String("totalRevenue") ||
+                    QLatin1String(row.dataKey) == QLatin1String("profitability"))
+                    EXPECT_EQ(row.kind, OverviewValueKind::Currency) << scope << " " << row.dataKey;
+            }
+        }
+    }
+    const OverviewRow &revenue = overviewRows(OverviewPanel::Statistics, u"Coop"_s).back();
+    ASSERT_STREQ(revenue.dataKey, "totalRevenue");
+    const auto money = [&](const json &v) {
+        return formatOverviewValue(&v, u"totalRevenue"_s, OverviewValueKind::Currency, nullptr, {}, *en).text;
+    };
+    EXPECT_EQ(money(sales), u"KSh 1250.50"_s);
+    EXPECT_EQ(money(estimate), u"$6.00"_s);
+    EXPECT_EQ(money(loss), u"-$3.20"_s);
+    EXPECT_EQ(overviewRowLabelKey(revenue, &sales), u"overview.statistics.total_revenue"_s);
+    EXPECT_EQ(overviewRowLabelKey(revenue, &estimate), u"overview.statistics.estimated_value"_s);
+    EXPECT_EQ(overviewRowLabelKey(revenue, &farmSales), u"overview.statistics.farm_sales"_s);
+    EXPECT_EQ(en->translate(overviewRowLabelKey(revenue, &estimate)), u"Estimated value"_s);
+    EXPECT_EQ(overviewRowLabelKey(revenue, nullptr), u"overview.statistics.total_revenue"_s);
+    EXPECT_EQ(formatOverviewValue(&estimate, u"weatherForecast"_s, OverviewValueKind::None, nullptr, {}, *en),
+              (ShownValue{u"Not available"_s, Tone::Grey, true}));
 }
 
 TEST(OverviewRows, DaysAgesAndWordsReadInTheChosenLanguage)
@@ -178,7 +264,7 @@ TEST(OverviewRows, SpecialCellsAndTrends)
         {json{{"completed", 8}, {"total", 10}}, overviewCompletionValue, {u"8/10"_s, Tone::Orange}},
         {json{{"completed", 9}, {"total", 10}}, overviewCompletionValue, {u"9/10"_s, Tone::Green}},
         {json{{"completed", 0}, {"total", 0}}, overviewCompletionValue, {u"0/0"_s, Tone::Grey}},
-        {"66.7%", overviewCompletionValue, {u"66.7%"_s, Tone::Red}},
+        {"66.7%", overviewCompletionValue, {u"66.7%"_s, Tone::Orange}},
         {"a lot", overviewCompletionValue, {u"--"_s, Tone::Grey, true}},
         {0, overviewSignedPercentValue, {u"+0.0%"_s, Tone::Green}},
         {-3.26, overviewSignedPercentValue, {u"-3.3%"_s, Tone::Red}},

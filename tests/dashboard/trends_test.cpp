@@ -170,7 +170,8 @@ TEST(Trends, FeedAndWeightMergeTheReportsAndTheAnimalRecords)
     const json days = computeFeedWeightTrend(*f.database, f.query("past_30_days"));
     ASSERT_EQ(days["dailyData"].size(), 30u);
     EXPECT_DOUBLE_EQ(point(days, 0)["avgFeedPerAnimal"].get<double>(), 75.0);
-    EXPECT_DOUBLE_EQ(point(days, 0)["avgWeight"].get<double>(), 2.05);
+    EXPECT_DOUBLE_EQ(point(days, 0)["avgWeight"].get<double>(), (10 * 2.0 + 1.6 + 2.6) / 12)
+        << "every animal weighed counts once: the report's 10 and the two weighed alone";
     EXPECT_DOUBLE_EQ(point(days, 1)["avgFeedPerAnimal"].get<double>(), 100.0);
     EXPECT_DOUBLE_EQ(point(days, 1)["avgWeight"].get<double>(), 2.5);
     EXPECT_DOUBLE_EQ(point(days, 2)["avgFeedPerAnimal"].get<double>(), 0.0);
@@ -179,10 +180,10 @@ TEST(Trends, FeedAndWeightMergeTheReportsAndTheAnimalRecords)
     EXPECT_EQ(days["period"], "past_30_days");
     EXPECT_TRUE(days["scopeFilter"].is_null());
 
-    // March holds three days with figures: weights 2.05, 2.5 and 3.0.
+    // March holds three days with figures.
     const json months = computeFeedWeightTrend(*f.database, f.query("past_12_months"));
     ASSERT_EQ(months["dailyData"].size(), 12u);
-    EXPECT_DOUBLE_EQ(point(months, 0)["avgWeight"].get<double>(), (2.05 + 2.5 + 3.0) / 3);
+    EXPECT_DOUBLE_EQ(point(months, 0)["avgWeight"].get<double>(), ((10 * 2.0 + 1.6 + 2.6) / 12 + 2.5 + 3.0) / 3);
     EXPECT_EQ(point(months, 0)["monthLabel"], "Mar");
 
     // Scoped to building 2: only its own reports count, and no animal stands there with records.
@@ -327,7 +328,8 @@ TEST(Trends, AYearOfTrendsRunsAsManyStatementsOnASmallAndALargeFarm)
         database.close();
     }
     EXPECT_EQ(counts[0], counts[1]) << "no statement per row, day or month";
-    EXPECT_LE(counts[0], 12);
+    // The weighings are read on their own (two reads, and a building's place types): 12 before.
+    EXPECT_LE(counts[0], 15);
 }
 
 } // namespace tolvane::dashboard::test

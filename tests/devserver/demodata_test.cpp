@@ -2,6 +2,7 @@
 
 #include "devserver/accountsservice.h"
 #include "devserver/accountsstore.h"
+#include "devserver/demokit.h"
 #include "devserver/farmstore.h"
 #include "devserver/modules.h"
 #include "devserver/operationkit.h"
@@ -9,6 +10,7 @@
 #include "devserver/proto/activitymaster.pb.h"
 #include "devserver/proto/animal.pb.h"
 #include "devserver/proto/farm.pb.h"
+#include "devserver/proto/feedproduceweightreport.pb.h"
 #include "devserver/proto/staff.pb.h"
 #include "devserver/proto/type.pb.h"
 #include "devserver/sessionaccess.h"
@@ -55,14 +57,22 @@ std::vector<std::pair<qint64, QString>> farmsOf(AccountsStore &accounts, const U
     return out;
 }
 
-/// Starts a server with every module on the data folder, runs `step` on its store, and stops it again.
-void startOnce(const QTemporaryDir &folder, const std::function<void(FarmStore &)> &step)
+/// Starts a server with every module on the data folder, runs `step` on its store and its settings, and stops
+/// it again.
+void startWithSettings(const QTemporaryDir &folder, const std::function<void(FarmStore &, AccountsStore &)> &step)
 {
     DevServer server({.dataFolder = folder.path(), .apiPort = 0, .socketPort = 0});
     tolvane::devserver::installModules(server);
     QString error;
     ASSERT_TRUE(server.start(&error)) << error.toStdString();
-    step(*FarmStore::of(server));
+    AccountsStore accounts(server.database());
+    step(*FarmStore::of(server), accounts);
+}
+
+/// The same on its store alone.
+void startOnce(const QTemporaryDir &folder, const std::function<void(FarmStore &)> &step)
+{
+    startWithSettings(folder, [&](FarmStore &store, AccountsStore &) { step(store); });
 }
 
 TEST(DemoData, OwnerManagerAndWorkerSignInToTheDemoFarm)
@@ -154,12 +164,7 @@ TEST(DemoData, FeedIsPricedPerKilogramAndAnOwnersOwnPriceStays)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const auto run = [&](const std::function<void(FarmStore &, AccountsStore &)> &step) {
-        DevServer server({.dataFolder = folder.path(), .apiPort = 0, .socketPort = 0});
-        tolvane::devserver::installModules(server);
-        QString error;
-        ASSERT_TRUE(server.start(&error)) << error.toStdString();
-        AccountsStore accounts(server.database());
-        step(*FarmStore::of(server), accounts);
+        startWithSettings(folder, step);
     };
     const auto feedPrices = [](FarmStore &store) {
         std::map<std::string, double> out;
@@ -221,6 +226,86 @@ TEST(DemoData, EveryFarmCountsItsLivingAnimalsAtEachStart)
         store.putRow(GreenValley, "farms", stale);
     });
     run(expectTrueCounts);
+}
+
+TEST(DemoData, TheCoopsReportWhatTheirHensGiveAndOlderRowsAreWrittenAgain)
+{
+    using tolvane::devserver::FeedProduceWeightReport;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto run = [&](const std::function<void(FarmStore &, AccountsStore &)> &step) {
+        startWithSettings(folder, step);
+    };
+    const auto coopScope = *tolvane::devserver::baseTypeId("scope_type", "Coop");
+    const auto layerMash = [](FarmStore &store) {
+        return tolvane::devserver::demo::FarmTypes(store, GreenValley).id("feed_type", "Layer Mash");
+    };
+    const auto believable = [&](FarmStore &store) {
+        const std::map<qint64, qint64> hens = tolvane::devserver::demo::layersByCoop(store, GreenValley);
+        ASSERT_FALSE(hens.empty());
+        const qint64 mash = layerMash(store);
+        const qint64 meal = tolvane::devserver::demo::FarmTypes(store, GreenValley).id("feed_type", "Dairy Meal");
+        qint64 herdDays = 0;
+        std::map<qint64, std::map<qint64, qint64>> weights; // coop -> day -> mean weight
+        qint64 coopDays = 0;
+        for (const FeedProduceWeightReport &r :
+             ops::readRows<FeedProduceWeightReport>(store, GreenValley, "feed_and_produce_weight_reports")) {
+            if (r.feed_quantities_size() == 1 && r.feed_quantities(0).key() == meal) {
+                // The dairy herd: 10 to 30 L a cow a day.
+                ++herdDays;
+                const double litresACow = r.produce_quantities(0).amount() / 1000.0 / double(r.animal_count());
+                EXPECT_GE(litresACow, 10.0);
+                EXPECT_LE(litresACow, 30.0);
+                continue;
+            }
+            if (r.scope_type_id() != coopScope || r.feed_quantities_size() != 1 || r.feed_quantities(0).key() != mash)
+                continue;
+            ++coopDays;
+            SCOPED_TRACE("coop " + std::to_string(r.scope_id()) + " day " + std::to_string(r.report_date()));
+            ASSERT_TRUE(hens.contains(r.scope_id())) << "only a coop with hens reports";
+            const qint64 n = hens.at(r.scope_id());
+            EXPECT_EQ(r.animal_count(), n);
+            ASSERT_EQ(r.feed_quantities_size(), 1);
+            EXPECT_GE(r.feed_quantities(0).amount() / double(n), 100.0);
+            EXPECT_LE(r.feed_quantities(0).amount() / double(n), 130.0);
+            ASSERT_EQ(r.produce_quantities_size(), 1);
+            EXPECT_LE(r.produce_quantities(0).amount(), double(n)) << "at most an egg a hen a day";
+            weights[r.scope_id()][r.report_date()] = r.avg_weight();
+        }
+        EXPECT_GT(coopDays, 300);
+        EXPECT_GT(herdDays, 300);
+        for (const auto &[coop, days] : weights) {
+            for (auto it = std::next(days.begin()); it != days.end(); ++it)
+                EXPECT_LT(std::abs(it->second - std::prev(it)->second), 20) << "coop " << coop << " day " << it->first;
+        }
+    };
+    qint64 rewritten = 0;
+    run([&](FarmStore &store, AccountsStore &accounts) {
+        believable(store);
+        // A folder of the earlier rules: six hens a coop, 22 eggs a day, 700 g of feed a hen.
+        for (FeedProduceWeightReport r :
+             ops::readRows<FeedProduceWeightReport>(store, GreenValley, "feed_and_produce_weight_reports")) {
+            if (r.scope_type_id() != coopScope || r.report_date() > tolvane::devserver::demo::today() - 10 ||
+                r.feed_quantities(0).key() != layerMash(store))
+                continue; // a layer coop's day of the history, stamped at its own hour
+            rewritten = r.report_id();
+            r.set_animal_count(6);
+            r.mutable_feed_quantities(0)->set_amount(4200);
+            r.mutable_produce_quantities(0)->set_amount(22);
+            r.set_updated_at(r.created_at());
+            store.putRow(GreenValley, "feed_and_produce_weight_reports", r);
+            break;
+        }
+        accounts.setSetting(u"trend_demo_rules_version"_s, u"1"_s);
+    });
+    ASSERT_NE(rewritten, 0);
+    run([&](FarmStore &store, AccountsStore &) {
+        believable(store);
+        const auto row = ops::readRow<FeedProduceWeightReport>(store, GreenValley, "feed_and_produce_weight_reports",
+                                                               std::to_string(rewritten));
+        ASSERT_TRUE(row);
+        EXPECT_NE(row->updated_at(), row->created_at()) << "stamped, so every device syncs it again";
+    });
 }
 
 TEST(DemoData, TheDemoSchedulesAreWorkedUpToTodayAndTheUsersOwnAreLeftAlone)

@@ -22,7 +22,8 @@ QString formatCompactNumber(double value, bool percent)
         return QString::number(value / 1e6, 'f', 2) + u'M';
     if (size >= 1000)
         return QString::number(value / 1000, 'f', 2) + u'k';
-    return QString::number(value, 'f', size >= 100 ? 0 : 1);
+    // Whole numbers from 100 up; a negative value keeps its decimal (-250.0), so a loss never reads rounded.
+    return QString::number(value, 'f', value >= 100 ? 0 : 1);
 }
 
 QString formatChangePercent(double percent)

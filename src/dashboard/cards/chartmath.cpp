@@ -142,7 +142,13 @@ std::optional<int> labelIndex(const QStringList &labels, double x)
 QString lineXAxisLabel(const QStringList &labels, double x)
 {
     const std::optional<int> i = labelIndex(labels, x);
-    return i ? labels.at(*i) : QString();
+    if (!i)
+        return QString();
+    // Turned labels of a long axis take four characters, a middling axis six; a short one shows them whole.
+    const qsizetype n = labels.size();
+    const qsizetype room = n >= 15 ? 4 : n >= 8 ? 6 : -1;
+    const QString &label = labels.at(*i);
+    return room > 0 && label.size() > room ? label.left(room) : label;
 }
 
 QString lineTooltipText(const QStringList &labels, const std::optional<QDate> &startDate, double x, double y,

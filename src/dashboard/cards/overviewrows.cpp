@@ -47,11 +47,11 @@ const OverviewRow kInfo[] = {
     {"overview.info.last_vet_visit", "lastVetVisit", Cell::Standard, Kind::Date, 632},
     {"overview.info.optimal_actions", "optimalActions", Cell::Actions, Kind::None, 635},
     {"overview.info.production_potential", "productionPotential", Cell::Standard, Kind::Percentage, 636},
-    {"overview.info.profitability", "profitability", Cell::Standard, Kind::Percentage, 634},
+    {"overview.info.profitability", "profitability", Cell::Standard, Kind::Currency, 634},
     {"overview.info.next_group_vaccination", "nextGroupVaccination", Cell::Standard, Kind::Date, 632},
     {"overview.info.performance_vs_industry", "performanceVsIndustry", Cell::SignedPercent, Kind::None, 639},
     {"overview.info.breeding_cycle_status", "breedingCycleStatus", Cell::Standard, Kind::None, 633},
-    {"overview.info.feed_efficiency_rating", "feedEfficiencyRating", Cell::Standard, Kind::Percentage, 625},
+    {"overview.info.feed_efficiency_rating", "feedEfficiencyRating", Cell::Standard, Kind::FeedEfficiency, 625},
     {"overview.info.risk_score", "riskScore", Cell::Standard, Kind::Percentage, 635},
     {"overview.info.ai_forecast", "aiForecast", Cell::Standard, Kind::None, 636},
     {"overview.info.performance_vs_expected", "performanceVsExpected", Cell::SignedPercent, Kind::None, 634},
@@ -108,7 +108,7 @@ const QHash<QString, std::vector<OverviewRow>> &detailRows()
           detail("overview.details.total_coops", "totalCoops", 630),
           detail("overview.details.animal_count", "animalCount", 633),
           detail("overview.details.average_age", "averageAge", 633, Kind::Time),
-          detail("overview.details.overall_capacity", "overallCapacity", 630),
+          detail("overview.details.overall_capacity", "overallCapacity", 630, Kind::Percentage),
           detail("overview.details.building_manager", "buildingManager", 631),
           detail("overview.details.majority_animals_type", "majorityAnimalType", 633)}},
         {u"Section"_s,
@@ -187,7 +187,7 @@ const QHash<QString, std::vector<OverviewRow>> &statisticRows()
 {
     const OverviewRow deathRate = stat("overview.statistics.all_time_death_rate", "allTimeDeathRate", Kind::Percentage, 624);
     const OverviewRow conversion =
-        stat("overview.statistics.average_feed_conversion_ratio", "averageFeedConversionRatio", Kind::None, 625);
+        stat("overview.statistics.average_feed_conversion_ratio", "averageFeedConversionRatio", Kind::FeedConversion, 625);
     const OverviewRow revenue = stat("overview.statistics.total_revenue", "totalRevenue", Kind::Currency, 628);
     const OverviewRow share = stat("overview.statistics.farm_revenue_share", "farmRevenueShare", Kind::Percentage, 628);
     static const QHash<QString, std::vector<OverviewRow>> rows{
@@ -199,7 +199,7 @@ const QHash<QString, std::vector<OverviewRow>> &statisticRows()
          statistics({deathRate, stat("overview.statistics.average_growth", "averageGrowth", Kind::Weight, 627), share,
                      revenue})},
         {u"Animal"_s,
-         {kInfo[17], stat("overview.info.profitability", "profitability", Kind::Percentage, 628),
+         {kInfo[17], stat("overview.info.profitability", "profitability", Kind::Currency, 628),
           stat("overview.statistics.health_status", "healthStatus", Kind::None, 624),
           stat("overview.statistics.feed_intake", "dailyFeedIntake", Kind::Weight, 625),
           stat("overview.statistics.water_intake", "dailyWaterIntake", Kind::Volume, 625),
@@ -224,13 +224,66 @@ QString numberText(const json &v)
     return text;
 }
 
-/// Green at 90 and above, orange at 60, yellow at 40, red below; the other way round for a risk, where a high
-/// number is the bad one.
-OverviewTone percentColour(double p, bool higherIsWorse)
+/// Green at 90 and above, orange at 60, yellow at 40, red below.
+OverviewTone ratingColour(double p)
 {
-    if (higherIsWorse)
-        p = 100.0 - p;
     return p >= 90 ? kGreen : p >= 60 ? kOrange : p >= 40 ? kYellow : kRed;
+}
+
+/// The unit detail of the farm's primary produce ("weight_unit", "volume_unit", "count_unit", a unit); empty
+/// without a farm row or a produce type.
+QString primaryProduceUnit(const db::Farm *farm, std::span<const db::TypeRow> types)
+{
+    if (!farm)
+        return {};
+    for (const db::TypeRow &type : types) {
+        if (type.typeId == farm->primaryProduceId && type.typeType == u"produce_type")
+            return type.detail.value_or(QString());
+    }
+    return {};
+}
+
+/// "KSh 1234.50", "$12.00", "-$3.20".
+QString moneyText(double amount, const QString &symbol)
+{
+    const double cents = std::round(amount * 100.0) / 100.0 + 0.0;
+    const bool letters = !symbol.isEmpty() && symbol.back().isLetter();
+    return (cents < 0 ? u"-"_s : QString()) + symbol + (letters ? u" "_s : QString()) +
+           QString::number(std::abs(cents), 'f', 2);
+}
+
+/// The feed conversion or efficiency `v` (per the produce's reference unit: kg, L or one) in the farm's units.
+ShownValue feedFigure(double v, bool conversion, const db::Farm *farm, std::span<const db::TypeRow> types,
+                      const locale::Translations &t)
+{
+    if (!(v > 0) || !std::isfinite(v))
+        return absent();
+    const QString detail = primaryProduceUnit(farm, types);
+    const QString feedUnit = farm ? locale::preferredWeightUnit(farm->weightUnit, types) : u"kg"_s;
+    const bool counted = detail != u"weight_unit" && detail != u"volume_unit";
+    const QString produceUnit = counted ? QString() : farm ? locale::shownUnitOf(detail, *farm, types)
+                                                           : detail == u"weight_unit" ? u"kg"_s : u"L"_s;
+    // Kilograms of feed in the farm's weight unit; a kilogram or litre of produce in its shown unit.
+    const double feedPerKg = locale::UnitConversion::fromBase(feedUnit, 1000.0).value_or(1.0);
+    const double referencePerShown =
+        counted ? 1.0
+                : locale::UnitConversion::toBase(produceUnit, 1.0).value_or(1000.0) / 1000.0;
+    const double kgPerUnit = conversion ? v : 1.0 / v;
+    const OverviewTone tone = feedConversionTone(kgPerUnit, detail);
+    if (conversion) {
+        const double shown = v * feedPerKg * referencePerShown;
+        return {t.translate(u"overview.values.feedConversion"_s,
+                            {{u"amount"_s, QString::number(shown, 'f', shown < 1 ? 2 : 1)},
+                             {u"feedUnit"_s, feedUnit},
+                             {u"perProduce"_s, locale::perUnitSuffix(detail, produceUnit, t)}}),
+                tone};
+    }
+    const double shown = v / feedPerKg / referencePerShown;
+    return {t.translate(u"overview.values.feedEfficiency"_s,
+                        {{u"amount"_s, QString::number(shown, 'f', shown < 1 ? 2 : 1)},
+                         {u"produceUnit"_s, counted ? t.translate(u"overview.values.units"_s) : produceUnit},
+                         {u"feedUnit"_s, feedUnit}}),
+            tone};
 }
 
 } // namespace
@@ -353,9 +406,21 @@ ShownValue formatOverviewValue(const json *value, const QString &dataKey, Overvi
 {
     if (isOverviewTypeNameKey(dataKey))
         return {overviewTypeName(dataKey, value, types, t)};
+    if (isOverviewStandInKey(dataKey))
+        return overviewNotAvailable(t);
     if (!value || value->is_null())
         return absent();
     json v = *value;
+    // Money arrives with its currency and where it comes from.
+    if (kind == Kind::Currency && v.is_object()) {
+        const json &amount = v.contains("amount") ? v["amount"] : json();
+        if (!amount.is_number())
+            return absent();
+        const QString symbol = v.contains("currencySymbol") && v["currencySymbol"].is_string()
+                                   ? QString::fromStdString(v["currencySymbol"].get<std::string>())
+                                   : QString();
+        return {moneyText(amount.get<double>(), symbol)};
+    }
     // A forecast arrives as a list of one text.
     if (v.is_array() && dataKey == u"aiForecast")
         v = v.empty() ? json() : v.front();
@@ -369,6 +434,9 @@ ShownValue formatOverviewValue(const json *value, const QString &dataKey, Overvi
         if (kind == Kind::Date)
             if (const QDate day = QDate::fromString(text, Qt::ISODate); day.isValid())
                 return {locale::dateText(day, locale::DateForm::MonthDayYear, t)};
+        if (kind == Kind::Percentage)
+            if (const std::optional<ShownValue> p = overviewPercentText(text, dataKey))
+                return *p;
         return {text};
     }
     // A day seen from today: its date and how far ahead of today it lies.
@@ -392,7 +460,21 @@ ShownValue formatOverviewValue(const json *value, const QString &dataKey, Overvi
         if (farm && kind == Kind::Temperature)
             return {formatOverviewTemperature(*farm, types, d)};
         if (kind == Kind::Percentage)
-            return {QString::number(d, 'f', 1) + u'%', percentColour(d, dataKey == u"riskScore")};
+            return overviewPercentValue(d, dataKey);
+        if (kind == Kind::FeedConversion || kind == Kind::FeedEfficiency)
+            return feedFigure(d, kind == Kind::FeedConversion, farm, types, t);
+        if (kind == Kind::Currency)
+            return {moneyText(d, QString())};
+        // Production in the primary produce's unit: weighed and measured produce in the farm's units, counted
+        // produce as a count.
+        if (farm && kind == Kind::Produce) {
+            const QString unit = primaryProduceUnit(farm, types);
+            if (unit == u"weight_unit")
+                return {locale::formatWeightForDisplay(qint64(std::llround(d)), *farm, types)};
+            if (unit == u"volume_unit")
+                return {locale::formatVolumeForDisplay(qint64(std::llround(d)), *farm, types)};
+            return {QString::number(d, 'f', d == std::round(d) ? 0 : 1)};
+        }
         if (kind == Kind::Time)
             return {locale::ageText(qint64(std::llround(d)), t)};
         return {numberText(v)};
@@ -400,6 +482,61 @@ ShownValue formatOverviewValue(const json *value, const QString &dataKey, Overvi
     if (v.is_boolean())
         return {v.get<bool>() ? u"true"_s : u"false"_s};
     return {QString::fromStdString(v.dump())};
+}
+
+ShownValue overviewPercentValue(double percent, const QString &dataKey)
+{
+    if (!std::isfinite(percent))
+        return absent();
+    const QString text = QString::number(percent, 'f', 1) + u'%';
+    if (dataKey == u"farmRevenueShare" || dataKey == u"overallCapacity")
+        return {text};
+    const bool risk = dataKey == u"riskScore" || dataKey == u"allTimeDeathRate";
+    return {text, ratingColour(risk ? 100.0 - percent : percent)};
+}
+
+std::optional<ShownValue> overviewPercentText(const QString &text, const QString &dataKey)
+{
+    const QString trimmed = text.trimmed();
+    if (!trimmed.endsWith(u'%'))
+        return std::nullopt;
+    bool ok = false;
+    const double p = trimmed.chopped(1).trimmed().toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return overviewPercentValue(p, dataKey);
+}
+
+ShownValue overviewNotAvailable(const locale::Translations &t)
+{
+    return {t.translate(u"overview.messages.notAvailable"_s), kGrey, true};
+}
+
+bool isOverviewStandInKey(const QString &dataKey)
+{
+    return dataKey == u"aiForecast" || dataKey == u"weatherForecast" || dataKey == u"currentWeatherTemperature" ||
+           dataKey == u"temperature";
+}
+
+QString overviewRowLabelKey(const OverviewRow &row, const json *value)
+{
+    const QString own = QString::fromLatin1(row.labelKey);
+    if (QLatin1String(row.dataKey) != QLatin1String("totalRevenue") || !value || !value->is_object() ||
+        !value->contains("source") || !(*value)["source"].is_string())
+        return own;
+    const std::string source = (*value)["source"].get<std::string>();
+    if (source == "estimate")
+        return u"overview.statistics.estimated_value"_s;
+    if (source == "farmSales")
+        return u"overview.statistics.farm_sales"_s;
+    return own;
+}
+
+OverviewTone feedConversionTone(double kgPerUnit, const QString &unitDetail)
+{
+    const double reference = unitDetail == u"weight_unit" ? 3.0 : unitDetail == u"volume_unit" ? 1.2 : 0.16;
+    const double r = kgPerUnit / reference;
+    return r <= 1.0 ? kGreen : r <= 1.25 ? kOrange : r <= 1.5 ? kYellow : kRed;
 }
 
 ShownValue overviewCompletionValue(const json *value)
@@ -414,13 +551,11 @@ ShownValue overviewCompletionValue(const json *value)
         const double r = double(done) / double(total) * 110.0;
         return {text, r >= 90 ? kGreen : r >= 70 ? kOrange : kRed};
     }
-    // The activity batch delivers the share as a percentage text ("66.7%"): shown with the same classes.
+    // The activity batch delivers the share as a percentage text ("66.7%"): a percentage like any other.
     if (value && value->is_string()) {
-        const QString text = QString::fromStdString(value->get<std::string>());
-        bool ok = false;
-        const double p = QString(text).remove(u'%').toDouble(&ok);
-        if (ok)
-            return {text, p >= 90 ? kGreen : p >= 70 ? kOrange : kRed};
+        if (const std::optional<ShownValue> p =
+                overviewPercentText(QString::fromStdString(value->get<std::string>()), u"completedVsTotalActivities"_s))
+            return *p;
     }
     return absent();
 }

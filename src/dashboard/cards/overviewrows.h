@@ -19,9 +19,22 @@ namespace tolvane::locale { class Translations; }
 namespace tolvane::dashboard {
 
 /// How a standard row's number is shown: weight, volume and temperature in the farm's units, an age (Time) held in
-/// days in the language's words, a percentage with one decimal and a status colour; the other kinds show the value
-/// as it is.
-enum class OverviewValueKind { None, Percentage, Date, Time, Weight, Volume, Temperature, Currency, Produce };
+/// days in the language's words, a percentage with one decimal and a status colour, money with its currency and
+/// whether it is an estimate, the feed conversion (kilograms of feed per unit of the primary produce) and the feed
+/// efficiency (units of produce per kilogram of feed) in named units; the other kinds show the value as it is.
+enum class OverviewValueKind {
+    None,
+    Percentage,
+    Date,
+    Time,
+    Weight,
+    Volume,
+    Temperature,
+    Currency,
+    Produce,
+    FeedConversion,
+    FeedEfficiency
+};
 
 /// The cell a row draws its value with.
 enum class OverviewCell { Standard, Completion, Actions, SignedPercent, Weather, Trend };
@@ -68,6 +81,28 @@ struct ShownValue {
 ShownValue formatOverviewValue(const nlohmann::json *value, const QString &dataKey, OverviewValueKind kind,
                                const db::Farm *farm, std::span<const db::TypeRow> types,
                                const locale::Translations &t);
+
+/// The one percentage text and colour of the overview: one decimal and "%"; a rating (the default) green at 90
+/// and above, orange at 60, yellow at 40, red below; a risk or a death rate ("riskScore", "allTimeDeathRate")
+/// by the same band on 100 minus it; a share ("farmRevenueShare", "overallCapacity") without a colour.
+ShownValue overviewPercentValue(double percent, const QString &dataKey);
+/// The same for a percentage that arrives as text ("56.3%"); none for a text that is no percentage.
+std::optional<ShownValue> overviewPercentText(const QString &text, const QString &dataKey);
+
+/// The muted "Not available" of a row that no source of data feeds yet (the weather, the temperature, the
+/// forecast): whatever value stands under its key is a fixed text, not a finding.
+ShownValue overviewNotAvailable(const locale::Translations &t);
+/// Whether `dataKey` is such a row.
+bool isOverviewStandInKey(const QString &dataKey);
+
+/// The label key a row shows with `value`: a revenue that is production at its price reads "Estimated value", the
+/// farm's sales on a place "Farm sales"; every other row its own label.
+QString overviewRowLabelKey(const OverviewRow &row, const nlohmann::json *value);
+
+/// The band of a feed conversion `kgPerUnit` (kilograms of feed per kilogram, litre or piece of produce, as
+/// `unitDetail` "weight_unit", "volume_unit" or another says): against 3 kg a kilogram, 1.2 kg a litre, 0.16 kg a
+/// piece, green up to that, orange up to a quarter more, yellow up to half more, red beyond.
+OverviewTone feedConversionTone(double kgPerUnit, const QString &unitDetail);
 
 /// The translation key of a status word ("Critical" -> "overview.status.critical"); none for other texts.
 std::optional<QString> overviewStatusWordKey(const QString &text);

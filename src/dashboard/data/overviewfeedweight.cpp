@@ -1,10 +1,14 @@
 // The overview's feed and weight batch. A scope's totals gather the reports filed on it, its animals' own
 // records, the reports of the places it contains (one statement per level, the level's ids as a subquery) and,
 // for feed and water, a share of the reports of the places around it by how many of their animals belong to
-// the scope. Every figure of the batch is derived from those totals.
+// the scope. Every figure of the batch is derived from those totals, except three: the average weight is the
+// one the feed and weight chart draws (`scopeWeightsByDay`, its last weighed day in the window), the feed
+// conversion counts only the places and days that reported both feed and the primary produce, and money is the
+// farm's sales in its default currency, or production at its price said to be an estimate.
 
 #include "dashboard/data/overviewmetrics.h"
 
+#include "dashboard/data/currencycontext.h"
 #include "dashboard/data/jobreads.h"
 #include "dashboard/data/logging.h"
 #include "dashboard/data/trendrules.h"
@@ -15,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using nlohmann::json;
@@ -42,12 +48,9 @@ std::optional<double> numberOf(sqlite3_stmt *s, int column)
     }
 }
 
-/// Feed, water and production of a set of rows, and the mean of their positive weights.
+/// Feed, water and production of a set of rows.
 struct Totals {
     double feed = 0, water = 0, production = 0;
-    double weightSum = 0;
-    qint64 weights = 0;
-    double weight() const { return weights > 0 ? weightSum / double(weights) : 0.0; }
 };
 
 /// The amounts of one report row.
@@ -74,11 +77,11 @@ void add(Totals &t, const Amounts &a)
     t.feed += a.feed;
     t.water += a.water;
     t.production += a.production;
-    if (a.weight && *a.weight > 0) {
-        t.weightSum += *a.weight;
-        ++t.weights;
-    }
 }
+
+/// Where and when a quantity was reported: a level of places (0 the scope itself, 1 an animal, 2.. the contained
+/// levels), the place's id and the day.
+using PlaceDay = std::tuple<int, qint64, qint64>;
 
 /// What the batch gathers of its scope.
 struct Gathered {
@@ -90,17 +93,34 @@ struct Gathered {
     /// The scope's own production by day (for its trend) and how often each feed type stands in its reports.
     QMap<qint64, double> ownProductionByDay;
     std::vector<std::pair<qint64, qint64>> feedTypeCounts; ///< (type, rows), in the order first met
+    /// Feed and primary production of each place and day, for the feed conversion.
+    std::map<PlaceDay, std::pair<double, double>> placeDays;
 
     double totalFeed() const { return own.feed + direct.feed + contained.feed + sharedFeed; }
     double totalWater() const { return own.water + direct.water + contained.water + sharedWater; }
     double totalProduction() const { return own.production + direct.production + contained.production; }
-    double avgWeight() const
+
+    void note(const PlaceDay &at, const Amounts &a)
     {
-        if (own.weight() > 0)
-            return own.weight();
-        if (direct.weight() > 0)
-            return direct.weight();
-        return contained.weight();
+        if (a.feed == 0 && a.production == 0)
+            return;
+        auto &[feed, production] = placeDays[at];
+        feed += a.feed;
+        production += a.production;
+    }
+    /// The feed and production of the places and days that reported both: feed given where nothing of the
+    /// primary produce was made (a beef barn on an egg farm, a day without a production report) converts into
+    /// none of it.
+    std::pair<double, double> converted() const
+    {
+        double feed = 0, production = 0;
+        for (const auto &[at, amounts] : placeDays) {
+            if (amounts.first > 0 && amounts.second > 0) {
+                feed += amounts.first;
+                production += amounts.second;
+            }
+        }
+        return {feed, production};
     }
 };
 
@@ -213,8 +233,9 @@ Gathered gather(ScopeSelection &sel, const QStringList &keys)
 
     try {
         if (const std::optional<qint64> typeId = sel.scopeTypeId(typeName)) {
-            readLevel(sel, *typeId, u"scope_id = ?"_s, {ownId}, [&](qint64, qint64 day, const Amounts &am, qint64) {
+            readLevel(sel, *typeId, u"scope_id = ?"_s, {ownId}, [&](qint64 id, qint64 day, const Amounts &am, qint64) {
                 add(g.own, am);
+                g.note({0, id, day}, am);
                 g.ownProductionByDay[day] += am.production;
             });
             if (wantsFeedType) {
@@ -251,13 +272,14 @@ Gathered gather(ScopeSelection &sel, const QStringList &keys)
             if (!everyAnimal)
                 values.push_back(idListParameter(sel.animalIds()));
             streamRows(sel.database,
-                       u"SELECT report_date, feed_quantities, produce_quantities, water_volume, weight FROM "
+                       u"SELECT report_date, feed_quantities, produce_quantities, water_volume, weight, animal_id FROM "
                        "animal_feed_produce_weight_directs WHERE farm_id = ? AND report_date BETWEEN ? AND ?"_s +
                            (everyAnimal ? QString() : u" AND animal_id IN (SELECT value FROM json_each(?))"_s),
                        values, [&](sqlite3_stmt *s) {
                            const qint64 day = sqlite3_column_int64(s, 0);
                            const Amounts am = amountsOf(s, 1, 2, 3, 4, produce);
                            add(g.direct, am);
+                           g.note({1, sqlite3_column_int64(s, 5), day}, am);
                            if (am.weight) {
                                if (day == a.startDay) {
                                    startSum += *am.weight;
@@ -282,14 +304,18 @@ Gathered gather(ScopeSelection &sel, const QStringList &keys)
 
     if (kind != u"animal") {
         try {
+            int tag = 2;
             for (auto &[level, condition, values] : containedLevels(a)) {
                 const std::optional<qint64> typeId = sel.scopeTypeId(level);
+                ++tag;
                 if (!typeId)
                     continue;
-                readLevel(sel, *typeId, condition, values, [&](qint64 id, qint64, const Amounts &am, qint64) {
+                readLevel(sel, *typeId, condition, values, [&](qint64 id, qint64 day, const Amounts &am, qint64) {
                     // A limited member's figures leave out the places they are not assigned to.
-                    if (!a.worker || sel.access().coversScope(level, id))
+                    if (!a.worker || sel.access().coversScope(level, id)) {
                         add(g.contained, am);
+                        g.note({tag, id, day}, am);
+                    }
                 });
             }
         } catch (const std::exception &e) {
@@ -349,15 +375,39 @@ double expectedOutput(ScopeSelection &sel, const OverviewPrices &prices, qint64 
     return total * double(days);
 }
 
-double salesRevenue(ScopeSelection &sel)
+/// The farm's produce sales of the window in its default currency: each sale at the rate of the account its
+/// first transaction was booked on (a sale without one is in the default currency; one on an account the farm
+/// cannot place is left out).
+double salesRevenue(ScopeSelection &sel, const CurrencyContext &currency)
 {
     const OverviewJobArgs &a = sel.args;
-    const auto rows = sel.database
-                          .customSelect(u"SELECT COALESCE(SUM(total_amount), 0) FROM produce_sales WHERE farm_id = ? AND "
-                                        "deleted_at IS NULL AND sale_date BETWEEN ? AND ?"_s,
-                                        {a.farmId, a.startDay, a.endDay})
-                          .get();
-    return rows.empty() ? 0.0 : rowNumber(rows.front(), 0).value_or(0.0);
+    double total = 0;
+    streamRows(sel.database,
+               u"SELECT s.total_amount, t.account_id FROM produce_sales s LEFT JOIN transactions t ON t.farm_id = "
+               "s.farm_id AND t.transaction_id = CAST(TRIM(CASE WHEN instr(s.transaction_ids, ',') > 0 THEN "
+               "substr(s.transaction_ids, 1, instr(s.transaction_ids, ',') - 1) ELSE s.transaction_ids END) AS "
+               "INTEGER) WHERE s.farm_id = ? AND s.deleted_at IS NULL AND s.sale_date BETWEEN ? AND ?"_s,
+               {a.farmId, a.startDay, a.endDay}, [&](sqlite3_stmt *s) {
+                   const std::optional<double> amount = numberOf(s, 0);
+                   if (!amount)
+                       return;
+                   if (sqlite3_column_type(s, 1) == SQLITE_NULL) {
+                       total += *amount;
+                       return;
+                   }
+                   if (const std::optional<double> factor = currency.factorFor(sqlite3_column_int64(s, 1)))
+                       total += *amount * *factor;
+               });
+    return total;
+}
+
+/// A money figure of the batch: the amount, whether it is production valued at its price rather than sales
+/// ("estimate"), the farm's sales ("sales", "farmSales" on a place) and the currency's symbol.
+json moneyFigure(double amount, const char *source, const CurrencyContext &currency)
+{
+    const double shown = std::isfinite(amount) ? amount : 0.0;
+    return {{"amount", QString::number(shown, 'f', 3).toDouble()}, {"source", source},
+            {"currencySymbol", currency.currencySymbol.toStdString()}};
 }
 
 /// The primary produce of every report of the window, whatever its scope, at its price.
@@ -419,17 +469,49 @@ json computeOverviewFeedWeight(db::FarmDatabase &database, const OverviewJobArgs
         const QString kind = args.kind();
         const double feed = g.totalFeed(), water = g.totalWater(), production = g.totalProduction();
         const qint64 produce = sel.primaryProduce();
-        const auto farmRevenue = [&] {
-            // Only the whole farm's sales belong to the farm; a place earns what it produced at its price.
-            double revenue = 0;
-            if (kind == u"farm") {
+        // Stored base units in one unit of the primary produce: grams in a kilogram, millilitres in a litre, 1 for
+        // what is counted.
+        const double perUnit = prices.produce.value(produce, UnitPrice{}).basePerUnit;
+        const auto latestWeight = [&] {
+            try {
+                const TrendScope scope = kind == u"farm" ? TrendScope{} : TrendScope{args.scope, args.scopeId};
+                const std::map<qint64, DayWeight> days =
+                    scopeWeightsByDay(database, args.farmId, args.startDay, args.endDay, scope);
+                for (auto it = days.rbegin(); it != days.rend(); ++it) {
+                    if (it->second.any())
+                        return it->second.mean();
+                }
+            } catch (const std::exception &e) {
+                logJobFailure("overview weighings", e);
+            }
+            return 0.0;
+        };
+        const double estimate = prices.produceValue(produce ? produce : 1, production);
+        std::optional<CurrencyContext> currency;
+        const auto currencyOf = [&]() -> const CurrencyContext & {
+            if (!currency)
+                currency = loadCurrencyContext(database, args.farmId);
+            return *currency;
+        };
+        std::optional<double> sales;
+        const auto farmSales = [&] {
+            if (!sales) {
+                sales = 0.0;
                 try {
-                    revenue = salesRevenue(sel);
+                    sales = salesRevenue(sel, currencyOf());
                 } catch (const std::exception &e) {
                     logJobFailure("overview sales", e);
                 }
             }
-            return revenue > 0 ? revenue : prices.produceValue(produce ? produce : 1, production);
+            return *sales;
+        };
+        // The farm's sales stand for every scope; production at its price only where the window sold nothing, and
+        // then it says it is an estimate.
+        const auto revenue = [&] {
+            const double sold = farmSales();
+            if (sold > 0)
+                return moneyFigure(sold, kind == u"farm" ? "sales" : "farmSales", currencyOf());
+            return moneyFigure(estimate, "estimate", currencyOf());
         };
         const auto expected = [&] {
             try {
@@ -451,14 +533,17 @@ json computeOverviewFeedWeight(db::FarmDatabase &database, const OverviewJobArgs
             else if (key == u"totalWaterIntake")
                 v = water;
             else if (key == u"currentWeight" || key == u"averageWeight")
-                v = g.avgWeight();
-            else if (key == u"averageFeedConversionRatio")
-                v = production > 0 ? feed / production : 0;
-            else if (key == u"averageGrowth" || key == u"growthRateTrend")
+                v = latestWeight();
+            else if (key == u"averageFeedConversionRatio") {
+                // Kilograms of feed per unit of produce as the farm counts it (kg, L, one piece).
+                const auto [fed, made] = g.converted();
+                v = made > 0 ? fed / 1000.0 / (made / perUnit) : 0;
+            } else if (key == u"averageGrowth" || key == u"growthRateTrend")
                 v = g.growth;
-            else if (key == u"totalRevenue")
-                v = farmRevenue();
-            else if (key == u"farmRevenueShare") {
+            else if (key == u"totalRevenue") {
+                out[k] = revenue();
+                continue;
+            } else if (key == u"farmRevenueShare") {
                 if (kind == u"building" || kind == u"flock") {
                     double whole = 0;
                     try {
@@ -470,16 +555,21 @@ json computeOverviewFeedWeight(db::FarmDatabase &database, const OverviewJobArgs
                     v = whole > 0 ? mine / whole * 100.0 : 0;
                 }
             } else if (key == u"profitability") {
-                v = farmRevenue() - prices.meanFeedCost(feed);
+                // The farm's sales less its feed; a place's production at its price less its own feed.
+                const double sold = kind == u"farm" ? farmSales() : 0.0;
+                out[k] = moneyFigure((sold > 0 ? sold : estimate) - prices.meanFeedCost(feed),
+                                     sold > 0 ? "sales" : "estimate", currencyOf());
+                continue;
             } else if (key == u"productionTrend")
                 v = productionTrend(g.ownProductionByDay);
             else if (key == u"performanceVsExpected" || key == u"productionPotential") {
+                // The expected outputs are eggs, or litres of milk, an animal a day: production in its own unit.
                 const double e = expected();
-                v = e > 0 ? production / e * 100.0 : 0;
+                v = e > 0 ? production / perUnit / e * 100.0 : 0;
             } else if (key == u"performanceVsIndustry") {
                 if (kind == u"farm" || kind == u"flock") {
                     const double e = expected() * 1.2;
-                    v = e > 0 ? production / e * 100.0 : 0;
+                    v = e > 0 ? production / perUnit / e * 100.0 : 0;
                 }
             } else if (key == u"feedType") {
                 qint64 best = 0, bestCount = 0;
@@ -491,9 +581,11 @@ json computeOverviewFeedWeight(db::FarmDatabase &database, const OverviewJobArgs
                 }
                 out[k] = bestCount > 0 ? json(best) : json("--");
                 continue;
-            } else if (key == u"feedEfficiencyRating")
-                v = feed > 0 ? production / feed * 100.0 : 0;
-            else if (key == u"feedInventoryDaysRemaining") {
+            } else if (key == u"feedEfficiencyRating") {
+                // Units of produce as the farm counts them per kilogram of feed: the conversion turned round.
+                const auto [fed, made] = g.converted();
+                v = fed > 0 ? (made / perUnit) / (fed / 1000.0) : 0;
+            } else if (key == u"feedInventoryDaysRemaining") {
                 const double daily = feed / double(days);
                 qint64 left = 0;
                 if (daily > 0) {

@@ -343,7 +343,7 @@ const RequestSpec *overviewBatchSpec(const QString &batch)
         u"feed_weight_batch"_s, computeOverviewFeedWeight,
         {u"feed_produce_weight_reports"_s, u"animal_feed_produce_weight_directs"_s, u"animals"_s, u"paths"_s,
          u"buildings"_s, u"sections"_s, u"coops"_s, u"flocks"_s, u"types"_s, u"farms"_s, u"produce_sales"_s,
-         u"inventories"_s});
+         u"transactions"_s, u"accounts"_s, u"inventories"_s});
     static const RequestSpec info = batchSpec(
         u"info_batch"_s, computeOverviewInfo,
         {u"animals"_s, u"paths"_s, u"buildings"_s, u"sections"_s, u"coops"_s, u"flocks"_s, u"farms"_s, u"staffs"_s,

@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <QtCore/QHash>
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -190,6 +192,83 @@ ScopeConditions scopeConditions(db::FarmDatabase &database, qint64 farmId, const
         // The animal's own records count for its scope.
         c.animals = ScopeCondition{{}, u" AND d.animal_id = ?"_s, {*scope.id}};
     return c;
+}
+
+std::optional<ScopeCondition> weightReportCondition(db::FarmDatabase &database, qint64 farmId, const TrendScope &scope)
+{
+    if (scope.wholeFarm())
+        return ScopeCondition{};
+    const QString kind = scope.type->toLower();
+    if (kind == u"animal")
+        return std::nullopt;
+    // The scope's own type and those of the places it may hold, in one read.
+    QHash<QString, qint64> typeIds;
+    for (const db::sql::Row &row :
+         database
+             .customSelect(u"SELECT type_name, MIN(type_id) FROM types WHERE farm_id = ? AND type_type = 'scope_type' "
+                           "AND type_name IN (?, 'Section', 'Coop') GROUP BY type_name"_s,
+                           {farmId, *scope.type})
+             .get()) {
+        if (row.at(0).text() && row.at(1).integer())
+            typeIds.insert(*row.at(0).text(), *row.at(1).integer());
+    }
+    QStringList parts;
+    ScopeCondition c;
+    if (const auto own = typeIds.constFind(*scope.type); own != typeIds.cend()) {
+        parts << u"(r.scope_type_id = ? AND r.scope_id = ?)"_s;
+        c.values.insert(c.values.end(), {*own, *scope.id});
+    }
+    const auto inside = [&](const QString &level, const char *column, const char *owner) {
+        const auto type = typeIds.constFind(level);
+        if (type == typeIds.cend())
+            return;
+        parts << u"(r.scope_type_id = ? AND r.scope_id IN (SELECT %1 FROM paths WHERE farm_id = ? AND %2 = ? AND %1 IS "
+                 "NOT NULL))"_s.arg(QLatin1String(column), QLatin1String(owner));
+        c.values.insert(c.values.end(), {*type, farmId, *scope.id});
+    };
+    if (kind == u"building") {
+        inside(u"Section"_s, "section_id", "building_id");
+        inside(u"Coop"_s, "coop_id", "building_id");
+    } else if (kind == u"section") {
+        inside(u"Coop"_s, "coop_id", "section_id");
+    }
+    if (parts.isEmpty())
+        return std::nullopt;
+    c.condition = u" AND ("_s + parts.join(u" OR "_s) + u')';
+    return c;
+}
+
+std::map<qint64, DayWeight> scopeWeightsByDay(db::FarmDatabase &database, qint64 farmId, qint64 firstDay,
+                                              qint64 lastDay, const TrendScope &scope,
+                                              const ScopeConditions *conditions)
+{
+    std::map<qint64, DayWeight> days;
+    if (lastDay < firstDay)
+        return days;
+    if (const std::optional<ScopeCondition> reports = weightReportCondition(database, farmId, scope)) {
+        std::vector<db::sql::Value> args{farmId, firstDay, lastDay};
+        args.insert(args.end(), reports->values.begin(), reports->values.end());
+        streamRows(database,
+                   u"SELECT r.report_date, r.avg_weight, r.animal_count FROM feed_produce_weight_reports r WHERE "
+                   "r.farm_id = ? AND r.report_date BETWEEN ? AND ? AND r.avg_weight > 0"_s +
+                       reports->condition,
+                   args, [&](sqlite3_stmt *s) {
+                       days[sqlite3_column_int64(s, 0)].addReport(sqlite3_column_double(s, 1),
+                                                                  sqlite3_column_int64(s, 2));
+                   });
+    }
+    const std::optional<ScopeCondition> animals =
+        conditions ? conditions->animals : scopeConditions(database, farmId, scope).animals;
+    if (animals) {
+        std::vector<db::sql::Value> args{farmId, firstDay, lastDay};
+        args.insert(args.end(), animals->values.begin(), animals->values.end());
+        streamRows(database,
+                   u"SELECT d.report_date, d.weight FROM animal_feed_produce_weight_directs d"_s + animals->join +
+                       u" WHERE d.farm_id = ? AND d.report_date BETWEEN ? AND ? AND d.weight > 0"_s +
+                       animals->condition,
+                   args, [&](sqlite3_stmt *s) { days[sqlite3_column_int64(s, 0)].addAnimal(sqlite3_column_double(s, 1)); });
+    }
+    return days;
 }
 
 void streamRows(db::FarmDatabase &database, const QString &sql, const std::vector<db::sql::Value> &args,

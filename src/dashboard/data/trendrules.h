@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -94,6 +95,39 @@ struct ScopeConditions {
 /// Report rows count when filed for exactly that scope; per-animal rows through the animal's current place
 /// ("Building", "Section", "Coop"), its flock ("Flock") or the animal itself ("Animal"), in any letter case.
 ScopeConditions scopeConditions(db::FarmDatabase &database, qint64 farmId, const TrendScope &scope);
+
+/// The weighings of a scope on one day. A scope's average weight on a day is the weight of every animal weighed
+/// that day over their number: a report's average weight stands for each animal it counts (at least one), a
+/// per-animal weighing for its animal. Weights are grams; only positive ones count.
+struct DayWeight {
+    double total = 0;
+    double animals = 0;
+
+    void addReport(double averageGrams, qint64 animalCount)
+    {
+        const double n = double(animalCount > 1 ? animalCount : 1);
+        total += averageGrams * n;
+        animals += n;
+    }
+    void addAnimal(double grams)
+    {
+        total += grams;
+        animals += 1;
+    }
+    bool any() const { return animals > 0; }
+    double mean() const { return animals > 0 ? total / animals : 0.0; }
+};
+
+/// The reports a scope's weight counts: those filed for the scope or for a place inside it (a building's sections
+/// and coops, a section's coops); every report of the farm for the whole farm; none for an animal.
+std::optional<ScopeCondition> weightReportCondition(db::FarmDatabase &database, qint64 farmId, const TrendScope &scope);
+
+/// The scope's weighings by day from `firstDay` to `lastDay`: its reports (`weightReportCondition`) and the
+/// per-animal weighings of its animals (`scopeConditions`). The feed and weight chart and the overview's average
+/// weight both read this, so they agree. `conditions`: the scope's conditions when the caller has them already.
+std::map<qint64, DayWeight> scopeWeightsByDay(db::FarmDatabase &database, qint64 farmId, qint64 firstDay,
+                                              qint64 lastDay, const TrendScope &scope,
+                                              const ScopeConditions *conditions = nullptr);
 
 /// Runs `sql` with `args` and calls `fn(statement)` for each row, reading the columns straight from SQLite (the
 /// trends read hundreds of thousands of rows).

@@ -72,24 +72,23 @@ std::optional<TrendWindow> windowOf(const TrendQuery &q)
 // --- feed and weight ------------------------------------------------------------------------------------------
 
 struct DayFeedWeight {
-    // The reports' sums: feed, fed animals, weight times counted animals, counted animals.
-    double feed = 0, fed = 0, weighed = 0, counted = 0;
+    // The reports' sums: feed and fed animals.
+    double feed = 0, fed = 0;
     bool fromReports = false;
-    // The per-animal records' sums and count.
-    double animalFeed = 0, animalWeight = 0;
+    // The per-animal records' feed and count.
+    double animalFeed = 0;
     qint64 animals = 0;
 
     bool any() const { return fromReports || animals > 0; }
-    std::pair<double, double> figure() const
+    double figure() const
     {
         const double reportFeed = fed >= 1 ? feed / fed : 0.0;
-        const double reportWeight = counted >= 1 ? weighed / counted : 0.0;
         if (animals == 0)
-            return {reportFeed, reportWeight};
-        const double feedMean = animalFeed / double(animals), weightMean = animalWeight / double(animals);
+            return reportFeed;
+        const double feedMean = animalFeed / double(animals);
         if (!fromReports)
-            return {feedMean, weightMean};
-        return {(reportFeed + feedMean) / 2, (reportWeight + weightMean) / 2};
+            return feedMean;
+        return (reportFeed + feedMean) / 2;
     }
 };
 
@@ -111,18 +110,15 @@ std::vector<DayFeedWeight> feedWeightByDay(db::FarmDatabase &database, qint64 fa
     if (scope.reports) {
         readSource("feed and weight reports", [&] {
             streamRows(database,
-                       sourceSql("r.report_date, r.feed_quantities, r.feed_animal_count, r.animal_count, r.avg_weight",
+                       sourceSql("r.report_date, r.feed_quantities, r.feed_animal_count",
                                  "feed_produce_weight_reports", "r", *scope.reports,
                                  " AND r.feed_quantities IS NOT NULL AND r.avg_weight IS NOT NULL"),
                        sourceArgs(farmId, w, *scope.reports), [&](sqlite3_stmt *s) {
                            DayFeedWeight *day = at(sqlite3_column_int64(s, 0));
                            if (!day)
                                return;
-                           const double counted = double(sqlite3_column_int64(s, 3));
                            day->feed += mapTotal(textColumn(s, 1));
                            day->fed += double(sqlite3_column_int64(s, 2));
-                           day->weighed += sqlite3_column_double(s, 4) * counted;
-                           day->counted += counted;
                            day->fromReports = true;
                        });
         });
@@ -130,14 +126,13 @@ std::vector<DayFeedWeight> feedWeightByDay(db::FarmDatabase &database, qint64 fa
     if (scope.animals) {
         readSource("per-animal feed and weight", [&] {
             streamRows(database,
-                       sourceSql("d.report_date, d.feed_quantities, d.weight", "animal_feed_produce_weight_directs", "d",
+                       sourceSql("d.report_date, d.feed_quantities", "animal_feed_produce_weight_directs", "d",
                                  *scope.animals, " AND d.feed_quantities IS NOT NULL AND d.weight IS NOT NULL"),
                        sourceArgs(farmId, w, *scope.animals), [&](sqlite3_stmt *s) {
                            DayFeedWeight *day = at(sqlite3_column_int64(s, 0));
                            if (!day)
                                return;
                            day->animalFeed += mapTotal(textColumn(s, 1));
-                           day->animalWeight += sqlite3_column_double(s, 2);
                            ++day->animals;
                        });
         });
@@ -233,28 +228,39 @@ json computeFeedWeightTrend(db::FarmDatabase &database, const TrendQuery &query)
         return emptyTrendResult(u"past_30_days"_s, query.now, query.zone);
     const ScopeConditions scope = scopeConditions(database, query.farmId, query.scope);
     const std::vector<DayFeedWeight> days = feedWeightByDay(database, query.farmId, *w, scope);
-    // A month's figure is the mean of its days with figures (a day of 0 counts as a day).
+    std::map<qint64, DayWeight> weights;
+    readSource("weighings", [&] {
+        weights = scopeWeightsByDay(database, query.farmId, w->firstDay, w->lastDay, query.scope, &scope);
+    });
+    // A month's figure is the mean of its days with figures (a day of 0 counts as a day); feed and weight each
+    // count their own days.
     struct Sum {
         double feed = 0, weight = 0;
-        qint64 days = 0;
+        qint64 feedDays = 0, weightDays = 0;
     };
     std::vector<Sum> sums(w->points.size());
     for (std::size_t i = 0; i < days.size(); ++i) {
         if (!days[i].any())
             continue;
         if (const auto p = w->pointOf(w->firstDay + qint64(i))) {
-            const auto [feed, weight] = days[i].figure();
-            sums[*p].feed += feed;
-            sums[*p].weight += weight;
-            ++sums[*p].days;
+            sums[*p].feed += days[i].figure();
+            ++sums[*p].feedDays;
+        }
+    }
+    for (const auto &[day, weighed] : weights) {
+        if (!weighed.any())
+            continue;
+        if (const auto p = w->pointOf(day)) {
+            sums[*p].weight += weighed.mean();
+            ++sums[*p].weightDays;
         }
     }
     json points = json::array();
     for (std::size_t i = 0; i < w->points.size(); ++i) {
         json point = w->points[i].fields;
         const Sum &s = sums[i];
-        point["avgFeedPerAnimal"] = s.days ? s.feed / double(s.days) : 0.0;
-        point["avgWeight"] = s.days ? s.weight / double(s.days) : 0.0;
+        point["avgFeedPerAnimal"] = s.feedDays ? s.feed / double(s.feedDays) : 0.0;
+        point["avgWeight"] = s.weightDays ? s.weight / double(s.weightDays) : 0.0;
         points.push_back(std::move(point));
     }
     json out = resultOf(*w, std::move(points));

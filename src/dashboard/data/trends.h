@@ -27,8 +27,8 @@ struct TrendQuery {
 };
 
 /// {"dailyData": points with "avgFeedPerAnimal" and "avgWeight", "startDate", "endDate", "period", "scopeFilter",
-/// "scopeIdFilter"}. A day's figure: the reports' feed over their fed animals and their weights weighted by their
-/// counts, merged (a plain mean) with the per-animal records' means; a month's: the mean of its days with figures.
+/// "scopeIdFilter"}. A day's feed: the reports' feed over their fed animals, merged (a plain mean) with the
+/// per-animal records' mean; its weight: `scopeWeightsByDay`; a month's: the mean of its days with figures.
 nlohmann::json computeFeedWeightTrend(db::FarmDatabase &database, const TrendQuery &query);
 /// {"dailyData": points with "productionCount", ..., "produceTypeName"}: the produced quantities of the type,
 /// from the reports and the per-animal records, summed per day or month.

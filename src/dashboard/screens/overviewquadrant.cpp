@@ -61,9 +61,14 @@ OverviewQuadrant::OverviewQuadrant(DashboardContextPtr context, QString scopeTyp
     setStyleSheet(u"#OverviewQuadrant { background: transparent; }"_s);
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
+    // The loading state lies over the grid rather than in its place: the panels are laid out (and the Visual page
+    // built) at their real size meanwhile, and come into view whole with the first figures.
     m_loading = look::textLabel(u"Loading data..."_s, look::font(11), look::Muted, this);
     m_loading->setAlignment(Qt::AlignCenter);
-    stack->addWidget(m_loading, 1);
+    m_loading->setAutoFillBackground(true);
+    QPalette opaque = m_loading->palette();
+    opaque.setColor(QPalette::Window, look::Background);
+    m_loading->setPalette(opaque);
 
     // The card takes the height it is given, never the height its panels would like: they scroll instead.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
@@ -175,6 +180,7 @@ void OverviewQuadrant::placeHint()
     const int rowHeight = std::max(0, (height() - 8 - 6) / 2);
     for (QWidget *box : m_boxes)
         box->setFixedHeight(rowHeight);
+    m_loading->setGeometry(rect());
     if (!m_hint)
         return;
     m_hint->move((width() - m_hint->width()) / 2, std::max(0, height() - m_hint->height() - 8));
@@ -230,7 +236,7 @@ void OverviewQuadrant::buildRows(Panel &panel, const QList<RowAccess> &access)
             h->addWidget(value, 0);
         }
         panel.layout->addWidget(line);
-        panel.built.push_back({&defs[i], label, value, ShownValue{u"\x01"_s}});
+        panel.built.push_back({&defs[i], label, value, ShownValue{u"\x01"_s}, QString::fromLatin1(defs[i].labelKey)});
     }
     if (panel.built.empty()) {
         auto *none = look::textLabel(t.translate(u"overview.messages.no_data_available"_s), look::font(9), look::Muted,
@@ -284,7 +290,7 @@ ShownValue OverviewQuadrant::valueOf(const OverviewRow &row) const
         return overviewTrendValue(value);
     case OverviewCell::Weather:
         // No weather source yet: nothing is shown as if it were measured.
-        return {u"--"_s};
+        return overviewNotAvailable(*context().translations);
     case OverviewCell::Standard:
         break;
     }
@@ -314,14 +320,43 @@ QStringList OverviewQuadrant::watchedKeys() const
     return keys;
 }
 
+bool OverviewQuadrant::firstResultIn() const
+{
+    // A member who may see none of the figures waits for none.
+    bool anyGranted = false;
+    for (const OverviewPanel panel : {OverviewPanel::Statistics, OverviewPanel::Details, OverviewPanel::Info}) {
+        for (const OverviewRow &row : overviewRows(panel, m_type))
+            anyGranted = anyGranted || !context().hasFeature || context().hasFeature(row.feature);
+    }
+    if (!anyGranted)
+        return true;
+    const DashboardDataState &state = context().dashboard.state();
+    const nlohmann::json scope(m_type.toStdString());
+    for (const QString &key : watchedKeys()) {
+        if (ownValue(key))
+            return true;
+        const auto entry = state.entries.constFind(key);
+        if (entry != state.entries.cend() && entry->status == ComputationStatus::error &&
+            entry->statusInputs.value(u"scope") == scope && entry->statusInputs.integer(u"scopeId") == m_id)
+            return true;
+    }
+    return false;
+}
+
 void OverviewQuadrant::render()
 {
+    // The first figures of the scope end the loading state; later ones fill their rows one by one.
+    if (!m_resultIn)
+        m_resultIn = firstResultIn();
     const bool loaded = farm::loadedFarmData(context().farmData.state()) != nullptr;
-    m_loading->setVisible(!loaded);
+    const bool waiting = !loaded || !m_resultIn;
+    m_loading->setVisible(waiting);
     m_grid->setVisible(loaded);
     if (m_hint)
-        m_hint->setVisible(loaded);
+        m_hint->setVisible(!waiting);
     placeHint();
+    if (waiting)
+        m_loading->raise();
     if (!loaded)
         return;
     const bool finance = context().financeRight ? context().financeRight() : true;
@@ -335,6 +370,11 @@ void OverviewQuadrant::render()
         for (Row &row : panel->built) {
             if (!row.value)
                 continue;
+            const QString labelKey = overviewRowLabelKey(*row.def, ownValue(QString::fromLatin1(row.def->dataKey)));
+            if (labelKey != row.labelKey) {
+                row.labelKey = labelKey;
+                row.label->setText(context().translations->translate(labelKey));
+            }
             const ShownValue shown = valueOf(*row.def);
             if (shown == row.shown)
                 continue;
@@ -355,6 +395,11 @@ QList<std::pair<QString, QString>> OverviewQuadrant::shownRows(OverviewPanel kin
             out.append({row.label->text(), row.value ? row.value->text() : QString()});
     }
     return out;
+}
+
+bool OverviewQuadrant::loadingShown() const
+{
+    return !m_loading->isHidden();
 }
 
 bool OverviewQuadrant::hintShown() const

@@ -35,6 +35,8 @@ public:
     qint64 scopeId() const { return m_id; }
     /// The label and value texts of a panel's rows, in order; a label-only row has an empty value.
     QList<std::pair<QString, QString>> shownRows(OverviewPanel panel) const;
+    /// Whether the loading state covers the panels (no figure of the scope has arrived yet).
+    bool loadingShown() const;
     /// Whether the "Swipe to navigate" hint is still on the card.
     bool hintShown() const;
 
@@ -49,6 +51,7 @@ private:
         QLabel *label;
         QLabel *value; // null for a label-only row
         ShownValue shown;
+        QString labelKey;
     };
     struct Panel {
         OverviewPanel kind;
@@ -68,6 +71,9 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void placeHint();
+    /// Whether a figure of this scope has arrived (or failed): until then the card shows its loading state, not
+    /// zeros and empty places.
+    bool firstResultIn() const;
 
     QString m_type;
     qint64 m_id = 0;
@@ -76,6 +82,7 @@ private:
     QWidget *m_grid = nullptr;
     QLabel *m_loading = nullptr;
     QPointer<QLabel> m_hint;
+    bool m_resultIn = false;
     std::vector<std::unique_ptr<Panel>> m_panels;
     std::vector<QWidget *> m_boxes;
 };
