@@ -456,13 +456,16 @@ FarmShape yearOfDataFarmShape(int scale)
 std::string encodeRecordList(const std::vector<const google::protobuf::Message *> &records)
 {
     std::string out;
-    for (const google::protobuf::Message *record : records) {
-        const std::string item = record->SerializeAsString();
-        out.push_back(char(0x0A)); // field 1, length-delimited
-        appendVarint(out, item.size());
-        out += item;
-    }
+    for (const google::protobuf::Message *record : records)
+        appendListItem(out, record->SerializeAsString());
     return out;
+}
+
+void appendListItem(std::string &list, std::string_view item)
+{
+    list.push_back(char(0x0A)); // field 1, length-delimited
+    appendVarint(list, item.size());
+    list.append(item);
 }
 
 std::vector<GeneratedRow> generateFarm(qint64 farmId, const std::string &ownerUserId, const FarmShape &shape,

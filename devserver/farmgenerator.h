@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tolvane::devserver {
@@ -73,5 +74,7 @@ std::vector<GeneratedRow> generateFarm(qint64 farmId, const std::string &ownerUs
 
 /// The sync payload of a list of records of one table: the list message with these items.
 std::string encodeRecordList(const std::vector<const google::protobuf::Message *> &records);
+/// Appends one encoded record to such a list.
+void appendListItem(std::string &list, std::string_view item);
 
 } // namespace tolvane::devserver

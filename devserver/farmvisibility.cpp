@@ -307,10 +307,32 @@ std::optional<QByteArray> FarmVisibility::visiblePayload(const std::string &tabl
     }
     if (tableKey == "animal_feed_and_produce_weight_direct")
         return keptIf(animalVisible(parsed<AnimalFeedProduceWeightDirect>(tableKey, payload).animal_id()));
-    if (tableKey == "daily_health_status")
-        return keptIf(anyIn(parsed<DailyHealthStatus>(tableKey, payload).affected_animals_ids(), m_animals));
-    if (tableKey == "mortality_reports")
-        return keptIf(anyIn(parsed<MortalityReport>(tableKey, payload).affected_animals_ids(), m_animals));
+    // A day row counts the whole farm: of it goes the part of the scope's animals, counted by them. What cannot be
+    // told apart per animal (the counts by illness or cause, the notes, the treatment state, the farm's bitmask)
+    // stays out; a day without any of the scope's animals goes not at all.
+    if (tableKey == "daily_health_status") {
+        DailyHealthStatus day = parsed<DailyHealthStatus>(tableKey, payload);
+        const qint64 kept = keepVisibleAnimals(*day.mutable_affected_animals_ids());
+        if (kept == 0)
+            return std::nullopt;
+        day.set_ill_animal_count(kept);
+        day.clear_affected_animals_bitmask();
+        day.clear_illness_type_counts_json();
+        day.clear_symptoms_notes_json();
+        day.clear_treatment_status_json();
+        return encoded(day);
+    }
+    if (tableKey == "mortality_reports") {
+        MortalityReport day = parsed<MortalityReport>(tableKey, payload);
+        const qint64 kept = keepVisibleAnimals(*day.mutable_affected_animals_ids());
+        if (kept == 0)
+            return std::nullopt;
+        day.set_total_mortality_count(kept);
+        day.clear_affected_animals_bitmask();
+        day.clear_mortality_cause_counts_json();
+        day.clear_notes();
+        return encoded(day);
+    }
     if (tableKey == "daily_sanitation_status") {
         const DailySanitationStatus day = parsed<DailySanitationStatus>(tableKey, payload);
         return keptIf(anyIn(day.cleaned_buildings_ids(), m_coveredBuildings)
@@ -354,6 +376,16 @@ std::optional<QByteArray> FarmVisibility::visiblePayload(const std::string &tabl
     }
     // The farm itself, its types and stock, its insights: the rows every screen of the farm needs.
     return payload;
+}
+
+qint64 FarmVisibility::keepVisibleAnimals(google::protobuf::RepeatedField<int64_t> &ids) const
+{
+    google::protobuf::RepeatedField<int64_t> kept;
+    for (const int64_t id : ids)
+        if (animalVisible(id))
+            kept.Add(id);
+    ids.Swap(&kept);
+    return ids.size();
 }
 
 std::optional<qint64> FarmVisibility::effectiveSince(std::optional<qint64> since) const

@@ -12,6 +12,8 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <google/protobuf/repeated_field.h>
+
 #include <nlohmann/json.hpp>
 
 #include <map>
@@ -42,6 +44,10 @@ public:
     bool seesWholeFarm() const { return m_wholeFarm; }
     /// Whether any row of the table may reach this member (accounts and transactions need finance access).
     bool seesTable(const std::string &tableKey) const;
+    /// Whether a place of `kind` ("Building", "Section", "Coop", "Flock", "Animal") lies in the member's scope: a
+    /// report, visit or activity on it reaches them. The farm itself (any other kind) lies only in a whole-farm
+    /// member's.
+    bool placeInScope(const std::string &kind, qint64 id) const { return placeVisible(kind, id); }
 
     /// A stored row of `tableKey` as this member may be sent it: nullopt when hidden from them, else its
     /// payload, with the fields they may not see cleared.
@@ -75,6 +81,8 @@ private:
     /// The mark of a table as the member is told it; nullopt leaves it out.
     std::optional<qint64> toldMark(const std::string &tableKey, qint64 mark) const;
     bool animalVisible(qint64 id) const { return m_wholeFarm || m_animals.count(id); }
+    /// Leaves in `ids` the animals the member may see; their number.
+    qint64 keepVisibleAnimals(google::protobuf::RepeatedField<int64_t> &ids) const;
     /// The scope type's name ("Building") of a type id; empty for none or an unknown id.
     std::string scopeKind(qint64 typeId) const;
 

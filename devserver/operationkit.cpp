@@ -3,6 +3,7 @@
 #include "devserver/accounts.h"
 #include "devserver/devserver.h"
 #include "devserver/farmgenerator.h"
+#include "devserver/farmvisibility.h"
 #include "devserver/proto/animal.pb.h"
 #include "devserver/proto/entitysync.pb.h"
 #include "devserver/proto/staff.pb.h"
@@ -10,6 +11,7 @@
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -141,10 +143,57 @@ FarmAccess requireMember(DevServer &server, accounts::Identity caller, qint64 fa
                 throw Refusal(Status::Forbidden, u"Your access to this farm is suspended until the farm owner or a"
                                                  " manager reactivates you"_s);
             const FarmRole role = farmRoleOf(membership.role);
-            return FarmAccess{store, std::move(caller), std::move(membership), role, farmId};
+            return FarmAccess{store, std::move(caller), std::move(membership), role, farmId, server};
         }
     }
     throw Refusal(Status::Forbidden, u"You do not have access to this farm"_s);
+}
+
+ScopeCheck::ScopeCheck(const FarmAccess &access)
+{
+    if (access.role != FarmRole::Staff)
+        return;
+    std::optional<FarmVisibility> view =
+        FarmVisibility::of(access.server, access.store, access.caller.user.publicId, access.farmId);
+    if (!view || !view->seesWholeFarm())
+        m_view = std::move(view);
+}
+
+namespace {
+
+const QStringList ScopeKinds{u"Building"_s, u"Section"_s, u"Coop"_s, u"Flock"_s, u"Animal"_s};
+
+[[noreturn]] void refuseOutsideScope(const QString &what)
+{
+    throw Refusal(Status::Forbidden,
+                  u"%1: outside the places assigned to you on this farm; ask the farm owner or a manager"_s.arg(what));
+}
+
+} // namespace
+
+void ScopeCheck::requirePlace(const QString &kind, qint64 id) const
+{
+    if (m_view && ScopeKinds.contains(kind) && !m_view->placeInScope(kind.toStdString(), id))
+        refuseOutsideScope(u"%1 %2"_s.arg(kind).arg(id));
+}
+
+void ScopeCheck::requireAnyPlace(const std::vector<std::pair<QString, qint64>> &places) const
+{
+    if (!m_view || places.empty())
+        return;
+    QStringList named;
+    for (const auto &[kind, id] : places) {
+        if (!ScopeKinds.contains(kind) || m_view->placeInScope(kind.toStdString(), id))
+            return;
+        named.append(u"%1 %2"_s.arg(kind).arg(id));
+    }
+    refuseOutsideScope(named.join(u" and "_s));
+}
+
+void ScopeCheck::requireRow(const std::string &tableKey, const QByteArray &payload, const QString &what) const
+{
+    if (m_view && !m_view->visiblePayload(tableKey, payload))
+        refuseOutsideScope(what);
 }
 
 std::optional<QString> clientRequestId(const Request &request)
@@ -430,7 +479,20 @@ ReplyKeys replyKeysOf(const std::string &tableKey)
     throw std::invalid_argument("operation replies carry no rows of table " + tableKey);
 }
 
-Reply::Reply(FarmStore &store, qint64 farmId) : m_store(store), m_farmId(farmId) {}
+Reply::Reply(const FarmAccess &access)
+    : Reply(access.server, access.store, access.farmId, access.caller.user.publicId)
+{
+}
+
+Reply::Reply(DevServer &server, FarmStore &store, qint64 farmId, const QString &recipientId)
+    : m_server(server), m_store(store), m_farmId(farmId), m_recipientId(recipientId)
+{
+}
+
+Reply Reply::ofNoFarm(DevServer &server, FarmStore &store)
+{
+    return Reply(server, store, 0, QString());
+}
 
 void Reply::markChanged(const std::string &tableKey)
 {
@@ -472,22 +534,39 @@ Reply &Reply::commit(const std::vector<Change> &changes)
     return *this;
 }
 
+namespace {
+
+template<typename Entry>
+Entry &entryOf(std::vector<std::pair<std::string, Entry>> &entries, const std::string &tableKey)
+{
+    for (auto &[table, entry] : entries)
+        if (table == tableKey)
+            return entry;
+    return entries.emplace_back(tableKey, Entry{}).second;
+}
+
+} // namespace
+
 Reply &Reply::carry(const std::string &tableKey, const std::vector<const google::protobuf::Message *> &rows)
 {
-    m_lists[replyKeysOf(tableKey).rows] += encodeRecordList(rows);
-    m_items += qint64(rows.size());
+    replyKeysOf(tableKey); // a table the client reads no reply list of is a fault of the route, found at once
+    std::vector<QByteArray> &carried = entryOf(m_rows, tableKey);
+    for (const google::protobuf::Message *row : rows) {
+        const std::string bytes = row->SerializeAsString();
+        carried.emplace_back(bytes.data(), qsizetype(bytes.size()));
+    }
     return *this;
 }
 
 Reply &Reply::carryDeleted(const std::string &tableKey, const nlohmann::json &ids)
 {
+    replyKeysOf(tableKey);
     if (!ids.is_array() || ids.empty())
         return *this;
-    json &list = m_body[replyKeysOf(tableKey).deleted];
+    json &list = entryOf(m_deleted, tableKey);
     if (!list.is_array())
         list = json::array();
     list.insert(list.end(), ids.begin(), ids.end());
-    m_items += qint64(ids.size());
     return *this;
 }
 
@@ -505,12 +584,41 @@ Reply &Reply::count(qint64 count)
 
 Response Reply::response(const QString &message, Status status) const
 {
+    // The recipient's view after the operation: what it wrote may have come into their scope (an animal added
+    // to their coop) or left it. A sender who is no member of the farm now (they left it) is sent no rows of it.
+    std::optional<FarmVisibility> view;
+    if (m_farmId != 0)
+        view = FarmVisibility::of(m_server, m_store, m_recipientId, m_farmId);
+    const bool everything = m_farmId == 0 || (view && view->seesEverything());
+
     json body = m_body;
+    qint64 items = 0;
+    for (const auto &[table, rows] : m_rows) {
+        std::string list;
+        for (const QByteArray &row : rows) {
+            const std::optional<QByteArray> shown =
+                everything ? std::optional<QByteArray>(row) : view ? view->visiblePayload(table, row) : std::nullopt;
+            if (!shown)
+                continue;
+            appendListItem(list, std::string_view(shown->constData(), std::size_t(shown->size())));
+            ++items;
+        }
+        // The table's key stays in the reply also when none of its rows may go: the client reads the list as
+        // "nothing of this table changed that you hold".
+        body[replyKeysOf(table).rows] = QByteArray::fromStdString(list).toBase64().toStdString();
+    }
+    for (const auto &[table, ids] : m_deleted) {
+        if (!everything && !(view && view->seesTable(table)))
+            continue;
+        json &list = body[replyKeysOf(table).deleted];
+        if (!list.is_array())
+            list = json::array();
+        list.insert(list.end(), ids.begin(), ids.end());
+        items += qint64(ids.size());
+    }
     body["success"] = true;
     body["message"] = message.toStdString();
-    body["count"] = m_count.value_or(m_items);
-    for (const auto &[key, bytes] : m_lists)
-        body[key] = QByteArray::fromStdString(bytes).toBase64().toStdString();
+    body["count"] = m_count.value_or(items);
     if (m_farmId != 0 && !m_changed.empty()) {
         EntitySyncList marks;
         for (const std::string &table : m_changed) {
@@ -523,7 +631,10 @@ Response Reply::response(const QString &message, Status status) const
             item->set_is_high_volume(false);
             item->set_farm_id(m_farmId);
         }
-        body["entitySyncs"] = QByteArray::fromStdString(marks.SerializeAsString()).toBase64().toStdString();
+        QByteArray encoded = QByteArray::fromStdString(marks.SerializeAsString());
+        if (!everything)
+            encoded = view ? view->visibleEncodedMarks(encoded) : QByteArray();
+        body["entitySyncs"] = encoded.toBase64().toStdString();
     }
     return Response::json(body, status);
 }

@@ -20,6 +20,7 @@
 
 #include "devserver/accountsservice.h"
 #include "devserver/farmstore.h"
+#include "devserver/farmvisibility.h"
 #include "devserver/proto/type.pb.h"
 #include "devserver/request.h"
 #include "devserver/response.h"
@@ -118,6 +119,7 @@ struct FarmAccess {
     accounts::FarmMembership membership;
     FarmRole role;
     qint64 farmId;
+    DevServer &server;
 };
 
 /// The farm store installed by the sync module; Refusal 503 when there is none.
@@ -135,6 +137,26 @@ FarmAccess requireRole(DevServer &server, accounts::Identity caller, qint64 farm
 /// request without a body (a DELETE); trimmed, nullopt when absent or empty. Refusal 400 when it is no text or
 /// longer than 100 characters.
 std::optional<QString> clientRequestId(const Request &request);
+
+/// What a member limited to parts of the farm may name as they file a report, complete or schedule an activity
+/// or move an item: the places, rows and animals of their scope, by the rule that decides what they are sent.
+/// Whole-farm members (the owner, managers, workers assigned the whole farm) may name any.
+class ScopeCheck
+{
+public:
+    explicit ScopeCheck(const FarmAccess &access);
+    /// Refusal 403 unless the place of `kind` ("Building", ... "Animal") lies in the member's scope. Other kinds
+    /// name no place (a report of the farm as a whole) and pass.
+    void requirePlace(const QString &kind, qint64 id) const;
+    /// Refusal 403 unless one of the places (kind and id, as above) lies in the scope; none passes.
+    void requireAnyPlace(const std::vector<std::pair<QString, qint64>> &places) const;
+    /// Refusal 403 unless the stored row of `tableKey` is one the member is sent; `what` names it ("Visit 4").
+    void requireRow(const std::string &tableKey, const QByteArray &payload, const QString &what) const;
+
+private:
+    /// Set for a member limited to parts of the farm only.
+    std::optional<FarmVisibility> m_view;
+};
 
 class Body;
 
@@ -243,11 +265,22 @@ ReplyKeys replyKeysOf(const std::string &tableKey);
 /// The reply of an operation on one farm: "success" true, "message", the written rows under the client's keys
 /// as base64 of the table's protobuf list, the removed keys as "deleted...Ids", "count" (the rows carried and
 /// removed unless set) and "entitySyncs" (base64 EntitySyncList) with the marks of every table it changed.
+///
+/// A reply goes to one member and carries only what the sync would send them (FarmVisibility, worked out as the
+/// reply is answered, so after the operation's own writes): an operation writes rows its sender may not see (a
+/// sale books a transaction and moves an account's balance, a day row counts the whole farm), and those stay on
+/// the server.
 class Reply
 {
 public:
-    /// `farmId` 0 for a reply of no single farm (its "entitySyncs" are left out).
-    Reply(FarmStore &store, qint64 farmId);
+    /// The reply to the sender of `access` on its farm.
+    explicit Reply(const FarmAccess &access);
+    /// The reply to the user whose tokens carry `recipientId` ("_id") on `farmId`, for a route that has no
+    /// membership to read yet (the farm's creation makes its sender the owner).
+    Reply(DevServer &server, FarmStore &store, qint64 farmId, const QString &recipientId);
+    /// A reply of no single farm (its "entitySyncs" are left out): it carries farm rows only, which every member
+    /// of them may see.
+    static Reply ofNoFarm(DevServer &server, FarmStore &store);
 
     /// Writes `rows` of the table through the store (which notifies the farm's sessions) and carries them. The
     /// table's key is in the reply also when `rows` is empty.
@@ -276,14 +309,17 @@ public:
 private:
     void markChanged(const std::string &tableKey);
 
+    DevServer &m_server;
     FarmStore &m_store;
     qint64 m_farmId;
+    QString m_recipientId;
     nlohmann::json m_body = nlohmann::json::object();
     std::vector<std::string> m_changed;
-    /// The encoded list of each carried table by its reply key: items of one list message simply concatenate.
-    std::map<std::string, std::string> m_lists;
+    /// The rows carried of each table, encoded, in the order carried.
+    std::vector<std::pair<std::string, std::vector<QByteArray>>> m_rows;
+    /// The ids carried to delete of each table.
+    std::vector<std::pair<std::string, nlohmann::json>> m_deleted;
     std::optional<qint64> m_count;
-    qint64 m_items = 0;
 };
 
 } // namespace ops

@@ -153,7 +153,7 @@ Response createActivity(DevServer &server, const Request &request, MadeByRequest
         if (it != made.end()) {
             if (const auto master = ops::readRow<ActivityMaster>(store, farmId, "activities_master",
                                                                  std::to_string(it->second))) {
-                ops::Reply reply(store, farmId);
+                ops::Reply reply(access);
                 reply.carry("activities_master", {&*master});
                 return reply.response(u"Activity master already created"_s);
             }
@@ -176,6 +176,7 @@ Response createActivity(DevServer &server, const Request &request, MadeByRequest
             Body::refuse(u"Unknown scope type \"%1\""_s.arg(scopeType));
         if (scopeId <= 0 || !store.rowPayload(farmId, table->second, std::to_string(scopeId)))
             Body::refuse(u"%1 %2 is not part of this farm"_s.arg(scopeType).arg(scopeId));
+        ops::ScopeCheck(access).requirePlace(scopeType, scopeId);
     }
 
     const std::vector<Staff> staff = ops::readRows<Staff>(store, farmId, "staff");
@@ -233,7 +234,7 @@ Response createActivity(DevServer &server, const Request &request, MadeByRequest
     master.set_updated_at(master.created_at());
     master.set_farm_id(farmId);
 
-    ops::Reply reply(store, farmId);
+    ops::Reply reply(access);
     if (!added.empty()) {
         std::vector<const google::protobuf::Message *> rows;
         for (const Type &type : added)
@@ -269,7 +270,7 @@ Response deleteActivity(DevServer &server, const Request &request)
         }
         // The master and its completions go together or not at all: a completion left without its master would be
         // counted by every figure of the day.
-        ops::Reply reply(store, farmId);
+        ops::Reply reply(access);
         reply.commit({{"activity_completions", {}, std::move(completionKeys), std::move(completionIds)},
                       {"activities_master", {}, {std::to_string(activityId)}, json::array({activityId})}});
         return reply.response(u"Activity master deleted successfully"_s);

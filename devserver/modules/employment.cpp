@@ -478,7 +478,7 @@ Response admit(DevServer &server, const Request &request)
     staff.set_updated_at(ops::rowStamp());
     if (!wholeFarm)
         ops::assignScope(body, access.store, farmId, staff);
-    ops::Reply reply(access.store, farmId);
+    ops::Reply reply(access);
     reply.write("staff", {&staff});
     const FarmFacts farm = farmFacts(server, farmId);
     accounts.addFarmMember(employee->id, FarmMembership{farmId, farm.name, farm.type,

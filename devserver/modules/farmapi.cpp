@@ -304,7 +304,7 @@ Response createFarm(DevServer &server, const Request &request)
     accounts::AccountsStore accounts(server.database());
     const qint64 farmId = store.nextFarmId(std::max(FirstCreatedFarmId - 1, accounts.largestMemberFarmId()));
     const FarmRows rows = buildFarm(plan, farmId, caller.user);
-    ops::Reply reply(store, farmId);
+    ops::Reply reply(server, store, farmId, caller.user.publicId);
     reply.write("farms", {&rows.farm})
         .write("types", rowsOf(rows.types))
         .write("paths", rowsOf(rows.paths))
@@ -327,7 +327,7 @@ Response deleteFarm(DevServer &server, const Request &request)
     // Rows first: the store tells the farm's sessions while their users are still members.
     access.store.deleteFarm(farmId);
     accounts::AccountsStore(server.database()).removeFarm(farmId);
-    ops::Reply reply(access.store, 0);
+    ops::Reply reply = ops::Reply::ofNoFarm(server, access.store);
     reply.carryDeleted("farms", json::array({farmId}));
     return reply.response(u"Farm deleted successfully"_s);
 }
@@ -424,7 +424,7 @@ Response updateSettings(DevServer &server, const Request &request)
         farm.set_timezone(zone->toStdString());
     farm.set_updated_at(ops::rowStamp());
 
-    ops::Reply reply(access.store, farmId);
+    ops::Reply reply(access);
     reply.write("farms", {&farm});
     return reply.response(u"Farm settings updated successfully"_s);
 }
@@ -482,7 +482,7 @@ Response createOrUpdateType(DevServer &server, const Request &request)
     if (creating)
         type.set_type_id(access.store.nextId(farmId, "types"));
 
-    ops::Reply reply(access.store, farmId);
+    ops::Reply reply(access);
     reply.write("types", {&type});
     return reply.response(creating ? u"Type created successfully"_s : u"Type updated successfully"_s);
 }
@@ -500,7 +500,7 @@ Response accessibleFarms(DevServer &server, const Request &request)
     MessageRows rows;
     for (const Farm &farm : farms)
         rows.push_back(&farm);
-    ops::Reply reply(store, 0);
+    ops::Reply reply = ops::Reply::ofNoFarm(server, store);
     reply.carry("farms", rows);
     return reply.response(u"Accessible farms"_s);
 }

@@ -545,7 +545,7 @@ Response updateStructures(DevServer &server, const Request &request)
     moveAll(structure, created, moves);
     deleteAll(structure, ops::readRows<Animal>(access.store, farmId, "animals"), deletions);
 
-    ops::Reply reply(access.store, farmId);
+    ops::Reply reply(access);
     reply.commit(structure.changes());
     return reply.response(u"Farm structures updated"_s);
 }

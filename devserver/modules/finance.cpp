@@ -143,7 +143,7 @@ Response createAccount(DevServer &server, const Request &request)
     account.set_created_at(ops::rowStamp());
     account.set_updated_at(account.created_at());
     account.set_account_id(access.store.nextId(access.farmId, "accounts"));
-    ops::Reply reply(access.store, access.farmId);
+    ops::Reply reply(access);
     reply.write("accounts", {&account});
     return reply.response(u"Account created successfully"_s, Status::Created);
 }
@@ -157,7 +157,7 @@ Response updateAccount(DevServer &server, const Request &request)
     Account account = storedRow<Account>(path.access, "accounts", path.rowId, u"Account"_s);
     readAccountFields(body, typesOf(path.access), account, false);
     account.set_updated_at(ops::rowStamp());
-    ops::Reply reply(path.access.store, path.access.farmId);
+    ops::Reply reply(path.access);
     reply.write("accounts", {&account});
     return reply.response(u"Account updated successfully"_s);
 }
@@ -169,7 +169,7 @@ Response softDeleteAccount(DevServer &server, const Request &request)
     // The row stays for the transactions that name it; it only leaves the lists.
     account.set_is_active(false);
     account.set_updated_at(ops::rowStamp());
-    ops::Reply reply(path.access.store, path.access.farmId);
+    ops::Reply reply(path.access);
     reply.write("accounts", {&account});
     return reply.response(u"Account deleted successfully"_s);
 }
@@ -347,7 +347,7 @@ Response createTransaction(DevServer &server, const Request &request)
         transaction.set_transaction_id(access.store.nextId(access.farmId, "transactions"));
         Balances balances(access);
         balances.add(transaction, +1);
-        ops::Reply reply(access.store, access.farmId);
+        ops::Reply reply(access);
         reply.write("transactions", {&transaction});
         balances.writeTo(reply);
         return reply.response(u"Transaction created successfully"_s, Status::Created);
@@ -366,7 +366,7 @@ Response updateTransaction(DevServer &server, const Request &request)
     Balances balances(path.access);
     balances.add(stored, -1);
     balances.add(transaction, +1);
-    ops::Reply reply(path.access.store, path.access.farmId);
+    ops::Reply reply(path.access);
     reply.write("transactions", {&transaction});
     balances.writeTo(reply);
     return reply.response(u"Transaction updated successfully"_s);
@@ -380,7 +380,7 @@ Response deleteTransaction(DevServer &server, const Request &request)
         const auto stored = storedRow<Transaction>(path.access, "transactions", path.rowId, u"Transaction"_s);
         Balances balances(path.access);
         balances.add(stored, -1);
-        ops::Reply reply(path.access.store, path.access.farmId);
+        ops::Reply reply(path.access);
         reply.remove("transactions", {std::to_string(path.rowId)}, json::array({path.rowId}));
         balances.writeTo(reply);
         return reply.response(u"Transaction deleted successfully"_s);

@@ -109,7 +109,7 @@ Response deleteFlock(DevServer &server, const Request &request)
     const ops::Reply::Change schedules = schedulesOf(access, "Flock", {flockId});
     ops::Reply::Change flocks{"flocks", {}, {ops::rowKey(flockId)}, json::array({flockId})};
 
-    ops::Reply reply(access.store, farmId);
+    ops::Reply reply(access);
     reply.commit({schedules, animals, flocks});
     return reply.response(u"Flock deleted successfully"_s);
 }
@@ -227,7 +227,7 @@ Response addAnimalsOnce(const Request &request, FlockRequest &asked)
     animalRows.reserve(animals.size());
     for (const auto &animal : animals)
         animalRows.push_back(animal.get());
-    ops::Reply reply(access.store, farmId);
+    ops::Reply reply(access);
     reply.commit({{"animals", animalRows, {}, json::array()}, {"flocks", {&flock}, {}, json::array()}});
     return reply.response(u"Added %1 animals to the flock"_s.arg(total));
 }
@@ -263,7 +263,7 @@ Response removeAnimals(DevServer &server, const Request &request)
     flock.set_current_animal_count(std::max<qint64>(0, flock.current_animal_count() - qint64(removed.size())));
     flock.set_updated_at(ops::rowStamp());
 
-    ops::Reply reply(access.store, farmId);
+    ops::Reply reply(access);
     reply.commit({schedulesOf(access, "Animal", removed), animals, {"flocks", {&flock}, {}, json::array()}});
     return reply.response(u"Removed %1 animals from the flock"_s.arg(removed.size()));
 }

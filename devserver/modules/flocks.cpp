@@ -200,7 +200,7 @@ Response createFlock(DevServer &server, const Request &request)
         }
     }
 
-    ops::Reply reply(access.store, farmId);
+    ops::Reply reply(access);
     if (!createdTypes.empty()) {
         FlockRows rows;
         for (const auto &type : createdTypes)

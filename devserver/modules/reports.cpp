@@ -63,6 +63,8 @@ struct Report {
     json created = json::object();
     /// What the report changed in rows it did not create, so that its deletion takes back exactly that.
     json undo = json::array();
+    /// The places and rows a member limited to parts of the farm may name.
+    std::optional<ops::ScopeCheck> scope;
 
     qint64 farmId() const { return access.farmId; }
     FarmStore &store() const { return access.store; }
@@ -128,7 +130,8 @@ struct Report {
     QString scopeType() const { return body.text("scopeType", 50).value_or(QString()); }
     qint64 scopeId() const { return body.integer("scopeId").value_or(0); }
     /// Refusal 400 when the report names a building, section, coop, flock or animal the farm does not have.
-    void requirePlace(const QString &kind, qint64 id) const
+    /// With `inScope` also Refusal 403 when the place lies outside a limited reporter's scope.
+    void requirePlace(const QString &kind, qint64 id, bool inScope = true) const
     {
         static const std::map<QString, std::string> tables{{u"Building"_s, "buildings"}, {u"Section"_s, "sections"},
                                                            {u"Coop"_s, "coops"},         {u"Flock"_s, "flocks"},
@@ -138,6 +141,15 @@ struct Report {
             return;
         if (id <= 0 || !store().rowPayload(farmId(), table->second, std::to_string(id)))
             Body::refuse(u"%1 %2 is not part of this farm"_s.arg(kind).arg(id));
+        if (inScope)
+            scope->requirePlace(kind, id);
+    }
+    /// Refusal 403 unless the stored row (which the caller found) reaches the reporter: a limited worker acts only
+    /// on the visits, schedules and transfers of their scope.
+    void requireRowInScope(const std::string &table, qint64 id, const QString &what) const
+    {
+        if (const std::optional<QByteArray> payload = store().rowPayload(farmId(), table, std::to_string(id)))
+            scope->requireRow(table, *payload, what);
     }
     void requireScope() const
     {
@@ -160,6 +172,7 @@ struct Report {
             std::optional<Animal> animal = ops::readRow<Animal>(store(), farmId(), "animals", std::to_string(id.get<qint64>()));
             if (!animal)
                 Body::refuse(u"Animal %1 is no animal of this farm"_s.arg(id.get<qint64>()));
+            scope->requirePlace(u"Animal"_s, animal->animal_id());
             found.push_back(std::move(*animal));
         }
         return found;
@@ -174,6 +187,7 @@ Report openReport(DevServer &server, const Request &request)
     const qint64 farmId = body.requiredId("farmId");
     ops::FarmAccess access = ops::requireMember(server, std::move(caller), farmId);
     Report report{std::move(access), std::move(body)};
+    report.scope.emplace(report.access);
     report.types = ops::readRows<Type>(report.store(), farmId, "types");
     const qint64 today = QDate(2020, 1, 1).daysTo(QDate::currentDate());
     report.day = report.body.integer("reportDate").value_or(today);
@@ -282,7 +296,7 @@ void setQuantities(Row &row, const Report &report, std::optional<qint64> feedTyp
 Response feedProduce(DevServer &server, const Request &request)
 {
     Report report = openReport(server, request);
-    ops::Reply reply(report.store(), report.farmId());
+    ops::Reply reply(report.access);
     const std::optional<qint64> feedType = report.typeId("feedTypeId");
     const std::optional<qint64> productType = report.typeId("productTypeId");
     if (report.scopeType() == u"Animal"_s) {
@@ -322,7 +336,7 @@ Response feedProduce(DevServer &server, const Request &request)
 Response sanitation(DevServer &server, const Request &request)
 {
     Report report = openReport(server, request);
-    ops::Reply reply(report.store(), report.farmId());
+    ops::Reply reply(report.access);
     if (!report.body.has("sanitationTypeId")) {
         const std::vector<Animal> animals = report.animals("affectedAnimalIds");
         DailyHealthStatus day = ops::readRow<DailyHealthStatus>(report.store(), report.farmId(), "daily_health_status",
@@ -373,7 +387,7 @@ Response sanitation(DevServer &server, const Request &request)
 Response illness(DevServer &server, const Request &request)
 {
     Report report = openReport(server, request);
-    ops::Reply reply(report.store(), report.farmId());
+    ops::Reply reply(report.access);
     const std::optional<qint64> illnessType = report.typeId("illnessTypeId");
     std::vector<Animal> animals = report.animals("affectedAnimalIds");
     const qint64 count = std::max<qint64>(report.body.integer("illnessCount").value_or(0), qint64(animals.size()));
@@ -418,7 +432,7 @@ Response illness(DevServer &server, const Request &request)
 Response medication(DevServer &server, const Request &request)
 {
     Report report = openReport(server, request);
-    ops::Reply reply(report.store(), report.farmId());
+    ops::Reply reply(report.access);
     const std::optional<qint64> medicine = report.typeId("medicationId");
     MedicationApplication row;
     const qint64 id = report.nextId("medication_applications");
@@ -450,7 +464,7 @@ Response medication(DevServer &server, const Request &request)
 Response mortality(DevServer &server, const Request &request)
 {
     Report report = openReport(server, request);
-    ops::Reply reply(report.store(), report.farmId());
+    ops::Reply reply(report.access);
     const std::optional<qint64> cause = report.typeId("mortalityCauseId");
     std::vector<Animal> animals = report.animals("affectedAnimalIds");
     const qint64 count = std::max<qint64>(report.body.integer("mortalityCount").value_or(0), qint64(animals.size()));
@@ -533,7 +547,7 @@ ItemMovement movementOf(Report &report, qint64 itemTypeId, double quantity, cons
 Response itemMovement(DevServer &server, const Request &request)
 {
     Report report = openReport(server, request);
-    ops::Reply reply(report.store(), report.farmId());
+    ops::Reply reply(report.access);
     const qint64 itemType = report.typeId("itemTypeId").value_or(0);
     const ItemMovement movement = movementOf(report, itemType, report.quantity("quantity"),
                                              report.body.text("notes", MaxText).value_or(QString()));
@@ -633,7 +647,7 @@ std::optional<Inventory> stockAfterUpdate(Report &report, const ItemMovement &mo
 /// code here: every device holds the code, so only the server's check is one) or a loss.
 Response updateTransferStatus(Report &report)
 {
-    ops::Reply reply(report.store(), report.farmId());
+    ops::Reply reply(report.access);
     const qint64 movementId = report.body.requiredId("movementId");
     std::optional<ItemMovement> movement = ops::readRow<ItemMovement>(report.store(), report.farmId(), "item_movements",
                                                                       std::to_string(movementId));
@@ -642,6 +656,7 @@ Response updateTransferStatus(Report &report)
     if (!movement || movement->status_id() == 0
         || (movement->status_id() != pending && movement->status_id() != inTransit))
         Body::refuse(u"Transfer %1 is no open transfer of this farm"_s.arg(movementId));
+    report.requireRowInScope("item_movements", movementId, u"Transfer %1"_s.arg(movementId));
     const ItemMovement before = *movement;
     const QString action = report.body.text("transferAction", 50).value_or(QString());
     if (action == u"mark_delivered"_s) {
@@ -674,8 +689,11 @@ ItemMovement transferOf(Report &report, qint64 itemType, qint64 quantity)
 {
     ItemMovement movement = movementOf(report, itemType, double(quantity), u"transfer"_s);
     const QString from = report.body.text("fromLocation", MaxText).value_or(QString());
+    // A limited worker moves items out of their places or into them: one end of the route lies in their scope.
+    std::vector<std::pair<QString, qint64>> ends;
     if (const auto place = placeOf(report, from)) {
-        report.requirePlace(from.section(u':', 0, 0), place->second);
+        report.requirePlace(from.section(u':', 0, 0), place->second, false);
+        ends.emplace_back(from.section(u':', 0, 0), place->second);
         movement.set_from_scope_type_id(place->first);
         movement.set_from_scope_id(place->second);
     }
@@ -689,7 +707,8 @@ ItemMovement transferOf(Report &report, qint64 itemType, qint64 quantity)
         movement.set_external_receiver_name(parts.value(2).toStdString());
         movement.set_external_receiver_contact(parts.value(3).toStdString());
     } else if (const auto place = placeOf(report, to)) {
-        report.requirePlace(to.section(u':', 0, 0), place->second);
+        report.requirePlace(to.section(u':', 0, 0), place->second, false);
+        ends.emplace_back(to.section(u':', 0, 0), place->second);
         if (from == to)
             Body::refuse(u"A transfer cannot go to the place it comes from"_s);
         movement.set_to_scope_type_id(place->first);
@@ -697,6 +716,7 @@ ItemMovement transferOf(Report &report, qint64 itemType, qint64 quantity)
     } else {
         Body::refuse(u"\"toLocation\" names no place"_s);
     }
+    report.scope->requireAnyPlace(ends);
     const bool confirm = report.body.boolean("requireDeliveryConfirmation").value_or(false);
     const qint64 code = confirm ? report.body.integer("generatedDeliveryCode").value_or(0) : 0;
     if (confirm && (code < 1000 || code > 9999))
@@ -748,7 +768,7 @@ Response inventory(DevServer &server, const Request &request)
     const QString action = report.body.text("action", 50).value_or(u"add"_s);
     if (action == u"update_transfer_status"_s)
         return updateTransferStatus(report);
-    ops::Reply reply(report.store(), report.farmId());
+    ops::Reply reply(report.access);
     const qint64 itemType = report.typeId("itemTypeId").value_or(0);
     const std::string name = report.body.requiredText("itemName", 1, 100).toStdString();
     const qint64 quantity = std::llround(report.quantity("quantity"));
@@ -829,7 +849,7 @@ qint64 reportMoment(const Report &report)
 Response visit(DevServer &server, const Request &request)
 {
     Report report = openReport(server, request);
-    ops::Reply reply(report.store(), report.farmId());
+    ops::Reply reply(report.access);
     const QString mode = report.body.text("visitorMode", 50).value_or(QString());
     const qint64 now = reportMoment(report);
     if (mode == u"signout_admitted"_s) {
@@ -838,6 +858,7 @@ Response visit(DevServer &server, const Request &request)
             ops::readRow<FarmVisit>(report.store(), report.farmId(), "farm_visits", std::to_string(visitId));
         if (!visit)
             Body::refuse(u"Visit %1 is no visit of this farm"_s.arg(visitId));
+        report.requireRowInScope("farm_visits", visitId, u"Visit %1"_s.arg(visitId));
         if (visit->departure_time() != 0)
             Body::refuse(u"The visitor of visit %1 has already left"_s.arg(visitId));
         visit->set_departure_time(now);
@@ -858,6 +879,7 @@ Response visit(DevServer &server, const Request &request)
         });
         if (!isVisit)
             Body::refuse(u"Activity %1 is no scheduled visit of this farm"_s.arg(activityId));
+        report.requireRowInScope("activities_master", activityId, u"Activity %1"_s.arg(activityId));
         completion.emplace();
         const qint64 completionId = report.nextId("activity_completions");
         completion->set_completion_id(completionId);
@@ -983,7 +1005,7 @@ std::optional<qint64> bookIncome(Report &report, ops::Reply &reply, double amoun
 Response produceSales(DevServer &server, const Request &request)
 {
     Report report = openReport(server, request);
-    ops::Reply reply(report.store(), report.farmId());
+    ops::Reply reply(report.access);
     const QString kind = report.body.text("produceReportType", 50).value_or(QString());
     const bool booking = report.body.boolean("createFinanceTransaction").value_or(false);
     constexpr double MaxMoney = 1e12;
@@ -1312,7 +1334,7 @@ Response removeReport(ops::FarmAccess &access, qint64 reportId)
     std::vector<ops::Reply::Change> all;
     for (auto &[table, change] : byTable)
         all.push_back(std::move(change));
-    ops::Reply reply(access.store, farmId);
+    ops::Reply reply(access);
     reply.commit(all);
     return reply.response(u"Report deleted"_s);
 }

@@ -108,7 +108,7 @@ Response updateStaff(DevServer &server, const Request &request)
                 throw Refusal(Status::Conflict, u"The farm already has an active manager"_s);
     }
     staff.set_updated_at(ops::rowStamp());
-    ops::Reply reply(access.store, access.farmId);
+    ops::Reply reply(access);
     reply.write("staff", {&staff});
     // The member signs in with the role of the membership: keep it in step with the row.
     accounts::AccountsStore accounts(server.database());
@@ -136,7 +136,7 @@ Response deleteStaff(DevServer &server, const Request &request)
         StaffChange change = staffChange(server, request, u"remove staff"_s);
         ops::FarmAccess &access = change.access;
         const qint64 staffId = change.staff.staff_id();
-        ops::Reply reply(access.store, access.farmId);
+        ops::Reply reply(access);
         reply.remove("staff", {std::to_string(staffId)}, json::array({staffId}));
         accounts::AccountsStore accounts(server.database());
         if (const auto user = accounts.userByPublicId(QString::fromStdString(change.staff.user_id())))

@@ -145,6 +145,31 @@ int unreadUpdates(const std::vector<AssistantUpdate> &updates)
     return int(std::count_if(updates.begin(), updates.end(), [](const AssistantUpdate &u) { return !u.isRead; }));
 }
 
+namespace {
+
+/// Starts the chat when it is not loaded and waits for it (at most `wait`); false when it did not load.
+QCoro::Task<bool> loadedChat(QPointer<AssistantController> guard, const net::AuthController &auth, engine::Duration wait)
+{
+    const auto isLoaded = [&] { return std::holds_alternative<AssistantLoadedState>(guard->state()); };
+    if (!guard || std::holds_alternative<AssistantErrorState>(guard->state()))
+        co_return false;
+    if (isLoaded())
+        co_return true;
+    startAssistantChat(*guard, auth);
+    // What was asked waits for the chat it was asked in; an error or a closed controller ends the wait.
+    const QDeadlineTimer deadline(std::chrono::duration_cast<std::chrono::milliseconds>(wait));
+    while (guard && !guard->isClosed() && !isLoaded()) {
+        if (std::holds_alternative<AssistantErrorState>(guard->state()) || deadline.hasExpired())
+            co_return false;
+        const auto changed = co_await qCoro(guard.data(), &engine::StateHolderBase::stateChanged,
+                                            std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime())));
+        Q_UNUSED(changed);
+    }
+    co_return guard && !guard->isClosed() && isLoaded();
+}
+
+} // namespace
+
 QCoro::Task<bool> sendAssistantText(AssistantController &controller, const net::AuthController &auth, QString text,
                                     engine::Duration wait)
 {
@@ -152,25 +177,21 @@ QCoro::Task<bool> sendAssistantText(AssistantController &controller, const net::
     if (text.isEmpty())
         co_return false;
     QPointer<AssistantController> guard(&controller);
-    const auto isLoaded = [&] { return std::holds_alternative<AssistantLoadedState>(guard->state()); };
-    if (std::holds_alternative<AssistantErrorState>(controller.state()))
+    if (!co_await loadedChat(guard, auth, wait))
         co_return false;
-    if (!isLoaded()) {
-        startAssistantChat(controller, auth);
-        // The text waits for the chat it was typed into; an error or a closed controller ends the wait.
-        const QDeadlineTimer deadline(std::chrono::duration_cast<std::chrono::milliseconds>(wait));
-        while (guard && !guard->isClosed() && !isLoaded()) {
-            if (std::holds_alternative<AssistantErrorState>(guard->state()) || deadline.hasExpired())
-                co_return false;
-            const auto changed = co_await qCoro(guard.data(), &engine::StateHolderBase::stateChanged,
-                                                std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime())));
-            Q_UNUSED(changed);
-        }
-        if (!guard || guard->isClosed() || !isLoaded())
-            co_return false;
-    }
     QCoro::Task<> sending = guard->add(AssistantSendMessageEvent{std::move(text)});
     QCoro::connect(std::move(sending), guard.data(), [] {});
+    co_return true;
+}
+
+QCoro::Task<bool> explainAssistantCard(AssistantController &controller, const net::AuthController &auth,
+                                       QString cardKey, QString insight, engine::Duration wait)
+{
+    QPointer<AssistantController> guard(&controller);
+    if (!co_await loadedChat(guard, auth, wait))
+        co_return false;
+    QCoro::Task<> explaining = guard->add(AssistantExplainCardEvent{std::move(cardKey), std::move(insight)});
+    QCoro::connect(std::move(explaining), guard.data(), [] {});
     co_return true;
 }
 

@@ -85,5 +85,9 @@ int unreadUpdates(const std::vector<AssistantUpdate> &updates);
 /// sent.
 QCoro::Task<bool> sendAssistantText(AssistantController &controller, const net::AuthController &auth, QString text,
                                     engine::Duration wait);
+/// "Ask the assistant" on a card: the chat gets the card's explanation message with its insight text, as soon
+/// as it is loaded (a chat not loaded yet is started; at most `wait`). False when the chat did not load.
+QCoro::Task<bool> explainAssistantCard(AssistantController &controller, const net::AuthController &auth,
+                                       QString cardKey, QString insight, engine::Duration wait);
 
 } // namespace tolvane::assistant

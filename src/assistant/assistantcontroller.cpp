@@ -209,6 +209,10 @@ QCoro::Task<> AssistantController::onLoadHistory(const AssistantLoadHistoryEvent
         std::vector<AssistantMessage> messages = co_await m_memory.loadChatHistory(user, now());
         if (!emit.isActive() || m_userId != user)
             co_return;
+        // Another load of this user's chat got there first, and the chat may have moved on since (a message sent
+        // as soon as it was loaded): what this load read is older than what is shown.
+        if (const auto *shown = std::get_if<AssistantLoadedState>(&state()); shown && shown->profile.userId == user)
+            co_return;
         emit(AssistantLoadedState{std::move(profile), std::move(messages)});
     } catch (const std::exception &e) {
         if (emit.isActive() && m_userId == user)

@@ -99,8 +99,10 @@ LiveChatConfigService::LiveChatConfigService(net::HttpClient &http, settings::Se
 
 QCoro::Task<std::optional<LiveChatConfig>> LiveChatConfigService::fetchChatConfig()
 {
+    // A copy: QCoro's co_return takes a non-const lvalue by forwarding reference and moves from it, which
+    // emptied the kept ids after the first opening (the next one asked for ".../chat//").
     if (m_config)
-        co_return m_config;
+        co_return LiveChatConfig(*m_config);
     net::HttpRequest request;
     request.method = "GET";
     request.url = withPath(m_endpoints.webHost, QString::fromUtf16(ConfigPath));
@@ -121,7 +123,7 @@ QCoro::Task<std::optional<LiveChatConfig>> LiveChatConfigService::fetchChatConfi
     if (!isChatId(property) || !isChatId(widget))
         co_return std::nullopt;
     m_config = LiveChatConfig{property, widget};
-    co_return m_config;
+    co_return LiveChatConfig(*m_config);
 }
 
 QCoro::Task<std::optional<VisitorIdentity>> LiveChatConfigService::readVisitorIdentity()

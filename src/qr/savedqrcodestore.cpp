@@ -5,6 +5,8 @@
 #include "settings/userentries.h"
 
 #include <QtCore/QCborArray>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 
 #include <algorithm>
@@ -26,6 +28,7 @@ QCoro::Task<std::vector<SavedQrCode>> SavedQrCodeStore::load(QString folder)
 {
     QStringList stored;
     QCborArray foreign;
+    bool notAList = false;
     try {
         co_await settings::adoptDeviceEntry(m_preferences, QString::fromUtf16(Key), m_userId);
         const std::optional<QCborValue> entry =
@@ -39,6 +42,7 @@ QCoro::Task<std::vector<SavedQrCode>> SavedQrCodeStore::load(QString folder)
             }
         } else if (entry && !entry->isNull() && !entry->isUndefined()) {
             qCWarning(lcQr) << "the saved codes entry is not a list; it is left as it is";
+            notAList = true;
         }
     } catch (const std::exception &) {
         qCWarning(lcQr) << "the saved codes could not be read";
@@ -48,14 +52,22 @@ QCoro::Task<std::vector<SavedQrCode>> SavedQrCodeStore::load(QString folder)
         co_return {};
     }
     SavedQrCodeList list = readSavedQrCodes(stored, m_clock.now());
-    m_readFailed = false;
+    // An entry of another shape is kept as it is: a save would replace it.
+    m_readFailed = notAList;
     m_unreadable = foreign;
     for (const QString &text : list.unreadable)
         m_unreadable.append(text);
+    // Without the documents folder (its lookup failed) no code can be shown, but only a code whose PNG is gone
+    // leaves the list: the others are written back by every save, to be shown once the folder is found again.
+    const bool folderFound = !folder.isEmpty() && QDir(folder).exists();
+    m_unseen.clear();
     std::vector<SavedQrCode> shown;
-    for (SavedQrCode &code : list.codes)
-        if (isOwnQrFile(code.filePath, folder))
+    for (SavedQrCode &code : list.codes) {
+        if (folderFound && isOwnQrFile(code.filePath, folder))
             shown.push_back(std::move(code));
+        else if (!folderFound && !code.filePath.isEmpty() && QFileInfo(code.filePath).isFile())
+            m_unseen.push_back(std::move(code));
+    }
     m_codes = shown;
     co_return shown;
 }
@@ -78,11 +90,13 @@ QCoro::Task<> SavedQrCodeStore::save()
 {
     // Writing after a failed read would replace entries nobody has read.
     if (m_readFailed) {
-        qCWarning(lcQr) << "the saved codes are not written: they could not be read";
+        qCWarning(lcQr) << "the saved codes are not written: the stored entry could not be read as a list";
         co_return;
     }
     QCborArray texts;
     for (const SavedQrCode &code : m_codes)
+        texts.append(code.toJsonText());
+    for (const SavedQrCode &code : m_unseen)
         texts.append(code.toJsonText());
     for (const QCborValue &kept : m_unreadable)
         texts.append(kept);

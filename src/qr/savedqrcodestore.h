@@ -23,7 +23,9 @@ public:
     SavedQrCodeStore(settings::PreferencesStore &preferences, const engine::Clock &clock, QString userId);
 
     /// Reads the stored codes whose PNG is one of ours in `folder`, newest first, as the current list. Entries
-    /// that cannot be read stay stored: every save writes them back. A store failure gives an empty list.
+    /// that cannot be read stay stored: every save writes them back; so do the codes whose PNG exists when
+    /// `folder` is empty or not there (its lookup failed). A store failure gives an empty list, and so does an
+    /// entry that is no list, which no save then replaces.
     QCoro::Task<std::vector<SavedQrCode>> load(QString folder);
     /// The current list: the last load's, with the changes made since.
     const std::vector<SavedQrCode> &codes() const { return m_codes; }
@@ -41,6 +43,9 @@ private:
     std::vector<SavedQrCode> m_codes;
     /// What the last load could not read, written back by every save.
     QCborArray m_unreadable;
+    /// The codes the last load could not show for want of the documents folder, written back by every save.
+    std::vector<SavedQrCode> m_unseen;
+    /// The stored entry could not be read, or is no list: nothing is written over it.
     bool m_readFailed = false;
 };
 

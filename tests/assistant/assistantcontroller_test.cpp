@@ -1,10 +1,12 @@
 // The assistant controller over a scripted server: what each reply, refusal and failure leaves in the chat,
 // what the requests carry, the farm events of the session's bus, and the chat of each user.
+#include "assistant/assistantactions.h"
 #include "assistant/assistantcontroller.h"
 #include "assistant/assistanteventbus.h"
 #include "assistant/assistantmemory.h"
 #include "assistant/assistantreplies.h"
 
+#include "engine/servicechannels.h"
 #include "net/authcontroller.h"
 #include "net/sessionsnapshot.h"
 #include "support/core/coro.h"
@@ -228,6 +230,79 @@ TEST_F(AssistantControllerTest, SignOutForgetsTheChatAndTheNextUserNeverSeesIt)
     EXPECT_TRUE(messages().empty()) << "the history went with the sign-out";
     EXPECT_EQ(loaded()->profile.discussedTopics, QStringList{u"financial_setup"_s});
     EXPECT_TRUE(loaded()->profile.completedTasks.isEmpty());
+}
+
+TEST_F(AssistantControllerTest, AMessageTypedWhileTheChatLoadsStaysWithItsReply)
+{
+    Q_EMIT stack.session.snapshotPublished(net::SessionSnapshot::withStatus(net::TokenStatus::invalid));
+    ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<AssistantInitialState>(controller->state()); }));
+    // A key store that takes its time over the chat history, as a desktop keyring may: the second read longer.
+    namespace store = engine::services::secureStorage;
+    auto historyReads = std::make_shared<int>(0);
+    stack.channels.registerChannel(store::Channel, [this, historyReads](const QString &method,
+                                                                        const QCborValue &args) -> QCoro::Task<QCborValue> {
+        const QString key = args.toMap().value(u"key"_s).toString();
+        if (method == store::Read && key == AssistantMemory::historyKey(u"user-1"_s))
+            co_await QCoro::sleepFor(++*historyReads == 1 ? 40ms : 150ms);
+        QMap<QString, QString> &kept = stack.services.secureStore;
+        if (method == store::Read)
+            co_return kept.contains(key) ? QCborValue(kept.value(key)) : QCborValue(nullptr);
+        if (method == store::Write)
+            kept.insert(key, args.toMap().value(u"value"_s).toString());
+        else if (method == store::Delete)
+            kept.remove(key);
+        else if (method == store::ContainsKey)
+            co_return QCborValue(kept.contains(key));
+        else if (method == store::IsPersistent)
+            co_return QCborValue(true);
+        co_return QCborValue(nullptr);
+    });
+    pause = 300ms;
+    answer = {{"success", true}, {"message", "Reply"}};
+    // Signing in starts the load; the text sent before it ends waits for it (and asks for the chat once more).
+    signIn(u"user-1"_s);
+    ASSERT_TRUE(std::holds_alternative<AssistantInitialState>(controller->state()));
+    bool sent = false;
+    ASSERT_TRUE(test::runTask(
+        [&]() -> QCoro::Task<> { sent = co_await sendAssistantText(*controller, auth, u"early question"_s, 5s); }(), 10s));
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const std::vector<AssistantMessage> shown = messages();
+        return !shown.empty() && shown.back().content == u"Reply"_s;
+    }));
+    test::spin(200ms);
+    QStringList shown;
+    for (const AssistantMessage &m : messages())
+        shown.append(m.content);
+    EXPECT_EQ(shown, (QStringList{u"early question"_s, u"Reply"_s})) << "no later load replaces the chat";
+    EXPECT_TRUE(stack.services.secureStore.value(AssistantMemory::historyKey(u"user-1"_s)).contains(u"early question"_s))
+        << "the saved history has the question";
+}
+
+TEST_F(AssistantControllerTest, ACardsAskTheAssistantDoorBringsItsExplanationAlsoBeforeTheChatLoaded)
+{
+    const auto explain = [&](const QString &key, const QString &insight) {
+        bool explained = false;
+        EXPECT_TRUE(test::runTask(
+            [&]() -> QCoro::Task<> {
+                explained = co_await explainAssistantCard(*controller, auth, key, insight, 5s);
+            }(),
+            10s));
+        return explained;
+    };
+    ASSERT_TRUE(explain(u"activity_active_schedules"_s, u"Two due"_s));
+    EXPECT_EQ(last().type, messageTypes::WidgetContext);
+    EXPECT_EQ(last().content, u"📊 **ACTIVITY ACTIVE SCHEDULES**\n\nTwo due"_s);
+
+    // Straight after a sign-in the chat is still loading: the explanation waits for it, and is its last message.
+    Q_EMIT stack.session.snapshotPublished(net::SessionSnapshot::withStatus(net::TokenStatus::invalid));
+    ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<AssistantInitialState>(controller->state()); }));
+    signIn(u"user-1"_s);
+    ASSERT_TRUE(explain(u"produce_sales"_s, u"Eggs sell best on Fridays"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return loaded() && !messages().empty(); }));
+    test::spin(50ms);
+    EXPECT_EQ(last().content, u"📊 **PRODUCE SALES**\n\nEggs sell best on Fridays"_s);
+    EXPECT_TRUE(bodies.empty()) << "no greeting or question went to the server";
 }
 
 TEST_F(AssistantControllerTest, StartingTheChatLoadsItOrGreets)

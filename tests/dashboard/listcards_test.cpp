@@ -5,6 +5,7 @@
 #include "dashboard/cards/scheduledactivities.h"
 #include "dashboard/data/dashboarddatastore.h"
 #include "dashboard/data/dashboardjobs.h"
+#include "dashboard/screens/cards/activitydetailscard.h"
 #include "dashboard/screens/cards/datareportscard.h"
 #include "dashboard/screens/cards/farmvisitinfocard.h"
 #include "dashboard/screens/cards/inventoryinfocard.h"
@@ -68,6 +69,7 @@ struct CardRig {
             .clock = clock,
             // Another screen is shown: the cards never ask on their own, so only the test's values are stored.
             .currentScreen = [this] { return std::optional<int>(screen); },
+            .openAssistant = [this](QWidget *) { ++assistantOpened; },
             .deleteReport = [this](qint64 reportId, qint64 farmId) -> QCoro::Task<farm::OperationOutcome> {
                 deletes.push_back({reportId, farmId});
                 while (!outcome)
@@ -150,6 +152,7 @@ struct CardRig {
     std::vector<std::pair<qint64, qint64>> deletes;
     std::optional<farm::OperationOutcome> outcome;
     int allReportsOpened = 0;
+    int assistantOpened = 0;
     /// The signed-in role may delete and reverse (an owner's or a manager's).
     bool mayChangeRecords = true;
 };
@@ -180,6 +183,25 @@ json reportList(const QDateTime &now)
 }
 
 } // namespace
+
+TEST(ActivityDetailsCard, WithoutActivitiesItKeepsItsEmptyRowsAndItsAssistantButton)
+{
+    CardRig rig;
+    auto *card = rig.show(new ActivityDetailsCard(rig.context));
+    QApplication::processEvents();
+    QStringList empty;
+    for (const char *field : {"target", "activityType", "status", "priority", "staff", "expectedCompletion",
+                              "actualCompletion", "notes"})
+        empty << rig.translations->translate(u"activity.details.fields."_s + QString::fromLatin1(field)) + u": --"_s;
+    EXPECT_EQ(card->shownRows(), empty);
+    EXPECT_EQ(labelTexts(card, u"activityDetailsEmptyMessage"_s),
+              QStringList{rig.translations->translate(u"activity.details.empty.message"_s)});
+    auto *ask = card->findChild<ui::AskAssistantButton *>();
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->cardKey(), u"activity_details"_s);
+    ask->button()->click();
+    EXPECT_EQ(rig.assistantOpened, 1);
+}
 
 TEST(DataReportsCard, EachStatusHasItsViewAndAPendingReportCountsDownLive)
 {

@@ -16,11 +16,11 @@
 
 #include "support/core/coro.h"
 #include "support/server/localfarmserver.h"
+#include "support/server/protolists.h"
 #include "support/server/servertokens.h"
 
 #include <QtWebSockets/QWebSocket>
 
-#include <google/protobuf/io/coded_stream.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -37,23 +37,13 @@ namespace {
 
 constexpr qint64 DemoFarm = 9001;
 
-/// The items of an encoded list message (repeated field 1), each as its own bytes.
+/// The items of a list the sync sends as {"type": "Buffer", "data": [...]}.
 std::vector<std::string> listItems(const json &buffer)
 {
     std::string bytes;
     for (const json &b : buffer.value("data", json::array()))
         bytes.push_back(char(b.get<int>()));
-    std::vector<std::string> items;
-    google::protobuf::io::CodedInputStream in(reinterpret_cast<const quint8 *>(bytes.data()), int(bytes.size()));
-    while (const quint32 tag = in.ReadTag()) {
-        EXPECT_EQ(tag, (1u << 3) | 2u);
-        std::string item;
-        quint32 length = 0;
-        if (!in.ReadVarint32(&length) || !in.ReadString(&item, int(length)))
-            break;
-        items.push_back(std::move(item));
-    }
-    return items;
+    return tolvane::test::listItemsOf(bytes);
 }
 
 template<typename Record>

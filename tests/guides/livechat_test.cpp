@@ -100,6 +100,8 @@ TEST_F(LiveChatServiceTest, TheAccountIsAskedUntilKnownAndTheVisitorAtEveryAddre
     signIn({{"userAlias", "Peter Otieno"}, {"email", "demo-manager@tolvane.local"}, {"_id", "u2"}});
     const std::optional<QUrl> second = *test::runTask(chat.buildChatUrl());
     ASSERT_TRUE(second);
+    EXPECT_TRUE(first->path().endsWith(u"/chat/demo/default"_s)) << first->path().toStdString();
+    EXPECT_EQ(second->path(), first->path()) << "the ids learnt once hold for the whole session";
     EXPECT_TRUE(second->query(QUrl::FullyEncoded).contains(u"name=Peter%20Otieno"_s));
     EXPECT_FALSE(second->query().contains(u"Demo"_s));
     EXPECT_EQ(http.count(u"/ext/api/config/tawkto"_s), 4);
@@ -168,6 +170,10 @@ TEST_F(LiveSupportScreenTest, LoadsTheChatHidesTheBrandingAndShowsFailuresWithRe
     ASSERT_EQ(views.last()->scripts.size(), 1);
     EXPECT_TRUE(views.last()->scripts.first().contains(u"poweredby"_s));
 
+    Q_EMIT views.last()->loadFailed(u"<html><head><title>404</title></head><body><h1>Not Found</h1>\n  <p>No such"
+                                    u" chat</p></body></html>"_s);
+    ASSERT_TRUE(screen->error());
+    EXPECT_EQ(*screen->error(), u"Failed to load chat: Not Found No such chat"_s) << "no markup on show";
     Q_EMIT views.last()->loadFailed(u"Connection refused"_s);
     ASSERT_TRUE(screen->error());
     EXPECT_EQ(*screen->error(), u"Failed to load chat: Connection refused"_s);

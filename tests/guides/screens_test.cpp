@@ -3,11 +3,13 @@
 #include "access/accesscontroller.h"
 #include "access/screens/noaccesspanel.h"
 #include "guides/guidecatalogue.h"
+#include "guides/guidemarkup.h"
 #include "guides/guideprogress.h"
 #include "guides/screens/guideoverview.h"
 #include "guides/screens/guidescreen.h"
 #include "guides/screens/guidesubtopicreader.h"
 #include "guides/screens/guidetopicscreen.h"
+#include "guides/screens/guidewidgets.h"
 #include "net/authcontroller.h"
 #include "settings/preferencesstore.h"
 #include "ui/appdialogs.h"
@@ -17,6 +19,8 @@
 #include "support/core/nettestkit.h"
 #include "support/gui/uifixture.h"
 
+#include <QtCore/QFile>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -294,4 +298,22 @@ TEST_F(GuideScreensTest, ATitleThatWrapsKeepsEveryLineInItsCard)
         navigator->finish(topic);
         QApplication::processEvents();
     }
+}
+
+TEST(GuideLines, TheTreeDiagramsOfTheFarmStructureArticleKeepTheirSpaces)
+{
+    QFile article(tolvane::guides::guideArticlePath(u"understanding_farm_structure"_s));
+    ASSERT_TRUE(article.open(QIODevice::ReadOnly));
+    int drawn = 0;
+    for (const tolvane::guides::GuideElement &element :
+         tolvane::guides::parseGuideMarkup(QString::fromUtf8(article.readAll()))) {
+        if (!element.text.contains(u"   "_s) || element.text.contains(u'*'))
+            continue;
+        ++drawn;
+        const std::unique_ptr<QLabel> label(tolvane::guides::inlineBoldLabel(element.text, QFont(), Qt::black));
+        QTextDocument shown;
+        shown.setHtml(label->text());
+        EXPECT_EQ(shown.toPlainText(), element.text);
+    }
+    EXPECT_GE(drawn, 3) << "the article draws its tree with runs of spaces";
 }

@@ -173,7 +173,13 @@ TEST_F(QrManagementScreenTest, ExportsOnePdfAndShowsACodeFullScreen)
     auto *card = qobject_cast<QrShareCard *>(navigator->currentPage());
     ASSERT_NE(card, nullptr);
     EXPECT_TRUE(shows(card, screen->savedCodes().front().entityName));
-    EXPECT_TRUE(shows(card, u"Created: "_s + qrCreatedText(screen->savedCodes().front().createdAt, *t)));
+    EXPECT_TRUE(shows(card, u"Created: "_s + qrCreatedText(screen->savedCodes().front().createdAt)));
+}
+
+TEST(QrCreatedText, DayFirstWithoutLeadingZerosThenTheClock)
+{
+    EXPECT_EQ(qrCreatedText(QDateTime(QDate(2025, 3, 5), QTime(9, 7))), u"5/3/2025 09:07"_s);
+    EXPECT_EQ(qrCreatedText(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59))), u"31/12/2024 23:59"_s);
 }
 
 TEST_F(QrManagementScreenTest, PagesOfTwentyWithAPager)

@@ -188,6 +188,27 @@ TEST_F(SavedQrCodeStoreTest, AnAbsentEntryIsEmptyAndAFailedReadWritesNothing)
     EXPECT_EQ(writes, 0) << "entries nobody read are not replaced";
 }
 
+TEST_F(SavedQrCodeStoreTest, WithoutTheDocumentsFolderTheCodesStayStoredAndAnEntryOfAnotherShapeIsKept)
+{
+    const SavedQrCode kept = code(u"qr_Coop_1_1.png"_s, 1);
+    const SavedQrCode gone = code(u"qr_Coop_2_2.png"_s, 2, false);
+    services.preferences.insert(ownKey, QCborArray{kept.toJsonText(), gone.toJsonText()});
+    // The folder lookup failed as the screen opened: nothing to show, nothing lost but the code whose PNG is gone.
+    EXPECT_TRUE(test::runTask(store.load(QString())).value().empty());
+    const SavedQrCode added = code(u"qr_Coop_3_3.png"_s, 3);
+    ASSERT_TRUE(test::runTask(store.prepend({added})));
+    EXPECT_EQ(stored(), (QStringList{added.toJsonText(), kept.toJsonText()}));
+    EXPECT_EQ(test::runTask(store.load(folder)).value(), (std::vector<SavedQrCode>{added, kept}));
+
+    // An entry of another shape, read by the next session's store.
+    services.preferences.insert(ownKey, QCborValue(42));
+    settings::PreferencesStore later{channels};
+    SavedQrCodeStore next{later, clock, u"user-a"_s};
+    EXPECT_TRUE(test::runTask(next.load(folder)).value().empty());
+    ASSERT_TRUE(test::runTask(next.prepend({added})));
+    EXPECT_EQ(services.preferences.value(ownKey), QCborValue(42)) << "the stored value is left as it is";
+}
+
 TEST_F(SavedQrCodeStoreTest, EachUserSeesOnlyTheirOwnCodesAndTheFirstTakesTheDevicesOldList)
 {
     // Saved before codes were kept per user: the first user to sign in takes them.

@@ -1,5 +1,7 @@
 #include "app/widgets/assistantentry.h"
 
+#include "assistant/assistantactions.h"
+
 #include "activities/screens/activityschedulingwizard.h"
 #include "app/appservices.h"
 #include "app/appsession.h"
@@ -121,6 +123,14 @@ assistant::AssistantPanelServicesPtr assistantPanelServices(AppServices &service
     return std::make_shared<const assistant::AssistantPanelServices>(assistant::AssistantPanelServices{
         sessionAssistant(session), services.auth(), *store, [&services] { return signedInUser(services); },
         std::move(routes), services.clock(), {}});
+}
+
+void explainCardToAssistant(AppServices &services, AppSession &session, const QString &cardKey,
+                            const QString &insight)
+{
+    QCoro::Task<bool> explaining = assistant::explainAssistantCard(sessionAssistant(session), services.auth(), cardKey,
+                                                                   insight, assistant::AssistantPanelTimings{}.waitForChat);
+    Q_UNUSED(explaining);
 }
 
 void openAssistant(AppServices &services, AppSession &session, QWidget *context)

@@ -315,6 +315,9 @@ dashboard::DashboardContextPtr dashboardContext(AppServices &services, AppSessio
                 Q_UNUSED(showing);
             },
         .openAssistant = [&services, &session](QWidget *context) { openAssistant(services, session, context); },
+        .explainCard = [&services, &session](QWidget *, const QString &insightKey, const QString &longInsight) {
+            explainCardToAssistant(services, session, insightKey, longInsight);
+        },
         .openTopic = [&services](QWidget *context, const dashboard::AnalyticsTopic &topic) {
             openAnalyticsTopic(services, context, topic);
         },

@@ -168,7 +168,7 @@ QWidget *JourneyMapPanel::buildHeader()
     bar->setValue(done.done);
     bar->setTextVisible(false);
     bar->setFixedHeight(8);
-    bar->setStyleSheet(u"QProgressBar { background:tint(255,255,255,0.3); border:none; border-radius:4px; }"
+    bar->setStyleSheet(u"QProgressBar { background:rgba(255,255,255,77); border:none; border-radius:4px; }"
                        " QProgressBar::chunk { background:white; border-radius:4px; }"_s);
     column->addWidget(bar);
     return header;

@@ -64,8 +64,8 @@ struct DashboardContext {
     /// The header's ways out: the reporting hub, the assistant, an analytics topic's coming-soon screen.
     std::function<void(QWidget *context)> openReportingHub{};
     std::function<void(QWidget *context)> openAssistant{};
-    /// A card's insight strip: hands the card's insight key and long insight to the assistant (then
-    /// `openAssistant` opens its sheet). Unset until the assistant takes such requests.
+    /// A card's insight strip or assistant button: hands the card's insight key and long insight to the
+    /// assistant's chat (then `openAssistant` opens its sheet).
     std::function<void(QWidget *context, const QString &insightKey, const QString &longInsight)> explainCard{};
     std::function<void(QWidget *context, const AnalyticsTopic &topic)> openTopic{};
 

@@ -2,6 +2,7 @@
 
 #include "engine/widgets/look.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -159,9 +160,12 @@ void GuideProgressBar::paintEvent(QPaintEvent *)
 
 QString inlineBoldHtml(const QString &line)
 {
+    // Rich text folds a run of spaces into one, and the articles' tree diagrams are drawn with them: every space
+    // followed by another stays unbreakable, so a run keeps its width and the line may still wrap at its end.
+    static const QRegularExpression spaceBeforeSpace(u" (?= )"_s);
     QString html;
     for (const InlineRun &run : inlineBoldRuns(line)) {
-        const QString text = run.text.toHtmlEscaped();
+        const QString text = run.text.toHtmlEscaped().replace(spaceBeforeSpace, u"&nbsp;"_s);
         html += run.bold ? u"<span style=\"font-weight:700\">"_s + text + u"</span>"_s : text;
     }
     return html;

@@ -7,6 +7,8 @@
 #include "guides/screens/guidewidgets.h"
 #include "locale/translations.h"
 
+#include <QtCore/QRegularExpression>
+#include <QtGui/QTextDocumentFragment>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
@@ -106,6 +108,7 @@ LiveSupportScreen::LiveSupportScreen(LiveSupportServices services, QWidget *pare
     errorColumn->addWidget(errorTitle);
     m_errorText = look::textLabel(QString(), guidePixelFont(14), look::Muted, m_errorView);
     m_errorText->setObjectName(u"liveSupportErrorText"_s);
+    m_errorText->setTextFormat(Qt::PlainText);
     m_errorText->setAlignment(Qt::AlignCenter);
     errorColumn->addWidget(m_errorText);
     QPushButton *retry = guideButton({u"refresh"_s}, t.translate(u"live_support.retry"_s), look::Blue, m_errorView);
@@ -143,6 +146,19 @@ void LiveSupportScreen::reload()
     redraw();
     QCoro::Task<> starting = initWebView();
     Q_UNUSED(starting);
+}
+
+QString plainErrorText(const QString &message)
+{
+    // A failure may come with the markup of the page that failed: the user reads its text, not its tags.
+    static const QRegularExpression markup(u"<[^>]*>"_s);
+    QString text = message;
+    if (text.contains(markup))
+        text = QTextDocumentFragment::fromHtml(text).toPlainText();
+    text = text.simplified();
+    if (text.size() > 200)
+        text = text.left(199) + u'…';
+    return text;
 }
 
 QCoro::Task<> LiveSupportScreen::initWebView()
@@ -194,7 +210,7 @@ QCoro::Task<> LiveSupportScreen::initWebView()
 
 void LiveSupportScreen::fail(const QString &message)
 {
-    m_error = message;
+    m_error = plainErrorText(message);
     m_loading = false;
     redraw();
 }

@@ -24,6 +24,10 @@ struct LiveSupportServices {
     std::shared_ptr<const locale::Translations> translations;
 };
 
+/// An error as the live-support screen shows it: plain text, the tags of a page's markup taken out, blanks
+/// folded, at most 200 characters.
+QString plainErrorText(const QString &message);
+
 /// The live-support chat: the outside chat service's page for the signed-in user in an embedded web view, with a
 /// refresh, a loading view and an error view with Retry. The address is built afresh at every (re)load, so it
 /// always names whoever is signed in now.

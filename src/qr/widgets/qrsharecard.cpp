@@ -2,7 +2,6 @@
 
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
-#include "locale/dateforms.h"
 #include "locale/translations.h"
 
 #include <QtCore/QDir>
@@ -21,10 +20,9 @@ namespace tolvane::qr {
 
 namespace look = engine::look;
 
-QString qrCreatedText(const QDateTime &time, const locale::Translations &t)
+QString qrCreatedText(const QDateTime &time)
 {
-    const QDateTime local = time.toLocalTime();
-    return locale::longDateText(local.date(), t) + u' ' + local.time().toString(u"HH:mm"_s);
+    return time.toLocalTime().toString(u"d/M/yyyy HH:mm"_s);
 }
 
 ZoomableImage::ZoomableImage(QImage image, QWidget *parent) : QWidget(parent), m_image(std::move(image))
@@ -157,7 +155,7 @@ QrShareCard::QrShareCard(QrManagementServicesPtr services, SavedQrCode code, QWi
     QFont small = look::textFont(look::TextStyle::Caption);
     small.setPixelSize(12);
     QLabel *created = look::textLabel(t->translate(u"overviewOptions.qrManagement.created"_s) + u": "_s
-                                          + qrCreatedText(m_code.createdAt, *t),
+                                          + qrCreatedText(m_code.createdAt),
                                       small, look::Grey, panel);
     created->setObjectName(u"shareCardCreated"_s);
     texts->addWidget(created);

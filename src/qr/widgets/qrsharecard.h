@@ -52,8 +52,8 @@ private:
     SavedQrCode m_code;
 };
 
-/// When a code was made, in local time: the day as the language writes a whole date and the clock time
-/// ("Mar 5, 2025 09:07").
-QString qrCreatedText(const QDateTime &time, const locale::Translations &t);
+/// When a code was made, in local time, day first and without leading zeros, then the clock time
+/// ("5/3/2025 09:07").
+QString qrCreatedText(const QDateTime &time);
 
 } // namespace tolvane::qr

@@ -4,6 +4,10 @@
 
 #include <QtCore/QByteArray>
 
+#include <google/protobuf/io/coded_stream.h>
+
+#include <stdexcept>
+
 namespace tolvane::test {
 
 namespace {
@@ -15,6 +19,20 @@ QByteArray bytesOf(const google::protobuf::Message &list)
 }
 
 } // namespace
+
+std::vector<std::string> listItemsOf(const std::string &bytes)
+{
+    std::vector<std::string> items;
+    google::protobuf::io::CodedInputStream in(reinterpret_cast<const quint8 *>(bytes.data()), int(bytes.size()));
+    while (const quint32 tag = in.ReadTag()) {
+        std::string item;
+        quint32 length = 0;
+        if (tag != ((1u << 3) | 2u) || !in.ReadVarint32(&length) || !in.ReadString(&item, int(length)))
+            throw std::runtime_error("not an encoded list");
+        items.push_back(std::move(item));
+    }
+    return items;
+}
 
 nlohmann::json base64List(const google::protobuf::Message &list)
 {

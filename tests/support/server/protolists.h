@@ -9,9 +9,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
 #include <vector>
 
 namespace tolvane::test {
+
+/// The items of an encoded list message (repeated field 1), each as its own bytes.
+std::vector<std::string> listItemsOf(const std::string &bytes);
 
 /// The list's bytes as base64 text, the usual form of a list inside a reply.
 nlohmann::json base64List(const google::protobuf::Message &list);

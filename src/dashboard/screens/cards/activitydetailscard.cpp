@@ -7,7 +7,9 @@
 #include "dashboard/cards/scheduledactivities.h"
 #include "engine/widgets/look.h"
 #include "locale/translations.h"
+#include "ui/askassistantbutton.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
@@ -137,11 +139,26 @@ void ActivityDetailsCard::render()
         m_pick.reset();
         m_selector->addItem(t.translate(u"activity.details.empty.noActivities"_s));
         m_selector->setEnabled(false);
+        // The card keeps its shape without an activity: its rows with nothing in them, and the way to ask.
+        for (const char16_t *field : {u"target", u"activityType", u"status", u"priority", u"staff",
+                                      u"expectedCompletion", u"actualCompletion", u"notes"})
+            addRow(DetailRow{u"activity.details.fields."_s + QString::fromUtf16(field), u"--"_s});
+        m_details->addSpacing(16);
         QLabel *message = look::textLabel(t.translate(u"activity.details.empty.message"_s), look::font(12, QFont::Normal, true),
-                                          look::Grey, this);
+                                          QColor(0x9E, 0x9E, 0x9E), this);
+        message->setObjectName(u"activityDetailsEmptyMessage"_s);
         message->setAlignment(Qt::AlignCenter);
         message->setWordWrap(true);
         m_details->addWidget(message);
+        // Without an activity there is no insight to hand over ("no context text"): the button only opens the chat.
+        std::weak_ptr<const DashboardContext> weak = contextPtr();
+        ui::AssistantHooks hooks{{}, [weak, self = QPointer<ActivityDetailsCard>(this)] {
+                                     if (const auto c = weak.lock(); c && self && c->openAssistant)
+                                         c->openAssistant(self);
+                                 }};
+        m_details->addWidget(new ui::AskAssistantButton(u"activity_details"_s,
+                                                        t.translate(u"insights.activity.details"_s), QString(),
+                                                        false, std::move(hooks), this));
         return;
     }
     m_selector->setEnabled(true);
@@ -167,28 +184,8 @@ void ActivityDetailsCard::render()
             m_selector->setCurrentIndex(m_selector->count() - 1);
     }
     const std::vector<DetailRow> rows = activityDetailRows(*shown, t, &farm::farmData(context().farmData.state()));
-    for (const DetailRow &row : rows) {
-        const QString label = t.translate(row.labelKey);
-        m_rowTexts << label + u": "_s + row.value;
-        QLabel *value = look::textLabel(row.value, look::font(12, QFont::DemiBold),
-                                          row.colour ? argb(row.colour) : look::OnSurface, this);
-        value->setTextFormat(Qt::PlainText);
-        value->setWordWrap(true);
-        QLabel *caption = look::textLabel(label, look::font(12), QColor(0x75, 0x75, 0x75), this);
-        if (row.stacked) {
-            auto *stack = new QVBoxLayout;
-            stack->setSpacing(2);
-            stack->addWidget(caption);
-            stack->addWidget(value);
-            m_details->addLayout(stack);
-            continue;
-        }
-        auto *line = new QHBoxLayout;
-        line->addWidget(caption, 2);
-        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        line->addWidget(value, 3);
-        m_details->addLayout(line);
-    }
+    for (const DetailRow &row : rows)
+        addRow(row);
     auto *progress = new QHBoxLayout;
     progress->addWidget(look::textLabel(t.translate(u"activity.details.fields.progress"_s), look::font(12),
                                         QColor(0x75, 0x75, 0x75), this));
@@ -197,6 +194,30 @@ void ActivityDetailsCard::render()
                                         look::font(12, QFont::Bold), argb(detailsProgressColour(shown->completionPercentage)),
                                         this));
     m_details->addLayout(progress);
+}
+
+void ActivityDetailsCard::addRow(const DetailRow &row)
+{
+    const QString label = context().translations->translate(row.labelKey);
+    m_rowTexts << label + u": "_s + row.value;
+    QLabel *value = look::textLabel(row.value, look::font(12, QFont::DemiBold),
+                                    row.colour ? argb(row.colour) : look::OnSurface, this);
+    value->setTextFormat(Qt::PlainText);
+    value->setWordWrap(true);
+    QLabel *caption = look::textLabel(label, look::font(12), QColor(0x75, 0x75, 0x75), this);
+    if (row.stacked) {
+        auto *stack = new QVBoxLayout;
+        stack->setSpacing(2);
+        stack->addWidget(caption);
+        stack->addWidget(value);
+        m_details->addLayout(stack);
+        return;
+    }
+    auto *line = new QHBoxLayout;
+    line->addWidget(caption, 2);
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    line->addWidget(value, 3);
+    m_details->addLayout(line);
 }
 
 } // namespace tolvane::dashboard

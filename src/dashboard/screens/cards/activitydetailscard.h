@@ -9,6 +9,8 @@ class QVBoxLayout;
 
 namespace tolvane::dashboard {
 
+struct DetailRow;
+
 /// The activity dashboard's "activity_details" card: one of today's activities, picked in a drop-down, with
 /// its place, type, the values of its type, status, priority, staff, expected and actual completion, notes
 /// and a progress bar. The pick follows the same activity (id, scope type and scope) across new lists.
@@ -32,6 +34,8 @@ protected:
 
 private:
     const DueActivities *list() const;
+    /// A detail row "label: value" under the selector.
+    void addRow(const DetailRow &row);
 
     QComboBox *m_selector = nullptr;
     QVBoxLayout *m_details = nullptr;
