@@ -44,7 +44,8 @@ dashboard::RequestContext listsContext()
 std::size_t salesPage()
 {
     return runListsJob(
-        dashboard::toRequest(dashboard::RequestProduceSalesData{.farmId = kFarm, .limit = 20, .offset = 20}));
+        dashboard::toRequest(dashboard::RequestProduceSalesData{.farmId = kFarm, .limit = 20, .offset = 20},
+                             listsContext()));
 }
 std::size_t recentVisits()
 {

@@ -2,6 +2,7 @@
 
 #include "access/roles.h"
 #include "app/farmdatasource.h"
+#include "farm/staffscope.h"
 
 #include <optional>
 
@@ -38,14 +39,17 @@ std::optional<FinanceStaffRow> ownStaffRow(const net::Authenticated &user, const
 
 bool canAccessFinance(const net::AuthState &auth, const FarmDataSource &farmData)
 {
-    const net::Authenticated *user = loadedUser(auth, farmData);
-    if (!user)
+    if (!loadedUser(auth, farmData))
         return false;
-    if (isFarmOwner(*user))
-        return true;
-    const std::optional<FinanceStaffRow> row = ownStaffRow(*user, farmData);
-    // Finance access is a manager's only: a flag left on a row of another role grants nothing.
-    return row && row->staffId > 0 && row->hasFinanceAccess && access::isManagerRole(row->role);
+    // The dashboards' rule, so that the Finance tab and the money on the dashboards never disagree.
+    std::vector<farm::StaffSummary> staff;
+    for (const FinanceStaffRow &row : farmData.staff())
+        staff.push_back({.staffId = row.staffId,
+                         .userId = row.userId,
+                         .role = row.role,
+                         .isActive = row.isActive,
+                         .hasFinanceAccess = row.hasFinanceAccess});
+    return farm::hasFinanceRight(auth, staff);
 }
 
 bool memberSuspended(const net::AuthState &auth, const FarmDataSource &farmData)

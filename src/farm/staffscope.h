@@ -21,7 +21,9 @@ std::optional<StaffScope> staffScopeFor(const net::AuthState &auth, const std::v
 bool hasWholeFarmAccess(const net::AuthState &auth, const FarmDataState &farmData);
 
 /// Whether the signed-in user sees the farm's money (sales amounts, payments, bookings and the scores made of
-/// them): a farm owner always, a manager by the finance flag of their own staff row, whatever their places.
+/// them): a farm owner always, a manager by the finance flag of their own staff row (the first with their user
+/// id; a staff id of 0 or less counts as none), whatever their places. A flag on a row of another role grants
+/// nothing. The Finance tab follows the same rule (app::canAccessFinance).
 bool hasFinanceRight(const net::AuthState &auth, const std::vector<StaffSummary> &staff);
 
 /// The view of the loaded farm that every figure, card, list, picker, the overview and the scanner follow: the

@@ -30,6 +30,7 @@ struct VisualGroup {
     /// Names the group's paging record.
     QString pagingKey{};
     std::vector<VisualItem> items{};
+    bool operator==(const VisualGroup &) const = default;
 };
 
 /// The groups the Visual page shows for a scope, in their fixed order (buildings, sections, coops, animals,

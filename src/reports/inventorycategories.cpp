@@ -56,6 +56,20 @@ QString stockItemCategory(const QString &typeName, const QString &typeCategory)
     return typeCategory;
 }
 
+QString reportedItemCategory(const db::TypeRow *itemType, std::span<const db::TypeRow> farmTypes,
+                             const QString &customItemType)
+{
+    if (!customItemType.isEmpty())
+        return customItemType;
+    if (!itemType)
+        return u"item"_s;
+    for (const db::TypeRow &category : farmTypes) {
+        if (category.typeType == u"item_type"_s && category.detail == itemType->typeType)
+            return category.typeName;
+    }
+    return stockItemCategory(itemType->typeName, itemType->typeType);
+}
+
 QString unitForInventoryCategory(const QString &category, const InventoryUnits &units)
 {
     const QString &kind = inventoryCategoryRule(category).unitKind;

@@ -3,9 +3,12 @@
 // The rules every inventory page speaks in: an item type name, a category key or an item category's name
 // decides the unit its quantities are entered and shown in, its icon, colour and quantity label.
 
+#include "database/rows/typerow.h"
+
 #include <QtCore/QString>
 
 #include <optional>
+#include <span>
 
 namespace tolvane::reports {
 
@@ -34,6 +37,13 @@ const InventoryCategoryRule &inventoryCategoryRule(const QString &category);
 /// The category text of a stock item: its type's name when a rule knows it ("Feed"), else the category key
 /// of its type ("feed_type" for an item typed "Layer Mash"), so a named feed still counts as feed.
 QString stockItemCategory(const QString &typeName, const QString &typeCategory);
+
+/// The category a stored inventory report's quantity was entered in, read back from what the report carries:
+/// the type typed for a custom item when there is one; else the farm's item category ("item_type") whose detail
+/// is the kind of the item's type ("Feed" for a "feed_type", "Product" for a "produce_type"), as the add flow
+/// picks it; else the item type's own category text (`stockItemCategory`); else "item".
+QString reportedItemCategory(const db::TypeRow *itemType, std::span<const db::TypeRow> farmTypes,
+                             const QString &customItemType = {});
 
 /// The unit quantities of `category` are entered and shown in: the weight unit ("kg" when not loaded) for
 /// feed and produce, the volume unit ("mL" when not loaded) for medicine, else "units" or "animals".

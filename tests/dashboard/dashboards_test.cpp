@@ -25,6 +25,7 @@
 #include "support/core/fakeservices.h"
 #include "support/core/selectorfarm.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 
@@ -248,7 +249,7 @@ TEST(CardDashboard, AReloadReordersTheSameCardWidgetsAndOnlyTheLatestLoadApplies
     std::unique_ptr<CardDashboard> analytics(makeAnalyticsDashboard(rig.context));
     ASSERT_TRUE(waitUntil([&] { return !analytics->isLoadingList(); }));
     ASSERT_EQ(namesOf(analytics->shownCards()), (QStringList{u"card_produce_sales"_s, u"card_data_reports"_s}));
-    QWidget *sales = analytics->shownCards().at(0);
+    QPointer<QWidget> sales = analytics->shownCards().at(0);
 
     rig.storeList(CardListKind::analytics,
                   R"([{"id":"produce_sales","visible":true,"order":3},{"id":"data_reports","visible":true,"order":0}])");
@@ -263,12 +264,13 @@ TEST(CardDashboard, AReloadReordersTheSameCardWidgetsAndOnlyTheLatestLoadApplies
     rig.storeList(CardListKind::analytics, R"([{"id":"produce_sales","visible":false,"order":0}])");
     rig.notifier.notify();
     ASSERT_TRUE(waitUntil([&] { return analytics->shownCards().isEmpty() && !analytics->isLoadingList(); }));
-    EXPECT_TRUE(sales->isHidden());
+    EXPECT_TRUE(waitUntil([&] { return sales.isNull(); })) << "a card switched off is not kept: it would still ask";
     EXPECT_NE(analytics->firstItem(), nullptr) << "only the analytics header is left";
 
     rig.storeList(CardListKind::analytics, "no list here");
     rig.notifier.notify();
     ASSERT_TRUE(waitUntil([&] { return analytics->shownCards().size() == 2; })) << "the defaults";
+    EXPECT_EQ(rig.made.value(u"produce_sales"_s), 2) << "switched on again, it is built afresh";
 }
 
 TEST(CardDashboard, APullRefreshesOnceAtATimeWithTheTabsSource)

@@ -123,6 +123,11 @@ struct CardRig {
             ASSERT_TRUE(tolvane::test::runTask(std::move(running)));
     }
     void release() { released->store(true); }
+    /// The inputs the produce sales card asks with.
+    RequestInputs salesInputs() const
+    {
+        return produceSalesCardInputs(Farm, {farmData.state(), {}, clock.now(), store->requestContext().financeRight});
+    }
 
     QString snack() const { return navigator->snackBarText(); }
     /// The confirmation on show: its title, after tapping confirm (or cancel).
@@ -287,7 +292,7 @@ TEST(DataReportsCard, AWorkerIsOfferedNoDeleteOfAReportOrASale)
     rig.put(u"produce_sales_7"_s,
             json::array({{{"sale_id", 3}, {"produce_type_name", "Eggs"}, {"payment_status", "fully_paid"},
                           {"total_amount", 15}, {"data_report_id", 30}, {"hours_remaining", 20}}}),
-            produceSalesCardInputs(Farm));
+            rig.salesInputs());
     ASSERT_TRUE(waitUntil([&] { return sales->rowWidgets().size() == 1; }));
     EXPECT_EQ(rowButton(*sales, 0, u"saleDelete"_s), nullptr);
 }
@@ -307,7 +312,7 @@ TEST(ProduceSalesCard, ListsItsOwnLatestSalesWithTheirPaymentSummary)
         {{"sale_id", 1}, {"produce_type_name", "Eggs"}, {"payment_status", "partially_paid"}, {"total_amount", 9},
          {"paid_amount", 4}},
     });
-    rig.put(u"produce_sales_7"_s, sales, produceSalesCardInputs(Farm));
+    rig.put(u"produce_sales_7"_s, sales, rig.salesInputs());
     ASSERT_TRUE(waitUntil([&] { return card->rowWidgets().size() == 3; }));
     EXPECT_EQ(card->assistant()->cardKey(), u"analytics_produce_sales"_s);
     EXPECT_EQ(labelTexts(card, u"saleTotal"_s), (QStringList{u"KES 15.00"_s, u"USD 8.00"_s, u"USD 9.00"_s}));
@@ -326,7 +331,7 @@ TEST(ProduceSalesCard, ListsItsOwnLatestSalesWithTheirPaymentSummary)
     json twenty = json::array();
     for (int i = 0; i < 20; ++i)
         twenty.push_back({{"sale_id", 100 - i}, {"produce_type_name", "Eggs"}, {"payment_status", "fully_paid"}});
-    rig.put(u"produce_sales_7"_s, twenty, produceSalesCardInputs(Farm));
+    rig.put(u"produce_sales_7"_s, twenty, rig.salesInputs());
     ASSERT_TRUE(waitUntil([&] { return card->rowWidgets().size() == ProduceSalesCard::MaxSalesShown; }));
 }
 
@@ -337,7 +342,7 @@ TEST(ProduceSalesCard, DeletingASaleDeletesItsReportAfterConfirmation)
     rig.put(u"produce_sales_7"_s,
             json::array({{{"sale_id", 3}, {"produce_type_name", "Eggs"}, {"payment_status", "fully_paid"},
                           {"data_report_id", 30}, {"hours_remaining", 20}}}),
-            produceSalesCardInputs(Farm));
+            rig.salesInputs());
     ASSERT_TRUE(waitUntil([&] { return rowButton(*card, 0, u"saleDelete"_s) != nullptr; }));
     QTest::mouseClick(rowButton(*card, 0, u"saleDelete"_s), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return rig.navigator->findChild<QLabel *>(u"confirmMessage"_s) != nullptr; }));

@@ -6,6 +6,7 @@
 
 #include "dashboard/data/producesales.h"
 #include "dashboard/data/dashboardjobs.h"
+#include "dashboard/data/farmdashboard.h"
 #include "database/daynumbers.h"
 #include "support/server/generatedfarm.h"
 
@@ -178,21 +179,90 @@ TEST(ProduceSales, FiltersAndPagesFollowCalendarDays)
     EXPECT_TRUE(listProduceSales(*f.database, {.farmId = 99, .limit = 20, .now = f.now}).empty());
 }
 
+TEST(ProduceSales, ALimitedMemberSeesTheSalesOfTheirPlacesAndMoneyFollowsTheFinanceRight)
+{
+    SalesFarm f;
+    f.database->customStatement(u"INSERT INTO coops (coop_id, coop_name, farm_id) VALUES (102, 'Pen 1A2', 7)"_s);
+    f.database->customStatement(u"INSERT INTO paths (path_id, building_id, section_id, coop_id, farm_id) VALUES "
+                                "(1, 1, 11, 101, 7), (2, 1, 11, 102, 7)"_s);
+    f.addReport(1, 1, R"({"reportType":"ProduceSale","saleId":12,"scopeType":"Coop","scopeId":101})");
+    f.addReport(2, 1, R"({"reportType":"ProduceSale","saleId":123,"scopeType":"Coop","scopeId":102})");
+    f.addReport(3, 2, R"({"reportType":"ProduceSale","saleId":13,"scopeType":"Farm","scopeId":7})");
+    f.addReport(4, 2, R"({"reportType":"ProduceSale","saleId":14,"scopeType":"Section","scopeId":11})");
+    f.addReport(5, 3, R"({"reportType":"ProduceSale","saleId":17,"scopeType":"Coop","scopeId":101)"); // broken
+    farm::StaffScope coop;
+    coop.staffId = 5;
+    coop.coopIds = {101};
+    farm::StaffScope section;
+    section.staffId = 6;
+    section.sectionIds = {11};
+    struct Case {
+        const char *name;
+        ProduceSalesQuery query;
+        std::vector<qint64> ids;
+    };
+    const std::vector<Case> cases{
+        {"the owner: every sale", {}, {123, 12, 14, 13, 17}},
+        {"a coop's worker: the sale reported in the coop", {.scope = coop}, {12}},
+        {"a section's worker: the coops inside it too, not the farm's sale", {.scope = section}, {123, 12, 14}},
+        {"paged within the member's sales", {.limit = 1, .offset = 1, .scope = section}, {12}},
+        {"filtered within them", {.produceTypeId = ReportsFixture::kEggs, .scope = section}, {12, 14}},
+        {"nothing assigned: nothing", {.scope = farm::StaffScope{}}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SalesFarm::ids(f.page(c.query)), c.ids);
+    }
+
+    const json withMoney = f.page({.scope = coop});
+    ASSERT_EQ(withMoney.size(), 1u);
+    EXPECT_EQ(withMoney[0]["total_amount"], 10.13);
+    const json noMoney = f.page({.finance = false});
+    ASSERT_EQ(noMoney.size(), 5u);
+    for (const json &sale : noMoney) {
+        for (const char *key : {"total_amount", "paid_amount", "currency_code", "transaction_ids"})
+            EXPECT_FALSE(sale.contains(key)) << key;
+        EXPECT_TRUE(sale.contains("quantity") && sale.contains("payment_status"));
+    }
+}
+
+TEST(ProduceSales, TheRequestCarriesTheMembersScopeAndFinanceRight)
+{
+    farm::FarmDataLoadedState limited;
+    limited.selectedFarmId = 7;
+    farm::StaffScope scope;
+    scope.staffId = 5;
+    scope.coopIds = {101};
+    limited.staffScope = scope;
+    const farm::FarmDataState state = limited;
+    const QDateTime now(QDate(2026, 3, 14), QTime(9, 0), Qt::UTC);
+    const DashboardRequest asked = toRequest(RequestProduceSalesData{.farmId = 7}, RequestContext{state, now, {}, false});
+    EXPECT_EQ(asked.inputs.value(u"scope"), scopeInput(scope));
+    EXPECT_EQ(asked.inputs.value(u"finance"), false);
+    const farm::FarmDataState none;
+    const DashboardRequest owner = toRequest(RequestProduceSalesData{.farmId = 7}, RequestContext{none, now});
+    EXPECT_TRUE(owner.inputs.value(u"scope").is_null());
+    EXPECT_NE(asked.requestKey(), owner.requestKey()) << "a member's list is never the owner's";
+}
+
 TEST(ProduceSales, TheRequestKeyCarriesEveryInputAndPagesShareOneDataKey)
 {
     const QDateTime start(QDate(2026, 3, 1), QTime(12, 0, 0, 999), Qt::UTC);
-    const DashboardRequest card = toRequest(RequestProduceSalesData{.farmId = 7});
-    EXPECT_EQ(card.requestKey(), u"produce_sales_7_5_0_null_null_null"_s);
+    const farm::FarmDataState none;
+    const RequestContext context{none, start};
+    const DashboardRequest card = toRequest(RequestProduceSalesData{.farmId = 7}, context);
+    EXPECT_EQ(card.requestKey(), u"produce_sales_7_5_0_null_null_null_null_true"_s) << "the owner's scope and right";
     const DashboardRequest page = toRequest(RequestProduceSalesData{
-        .farmId = 7, .limit = 20, .offset = 40, .produceTypeId = 40, .startDate = start, .endDate = start});
+        .farmId = 7, .limit = 20, .offset = 40, .produceTypeId = 40, .startDate = start, .endDate = start}, context);
     EXPECT_EQ(page.requestKey(), u"produce_sales_7_20_40_40_"_s + QString::number(start.toMSecsSinceEpoch()) + u'_' +
-                                     QString::number(start.toMSecsSinceEpoch()));
+                                     QString::number(start.toMSecsSinceEpoch()) + u"_null_true"_s);
     EXPECT_EQ(page.spec->dataKeys(page.inputs).front().key, u"produce_sales_7"_s);
     EXPECT_EQ(page.spec->paging, Paging::offset);
     // The full view's pages never replace the card's five, nor the card its pages.
-    const DashboardRequest full = toRequest(RequestProduceSalesData{.farmId = 7, .limit = 20, .fullView = true});
+    const DashboardRequest full =
+        toRequest(RequestProduceSalesData{.farmId = 7, .limit = 20, .fullView = true}, context);
     EXPECT_EQ(full.spec->dataKeys(full.inputs).front().key, u"produce_sales_full_view_7"_s);
-    EXPECT_NE(full.requestKey(), toRequest(RequestProduceSalesData{.farmId = 7, .limit = 20}).requestKey());
+    EXPECT_NE(full.requestKey(), toRequest(RequestProduceSalesData{.farmId = 7, .limit = 20}, context).requestKey());
 }
 
 TEST(ProduceSales, APageRunsAsManyStatementsOnASmallAndALargeFarm)

@@ -77,6 +77,23 @@ TEST(RecentReports, EachReportKindFillsItsOwnKeys)
         {"the other list of animals counts when the first is no list",
          R"({"affectedAnimalIds":"4,5","affectedAnimals":[4,5],"mortalityCount":2.0})",
          {{"affected_animal_count", 2}, {"mortality_count", 2}, {"illness_count", nullptr}}},
+        {"stock added, in the farm's unit where it is kept",
+         R"({"reportType":"Inventory","action":"add","itemTypeId":31,"itemName":"Layer Mash","quantity":5000,"toLocation":"Pen 1A1"})",
+         {{"inventory_action", "add"}, {"quantity", 5000}, {"quantity_formatted", "5.0 kg"},
+          {"item_type_name", "Layer Mash"}, {"from_scope", nullptr}, {"to_scope", "Pen 1A1"}}},
+        {"a transfer out of a coop to a buyer outside the farm",
+         R"({"action":"transfer","itemTypeId":31,"quantity":2500,"fromLocation":"Coop:101","toLocation":"external|Market Road|Jane|0700"})",
+         {{"quantity_formatted", "2.5 kg"}, {"from_scope", "Pen 1A1"}, {"to_scope", "Market Road (Jane)"}}},
+        {"a transfer between places of the farm, one of them gone",
+         R"({"action":"transfer","itemTypeId":31,"quantity":1000,"fromLocation":"Building:1","toLocation":"Section:99"})",
+         {{"from_scope", "Main barn"}, {"to_scope", "Section #99"}}},
+        {"a custom item counts in its typed type's unit",
+         R"({"action":"transfer","itemTypeId":null,"itemName":"Drinkers","customItemType":"Equipment","quantity":12,"fromLocation":"Flock:1","toLocation":"Animal:4"})",
+         {{"item_type_name", "Drinkers"}, {"quantity_formatted", "12"}, {"from_scope", "Layers"},
+          {"to_scope", "Animal #4"}}},
+        {"a custom medicine counts in the volume unit",
+         R"({"action":"transfer","itemName":"Amprolium","customItemType":"Medicine","quantity":250})",
+         {{"quantity_formatted", "0.3 L"}}},
         {"numbers beyond a signed integer", R"({"totalAmount":18446744073709551615,"dosage":1e300,"quantity":true})",
          {{"total_amount", 18446744073709551615.0}, {"dosage", nullptr}, {"quantity", nullptr}}},
     };
@@ -88,7 +105,7 @@ TEST(RecentReports, EachReportKindFillsItsOwnKeys)
         const json list = listOf(f);
         ASSERT_EQ(list.size(), 1u);
         const json &entry = list[0];
-        EXPECT_EQ(entry.size(), 52u) << "every key is always there";
+        EXPECT_EQ(entry.size(), 53u) << "every key is always there";
         for (const auto &[key, value] : c.expected.items())
             EXPECT_EQ(entry.at(key), value) << key;
     }

@@ -34,7 +34,7 @@ protected:
                                          db::Animal a;
                                          a.animalId = 1001;
                                          a.animalTypeId = 30;
-                                         a.isHealthy = false;
+                                         a.isHealthy = animalHealthy;
                                          return a;
                                      },
                                      [this] { return role; }, clock, {}, {}};
@@ -79,6 +79,7 @@ protected:
     QString role = u"FarmOwner"_s;
     QStringList opened;
     std::vector<qint64> fetched;
+    bool animalHealthy = false;
     OverviewPanel *panel = nullptr;
 };
 
@@ -185,6 +186,59 @@ TEST_F(OverviewPanelTest, TheCardIsRebuiltOnlyForANewKey)
     EXPECT_EQ(panel->cardBuilds(), builds + 1) << "new data of the same farm is followed in place";
     EXPECT_EQ(panel->cardKey(), u"overview_card_Building_1_7"_s);
     EXPECT_NE(panel->cardKey(), key);
+}
+
+TEST_F(OverviewPanelTest, TheVisualPageFollowsEveryNewGenerationThatChangesWhatItShows)
+{
+    farmData.set(test::overviewFarm());
+    makePanel();
+    VisualTile *barn = tile(u"Building"_s, 1);
+    ASSERT_NE(barn, nullptr);
+
+    farm::FarmDataLoadedState same = test::overviewFarm();
+    same.generation = 2;
+    farmData.set(same);
+    QApplication::processEvents();
+    EXPECT_EQ(tile(u"Building"_s, 1), barn) << "a generation that changes nothing shown keeps the tiles";
+
+    // A rename keeps every count.
+    farm::FarmDataLoadedState renamed = test::overviewFarm();
+    auto buildings = *renamed.buildings;
+    buildings[0].name = u"Big Barn"_s;
+    renamed.buildings = farm::Immutable<std::vector<farm::BuildingSummary>>(std::move(buildings));
+    renamed.generation = 3;
+    farmData.set(renamed);
+    QApplication::processEvents();
+    ASSERT_NE(tile(u"Building"_s, 1), nullptr);
+    EXPECT_EQ(tile(u"Building"_s, 1)->title(), u"Big Barn"_s);
+
+    // An animal moved from coop 101 to coop 102 keeps every count as well.
+    panel->navigateToScope(u"Coop"_s, 101, u"Coop One"_s);
+    QApplication::processEvents();
+    ASSERT_NE(tile(u"Animal"_s, 1001), nullptr);
+    farm::FarmDataLoadedState moved = renamed;
+    auto animals = *moved.animals;
+    animals[0].pathId = 1102;
+    moved.animals = farm::Immutable<std::vector<farm::AnimalSummary>>(std::move(animals));
+    moved = test::withIndexes(moved);
+    moved.generation = 4;
+    farmData.set(moved);
+    QApplication::processEvents();
+    EXPECT_EQ(tile(u"Animal"_s, 1001), nullptr) << "the animal left the coop";
+
+    // The animal's card follows its health flag.
+    panel->navigateToScope(u"Animal"_s, 1001, std::nullopt);
+    QApplication::processEvents();
+    auto *card = panel->visualPage()->findChild<overview::AnimalCard *>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->healthy());
+    animalHealthy = true;
+    moved.generation = 5;
+    farmData.set(moved);
+    QApplication::processEvents();
+    card = panel->visualPage()->findChild<overview::AnimalCard *>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->healthy());
 }
 
 TEST_F(OverviewPanelTest, TheCardsContentIsBuiltAroundTheVisualPageForEachScope)

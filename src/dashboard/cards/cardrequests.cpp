@@ -92,7 +92,8 @@ std::vector<DashboardRequest> produceSalesCardRequests(const CardRequestContext 
     const std::optional<qint64> farmId = askingFarm(context, 908);
     if (!farmId)
         return {};
-    return {toRequest(produceSalesCardEvent(*farmId))};
+    return {toRequest(produceSalesCardEvent(*farmId),
+                      RequestContext{context.farmData, context.now, {}, context.financeRight})};
 }
 
 std::vector<DashboardRequest> financeHeaderRequests(const CardRequestContext &context)
@@ -147,9 +148,10 @@ std::vector<DashboardRequest> breakdownCardRequests(const CardRequestContext &co
     return {toRequest(RequestSourceOfIncomeData{*farmId, start, end, grouping})};
 }
 
-RequestInputs produceSalesCardInputs(qint64 farmId)
+RequestInputs produceSalesCardInputs(qint64 farmId, const CardRequestContext &context)
 {
-    const DashboardRequest request = toRequest(produceSalesCardEvent(farmId));
+    const DashboardRequest request = toRequest(produceSalesCardEvent(farmId),
+                                               RequestContext{context.farmData, context.now, {}, context.financeRight});
     return request.inputs.without({request.spec->offsetInput, request.spec->limitInput});
 }
 

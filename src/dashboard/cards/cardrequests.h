@@ -55,9 +55,10 @@ std::vector<DashboardRequest> breakdownCardRequests(const CardRequestContext &co
 /// The produce sales card: RequestProduceSalesData, limit 5 from offset 0, no produce type, no dates, source
 /// "produce_sales_widget" (feature 908).
 std::vector<DashboardRequest> produceSalesCardRequests(const CardRequestContext &context);
-/// The inputs the sales card's list is kept under (its request's, less the page): the card reads only a list
-/// of these, whatever else a full view with filters stored under the same key.
-RequestInputs produceSalesCardInputs(qint64 farmId);
+/// The inputs the sales card's list is kept under (its request's, less the page; the member's scope and finance
+/// right too): the card reads only a list of these, whatever else a full view with filters stored under the
+/// same key.
+RequestInputs produceSalesCardInputs(qint64 farmId, const CardRequestContext &context);
 
 /// What the feed and weight and the production cards ask for: the period tab (0 the last 30 days, else the
 /// last 12 months), the scope ("Farm" for the whole farm) and, for production, the produce type picked.

@@ -184,14 +184,20 @@ std::optional<QString> reportDetailLine(const nlohmann::json &report, const farm
     } else if (isSet(report, "item_type_name") || isSet(report, "quantity")) {
         if (const auto action = jsonText(report, "inventory_action"); action && !action->isEmpty())
             parts << actionText(*action, t);
-        const auto quantity = jsonInteger(report, "quantity");
+        // The quantity in the farm's unit with its unit name ("5 kg"), as the list job formats it.
+        std::optional<QString> quantity = jsonText(report, "quantity_formatted");
+        if (!quantity)
+            if (const auto raw = jsonInteger(report, "quantity"))
+                quantity = QString::number(*raw);
         const auto item = jsonText(report, "item_type_name");
         if (quantity && item)
-            parts << QString::number(*quantity) + u' ' + *item;
-        const auto from = jsonText(report, "from_scope");
-        const auto to = jsonText(report, "to_scope");
-        if (from && to)
-            parts << *from + u" → " + *to;
+            parts << *quantity + u' ' + *item;
+        const auto from = jsonText(report, "from_scope").value_or(QString());
+        const auto to = jsonText(report, "to_scope").value_or(QString());
+        if (!from.isEmpty() && !to.isEmpty())
+            parts << from + u" → " + to;
+        else
+            parts << from + to; // stock added names only where it is kept
     } else if (isSet(report, "sale_id") || isSet(report, "buyer_name")) {
         if (const auto buyer = jsonText(report, "buyer_name"); buyer && !buyer->isEmpty())
             parts << *buyer;

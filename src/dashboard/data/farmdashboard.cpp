@@ -5,6 +5,7 @@
 #include "dashboard/data/jobreads.h"
 #include "dashboard/data/logging.h"
 #include "dashboard/data/money.h"
+#include "dashboard/data/producesales.h"
 #include "dashboard/data/transactiontotals.h"
 #include "database/localindexes.h"
 #include "database/rowqueries.h"
@@ -170,25 +171,30 @@ TwoDays feedUsed(Frame &f, const std::vector<WeightRow> &rows)
 json soldProduce(Frame &f)
 {
     TwoDays d;
-    const QString saleId = QString::fromLatin1(db::kReportSaleIdExpression.data(),
-                                               qsizetype(db::kReportSaleIdExpression.size()));
-    const QString sql = f.scope.isRestricted()
-        ? u"SELECT s.sale_date, s.sale_quantity, json_extract(r.raw_data_json, '$.scopeType'), "
-          "CAST(json_extract(r.raw_data_json, '$.scopeId') AS INTEGER) FROM produce_sales s JOIN (SELECT "_s + saleId +
-              u" AS sale_id, farm_id, raw_data_json FROM data_reports WHERE deleted_at IS NULL) r ON r.farm_id = "
-              "s.farm_id AND r.sale_id = s.sale_id WHERE s.farm_id = ? AND s.deleted_at IS NULL AND "
-              "s.produce_type_id = ? AND s.sale_date BETWEEN ? AND ?"_s
-        : u"SELECT sale_date, SUM(sale_quantity) FROM produce_sales WHERE farm_id = ? AND deleted_at IS NULL AND "
-          "produce_type_id = ? AND sale_date BETWEEN ? AND ? GROUP BY sale_date"_s;
-    const auto rows = f.db.customSelect(sql, {f.farmId, f.primaryProduce, f.day.yesterday(), f.day.today}).get();
-    for (const db::sql::Row &row : rows) {
-        const std::optional<qint64> date = rowInteger(row, 0);
-        const double quantity = rowNumber(row, 1).value_or(0.0);
-        if (f.scope.isRestricted() &&
-            !f.scope.coversScope(rowText(row, 2).value_or(QString()), rowInteger(row, 3).value_or(0)))
-            continue;
-        if (date)
-            (*date == f.day.today ? d.today : d.yesterday) += std::isfinite(quantity) ? quantity : 0.0;
+    const auto add = [&](qint64 date, double quantity) {
+        (date == f.day.today ? d.today : d.yesterday) += std::isfinite(quantity) ? quantity : 0.0;
+    };
+    if (f.scope.isRestricted()) {
+        // The sales reported in the member's places, by the rule the produce sales card lists them by; a sale
+        // with a second report counts once.
+        QSet<qint64> counted;
+        for (const ReportedSale &sale :
+             readReportedSales(f.db, f.farmId, f.primaryProduce, f.day.yesterday(), f.day.today)) {
+            if (f.scope.coversScope(sale.scopeType, sale.scopeId) && !counted.contains(sale.saleId)) {
+                counted.insert(sale.saleId);
+                add(sale.saleDate, sale.quantity);
+            }
+        }
+    } else {
+        const auto rows = f.db.customSelect(u"SELECT sale_date, SUM(sale_quantity) FROM produce_sales WHERE farm_id = ? "
+                                            "AND deleted_at IS NULL AND produce_type_id = ? AND sale_date BETWEEN ? AND "
+                                            "? GROUP BY sale_date"_s,
+                                            {f.farmId, f.primaryProduce, f.day.yesterday(), f.day.today})
+                              .get();
+        for (const db::sql::Row &row : rows) {
+            if (const std::optional<qint64> date = rowInteger(row, 0))
+                add(*date, rowNumber(row, 1).value_or(0.0));
+        }
     }
     json out = comparison("todaySoldQuantity", "yesterdaySoldQuantity", d);
     out["produceTypeId"] = f.primaryProduce;

@@ -1,15 +1,19 @@
 #include "dashboard/data/producesales.h"
 
 #include "dashboard/data/dashboardjobs.h"
+#include "dashboard/data/deaths.h"
+#include "dashboard/data/farmdashboard.h"
 #include "dashboard/data/jobreads.h"
 #include "dashboard/data/money.h"
 #include "database/daynumbers.h"
 #include "database/localindexes.h"
+#include "farm/scopeaccess.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -46,6 +50,22 @@ std::optional<qint64> firstTransactionOf(const std::optional<QString> &ids)
     return ok ? std::optional<qint64>(id) : std::nullopt;
 }
 
+/// The ids of the sales a limited member sees: those reported in their places, by the farm's one rule.
+QSet<qint64> salesInScope(db::FarmDatabase &database, const ProduceSalesQuery &query)
+{
+    const farm::ScopeAccess access(query.scope, readPathPlaces(database, query.farmId),
+                                   readFlockPaths(database, query.farmId));
+    QSet<qint64> seen;
+    const bool ranged = query.firstDay && query.lastDay;
+    for (const ReportedSale &sale : readReportedSales(database, query.farmId, query.produceTypeId,
+                                                      ranged ? query.firstDay : std::nullopt,
+                                                      ranged ? query.lastDay : std::nullopt)) {
+        if (access.coversScope(sale.scopeType, sale.scopeId))
+            seen.insert(sale.saleId);
+    }
+    return seen;
+}
+
 std::vector<StoredSale> readPage(db::FarmDatabase &database, const ProduceSalesQuery &query)
 {
     // Served by local_produce_sales_by_date, or local_produce_sales_by_type with a produce type: the page is a
@@ -62,6 +82,13 @@ std::vector<StoredSale> readPage(db::FarmDatabase &database, const ProduceSalesQ
         sql += u" AND sale_date BETWEEN ? AND ?"_s;
         args.emplace_back(*query.firstDay);
         args.emplace_back(*query.lastDay);
+    }
+    if (query.scope) {
+        const QSet<qint64> seen = salesInScope(database, query);
+        if (seen.isEmpty())
+            return {};
+        sql += u" AND sale_id IN (SELECT value FROM json_each(?))"_s;
+        args.emplace_back(idListParameter(seen));
     }
     sql += u" ORDER BY sale_date DESC, sale_time DESC, sale_id DESC LIMIT ? OFFSET ?"_s;
     args.emplace_back(query.limit);
@@ -154,6 +181,42 @@ json textOr(const QHash<qint64, QString> &names, const std::optional<qint64> &id
 
 } // namespace
 
+std::vector<ReportedSale> readReportedSales(db::FarmDatabase &database, qint64 farmId,
+                                            std::optional<qint64> produceTypeId, std::optional<qint64> firstDay,
+                                            std::optional<qint64> lastDay)
+{
+    const QString saleId = QString::fromLatin1(db::kReportSaleIdExpression.data(),
+                                               qsizetype(db::kReportSaleIdExpression.size()));
+    // json_extract fails the whole statement on one report that is no JSON: such a report names no place.
+    QString sql = u"SELECT s.sale_id, s.sale_date, s.sale_quantity, CASE WHEN json_valid(r.raw_data_json) THEN "
+                  "json_extract(r.raw_data_json, '$.scopeType') END, CASE WHEN json_valid(r.raw_data_json) THEN "
+                  "CAST(json_extract(r.raw_data_json, '$.scopeId') AS INTEGER) END FROM produce_sales s JOIN (SELECT "_s +
+                  saleId +
+                  u" AS sale_id, farm_id, raw_data_json FROM data_reports WHERE deleted_at IS NULL) r ON r.farm_id = "
+                  "s.farm_id AND r.sale_id = s.sale_id WHERE s.farm_id = ? AND s.deleted_at IS NULL"_s;
+    std::vector<db::sql::Value> args{farmId};
+    if (produceTypeId) {
+        sql += u" AND s.produce_type_id = ?"_s;
+        args.emplace_back(*produceTypeId);
+    }
+    if (firstDay) {
+        sql += u" AND s.sale_date >= ?"_s;
+        args.emplace_back(*firstDay);
+    }
+    if (lastDay) {
+        sql += u" AND s.sale_date <= ?"_s;
+        args.emplace_back(*lastDay);
+    }
+    std::vector<ReportedSale> out;
+    for (const db::sql::Row &row : database.customSelect(sql, args).get()) {
+        const double quantity = rowNumber(row, 2).value_or(0.0);
+        out.push_back({rowInteger(row, 0).value_or(0), rowInteger(row, 1).value_or(0),
+                       std::isfinite(quantity) ? quantity : 0.0, rowText(row, 3).value_or(QString()),
+                       rowInteger(row, 4).value_or(0)});
+    }
+    return out;
+}
+
 QString produceSaleReportsSql()
 {
     const QString saleId = QString::fromLatin1(db::kReportSaleIdExpression.data(),
@@ -178,7 +241,7 @@ json listProduceSales(db::FarmDatabase &database, const ProduceSalesQuery &asked
         if (s.paymentStatusId)
             typeIds.insert(*s.paymentStatusId);
         staffIds.insert(s.sellerStaffId);
-        if (s.firstTransactionId)
+        if (s.firstTransactionId && query.finance)
             transactionIds.insert(*s.firstTransactionId);
         saleIds.insert(s.saleId);
     }
@@ -206,15 +269,18 @@ json listProduceSales(db::FarmDatabase &database, const ProduceSalesQuery &asked
         e["produce_type_id"] = orNull(s.produceTypeId);
         e["produce_type_name"] = textOr(typeNames, s.produceTypeId, "Unknown Produce");
         e["quantity"] = s.quantity;
-        e["total_amount"] = fromCents(toCents(s.totalAmount));
-        e["paid_amount"] = fromCents(toCents(s.paidAmount));
-        e["currency_code"] = textOr(currencies, s.firstTransactionId, "USD");
+        if (query.finance) {
+            e["total_amount"] = fromCents(toCents(s.totalAmount));
+            e["paid_amount"] = fromCents(toCents(s.paidAmount));
+            e["currency_code"] = textOr(currencies, s.firstTransactionId, "USD");
+        }
         e["payment_status"] = textOr(typeNames, s.paymentStatusId, "Unknown");
         e["buyer_name"] = orNull(s.buyerName);
         e["buyer_contact"] = orNull(s.buyerContact);
         e["seller_name"] = textOr(sellers, s.sellerStaffId, "Unknown");
         e["seller_staff_id"] = s.sellerStaffId;
-        e["transaction_ids"] = orNull(s.transactionIds);
+        if (query.finance)
+            e["transaction_ids"] = orNull(s.transactionIds);
         e["notes"] = orNull(s.notes);
         e["data_report_id"] = reportId;
         e["hours_remaining"] = hoursRemaining;
@@ -243,8 +309,9 @@ const RequestSpec &produceSalesSpec()
         .feature = 908,
         .throttle = Throttle::short500ms,
         .bypassWords = {u"data_refresh"_s},
+        // A limited member's sales follow the places of the farm and where its flocks stand.
         .dependsOn = {u"produce_sales"_s, u"types"_s, u"transactions"_s, u"accounts"_s, u"staffs"_s,
-                      u"data_reports"_s},
+                      u"data_reports"_s, u"paths"_s, u"animals"_s},
         .dataKeys =
             [](const RequestInputs &inputs) {
                 const bool full = inputs.value(u"view") == "full";
@@ -264,14 +331,16 @@ const RequestSpec &produceSalesSpec()
                                              .produceTypeId = in.integer(u"produceTypeId"),
                                              .firstDay = dayOfInput(in.value(u"startDate")),
                                              .lastDay = dayOfInput(in.value(u"endDate")),
-                                             .now = context.now});
+                                             .now = context.now,
+                                             .scope = scopeFromInput(in.value(u"scope")),
+                                             .finance = in.value(u"finance") != false});
                 });
             },
     };
     return spec;
 }
 
-DashboardRequest toRequest(const RequestProduceSalesData &event)
+DashboardRequest toRequest(const RequestProduceSalesData &event, const RequestContext &context)
 {
     const qint64 limit = std::clamp<qint64>(event.limit, 1, kMaxListLimit);
     const qint64 offset = std::max<qint64>(event.offset, 0);
@@ -280,7 +349,9 @@ DashboardRequest toRequest(const RequestProduceSalesData &event)
                          {u"offset"_s, offset},
                          {u"produceTypeId"_s, orNull(event.produceTypeId)},
                          {u"startDate"_s, msSinceEpochOrNull(event.startDate)},
-                         {u"endDate"_s, msSinceEpochOrNull(event.endDate)}};
+                         {u"endDate"_s, msSinceEpochOrNull(event.endDate)},
+                         {u"scope"_s, scopeInput(memberScope(context))},
+                         {u"finance"_s, context.financeRight}};
     if (event.fullView)
         inputs.add(u"view"_s, "full");
     return {&produceSalesSpec(), std::move(inputs), event.source};

@@ -9,6 +9,8 @@
 #include "database/rowqueries.h"
 #include "farm/farmsummaries.h"
 #include "locale/unitdisplay.h"
+#include "reports/inventorycategories.h"
+#include "reports/transferrules.h"
 
 #include <QtCore/QTimeZone>
 
@@ -42,12 +44,15 @@ public:
         avgWeight,
         buyerContact,
         buyerName,
+        customItemType,
         dosage,
         feedQuantity,
         feedTypeId,
+        fromLocation,
         fromScopeType,
         illnessCount,
         illnessTypeId,
+        itemName,
         itemTypeId,
         medicationId,
         mortalityCauseId,
@@ -64,6 +69,7 @@ public:
         scopeId,
         scopeType,
         symptoms,
+        toLocation,
         toScopeType,
         totalAmount,
         visitorName,
@@ -128,15 +134,18 @@ private:
     {
         static constexpr std::array<std::string_view, kKeyCount> kNames{
             "action",        "affectedAnimalIds", "affectedAnimals",  "avgWeight",
-            "buyerContact",  "buyerName",         "dosage",           "feedQuantity",
-            "feedTypeId",    "fromScopeType",     "illnessCount",     "illnessTypeId",
-            "itemTypeId",    "medicationId",      "mortalityCauseId", "mortalityCount",
-            "newPaidAmount", "paidAmount",        "paymentStatus",    "produceQuantity",
-            "productTypeId", "purpose",           "quantity",         "reportType",
-            "saleId",        "scopeId",           "scopeType",        "symptoms",
+            "buyerContact",  "buyerName",         "customItemType",   "dosage",
+            "feedQuantity",  "feedTypeId",        "fromLocation",     "fromScopeType",
+            "illnessCount",  "illnessTypeId",     "itemName",         "itemTypeId",
+            "medicationId",  "mortalityCauseId",  "mortalityCount",   "newPaidAmount",
+            "paidAmount",    "paymentStatus",     "produceQuantity",  "productTypeId",
+            "purpose",       "quantity",          "reportType",       "saleId",
+            "scopeId",       "scopeType",         "symptoms",         "toLocation",
             "toScopeType",   "totalAmount",       "visitorName",      "visitorTypeId",
             "waterVolume"};
         static_assert(std::is_sorted(kNames.begin(), kNames.end()));
+        static_assert(kNames[customItemType] == "customItemType" && kNames[itemName] == "itemName" &&
+                      kNames[toLocation] == "toLocation");
         static_assert(kNames[affectedAnimals] == "affectedAnimals" && kNames[mortalityCauseId] == "mortalityCauseId" &&
                       kNames[waterVolume] == "waterVolume");
         const auto it = std::lower_bound(kNames.begin(), kNames.end(), name);
@@ -294,6 +303,7 @@ struct F {
         paymentStatus,
         produceQuantityFormatted,
         productTypeName,
+        quantityFormatted,
         purpose,
         reportDate,
         reportType,
@@ -320,7 +330,7 @@ struct Column {
 };
 
 /// Every key of an entry, in sorted order (each goes to the end of the JSON map without a search).
-constexpr std::array<Column, 52> kColumns{{
+constexpr std::array<Column, 53> kColumns{{
     {"affected_animal_count", Kind::integer, F::affectedAnimalCount},
     {"avg_weight", Kind::integer, F::avgWeight},
     {"buyer_contact", Kind::text, F::buyerContact},
@@ -353,6 +363,7 @@ constexpr std::array<Column, 52> kColumns{{
     {"product_type_name", Kind::text, F::productTypeName},
     {"purpose", Kind::text, F::purpose},
     {"quantity", Kind::integer, F::quantity},
+    {"quantity_formatted", Kind::text, F::quantityFormatted},
     {"report_date", Kind::text, F::reportDate},
     {"report_id", Kind::integer, F::reportId},
     {"report_time", Kind::integer, F::reportTime},
@@ -515,6 +526,22 @@ public:
     TextRef text(const QString &value) { return text(value.toStdString()); }
 
     const db::TypeRow *typeRow(qint64 id) const { return m_typeRows.value(id, nullptr); }
+    /// An inventory quantity (base units, or pieces) in the unit the report wizard took it in for the item's
+    /// category: "5 kg" for a feed, "250 mL" for a medicine, "12" for counted items.
+    TextRef inventoryQuantity(qint64 quantity, const std::optional<qint64> &itemTypeId,
+                              const std::optional<std::string_view> &customItemType)
+    {
+        const QString custom = customItemType ? QString::fromUtf8(customItemType->data(), qsizetype(customItemType->size()))
+                                              : QString();
+        const QString category =
+            reports::reportedItemCategory(itemTypeId ? typeRow(*itemTypeId) : nullptr, m_types, custom);
+        const QString &unit = reports::inventoryCategoryRule(category).unitKind;
+        if (unit == u"weight")
+            return weight(quantity);
+        if (unit == u"volume")
+            return volume(quantity);
+        return text(std::to_string(quantity));
+    }
     TextRef typeName(const std::optional<qint64> &id)
     {
         if (!id)
@@ -606,7 +633,37 @@ struct Pending {
     NamedScope scope = NamedScope::none;
     qint64 scopeId = 0;
     QString scopeType; ///< as the report names it ("Coop", "Animal", ...); empty when it names none
+    /// The farm's places an inventory report moves from and to ("Coop:12"), named once every entry is read.
+    std::array<std::pair<NamedScope, qint64>, 2> locations{};
 };
+
+/// An inventory location as the report wizard sends it: a place of the farm ("Coop:12"), an external
+/// destination ("external|address|receiver|contact") or a name ("Farm", the report's place). A named place is
+/// left in `named` for the names read later; every other one is its text.
+TextRef locationText(Texts &texts, std::string_view location, std::pair<NamedScope, qint64> &named)
+{
+    const QString value = QString::fromUtf8(location.data(), qsizetype(location.size())).trimmed();
+    if (reports::isExternalDestination(value)) {
+        const reports::ExternalDestination external = reports::parseExternalDestination(value);
+        QString label = external.address.trimmed().isEmpty() ? external.receiver.trimmed() : external.address.trimmed();
+        if (!external.address.trimmed().isEmpty() && !external.receiver.trimmed().isEmpty())
+            label += QStringLiteral(" (") + external.receiver.trimmed() + u')';
+        return label.isEmpty() ? kNoText : texts.text(label);
+    }
+    const qsizetype colon = value.indexOf(u':');
+    bool isId = false;
+    const qint64 id = colon > 0 ? value.mid(colon + 1).toLongLong(&isId) : 0;
+    if (isId) {
+        const std::string kind = value.left(colon).toStdString();
+        if (const NamedScope scope = namedScopeOf(kind); scope != NamedScope::none) {
+            named = {scope, id};
+            return kNoText;
+        }
+        if (kind == "Animal" || kind == "Farm")
+            return texts.text(unnamedScopeLabel(kind, id));
+    }
+    return value.isEmpty() ? kNoText : texts.text(value);
+}
 
 std::optional<qint64> columnInteger(sqlite3_stmt *row, int column)
 {
@@ -700,8 +757,14 @@ void fillEntry(ListedReport &e, Pending &pending, sqlite3_stmt *row, ReportValue
     auto &t = e.texts;
     t[F::buyerContact] = texts.text(v.text(K::buyerContact));
     t[F::buyerName] = texts.text(v.text(K::buyerName));
-    t[F::fromScope] = texts.text(v.text(K::fromScopeType));
-    t[F::toScope] = texts.text(v.text(K::toScopeType));
+    // The wizard sends the places as "fromLocation" and "toLocation"; older reports may name them otherwise.
+    const auto location = [&](ReportValues::Key sent, ReportValues::Key older, std::pair<NamedScope, qint64> &named) {
+        if (const auto text = v.text(sent))
+            return locationText(texts, *text, named);
+        return texts.text(v.text(older));
+    };
+    t[F::fromScope] = location(K::fromLocation, K::fromScopeType, pending.locations[0]);
+    t[F::toScope] = location(K::toLocation, K::toScopeType, pending.locations[1]);
     t[F::inventoryAction] = texts.text(v.text(K::action));
     t[F::paymentStatus] = texts.text(v.text(K::paymentStatus));
     t[F::purpose] = texts.text(v.text(K::purpose));
@@ -718,6 +781,8 @@ void fillEntry(ListedReport &e, Pending &pending, sqlite3_stmt *row, ReportValue
     t[F::feedTypeName] = texts.typeName(n[F::feedTypeId]);
     t[F::illnessTypeName] = texts.typeName(n[F::illnessTypeId]);
     t[F::itemTypeName] = texts.typeName(n[F::itemTypeId]);
+    if (t[F::itemTypeName] == kNoText)
+        t[F::itemTypeName] = texts.text(v.text(K::itemName)); // a custom item, or a type the farm no longer has
     t[F::medicationName] = texts.typeName(n[F::medicationId]);
     t[F::mortalityCauseName] = texts.typeName(n[F::mortalityCauseId]);
     t[F::productTypeName] = texts.typeName(n[F::productTypeId]);
@@ -726,6 +791,8 @@ void fillEntry(ListedReport &e, Pending &pending, sqlite3_stmt *row, ReportValue
     if (t[F::reportType] == kNoText)
         t[F::reportType] = texts.text(std::string_view("Unknown Report"));
 
+    if (n[F::quantity] && *n[F::quantity] >= 1 && (v.text(K::action) || n[F::itemTypeId] || v.text(K::itemName)))
+        t[F::quantityFormatted] = texts.inventoryQuantity(*n[F::quantity], n[F::itemTypeId], v.text(K::customItemType));
     if (const auto feed = v.integer(K::feedQuantity); feed && *feed >= 1)
         t[F::feedQuantityFormatted] = texts.weight(*feed);
     if (const auto water = v.integer(K::waterVolume); water && *water >= 1)
@@ -860,6 +927,10 @@ RecentReports readRecentDataReports(db::FarmDatabase &database, const RecentRepo
             staffIds.insert(*p.staffId);
         if (p.scope != NamedScope::none)
             scopeIds[std::size_t(p.scope)].insert(p.scopeId);
+        for (const auto &[scope, id] : p.locations) {
+            if (scope != NamedScope::none)
+                scopeIds[std::size_t(scope)].insert(id);
+        }
     }
     const QHash<qint64, TextRef> staffNames =
         namesOf(texts, readNamesById(database, "staffs", "staff_id", "name", query.farmId, staffIds));
@@ -895,14 +966,18 @@ RecentReports readRecentDataReports(db::FarmDatabase &database, const RecentRepo
         const Pending &p = pending[i];
         auto &t = entries[i].texts;
         t[F::staffName] = p.staffId ? staffNames.value(*p.staffId, unknownStaff) : unknownStaff;
-        if (p.scope == NamedScope::none)
-            continue;
-        const QHash<qint64, TextRef> &names = scopeNames[std::size_t(p.scope)];
-        const auto it = names.constFind(p.scopeId);
-        t[F::scopeName] =
-            it != names.cend()
-                ? *it
-                : texts.text(std::string_view(unnamedScopeLabel(kScopeWords[std::size_t(p.scope)], p.scopeId)));
+        const auto placeName = [&](NamedScope scope, qint64 id) {
+            const QHash<qint64, TextRef> &names = scopeNames[std::size_t(scope)];
+            const auto it = names.constFind(id);
+            return it != names.cend() ? *it
+                                      : texts.text(std::string_view(unnamedScopeLabel(kScopeWords[std::size_t(scope)], id)));
+        };
+        for (std::size_t end = 0; end < p.locations.size(); ++end) {
+            if (const auto &[scope, id] = p.locations[end]; scope != NamedScope::none)
+                t[end == 0 ? F::fromScope : F::toScope] = placeName(scope, id);
+        }
+        if (p.scope != NamedScope::none)
+            t[F::scopeName] = placeName(p.scope, p.scopeId);
     }
     return RecentReports(std::move(data));
 }

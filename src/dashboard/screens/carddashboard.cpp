@@ -114,7 +114,18 @@ void CardDashboard::applyCardList()
         card->hide();
     }
     m_shown.clear();
-    for (const QString &id : visibleCardIds(m_cardList)) {
+    const QStringList visible = visibleCardIds(m_cardList);
+    // A card switched off is not kept: hidden, it would still follow every change and ask for its figures.
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
+        if (visible.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        // Out of the layout and hidden already; it goes with the dashboard at the latest.
+        it.value()->deleteLater();
+        it = m_cards.erase(it);
+    }
+    for (const QString &id : visible) {
         QWidget *card = m_cards.value(id);
         if (!card && m_context->cards) {
             card = m_context->cards->make(m_kind, id, m_context, m_list->content());

@@ -17,7 +17,8 @@ class PullToRefreshArea;
 /// The activity, analytics and finance dashboards: a header (not on finance), then a pull-to-refresh list of a
 /// fixed first item and one card per visible entry of the user's card list, in its order. The list loads when
 /// the dashboard is made and again whenever the card settings change; card widgets are kept by id across
-/// reloads, so what a card shows and holds survives.
+/// reloads while they stay visible, so what a card shows and holds survives. A card switched off is destroyed
+/// (and built afresh when switched on again): it asks for nothing meanwhile.
 class CardDashboard final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CardDashboard)

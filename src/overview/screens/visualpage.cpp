@@ -97,8 +97,29 @@ void VisualPage::follow()
         m_gaveUp = false;
     }
     if (loaded->selectedFarmId != m_farmId || countsOf(*loaded) != m_counts || bool(loaded->farm) != m_hadFarmRow
-        || animalTypesOf(*loaded) != m_animalTypes)
+        || animalTypesOf(*loaded) != m_animalTypes || (loaded->generation != m_generation && showsOtherThan(*loaded)))
         rebuild();
+    else
+        m_generation = loaded->generation;
+}
+
+std::optional<VisualPage::AnimalShown> VisualPage::animalShown() const
+{
+    std::optional<db::Animal> row;
+    if (m_services.fetchAnimal)
+        row = m_services.fetchAnimal(m_scopeId);
+    if (!row)
+        return std::nullopt;
+    return AnimalShown{row->animalTypeId, row->isAlive.value_or(true), row->isHealthy.value_or(true)};
+}
+
+bool VisualPage::showsOtherThan(const farm::FarmDataLoadedState &loaded) const
+{
+    if (m_scopeType == u"Animal"_s)
+        return (m_view == VisualView::AnimalCard || m_view == VisualView::EmptyScope) && animalShown() != m_animal;
+    if (m_view != VisualView::Groups)
+        return false; // the views without groups change with the counts
+    return visualGroups(loaded, m_scopeType, m_scopeId, m_assigned) != m_groups;
 }
 
 int VisualPage::columnsFor(int width)
@@ -155,6 +176,8 @@ void VisualPage::rebuild()
     const farm::FarmDataState &state = m_services.selectors.farmData.state();
     const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(state);
     m_sawLoaded = loaded != nullptr;
+    m_generation = loaded ? loaded->generation : -1;
+    m_animal.reset();
     m_farmId = loaded ? loaded->selectedFarmId : std::nullopt;
     m_counts = loaded ? countsOf(*loaded) : std::array<std::size_t, 5>{};
     m_hadFarmRow = loaded && loaded->farm;
@@ -334,19 +357,17 @@ QWidget *VisualPage::groupView(const VisualGroup &group)
 
 QWidget *VisualPage::animalCardView()
 {
-    std::optional<db::Animal> row;
-    if (m_services.fetchAnimal)
-        row = m_services.fetchAnimal(m_scopeId);
-    if (!row) {
+    m_animal = animalShown();
+    if (!m_animal) {
         m_view = VisualView::EmptyScope;
         return emptyScopeView();
     }
     m_view = VisualView::AnimalCard;
-    const QString typeName = typeNameOf(row->animalTypeId, u"unknown"_s);
+    const QString typeName = typeNameOf(m_animal->typeId, u"unknown"_s);
     auto *host = new QWidget(this);
     auto *column = new QVBoxLayout(host);
     column->setContentsMargins(12, 8, 12, 12);
-    column->addWidget(new AnimalCard(typeName, row->isAlive.value_or(true), row->isHealthy.value_or(true),
+    column->addWidget(new AnimalCard(typeName, m_animal->alive, m_animal->healthy,
                                      translated(u"visualQuadrant.statusIndicators.healthy"_s),
                                      translated(u"visualQuadrant.statusIndicators.alive"_s), host),
                       1);

@@ -25,7 +25,9 @@ enum class VisualView { Groups, AnimalCard, EmptyScope, Waiting, NoStructures, N
 
 /// A picture of what the card's scope holds: its buildings, sections, coops, animals and flocks as tiles in
 /// grids paged by 20, or one animal's card. A tile moves the card one level down through `onSelectScope`.
-/// Only the tiles of the shown windows are built.
+/// Only the tiles of the shown windows are built. The page is keyed by the farm data's generation: each new
+/// generation whose groups or animal card differ from what is on show (a rename, an animal moved, a health
+/// flag) rebuilds it in place, its group windows kept.
 class VisualPage final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(VisualPage)
@@ -86,8 +88,22 @@ private:
     QTimer *m_waitTimer;
     QVBoxLayout *m_layout;
     QWidget *m_content = nullptr;
-    // What the page's last build saw: it rebuilds only when the farm, a count or the type list changes.
+    /// What the animal card shows of its animal: none while the animal has no row.
+    struct AnimalShown {
+        std::optional<qint64> typeId;
+        bool alive = true;
+        bool healthy = true;
+        bool operator==(const AnimalShown &) const = default;
+    };
+    std::optional<AnimalShown> animalShown() const;
+    /// Whether the loaded data would show other groups or another animal card than the page's last build.
+    bool showsOtherThan(const farm::FarmDataLoadedState &loaded) const;
+
+    // What the page's last build saw: it rebuilds when the farm, a count or the type list changes, or when a new
+    // generation changes what it shows.
     bool m_sawLoaded = false;
+    qint64 m_generation = -1;
+    std::optional<AnimalShown> m_animal;
     std::optional<qint64> m_farmId;
     std::array<std::size_t, 5> m_counts{};
     int m_columns = 4;

@@ -137,7 +137,7 @@ dashboard::RequestInputs ProduceSalesFullView::askedInputs() const
         event.startDate = dayInput(m_range->start);
         event.endDate = dayInput(m_range->end);
     }
-    return toRequest(event).inputs.without({u"offset"_s, u"limit"_s});
+    return toRequest(event, m_services.dashboard->requestContext()).inputs.without({u"offset"_s, u"limit"_s});
 }
 
 void ProduceSalesFullView::send(qint64 limit, qint64 offset, QString source)

@@ -45,7 +45,7 @@ void ProduceSalesCard::render()
     const DashboardDataState &state = context().dashboard.state();
     const std::optional<qint64> farm = farmShown();
     // Only the list of the card's own request counts: a filtered page of the full view is not the latest sales.
-    const RequestInputs asked = produceSalesCardInputs(farm.value_or(0));
+    const RequestInputs asked = produceSalesCardInputs(farm.value_or(0), requestContext());
     const ComputationStatus status =
         farm ? computationStatusFor(state, dataKey(), &asked) : ComputationStatus::notStarted;
     if (showStatusView(status, u"produceSales.errorLoading"_s))
