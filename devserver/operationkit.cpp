@@ -211,6 +211,15 @@ std::optional<QString> clientRequestId(const Request &request)
     return id;
 }
 
+std::optional<qint64> callerStaffId(const FarmAccess &access, const std::vector<Staff> &staff)
+{
+    const std::string userId = access.caller.user.publicId.toStdString();
+    for (const Staff &member : staff)
+        if (member.user_id() == userId)
+            return member.staff_id();
+    return std::nullopt;
+}
+
 void assignScope(const Body &body, FarmStore &store, qint64 farmId, Staff &staff)
 {
     const auto replace = [&](const char *key, const std::string &table, auto clear, auto add) {

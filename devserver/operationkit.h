@@ -158,6 +158,10 @@ private:
     std::optional<FarmVisibility> m_view;
 };
 
+/// The staff id of the caller on the farm, from the staff row linked to their user; none when they have no staff
+/// row there. Whatever a request names as its author, the server records this one.
+std::optional<qint64> callerStaffId(const FarmAccess &access, const std::vector<Staff> &staff);
+
 class Body;
 
 /// Sets the staff row's scope lists the body carries ("assignedBuildingIds", ... "assignedAnimalIds"), each list

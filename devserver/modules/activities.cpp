@@ -129,16 +129,6 @@ std::string notesOf(const Body &body, const QString &activityType)
     return lines.join(u'\n').toStdString();
 }
 
-/// The staff id of the caller on the farm; none when they have no staff row there.
-std::optional<qint64> callerStaffId(const ops::FarmAccess &access, const std::vector<Staff> &staff)
-{
-    const std::string userId = access.caller.user.publicId.toStdString();
-    for (const Staff &member : staff)
-        if (member.user_id() == userId)
-            return member.staff_id();
-    return std::nullopt;
-}
-
 Response createActivity(DevServer &server, const Request &request, MadeByRequest &made)
 {
     const accounts::Identity caller = ops::authenticate(server, request);
@@ -228,7 +218,7 @@ Response createActivity(DevServer &server, const Request &request, MadeByRequest
     if (const std::string notes = notesOf(body, activityType); !notes.empty())
         master.set_notes(notes);
     // The creator is the caller's own staff row where they have one, else whom the request names.
-    const std::optional<qint64> own = callerStaffId(access, staff);
+    const std::optional<qint64> own = ops::callerStaffId(access, staff);
     master.set_created_by(own.value_or(body.integer("createdBy").value_or(0)));
     master.set_created_at(ops::rowStamp());
     master.set_updated_at(master.created_at());

@@ -25,6 +25,7 @@
 #include "devserver/proto/producesale.pb.h"
 #include "devserver/proto/transaction.pb.h"
 #include "devserver/proto/section.pb.h"
+#include "devserver/proto/staff.pb.h"
 #include "devserver/proto/type.pb.h"
 #include "devserver/accountsstore.h"
 #include "devserver/farmstore.h"
@@ -194,7 +195,9 @@ Report openReport(DevServer &server, const Request &request)
     if (report.day < 0 || report.day > 100 * 366)
         Body::refuse(u"\"reportDate\" is out of range"_s);
     report.time = std::clamp<qint64>(report.body.integer("reportTime").value_or(0), 0, 86399);
-    report.reportedBy = report.body.integer("reportedBy").value_or(1);
+    // The reporter is whoever signed the request: a body's "reportedBy" could name any colleague, so it is not
+    // read. A member without a staff row on the farm is recorded as no one in particular.
+    report.reportedBy = ops::callerStaffId(report.access, ops::readRows<Staff>(report.store(), farmId, "staff")).value_or(0);
     report.requireScope();
     return report;
 }

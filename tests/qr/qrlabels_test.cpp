@@ -1,7 +1,6 @@
 #include "qr/widgets/qrlabels.h"
 
 #include "qr/widgets/qrimage.h"
-#include "support/gui/qrpaper.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -11,6 +10,8 @@
 #include <QtGui/QPainter>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -25,20 +26,62 @@ QString payloadOf(const QString &kind, qint64 id, const QString &name)
     return buildQrPayload(10001, u"Green Valley Farm"_s, QrEntity{kind, id, name, {{u"currentAnimalCount"_s, 120}}}, kAt);
 }
 
-TEST(QrCodePng, DecodesBackToItsPayloadAtEverySize)
+/// The texts zbarimg reads in a picture file, one per code; none when zbarimg is not installed.
+std::optional<QStringList> zbarCodesIn(const QString &path)
 {
+    if (QStandardPaths::findExecutable(u"zbarimg"_s).isEmpty())
+        return std::nullopt;
+    QProcess process;
+    // The bytes as stored (no guess at their character set), a line each: the payloads are one-line JSON.
+    process.start(u"zbarimg"_s, {u"--quiet"_s, u"--raw"_s, u"-Sqrcode.enable"_s, u"-Sbinary"_s, path});
+    process.waitForFinished(60000);
+    QStringList texts;
+    QByteArray out = process.readAllStandardOutput();
+    for (const QByteArray &text : out.split('\n'))
+        if (!text.isEmpty())
+            texts.append(QString::fromUtf8(text));
+    return texts;
+}
+
+/// The label file as a reader shows it, on a dark background that fills whatever the file leaves transparent.
+QImage onDarkBackground(const QString &path)
+{
+    const QImage file(path);
+    QImage shown(file.size(), QImage::Format_RGB32);
+    shown.fill(QColor(0x20, 0x20, 0x20));
+    QPainter painter(&shown);
+    painter.drawImage(0, 0, file);
+    return shown;
+}
+
+TEST(QrCodePng, EveryWrittenLabelReadsBackAsWrittenWithAQuietZone)
+{
+    QTemporaryDir dir;
     // Short and long texts give few and many modules, so the module size rounds both ways.
     const QString texts[] = {u"x"_s, payloadOf(u"Coop"_s, 101, u"Coop One"_s),
                              payloadOf(u"Flock"_s, 5, QString(120, u'ß')),
                              payloadOf(u"Animal"_s, 77, QString(400, u'a'))};
+    qint64 id = 0;
     for (const QString &text : texts) {
         SCOPED_TRACE(text.size());
-        const QImage image = renderQrCodeImage(text);
+        const QString path = writeQrCodePng(text, dir.path(), u"Coop"_s, ++id, 1736072430123);
+        const QImage image(path);
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.size(), QSize(400, 400));
-        EXPECT_TRUE(image.hasAlphaChannel());
-        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "the corner lies outside the symbol or in a gap";
-        EXPECT_EQ(decodeQrImage(test::onPaper(image)), text);
+        EXPECT_FALSE(image.hasAlphaChannel()) << "a transparent pixel shows whatever lies behind the label";
+        // The dark modules' box, and the light margin around it of at least four modules on every side.
+        QRect dark;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    dark |= QRect(x, y, 1, 1);
+        const int modules = encodeQrMatrix(text, QrErrorCorrection::High)->size;
+        ASSERT_EQ(dark.width() % modules, 0) << "modules of whole pixels";
+        const int quiet = kQrQuietZone * dark.width() / modules;
+        EXPECT_GE(std::min({dark.left(), dark.top(), 399 - dark.right(), 399 - dark.bottom()}), quiet);
+        EXPECT_EQ(decodeQrImage(onDarkBackground(path)), text);
+        if (const std::optional<QStringList> zbar = zbarCodesIn(path))
+            EXPECT_EQ(*zbar, QStringList{text});
     }
     EXPECT_TRUE(renderQrCodeImage(QString(3000, u'a')).isNull()) << "too long for level H";
 }
@@ -71,8 +114,27 @@ QList<QImage> pdfPages(const QString &pdf, const QString &dir, int dpi)
     return pages;
 }
 
-/// Every code found on a page, read cell by cell (two columns, the rows the page holds).
-QStringList codesOn(const QImage &page, int rows)
+using Reader = std::function<QStringList(const QImage &)>;
+
+/// What ZXing reads in a picture.
+QStringList zxingCodesIn(const QImage &image)
+{
+    const std::optional<QString> text = decodeQrImage(image);
+    return text ? QStringList{*text} : QStringList{};
+}
+
+/// What zbarimg reads in a picture, through a file as a user would hand it one.
+QStringList zbarCodesInPicture(const QImage &image)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"cell.png"_s);
+    image.save(path);
+    return zbarCodesIn(path).value_or(QStringList{});
+}
+
+/// Every code found on a page, read cell by cell (two columns, the rows the page holds), as a reader held over
+/// one label of the sheet reads it.
+QStringList codesOn(const QImage &page, int rows, const Reader &read = zxingCodesIn)
 {
     QStringList found;
     const double scale = page.width() / 595.28;
@@ -81,8 +143,7 @@ QStringList codesOn(const QImage &page, int rows)
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < 2; ++column) {
             const QRect cell(column * page.width() / 2, top + row * height, page.width() / 2, height);
-            if (std::optional<QString> text = decodeQrImage(page.copy(cell)))
-                found.append(*text);
+            found.append(read(page.copy(cell)));
         }
     }
     return found;
@@ -113,6 +174,12 @@ TEST(QrPdfSheet, LaysSixCodesToAPageAndEveryCodeDecodes)
     expected.sort();
     EXPECT_EQ(first, expected);
     EXPECT_EQ(codesOn(pages[1], 1), QStringList{codes[6].qrData}) << "the last code alone fills the grid's height";
+    if (!QStandardPaths::findExecutable(u"zbarimg"_s).isEmpty()) {
+        QStringList zbar = codesOn(pages[0], 3, zbarCodesInPicture);
+        zbar.sort();
+        EXPECT_EQ(zbar, expected);
+        EXPECT_EQ(codesOn(pages[1], 1, zbarCodesInPicture), QStringList{codes[6].qrData});
+    }
 }
 
 TEST(QrPdfSheet, AFolderThatCannotBeWrittenFails)

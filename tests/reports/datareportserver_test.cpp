@@ -20,6 +20,7 @@
 #include "devserver/proto/inventory.pb.h"
 #include "devserver/proto/mortalityreport.pb.h"
 #include "devserver/proto/producesale.pb.h"
+#include "devserver/proto/staff.pb.h"
 #include "devserver/proto/transaction.pb.h"
 #include "devserver/proto/type.pb.h"
 #include "devserver/sessionendpoint.h"
@@ -322,6 +323,42 @@ TEST_F(DataReportServerTest, TypesAndAnimalsOfAnotherFarmAreRefused)
     // Nothing of either reached the server or this copy.
     EXPECT_EQ(count(database, database.dataReports()), 0u);
     EXPECT_TRUE(database.select(database.animals()).get().empty());
+}
+
+TEST_F(DataReportServerTest, TheReporterIsTheSignedInMemberWhateverTheReportNames)
+{
+    devserver::FarmStore &store = *devserver::FarmStore::of(stack.server.server());
+    const auto staffRow = [&](qint64 id, const QString &userId) {
+        devserver::Staff row;
+        row.set_staff_id(id);
+        row.set_user_id(userId.toStdString());
+        row.set_is_active(true);
+        row.set_farm_id(Farm);
+        store.putRow(Farm, "staff", row);
+    };
+    staffRow(7, owner.publicId);
+    staffRow(8, u"colleague-user"_s);
+    struct Case {
+        const char *name;
+        json reportedBy;
+    };
+    // A hostile body names the colleague; today's client names the member itself, or 1 when it does not yet
+    // know its own staff row; an older one names no one.
+    const Case cases[] = {{"names a colleague", 8}, {"names the member", 7}, {"names the fallback", 1}, {"names no one", nullptr}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        json keys{{"affectedAnimalIds", {2}}, {"mortalityCount", 1}};
+        json report{{"farmId", Farm}, {"reportDate", 2500}, {"reportTime", 36000}, {"reportedBy", c.reportedBy}};
+        report.update(keys);
+        if (c.reportedBy.is_null())
+            report.erase("reportedBy");
+        const OperationOutcome sent =
+            test::runTask(controller->run(CreateMortalityReport{report}), 20s).value_or(OperationOutcome{});
+        ASSERT_EQ(sent.kind, OutcomeKind::Succeeded) << sent.message.toStdString();
+        EXPECT_EQ(serverRows<devserver::DataReport>("data_reports").back().reported_by_staff_id(), 7);
+        EXPECT_EQ(serverRows<devserver::MortalityReport>("mortality_reports").back().reported_by(), 7);
+        EXPECT_EQ(deleteReportOf(sent).kind, OutcomeKind::Succeeded);
+    }
 }
 
 TEST_F(DataReportServerTest, AVisitorArrivesAndLeavesOnceAndAScheduledOneCompletesItsSchedule)

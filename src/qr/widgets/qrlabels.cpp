@@ -9,7 +9,7 @@
 #include <QtGui/QPainterPath>
 #include <QtGui/QPdfWriter>
 
-#include <cmath>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -17,56 +17,27 @@ namespace tolvane::qr {
 
 namespace {
 
-constexpr double kLabelGap = 0.25;
-
-/// The gap between modules: dense symbols (under four pixels a module) go without it, their modules on whole
-/// pixels, since a blurred gap in a module of three pixels darkens its light neighbours past what readers accept.
-double gapFor(int modules)
-{
-    return double(kQrPngSide) / modules >= 4.0 ? kLabelGap : 0.0;
-}
-
-/// The module size: the multiple of half a pixel nearest to the share of the side each module gets (a whole
-/// pixel without gaps). Where that would push the symbol past the canvas (its outer modules cut off, the code
-/// unreadable) the next smaller step is taken.
-double moduleSize(int modules)
-{
-    const double gap = gapFor(modules);
-    if (gap == 0.0)
-        return std::max(std::floor(double(kQrPngSide) / modules), 1.0);
-    const double exact = (kQrPngSide - (modules - 1) * gap) / modules;
-    double size = std::round(exact * 2.0) / 2.0;
-    if (size * modules + (modules - 1) * gap > kQrPngSide)
-        size -= 0.5;
-    return std::max(size, 0.5);
-}
-
 bool inFinder(const QrMatrix &matrix, int x, int y)
 {
     const int far = matrix.size - 7;
     return (x < 7 && y < 7) || (x >= far && y < 7) || (x < 7 && y >= far);
 }
 
-/// Draws `matrix` with modules of `size` separated by `gap` from `origin`; finder patterns as whole squares.
-void paintSymbol(QPainter &painter, const QrMatrix &matrix, QPointF origin, double size, double gap, bool lightModules)
+/// Draws the dark modules of `matrix`, `size` each, from `origin`; finder patterns as whole squares, so that no
+/// seam between their modules shows where a renderer rounds fractional edges apart.
+void paintSymbol(QPainter &painter, const QrMatrix &matrix, QPointF origin, double size)
 {
-    const double step = size + gap;
     for (int y = 0; y < matrix.size; ++y) {
         for (int x = 0; x < matrix.size; ++x) {
-            if (inFinder(matrix, x, y))
-                continue;
-            const bool dark = matrix.isDark(x, y);
-            if (!dark && !lightModules)
-                continue;
-            painter.fillRect(QRectF(origin.x() + x * step, origin.y() + y * step, size, size), dark ? Qt::black : Qt::white);
+            if (!inFinder(matrix, x, y) && matrix.isDark(x, y))
+                painter.fillRect(QRectF(origin.x() + x * size, origin.y() + y * size, size, size), Qt::black);
         }
     }
     const int far = matrix.size - 7;
     for (const QPoint corner : {QPoint(0, 0), QPoint(far, 0), QPoint(0, far)}) {
-        const QPointF at(origin.x() + corner.x() * step, origin.y() + corner.y() * step);
+        const QPointF at(origin.x() + corner.x() * size, origin.y() + corner.y() * size);
         auto square = [&](int inset, int modules, const QColor &colour) {
-            painter.fillRect(QRectF(at.x() + inset * step, at.y() + inset * step, modules * step - gap, modules * step - gap),
-                             colour);
+            painter.fillRect(QRectF(at.x() + inset * size, at.y() + inset * size, modules * size, modules * size), colour);
         };
         square(0, 7, Qt::black);
         square(1, 5, Qt::white);
@@ -81,15 +52,15 @@ QImage renderQrCodeImage(const QString &text)
     const std::optional<QrMatrix> matrix = encodeQrMatrix(text, QrErrorCorrection::High);
     if (!matrix)
         return {};
-    QImage image(kQrPngSide, kQrPngSide, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    const double size = moduleSize(matrix->size);
-    const double gap = gapFor(matrix->size);
-    const double side = size * matrix->size + (matrix->size - 1) * gap;
-    const double offset = gap == 0.0 ? std::floor((kQrPngSide - side) / 2.0) : (kQrPngSide - side) / 2.0;
+    // Whole pixels a module, the symbol and its quiet zone as large as the canvas allows and centred on it: the
+    // label reads the same on any background a viewer or a messenger puts behind it.
+    const int moduleSize = std::max(kQrPngSide / (matrix->size + 2 * kQrQuietZone), 1);
+    const QImage symbol = encodeQrImage(text, moduleSize, kQrQuietZone, QrErrorCorrection::High);
+    QImage image(kQrPngSide, kQrPngSide, QImage::Format_RGB32);
+    image.fill(Qt::white);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintSymbol(painter, *matrix, QPointF(offset, offset), size, gap, true);
+    const int offset = (kQrPngSide - symbol.width()) / 2;
+    painter.drawImage(offset, offset, symbol);
     painter.end();
     return image;
 }
@@ -195,7 +166,7 @@ void paintCell(QPainter &painter, const QRectF &cell, const SavedQrCode &code)
     const double side = std::min({kQrSide, rest.width(), rest.height()});
     const double size = side / matrix->size;
     const QPointF origin(rest.center().x() - side / 2, rest.center().y() - side / 2);
-    paintSymbol(painter, *matrix, origin, size, 0, false);
+    paintSymbol(painter, *matrix, origin, size);
 }
 
 void paintPage(QPainter &painter, const std::vector<SavedQrCode> &codes, std::size_t from, const QString &farmName,

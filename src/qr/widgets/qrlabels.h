@@ -22,8 +22,12 @@ public:
 /// Side of the PNG of a code, in pixels.
 inline constexpr int kQrPngSide = 400;
 
-/// The code of `text` at error-correction level H on a transparent 400 x 400 canvas: black and white modules a
-/// quarter pixel apart, whole finder patterns; a null image when the text does not fit a symbol.
+/// Light modules around a PNG label's symbol.
+inline constexpr int kQrQuietZone = 4;
+
+/// The code of `text` at error-correction level H on an opaque white 400 x 400 canvas: black modules of whole
+/// pixels, touching, inside a quiet zone of `kQrQuietZone` modules; a null image when the text does not fit a
+/// symbol.
 QImage renderQrCodeImage(const QString &text);
 
 /// Writes the PNG of `text` into `folder` (created when missing) as "qr_<kind>_<id>_<ms>.png", or with "_2",
