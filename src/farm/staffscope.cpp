@@ -13,7 +13,8 @@ std::optional<StaffScope> staffScopeFor(const net::AuthState &auth, const std::v
     const auto *signedIn = std::get_if<net::Authenticated>(&auth);
     if (!signedIn)
         return std::nullopt;
-    if (access::isOwnerRole(signedIn->farmRole.value_or(QString())))
+    const QString role = signedIn->farmRole.value_or(QString());
+    if (access::isOwnerRole(role))
         return std::nullopt;
     const auto own = std::find_if(staff.cbegin(), staff.cend(),
                                   [&](const StaffSummary &s) { return s.userId == signedIn->userId; });
