@@ -12,12 +12,17 @@
 #include "qr/widgets/desktopqrscanner.h"
 #include "qr/widgets/qrcamera.h"
 #include "sync/sessionsync.h"
+#include "ui/wheelguard.h"
+
+#include <QtCore/QCoreApplication>
 
 
 int tolvaneMain(tolvane::engine::Engine &engine)
 {
     using namespace tolvane::app;
 using namespace tolvane::locale;
+    // Before any screen exists: every drop-down, spin box and slider of the app leaves the wheel to the page.
+    tolvane::ui::installWheelGuard(QCoreApplication::instance());
     // Orientation, system overlays and bar styles have no counterpart in a desktop window.
     AppServicesOptions options;
     options.server = engine.options().server;

@@ -384,8 +384,9 @@ TEST(OverviewBatches, RunAsManyStatementsOnASmallAndALargeFarm)
         database.close();
     }
     EXPECT_EQ(counts[0], counts[1]) << "no statement per row, day, animal or place";
-    // 60 before the weighings (their place types and two reads, per feed batch) and the sales' currency.
-    EXPECT_LE(counts[0], 68);
+    // 60 before the farm's stored day totals of deaths (one read), the weighings (their place types and two
+    // reads, per feed batch) and the sales' currency.
+    EXPECT_LE(counts[0], 69);
 }
 
 namespace {

@@ -3,10 +3,12 @@
 #include "engine/widgets/engine.h"
 #include "runner/mainwindow.h"
 #include "runner/nativeservices.h"
+#include "support/gui/wheelturns.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,12 @@ TEST(MainWindow, RunsTheEntryPointAndClosingTheWindowQuits)
     ASSERT_EQ(engine.run(&tolvaneMain), 0);
     ASSERT_TRUE(engine.content());
     EXPECT_EQ(engine.content()->objectName(), u"AppRoot"_s);
+    // The app's start lays down the wheel rule for every screen: the first screen and a drop-down made later.
+    QApplication::processEvents();
+    EXPECT_EQ(tolvane::test::controlsTheWheelChanges(window.get()), QStringList());
+    QComboBox later(window.get());
+    later.ensurePolished();
+    EXPECT_EQ(later.focusPolicy(), Qt::StrongFocus) << "a turn of the wheel does not choose a drop-down";
 
     QApplication::setQuitOnLastWindowClosed(true);
     bool timedOut = false;

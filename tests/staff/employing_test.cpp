@@ -7,11 +7,15 @@
 
 #include "access/screens/noaccesspanel.h"
 #include "staffscreenfixture.h"
+#include "support/gui/wheelturns.h"
+#include "ui/wheelguard.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -188,6 +192,30 @@ TEST_F(OfferFormTest, TasksComeBeforeDaysAndTheBodyHasTheTwelveKeysInTheirOrder)
     hold = false;
     EXPECT_TRUE(test::waitUntil([&] { return navigator->currentPage() == home; }));
     EXPECT_EQ(navigator->snackBarText(), u"Offer on its way"_s);
+}
+
+TEST_F(OfferFormTest, TurningTheWheelDownTheFormScrollsItAndChangesNoChoice)
+{
+    ui::installWheelGuard(QCoreApplication::instance()); // as the app does when it starts
+    window()->resize(430, 600);
+    SendEmploymentRequestScreen *screen = open();
+    QComboBox *paid = screen->frequencyBox();
+    QScrollBar *page = nullptr;
+    for (QWidget *w = paid; w && !page; w = w->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(w))
+            page = area->verticalScrollBar();
+    ASSERT_NE(page, nullptr);
+    ASSERT_GT(page->maximum(), 0) << "the form is taller than the window";
+    for (int turn = 0; turn < 3; ++turn)
+        test::turnWheel(paid, -1);
+    EXPECT_EQ(paid->currentData().toString(), u"monthly"_s);
+    EXPECT_GT(page->value(), 0) << "the page scrolled instead";
+    EXPECT_EQ(test::controlsTheWheelChanges(screen), QStringList());
+
+    // Chosen with a click first, the drop-down takes the wheel.
+    paid->setFocus(Qt::MouseFocusReason);
+    test::turnWheel(paid, -1);
+    EXPECT_EQ(paid->currentData().toString(), u"yearly"_s);
 }
 
 TEST_F(OfferFormTest, ATaskOrDayChipShowsWhetherItIsChosen)
