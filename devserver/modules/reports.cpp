@@ -195,9 +195,12 @@ Report openReport(DevServer &server, const Request &request)
     if (report.day < 0 || report.day > 100 * 366)
         Body::refuse(u"\"reportDate\" is out of range"_s);
     report.time = std::clamp<qint64>(report.body.integer("reportTime").value_or(0), 0, 86399);
-    // The reporter is whoever signed the request: a body's "reportedBy" could name any colleague, so it is not
-    // read. A member without a staff row on the farm is recorded as no one in particular.
-    report.reportedBy = ops::callerStaffId(report.access, ops::readRows<Staff>(report.store(), farmId, "staff")).value_or(0);
+    // The reporter is whoever signed the request: a body's "reportedBy" could name any colleague. Every member
+    // has a staff row (the farm's creation and each employment make one); a member without one is recorded as
+    // the body says, as before, since sales and day rows need a reporter.
+    const std::optional<qint64> own =
+        ops::callerStaffId(report.access, ops::readRows<Staff>(report.store(), farmId, "staff"));
+    report.reportedBy = own.value_or(report.body.integer("reportedBy").value_or(1));
     report.requireScope();
     return report;
 }
