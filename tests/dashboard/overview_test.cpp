@@ -993,6 +993,11 @@ TEST(OverviewQuadrant, FillsItsPanelsAsFiguresArriveAndKeepsMoneyToTheFinanceRig
     // A scope whose figures are still being computed shows the loading state, not rows of "--" and zeros.
     OverviewQuadrant coop(context, u"Coop"_s, 202, s.farm.now.addDays(-7), s.farm.now, nullptr);
     EXPECT_TRUE(coop.loadingShown());
+    const auto says = [&](const QString &text) {
+        const QList<QLabel *> labels = coop.findChildren<QLabel *>();
+        return std::any_of(labels.cbegin(), labels.cend(), [&](const QLabel *l) { return l->text() == text; });
+    };
+    EXPECT_TRUE(says(u"overview.quadrants.loadingData"_s)) << "in the user's language";
     EXPECT_TRUE(tolvane::test::waitUntil([&] { return !coop.loadingShown(); }));
     EXPECT_FALSE(quadrant.loadingShown());
 }

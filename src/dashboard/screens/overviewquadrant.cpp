@@ -63,7 +63,8 @@ OverviewQuadrant::OverviewQuadrant(DashboardContextPtr context, QString scopeTyp
     stack->setContentsMargins(0, 0, 0, 0);
     // The loading state lies over the grid rather than in its place: the panels are laid out (and the Visual page
     // built) at their real size meanwhile, and come into view whole with the first figures.
-    m_loading = look::textLabel(u"Loading data..."_s, look::font(11), look::Muted, this);
+    m_loading = look::textLabel(this->context().translations->translate(u"overview.quadrants.loadingData"_s),
+                                look::font(11), look::Muted, this);
     m_loading->setAlignment(Qt::AlignCenter);
     m_loading->setAutoFillBackground(true);
     QPalette opaque = m_loading->palette();
