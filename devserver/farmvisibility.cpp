@@ -90,7 +90,7 @@ std::optional<FarmVisibility> FarmVisibility::of(DevServer &server, FarmStore &s
         return std::nullopt;
     std::optional<ops::FarmRole> role;
     for (const accounts::FarmMembership &membership : accounts.farmsOf(user->id))
-        if (membership.farmId == farmId)
+        if (membership.farmId == farmId && !membership.suspended) // suspended: no rows until reactivated
             role = ops::farmRoleOf(membership.role);
     if (!role)
         return std::nullopt;

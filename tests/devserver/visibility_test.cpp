@@ -250,6 +250,26 @@ TEST_F(VisibilityTest, EachMemberIsSentWhatTheirRoleAndScopeMaySee)
     EXPECT_EQ(hiddenMarks(manager.sync({{"farms", nullptr}})), told) << "a booking moves no mark the manager is told";
 }
 
+TEST_F(VisibilityTest, ASuspendedMemberIsSentNoRowsUntilReactivated)
+{
+    SyncingMember worker(server, QString::fromUtf16(accounts::AccountsService::DemoWorkerEmail));
+    accounts::AccountsStore accountsStore(server.server().database());
+    const std::optional<accounts::User> user = accountsStore.userByPublicId(worker.publicId);
+    ASSERT_TRUE(user);
+    accounts::FarmMembership membership;
+    for (const accounts::FarmMembership &farm : accountsStore.farmsOf(user->id))
+        if (farm.farmId == DemoFarm)
+            membership = farm;
+    ASSERT_EQ(membership.farmId, DemoFarm);
+    membership.suspended = true;
+    accountsStore.addFarmMember(user->id, membership);
+    const json suspended = worker.sync(everyTable());
+    EXPECT_NE(suspended.value("success", json(false)), json(true)) << suspended.dump().substr(0, 300);
+    membership.suspended = false;
+    accountsStore.addFarmMember(user->id, membership);
+    EXPECT_EQ(worker.sync(everyTable()).value("success", json(false)), json(true));
+}
+
 TEST_F(VisibilityTest, IncrementalSyncAndNotificationsKeepToTheSameRule)
 {
     SyncingMember owner(server, QString::fromUtf16(accounts::AccountsService::DemoEmail));

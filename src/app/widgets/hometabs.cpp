@@ -131,7 +131,6 @@ void HomeTabs::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, [this] {
         if (m_role == AppKind::Manager) {
             m_financeShown = canAccessFinance(m_session.auth().state(), m_session.farmData());
-            m_financeKnown = financeAccessKnown(m_session.auth().state(), m_session.farmData());
             setTabs(tabsFor(m_role, m_financeShown));
         }
         m_environment.services.screenTracker().setScreen(screenIdForTab(m_current, static_cast<int>(m_tabs.size())));
@@ -180,7 +179,6 @@ void HomeTabs::followFinanceAccess()
         return;
     // The first frame may have come before the manager's own staff row (its answer a provisional no), and the
     // owner may grant or revoke finance access while the app runs: the tab follows the row either way.
-    m_financeKnown = true;
     const bool finance = canAccessFinance(auth, m_session.farmData());
     if (finance == m_financeShown)
         return;

@@ -62,7 +62,6 @@ private:
     QList<HomeTab> m_tabs;
     int m_current = 0;
     bool m_financeShown = false;
-    bool m_financeKnown = false;
     bool m_firstFrameDone = false;
     QStackedWidget *m_screens;
     QWidget *m_bar;
