@@ -138,8 +138,10 @@ Response createActivity(DevServer &server, const Request &request, MadeByRequest
     const qint64 farmId = access.farmId;
 
     const std::optional<QString> requestId = body.text("clientRequestId", 100);
+    // An id is the sender's own: another member's request under the same id is theirs, not a repeat.
+    const std::string onceKey = caller.user.publicId.toStdString() + '\x1f' + requestId.value_or(QString()).toStdString();
     if (requestId && !requestId->isEmpty()) {
-        const auto it = made.find({farmId, requestId->toStdString()});
+        const auto it = made.find({farmId, onceKey});
         if (it != made.end()) {
             if (const auto master = ops::readRow<ActivityMaster>(store, farmId, "activities_master",
                                                                  std::to_string(it->second))) {
@@ -233,7 +235,7 @@ Response createActivity(DevServer &server, const Request &request, MadeByRequest
     }
     reply.write("activities_master", {&master});
     if (requestId && !requestId->isEmpty())
-        made[{farmId, requestId->toStdString()}] = master.activity_id();
+        made[{farmId, onceKey}] = master.activity_id();
     return reply.response(u"Activity master created successfully"_s, Status::Created);
 }
 
