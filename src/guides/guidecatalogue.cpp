@@ -234,6 +234,12 @@ GuideSubtopic attachScreenActions(GuideSubtopic subtopic, const GuideScreenActio
     // The one action that already leads into the app; the table is made afresh with the caller's opener.
     if (subtopic.id == u"understanding_farm_creation"_s)
         subtopic.actions = {{u"Create Your First Farm"_s, {u"add_business"_s}, screen.createFarm}};
+    if (screen.screenFor) {
+        for (GuideAction &action : subtopic.actions) {
+            if (!action.operation)
+                action.operation = screen.screenFor(action.label);
+        }
+    }
     return subtopic;
 }
 

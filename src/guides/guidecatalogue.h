@@ -60,11 +60,15 @@ QString guideArticlePath(const QString &id);
 /// What the actions that lead into the app open, bound to the screen that looks the subtopic up.
 struct GuideScreenActions {
     std::function<void()> createFarm;
+    /// The screen that an action's label names, opened where the reader's role may (a role that may not use it
+    /// gets the app's no-access answer); empty for a label that names no screen of the app.
+    std::function<std::function<void()>(const QString &label)> screenFor;
 };
 
 /// The subtopic of `id` with the actions bound to the calling screen, or none for an id the catalogue lacks.
 std::optional<GuideSubtopic> findGuideSubtopic(const QString &id, const GuideScreenActions &screen);
-/// `subtopic` with the actions of the screen-action table when it has an entry for its id, else unchanged.
+/// `subtopic` with the actions of the screen-action table when it has an entry for its id, and every other
+/// action bound to the screen its label names, when the calling screen knows one.
 GuideSubtopic attachScreenActions(GuideSubtopic subtopic, const GuideScreenActions &screen);
 
 } // namespace tolvane::guides

@@ -18,6 +18,7 @@
 #include "support/core/fakeclock.h"
 #include "support/core/selectorfarm.h"
 #include "ui/selectors/entityselectorchip.h"
+#include "ui/selectors/scopeselector.h"
 
 #include <QtCharts/QBarSet>
 #include <QtCharts/QCategoryAxis>
@@ -896,12 +897,19 @@ TEST(TrendCards, CompletionChartShowsOnlyItsFiltersResultsAndFailsOnlyWhenBothDo
 
     // A scope type shows its place chip; "All" (or clearing) forgets the place.
     card.onScopeTypePicked(u"Coop"_s);
-    ASSERT_NE(card.findChild<ui::EntitySelectorChip *>(u"CompletionScopeChip"_s), nullptr);
+    auto *selector = card.findChild<ui::ScopeSelector *>(u"CompletionScopeChip"_s);
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(selector->width(), 130);
     card.onPlacePicked(101, u"Pen 1A1"_s);
     EXPECT_EQ(card.selection(), (CompletionChartSelection{u"Coop"_s, 101, 4}));
+    // A place of another kind chosen in the selector's dialog moves the filter's kind with it.
+    card.onPlaceChosen(u"Flock"_s, 901, u"Flock 901"_s);
+    EXPECT_EQ(card.selection(), (CompletionChartSelection{u"Flock"_s, 901, 4}));
+    EXPECT_EQ(card.scopeBox()->currentData().toString(), u"Flock"_s);
+    card.onPlaceChosen(u"Coop"_s, 101, u"Pen 1A1"_s);
     card.onScopeTypePicked(u"All"_s);
     EXPECT_EQ(card.selection(), (CompletionChartSelection{u"All"_s, std::nullopt, 4}));
-    EXPECT_EQ(card.findChild<ui::EntitySelectorChip *>(u"CompletionScopeChip"_s), nullptr);
+    EXPECT_EQ(card.findChild<ui::ScopeSelector *>(u"CompletionScopeChip"_s), nullptr);
     card.clearFilters();
     EXPECT_EQ(card.selection(), CompletionChartSelection{});
     EXPECT_TRUE(card.clearButton()->isHidden());

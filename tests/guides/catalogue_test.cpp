@@ -71,3 +71,30 @@ TEST(GuideCatalogue, LookupBindsTheFarmCreationActionAndLeavesTheCatalogueAlone)
     EXPECT_EQ(scheduling->actions[1].label, u"View Active Schedules"_s);
     EXPECT_TRUE(findGuideSubtopic(u"velmo_iot_monitoring"_s, screen)->actions.empty());
 }
+
+// A label that names a screen the calling screen can open leads there; the others stay without an operation, and
+// the catalogue keeps its records unbound.
+TEST(GuideCatalogue, ActionsLeadToTheScreensTheirLabelsName)
+{
+    QStringList opened;
+    GuideScreenActions screen;
+    screen.screenFor = [&opened](const QString &label) -> std::function<void()> {
+        if (label != u"View Staff List"_s && label != u"View Active Schedules"_s)
+            return {};
+        return [&opened, label] { opened << label; };
+    };
+    const std::optional<GuideSubtopic> staff = findGuideSubtopic(u"managing_staff_permissions"_s, screen);
+    ASSERT_TRUE(staff);
+    ASSERT_EQ(staff->actions.size(), 1u);
+    ASSERT_TRUE(staff->actions[0].operation);
+    staff->actions[0].operation();
+    const std::optional<GuideSubtopic> scheduling = findGuideSubtopic(u"understanding_activity_scheduling"_s, screen);
+    ASSERT_TRUE(scheduling);
+    EXPECT_FALSE(scheduling->actions[0].operation) << "the screen knows no door for the first label";
+    ASSERT_TRUE(scheduling->actions[1].operation);
+    scheduling->actions[1].operation();
+    EXPECT_EQ(opened, (QStringList{u"View Staff List"_s, u"View Active Schedules"_s}));
+    EXPECT_FALSE(guideCatalogue().at(u"managing_staff_permissions"_s).actions[0].operation);
+    // Without a farm-creation opener the table's action has none either.
+    EXPECT_FALSE(findGuideSubtopic(u"understanding_farm_creation"_s, screen)->actions[0].operation);
+}

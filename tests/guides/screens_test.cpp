@@ -55,7 +55,7 @@ protected:
     {
         guides::GuideTimings timings{std::chrono::milliseconds(0), std::chrono::milliseconds(20), std::chrono::seconds(2)};
         return std::make_shared<const guides::GuideServices>(guides::GuideServices{
-            *access, t, preferences, u"user-1"_s, [this](QWidget *) { ++farmCreations; }, timings});
+            *access, t, preferences, u"user-1"_s, [this](QWidget *) { ++farmCreations; }, {}, timings});
     }
     GuideScreen *openGuide()
     {
@@ -225,6 +225,31 @@ TEST_F(GuideScreensTest, TheReaderPagesWithButtonsAndDrags)
     EXPECT_EQ(text(open, u"durationChipText"_s), u"12 min"_s);
     EXPECT_EQ(text(open, u"difficultyChipText"_s), u"advanced"_s);
     EXPECT_EQ(open->findChild<QWidget *>(u"tryItNow"_s), nullptr); // no actions
+    {
+        // Only actions that lead somewhere get a button; a box of dead ones is not shown at all.
+        GuideSubtopic withDoors = subtopic;
+        int pressed = 0;
+        withDoors.actions = {{u"Learn About VELMO"_s, {u"sensors"_s}, {}},
+                             {u"View Staff List"_s, {u"people"_s}, [&pressed] { ++pressed; }}};
+        auto *doors = new GuideSubtopicReader(withDoors, QColor(0x3f, 0x51, 0xb5), false, [] {}, timings);
+        ui::AppDialogs::open(doors, navigator, 80);
+        QApplication::processEvents();
+        const QWidget *box = doors->strip()->page(2)->findChild<QWidget *>(u"tryItNow"_s);
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(button(doors, u"guideAction_0"_s), nullptr);
+        EXPECT_EQ(button(doors, u"guideAction_0"_s)->text(), u"View Staff List"_s);
+        EXPECT_EQ(button(doors, u"guideAction_1"_s), nullptr);
+        button(doors, u"guideAction_0"_s)->click();
+        EXPECT_EQ(pressed, 1);
+        withDoors.actions = {{u"Learn About VELMO"_s, {u"sensors"_s}, {}}};
+        auto *dead = new GuideSubtopicReader(withDoors, QColor(0x3f, 0x51, 0xb5), false, [] {}, timings);
+        ui::AppDialogs::open(dead, navigator, 80);
+        QApplication::processEvents();
+        EXPECT_EQ(dead->findChild<QWidget *>(u"tryItNow"_s), nullptr);
+        ui::AppDialogs::close(dead);
+        ui::AppDialogs::close(doors);
+        QApplication::processEvents();
+    }
 
     // A drag of most of a page turns it; a short one springs back.
     QWidget *strip = open->strip();

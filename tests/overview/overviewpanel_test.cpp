@@ -457,7 +457,7 @@ protected:
     OverviewPanel *makeScanningPanel()
     {
         overview::OverviewServices s = services();
-        s.selectors.scanner = &scanner;
+        s.selectors.scanner = std::shared_ptr<qr::QrScannerService>(std::shared_ptr<void>(), &scanner);
         panel = new OverviewPanel(std::move(s));
         navigator->pushPage(panel, u"OverviewPanel"_s);
         QApplication::processEvents();

@@ -1,5 +1,6 @@
 #include "qr/widgets/desktopqrscanner.h"
 #include "qr/widgets/qrcamera.h"
+#include "qr/widgets/qrimage.h"
 #include "qr/widgets/qrscannerservice.h"
 
 #include "engine/channels.h"
@@ -8,7 +9,10 @@
 #include "ui/appdialogs.h"
 #include "engine/widgets/look.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtGui/QPainter>
 #include <QtWidgets/QPushButton>
 
 #include <stdexcept>
@@ -86,8 +90,13 @@ protected:
         test::ScreenFixture::SetUp();
         window()->setStyleSheet(engine::look::applicationStyleSheet());
         window()->setPalette(engine::look::darkPalette());
-        registerDesktopQrScanner(channels, [this]() -> QWidget * { return contextAvailable ? home : nullptr; },
-                                 cameras, [this] { return t; });
+        registerDesktopQrScanner(
+            channels, [this]() -> QWidget * { return contextAvailable ? home : nullptr; }, cameras,
+            [this] { return t; },
+            [this](QWidget *, const QString &title, const QString &) {
+                pictureTitles << title;
+                return pictures.isEmpty() ? QString() : pictures.takeFirst();
+            });
     }
 
     /// Starts a scan; its reply or error lands in `reply` / `error`.
@@ -117,6 +126,9 @@ public:
     std::optional<QCborValue> reply;
     QString error;
     bool done = false;
+    /// The files the user "chooses", one a press; none left reads as a cancelled file dialog.
+    QStringList pictures;
+    QStringList pictureTitles;
 };
 
 TEST_F(DesktopQrScannerTest, RepliesWithTheFirstCodeRead)
@@ -159,7 +171,12 @@ TEST_F(DesktopQrScannerTest, FailsWithoutCameraWindowOrWorkingCamera)
         QString error;
     };
     const Case cases[] = {
-        {"no camera", [](DesktopQrScannerTest &f) { f.cameras.list.clear(); }, u"no_camera: No camera available"_s},
+        {"no camera and no window",
+         [](DesktopQrScannerTest &f) {
+             f.cameras.list.clear();
+             f.contextAvailable = false;
+         },
+         u"no_camera: No camera available"_s},
         {"permission refused",
          [](DesktopQrScannerTest &f) { f.cameras.permission = CameraPermission::PermanentlyDenied; },
          u"PERMISSION_DENIED: Camera permission denied"_s},
@@ -183,6 +200,62 @@ TEST_F(DesktopQrScannerTest, FailsWithoutCameraWindowOrWorkingCamera)
         EXPECT_TRUE(test::waitUntil([&] { return navigator->sheetCount() == 0; }));
         EXPECT_TRUE(test::waitUntil([&] { return cameras.live.isEmpty(); }));
     }
+}
+
+// A desktop without a camera still reads printed labels: from a photo or a screenshot, through the same reply.
+TEST_F(DesktopQrScannerTest, WithoutACameraTheCodeIsReadFromAPicture)
+{
+    const QString folder = QDir::temp().filePath(u"scanner-pictures-%1"_s.arg(QCoreApplication::applicationPid()));
+    QDir().mkpath(folder);
+    const QString label = QDir(folder).filePath(u"label.png"_s);
+    const QString blank = QDir(folder).filePath(u"blank.png"_s);
+    const QString notAPicture = QDir(folder).filePath(u"notes.png"_s);
+    const QString code = uR"({"farmId":7,"entityType":"Coop","entityId":4})"_s;
+    // A photo is rarely the bare code: the label sits somewhere in a larger, lighter picture.
+    QImage photo(900, 700, QImage::Format_RGB32);
+    photo.fill(QColor(0xd8d2c4));
+    {
+        QPainter painter(&photo);
+        painter.drawImage(QPoint(300, 180), encodeQrImage(code, 8));
+    }
+    ASSERT_TRUE(photo.save(label));
+    QImage empty(300, 300, QImage::Format_RGB32);
+    empty.fill(Qt::white);
+    ASSERT_TRUE(empty.save(blank));
+    {
+        QFile file(notAPicture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+    }
+
+    cameras.list.clear();
+    startScan();
+    ASSERT_TRUE(test::waitUntil([&] { return sheet() != nullptr; }));
+    EXPECT_TRUE(sheet()->statusText().startsWith(u"No camera was found"_s));
+    auto *fromPicture = sheet()->findChild<QPushButton *>(u"ScannerFromPicture"_s);
+    ASSERT_NE(fromPicture, nullptr);
+    EXPECT_TRUE(fromPicture->isVisible());
+
+    // A cancelled file dialog, a picture without a code and a file that is no picture keep the sheet open.
+    fromPicture->click();
+    EXPECT_EQ(pictureTitles, QStringList{u"Choose a picture of a QR code"_s});
+    for (const QString &file : {blank, notAPicture}) {
+        SCOPED_TRACE(file.toStdString());
+        pictures = {file};
+        fromPicture->click();
+        ASSERT_TRUE(test::waitUntil([&] { return sheet() && sheet()->statusText().startsWith(u"No QR code"_s); }));
+        EXPECT_FALSE(done);
+        sheet()->showNoCamera();
+    }
+
+    pictures = {label};
+    fromPicture->click();
+    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->toString(), code);
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_TRUE(test::waitUntil([&] { return navigator->sheetCount() == 0; }));
+    QDir(folder).removeRecursively();
 }
 
 TEST_F(DesktopQrScannerTest, OneScanAtATime)
@@ -234,6 +307,9 @@ TEST_F(DesktopQrScannerTest, SheetLooksRight)
         sheet()->showUnavailable();
         test::spin(40ms);
         EXPECT_TRUE(grab(folder + u"/qr_scanner_sheet_unavailable.png"_s));
+        sheet()->showNoCamera();
+        test::spin(40ms);
+        EXPECT_TRUE(grab(folder + u"/qr_scanner_sheet_no_camera.png"_s));
     }
     sheet()->showUnavailable();
     EXPECT_EQ(sheet()->statusText(), u"Camera not available"_s);

@@ -1,5 +1,6 @@
 #include "app/widgets/activitytab.h"
 
+#include "app/widgets/selectorwiring.h"
 #include "activities/screens/activityfullviews.h"
 #include "activities/screens/activityschedulingscreen.h"
 #include "app/appservices.h"
@@ -19,7 +20,7 @@ activities::SchedulingServicesPtr schedulingServices(AppServices &services, AppS
     const std::shared_ptr<const locale::Translations> t = services.translations();
     return std::make_shared<const activities::SchedulingServices>(activities::SchedulingServices{
         store, session.access(), session.activityOperations(), t,
-        ui::SelectorServices{store, t, nullptr, nullptr, &services.secureStorage()}, services.secureStorage(),
+        appSelectorServices(services, store, t), services.secureStorage(),
         services.clock(), db::FarmDatabase::shared().options(), {},
         [&services, &session](QWidget *context) { openActiveSchedules(services, session, context); }});
 }

@@ -40,12 +40,6 @@ farm::FarmDataStore *farmStore(AppSession &session)
     return source ? &source->store() : nullptr;
 }
 
-void pushAddFlock(AppServices &services, AppSession &session, farm::FarmDataStore &store, QWidget *context)
-{
-    QCoro::Task<std::any> pushed =
-        ui::pushScreenDynamic(context, new flocks::AddFlockScreen(flockScreenServices(services, session, store)));
-    Q_UNUSED(pushed);
-}
 
 void openCreateAccount(AppServices &services, AppSession &session, QWidget *context)
 {
@@ -75,14 +69,7 @@ void reportData(AppServices &services, AppSession &session, QWidget *context, co
 /// Brings the Farm tab of the home shell that `context` lies in forward.
 void showFarmTab(QWidget *context)
 {
-    QWidget *window = context ? context->window() : nullptr;
-    if (!window)
-        return;
-    for (HomeTabs *tabs : window->findChildren<HomeTabs *>()) {
-        const qsizetype index = tabs->tabs().indexOf(HomeTab::Farm);
-        if (index >= 0)
-            tabs->selectTab(int(index));
-    }
+    showHomeTab(context, HomeTab::Farm);
 }
 
 QCoro::Task<assistant::AssistantPanelUser> signedInUser(AppServices &services)
@@ -96,6 +83,37 @@ QCoro::Task<assistant::AssistantPanelUser> signedInUser(AppServices &services)
 }
 
 } // namespace
+
+void pushAddFlock(AppServices &services, AppSession &session, farm::FarmDataStore &store, QWidget *context)
+{
+    QCoro::Task<std::any> pushed =
+        ui::pushScreenDynamic(context, new flocks::AddFlockScreen(flockScreenServices(services, session, store)));
+    Q_UNUSED(pushed);
+}
+
+void showHomeTab(QWidget *context, HomeTab tab)
+{
+    QWidget *window = context ? context->window() : nullptr;
+    if (!window)
+        return;
+    for (HomeTabs *tabs : window->findChildren<HomeTabs *>()) {
+        const qsizetype index = tabs->tabs().indexOf(tab);
+        if (index >= 0)
+            tabs->selectTab(int(index));
+    }
+}
+
+bool hasHomeTab(const QWidget *context, HomeTab tab)
+{
+    const QWidget *window = context ? context->window() : nullptr;
+    if (!window)
+        return false;
+    for (const HomeTabs *tabs : window->findChildren<HomeTabs *>()) {
+        if (tabs->tabs().contains(tab))
+            return true;
+    }
+    return false;
+}
 
 assistant::AssistantPanelServicesPtr assistantPanelServices(AppServices &services, AppSession &session)
 {

@@ -1,16 +1,26 @@
 #pragma once
 
 #include "assistant/screens/assistantpanel.h"
+#include "app/widgets/appenvironment.h"
 #include "assistant/screens/journeymappanel.h"
 
 #include <QtCore/QString>
 
 class QWidget;
 
+namespace tolvane::farm { class FarmDataStore; }
+
 namespace tolvane::app {
 
 class AppServices;
 class AppSession;
+
+/// Pushes the flock creation wizard over `context`.
+void pushAddFlock(AppServices &services, AppSession &session, farm::FarmDataStore &store, QWidget *context);
+/// Selects `tab` in the home shell of `context`'s window, when the shell shows that tab.
+void showHomeTab(QWidget *context, HomeTab tab);
+/// Whether the home shell of `context`'s window shows `tab` (the role decides which tabs it has).
+bool hasHomeTab(const QWidget *context, HomeTab tab);
 
 /// The assistant panel's services for the signed-in session: its controller, the open farm, the user as the
 /// profile knows them, and the screens its messages lead to. Null when the session has no farm data store.

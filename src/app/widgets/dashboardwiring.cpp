@@ -1,5 +1,6 @@
 #include "app/widgets/dashboardwiring.h"
 
+#include "app/widgets/selectorwiring.h"
 #include "farm/staffscope.h"
 
 #include "app/widgets/activitytab.h"
@@ -343,6 +344,9 @@ dashboard::DashboardContextPtr dashboardContext(AppServices &services, AppSessio
             const bool deleted = co_await activities::confirmAndDeleteSchedule(context, std::move(scheduling),
                                                                                std::move(chosen));
             co_return deleted;
+        },
+        .selectorServices = [&services, &farmStore] {
+            return appSelectorServices(services, farmStore, services.translations());
         },
     });
     new ContextHolder(context, &session);

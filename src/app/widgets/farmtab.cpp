@@ -1,5 +1,6 @@
 #include "app/widgets/farmtab.h"
 
+#include "app/widgets/selectorwiring.h"
 #include "access/accesscontroller.h"
 
 #include "dashboard/screens/overviewquadrant.h"
@@ -250,8 +251,7 @@ QWidget *makeFarmTab(AppServices &services, AppSession &session)
     if (!source)
         return nullptr;
     farm::FarmDataStore &store = source->store();
-    auto scanner = std::make_shared<qr::QrScannerService>(services.channels());
-    ui::SelectorServices selectors{store, services.translations(), scanner.get(), nullptr, &services.secureStorage()};
+    ui::SelectorServices selectors = appSelectorServices(services, store, services.translations());
     const auto comingSoon = [&services](QWidget *context) { showComingSoon(services, context, u"default"_s); };
     overview::OverviewServices overviewServices{
         std::move(selectors),
@@ -268,7 +268,7 @@ QWidget *makeFarmTab(AppServices &services, AppSession &session)
             [&services, &session](QWidget *context) { openMyEmployment(services, session, context); },
             [&services, &session](QWidget *context) { openFarmSwitcher(services, session, context); }},
         {}};
-    flocks::FlockServicesPtr flockServices = flockScreenServices(services, session, store, scanner.get());
+    flocks::FlockServicesPtr flockServices = flockScreenServices(services, session, store);
     auto *tab = new QWidget();
     tab->setObjectName(u"FarmTab"_s);
     auto *column = new QVBoxLayout(tab);
@@ -314,8 +314,6 @@ QWidget *makeFarmTab(AppServices &services, AppSession &session)
         };
     auto *panel = new overview::OverviewPanel(std::move(overviewServices), tab);
     column->addWidget(panel, 1);
-    // The scanner lives as long as the panel that points at it.
-    QObject::connect(panel, &QObject::destroyed, panel, [scanner] { Q_UNUSED(scanner) });
     if (context)
         return new dashboard::FarmHomeDashboard(std::move(context), tab);
     return tab;

@@ -1,5 +1,6 @@
 #include "app/widgets/financetab.h"
 
+#include "app/widgets/selectorwiring.h"
 #include "app/appservices.h"
 #include "app/appsession.h"
 #include "app/farmdatastoresource.h"
@@ -30,7 +31,7 @@ finance::FinanceServicesPtr financeScreenServices(AppServices &services, AppSess
         session.access(),
         session.financeOperations(),
         translations,
-        ui::SelectorServices{store, translations, nullptr, nullptr, &services.secureStorage()},
+        appSelectorServices(services, store, translations),
         std::make_shared<finance::LabelStore>(services.preferences()),
         std::move(openContacts),
         {},

@@ -1,5 +1,6 @@
 #include "app/widgets/flockmanagemententry.h"
 
+#include "app/widgets/selectorwiring.h"
 #include "app/appservices.h"
 #include "app/appsession.h"
 #include "app/widgets/assistantentry.h"
@@ -27,12 +28,11 @@ namespace tolvane::app {
 
 namespace look = engine::look;
 
-flocks::FlockServicesPtr flockScreenServices(AppServices &services, AppSession &session, farm::FarmDataStore &store,
-                                             qr::QrScannerService *scanner)
+flocks::FlockServicesPtr flockScreenServices(AppServices &services, AppSession &session, farm::FarmDataStore &store)
 {
     return std::make_shared<const flocks::FlockScreenServices>(flocks::FlockScreenServices{
         store, session.access(), session.farmOperations(), services.translations(),
-        ui::SelectorServices{store, services.translations(), scanner, nullptr, &services.secureStorage()},
+        appSelectorServices(services, store, services.translations()),
         services.clock(), {},
         // The no-farm page's way out: the farm creation wizard.
         [&services, &session](QWidget *context) { showCreateFarm(services, session, context); },
@@ -68,7 +68,7 @@ flocks::FlockManagementServicesPtr flockManagementServices(AppServices &services
         session.access(),
         session.farmOperations(),
         services.translations(),
-        ui::SelectorServices{store, services.translations(), nullptr, nullptr, &services.secureStorage()},
+        appSelectorServices(services, store, services.translations()),
         std::move(links),
         {}});
     // The removal screen shares these services; it holds them only while it is open.

@@ -8,16 +8,13 @@
 class QWidget;
 
 namespace tolvane::farm { class FarmDataStore; }
-namespace tolvane::qr { class QrScannerService; }
 namespace tolvane::app {
 
 class AppServices;
 class AppSession;
 
-/// The flock creation wizard's and adding animals' services over the session's store; `scanner` may be null
-/// where no scanner is at hand (the selectors then offer no scanning).
-flocks::FlockServicesPtr flockScreenServices(AppServices &services, AppSession &session, farm::FarmDataStore &store,
-                                             qr::QrScannerService *scanner = nullptr);
+/// The flock creation wizard's and adding animals' services over the session's store.
+flocks::FlockServicesPtr flockScreenServices(AppServices &services, AppSession &session, farm::FarmDataStore &store);
 
 /// The flock management and farm catalogue screens' services over the session's store. The flock creation
 /// wizard and adding animals open with `flockServices`; a mortality report in place of a deletion opens the

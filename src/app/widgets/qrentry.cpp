@@ -1,5 +1,6 @@
 #include "app/widgets/qrentry.h"
 
+#include "app/widgets/selectorwiring.h"
 #include "app/appservices.h"
 #include "app/appsession.h"
 #include "app/farmdatastoresource.h"
@@ -48,7 +49,7 @@ void showQrManagement(AppServices &services, AppSession &session, QWidget *conte
     farm::FarmDataStore &store = source->store();
     auto qrServices = std::make_shared<const qr::QrManagementServices>(qr::QrManagementServices{
         session.access(),
-        ui::SelectorServices{store, services.translations(), nullptr, nullptr, &services.secureStorage()},
+        appSelectorServices(services, store, services.translations()),
         services.channels(),
         sessionStore(services, session),
         services.clock(),

@@ -1,5 +1,6 @@
 #include "app/widgets/reportservices.h"
 
+#include "app/widgets/selectorwiring.h"
 #include "app/appservices.h"
 #include "app/appsession.h"
 #include "app/farmdatastoresource.h"
@@ -21,8 +22,7 @@ reports::ReportScreenServices reportScreenServices(AppServices &services, AppSes
                                           session.dataReports(),
                                           services.auth(),
                                           services.translations(),
-                                          ui::SelectorServices{store, services.translations(), nullptr, nullptr,
-                                                               &services.secureStorage()},
+                                          appSelectorServices(services, store, services.translations()),
                                           steps};
     screens.farmOperations = &session.farmOperations();
     screens.dashboard = session.dashboardData();

@@ -1,5 +1,6 @@
 #include "app/widgets/staffentry.h"
 
+#include "app/widgets/selectorwiring.h"
 #include "app/appservices.h"
 #include "app/appsession.h"
 #include "app/farmdatastoresource.h"
@@ -51,7 +52,7 @@ staff::StaffServicesPtr staffScreenServices(AppServices &services, AppSession &s
         store,
         services.transport(),
         translations,
-        ui::SelectorServices{store, translations, nullptr, nullptr, &services.secureStorage()},
+        appSelectorServices(services, store, translations),
         std::move(comingSoon),
         [farmData](qint64 staffId) { return farmData ? farmData->findStaffRow(staffId) : std::nullopt; },
         [farmData] {

@@ -9,6 +9,7 @@
 #include "engine/stateholder.h"
 #include "farm/farmdatastates.h"
 #include "farm/operationoutcome.h"
+#include "ui/selectors/selectorservices.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -80,6 +81,14 @@ struct DashboardContext {
     /// confirmation, then the request, completing with true once that request succeeded.
     std::function<void(QWidget *context)> openActiveSchedules{};
     std::function<QCoro::Task<bool>(QWidget *context, const ActivitySchedule &schedule)> deleteSchedule{};
+    /// The place pickers' services, with the scanner and the cameras of the application.
+    std::function<ui::SelectorServices()> selectorServices{};
+
+    /// The cards' place pickers: the shell's services, or the farm data and the texts alone (no QR pick).
+    ui::SelectorServices selectors() const
+    {
+        return selectorServices ? selectorServices() : ui::SelectorServices{farmData, translations};
+    }
 };
 
 using DashboardContextPtr = std::shared_ptr<const DashboardContext>;

@@ -4,6 +4,8 @@
 #include "engine/widgets/navigator.h"
 #include "ui/appdialogs.h"
 
+#include <algorithm>
+
 #include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QMouseEvent>
@@ -265,7 +267,8 @@ QWidget *GuideSubtopicReader::pageView(const GuidePage &page, bool last)
     }
     for (const GuideElement &element : page.elements)
         column->addWidget(renderGuideElement(element, m_accent, content));
-    if (last && !m_subtopic.actions.empty()) {
+    if (last && std::any_of(m_subtopic.actions.begin(), m_subtopic.actions.end(),
+                            [](const GuideAction &action) { return bool(action.operation); })) {
         column->addSpacing(20);
         column->addWidget(tryItNow());
     }
@@ -291,6 +294,9 @@ QWidget *GuideSubtopicReader::tryItNow()
     column->addSpacing(4);
     int index = 0;
     for (const GuideAction &action : m_subtopic.actions) {
+        // A label that names no screen of the app (or none this screen can open) offers no dead button.
+        if (!action.operation)
+            continue;
         QPushButton *button = guideButton(action.icon, action.label, m_accent, box);
         button->setObjectName(u"guideAction_%1"_s.arg(index++));
         button->setStyleSheet(button->styleSheet().replace(u"border-radius:18px"_s, u"border-radius:6px"_s));

@@ -159,6 +159,19 @@ GuideSubtopic GuideTopicScreen::subtopicFor(const QString &id)
             if (self)
                 createFarm(self);
         };
+    if (m_services->screenFor) {
+        const auto screenFor = m_services->screenFor;
+        actions.screenFor = [self, screenFor](const QString &label) -> std::function<void()> {
+            if (!self || !screenFor(self, label))
+                return {};
+            return [self, screenFor, label] {
+                if (!self)
+                    return;
+                if (std::function<void()> open = screenFor(self, label))
+                    open();
+            };
+        };
+    }
     return findGuideSubtopic(id, actions).value_or(placeholder(id));
 }
 

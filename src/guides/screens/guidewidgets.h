@@ -35,6 +35,8 @@ struct GuideServices {
     QString userId;
     /// Opens the farm creation wizard over `context` (the one action that leads into the app).
     std::function<void(QWidget *context)> createFarm;
+    /// The screen a "Try It Now" label names, opened over `context`; empty for a label that names none.
+    std::function<std::function<void()>(QWidget *context, const QString &label)> screenFor{};
     GuideTimings timings{};
 };
 using GuideServicesPtr = std::shared_ptr<const GuideServices>;

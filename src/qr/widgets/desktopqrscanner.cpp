@@ -1,15 +1,20 @@
 #include "qr/widgets/desktopqrscanner.h"
 
 #include "engine/channels.h"
+#include "engine/background.h"
+#include "qr/qrpayload.h"
 #include "qr/widgets/qrcamera.h"
+#include "qr/widgets/qrimage.h"
 #include "qr/widgets/qrscannerservice.h"
 #include "ui/appdialogs.h"
 #include "engine/widgets/look.h"
 #include "ui/translateordefault.h"
 
 #include <QtCore/QCborValue>
+#include <QtGui/QImageReader>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedLayout>
@@ -77,7 +82,12 @@ QString text(const locale::Translations *translations, const char16_t *key, cons
 
 QrScannerSheet::QrScannerSheet(const locale::Translations *translations, QWidget *parent)
     : QWidget(parent), m_startingText(text(translations, u"desktopScanner.startingCamera", u"Starting camera…")),
-      m_unavailableText(text(translations, u"desktopScanner.cameraNotAvailable", u"Camera not available"))
+      m_unavailableText(text(translations, u"desktopScanner.cameraNotAvailable", u"Camera not available")),
+      m_noCameraText(text(translations, u"desktopScanner.noCameraFound",
+                          u"No camera was found. Read the code from a picture instead: a photo or a screenshot of "
+                          u"the label.")),
+      m_noCodeText(text(translations, u"desktopScanner.noCodeInPicture",
+                        u"No QR code was found in this picture. Try a sharper or closer one."))
 {
     setObjectName(u"QrScannerSheet"_s);
     auto *layout = new QVBoxLayout(this);
@@ -109,6 +119,16 @@ QrScannerSheet::QrScannerSheet(const locale::Translations *translations, QWidget
     m_stack->addWidget(overlay);
     m_stack->addWidget(m_status);
     layout->addWidget(m_viewport);
+
+    auto *fromPicture = new QPushButton(text(translations, u"desktopScanner.fromPicture", u"Read from a picture…"),
+                                        this);
+    fromPicture->setObjectName(u"ScannerFromPicture"_s);
+    fromPicture->setStyleSheet(engine::look::filledButtonStyle(engine::look::Primary));
+    fromPicture->setMinimumHeight(44);
+    fromPicture->hide();
+    m_fromPicture = fromPicture;
+    layout->addWidget(fromPicture);
+    connect(fromPicture, &QPushButton::clicked, this, &QrScannerSheet::pictureRequested);
 
     auto *cancel = new QPushButton(text(translations, u"desktopScanner.cancel", u"Cancel"), this);
     cancel->setObjectName(u"ScannerCancel"_s);
@@ -147,6 +167,21 @@ void QrScannerSheet::showUnavailable()
     m_status->show();
 }
 
+void QrScannerSheet::showNoCamera()
+{
+    delete m_preview;
+    m_preview = nullptr;
+    m_status->setText(m_noCameraText);
+    m_status->show();
+    m_fromPicture->show();
+}
+
+void QrScannerSheet::showPictureWithoutCode()
+{
+    m_status->setText(m_noCodeText);
+    m_status->show();
+}
+
 QString QrScannerSheet::statusText() const
 {
     return m_status->isVisible() ? m_status->text() : QString();
@@ -157,9 +192,72 @@ namespace {
 struct ScanContext {
     ScannerContextProvider context;
     ScannerTranslationsProvider translations;
+    ScannerPictureSource pictures;
     CameraService *cameras = nullptr;
     bool scanning = false;
 };
+
+QString askForPicture(QWidget *parent, const QString &title, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, title, {}, filter);
+}
+
+/// The text of the code in the picture at `path`, none when the file is no picture or holds no code.
+std::optional<QString> readPicture(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true); // a phone photo stands as it was taken
+    const QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    try {
+        std::optional<QString> text = decodeQrImage(image);
+        if (text && (text->isEmpty() || text->size() > kMaxQrTextLength))
+            return std::nullopt;
+        return text;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+/// Without a camera: the sheet offers a picture file instead, read off the UI thread; the first code found
+/// closes the sheet with it, as a camera's would.
+QCoro::Task<QCborValue> scanFromPicture(std::shared_ptr<ScanContext> scan, QWidget *context,
+                                        const locale::Translations *translations)
+{
+    auto *sheetWidget = new QrScannerSheet(translations);
+    std::shared_ptr<engine::Completion> completion = ui::AppDialogs::open(sheetWidget, context, 100);
+    if (!completion)
+        throw engine::ChannelError(u"no_camera"_s, u"No camera available"_s);
+    sheetWidget->showNoCamera();
+    QObject::connect(sheetWidget, &QrScannerSheet::cancelRequested, sheetWidget,
+                     [sheetWidget] { ui::AppDialogs::close(sheetWidget); });
+    const QString title = text(translations, u"desktopScanner.choosePicture", u"Choose a picture of a QR code");
+    const QString filter = text(translations, u"desktopScanner.pictureFiles", u"Pictures") + u" (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"_s;
+    ScannerPictureSource pictures = scan->pictures ? scan->pictures : ScannerPictureSource(askForPicture);
+    auto reading = std::make_shared<bool>(false);
+    QObject::connect(sheetWidget, &QrScannerSheet::pictureRequested, sheetWidget,
+                     [sheetWidget, title, filter, pictures, reading] {
+                         if (*reading)
+                             return; // a second press while the first picture is read
+                         const QString path = pictures(sheetWidget, title, filter);
+                         if (path.isEmpty())
+                             return;
+                         *reading = true;
+                         QCoro::connect(engine::runInBackground([path] { return readPicture(path); }), sheetWidget,
+                                        [sheetWidget, reading](const std::optional<QString> &found) {
+                                            *reading = false;
+                                            if (found)
+                                                ui::AppDialogs::close(sheetWidget, *found);
+                                            else
+                                                sheetWidget->showPictureWithoutCode();
+                                        });
+                     });
+    const std::any value = co_await engine::Completion::wait(completion);
+    if (const QString *found = std::any_cast<QString>(&value))
+        co_return QCborValue(*found);
+    co_return QCborValue(nullptr);
+}
 
 /// Clears the running mark however the scan ends.
 struct ScanMark {
@@ -179,8 +277,14 @@ QCoro::Task<QCborValue> scan(std::shared_ptr<ScanContext> scan)
 
     const QList<CameraDescription> cameras = co_await scan->cameras->cameras();
     const std::optional<CameraDescription> camera = chooseScanCamera(cameras);
-    if (!camera)
-        throw engine::ChannelError(u"no_camera"_s, u"No camera available"_s);
+    if (!camera) {
+        QWidget *context = scan->context ? scan->context() : nullptr;
+        if (!context)
+            throw engine::ChannelError(u"no_camera"_s, u"No camera available"_s);
+        const std::shared_ptr<const locale::Translations> translations =
+            scan->translations ? scan->translations() : nullptr;
+        co_return co_await scanFromPicture(scan, context, translations.get());
+    }
     CameraPermission permission = co_await scan->cameras->permissionStatus();
     if (permission != CameraPermission::Granted)
         permission = co_await scan->cameras->requestPermission();
@@ -237,11 +341,12 @@ QCoro::Task<QCborValue> scan(std::shared_ptr<ScanContext> scan)
 } // namespace
 
 void registerDesktopQrScanner(engine::Channels &channels, ScannerContextProvider context, CameraService &cameras,
-                              ScannerTranslationsProvider translations)
+                              ScannerTranslationsProvider translations, ScannerPictureSource pictures)
 {
     auto shared = std::make_shared<ScanContext>();
     shared->context = std::move(context);
     shared->translations = std::move(translations);
+    shared->pictures = std::move(pictures);
     shared->cameras = &cameras;
     channels.registerChannel(QString::fromUtf16(kScannerChannel),
                              [shared](const QString &method, const QCborValue &) -> QCoro::Task<QCborValue> {

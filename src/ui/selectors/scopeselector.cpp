@@ -5,6 +5,7 @@
 #include "engine/stateholder.h"
 #include "engine/widgets/navigator.h"
 #include "qr/widgets/qrcamera.h"
+#include "qr/widgets/qrscannerservice.h"
 #include "ui/appdialogs.h"
 #include "engine/widgets/look.h"
 #include "ui/screenstarts.h"
@@ -204,6 +205,11 @@ void ScopeSelector::selectOption(const ScopeOption &option)
         AppDialogs::close(m_content);
 }
 
+ScopeDialogContent *ScopeSelector::dialogContent() const
+{
+    return m_content;
+}
+
 void ScopeSelector::closeDialog()
 {
     stopScanner();
@@ -224,6 +230,21 @@ QCoro::Task<> ScopeSelector::startScopeQrScan()
     if (!cameras || m_scanning)
         co_return;
     QPointer<ScopeSelector> self(this);
+    if (m_services.scanner) {
+        // Without a camera the application's scanner reads a picture of the label instead.
+        bool noCamera = false;
+        try {
+            noCamera = qr::chooseScanCamera(co_await cameras->cameras()) == std::nullopt;
+        } catch (const std::exception &) {
+            noCamera = false; // the camera start below reports the failure
+        }
+        if (!self)
+            co_return;
+        if (noCamera) {
+            co_await readScannedPicture();
+            co_return;
+        }
+    }
     qr::CameraPermission permission = qr::CameraPermission::Denied;
     try {
         permission = co_await cameras->permissionStatus();
@@ -311,11 +332,33 @@ void ScopeSelector::selectScannedScope(const ScopeOption &option)
     rebuildDialog();
 }
 
+QCoro::Task<> ScopeSelector::readScannedPicture()
+{
+    QPointer<ScopeSelector> self(this);
+    const std::shared_ptr<qr::QrScannerService> scanner = m_services.scanner;
+    QWidget *context = m_content ? static_cast<QWidget *>(m_content) : static_cast<QWidget *>(this);
+    // The farm is checked below against the loaded data, as for a camera's code.
+    const std::optional<qr::QrScanResult> result =
+        co_await scanner->scanAndValidateQr(QPointer<QWidget>(context), std::nullopt);
+    if (!self || !result || result->status == qr::QrScanStatus::Cancelled)
+        co_return;
+    if (!result->isSuccess() || !result->payload) {
+        snack(translated(qr::scanFailureKey(*result)));
+        co_return;
+    }
+    takeScannedText(result->payload->rawText);
+}
+
 void ScopeSelector::onCodeRead(const QString &text)
 {
     // A code queued before the camera went away, or after the scan ended, selects nothing.
     if (!m_scanning || !m_camera || sender() != m_camera.get())
         return;
+    takeScannedText(text);
+}
+
+void ScopeSelector::takeScannedText(const QString &text)
+{
     const ScannedScope scanned = checkScannedScope(text, m_services.farmData.state(), *m_services.translations);
     if (!scanned.option) {
         // The camera keeps looking: the user may aim at another code or go back to the list.

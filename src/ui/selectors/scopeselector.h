@@ -81,7 +81,7 @@ public:
     bool cameraStarting() const { return m_cameraStarting; }
     qr::CameraController *camera() const { return m_camera.get(); }
     /// The dialog's content while it is open, else nullptr.
-    ScopeDialogContent *dialogContent() const { return m_content; }
+    ScopeDialogContent *dialogContent() const;
     const SelectorServices &services() const { return m_services; }
     bool isChosen(const LocationOption &option) const;
 
@@ -93,6 +93,11 @@ private:
     void sheetClosed();
     void updateButton();
     void onCodeRead(const QString &text);
+    /// A scanned text as the choice when it names a place of the loaded farm that the viewer may see; else the
+    /// reason as a snack.
+    void takeScannedText(const QString &text);
+    /// No camera: the application's scanner reads the code from a picture file.
+    QCoro::Task<> readScannedPicture();
     void snack(const QString &text);
     QString translated(const QString &key, const locale::TranslationParams &params = {}) const;
 

@@ -22,7 +22,8 @@ namespace tolvane::ui {
 struct SelectorServices {
     const engine::StateHolder<farm::FarmDataState> &farmData;
     std::shared_ptr<const locale::Translations> translations;
-    qr::QrScannerService *scanner = nullptr;
+    /// Shared: a selector copied into a dialog keeps the scanner it was given.
+    std::shared_ptr<qr::QrScannerService> scanner{};
     qr::CameraService *cameras = nullptr;
     settings::SecureStorage *secure = nullptr;
 

@@ -70,7 +70,12 @@ protected:
         });
     }
 
-    SelectorServices services() { return SelectorServices{farmData, t, &scanner, nullptr, nullptr}; }
+    SelectorServices services()
+    {
+        // The fixture owns the scanner: the selectors share it without owning it.
+        return SelectorServices{farmData, t, std::shared_ptr<qr::QrScannerService>(std::shared_ptr<void>(), &scanner),
+                                nullptr, nullptr};
+    }
 
     static EntitySelectorOptions multi(std::optional<int> maxItems = std::nullopt)
     {

@@ -1,10 +1,13 @@
 #include "ui/selectors/scopeselector.h"
 
 #include "locationtestfixture.h"
+#include "engine/channels.h"
+#include "qr/widgets/qrscannerservice.h"
 #include "support/core/coro.h"
 #include "ui/selectors/scopedialogcontent.h"
 #include "ui/selectors/scopescannerview.h"
 
+#include <QtCore/QCborValue>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtWidgets/QLineEdit>
@@ -241,3 +244,54 @@ TEST_F(ScopeScannerTest, ARefusedCodeSaysWhyAndTheCameraKeepsLooking)
     read(scannedCode(test::SelectorFarm::kFarm, u"Farm"_s, test::SelectorFarm::kFarm));
     EXPECT_EQ(calls, QStringList{u"Farm/7/Hillside"_s});
 }
+
+// A desktop without a camera: the scan button hands over to the application's scanner, which reads a picture
+// of the label; its text is checked as a camera's would be.
+TEST_F(ScopeScannerTest, WithoutACameraTheApplicationsScannerReadsAPicture)
+{
+    engine::Channels channels;
+    QStringList replies;
+    int asked = 0;
+    channels.registerChannel(QString::fromUtf16(qr::kScannerChannel),
+                             [&](const QString &, const QCborValue &) -> QCoro::Task<QCborValue> {
+                                 ++asked;
+                                 const QString reply = replies.isEmpty() ? QString() : replies.takeFirst();
+                                 co_return reply.isEmpty() ? QCborValue(nullptr) : QCborValue(reply);
+                             });
+    cameras.list.clear();
+    selector->closeDialog();
+    test::spin(10ms);
+    SelectorServices withScanner = services;
+    withScanner.scanner = std::make_shared<qr::QrScannerService>(channels);
+    auto *own = new ScopeSelector(withScanner, u"Building"_s, 1, u"Barn A"_s,
+                                  [this](const QString &t, qint64 i, const QString &n) {
+                                      calls << t + u"/"_s + QString::number(i) + u"/"_s + n;
+                                  });
+    navigator->setRoot(own, u"/chart"_s);
+    own->openDialog();
+    ASSERT_TRUE(test::waitUntil([&] { return own->dialogContent() != nullptr; }));
+
+    const auto press = [&] {
+        own->dialogContent()->scanButton()->click();
+        test::spin(20ms);
+    };
+    // Cancelled: nothing changes, no camera was asked for.
+    press();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(cameras.requests, 0);
+    EXPECT_TRUE(calls.isEmpty());
+    // Another farm's label is refused as a camera's would be.
+    replies = {scannedCode(99, u"Coop"_s, 102)};
+    press();
+    EXPECT_EQ(snack(), u"This QR code belongs to another farm"_s);
+    EXPECT_TRUE(calls.isEmpty());
+    // This farm's label becomes the choice under its loaded name and closes the dialog.
+    replies = {scannedCode(test::SelectorFarm::kFarm, u"Coop"_s, 102)};
+    press();
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(calls, QStringList{u"Coop/102/Coop Two"_s});
+    EXPECT_EQ(own->label(), u"Coop Two"_s);
+    EXPECT_EQ(cameras.alive, 0);
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->sheetCount() == 0; }));
+}
+

@@ -7,6 +7,7 @@
 #include "locale/typenames.h"
 #include "ui/pickers/datepicker.h"
 #include "ui/selectors/entityselectorchip.h"
+#include "ui/selectors/scopeselector.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QPointer>
@@ -352,6 +353,21 @@ void CompletionChartCard::onScopeTypePicked(const QString &scopeType)
     filtersChanged();
 }
 
+void CompletionChartCard::onPlaceChosen(const QString &scopeType, qint64 id, const QString &name)
+{
+    // The dialog lets the user change level (or scan a label of another kind): the filter type follows the
+    // place, so an id never stands for a place of another kind.
+    if (!scopeType.isEmpty() && scopeType != m_selection.scopeFilter && m_selection.scopeFilter != u"All"_s) {
+        const int index = m_scopeBox ? m_scopeBox->findData(scopeType) : -1;
+        if (index < 0)
+            return; // a kind the chart cannot filter by
+        m_selection.scopeFilter = scopeType;
+        const QSignalBlocker quiet(m_scopeBox);
+        m_scopeBox->setCurrentIndex(index);
+    }
+    onPlacePicked(id, name);
+}
+
 void CompletionChartCard::onPlacePicked(qint64 id, const QString &name)
 {
     if (m_selection.scopeFilter == u"All"_s)
@@ -385,21 +401,14 @@ void CompletionChartCard::rebuildChip()
     m_chip = nullptr;
     if (m_selection.scopeFilter == u"All"_s)
         return;
-    const DashboardContext &c = context();
     QPointer<CompletionChartCard> self(this);
-    ui::EntitySelectorOptions options = ui::EntitySelectorOptions::scopeFilter(
-        m_selection.scopeFilter,
-        [self](const QString &, qint64 id, const QString &name) {
+    m_chip = new ui::ScopeSelector(
+        context().selectors(), m_selection.scopeFilter, m_selection.scopeId, m_scopeName,
+        [self](const QString &scopeType, qint64 id, const QString &name) {
             if (self)
-                self->onPlacePicked(id, name);
+                self->onPlaceChosen(scopeType, id, name);
         },
-        std::nullopt);
-    options.allowedTypes = {m_selection.scopeFilter};
-    QVariantList initial;
-    if (m_selection.scopeId)
-        initial << QVariant::fromValue(*m_selection.scopeId);
-    m_chip = new ui::EntitySelectorChip(ui::SelectorServices{c.farmData, c.translations}, std::move(options), initial,
-                                        this);
+        this);
     m_chip->setObjectName(u"CompletionScopeChip"_s);
     m_chip->setFixedSize(130, 32);
     m_chip->hide();
@@ -666,7 +675,7 @@ void ScopedTrendCard::rebuildChip()
     QVariantList initial;
     if (m_selection.scopeId)
         initial << QVariant::fromValue(*m_selection.scopeId);
-    m_chip = new ui::EntitySelectorChip(ui::SelectorServices{c.farmData, c.translations}, std::move(options), initial, this);
+    m_chip = new ui::EntitySelectorChip(c.selectors(), std::move(options), initial, this);
     m_chip->setObjectName(u"TrendScopeChip"_s);
     // Shown by the chart's filter row, which takes it in.
     m_chip->hide();

@@ -18,7 +18,10 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 
-namespace tolvane::ui { class EntitySelectorChip; }
+namespace tolvane::ui {
+class EntitySelectorChip;
+class ScopeSelector;
+} // namespace tolvane::ui
 namespace tolvane::dashboard {
 
 /// The range picker over `card`, one at a time: while `*picking` is set a second call gives none at once. None
@@ -207,6 +210,8 @@ public:
     void onScopeTypePicked(const QString &scopeType);
     /// A place of the scope type picked in the chip.
     void onPlacePicked(qint64 id, const QString &name);
+    /// A place chosen in the scope selector, which may be of another kind than the drop-down's.
+    void onPlaceChosen(const QString &scopeType, qint64 id, const QString &name);
     void onStaffPicked(std::optional<qint64> staffId);
     void clearFilters();
 
@@ -231,7 +236,7 @@ private:
     TrendChartCard *m_chart = nullptr;
     QPushButton *m_retry = nullptr;
     QComboBox *m_scopeBox = nullptr;
-    ui::EntitySelectorChip *m_chip = nullptr;
+    ui::ScopeSelector *m_chip = nullptr;
     QComboBox *m_staffBox = nullptr;
     std::vector<std::optional<qint64>> m_staffIds;
     QToolButton *m_clear = nullptr;
