@@ -111,11 +111,13 @@ QrScannerSheet::QrScannerSheet(const locale::Translations *translations, QWidget
     m_status->setTextFormat(Qt::PlainText);
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setWordWrap(true);
+    m_status->setContentsMargins(24, 0, 24, 0);
     m_status->setFont(engine::look::textFont(engine::look::TextStyle::Body));
     m_status->setStyleSheet(u"color:white; background:transparent;"_s);
     auto *overlay = new AimingOverlay(text(translations, u"desktopScanner.positionQrCode",
                                            u"Position the QR code within the frame"),
                                       m_viewport);
+    m_overlay = overlay;
     m_stack->addWidget(overlay);
     m_stack->addWidget(m_status);
     layout->addWidget(m_viewport);
@@ -143,6 +145,7 @@ QrScannerSheet::QrScannerSheet(const locale::Translations *translations, QWidget
 
 void QrScannerSheet::showStarting()
 {
+    m_overlay->show();
     m_status->setText(m_startingText);
     m_status->show();
 }
@@ -154,6 +157,7 @@ void QrScannerSheet::showPreview(QWidget *preview)
     m_status->clear();
     m_status->hide();
     // Under the overlay: the stack shows its widgets in reverse order of insertion, the last one on top.
+    m_overlay->show();
     m_stack->insertWidget(0, preview);
     preview->lower();
     preview->show();
@@ -163,6 +167,8 @@ void QrScannerSheet::showUnavailable()
 {
     delete m_preview;
     m_preview = nullptr;
+    // Nothing to aim at without a picture.
+    m_overlay->hide();
     m_status->setText(m_unavailableText);
     m_status->show();
 }
@@ -171,6 +177,7 @@ void QrScannerSheet::showNoCamera()
 {
     delete m_preview;
     m_preview = nullptr;
+    m_overlay->hide();
     m_status->setText(m_noCameraText);
     m_status->show();
     m_fromPicture->show();

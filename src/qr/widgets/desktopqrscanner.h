@@ -48,6 +48,7 @@ private:
     QLabel *m_status;
     QWidget *m_preview = nullptr;
     QWidget *m_fromPicture = nullptr;
+    QWidget *m_overlay = nullptr;
     QString m_startingText;
     QString m_unavailableText;
     QString m_noCameraText;
