@@ -38,7 +38,14 @@ std::vector<Router::Segment> Router::parsePattern(const QString &pattern)
         return segments;
     QStringList seen;
     const QStringList parts = pattern.mid(1).split(u'/');
-    for (const QString &part : parts) {
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString &part = parts.at(i);
+        // A trailing "/" is part of a path some outside services answer at ("/json/"): it matches an empty
+        // last segment, and only that.
+        if (part.isEmpty() && i == parts.size() - 1 && i > 0) {
+            segments.push_back({QString(), false});
+            continue;
+        }
         if (part.isEmpty())
             badPattern(pattern, u"empty segment"_s);
         const QRegularExpressionMatch match = parameterName.match(part);

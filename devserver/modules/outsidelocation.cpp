@@ -1,6 +1,6 @@
 // Stand-ins for the public geocoder and IP-location services under /ext, in the shapes those services answer:
 // GET /ext/geocoder/search?format=json&q=...&limit=N over a gazetteer of about forty places, and
-// GET /ext/iplocation/json?fields=... with a fixed place. TOLVANE_FAILING_LOCATION ("geocoder", "ip" or both,
+// GET /ext/iplocation/json/ with a fixed place. TOLVANE_FAILING_LOCATION ("geocoder", "ip" or both,
 // comma-separated) or POST /ext/test/failing-location {"service": ...} make them answer 503.
 #include "devserver/devserver.h"
 
@@ -129,15 +129,15 @@ void outsidelocation(DevServer &server)
         }
         return Response::json(results);
     });
-    server.route(u"GET"_s, u"/ext/iplocation/json"_s, [state](const Request &) {
+    server.route(u"GET"_s, u"/ext/iplocation/json/"_s, [state](const Request &) {
         if (state->fails(u"ip"_s))
-            return Response::json({{"status", "fail"}, {"message", "reserved range"}});
-        return Response::json({{"status", "success"},
-                               {"country", "Nigeria"},
-                               {"regionName", "Lagos"},
+            return Response::json({{"ip", "127.0.0.1"}, {"error", true}, {"reason", "Reserved IP Address"}});
+        return Response::json({{"ip", "127.0.0.1"},
                                {"city", "Lagos"},
-                               {"lat", 6.4474},
-                               {"lon", 3.3903},
+                               {"region", "Lagos"},
+                               {"country_name", "Nigeria"},
+                               {"latitude", 6.4474},
+                               {"longitude", 3.3903},
                                {"timezone", "Africa/Lagos"}});
     });
     server.route(u"POST"_s, u"/ext/test/failing-location"_s, [state](const Request &request) {

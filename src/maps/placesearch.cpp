@@ -155,18 +155,27 @@ QString IpLocation::address() const
 std::optional<IpLocation> parseIpLocationReply(const QByteArray &body)
 {
     const nlohmann::json reply = nlohmann::json::parse(body.toStdString(), nullptr, false);
-    if (!reply.is_object() || reply.value("status", nlohmann::json()) != "success")
+    if (!reply.is_object())
         return std::nullopt;
+    // Two reply shapes are read, so that the service stays a setting: the default HTTPS service's
+    // ("latitude", "longitude", "region", "country_name"; "error": true on a failure) and the older one's
+    // ("status": "success", "lat", "lon", "regionName", "country").
+    const bool older = reply.contains("status");
+    if (older ? reply["status"] != "success" : reply.value("error", nlohmann::json(false)) != false)
+        return std::nullopt;
+    const char *latitude = older ? "lat" : "latitude";
+    const char *longitude = older ? "lon" : "longitude";
     try {
-        if (!reply.contains("lat") || !reply.contains("lon") || !reply["lat"].is_number() || !reply["lon"].is_number())
+        if (!reply.contains(latitude) || !reply.contains(longitude) || !reply[latitude].is_number()
+            || !reply[longitude].is_number())
             return std::nullopt;
         IpLocation location;
-        location.point = {reply["lat"].get<double>(), reply["lon"].get<double>()};
+        location.point = {reply[latitude].get<double>(), reply[longitude].get<double>()};
         if (!isUsablePoint(location.point))
             return std::nullopt;
         location.city = textMember(reply, "city").value_or(QString());
-        location.region = textMember(reply, "regionName").value_or(QString());
-        location.country = textMember(reply, "country").value_or(QString());
+        location.region = textMember(reply, older ? "regionName" : "region").value_or(QString());
+        location.country = textMember(reply, older ? "country" : "country_name").value_or(QString());
         location.timezone = textMember(reply, "timezone");
         return location;
     } catch (const std::exception &) {
@@ -177,8 +186,7 @@ std::optional<IpLocation> parseIpLocationReply(const QByteArray &body)
 QUrl ipLocationUrl(const QUrl &base)
 {
     QUrl url = base;
-    // "/json" without the trailing slash, which the service takes alike.
-    url.setPath(base.path() + u"/json"_s);
+    url.setPath(base.path() + u"/json/"_s);
     url.setQuery(u"fields=status,country,regionName,city,lat,lon,timezone"_s);
     return url;
 }

@@ -49,9 +49,9 @@ struct IpLocation {
     /// The present names joined by ", ".
     QString address() const;
 };
-/// Reads a reply body; none unless it is an object with "status" "success" and finite "lat" and "lon" in range.
+/// Reads a reply body in either service's shape; none on a failure answer or without finite coordinates in range.
 std::optional<IpLocation> parseIpLocationReply(const QByteArray &body);
-/// "<base>/json?fields=status,country,regionName,city,lat,lon,timezone".
+/// "<base>/json/?fields=status,country,regionName,city,lat,lon,timezone".
 QUrl ipLocationUrl(const QUrl &base);
 
 /// "UTC+03:00", "UTC-05:00": the whole hours of longitude / 15, halves away from zero; none when not finite.

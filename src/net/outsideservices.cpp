@@ -18,7 +18,7 @@ OutsideServices OutsideServices::publicHosts()
         QUrl(u"https://upload.wikimedia.org"_s),
         QUrl(u"https://nominatim.openstreetmap.org"_s),
         kContact,
-        QUrl(u"https://ip-api.com"_s),
+        QUrl(u"https://ipapi.co"_s),
         kApplicationId,
     };
 }

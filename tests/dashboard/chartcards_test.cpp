@@ -19,6 +19,7 @@
 #include "support/core/selectorfarm.h"
 #include "ui/selectors/entityselectorchip.h"
 #include "ui/selectors/scopeselector.h"
+#include "ui/wheelguard.h"
 
 #include <QtCharts/QBarSet>
 #include <QtCharts/QCategoryAxis>
@@ -873,6 +874,7 @@ TEST(TrendCards, CompletionChartShowsOnlyItsFiltersResultsAndFailsOnlyWhenBothDo
     EXPECT_EQ(card.staffBox()->itemText(1), u"Wanjiru Ka..."_s);
     EXPECT_EQ(card.staffBox()->itemText(2), u"Bo"_s);
     // The wheel scrolls the dashboard past the card; it never picks a staff member.
+    tolvane::ui::installWheelGuard(QCoreApplication::instance()); // the app-wide rule, as the app's main installs it
     QWheelEvent wheel(QPointF(5, 5), card.staffBox()->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(card.staffBox(), &wheel);

@@ -17,6 +17,7 @@
 #include "support/core/fakeclock.h"
 #include "support/core/selectorfarm.h"
 #include "ui/askassistantbutton.h"
+#include "ui/wheelguard.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QWheelEvent>
@@ -408,6 +409,7 @@ TEST(InventoryInfoCard, TheChosenItemStaysChosenWithItsNewFigures)
     EXPECT_EQ(value("status"), u"Medium"_s) << "25 kg is what the level goes by, not 25000 g";
 
     // Turning the wheel over the drop-down on its way down the page switches nothing.
+    tolvane::ui::installWheelGuard(QCoreApplication::instance()); // the app-wide rule, as the app's main installs it
     QWheelEvent wheel(QPointF(10, 10), card->itemChooser()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(card->itemChooser(), &wheel);

@@ -88,12 +88,12 @@ TEST_F(OutsideServicesTest, GeocoderAndIpLocation)
     EXPECT_EQ(get(u"/ext/geocoder/search?format=json&q=Nowhereville"_s).json().size(), 0u);
     EXPECT_EQ(get(u"/ext/geocoder/search?q=Nairobi"_s).status, 400);
 
-    const nlohmann::json ip = get(u"/ext/iplocation/json?fields=status,country,regionName,city,lat,lon,timezone"_s).json();
-    EXPECT_EQ(ip["status"], "success");
-    EXPECT_DOUBLE_EQ(ip["lat"].get<double>(), 6.4474);
+    const nlohmann::json ip = get(u"/ext/iplocation/json/?fields=status,country,regionName,city,lat,lon,timezone"_s).json();
+    EXPECT_FALSE(ip.contains("error"));
+    EXPECT_DOUBLE_EQ(ip["latitude"].get<double>(), 6.4474);
     EXPECT_EQ(ip["timezone"], "Africa/Lagos");
     EXPECT_EQ(post(u"/ext/test/failing-location"_s, {{"service", "ip,geocoder"}}).status, 200);
-    EXPECT_EQ(get(u"/ext/iplocation/json"_s).json()["status"], "fail");
+    EXPECT_EQ(get(u"/ext/iplocation/json/"_s).json()["error"], true);
     EXPECT_EQ(get(u"/ext/geocoder/search?format=json&q=Nairobi"_s).status, 503);
 }
 

@@ -61,6 +61,7 @@ TEST_P(RouterMatching, PicksTheMostSpecificRouteAndExtractsParameters)
         {u"GET"_s, u"/farm/get/flocks/summary"_s, named("summary")},
         {u"POST"_s, u"/user/login"_s, named("login")},
         {u"PUT"_s, u"/user/login"_s, named("login-put")},
+        {u"GET"_s, u"/ext/iplocation/json/"_s, named("slash")},
     };
     if (GetParam())
         std::reverse(routes.begin(), routes.end());
@@ -78,6 +79,9 @@ TEST_P(RouterMatching, PicksTheMostSpecificRouteAndExtractsParameters)
         {"GET", "/", Status::Ok, "root", nlohmann::json::object()},
         {"POST", "/user/login", Status::Ok, "login", nlohmann::json::object()},
         {"GET", "/farm/get/flocks/", Status::NotFound, nullptr, {}},
+        // A pattern's trailing "/" matches that path alone.
+        {"GET", "/ext/iplocation/json/", Status::Ok, "slash", nlohmann::json::object()},
+        {"GET", "/ext/iplocation/json", Status::NotFound, nullptr, {}},
         {"GET", "/farm/get/flocks/12/extra", Status::NotFound, nullptr, {}},
         {"GET", "/nowhere", Status::NotFound, nullptr, {}},
         {"POST", "/farm/get/flocks/12", Status::MethodNotAllowed, nullptr, {}},
@@ -115,7 +119,7 @@ TEST(Router, RefusesRoutesThatCollideOrAreMalformed)
     EXPECT_THROW(router.add(u"GET"_s, u"/farm/get/flocks/<id>"_s, named("x")), std::logic_error);
     EXPECT_THROW(router.add(u"POST"_s, u"/farm/get/flocks/<farmId>"_s, named("x")), std::logic_error);
 
-    const char *malformed[] = {"farm/get", "/farm//get", "/farm/get/", "/a/<x>/<x>", "/a/b<c>", "/a/<1x>",
+    const char *malformed[] = {"farm/get", "/farm//get", "//", "/a/<x>/<x>", "/a/b<c>", "/a/<1x>",
                                "/a?x=1", "/a#top"};
     for (const char *pattern : malformed) {
         SCOPED_TRACE(pattern);

@@ -275,3 +275,45 @@ TEST_F(NavigatorTest, ASnackLeavesTapsToWhatLiesUnderItButItsOwnAction)
     EXPECT_TRUE(navigator.snackBarGeometry().isEmpty());
     EXPECT_EQ(navigator.snackBarAction(), nullptr);
 }
+
+TEST_F(NavigatorTest, APageOpenedFromASheetLiesAboveItAndTheSheetReturnsWhenItCloses)
+{
+    // A sheet of tiles (the reports sheet) opens a page (a screen, or its access-denied page): the page shows
+    // on top, the sheet waits under it and comes back when the page is closed.
+    auto *tiles = new QLabel(u"tiles"_s);
+    auto sheet = navigator.showSheet<int>(tiles);
+    auto *denied = new QLabel(u"access denied"_s);
+    auto page = navigator.push<int>(denied);
+    QCoreApplication::processEvents();
+    const QPoint middle(navigator.width() / 2, navigator.height() - 40);
+    EXPECT_EQ(drawnOnTop(navigator, middle), denied) << "the page is drawn above the sheet that opened it";
+    EXPECT_TRUE(navigator.isCurrent(denied));
+    EXPECT_FALSE(navigator.isCurrent(tiles));
+    EXPECT_FALSE(tiles->isVisible());
+    EXPECT_EQ(navigator.sheetCount(), 1);
+
+    // A sheet opened over the page shows over it and closes with it.
+    auto *detail = new QLabel(u"detail"_s);
+    auto over = navigator.showSheet<int>(detail);
+    EXPECT_TRUE(navigator.isCurrent(detail));
+    navigator.pop(5);
+    EXPECT_EQ(runTask(std::move(page)).value_or(std::nullopt), std::optional<int>(5));
+    EXPECT_EQ(runTask(std::move(over)).value_or(7), std::nullopt);
+    EXPECT_EQ(navigator.sheetCount(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(tiles->isVisible()) << "the sheet shows again over the page it was opened on";
+    EXPECT_TRUE(navigator.isCurrent(tiles));
+
+    navigator.finish(tiles, 1);
+    EXPECT_EQ(runTask(std::move(sheet)).value_or(std::nullopt), std::optional<int>(1));
+
+    // Closing the page a sheet was opened over closes the sheet with it.
+    auto *form = new QLabel(u"form"_s);
+    auto formPage = navigator.push<int>(form);
+    auto picker = navigator.showSheet<int>(new QLabel(u"picker"_s));
+    navigator.finish(form, 3);
+    EXPECT_EQ(runTask(std::move(formPage)).value_or(std::nullopt), std::optional<int>(3));
+    EXPECT_EQ(runTask(std::move(picker)).value_or(7), std::nullopt);
+    EXPECT_EQ(navigator.sheetCount(), 0);
+    EXPECT_TRUE(navigator.isCurrent(navigator.currentPage()));
+}

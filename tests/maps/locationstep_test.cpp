@@ -4,6 +4,8 @@
 #include "access/screens/noaccesspanel.h"
 #include "maps/screens/tileloader.h"
 #include "maps/screens/tilemapview.h"
+#include "engine/widgets/fittedlines.h"
+#include "ui/progressring.h"
 #include "net/authcontroller.h"
 #include "net/networkhttpclient.h"
 #include "support/core/accesstestkit.h"
@@ -12,10 +14,13 @@
 #include "support/gui/screenfixture.h"
 #include "support/server/localfarmserver.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
@@ -199,13 +204,74 @@ TEST_F(LocationStepTest, TileFailuresSwitchOnceAndTheLayersButtonCycles)
         step->countTileError();
     EXPECT_EQ(step->providerIndex(), 2);
     EXPECT_EQ(navigator->snackBarText(), u"Switched to OpenStreetMap"_s);
+    for (int i = 0; i < 4; ++i)
+        step->countTileError();
+    EXPECT_FALSE(step->saidTilesUnavailable());
+    // The provider it took fails as well: said once, and no further switch.
     for (int i = 0; i < 10; ++i)
         step->countTileError();
     EXPECT_EQ(step->providerIndex(), 2);
+    EXPECT_TRUE(step->saidTilesUnavailable());
+    EXPECT_EQ(navigator->snackBarText(),
+              u"Map tiles cannot be loaded. You can still search for a place or use your location."_s);
     step->switchTileProvider();
     EXPECT_EQ(navigator->snackBarText(), u"Switched to CartoDB Light"_s);
     step->switchTileProvider();
     EXPECT_EQ(step->providerIndex(), 1);
+}
+
+TEST_F(LocationStepTest, ATapOnTheMarkerMovesThePointAShortWayAndTheZoomButtonsShowWhereThereIsRoom)
+{
+    grant();
+    window()->resize(1280, 900);
+    FarmLocationMapStep *step = open({});
+    QCoreApplication::processEvents();
+    TileMapView *map = step->mapView();
+    const QPointF marker = map->pixelOf(step->selectedPoint());
+    const QPoint nearby = (marker + QPointF(12, 9)).toPoint(); // inside the 44-px marker
+    const GeoPoint expected = map->pointAt(nearby);
+    QTest::mouseClick(map, Qt::LeftButton, {}, nearby);
+    EXPECT_NEAR(step->selectedPoint().latitude, expected.latitude, 1e-9);
+    EXPECT_NEAR(step->selectedPoint().longitude, expected.longitude, 1e-9);
+    EXPECT_EQ(design.location, coordinateText(expected));
+
+    ASSERT_GE(map->height(), 280);
+    EXPECT_TRUE(map->findChild<QWidget *>(u"zoomIn"_s)->isVisible());
+    EXPECT_TRUE(map->findChild<QWidget *>(u"zoomOut"_s)->isVisible());
+    window()->resize(430, 520);
+    QCoreApplication::processEvents();
+    if (map->height() < 280)
+        EXPECT_FALSE(map->findChild<QWidget *>(u"zoomIn"_s)->isVisible()) << "no room beside locate and layers";
+}
+
+TEST_F(LocationStepTest, LookupsShowProgressCirclesAndResultsShowTheirParts)
+{
+    grant();
+    FarmLocationMapStep *step = open({});
+    // The device is refused and the IP lookup runs: both locate buttons show a turning circle meanwhile.
+    QCoro::Task<> locating = step->locateByDevice();
+    auto *ring = step->findChild<ui::ProgressRing *>(u"useCurrentProgress"_s);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_TRUE(ring->isTurning());
+    EXPECT_TRUE(step->findChild<ui::ProgressRing *>(u"locateProgress"_s)->isVisible());
+    test::runTask(std::move(locating), 20s);
+    EXPECT_FALSE(ring->isVisible());
+    EXPECT_FALSE(ring->isTurning());
+    EXPECT_EQ(step->addressText(), u"Lagos, Lagos, Nigeria"_s);
+
+    step->searchField()->setText(u"Nairobi"_s);
+    step->search()->onQueryChanged(u"Nairobi"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return !step->search()->results().empty(); }, 20s));
+    auto *list = step->findChild<QListWidget *>(u"locationResults"_s);
+    ASSERT_EQ(list->count(), int(step->search()->results().size()));
+    QWidget *row = list->itemWidget(list->item(0));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->findChild<QLabel *>(u"placeResultBadge"_s)->text(), u"Global"_s);
+    EXPECT_GE(row->findChild<QLabel *>(u"placeResultName"_s)->font().weight(), QFont::Medium);
+    auto *address = row->findChild<engine::look::FittedLinesLabel *>(u"placeResultAddress"_s);
+    EXPECT_EQ(address->fullText(), step->search()->results().front().address);
+    EXPECT_FALSE(address->text().contains(u'\n')) << "one line";
 }
 
 TEST_F(LocationStepTest, AStoredPlaceOutOfRangeLocatesTheDeviceAndAPickWins)
@@ -229,6 +295,29 @@ TEST_F(LocationStepTest, WithoutTheFeatureOnlyThePanelShows)
     FarmLocationMapStep *step = open({});
     EXPECT_NE(step->findChild<access::NoAccessPanel *>(), nullptr);
     EXPECT_EQ(step->mapView(), nullptr);
+}
+
+TEST_F(LocationStepTest, Screenshot)
+{
+    const QString shots = qEnvironmentVariable("TOLVANE_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "set TOLVANE_SCREENSHOT_DIR to render the location step";
+    QDir().mkpath(shots);
+    grant();
+    for (const int width : {430, 1280}) {
+        window()->resize(width, 900);
+        FarmLocationMapStep *step = open({});
+        step->searchField()->setText(u"Nairobi"_s);
+        step->search()->onQueryChanged(u"Nairobi"_s);
+        ASSERT_TRUE(test::waitUntil([&] { return !step->search()->results().empty(); }, 20s));
+        step->placePointOnMap({-1.2921, 36.8219});
+        QCoro::Task<> locating = step->locateByDevice();
+        test::spin(400ms);
+        EXPECT_TRUE(grab(shots + u"/locationstep-%1.png"_s.arg(width)));
+        test::runTask(std::move(locating), 20s);
+        navigator->pop();
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace

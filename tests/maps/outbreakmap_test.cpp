@@ -15,7 +15,10 @@
 #include <iostream>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtGui/QWheelEvent>
 #include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QSslConfiguration>
 #include <QtWidgets/QPushButton>
@@ -164,6 +167,63 @@ TEST_F(OutbreakMapTest, WithoutThePictureTheDrawnWorldStandsIn)
     EXPECT_EQ(view.markerTopLeft({90, -180}), QPointF(0, 0));
     EXPECT_EQ(view.markerTopLeft({-90, 180}), QPointF(360, 180));
     EXPECT_EQ(view.markerTopLeft({0, 0}), QPointF(180, 90));
+}
+
+TEST_F(OutbreakMapTest, AfterTheFallbackTheSlowHintIsNotRepeated)
+{
+    setFailing(u"carto"_s);
+    DiseaseOutbreakMap *map = open(OutbreakMapTimings{20ms, 40ms, 40ms, 40ms});
+    ASSERT_TRUE(test::waitUntil([&] { return map->tileErrorCount() >= 8; }, 20s));
+    while (map->tileErrorCount() < 15)
+        map->onTileError();
+    ASSERT_TRUE(map->useSimpleMap());
+    EXPECT_FALSE(map->slowCheckRunning());
+    // Many check periods later, with the hint's time long gone: it does not come back over the static view.
+    test::spin(300ms);
+    EXPECT_NE(navigator->snackBarText(), u"Map seems slow to load. Would you like to try a different map provider?"_s);
+    EXPECT_FALSE(map->slowHintShowing());
+}
+
+TEST_F(OutbreakMapTest, ClosingTheStaticViewWhileItsPictureLoadsLeavesNothingRunning)
+{
+    // A server that takes the request and never answers: the picture is still loading when the view closes.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket *> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] { held.append(silent.nextPendingConnection()); });
+    auto *network = new QNetworkAccessManager(window());
+    auto *view = new OfflineMapView(QUrl(u"http://127.0.0.1:%1"_s.arg(silent.serverPort())), network, {}, window());
+    view->show();
+    ASSERT_TRUE(test::waitUntil([&] { return !held.isEmpty(); }, 10s));
+    QPointer<QNetworkReply> reply = network->findChild<QNetworkReply *>();
+    ASSERT_TRUE(reply);
+    delete view;
+    EXPECT_TRUE(reply.isNull() || reply->error() == QNetworkReply::OperationCanceledError) << "the request is aborted";
+    ASSERT_TRUE(test::waitUntil([&] { return reply.isNull(); }, 5s)) << "and the reply is freed";
+}
+
+TEST_F(OutbreakMapTest, TouchpadStepsAddUpToAZoomStep)
+{
+    DiseaseOutbreakMap *map = open();
+    TileMapView *view = map->mapView();
+    const int start = view->zoom();
+    const auto turn = [&](int delta) {
+        const QPointF at(view->width() / 2.0, view->height() / 2.0);
+        QWheelEvent event(at, view->mapToGlobal(at), QPoint(0, delta), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view, &event);
+    };
+    for (int i = 0; i < 3; ++i)
+        turn(30);
+    EXPECT_EQ(view->zoom(), start) << "three quarters of a notch";
+    turn(30);
+    EXPECT_EQ(view->zoom(), start + 1);
+    turn(-60);
+    turn(30); // a turn back: the half step the other way does not count against the next one
+    turn(-120);
+    EXPECT_EQ(view->zoom(), start);
+    turn(240);
+    EXPECT_EQ(view->zoom(), start + 2) << "a fast wheel's two notches at once";
 }
 
 TEST_F(OutbreakMapTest, AFullScreenOfCachedTilesPaintsWithinAFrame)

@@ -1,4 +1,5 @@
 #include "maps/placesearch.h"
+#include "net/outsideservices.h"
 
 #include <gtest/gtest.h>
 
@@ -97,4 +98,26 @@ TEST(IpLocationReply, NeedsSuccessAndUsableCoordinates)
 }
 
 } // namespace
+TEST(IpLocationReply, ReadsTheDefaultHttpsServicesShape)
+{
+    const std::optional<IpLocation> lagos = parseIpLocationReply(
+        R"({"ip":"1.2.3.4","city":"Ikeja","region":"Lagos","country_name":"Nigeria","latitude":6.6,"longitude":3.35,)"
+        R"("timezone":"Africa/Lagos"})");
+    ASSERT_TRUE(lagos);
+    EXPECT_EQ(lagos->address(), u"Ikeja, Lagos, Nigeria"_s);
+    EXPECT_DOUBLE_EQ(lagos->point.longitude, 3.35);
+    EXPECT_EQ(lagos->timezone, u"Africa/Lagos"_s);
+    EXPECT_FALSE(parseIpLocationReply(R"({"ip":"127.0.0.1","error":true,"reason":"Reserved IP Address"})"));
+    EXPECT_FALSE(parseIpLocationReply(R"({"latitude":"6.6","longitude":3.35})")) << "coordinates are numbers";
+    EXPECT_FALSE(parseIpLocationReply(R"({"latitude":95,"longitude":3.35})"));
+}
+
+TEST(IpLocationReply, AsksTheJsonPathWithItsTrailingSlash)
+{
+    const QUrl url = ipLocationUrl(QUrl(u"https://127.0.0.1:5443/ext/iplocation"_s));
+    EXPECT_EQ(url.path(), u"/ext/iplocation/json/"_s);
+    EXPECT_EQ(url.query(), u"fields=status,country,regionName,city,lat,lon,timezone"_s);
+    EXPECT_EQ(net::OutsideServices::publicHosts().ipLocationBase.scheme(), u"https"_s);
+}
+
 } // namespace tolvane::maps

@@ -6,9 +6,16 @@
 #include "support/core/coro.h"
 #include "support/core/nettestkit.h"
 #include "support/gui/screenfixture.h"
+#include "ui/progressring.h"
 
+#include <QtCore/QDir>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QWheelEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLayout>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
@@ -254,6 +261,69 @@ TEST_F(ReferralScreenTest, ANewUserJoinsAndLandsOnTheDashboard)
     EXPECT_EQ(sent("POST /api/affiliate/become-partner"), 1);
 }
 
+TEST_F(ReferralScreenTest, TheTabsFollowASwipeAndTheKeyboardAndTheJoinShowsARing)
+{
+    answer("GET /api/affiliate/payout/history", 200,
+           {{"success", true},
+            {"data", {{{"amount", 5.0}, {"status", "failed"}, {"payoutMethod", "paypal"}},
+                      {{"amount", 6.0}, {"status", "cancelled"}, {"payoutMethod", "paypal"}}}}});
+    ReferralScreen *screen = open();
+    ASSERT_TRUE(loaded(screen));
+    // A sideways swipe on a touchpad (its horizontal wheel) turns to the next tab; the keyboard steps too.
+    const auto swipe = [&](int delta) {
+        QWidget *page = screen->findChild<QTabBar *>(u"ReferralTabs"_s)->parentWidget()->layout()->itemAt(2)->widget();
+        const QPointF at(page->width() / 2.0, page->height() / 2.0);
+        QWheelEvent event(at, page->mapToGlobal(at), QPoint(delta, 0), QPoint(delta, 0), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(page, &event);
+        QCoreApplication::processEvents();
+    };
+    swipe(-120);
+    EXPECT_EQ(screen->currentTab(), ReferralScreen::Tab::Dashboard) << "half a swipe";
+    swipe(-120);
+    EXPECT_EQ(screen->currentTab(), ReferralScreen::Tab::Referrals);
+    QTest::keyClick(window(), Qt::Key_PageDown, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QTest::keyClick(window(), Qt::Key_PageDown, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->currentTab(), ReferralScreen::Tab::Payouts);
+    EXPECT_EQ(screen->findChild<QTabBar *>(u"ReferralTabs"_s)->currentIndex(), 3);
+    QTest::keyClick(window(), Qt::Key_PageDown, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->currentTab(), ReferralScreen::Tab::Payouts) << "the last tab stays";
+
+    // Right to left, the failed and cancelled marks are mirrored; the others are not.
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    screen->selectTab(ReferralScreen::Tab::Dashboard);
+    screen->selectTab(ReferralScreen::Tab::Payouts);
+    const QList<QLabel *> marks = screen->findChildren<QLabel *>(u"PayoutStatusIcon"_s);
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    int mirrored = 0;
+    for (QLabel *mark : marks)
+        mirrored += mark->isVisibleTo(screen) && mark->property("mirrored").toBool() ? 1 : 0;
+    EXPECT_EQ(mirrored, 2);
+}
+
+TEST_F(ReferralScreenTest, JoiningShowsAProgressRingInsteadOfAText)
+{
+    answer("GET /api/affiliate/my-profile", 200, {{"success", true}, {"isPartner", false}});
+    answer("POST /api/affiliate/become-partner", 200, {{"success", true}, {"message", "Welcome"}});
+    ReferralScreen *screen = open();
+    ASSERT_TRUE(loaded(screen));
+    delay = 200ms;
+    QTest::mouseClick(button(u"Join Affiliate Program"_s), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->dashboard().state().isJoining; }));
+    QCoreApplication::processEvents();
+    QPushButton *join = named(screen, u"JoinButton"_s);
+    ASSERT_TRUE(join);
+    EXPECT_FALSE(join->isEnabled());
+    EXPECT_TRUE(join->text().isEmpty());
+    auto *ring = join->findChild<ui::ProgressRing *>();
+    ASSERT_TRUE(ring);
+    EXPECT_TRUE(ring->isVisibleTo(join));
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->dashboard().state().isJoining; }, 5s));
+}
+
 TEST_F(ReferralScreenTest, AFailedRefreshKeepsTheHeaderAndOffersRetry)
 {
     ReferralScreen *screen = open();
@@ -270,3 +340,26 @@ TEST_F(ReferralScreenTest, AFailedRefreshKeepsTheHeaderAndOffersRetry)
 }
 
 } // namespace
+
+TEST_F(ReferralScreenTest, Screenshot)
+{
+    const QString shots = qEnvironmentVariable("TOLVANE_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "set TOLVANE_SCREENSHOT_DIR to render the referral screen";
+    QDir().mkpath(shots);
+    answer("GET /api/affiliate/payout/history", 200,
+           {{"success", true},
+            {"data", {{{"amount", 25.0}, {"status", "completed"}, {"payoutMethod", "paypal"}},
+                      {{"amount", 5.0}, {"status", "failed"}, {"payoutMethod", "paypal"}},
+                      {{"amount", 6.0}, {"status", "cancelled"}, {"payoutMethod", "paypal"}}}}});
+    for (const int width : {430, 1280}) {
+        window()->resize(width, 900);
+        ReferralScreen *screen = open();
+        ASSERT_TRUE(loaded(screen));
+        screen->selectTab(ReferralScreen::Tab::Payouts);
+        test::spin(200ms);
+        EXPECT_TRUE(grab(shots + u"/referral-payouts-%1.png"_s.arg(width)));
+        navigator->finish(screen);
+        QCoreApplication::processEvents();
+    }
+}

@@ -6,10 +6,12 @@
 #include "staff/screens/sendrequestscreen.h"
 
 #include "access/screens/noaccesspanel.h"
+#include "ui/switchtoggle.h"
 #include "staffscreenfixture.h"
 #include "support/gui/wheelturns.h"
 #include "ui/wheelguard.h"
 
+#include <QtCore/QDir>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -114,6 +116,18 @@ TEST_F(EmployingTest, TheUserSearchTrimsEncodesAndShowsTheAnswerOfTheLatestSearc
     EXPECT_TRUE(showsText(tr(u"staff.searchUser.unknownUser"_s)));
     EXPECT_TRUE(showsText(tr(u"staff.searchUser.idLabel"_s, {{u"id"_s, u"N/A"_s}})));
 
+    // A long address gives up its middle; the card's button stays inside the card at 430 px.
+    answer(Search, 200, {{"users", json::array({{{"username", "joseph"},
+                                                 {"email", "joseph.otieno.the.longest.address.of.the.farm@example-cooperative.co.ke"}}})}});
+    QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->shownView() == u"results"_s && screen->results().size() == 1; }));
+    QCoreApplication::processEvents();
+    auto *card = screen->findChild<QWidget *>(u"UserCard"_s);
+    auto *send = card->findChild<QPushButton *>(u"SendRequestButton"_s);
+    ASSERT_TRUE(card && send);
+    EXPECT_LE(send->geometry().right(), card->rect().right()) << "the button stays on the card";
+    EXPECT_LE(card->width(), window()->width());
+
     // A failure clears the results and names the error.
     answer(Search, 400, {{"message", "The search needs at least 2 characters"}});
     QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
@@ -149,10 +163,12 @@ protected:
 
 TEST_F(OfferFormTest, TasksComeBeforeDaysAndTheBodyHasTheTwelveKeysInTheirOrder)
 {
-    // The page under the form is the employing screen: a sent offer returns there.
-    auto *home = new AddStaffScreen(services());
-    navigator->pushPage(home, QString::fromUtf16(AddStaffScreen::RouteName));
+    // The employing screen lies under the form: a sent offer closes it too, back to the first screen.
+    QWidget *first = navigator->currentPage();
+    navigator->pushPage(new AddStaffScreen(services()), QString::fromUtf16(AddStaffScreen::RouteName));
     SendEmploymentRequestScreen *screen = open();
+    EXPECT_FALSE(screen->findChild<QPushButton *>(u"StartTimeTile"_s)->text().contains(u":00:00"_s))
+        << "the shift's times are shown to the minute";
     // The checks answer at once.
     QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
     EXPECT_EQ(navigator->snackBarText(), tr(u"employment.sendRequest.selectAtLeastOneTask"_s));
@@ -190,7 +206,8 @@ TEST_F(OfferFormTest, TasksComeBeforeDaysAndTheBodyHasTheTwelveKeysInTheirOrder)
     EXPECT_EQ(body["shiftEndTime"], 21600);
     EXPECT_EQ(body.size(), 12u);
     hold = false;
-    EXPECT_TRUE(test::waitUntil([&] { return navigator->currentPage() == home; }));
+    EXPECT_TRUE(test::waitUntil([&] { return navigator->currentPage() == first; }));
+    EXPECT_EQ(navigator->depth(), 1);
     EXPECT_EQ(navigator->snackBarText(), u"Offer on its way"_s);
 }
 
@@ -336,6 +353,7 @@ TEST_F(AdmitTest, AManagerOfferWaitsForTheCheckAndStopsWhenTheFarmHasAManager)
     // Without a manager: the whole farm and the finance switch.
     answer(u"GET /api/farm/7/check-manager"_s, 404, {{"message", "no"}});
     AdmitEmployeeScreen *free = open({{"request_id", 9}, {"offered_role", "MANAGER"}});
+    EXPECT_NE(qobject_cast<ui::SwitchToggle *>(free->financeSwitch()), nullptr) << "drawn as a switch";
     EXPECT_FALSE(free->hasExistingManager());
     ASSERT_TRUE(free->financeSwitch());
     free->financeSwitch()->setChecked(true);
@@ -390,3 +408,34 @@ TEST_F(ManagerAdmitTest, AManagerIsToldOnlyTheOwnerAdmitsAManager)
 }
 
 } // namespace
+
+TEST_F(AdmitTest, Screenshot)
+{
+    const QString shots = qEnvironmentVariable("TOLVANE_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "set TOLVANE_SCREENSHOT_DIR to render the employing screens";
+    QDir().mkpath(shots);
+    for (const int width : {430, 1280}) {
+        window()->resize(width, 900);
+        answer(u"GET /api/farm/7/check-manager"_s, 404, {{"message", "no"}});
+        open({{"request_id", 9}, {"employee_username", "joseph"}, {"offered_role", "FarmManager"}});
+        test::spin(200ms);
+        EXPECT_TRUE(grab(shots + u"/admit-%1.png"_s.arg(width)));
+        navigator->pop();
+        auto *form = push(new SendEmploymentRequestScreen(services(), {{"user_id", "p-1"}, {"username", "joseph"}}));
+        test::spin(200ms);
+        EXPECT_TRUE(grab(shots + u"/offer-%1.png"_s.arg(width)));
+        navigator->finish(form);
+        auto *search = push(new SearchUserScreen(services()));
+        answer(Search, 200, {{"users", json::array({{{"username", "joseph"}, {"user_alias", "Joseph Otieno"},
+                                                     {"email", "joseph.otieno.the.longest.address.of.the.farm@example-cooperative.co.ke"}},
+                                                    {{"username", "amina"}, {"email", "amina@example.com"}}})}});
+        search->searchField()->setText(u"jo"_s);
+        QTest::mouseClick(search->searchButton(), Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return search->shownView() == u"results"_s; }));
+        test::spin(200ms);
+        EXPECT_TRUE(grab(shots + u"/usersearch-%1.png"_s.arg(width)));
+        navigator->finish(search);
+        QCoreApplication::processEvents();
+    }
+}

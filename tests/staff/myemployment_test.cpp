@@ -1,5 +1,6 @@
 // The worker's own employment screen over a scripted server: both lists at opening split by who started each
 // request, the answers and the withdrawal, the farm search and the application form.
+#include "dashboard/screens/pulltorefresharea.h"
 #include "staff/screens/applytofarmscreen.h"
 #include "staff/screens/myemploymentscreen.h"
 #include "staff/screens/staffwidgets.h"
@@ -11,6 +12,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedWidget>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -72,6 +74,39 @@ TEST_F(MyEmploymentTest, OpeningLoadsBothListsAndSplitsThemBySide)
     screen->selectTab(MyEmploymentScreen::MyApplications);
     test::spin(20ms);
     EXPECT_EQ(sentTo(Mine), 3);
+}
+
+TEST_F(MyEmploymentTest, TheListsPullToRefreshAndThePagesSwipeAndFollowTheKeyboard)
+{
+    MyEmploymentScreen *screen = open();
+    const int before = sentTo(Mine);
+    dashboard::PullToRefreshArea *area = nullptr;
+    for (auto *each : screen->findChildren<dashboard::PullToRefreshArea *>())
+        if (each->isVisible())
+            area = each;
+    ASSERT_NE(area, nullptr) << "the list on show is a pull-to-refresh area";
+    area->pull();
+    ASSERT_TRUE(test::waitUntil([&] { return sentTo(Mine) == before + 1; }));
+
+    auto *pages = screen->findChild<QStackedWidget *>();
+    ASSERT_NE(pages, nullptr);
+    ASSERT_EQ(screen->currentTab(), MyEmploymentScreen::ReceivedOffers);
+    // A sideways drag to the left over the page brings the next one; one page per drag.
+    QWidget *page = pages->currentWidget();
+    const QPoint from(page->width() - 20, page->height() / 2);
+    QTest::mousePress(page, Qt::LeftButton, {}, from);
+    for (int x = from.x(); x > 20; x -= 30)
+        QTest::mouseMove(page, QPoint(x, from.y() + 4));
+    QTest::mouseRelease(page, Qt::LeftButton, {}, QPoint(20, from.y() + 4));
+    EXPECT_EQ(screen->currentTab(), MyEmploymentScreen::MyApplications);
+    // The keyboard steps on and back, and stops at the ends.
+    QTest::keyClick(window(), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(screen->currentTab(), MyEmploymentScreen::FindFarms);
+    QTest::keyClick(window(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(screen->currentTab(), MyEmploymentScreen::FindFarms) << "the last page stays";
+    QTest::keyClick(window(), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(screen->currentTab(), MyEmploymentScreen::MyApplications);
+    EXPECT_EQ(pages->currentIndex(), int(MyEmploymentScreen::MyApplications));
 }
 
 TEST_F(MyEmploymentTest, AnAcceptKeepsItsButtonsOffUntilTheServerAnswers)

@@ -7,6 +7,9 @@
 #include "staff/staffmember.h"
 
 #include "access/screens/noaccesspanel.h"
+#include "access/roles.h"
+#include "ui/switchtoggle.h"
+
 #include "staffscreenfixture.h"
 
 #include <QtWidgets/QCheckBox>
@@ -295,8 +298,9 @@ TEST_F(StaffScreensTest, TheRoleDialogKeepsOneActiveManager)
     test::spin(20ms);
     EXPECT_TRUE(operationsSent.empty()); // the unchanged role is not sent
 
-    // The farm's only manager may become a worker.
+    // The farm's only manager may become a worker. Its badge names the role in words, not the server's name.
     StaffMemberScreen *manager = openMember(2);
+    EXPECT_EQ(manager->findChild<QLabel *>(u"RoleBadge"_s)->text(), access::roleDisplayName(u"FarmManager"_s, *t));
     manager->runAction(u"staff.details.changeRole"_s);
     ASSERT_TRUE(test::waitUntil([&] { return topSheet<widgets::ConfirmDialog>() != nullptr; }));
     dialog = topSheet<widgets::ConfirmDialog>();
@@ -351,6 +355,8 @@ TEST_F(StaffScreensTest, ScopeDialogsSendTheWholeNewAssignmentWithTheAnimals)
     ASSERT_TRUE(test::waitUntil([&] { return topSheet<widgets::ConfirmDialog>() != nullptr; }));
     dialog = topSheet<widgets::ConfirmDialog>();
     EXPECT_NE(dialog->findChild<QPushButton *>(u"AddScopesButton"_s), nullptr);
+    EXPECT_NE(qobject_cast<ui::SwitchToggle *>(dialog->findChild<QCheckBox *>(u"WholeFarmSwitch"_s)), nullptr)
+        << "drawn as a switch";
     dialog->findChild<QCheckBox *>(u"WholeFarmSwitch"_s)->setChecked(true);
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return operationsSent.size() == 2; }));

@@ -225,6 +225,9 @@ void Navigator::clearAll()
 
 void Navigator::removePageAt(std::size_t index, std::any value)
 {
+    // Sheets belong to the page they were opened over: they close with it, those of the pages above it too.
+    while (!m_sheets.empty() && m_sheets.back().pageDepth > index)
+        closeSheetAt(m_sheets.size() - 1, {});
     // Pages above the closed one go first, without a value.
     while (m_pages.size() > index + 1)
         removePageAt(m_pages.size() - 1, {});
@@ -259,9 +262,6 @@ void Navigator::finish(const QWidget *widget, std::any value)
     }
     for (std::size_t i = m_pages.size(); i-- > 0;) {
         if (contains(m_pages[i].widget, widget)) {
-            // Sheets belong to the pages under them: closing a page closes the sheets over it.
-            while (!m_sheets.empty())
-                closeSheetAt(m_sheets.size() - 1, {});
             removePageAt(i, std::move(value));
             return;
         }
@@ -284,7 +284,7 @@ std::shared_ptr<Completion> Navigator::openSheet(QWidget *content, SheetOptions 
     auto *overlay =
         new SheetOverlay(this, content, options.placement,
                          options.barrier.value_or(QColor(0, 0, 0, static_cast<int>(255 * NavigatorDimOpacity))));
-    m_sheets.push_back(Sheet{overlay, content, std::move(options), completion});
+    m_sheets.push_back(Sheet{overlay, content, std::move(options), completion, false, m_pages.size()});
     overlay->setGeometry(rect());
     overlay->show();
     overlay->raise();
@@ -385,7 +385,7 @@ void Navigator::closeSheetAt(std::size_t index, std::any value)
             fade->start(QAbstractAnimation::DeleteWhenStopped);
         }
     }
-    if (!m_sheets.empty() && m_sheets.back().overlay)
+    if (topSheetIsUp() && m_sheets.back().overlay)
         m_sheets.back().overlay->setFocus();
     sheet.completion->finish(std::move(value));
     Q_EMIT changed();
@@ -398,7 +398,7 @@ QCoro::Task<bool> Navigator::requestDismissTopSheet()
 
 QCoro::Task<bool> Navigator::requestDismiss(const QWidget *content)
 {
-    if (m_sheets.empty() || !content || m_sheets.back().content != content)
+    if (!topSheetIsUp() || !content || m_sheets.back().content != content)
         co_return false;
     Sheet &top = m_sheets.back();
     if (!top.options.dismissible || top.confirming)
@@ -442,7 +442,7 @@ QWidget *Navigator::topSheetContent() const
 
 bool Navigator::isCurrent(const QWidget *widget) const
 {
-    if (!m_sheets.empty())
+    if (topSheetIsUp())
         return contains(m_sheets.back().content, widget);
     return !m_pages.empty() && contains(m_pages.back().widget, widget);
 }
@@ -516,11 +516,26 @@ bool Navigator::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool Navigator::topSheetIsUp() const
+{
+    return !m_sheets.empty() && m_sheets.back().pageDepth == m_pages.size();
+}
+
 void Navigator::raiseOverlays()
 {
-    for (const Sheet &sheet : m_sheets)
-        if (sheet.overlay)
-            sheet.overlay->raise();
+    // A page opened from a sheet (a screen it leads to, a denial) lies above that sheet: the sheet waits hidden
+    // under it and shows again when the page closes.
+    for (const Sheet &sheet : m_sheets) {
+        SheetOverlay *overlay = overlayOf(sheet.overlay);
+        if (!overlay || overlay->isClosing())
+            continue;
+        const bool up = sheet.pageDepth == m_pages.size();
+        overlay->setVisible(up);
+        if (up)
+            overlay->raise();
+    }
+    if (topSheetIsUp() && m_sheets.back().overlay)
+        m_sheets.back().overlay->setFocus();
     raiseSnackBar();
 }
 
@@ -552,7 +567,7 @@ void Navigator::placeSnackBar()
         const int h = m_snackBar->heightForWidth(w) > 0 ? m_snackBar->heightForWidth(w) : m_snackBar->sizeHint().height();
         // Above the tab bar of the page on show; a sheet over it, or another page, leaves the whole height.
         int floor = height();
-        if (m_snackFloor && m_sheets.empty() && m_snackFloor->isVisibleTo(this))
+        if (m_snackFloor && !topSheetIsUp() && m_snackFloor->isVisibleTo(this))
             floor = std::max(h + margin, std::min(m_snackFloor->mapTo(this, QPoint(0, 0)).y(), height()));
         m_snackBar->setGeometry(margin, floor - h - margin, w, h);
         if (!m_snackAction->isHidden()) {

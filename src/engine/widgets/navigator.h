@@ -101,7 +101,8 @@ public:
 
     /// Closes the top page (never the root) with `value`.
     void pop(std::any value = {});
-    /// Closes the page or sheet that `widget` is or lies in, with `value`; pages above it close without one.
+    /// Closes the page or sheet that `widget` is or lies in, with `value`; pages above it close without one, and
+    /// so do the sheets opened over it or over them.
     void finish(const QWidget *widget, std::any value = {});
     bool canPop() const { return m_pages.size() > 1; }
     int depth() const { return static_cast<int>(m_pages.size()); }
@@ -120,7 +121,9 @@ public:
     /// The same for the sheet that holds `content`: nothing happens unless that sheet is on top, and after
     /// its confirmation it closes only while it is still on top. A failing confirmation keeps it open.
     QCoro::Task<bool> requestDismiss(const QWidget *content);
+    /// Every open sheet, also those waiting under a page opened from them.
     int sheetCount() const { return static_cast<int>(m_sheets.size()); }
+    /// The content of the last sheet opened, also when a page opened from it covers it.
     QWidget *topSheetContent() const;
 
     /// Whether `widget` belongs to what is on top: the top sheet, or the top page when no sheet covers it.
@@ -179,11 +182,16 @@ private:
         std::shared_ptr<Completion> completion;
         /// Its dismissal is waiting for the confirmation.
         bool confirming = false;
+        /// How many pages were open when it opened: a page pushed later covers it until that page closes, and
+        /// closing the page it was opened over closes it.
+        std::size_t pageDepth = 0;
     };
 
     QWidget *createRoute(const QString &name, const QVariant &arguments) const;
     void removePageAt(std::size_t index, std::any value);
     void closeSheetAt(std::size_t index, std::any value);
+    /// Whether the last sheet lies over the current page (rather than waiting under a page opened from it).
+    bool topSheetIsUp() const;
     void clearAll();
     void layoutOverlays();
     void placeSnackBar();

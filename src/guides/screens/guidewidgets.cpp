@@ -1,6 +1,7 @@
 #include "guides/screens/guidewidgets.h"
 
 #include "engine/widgets/look.h"
+#include "ui/directedicon.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtGui/QGuiApplication>
@@ -19,26 +20,7 @@ namespace {
 
 QPixmap iconPixmap(const GuideIcon &icon, int pixelSize, const QColor &colour)
 {
-    const qreal ratio = 2.0;
-    QPixmap pixmap(QSize(pixelSize, pixelSize) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    // Arrows and chevrons come turned by name right to left (the look's icons do it); any other icon marked
-    // mirrored is flipped. Flipping a turned arrow too would point it back.
-    const bool turnedByName = look::directedIconName(icon.name) != icon.name;
-    if (icon.mirrored && !turnedByName && QGuiApplication::layoutDirection() == Qt::RightToLeft) {
-        painter.translate(pixelSize, 0);
-        painter.scale(-1, 1);
-    }
-    painter.setFont(look::iconFont(pixelSize));
-    painter.setPen(colour);
-    // The font draws any of its icons from the icon's name (a ligature); the shared table only knows some.
-    const QString glyph = look::iconGlyph(icon.name);
-    painter.drawText(QRect(0, 0, pixelSize, pixelSize), Qt::AlignCenter,
-                     glyph.isEmpty() ? look::directedIconName(icon.name) : glyph);
-    return pixmap;
+    return ui::directedIconPixmap(icon.name, pixelSize, colour, icon.mirrored);
 }
 
 } // namespace

@@ -125,7 +125,7 @@ DiseaseOutbreakMap::DiseaseOutbreakMap(OutbreakMapServices services, QWidget *pa
 
     m_slowCheck->setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(m_services.timings.slowCheck));
     connect(m_slowCheck, &QTimer::timeout, this, [this] {
-        if (m_tileErrors > 7 && !m_manualChoice && !m_slowHintShowing)
+        if (m_tileErrors > 7 && !m_manualChoice && !m_slowHintShowing && !m_slowHintGiven && !m_useSimpleMap)
             showSlowMapHint();
     });
     m_slowCheck->start();
@@ -133,6 +133,11 @@ DiseaseOutbreakMap::DiseaseOutbreakMap(OutbreakMapServices services, QWidget *pa
 }
 
 DiseaseOutbreakMap::~DiseaseOutbreakMap() = default;
+
+bool DiseaseOutbreakMap::slowCheckRunning() const
+{
+    return m_slowCheck->isActive();
+}
 
 void DiseaseOutbreakMap::loadOutbreaks()
 {
@@ -197,7 +202,7 @@ void DiseaseOutbreakMap::onTileError()
     if (m_manualChoice || m_useSimpleMap)
         return;
     ++m_tileErrors;
-    if (m_tileErrors > 7 && !m_slowHintShowing)
+    if (m_tileErrors > 7 && !m_slowHintShowing && !m_slowHintGiven)
         showSlowMapHint();
     if (m_tileErrors > 14)
         fallBackToStaticView();
@@ -205,7 +210,10 @@ void DiseaseOutbreakMap::onTileError()
 
 void DiseaseOutbreakMap::showSlowMapHint()
 {
+    // Said once: a hint coming back every few seconds over a map that will not load (or over the static view it
+    // fell back to) only hides the screen.
     m_slowHintShowing = true;
+    m_slowHintGiven = true;
     QPointer<DiseaseOutbreakMap> self(this);
     notify(u"Map seems slow to load. Would you like to try a different map provider?"_s, m_services.timings.hint,
            look::Orange, std::pair{u"Switch"_s, std::function<void()>([self] {
@@ -224,6 +232,8 @@ void DiseaseOutbreakMap::fallBackToStaticView()
     if (m_useSimpleMap)
         return;
     m_useSimpleMap = true;
+    // The static view is up and the user has been told: the watch for a slow map has nothing left to say.
+    m_slowCheck->stop();
     refresh();
     notify(u"Map providers unavailable. Using offline map view."_s, m_services.timings.fallback, look::Red);
 }

@@ -65,6 +65,7 @@ public:
     bool useSimpleMap() const { return m_useSimpleMap; }
     bool manualMapChoice() const { return m_manualChoice; }
     bool slowHintShowing() const { return m_slowHintShowing; }
+    bool slowCheckRunning() const;
     bool showLegend() const { return m_showLegend; }
     TileMapView *mapView() const { return m_map; }
     OfflineMapView *offlineView() const { return m_offline; }
@@ -99,6 +100,8 @@ private:
     int m_tileErrors = 0;
     bool m_manualChoice = false;
     bool m_slowHintShowing = false;
+    /// The slow-map hint has been shown; it is not shown again while the screen is open.
+    bool m_slowHintGiven = false;
     GeoPoint m_mapCentre{40.0, 20.0};
 
     QNetworkAccessManager *m_network;

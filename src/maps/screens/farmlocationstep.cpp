@@ -7,8 +7,11 @@
 #include "locale/translations.h"
 #include "maps/screens/tileloader.h"
 #include "maps/screens/tilemapview.h"
+#include "engine/widgets/fittedlines.h"
+#include "ui/progressring.h"
 
 #include <QtCore/QTimer>
+#include <algorithm>
 #include <cmath>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -28,6 +31,14 @@ namespace look = engine::look;
 namespace {
 
 constexpr int kResultsHeight = 200;
+/// A map shorter than this has no room for the zoom buttons beside the locate and layers buttons.
+constexpr int kZoomButtonsRoom = 280;
+/// Failures of the provider switched to by itself after which the step says that tiles cannot be loaded.
+constexpr int kTilesUnavailableAfter = 5;
+
+/// One row of the address results: the kind's icon, the name in medium weight, the address in grey on one
+/// line with an ellipsis, and the green "Global" badge of the worldwide geocoder.
+QWidget *placeResultRow(const PlaceResult &result, const QString &badge, QWidget *parent);
 
 /// The farm's marker: a white pin on a circle of the primary colour with a white border, 40 across.
 QPixmap farmMarker()
@@ -131,7 +142,7 @@ void FarmLocationMapStep::buildPage()
     m_field->addAction(look::icon(u"search"_s, 18, look::Muted), QLineEdit::LeadingPosition);
     m_field->setMinimumHeight(40);
     searchRow->addWidget(m_field, 1);
-    m_searching = look::textLabel(u"…"_s, look::textFont(look::TextStyle::Body), look::Muted, header);
+    m_searching = new ui::ProgressRing(18, look::Primary, header);
     m_searching->setObjectName(u"searchProgress"_s);
     searchRow->addWidget(m_searching);
     m_clear = new QToolButton(header);
@@ -140,22 +151,29 @@ void FarmLocationMapStep::buildPage()
     m_clear->setAutoRaise(true);
     connect(m_clear, &QToolButton::clicked, this, &FarmLocationMapStep::clearAddressSearch);
     searchRow->addWidget(m_clear);
-    auto *useCurrent = new QPushButton(look::icon(u"my_location"_s, 18, look::OnSurface),
-                                       text(u"farmCreation.location.useCurrentLocation"_s), header);
-    useCurrent->setObjectName(u"useCurrentLocation"_s);
-    useCurrent->setCursor(Qt::PointingHandCursor);
-    useCurrent->setStyleSheet(look::filledButtonStyle(look::Primary));
-    connect(useCurrent, &QPushButton::clicked, this, [this] {
+    m_useCurrent = new QPushButton(look::icon(u"my_location"_s, 18, look::OnSurface),
+                                   text(u"farmCreation.location.useCurrentLocation"_s), header);
+    m_useCurrent->setObjectName(u"useCurrentLocation"_s);
+    m_useCurrent->setCursor(Qt::PointingHandCursor);
+    m_useCurrent->setStyleSheet(look::filledButtonStyle(look::Primary));
+    connect(m_useCurrent, &QPushButton::clicked, this, [this] {
         QCoro::Task<> locating = locateByDevice();
         Q_UNUSED(locating);
     });
-    searchRow->addWidget(useCurrent);
+    // The lookup can take up to its whole time limit: the button shows it is running in place of its icon.
+    m_useCurrentRing = new ui::ProgressRing(16, look::OnSurface, m_useCurrent);
+    m_useCurrentRing->setObjectName(u"useCurrentProgress"_s);
+    m_useCurrentRing->hide();
+    auto *inside = new QHBoxLayout(m_useCurrent);
+    inside->setContentsMargins(20, 0, 20, 0);
+    inside->addWidget(m_useCurrentRing, 0, Qt::AlignVCenter);
+    inside->addStretch(1);
+    searchRow->addWidget(m_useCurrent);
     headerColumn->addLayout(searchRow);
     column->addWidget(header);
 
     m_results = new QListWidget(this);
     m_results->setObjectName(u"locationResults"_s);
-    m_results->setMaximumHeight(kResultsHeight);
     m_results->setStyleSheet(u"QListWidget { background:%1; border-radius:8px; } QListWidget::item { border-bottom:1px solid %2; }"_s
                                  .arg(look::Card.name(), look::Outline.name()));
     connect(m_results, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
@@ -175,12 +193,15 @@ void FarmLocationMapStep::buildPage()
     m_loader->setSource(providerFor(m_services.outside, m_providerIndex));
     connect(m_loader, &TileLoader::tileFailed, this, [this] { countTileError(); });
     m_map = new TileMapView(m_loader, m_point, 15, this);
-    m_map->setZoomButtonsVisible(false);
     connect(m_map, &TileMapView::mapTapped, this, &FarmLocationMapStep::placePointOnMap);
     column->addWidget(m_map, 1);
     m_badge = new QLabel(m_map);
     m_badge->setObjectName(u"mapBadge"_s);
     m_locate = mapOverlayButton(u"my_location"_s, u"mapLocate"_s, 38, true, m_map);
+    m_locateRing = new ui::ProgressRing(20, QColor(0x42, 0x42, 0x42), m_locate);
+    m_locateRing->setObjectName(u"locateProgress"_s);
+    m_locateRing->move((38 - 20) / 2, (38 - 20) / 2);
+    m_locateRing->hide();
     connect(m_locate, &QToolButton::clicked, this, [this] {
         QCoro::Task<> locating = locateByDevice();
         Q_UNUSED(locating);
@@ -191,6 +212,7 @@ void FarmLocationMapStep::buildPage()
     connect(m_map, &TileMapView::viewChanged, this, [this, layers] {
         m_locate->move(m_map->width() - 48, 10);
         layers->move(m_map->width() - 48, 56);
+        m_map->setZoomButtonsVisible(m_map->height() >= kZoomButtonsRoom);
     });
 
     auto *panel = new QWidget(this);
@@ -212,9 +234,10 @@ void FarmLocationMapStep::buildPage()
     m_coordinates = look::textLabel({}, mono, look::OnSurface, panel);
     m_coordinates->setObjectName(u"locationCoordinates"_s);
     panelColumn->addWidget(m_coordinates);
-    m_addressLabel = look::textLabel({}, look::textFont(look::TextStyle::Body), look::Muted, panel);
+    m_addressLabel = new look::FittedLinesLabel({}, 2, panel);
     m_addressLabel->setObjectName(u"locationAddress"_s);
-    m_addressLabel->setMaximumHeight(QFontMetrics(look::textFont(look::TextStyle::Body)).lineSpacing() * 2);
+    m_addressLabel->setFont(look::textFont(look::TextStyle::Body));
+    m_addressLabel->setStyleSheet(u"color:%1;"_s.arg(look::Muted.name()));
     panelColumn->addWidget(m_addressLabel);
     m_zoneLabel = look::textLabel({}, look::textFont(look::TextStyle::Body), look::OnSurface, panel);
     m_zoneLabel->setObjectName(u"locationZone"_s);
@@ -373,6 +396,7 @@ QCoro::Task<> FarmLocationMapStep::lookupIpLocation(quint64 pick)
 
 void FarmLocationMapStep::switchTileProvider()
 {
+    m_switchedByItself = false;
     m_providerIndex = (m_providerIndex + 1) % 3;
     m_tileErrors = 0;
     m_providerSwitched = true;
@@ -391,22 +415,37 @@ void FarmLocationMapStep::switchTileProvider()
 
 void FarmLocationMapStep::countTileError()
 {
-    if (m_providerSwitched)
+    if (!m_providerSwitched) {
+        if (++m_tileErrors >= 5) {
+            switchTileProvider();
+            m_switchedByItself = true;
+        }
         return;
-    if (++m_tileErrors >= 5)
-        switchTileProvider();
+    }
+    // The step switches by itself only once; when the provider it took fails as well, it says so once, rather
+    // than leaving a grey map without a word. A provider the user chose is the user's to judge.
+    if (m_tilesUnavailableSaid || !m_switchedByItself || ++m_tileErrors < kTilesUnavailableAfter)
+        return;
+    m_tilesUnavailableSaid = true;
+    if (engine::Navigator *navigator = engine::Navigator::of(this))
+        navigator->showSnackBar(text(u"farmCreation.location.tilesUnavailable"_s), m_services.tilesUnavailableNotice,
+                                look::Orange);
 }
 
 void FarmLocationMapStep::rebuildResults()
 {
     m_results->clear();
+    int rowsHeight = 0;
     for (const PlaceResult &result : m_search->results()) {
-        const auto [icon, colour] = placeKindStyle(result.type);
-        auto *item = new QListWidgetItem(look::icon(icon, 20, colour), result.name + u"\n"_s + result.address
-                                                                           + u"   · Global"_s);
+        auto *item = new QListWidgetItem(m_results);
         item->setToolTip(result.address.toHtmlEscaped());
-        m_results->addItem(item);
+        QWidget *row = placeResultRow(result, u"Global"_s, m_results->viewport());
+        item->setSizeHint(QSize(0, row->sizeHint().height()));
+        m_results->setItemWidget(item, row);
+        rowsHeight += row->sizeHint().height() + 1; // and its divider
     }
+    // The box is as tall as its results, up to its cap; beyond that it scrolls.
+    m_results->setFixedHeight(std::min(kResultsHeight, rowsHeight + 2 * m_results->frameWidth() + 2));
     refresh();
 }
 
@@ -414,7 +453,8 @@ void FarmLocationMapStep::refresh()
 {
     if (!m_map)
         return;
-    m_map->setMarkers({MapMarker{m_point, farmMarker()}});
+    // The marker takes no taps: a tap on it moves the point a short way, as anywhere else on the map.
+    m_map->setMarkers({MapMarker{m_point, farmMarker(), false}});
     m_results->setVisible(!m_search->results().empty());
     m_searching->setVisible(m_search->isSearching());
     m_clear->setVisible(!m_search->isSearching() && !m_field->text().isEmpty());
@@ -426,13 +466,61 @@ void FarmLocationMapStep::refresh()
         m_badge->setStyleSheet(u"color:#212121; background:#ffffff; border-radius:12px; padding:4px 10px;"_s);
     }
     m_badge->adjustSize();
-    m_locate->setIcon(look::icon(m_locatingDevice ? u"hourglass_top"_s : u"my_location"_s, 20, QColor(0x42, 0x42, 0x42)));
+    m_locate->setIcon(m_locatingDevice ? QIcon() : look::icon(u"my_location"_s, 20, QColor(0x42, 0x42, 0x42)));
+    m_locateRing->setVisible(m_locatingDevice);
+    m_useCurrent->setIcon(m_locatingDevice ? QIcon() : look::icon(u"my_location"_s, 18, look::OnSurface));
+    m_useCurrentRing->setVisible(m_locatingDevice);
     m_coordinates->setText(coordinateText(m_point));
-    m_addressLabel->setText(m_address);
+    m_addressLabel->setFullText(m_address);
     m_addressLabel->setVisible(!m_address.isEmpty());
     m_zoneLabel->setText(m_timezone ? u"🕒 "_s + *m_timezone : QString());
     m_zoneLabel->setVisible(m_timezone.has_value());
     m_continue->setEnabled(!m_address.isEmpty());
 }
+
+namespace {
+
+QWidget *placeResultRow(const PlaceResult &result, const QString &badge, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(u"placeResult"_s);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(10, 6, 10, 6);
+    line->setSpacing(10);
+    const auto [icon, colour] = placeKindStyle(result.type);
+    line->addWidget(look::iconLabel(icon, 20, colour, row));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    QFont titleFont = look::textFont(look::TextStyle::Body);
+    titleFont.setWeight(QFont::Medium);
+    QLabel *title = look::textLabel(result.name, titleFont, look::OnSurface, row);
+    title->setObjectName(u"placeResultName"_s);
+    title->setWordWrap(false);
+    title->setMinimumWidth(0);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(title);
+    auto *address = new look::FittedLinesLabel(result.address, 1, row);
+    address->setObjectName(u"placeResultAddress"_s);
+    QFont small = look::textFont(look::TextStyle::Body);
+    small.setPixelSize(12);
+    address->setFont(small);
+    address->setStyleSheet(u"color:%1;"_s.arg(look::Muted.name()));
+    texts->addWidget(address);
+    line->addLayout(texts, 1);
+    QFont badgeFont = look::textFont(look::TextStyle::Body);
+    badgeFont.setPixelSize(11);
+    QLabel *global = look::textLabel(badge, badgeFont, look::Green, row);
+    global->setObjectName(u"placeResultBadge"_s);
+    global->setWordWrap(false);
+    global->setStyleSheet(u"QLabel { color:%1; background: rgba(%2,%3,%4,0.12); border-radius:8px; padding:1px 7px; }"_s
+                              .arg(look::Green.name())
+                              .arg(look::Green.red())
+                              .arg(look::Green.green())
+                              .arg(look::Green.blue()));
+    line->addWidget(global, 0, Qt::AlignVCenter);
+    return row;
+}
+
+} // namespace
 
 } // namespace tolvane::maps

@@ -17,6 +17,8 @@ class QPushButton;
 class QToolButton;
 
 namespace tolvane::access { class AccessController; }
+namespace tolvane::engine::look { class FittedLinesLabel; }
+namespace tolvane::ui { class ProgressRing; }
 namespace tolvane::locale { class Translations; }
 namespace tolvane::maps {
 
@@ -32,6 +34,8 @@ struct FarmLocationStepServices {
     QString tileCacheFolder;
     /// How long the provider's announcement stays.
     engine::Duration switchedNotice{std::chrono::seconds(2)};
+    /// How long the word that no provider's tiles load stays.
+    engine::Duration tilesUnavailableNotice{std::chrono::seconds(6)};
 };
 
 /// What the wizard hands the page each time it builds it.
@@ -63,6 +67,7 @@ public:
     const std::optional<QString> &timezoneLabel() const { return m_timezone; }
     int providerIndex() const { return m_providerIndex; }
     bool providerSwitched() const { return m_providerSwitched; }
+    bool saidTilesUnavailable() const { return m_tilesUnavailableSaid; }
     AddressSearch *search() const { return m_search; }
     TileMapView *mapView() const { return m_map; }
     QLineEdit *searchField() const { return m_field; }
@@ -94,6 +99,9 @@ private:
     int m_providerIndex = 1;
     int m_tileErrors = 0;
     bool m_providerSwitched = false;
+    /// The last switch was the step's own, after the first provider failed.
+    bool m_switchedByItself = false;
+    bool m_tilesUnavailableSaid = false;
     /// Grows with every choice of a point; a lookup started before the latest choice leaves it alone.
     quint64 m_pick = 0;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
@@ -103,12 +111,15 @@ private:
     TileMapView *m_map = nullptr;
     QLineEdit *m_field = nullptr;
     QToolButton *m_clear = nullptr;
-    QLabel *m_searching = nullptr;
+    ui::ProgressRing *m_searching = nullptr;
     QListWidget *m_results = nullptr;
     QLabel *m_badge = nullptr;
     QToolButton *m_locate = nullptr;
+    ui::ProgressRing *m_locateRing = nullptr;
+    QPushButton *m_useCurrent = nullptr;
+    ui::ProgressRing *m_useCurrentRing = nullptr;
     QLabel *m_coordinates = nullptr;
-    QLabel *m_addressLabel = nullptr;
+    engine::look::FittedLinesLabel *m_addressLabel = nullptr;
     QLabel *m_zoneLabel = nullptr;
     QPushButton *m_continue = nullptr;
 };

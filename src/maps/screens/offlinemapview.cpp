@@ -43,7 +43,7 @@ OfflineMapView::OfflineMapView(QUrl pictureBase, QNetworkAccessManager *network,
     QNetworkRequest request(url);
     request.setTransferTimeout(15000);
     QNetworkReply *reply = network->get(request);
-    QPointer<OfflineMapView> self(this);
+    m_reply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
         m_loading = false;
@@ -64,10 +64,18 @@ OfflineMapView::OfflineMapView(QUrl pictureBase, QNetworkAccessManager *network,
         }
         update();
     });
-    connect(this, &QObject::destroyed, reply, [reply] { reply->abort(); });
 }
 
-OfflineMapView::~OfflineMapView() = default;
+OfflineMapView::~OfflineMapView()
+{
+    // Aborting emits the reply's finished at once; its handler must not run on this view while it is being
+    // torn down, so the reply is cut loose first.
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+}
 
 void OfflineMapView::setOutbreaks(std::vector<DiseaseOutbreak> outbreaks)
 {

@@ -2,6 +2,7 @@
 
 #include "maps/outbreaks.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QUrl>
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
@@ -11,6 +12,7 @@
 
 class QLabel;
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace tolvane::maps {
 
@@ -46,6 +48,7 @@ private:
     bool m_loading = true;
     bool m_offline = false;
     QLabel *m_modeLabel;
+    QPointer<QNetworkReply> m_reply;
 };
 
 } // namespace tolvane::maps

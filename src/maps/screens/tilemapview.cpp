@@ -19,6 +19,7 @@ namespace look = engine::look;
 namespace {
 /// How far the pointer may move for a press to still count as a tap.
 constexpr double kTapSlop = 6;
+constexpr int kWheelNotch = 120;
 
 } // namespace
 
@@ -183,6 +184,8 @@ int TileMapView::markerAt(QPointF position) const
 {
     for (int i = static_cast<int>(m_markers.size()) - 1; i >= 0; --i) {
         const MapMarker &marker = m_markers[static_cast<std::size_t>(i)];
+        if (!marker.tappable)
+            continue;
         const QSizeF size = marker.picture.deviceIndependentSize();
         const QPointF centre = pixelOf(marker.at);
         if (QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size).contains(position))
@@ -251,7 +254,14 @@ void TileMapView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TileMapView::wheelEvent(QWheelEvent *event)
 {
-    const int steps = event->angleDelta().y() / 120;
+    // A touchpad sends many steps smaller than a wheel's notch: they add up until they make one. A turn the
+    // other way starts the sum again, so a half step one way never takes away from the next notch.
+    const int delta = event->angleDelta().y();
+    if ((delta > 0 && m_wheelSum < 0) || (delta < 0 && m_wheelSum > 0))
+        m_wheelSum = 0;
+    m_wheelSum += delta;
+    const int steps = m_wheelSum / kWheelNotch;
+    m_wheelSum -= steps * kWheelNotch;
     if (steps != 0)
         zoomAround(m_zoom + steps, event->position());
     event->accept();

@@ -21,6 +21,8 @@ QToolButton *mapOverlayButton(const QString &icon, const QString &name, int side
 struct MapMarker {
     GeoPoint at;
     QPixmap picture;
+    /// A marker that does not answer taps lets a tap on it reach the map (to move a point a short way).
+    bool tappable = true;
 };
 
 /// A circle of a radius on the ground, so it grows and shrinks with the zoom.
@@ -50,7 +52,7 @@ public:
     void setMarkers(std::vector<MapMarker> markers);
     void setCircles(std::vector<MapCircle> circles);
     const std::vector<MapMarker> &markers() const { return m_markers; }
-    /// The index of the top marker under `position` (widget pixels), or -1.
+    /// The index of the top tappable marker under `position` (widget pixels), or -1.
     int markerAt(QPointF position) const;
     /// Where `point` is drawn, in widget pixels.
     QPointF pixelOf(GeoPoint point) const;
@@ -90,6 +92,8 @@ private:
     QPointF m_pressAt;
     QPointF m_lastDrag;
     bool m_dragging = false;
+    /// The wheel's turn not yet making a whole notch.
+    int m_wheelSum = 0;
     QToolButton *m_zoomIn;
     QToolButton *m_zoomOut;
 };

@@ -428,19 +428,23 @@ QWidget *VisualPage::noFarmView()
                                       : u"overview.visual.noFarmAssociation.description"_s,
                                 false);
     auto *column = static_cast<QVBoxLayout *>(host->layout());
-    auto *row = new QHBoxLayout;
-    row->setSpacing(10);
+    // The buttons stand one under the other at the panel's width: side by side in a narrow overview card their
+    // texts were cut to a few letters.
+    auto *row = new QVBoxLayout;
+    row->setSpacing(8);
     const auto button = [&](const QString &name, const QString &key, const QString &style,
                             const OverviewLinks::Open &open) {
         auto *b = new QPushButton(translated(key), host);
         b->setObjectName(name);
-        b->setStyleSheet(style);
+        b->setStyleSheet(style + u" QPushButton { padding:8px 12px; }"_s);
         b->setMinimumHeight(40);
+        b->setMaximumWidth(320);
         connect(b, &QPushButton::clicked, this, [this, open] {
             if (open)
                 open(this);
         });
-        row->addWidget(b, 1);
+        row->addWidget(b, 0, Qt::AlignHCenter);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     };
     if (owner) {
         button(u"createFarmButton"_s, u"overview.visual.noFarm.createFarm"_s, engine::look::filledButtonStyle(engine::look::Green),

@@ -4,6 +4,7 @@
 #include "engine/widgets/navigator.h"
 #include "referral/referraltexts.h"
 #include "referral/screens/referrallook.h"
+#include "ui/progressring.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
@@ -219,8 +220,7 @@ void PayoutMethodDialog::redraw()
     m_emailRow->setVisible(m_method == u"paypal"_s);
     m_walletRow->setVisible(m_method.startsWith(u"usdt"_s));
     m_wallet->setPlaceholderText(u"Enter your "_s + m_method.toUpper() + u" wallet address"_s);
-    m_save->setEnabled(!m_saving);
-    m_save->setText(m_saving ? u"Saving…"_s : u"Save Payout Method"_s);
+    tolvane::ui::showButtonBusy(m_save, m_saving, u"Save Payout Method"_s);
 }
 
 void PayoutMethodDialog::showError(const QString &text)

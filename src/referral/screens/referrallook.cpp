@@ -1,7 +1,9 @@
 #include "referral/screens/referrallook.h"
 
 #include "engine/widgets/look.h"
+#include "ui/directedicon.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
@@ -47,6 +49,17 @@ QLabel *glyph(char32_t codePoint, int pixelSize, const QColor &colour, QWidget *
 QLabel *glyph(const QString &name, int pixelSize, const QColor &colour, QWidget *parent)
 {
     return engine::look::iconLabel(name, pixelSize, colour, parent);
+}
+
+QLabel *mirroredGlyph(const QString &name, int pixelSize, const QColor &colour, QWidget *parent)
+{
+    QLabel *label = glyph(name, pixelSize, colour, parent);
+    if (QGuiApplication::layoutDirection() != Qt::RightToLeft || engine::look::directedIconName(name) != name)
+        return label;
+    label->setText(QString());
+    label->setPixmap(tolvane::ui::directedIconPixmap(name, pixelSize, colour, true));
+    label->setProperty("mirrored", true);
+    return label;
 }
 
 QPushButton *filledButton(const QString &text, const QColor &colour, QWidget *parent)

@@ -23,6 +23,9 @@ QLabel *label(const QString &text, int pointSize, const QColor &colour, QFont::W
 /// An icon by its Material Icons code point.
 QLabel *glyph(char32_t codePoint, int pixelSize, const QColor &colour, QWidget *parent = nullptr);
 QLabel *glyph(const QString &name, int pixelSize, const QColor &colour, QWidget *parent = nullptr);
+/// A glyph that points a way (a "failed" or "cancelled" mark): drawn mirrored in a right-to-left layout. Arrows
+/// and chevrons are turned by name instead, so they are left as they are.
+QLabel *mirroredGlyph(const QString &name, int pixelSize, const QColor &colour, QWidget *parent = nullptr);
 QPushButton *filledButton(const QString &text, const QColor &colour, QWidget *parent = nullptr);
 QPushButton *textButton(const QString &text, const QColor &colour, QWidget *parent = nullptr);
 /// A colour given as "#RRGGBB".

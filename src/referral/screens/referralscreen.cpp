@@ -8,6 +8,8 @@
 #include "referral/screens/payoutdialogs.h"
 #include "referral/screens/referrallook.h"
 #include "settings/securestorage.h"
+#include "ui/pageswipe.h"
+#include "ui/progressring.h"
 
 #include <QtCore/QCborMap>
 #include <QtCore/QLoggingCategory>
@@ -23,6 +25,7 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
@@ -386,9 +389,9 @@ QWidget *ReferralScreen::joinView()
     layout->addWidget(rates);
 
     const bool joining = m_dashboard->state().isJoining;
-    auto *join = new QPushButton(joining ? u"Joining…"_s : u"Join Affiliate Program"_s, content);
+    auto *join = new QPushButton(u"Join Affiliate Program"_s, content);
     join->setObjectName(u"JoinButton"_s);
-    join->setEnabled(!joining);
+    tolvane::ui::showButtonBusy(join, joining, u"Join Affiliate Program"_s, look::Purple);
     join->setMinimumHeight(50);
     join->setCursor(Qt::PointingHandCursor);
     join->setStyleSheet(u"QPushButton { background: white; color: %1; border-radius: 12px; font-weight: bold; font-size: 16px; }"
@@ -541,7 +544,10 @@ QWidget *ReferralScreen::partnerView()
     tabs->setCurrentIndex(int(m_tab));
     connect(tabs, &QTabBar::currentChanged, this, [this](int index) { selectTab(Tab(index)); });
     layout->addWidget(tabs);
-    layout->addWidget(state.error ? errorView(view) : tabPage(m_tab, view), 1);
+    QWidget *page = state.error ? errorView(view) : tabPage(m_tab, view);
+    layout->addWidget(page, 1);
+    // The tabs also follow a sideways drag or swipe over the page and the keyboard, as the other tabbed screens.
+    new tolvane::ui::PageSwipe(page, [this](int delta) { selectTab(Tab(std::clamp(int(m_tab) + delta, 0, int(Tab::Payouts)))); });
     return view;
 }
 

@@ -483,7 +483,9 @@ QWidget *buildPayoutsTab(ReferralScreen &screen, const ReferralDashboardState &s
         const QColor colour = look::colour(status.colour);
         auto *row = new QHBoxLayout;
         row->setSpacing(12);
-        QLabel *mark = look::glyph(status.icon, 26, colour, history);
+        QLabel *mark = status.mirrored ? look::mirroredGlyph(status.icon, 26, colour, history)
+                                       : look::glyph(status.icon, 26, colour, history);
+        mark->setObjectName(u"PayoutStatusIcon"_s);
         row->addWidget(mark);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);

@@ -1,5 +1,6 @@
 #include "staff/screens/admitemployeescreen.h"
 
+#include "access/roles.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "farm/operationcalls.h"
@@ -25,21 +26,6 @@ namespace tolvane::staff {
 namespace look = engine::look;
 
 namespace {
-
-QCheckBox *switchLine(QVBoxLayout *rows, QWidget *parent, const QString &title, const QString &subtitle,
-                      const QString &name)
-{
-    auto *line = new QHBoxLayout;
-    auto *texts = new QVBoxLayout;
-    texts->addWidget(look::textLabel(title, look::font(14, QFont::Medium), look::OnSurface, parent));
-    texts->addWidget(look::textLabel(subtitle, look::font(12), look::Muted, parent));
-    line->addLayout(texts, 1);
-    auto *toggle = new QCheckBox(parent);
-    toggle->setObjectName(name);
-    line->addWidget(toggle);
-    rows->addLayout(line);
-    return toggle;
-}
 
 QFrame *infoBox(const QString &text, const QColor &colour, QWidget *parent, bool italic = false)
 {
@@ -161,7 +147,9 @@ void AdmitEmployeeScreen::rebuild()
     QLabel *shown = look::textLabel(name, look::font(17, QFont::Bold), look::OnSurface, employee);
     shown->setObjectName(u"EmployeeName"_s);
     texts->addWidget(shown);
-    QLabel *badge = widgets::pill(role, manager ? look::Blue : look::Orange, employee);
+    // The server's role names ("FarmManager") are shown by their texts, here and in the summary.
+    const QString roleText = access::roleDisplayName(role, *s.translations);
+    QLabel *badge = widgets::pill(roleText, manager ? look::Blue : look::Orange, employee);
     badge->setObjectName(u"EmployeeRole"_s);
     texts->addWidget(badge, 0, Qt::AlignLeft);
     line->addLayout(texts, 1);
@@ -186,7 +174,7 @@ void AdmitEmployeeScreen::rebuild()
         rows->addWidget(look::textLabel(s.tr(u"employment.admit.managerAccess.title"_s), look::font(15, QFont::Bold),
                                         look::OnSurface, scopeCard));
         rows->addWidget(infoBox(s.tr(u"employment.admit.managerAccess.info"_s), look::Blue, scopeCard));
-        m_financeSwitch = switchLine(rows, scopeCard, s.tr(u"employment.admit.financeAccess.title"_s),
+        m_financeSwitch = widgets::switchLine(rows, scopeCard, s.tr(u"employment.admit.financeAccess.title"_s),
                                      s.tr(u"employment.admit.financeAccess.subtitle"_s), u"FinanceSwitch"_s);
         m_financeSwitch->setChecked(m_finance);
         connect(m_financeSwitch, &QCheckBox::toggled, this, [this](bool on) {
@@ -214,7 +202,7 @@ void AdmitEmployeeScreen::rebuild()
                                         look::OnSurface, scopeCard));
         rows->addWidget(look::textLabel(s.tr(u"employment.admit.scopeAssignment.description"_s), look::font(13),
                                         look::Muted, scopeCard));
-        m_wholeFarmSwitch = switchLine(rows, scopeCard, s.tr(u"employment.admit.wholeFarm.title"_s),
+        m_wholeFarmSwitch = widgets::switchLine(rows, scopeCard, s.tr(u"employment.admit.wholeFarm.title"_s),
                                        s.tr(u"employment.admit.wholeFarm.subtitle"_s), u"WholeFarmSwitch"_s);
         m_wholeFarmSwitch->setChecked(m_wholeFarm);
         connect(m_wholeFarmSwitch, &QCheckBox::toggled, this, [this](bool on) {
@@ -268,7 +256,7 @@ void AdmitEmployeeScreen::rebuild()
         rows->addLayout(r);
     };
     row(u"employment.admit.summary.employee"_s, name, look::OnSurface, u"SummaryEmployee"_s);
-    row(u"employment.admit.summary.role"_s, role, look::OnSurface, u"SummaryRole"_s);
+    row(u"employment.admit.summary.role"_s, roleText, look::OnSurface, u"SummaryRole"_s);
     QString scope;
     if (manager || m_wholeFarm)
         scope = s.tr(u"employment.admit.summary.wholeFarm"_s);

@@ -1,5 +1,6 @@
 #include "staff/screens/myemploymentscreen.h"
 
+#include "dashboard/screens/pulltorefresharea.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "engine/widgets/tapframe.h"
@@ -8,6 +9,7 @@
 #include "staff/screens/applytofarmscreen.h"
 #include "staff/screens/requestdetailview.h"
 #include "staff/screens/staffwidgets.h"
+#include "ui/pageswipe.h"
 #include "ui/screenpush.h"
 
 #include <QtCore/QPointer>
@@ -18,6 +20,7 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -95,6 +98,7 @@ MyEmploymentScreen::MyEmploymentScreen(StaffServicesPtr services, QWidget *paren
     m_pages->addWidget(buildListTab(MyApplications));
     m_pages->addWidget(buildFindFarms());
     layout->addWidget(m_pages, 1);
+    new ui::PageSwipe(m_pages, [this](int delta) { selectTab(Tab(std::clamp(int(m_tab) + delta, 0, int(FindFarms)))); });
     selectTab(ReceivedOffers);
     // Both lists at once.
     load(ReceivedOffers);
@@ -147,8 +151,10 @@ QWidget *MyEmploymentScreen::buildListTab(Tab tab)
     view.body = new QStackedWidget(page);
     view.progress = widgets::progressView(view.body);
     view.body->addWidget(view.progress);
-    view.list = new QWidget(view.body);
-    view.rows = new QVBoxLayout(look::scrollContent(view.list));
+    // Pulled down at its top (a drag, the wheel, F5) the list loads again.
+    auto *list = new dashboard::PullToRefreshArea([this, tab]() { return load(tab); }, view.body);
+    view.list = list;
+    view.rows = list->column();
     view.rows->setContentsMargins(16, 8, 16, 16);
     view.rows->setSpacing(10);
     view.body->addWidget(view.list);

@@ -1,5 +1,6 @@
 #include "staff/screens/searchuserscreen.h"
 
+#include "engine/widgets/fittedlines.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/tapframe.h"
 #include "farm/operationcalls.h"
@@ -190,8 +191,15 @@ void SearchUserScreen::rebuild()
                                      look::font(12), look::Muted, card);
         id->setObjectName(u"UserId"_s);
         texts->addWidget(id);
-        if (auto email = textOf(user, "email"))
-            texts->addWidget(look::textLabel(*email, look::font(12), look::Muted, card));
+        if (auto email = textOf(user, "email")) {
+            // An address has no blanks to wrap at: a long one gives up its middle rather than pushing the
+            // button off the card.
+            auto *address = new look::FittedLinesLabel(*email, 1, card);
+            address->setObjectName(u"UserEmail"_s);
+            address->setFont(look::font(12));
+            address->setStyleSheet(u"color: %1;"_s.arg(look::Muted.name()));
+            texts->addWidget(address);
+        }
         line->addLayout(texts, 1);
         QPushButton *send = widgets::button(s.tr(u"staff.searchUser.sendRequest"_s), look::Green, true, card);
         send->setObjectName(u"SendRequestButton"_s);

@@ -265,9 +265,8 @@ void SendEmploymentRequestScreen::setShift(QTime start, QTime end)
     m_start = start;
     m_end = end;
     if (m_startTile) {
-        const QLocale locale;
-        m_startTile->setText(locale.toString(m_start, QLocale::ShortFormat));
-        m_endTile->setText(locale.toString(m_end, QLocale::ShortFormat));
+        m_startTile->setText(ui::timeOfDayText(m_start));
+        m_endTile->setText(ui::timeOfDayText(m_end));
     }
 }
 
@@ -351,8 +350,9 @@ QCoro::Task<> SendEmploymentRequestScreen::submit()
     }
     engine::Navigator *navigator = engine::Navigator::of(this);
     widgets::notify(this, *services, message, look::Green);
-    // Back to the employing screen, or to the first page when the form was reached another way.
-    while (navigator && navigator->canPop() && navigator->currentRouteName() != QString::fromUtf16(AddStaffScreen::RouteName))
+    // The offer is out: the form, the user search and the screens that led to them all close, back to the first
+    // screen, where the pending offer shows.
+    while (navigator && navigator->canPop())
         navigator->pop();
 }
 

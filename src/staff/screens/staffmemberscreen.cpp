@@ -1,5 +1,6 @@
 #include "staff/screens/staffmemberscreen.h"
 
+#include "access/roles.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "locale/translations.h"
@@ -104,20 +105,6 @@ ScopeIds idsOf(const QList<ui::SelectableEntity> &entries, const QList<qint64> &
     return ids;
 }
 
-/// A switch row: a title over a subtitle, and the check box at its end.
-QCheckBox *switchRow(QVBoxLayout *column, QWidget *parent, const QString &title, const QString &subtitle)
-{
-    auto *row = new QHBoxLayout;
-    auto *texts = new QVBoxLayout;
-    texts->addWidget(look::textLabel(title, look::font(14, QFont::Medium), look::OnSurface, parent));
-    texts->addWidget(look::textLabel(subtitle, look::font(12), look::Muted, parent));
-    row->addLayout(texts, 1);
-    auto *toggle = new QCheckBox(parent);
-    toggle->setObjectName(u"WholeFarmSwitch"_s);
-    row->addWidget(toggle);
-    column->addLayout(row);
-    return toggle;
-}
 
 } // namespace
 
@@ -228,7 +215,9 @@ QWidget *StaffMemberScreen::headerCard()
     name->setObjectName(u"MemberName"_s);
     texts->addWidget(name);
     const QString role = m_record.memberRole();
-    QLabel *badge = widgets::pill(role, QColor::fromRgb(roleColour(role)), card);
+    // The server's role names ("FarmManager") are shown by their texts; the colour still goes by the name.
+    QLabel *badge = widgets::pill(access::roleDisplayName(role, *m_services->translations),
+                                  QColor::fromRgb(roleColour(role)), card);
     badge->setObjectName(u"RoleBadge"_s);
     texts->addWidget(badge, 0, Qt::AlignLeft);
     auto *idLine = new QHBoxLayout;
@@ -575,8 +564,8 @@ QCoro::Task<> StaffMemberScreen::openAssignScopeDialog()
     for (const ui::SelectableEntity &entry : m_scopeEntries)
         if (entry.type != u"Animal"_s)
             working->entries << entry;
-    QCheckBox *toggle = switchRow(dialog->body(), dialog, services->tr(u"employment.admit.wholeFarm.title"_s),
-                                  services->tr(u"employment.admit.wholeFarm.subtitle"_s));
+    QCheckBox *toggle = widgets::switchLine(dialog->body(), dialog, services->tr(u"employment.admit.wholeFarm.title"_s),
+                                            services->tr(u"employment.admit.wholeFarm.subtitle"_s), u"WholeFarmSwitch"_s);
     toggle->setChecked(working->wholeFarm);
     auto *scopes = new QWidget(dialog);
     auto *scopeColumn = new QVBoxLayout(scopes);

@@ -1,5 +1,7 @@
 #include "staff/screens/staffwidgets.h"
 
+#include "ui/switchtoggle.h"
+
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "locale/translations.h"
@@ -204,6 +206,21 @@ QWidget *progressView(QWidget *parent)
     column->addWidget(bar, 0, Qt::AlignCenter);
     column->addStretch(1);
     return view;
+}
+
+QCheckBox *switchLine(QVBoxLayout *rows, QWidget *parent, const QString &title, const QString &subtitle,
+                      const QString &name)
+{
+    auto *line = new QHBoxLayout;
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(look::textLabel(title, look::font(14, QFont::Medium), look::OnSurface, parent));
+    texts->addWidget(look::textLabel(subtitle, look::font(12), look::Muted, parent));
+    line->addLayout(texts, 1);
+    auto *toggle = new ui::SwitchToggle(parent, look::Primary);
+    toggle->setObjectName(name);
+    line->addWidget(toggle, 0, Qt::AlignVCenter);
+    rows->addLayout(line);
+    return toggle;
 }
 
 QWidget *labelledValue(const QString &label, const QString &value, QWidget *parent)

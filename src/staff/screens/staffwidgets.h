@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -40,6 +41,9 @@ QWidget *messageView(QWidget *parent, const QString &icon, const QColor &iconCol
                      const QString &message, QPushButton *action = nullptr);
 /// A centred turning indicator.
 QWidget *progressView(QWidget *parent);
+/// A row with a title over a subtitle and an on/off switch at its end, added to `rows`.
+QCheckBox *switchLine(QVBoxLayout *rows, QWidget *parent, const QString &title, const QString &subtitle,
+                      const QString &name);
 /// A label over its value, as the forms and summaries show them.
 QWidget *labelledValue(const QString &label, const QString &value, QWidget *parent);
 /// Shows `text` in the snack bar of the context's navigator on `colour` for the services' snack time.

@@ -55,6 +55,14 @@ bool isTwelveHourFormat(const QString &pattern)
     return pattern.contains(u'a', Qt::CaseInsensitive) || (pattern.contains(u'h') && !pattern.contains(u'H'));
 }
 
+QString timeOfDayText(const QTime &time, const QLocale &locale)
+{
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    for (const QString &seconds : {u":ss"_s, u".ss"_s, u":s"_s})
+        format.remove(seconds);
+    return locale.toString(time, format.trimmed());
+}
+
 TimePickerSheet::TimePickerSheet(const locale::Translations &translations, TimePickerOptions options, QWidget *parent)
     : QWidget(parent), m_options(std::move(options))
 {

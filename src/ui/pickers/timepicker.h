@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QLocale>
 #include <QtCore/QTime>
 #include <QtWidgets/QWidget>
 
@@ -24,6 +25,9 @@ struct TimePickerOptions {
 
 /// Whether a time format pattern of the user's settings ("h:mm a", "HH:mm") shows a 12-hour clock.
 bool isTwelveHourFormat(const QString &pattern);
+/// A time of day in the locale's short format without its seconds ("08:00", "8:00 AM"): a shift or an
+/// appointment is set to the minute, and some locales' short format carries seconds.
+QString timeOfDayText(const QTime &time, const QLocale &locale = QLocale());
 
 /// An hour and a minute to pick: each typed or stepped up and down (wrapping round), AM and PM in 12-hour mode,
 /// cancel and confirm. It closes the sheet it lies in with the confirmed QTime (seconds 0), or without a value.

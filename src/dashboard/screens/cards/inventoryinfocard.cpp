@@ -93,23 +93,6 @@ public:
     }
 };
 
-/// The drop-down inside a scrolling dashboard: the wheel scrolls the page unless the drop-down was chosen first,
-/// so turning the wheel over it never switches the item shown by accident.
-class ItemChooser final : public QComboBox {
-public:
-    explicit ItemChooser(QWidget *parent) : QComboBox(parent) { setFocusPolicy(Qt::StrongFocus); }
-
-protected:
-    void wheelEvent(QWheelEvent *event) override
-    {
-        if (!hasFocus()) {
-            event->ignore();
-            return;
-        }
-        QComboBox::wheelEvent(event);
-    }
-};
-
 /// One details row: the label in grey on the left, the value in its colour on the right (at most `lines`).
 QWidget *detailRow(const QString &label, const QString &value, const QColor &colour, int lines, bool stacked,
                    const QString &name, QWidget *parent)
@@ -178,7 +161,7 @@ void InventoryInfoCard::render()
         return;
     }
 
-    m_chooser = new ItemChooser(this);
+    m_chooser = new QComboBox(this); // the app-wide wheel rule keeps the page scrolling over it
     m_chooser->setObjectName(u"inventoryChooser"_s);
     m_chooser->setItemDelegate(new InventoryEntryDelegate(m_chooser));
     m_chooser->setPlaceholderText(t.translate(u"inventory.details.dropdown.hint"_s));

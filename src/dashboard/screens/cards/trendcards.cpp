@@ -242,15 +242,6 @@ const std::vector<std::pair<QString, QString>> &completionScopes()
     return scopes;
 }
 
-/// A drop-down that leaves the wheel to the dashboard's scrolling: scrolling past the card never changes a filter.
-class PageScrollComboBox final : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-
-protected:
-    void wheelEvent(QWheelEvent *event) override { event->ignore(); }
-};
-
 QString staffLabel(const QString &name)
 {
     return name.size() > 10 ? name.left(10) + u"..."_s : name;
@@ -276,7 +267,7 @@ CompletionChartCard::CompletionChartCard(DashboardContextPtr context, Completion
     m_pages->addWidget(m_chart);
     column->addWidget(m_pages);
 
-    m_scopeBox = new PageScrollComboBox(this);
+    m_scopeBox = new QComboBox(this);
     m_scopeBox->setObjectName(u"CompletionScopeBox"_s);
     m_scopeBox->setFont(look::font(11));
     m_scopeBox->setFixedSize(110, 32);
@@ -286,7 +277,7 @@ CompletionChartCard::CompletionChartCard(DashboardContextPtr context, Completion
             [this](int index) { onScopeTypePicked(m_scopeBox->itemData(index).toString()); });
     m_scopeBox->hide();
 
-    m_staffBox = new PageScrollComboBox(this);
+    m_staffBox = new QComboBox(this);
     m_staffBox->setObjectName(u"CompletionStaffBox"_s);
     m_staffBox->setFont(look::font(11));
     m_staffBox->setFixedSize(110, 32);
