@@ -51,6 +51,8 @@ struct AppServicesOptions {
     engine::WebViewFactory webViews;
     /// Where the outside services are found instead of their public hosts.
     std::optional<QUrl> outsideBase;
+    /// Whether the desktop's own colour scheme is dark (the "system" theme follows it); light when empty.
+    std::function<bool()> desktopDark;
 };
 
 /// Everything that lives as long as the program: the session service and the account transport, the settings
@@ -80,6 +82,7 @@ public:
     /// Plain HTTPS requests to hosts other than the farm server's.
     net::HttpClient &httpClient() { return m_http; }
     const AppServicesOptions &options() const { return m_options; }
+    bool desktopDark() const { return m_options.desktopDark && m_options.desktopDark(); }
     account::AccountServices &accounts() { return *m_accounts; }
     settings::SettingsController &settings() { return m_settings; }
     settings::SettingsStore &settingsStore() { return m_settingsStore; }

@@ -40,6 +40,8 @@ struct AppTimings {
     account::AccountTimings account;
     /// Sheet slide and snack-bar time of every application's navigator.
     engine::Duration sheetAnimation{std::chrono::milliseconds(250)};
+    /// The fade from one theme to the other.
+    engine::Duration themeChange{std::chrono::milliseconds(200)};
 };
 
 } // namespace tolvane::app

@@ -6,6 +6,7 @@
 #include "app/widgets/approot.h"
 #include "app/widgets/featurehooks.h"
 #include "app/widgets/shownfarmselection.h"
+#include "app/widgets/themes.h"
 #include "database/farmdatabase.h"
 #include "engine/widgets/engine.h"
 #include "engine/widgets/navigator.h"
@@ -15,6 +16,7 @@
 #include "ui/wheelguard.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QGuiApplication>
 
 
 int tolvaneMain(tolvane::engine::Engine &engine)
@@ -28,6 +30,10 @@ using namespace tolvane::locale;
     options.server = engine.options().server;
     options.clock = &engine.clock();
     options.webViews = engine.webViewFactory();
+    // The application palette is the desktop's own only until the first frame applies its theme: what
+    // "system" follows is read now. Qt 6.4 has no colour-scheme query that survives an application palette.
+    const bool desktopDark = paletteIsDark(QGuiApplication::palette());
+    options.desktopDark = [desktopDark] { return desktopDark; };
     // Read from the engine, not from `options`: the options are moved into the services below.
     const std::optional<QUrl> outsideBase = engine.options().outsideBase;
     options.outsideBase = outsideBase;

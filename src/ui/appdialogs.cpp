@@ -188,6 +188,14 @@ std::shared_ptr<engine::Completion> AppDialogs::open(QWidget *content, QWidget *
     return navigator->openSheet(frame, std::move(sheet));
 }
 
+std::shared_ptr<engine::Completion> AppDialogs::openFramed(QWidget *content, QWidget *context, double topOffset,
+                                                           bool dismissible)
+{
+    AppDialogOptions options;
+    options.dismissible = dismissible;
+    return open(content, context, topOffset, std::move(options));
+}
+
 void AppDialogs::close(const QWidget *widget, std::any value)
 {
     if (engine::Navigator *navigator = engine::Navigator::of(widget))

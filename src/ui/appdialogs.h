@@ -115,6 +115,10 @@ public:
                                                     AppDialogOptions options = {});
     /// Closes the sheet that `widget` lies in with `value`.
     static void close(const QWidget *widget, std::any value = {});
+    /// `open` with the default options but for `dismissible`, for the screens of lower layers that take the
+    /// frame as a hook (the language chooser).
+    static std::shared_ptr<engine::Completion> openFramed(QWidget *content, QWidget *context, double topOffset,
+                                                          bool dismissible);
 };
 
 /// A route that covers the whole window: `page` slides in with `transition` over a `barrier` layer; Escape

@@ -28,6 +28,11 @@ namespace tolvane::ui {
 namespace {
 
 constexpr int MaxWidth = 400;
+/// A short window shrinks the pad down to this share of its natural size, not further: below it the keys
+/// would be too small to hit.
+constexpr double SmallestScale = 0.55;
+constexpr int KeyHeight = 40;
+constexpr int DigitPixels = 20;
 constexpr double LargestExact = 9007199254740992.0; // 2^53
 
 // Sizes go into the label's own style sheet, so an application style sheet cannot override them.
@@ -42,7 +47,9 @@ QLabel *styledLabel(QLabel *label, const QString &text, int pixelSize, bool bold
     label->setText(text);
     label->setTextFormat(Qt::PlainText);
     label->setProperty("pixelSize", pixelSize);
+    label->setProperty("basePixelSize", pixelSize);
     label->setProperty("bold", bold);
+    label->setProperty("colour", colour);
     label->setStyleSheet(labelStyle(pixelSize, bold, colour));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
@@ -133,6 +140,7 @@ NumericKeypad::NumericKeypad(NumericKeypadFields fields, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_body = new QWidget(this);
+    m_body->setObjectName(u"KeypadBody"_s);
     outer->addStretch(1);
     outer->addWidget(m_body, 0, Qt::AlignHCenter | Qt::AlignBottom);
     auto *column = new QVBoxLayout(m_body);
@@ -144,7 +152,7 @@ NumericKeypad::NumericKeypad(NumericKeypadFields fields, QWidget *parent)
     headerRow->setSpacing(10);
     headerRow->addStretch(1);
     QLabel *badge = engine::look::iconLabel(m_fields.icon, 20, m_fields.iconColor, m_body);
-    badge->setFixedSize(36, 36);
+    m_badge = badge;
     badge->setStyleSheet(u"color:%1; background:%2; border-radius:18px;"_s.arg(
         m_fields.iconColor.name(QColor::HexArgb), m_fields.iconBackgroundColor.name(QColor::HexArgb)));
     headerRow->addWidget(badge);
@@ -190,15 +198,11 @@ NumericKeypad::NumericKeypad(NumericKeypadFields fields, QWidget *parent)
     auto *keys = new QGridLayout(keyPad);
     keys->setContentsMargins(0, 0, 0, 0);
     keys->setSpacing(8);
-    const QString digitStyle = u"QPushButton { background:#ffffff; color:#212121; border:none; border-radius:10px;"
-                               " border-bottom:2px solid #9e9e9e; font-family:Roboto; font-size:20px;"
-                               " font-weight:700; } QPushButton:pressed { background:#e0e0e0; }"_s;
     const auto addKey = [&](QChar key, int row, int col) {
         auto *button = new QPushButton(QString(key), keyPad);
         button->setObjectName(u"Key_"_s + (key == u'.' ? u"dot"_s : QString(key)));
         button->setFocusPolicy(Qt::NoFocus);
-        button->setFixedHeight(40);
-        button->setStyleSheet(digitStyle);
+        m_digitKeys.append(button);
         keys->addWidget(button, row, col);
         connect(button, &QPushButton::clicked, this, [this, key] { pressKey(key); });
     };
@@ -208,14 +212,14 @@ NumericKeypad::NumericKeypad(NumericKeypadFields fields, QWidget *parent)
         addKey(u'.', 3, 0);
     } else {
         auto *slot = new QWidget(keyPad);
-        slot->setFixedHeight(40);
+        m_keyRows.append(slot);
         keys->addWidget(slot, 3, 0);
     }
     addKey(u'0', 3, 1);
     auto *backspace = new QPushButton(keyPad);
     backspace->setObjectName(u"Key_backspace"_s);
     backspace->setFocusPolicy(Qt::NoFocus);
-    backspace->setFixedHeight(40);
+    m_keyRows.append(backspace);
     backspace->setIcon(engine::look::icon(u"backspace"_s, 22, Qt::white));
     backspace->setIconSize(QSize(22, 22));
     backspace->setStyleSheet(u"QPushButton { background:#ff9800; border:none; border-radius:10px;"
@@ -247,7 +251,79 @@ NumericKeypad::NumericKeypad(NumericKeypadFields fields, QWidget *parent)
     QInputMethod *input = QGuiApplication::inputMethod();
     connect(input, &QInputMethod::visibleChanged, this, &NumericKeypad::updateKeyboard);
     connect(input, &QInputMethod::keyboardRectangleChanged, this, &NumericKeypad::updateKeyboard);
+    applyScale(1.0);
+    // Known before the first layout, so that a short window may give the pad less than this from the start.
+    m_naturalHeight = m_body->sizeHint().height();
     refresh();
+}
+
+void NumericKeypad::applyScale(double scale)
+{
+    m_scale = scale;
+    const auto px = [scale](int base) { return std::max(1, int(std::lround(base * scale))); };
+    auto *column = static_cast<QVBoxLayout *>(m_body->layout());
+    column->setContentsMargins(px(16), px(12), px(16), px(12));
+    column->setSpacing(px(10));
+    m_badge->setFixedSize(px(36), px(36));
+    m_badge->setStyleSheet(u"color:%1; background:%2; border-radius:%3px;"_s.arg(
+        m_fields.iconColor.name(QColor::HexArgb), m_fields.iconBackgroundColor.name(QColor::HexArgb),
+        QString::number(px(18))));
+    for (QLabel *label : m_body->findChildren<QLabel *>()) {
+        const QVariant base = label->property("basePixelSize");
+        if (!base.isValid())
+            continue;
+        label->setProperty("pixelSize", px(base.toInt()));
+        label->setStyleSheet(labelStyle(px(base.toInt()), label->property("bold").toBool(),
+                                        label->property("colour").value<QColor>()));
+    }
+    const QString digitStyle = u"QPushButton { background:#ffffff; color:#212121; border:none; border-radius:10px;"
+                               " border-bottom:2px solid #9e9e9e; font-family:Roboto; font-size:%1px;"
+                               " font-weight:700; } QPushButton:pressed { background:#e0e0e0; }"_s.arg(px(DigitPixels));
+    for (QPushButton *key : std::as_const(m_digitKeys)) {
+        key->setFixedHeight(px(KeyHeight));
+        key->setStyleSheet(digitStyle);
+    }
+    for (QWidget *key : std::as_const(m_keyRows))
+        key->setFixedHeight(px(KeyHeight));
+    for (QPushButton *box : {m_firstBox, m_secondBox}) {
+        if (!box)
+            continue;
+        box->layout()->setContentsMargins(px(12), px(8), px(12), px(8));
+        box->setMinimumHeight(0);
+        box->setMinimumHeight(box->layout()->sizeHint().height());
+    }
+}
+
+void NumericKeypad::fitHeight()
+{
+    if (m_keyboardVisible || m_fitting)
+        return;
+    m_fitting = true;
+    // The natural height for this width, then the largest scale (never above 1) at which the pad fits.
+    if (m_scale != 1.0)
+        applyScale(1.0);
+    const int width = m_body->width();
+    m_naturalHeight = m_body->hasHeightForWidth() ? m_body->heightForWidth(width) : m_body->sizeHint().height();
+    const double wanted = m_naturalHeight > height() && m_naturalHeight > 0
+                              ? std::max(SmallestScale, double(height()) / m_naturalHeight)
+                              : 1.0;
+    // Text sizes round to whole pixels: step down until the pad fits or the floor is reached.
+    for (double scale = wanted; scale >= SmallestScale; scale -= 0.03) {
+        applyScale(scale);
+        const int needed = m_body->hasHeightForWidth() ? m_body->heightForWidth(width) : m_body->sizeHint().height();
+        if (needed <= height() || scale == 1.0)
+            break;
+    }
+    m_fitting = false;
+}
+
+QSize NumericKeypad::minimumSizeHint() const
+{
+    // A short window may give the pad less than its natural height: it scales itself down to fit.
+    const QSize natural = QWidget::minimumSizeHint();
+    if (m_keyboardVisible || m_naturalHeight <= 0)
+        return natural;
+    return QSize(natural.width(), std::min(natural.height(), int(std::ceil(m_naturalHeight * SmallestScale))));
 }
 
 NumericKeypad::~NumericKeypad() = default; // the input-method connections end with this object
@@ -257,8 +333,10 @@ QString NumericKeypad::decimalText(double value)
     if (!std::isfinite(value))
         return QString();
     QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (text.contains(u'e')) // beyond the plain notation: write it out
-        text = QString::number(value, 'f', 1);
+    // Beyond the plain notation (0.00001, 1e21): written out with every digit it needs, so that a small
+    // value does not become 0.0.
+    if (text.contains(u'e'))
+        text = QString::number(value, 'f', QLocale::FloatingPointShortest);
     if (!text.contains(u'.'))
         text += u".0"_s;
     return text;
@@ -535,6 +613,7 @@ void NumericKeypad::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     // As wide as the space allows, up to the column's limit.
     m_body->setFixedWidth(std::min(MaxWidth, width()));
+    fitHeight();
     refresh();
 }
 

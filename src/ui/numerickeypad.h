@@ -88,6 +88,8 @@ public:
     QString confirmLabel() const;
     /// The keypad's own line under the value ("At most 9 digits before the decimal point"), empty when none.
     QString notice() const;
+    /// How much the pad is scaled down to fit a short window: 1 when it has room.
+    double scale() const { return m_scale; }
 
     /// The keys, as the buttons press them: a digit or '.'.
     void pressKey(QChar key);
@@ -112,6 +114,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    QSize minimumSizeHint() const override;
 
 private:
     QString &activeText();
@@ -119,6 +122,8 @@ private:
     void reportChange();
     void updateKeyboard();
     void refresh();
+    void applyScale(double scale);
+    void fitHeight();
 
     NumericKeypadFields m_fields;
     QString m_firstText;
@@ -134,6 +139,13 @@ private:
     AdaptiveLabel *m_firstValue = nullptr;
     AdaptiveLabel *m_secondValue = nullptr;
     QLabel *m_noticeLabel;
+    QLabel *m_badge = nullptr;
+    QList<QPushButton *> m_digitKeys;
+    /// The backspace key and the empty slot beside the digits: scaled with them.
+    QList<QWidget *> m_keyRows;
+    double m_scale = 1.0;
+    int m_naturalHeight = 0;
+    bool m_fitting = false;
     QPushButton *m_clear;
     QPushButton *m_confirm;
 };

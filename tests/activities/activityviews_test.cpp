@@ -10,7 +10,10 @@
 #include "dashboard/data/dashboarddatastore.h"
 #include "database/daynumbers.h"
 
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -237,6 +240,53 @@ TEST_F(ActivityListsTest, TodaysActivitiesShowWithTheirCompletion)
         if (view->activityAt(row)->activityId == 2)
             done = view->activityAt(row)->completionPercentage;
     EXPECT_EQ(done, 40);
+}
+
+TEST_F(ActivityListsTest, TodaysScopeButtonShowsForAllTooAndTheSchedulesOnlyOnceATypeIsChosen)
+{
+    auto *sheet = new ActiveSchedulesSheet(viewServices());
+    auto *today = new ScheduledActivitiesFullView(viewServices());
+    auto *both = new QWidget;
+    auto *column = new QVBoxLayout(both);
+    column->addWidget(sheet);
+    column->addWidget(today);
+    show(both);
+    const auto scopeButton = [](QWidget *view) {
+        QCoreApplication::processEvents(); // the old row goes, the new one shows
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QPushButton *button : view->findChildren<QPushButton *>(u"scopeFilterButton"_s))
+            if (button->isVisibleTo(view))
+                return button;
+        return static_cast<QPushButton *>(nullptr);
+    };
+    QPushButton *todays = scopeButton(today);
+    ASSERT_NE(todays, nullptr) << "today's activities show the scope button while the choice is All";
+    EXPECT_TRUE(todays->text().startsWith(tr(u"common.select"_s)));
+    const auto *todayBox = today->findChild<QComboBox *>(u"scopeTypeFilter"_s);
+    EXPECT_EQ(todayBox->placeholderText(), tr(u"activity.scheduled.filter.scopeHint"_s));
+    EXPECT_EQ(scopeButton(sheet), nullptr);
+    sheet->chooseScopeType(u"Flock"_s);
+    EXPECT_NE(scopeButton(sheet), nullptr);
+    today->chooseScope(u"Coop"_s, 101, u"Coop One"_s);
+    ASSERT_NE(scopeButton(today), nullptr);
+    EXPECT_TRUE(scopeButton(today)->text().startsWith(u"101 - Coop One"_s));
+    today->chooseScopeType(u"All"_s);
+    ASSERT_NE(scopeButton(today), nullptr) << "All drops the scope, not the button";
+    EXPECT_TRUE(scopeButton(today)->text().startsWith(tr(u"common.select"_s)));
+}
+
+TEST_F(ActivityListsTest, TheEmptySchedulesPanelOffersToCreateOneWhichClosesTheViewAndSaysItIsComing)
+{
+    showActiveSchedules(navigator->currentPage(), viewServices());
+    ActiveSchedulesSheet *sheet = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (sheet = window()->findChild<ActiveSchedulesSheet *>()) != nullptr; }));
+    EXPECT_TRUE(showsText(tr(u"activity.activeSchedules.dialog.title"_s)));
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->showsEmpty(); }));
+    ASSERT_NE(sheet->createButton(), nullptr);
+    EXPECT_EQ(sheet->createButton()->text(), tr(u"activity.activeSchedules.createNew.button"_s));
+    QTest::mouseClick(sheet->createButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::waitUntil([&] { return navigator->sheetCount() == 0; }));
+    EXPECT_EQ(snack(), tr(u"activity.activeSchedules.createNew.comingSoon"_s));
 }
 
 class ActivityListsWithoutAccessTest : public ActivityListsTest {

@@ -175,6 +175,26 @@ TEST_F(SchedulingWizardTest, AnEndPickedInTheHourSummerTimeSkipsIsTheMomentAfter
     EXPECT_EQ(bodies.front().at("expectedEndTime"), 3 * 3600 + 30 * 60);
 }
 
+TEST_F(SchedulingWizardTest, TheRepeatEndPickerSaysWhatItPicksAndEndsAYearAfterTheFarmsToday)
+{
+    // At noon UTC on 2 March it is already 3 March on a farm at UTC+14: the picker's last day is a year after
+    // the farm's today, not UTC's.
+    clock.set(QDateTime(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC));
+    stack.services.secureStore.insert(u"farmTimezone"_s, u"UTC+14:00"_s);
+    open(u"Miscellaneous"_s);
+    tapStaff(2);
+    click(u"Continue with 1 staff member"_s);
+    visible<QCheckBox>(u"repeatSwitch"_s)->click();
+    QTest::mouseClick(visible<engine::TapFrame>(u"repeatEndTile"_s), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([this] { return window()->findChild<ui::DatePickerSheet *>() != nullptr; }));
+    ui::DatePickerSheet *dates = window()->findChild<ui::DatePickerSheet *>();
+    EXPECT_EQ(dates->options().last, QDate(2027, 3, 3));
+    EXPECT_TRUE(showsText(tr(u"labels.selectRepeatEndDate"_s)));
+    EXPECT_EQ(dates->confirmButton()->text(), tr(u"buttons.ok"_s));
+    EXPECT_EQ(dates->cancelButton()->text(), tr(u"buttons.cancel"_s));
+    dates->cancel();
+}
+
 TEST_F(SchedulingWizardTest, OpenedInTheLastMinuteBeforeMidnightItsDefaultsRunToMidnight)
 {
     // At 23:59:30 the default end of 23:59 lay before the default start of now: Continue refused the untouched page.

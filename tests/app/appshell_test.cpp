@@ -3,7 +3,9 @@
 #include "engine/widgets/look.h"
 
 #include <QtGui/QGuiApplication>
+#include <QtWidgets/QApplication>
 
+#include "app/widgets/applicationframe.h"
 #include "app/widgets/authapp.h"
 #include "app/widgets/farmselectionapp.h"
 #include "app/widgets/homeshell.h"
@@ -360,6 +362,34 @@ TEST_F(AppShellTest, FirstRunLanguagePromptOpensOnceAfterItsDelay)
     spin(80ms);
     EXPECT_EQ(prompts.size(), 1);
     EXPECT_FALSE(roleApp()->isDark()); // the role application follows the theme without a rebuild
+}
+
+TEST_F(AppShellTest, SystemThemeFollowsTheDesktopSchemeNotTheThemeLastAppliedAndFadesBetweenThemes)
+{
+    // The application palette is the applied theme's: "system" must not read it back, or after Dark it
+    // would stay dark on a light desktop (and the reverse).
+    const struct {
+        bool desktopDark;
+        const char16_t *before;
+    } cases[] = {{false, u"dark"}, {true, u"light"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.desktopDark ? "dark desktop" : "light desktop");
+        desktopDark = c.desktopDark;
+        startApp();
+        ASSERT_TRUE(waitForKind(AppKind::Auth));
+        auto frame = [this] { return qobject_cast<app::ApplicationFrame *>(gate().currentApp()); };
+        ASSERT_TRUE(runTask(services().settings().add(ThemeChangeRequested{QString::fromUtf16(c.before)})));
+        ASSERT_TRUE(waitUntil([&] { return frame()->isDark() == !c.desktopDark; }));
+        ASSERT_TRUE(runTask(services().settings().add(ThemeChangeRequested{u"system"_s})));
+        EXPECT_TRUE(waitUntil([&] { return frame()->isDark() == c.desktopDark; }));
+        EXPECT_EQ(app::paletteIsDark(QApplication::palette()), c.desktopDark);
+        // The change fades the old picture out, and the fade goes when it is done.
+        ASSERT_NE(frame()->themeFade(), nullptr);
+        EXPECT_TRUE(frame()->themeFade()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_TRUE(waitUntil([&] { return frame()->themeFade() == nullptr; }));
+        WidgetFixture::TearDown();
+        spin(20ms);
+    }
 }
 
 TEST_F(AppShellTest, DetachedEndsTheSessionsTimersAndSubscriptions)

@@ -55,6 +55,7 @@ protected:
         options.tls = stack.server.sslConfiguration();
         options.timings = fastAppTimings();
         options.deviceLocale = [] { return QStringLiteral("en_GB"); };
+        options.desktopDark = [this] { return desktopDark; };
         auto services = std::make_unique<app::AppServices>(stack.channels, std::move(options));
         services->start();
         root = new app::AppRoot(std::move(services), std::move(hooks));
@@ -82,6 +83,8 @@ protected:
 
     ServerStack stack;
     QPointer<app::AppRoot> root;
+    /// The desktop's own scheme, as the entry point reads it before the first frame.
+    bool desktopDark = false;
 };
 
 } // namespace tolvane::test

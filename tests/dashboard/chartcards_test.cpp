@@ -980,9 +980,33 @@ TEST(FinanceChartCards, TabsAndRangesShowOnlyTheirOwnFiguresAndAskForThem)
     income.applyRange(QDate(2025, 3, 1), QDate(2026, 3, 10));
     EXPECT_EQ(income.rangeStart().date(), QDate(2026, 3, 1)) << "over a year is refused";
 
+    const quint64 beforeLabels = rig.store->jobsStarted();
     income.chartCard()->tapTab(1);
     EXPECT_EQ(income.groupingTab(), 1);
-    EXPECT_EQ(income.chartCard()->valueText(), u"--"_s) << "no labels breakdown asked for yet";
+    EXPECT_EQ(income.chartCard()->valueText(), u"--"_s) << "the categories never show under the labels tab";
+    EXPECT_TRUE(tolvane::test::waitUntil([&] { return rig.store->jobsStarted() > beforeLabels; }))
+        << "the labels breakdown is asked for at once, not at the next refresh";
+}
+
+TEST(FinanceChartCards, OperatingCostsSayTheyAreLoadingUntilTheFarmDataIsThere)
+{
+    ChartCardRig rig;
+    const farm::FarmDataState loaded = rig.farmData.state();
+    rig.farmData.set(farm::FarmDataLoadingState{});
+    finance::BreakdownCard costs(rig.context, BreakdownCardKind::operatingCosts);
+    finance::BreakdownCard income(rig.context, BreakdownCardKind::sourceOfIncome);
+    costs.show();
+    income.show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(costs.loadingPanel(), nullptr);
+    EXPECT_TRUE(costs.loadingPanel()->isVisible());
+    EXPECT_FALSE(costs.chartCard()->isVisible());
+    EXPECT_EQ(income.loadingPanel(), nullptr) << "the source of income has no loading panel";
+    EXPECT_TRUE(income.chartCard()->isVisible());
+    rig.farmData.set(loaded);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(costs.loadingPanel()->isVisible());
+    EXPECT_TRUE(costs.chartCard()->isVisible());
 }
 
 TEST(FinanceChartCards, WithoutTheFeaturesNothingIsAskedButTheTabsStillSwitch)

@@ -202,6 +202,39 @@ TEST_F(CreateFarmScreenTest, AfterTheNoticeRetryWaitsForTheSameRequestAndALateSu
     EXPECT_EQ(creates.size(), 1u) << "Retry did not post a second farm";
 }
 
+TEST_F(CreateFarmScreenTest, AfterTheNoticeTheDesignCannotChangeUntilTheRequestEnds)
+{
+    // The request on its way carries the design: going back to change it would create the farm from the
+    // design as it was sent, so back says why it stays until the outcome, and works again after it.
+    timings.submission.notice = 80ms;
+    open();
+    walkToReview();
+    hold = true;
+    status = 400;
+    answer = json{{"success", false}, {"message", "A farm name is 2 to 100 characters"}};
+    create();
+    ASSERT_TRUE(test::waitUntil([this] { return !wizard->errorText().isEmpty(); }));
+    EXPECT_FALSE(wizard->isSubmitting());
+    EXPECT_TRUE(wizard->designLocked());
+    const QString locked = t->translate(u"farmCreation.flow.designLockedWhileCreating"_s);
+    ASSERT_TRUE(wizard->appBarBackButton()->isEnabled());
+    QTest::mouseClick(wizard->appBarBackButton(), Qt::LeftButton);
+    EXPECT_EQ(wizard->step(), 4);
+    EXPECT_EQ(wizard->errorText(), locked);
+    EXPECT_EQ(wizard->retryButton(), nullptr) << "the word has no action of its own";
+    QTest::keyClick(wizard, Qt::Key_Escape);
+    QTest::mouseClick(wizard, Qt::BackButton);
+    EXPECT_EQ(wizard->step(), 4);
+    EXPECT_FALSE(page<FarmCreationReviewStep>()->backButton()->isEnabled());
+
+    hold = false;
+    ASSERT_TRUE(test::waitUntil([this] { return !wizard->designLocked(); }));
+    EXPECT_TRUE(wizard->errorText().startsWith(u"Failed to create farm: "_s)) << wizard->errorText().toStdString();
+    QTest::mouseClick(wizard->appBarBackButton(), Qt::LeftButton);
+    EXPECT_EQ(wizard->step(), 3) << "after the outcome the design may change";
+    EXPECT_EQ(creates.size(), 1u);
+}
+
 TEST_F(CreateFarmScreenTest, AFailureShowsItsTextWithRetryThatPostsAgain)
 {
     const struct {

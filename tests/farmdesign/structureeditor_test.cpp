@@ -1,5 +1,6 @@
 // The structure editor in the wizard's design step: the add flows through the place picker and the number
 // pad, the groups and their pages, the wizard's deletions, the hints, and a large design.
+#include "ui/appdialogs.h"
 #include "wizardfixture.h"
 
 #include "farmdesign/screens/buildingpanel.h"
@@ -134,6 +135,31 @@ TEST_F(StructureEditorTest, OneOfAKindIsCountedInTheSingular)
         const auto *label = review->findChild<QLabel *>(u"label_"_s + key);
         ASSERT_NE(label, nullptr) << key.toStdString();
         EXPECT_EQ(label->text(), shown);
+    }
+}
+
+TEST_F(StructureEditorTest, ThePickersHeaderNamesWhatIsPlacedWithItsIcon)
+{
+    openDesign();
+    const struct {
+        QPushButton *button;
+        QString title;
+    } cases[] = {
+        {editor->addSectionButton(), t->translate(u"farmCreation.scopeSelector.selectLocationForSection"_s)},
+        {editor->addCoopButton(), t->translate(u"farmCreation.scopeSelector.selectLocationForCoop"_s)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([this] { return inTopSheet<MoveDestinationPicker>() != nullptr; }));
+        const ui::AppDialogFrame *frame = ui::AppDialogFrame::of(inTopSheet<MoveDestinationPicker>());
+        ASSERT_NE(frame, nullptr);
+        const auto *title = frame->findChild<QLabel *>(u"pickerTitle"_s);
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), c.title);
+        EXPECT_NE(frame->findChild<QLabel *>(u"pickerKindIcon"_s), nullptr);
+        QTest::mouseClick(frame->findChild<QPushButton *>(u"pickerClose"_s), Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([this] { return inTopSheet<MoveDestinationPicker>() == nullptr; }));
     }
 }
 

@@ -6,6 +6,8 @@
 #include "finance/screens/createaccountscreen.h"
 #include "finance/screens/financesettingsmenuscreen.h"
 #include "finance/screens/financewidgets.h"
+#include "finance/screens/transactioncategoriesscreen.h"
+#include "ui/pullgesture.h"
 #include "access/screens/noaccesspanel.h"
 
 #include "financescreenfixture.h"
@@ -16,6 +18,9 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+
+#include <qcoro/qcorotimer.h>
 
 #include <gtest/gtest.h>
 
@@ -363,20 +368,65 @@ TEST_F(AccountsScreenTest, ATileOpensItsAccountAndRefreshAsksForAReload)
 
 class FinanceMenuTest : public test::FinanceScreenFixture {};
 
-TEST_F(FinanceMenuTest, OffersTheBuiltScreensOnly)
+TEST_F(FinanceMenuTest, OffersTheBuiltScreensTheContactsAndTheTemplatesAndLeavesTheRestOut)
 {
-    // A contacts page is at hand, yet the entries of screens this build lacks stay out all the same.
-    openContacts = [](QWidget *) {};
+    int contactsOpened = 0;
+    openContacts = [&contactsOpened](QWidget *) -> QCoro::Task<> {
+        ++contactsOpened;
+        co_return;
+    };
     auto *menu = push(new FinanceSettingsMenuScreen(services()));
     EXPECT_NE(menu->entry(u"finance_settings.menu_items.accounts"_s), nullptr);
     for (const QString &key : {u"finance_settings.menu_items.transactions"_s,
-                               u"finance_settings.menu_items.finance_page_widgets"_s,
-                               u"finance_settings.menu_items.contacts"_s, u"finance_settings.menu_items.template"_s}) {
+                               u"finance_settings.menu_items.finance_page_widgets"_s}) {
         SCOPED_TRACE(key.toStdString());
         EXPECT_EQ(menu->entry(key), nullptr);
     }
+    EXPECT_EQ(menu->assistantButton(), nullptr) << "no assistant handed in";
+    ASSERT_NE(menu->entry(u"finance_settings.menu_items.contacts"_s), nullptr);
+    QTest::mouseClick(menu->entry(u"finance_settings.menu_items.contacts"_s), Qt::LeftButton);
+    EXPECT_EQ(contactsOpened, 1);
+    // The templates are the categories screen.
+    ASSERT_NE(menu->entry(u"finance_settings.menu_items.template"_s), nullptr);
+    QTest::mouseClick(menu->entry(u"finance_settings.menu_items.template"_s), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil(
+        [this] { return qobject_cast<TransactionCategoriesScreen *>(navigator->currentPage()) != nullptr; }));
+    navigator->pop();
     QTest::mouseClick(menu->entry(u"finance_settings.menu_items.accounts"_s), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([this] { return qobject_cast<AccountsScreen *>(navigator->currentPage()) != nullptr; }));
+}
+
+TEST_F(FinanceMenuTest, ItsTopBarOpensTheAssistantAndAPullShowsTheIndicatorUntilTheRefreshEnds)
+{
+    int assistant = 0;
+    bool release = false;
+    int refreshes = 0;
+    assistantOpener = [&assistant](QWidget *) { ++assistant; };
+    menuRefresh = [&]() -> QCoro::Task<> {
+        ++refreshes;
+        while (!release)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+    };
+    auto *menu = push(new FinanceSettingsMenuScreen(services()));
+    ASSERT_NE(menu->assistantButton(), nullptr);
+    QTest::mouseClick(menu->assistantButton(), Qt::LeftButton);
+    EXPECT_EQ(assistant, 1);
+
+    auto *scroll = menu->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    QWidget *viewport = scroll->viewport();
+    const QPoint from(viewport->width() / 2, 10);
+    const QPoint to = from + QPoint(0, ui::PullGesture::PullDistance + 2);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(viewport, to);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_TRUE(menu->isRefreshing());
+    EXPECT_FALSE(menu->findChild<QWidget *>(u"financeMenuRefreshing"_s)->isHidden());
+    menu->refresh(); // a second pull meanwhile runs nothing more
+    EXPECT_EQ(refreshes, 1);
+    release = true;
+    ASSERT_TRUE(test::waitUntil([menu] { return !menu->isRefreshing(); }));
+    EXPECT_TRUE(menu->findChild<QWidget *>(u"financeMenuRefreshing"_s)->isHidden());
 }
 
 } // namespace

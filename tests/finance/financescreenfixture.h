@@ -73,7 +73,7 @@ protected:
         if (!m_services)
             m_services = std::make_shared<const finance::FinanceScreenServices>(finance::FinanceScreenServices{
                 farmData, *access, *controller, t, ui::SelectorServices{farmData, t}, labels, openContacts, timings,
-                db::FarmDatabaseOptions{dir.path()}, {}, dashboardData});
+                db::FarmDatabaseOptions{dir.path()}, {}, dashboardData, &stack.clock, assistantOpener, menuRefresh});
         return m_services;
     }
     /// Pushes `page` and lets it lay out.
@@ -107,7 +107,9 @@ protected:
     FixedFarmData farmData;
     std::shared_ptr<const locale::Translations> t = locale::Translations::load(QStringLiteral("en"));
     std::shared_ptr<finance::LabelStore> labels;
-    std::function<void(QWidget *)> openContacts;
+    std::function<QCoro::Task<>(QWidget *)> openContacts;
+    std::function<void(QWidget *)> assistantOpener;
+    std::function<QCoro::Task<>()> menuRefresh;
     finance::FinanceScreenTimings timings{};
     /// The dashboard figures the transactions list reads; null leaves it out.
     dashboard::DashboardDataStore *dashboardData = nullptr;

@@ -15,7 +15,9 @@
 
 #include "financescreenfixture.h"
 #include "financetestrows.h"
+#include "ui/pullgesture.h"
 
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QPushButton>
@@ -131,7 +133,7 @@ protected:
         FinanceScreenFixture::SetUp();
         {
             db::FarmDatabase database{db::FarmDatabaseOptions{dir.path()}};
-            const qint64 today = db::dayNumberFromDate(QDateTime::currentDateTime());
+            const qint64 today = db::dayNumberFromDate(stack.clock.now().toLocalTime());
             for (qint64 id = 1; id <= Bookings; ++id)
                 database.customStatement(
                     u"INSERT INTO transactions (transaction_id, account_id, record_type, amount, subcategory, date, "
@@ -232,12 +234,43 @@ TEST_F(TransactionsScreenTest, TypingReloadsOnceWhenTheTextSettlesAndFiltersAppl
     for (const db::Transaction &row : screen->model().rows())
         EXPECT_EQ(row.accountId, 2);
     // Only both ends of a range filter by date.
-    screen->setDateRange(QDate::currentDate(), std::nullopt);
+    screen->setDateRange(stack.clock.today(), std::nullopt);
     EXPECT_TRUE(screen->filters().toJson()["startDate"].is_null());
     screen->clearFilters();
     EXPECT_TRUE(screen->filters().empty());
     EXPECT_TRUE(screen->filters().toJson().is_null()) << "no filters map at all";
     ASSERT_TRUE(test::waitUntil([&] { return screen->model().rows().size() == 20; }, 3s));
+}
+
+TEST_F(TransactionsScreenTest, PullingTheListDownAtItsTopReloadsItFromTheFirstPage)
+{
+    TransactionsScreen *screen = open();
+    QWidget *viewport = screen->listView()->viewport();
+    const auto book = [&](qint64 id) {
+        db::FarmDatabase database{db::FarmDatabaseOptions{dir.path()}};
+        database.customStatement(u"INSERT INTO transactions (transaction_id, account_id, record_type, amount, subcategory, "
+                                 "date, payment_method_id, farm_id) VALUES (?, 1, 'E', -1, 300, ?, 21, 7)"_s,
+                                 {id, db::dayNumberFromDate(stack.clock.now().toLocalTime())});
+    };
+    // A drag that goes down far enough from the top, then a wheel turned up past the top.
+    book(46);
+    const QPoint from(viewport->width() / 2, 20);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(viewport, from + QPoint(0, ui::PullGesture::PullDistance / 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ids(*screen).front(), 45) << "a short drag is no pull";
+    QTest::mouseMove(viewport, from + QPoint(0, ui::PullGesture::PullDistance + 4));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, ui::PullGesture::PullDistance + 4));
+    ASSERT_TRUE(test::waitUntil([&] { return !ids(*screen).empty() && ids(*screen).front() == 46; }, 3s));
+    EXPECT_EQ(screen->model().rows().size(), 20u);
+
+    book(47);
+    for (int turn = 0; turn < 2; ++turn) {
+        QWheelEvent wheel(QPointF(from), viewport->mapToGlobal(QPointF(from)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return !ids(*screen).empty() && ids(*screen).front() == 47; }, 3s));
 }
 
 TEST_F(TransactionsScreenTest, SelectAllTakesTheLoadedRowsAndLeavingSelectionEmptiesIt)
@@ -330,7 +363,7 @@ TEST_F(TransactionsScreenTest, DuplicatingOpensANewTransactionAndLeavesTheOrigin
     EXPECT_FALSE(copy->form().transactionId.has_value());
     EXPECT_EQ(copy->form().amountText, u"45.0"_s);
     EXPECT_EQ(copy->form().fromAccountId, 2);
-    EXPECT_EQ(copy->form().dateTime.date(), QDate::currentDate());
+    EXPECT_EQ(copy->form().dateTime.date(), stack.clock.today()) << "today of the screens' clock";
     requests.clear();
     QCoro::Task<> saving = copy->submit();
     ASSERT_TRUE(test::runTask(std::move(saving), 3s));

@@ -6,6 +6,7 @@
 
 #include "reportscreenfixture.h"
 #include "access/screens/noaccesspanel.h"
+#include "ui/pickers/datepicker.h"
 #include "ui/pickers/timepicker.h"
 
 #include <QtWidgets/QLineEdit>
@@ -51,6 +52,7 @@ TEST_F(ReportWizardScreenTest, TilesOpenOnlyKindsThatAreAllowedAndBuilt)
     QApplication::processEvents();
     ASSERT_NE(navigator->topSheetContent(), nullptr);
     EXPECT_NE(navigator->topSheetContent()->findChild<access::NoAccessPanel *>(), nullptr);
+    EXPECT_TRUE(shows(navigator, t->translate(u"noAccessWidget.title"_s))) << "the shared no-access sheet";
     // The clean tile asks for the location of a cleaning report.
     hub->tile(u"SanitationReport"_s)->click();
     QApplication::processEvents();
@@ -62,6 +64,39 @@ TEST_F(ReportWizardScreenTest, TilesOpenOnlyKindsThatAreAllowedAndBuilt)
     QApplication::processEvents();
     EXPECT_EQ(empty->tile(u"FeedReport"_s), nullptr);
     EXPECT_TRUE(shows(empty, t->translate(u"dataReporting.noFarmAvailable"_s)));
+}
+
+TEST_F(ReportWizardScreenTest, TheTilesLocksFollowNewAccessMaps)
+{
+    auto *hub = new DataReportHub(services());
+    ui::AppDialogs::open(hub, home, 80);
+    QApplication::processEvents();
+    ASSERT_TRUE(hub->tile(u"HealthReport"_s)->property("locked").toBool());
+    ASSERT_FALSE(hub->tile(u"FeedReport"_s)->property("locked").toBool());
+    // The owner's role now may report health but no longer feed.
+    test::storeAccessMap(stack.services, json{{"farmowner", {302, 303, 304, 305, 307, 308, 309}}});
+    ASSERT_TRUE(test::runTask(access->add(access::LoadAccessMaps{})));
+    ASSERT_TRUE(test::waitUntil([&] { return !hub->tile(u"HealthReport"_s)->property("locked").toBool(); }));
+    EXPECT_TRUE(hub->tile(u"FeedReport"_s)->property("locked").toBool());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(hub->findChildren<QAbstractButton *>(u"tile_FeedReport"_s).size(), 1) << "the old tiles are gone";
+    EXPECT_FALSE(hub->tile(u"FeedReport"_s)->findChild<QWidget *>(u"tileLock"_s)->isHidden());
+}
+
+TEST_F(ReportWizardScreenTest, TheReviewsDatePickerSaysWhatItPicksWithCancelAndSelect)
+{
+    DataReportWizard *wizard = openCleaning();
+    pickCleaning(wizard);
+    ASSERT_EQ(wizard->currentStepId(), u"review"_s);
+    QPushButton *edit = wizard->findChild<QPushButton *>(u"editDateTime"_s);
+    ASSERT_NE(edit, nullptr);
+    edit->click();
+    ui::DatePickerSheet *dates = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (dates = navigator->findChild<ui::DatePickerSheet *>()) != nullptr; }));
+    EXPECT_TRUE(shows(dates, t->translate(u"dialogs.selectDate.title"_s)));
+    EXPECT_EQ(dates->confirmButton()->text(), t->translate(u"buttons.select"_s));
+    EXPECT_EQ(dates->cancelButton()->text(), t->translate(u"buttons.cancel"_s));
+    dates->cancel();
 }
 
 TEST_F(ReportWizardScreenTest, ACleaningReportIsReviewedWithItsTypeAndSentOnce)

@@ -2,6 +2,7 @@
 
 #include "support/gui/appscreenfixture.h"
 #include "engine/widgets/look.h"
+#include "ui/appdialogs.h"
 
 #include <QtWidgets/QPushButton>
 
@@ -118,4 +119,27 @@ TEST_F(LanguageChooserTest, EveryLanguageNameIsDrawnInItsOwnScript)
     for (const QString &name : {u"العربية"_s, u"हिन्दी"_s, u"日本語"_s, u"한국어"_s, u"ไทย"_s, u"中文"_s})
         EXPECT_TRUE(showsText(name)) << name.toStdString();
     EXPECT_EQ(textsWithMissingGlyphs(dialog()), QStringList{});
+}
+
+TEST_F(LanguageChooserTest, TheShellOpensItInTheSharedDialogFrameAHundredFromTheTop)
+{
+    loadSettings();
+    for (const bool firstRun : {true, false}) {
+        SCOPED_TRACE(firstRun ? "first run" : "from the settings");
+        auto result = tolvane::settings::showLanguageChooser(navigator, settings, u"en"_s, firstRun,
+                                                             &tolvane::ui::AppDialogs::openFramed);
+        QCoreApplication::processEvents();
+        auto *chooser = navigator->findChild<LanguageChooserDialog *>();
+        ASSERT_NE(chooser, nullptr);
+        const tolvane::ui::AppDialogFrame *frame = tolvane::ui::AppDialogFrame::of(chooser);
+        ASSERT_NE(frame, nullptr) << "in the shared dialog frame, not a plain sheet";
+        EXPECT_EQ(frame->topOffset(), tolvane::settings::LanguageChooserTopOffset);
+        EXPECT_EQ(frame->options().dismissible, firstRun);
+        chooser->select(u"fr"_s);
+        QTest::mouseClick(chooser->continueButton(), Qt::LeftButton);
+        EXPECT_EQ(runTask(std::move(result)), std::optional<QString>(u"fr"_s));
+        ASSERT_TRUE(tolvane::test::waitUntil([&] { return navigator->sheetCount() == 0; }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(tolvane::test::waitUntil([&] { return navigator->findChild<LanguageChooserDialog *>() == nullptr; }));
+    }
 }

@@ -308,6 +308,10 @@ TEST_F(NumericKeypadTest, DecimalTextAndParsing)
     EXPECT_EQ(NumericKeypad::decimalText(12), u"12.0"_s);
     EXPECT_EQ(NumericKeypad::decimalText(2.5), u"2.5"_s);
     EXPECT_EQ(NumericKeypad::decimalText(0.1), u"0.1"_s);
+    // Below the plain notation a value keeps its digits instead of becoming 0.0.
+    EXPECT_EQ(NumericKeypad::decimalText(0.00005), u"0.00005"_s);
+    EXPECT_EQ(NumericKeypad::decimalText(1.5e-7), u"0.00000015"_s);
+    EXPECT_EQ(NumericKeypad::decimalText(1e21), u"1000000000000000000000.0"_s);
     EXPECT_EQ(NumericKeypad::parse(u"0."_s), 0.0);
     EXPECT_EQ(NumericKeypad::parse(u"12."_s), 12.0);
     EXPECT_EQ(NumericKeypad::parse(u""_s), std::nullopt);
@@ -338,4 +342,47 @@ TEST_F(NumericKeypadTest, InArabicTheKeysKeepThePhoneOrderAndThePadSpeaksArabic)
     EXPECT_LT(x(u"Key_2"_s), x(u"Key_3"_s));
     EXPECT_LT(x(u"Key_dot"_s), x(u"Key_backspace"_s));
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+TEST_F(NumericKeypadTest, ATinyInitialValueShowsAndConfirmsAsItself)
+{
+    std::optional<double> confirmed;
+    NumericKeypadFields fields;
+    fields.unit = u"kg"_s;
+    fields.initialValue = 0.00005;
+    fields.onConfirm = [&](double v) { confirmed = v; };
+    NumericKeypad *pad = keypad(fields);
+    EXPECT_EQ(pad->firstText(), u"0.00005"_s);
+    QTest::mouseClick(confirm(pad), Qt::LeftButton);
+    ASSERT_TRUE(confirmed);
+    EXPECT_DOUBLE_EQ(*confirmed, 0.00005);
+}
+
+TEST_F(NumericKeypadTest, AShortWindowScalesThePadDownToFitAndATallOneKeepsItWhole)
+{
+    NumericKeypadFields fields;
+    fields.unit = u"kg"_s;
+    fields.title = u"How much feed?"_s;
+    fields.subtitle = u"Enter the amount given"_s;
+    fields.label = u"Quantity"_s;
+    NumericKeypad *pad = keypad(fields);
+    const struct {
+        int height;
+        bool scaled;
+    } cases[] = {{900, false}, {330, true}, {900, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.height);
+        window()->resize(430, c.height);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(pad->scale() < 1.0, c.scaled) << pad->scale();
+        // Every key and the confirm button stand inside the pad, none cut off at its top or bottom.
+        const QWidget *body = pad->findChild<QWidget *>(u"KeypadBody"_s);
+        ASSERT_NE(body, nullptr);
+        EXPECT_GE(body->y(), 0);
+        EXPECT_LE(body->geometry().bottom(), pad->height());
+        const QPushButton *one = pad->findChild<QPushButton *>(u"Key_1"_s);
+        EXPECT_LE(one->height(), 40);
+        EXPECT_GE(one->height(), c.scaled ? 22 : 40);
+    }
 }

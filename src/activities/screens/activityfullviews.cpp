@@ -356,9 +356,11 @@ QPushButton *scopeButton(const std::optional<QString> &scopeType, const QString 
     return button;
 }
 
-QWidget *centredPanel(const QString &icon, const QString &title, const QString &message, QWidget *parent)
+QWidget *centredPanel(const QString &icon, const QString &title, const QString &message, QWidget *parent,
+                      const QString &name = {})
 {
     auto *panel = new QWidget(parent);
+    panel->setObjectName(name);
     auto *column = new QVBoxLayout(panel);
     column->addStretch(1);
     auto *iconLabel = new QLabel(panel);
@@ -666,8 +668,12 @@ void ActivityListView::rebuildFilters()
     QComboBox *scope = scopeTypeBox(m_scopeChoice, t, m_filters);
     connect(scope, &QComboBox::activated, this,
             [this, scope](int index) { chooseScopeType(scope->itemData(index).toString()); });
+    if (const QString hint = scopeHintKey(); !hint.isEmpty()) {
+        scope->setPlaceholderText(t.translate(hint));
+        scope->setToolTip(t.translate(hint).toHtmlEscaped());
+    }
     row->addWidget(scope, 1);
-    if (m_scopeChoice != u"All") {
+    if (scopeButtonAlways() || m_scopeChoice != u"All") {
         QPushButton *button = scopeButton(m_scopeType, m_scopeChoice, m_scopeLabel, t, m_filters);
         connect(button, &QPushButton::clicked, this, [this] {
             [](QPointer<ActivityListView> self, SchedulingServicesPtr services, QString choice) -> QCoro::Task<> {
@@ -740,7 +746,7 @@ ActiveSchedulesSheet::ActiveSchedulesSheet(ActivityViewServicesPtr services, QWi
                                         u"activity.activeSchedules.fullView.empty.title"_s),
                                     services->scheduling->translations->translate(
                                         u"activity.activeSchedules.fullView.empty.message"_s),
-                                    nullptr),
+                                    nullptr, u"schedulesEmpty"_s),
                        parent)
 {
     setObjectName(u"ActiveSchedulesSheet"_s);
@@ -755,7 +761,34 @@ ActiveSchedulesSheet::ActiveSchedulesSheet(ActivityViewServicesPtr services, QWi
                                                  m_list));
     // The staff drop-down follows the farm's staff list.
     connect(&s.farmData, &engine::StateHolderBase::stateChanged, this, &ActiveSchedulesSheet::rebuildFilters);
+    addCreateButton();
     start();
+}
+
+QPushButton *ActiveSchedulesSheet::createButton() const
+{
+    return findChild<QPushButton *>(u"createScheduleButton"_s);
+}
+
+void ActiveSchedulesSheet::addCreateButton()
+{
+    const locale::Translations &t = *m_services->scheduling->translations;
+    QWidget *empty = findChild<QWidget *>(u"schedulesEmpty"_s);
+    auto *column = static_cast<QVBoxLayout *>(empty->layout());
+    auto *create = new QPushButton(look::icon(u"add"_s, 18, Qt::white), t.translate(u"activity.activeSchedules.createNew.button"_s),
+                                   empty);
+    create->setObjectName(u"createScheduleButton"_s);
+    create->setStyleSheet(look::filledButtonStyle(look::Primary));
+    column->insertWidget(column->count() - 1, create, 0, Qt::AlignHCenter);
+    connect(create, &QPushButton::clicked, this, [this] {
+        // Creating from here is not built yet: the view closes and says so.
+        QPointer<engine::Navigator> navigator(engine::Navigator::of(this));
+        const QString text = m_services->scheduling->translations->translate(u"activity.activeSchedules.createNew.comingSoon"_s);
+        const engine::Duration shown = m_services->scheduling->timings.snack;
+        ui::AppDialogs::close(this);
+        if (navigator)
+            navigator->showSnackBar(text, shown);
+    });
 }
 
 ActiveSchedulesSheet::~ActiveSchedulesSheet() = default;
@@ -1083,13 +1116,13 @@ void openView(QWidget *context, QWidget *view, const QString &icon, const QStrin
 
 void showActiveSchedules(QWidget *context, ActivityViewServicesPtr services)
 {
-    const QString title = services->scheduling->translations->translate(u"activity.activeSchedules.fullView.title"_s);
+    const QString title = services->scheduling->translations->translate(u"activity.activeSchedules.dialog.title"_s);
     openView(context, new ActiveSchedulesSheet(std::move(services)), u"event_repeat"_s, title);
 }
 
 void showScheduledActivities(QWidget *context, ActivityViewServicesPtr services)
 {
-    const QString title = services->scheduling->translations->translate(u"activity.scheduled.fullView.title"_s);
+    const QString title = services->scheduling->translations->translate(u"activity.scheduled.dialog.title"_s);
     openView(context, new ScheduledActivitiesFullView(std::move(services)), u"today"_s, title);
 }
 

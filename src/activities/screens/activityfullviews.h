@@ -100,6 +100,11 @@ protected:
     void start();
     /// The filters after the scope's (the schedules' staff drop-down).
     virtual void addFilters(QHBoxLayout *row) { Q_UNUSED(row); }
+    /// Whether the scope button shows while the type choice is "All" too (today's activities), or only
+    /// once a type is chosen (the schedules).
+    virtual bool scopeButtonAlways() const { return false; }
+    /// The key of the scope drop-down's hint; none when it has none.
+    virtual QString scopeHintKey() const { return {}; }
     virtual void request() = 0;
     /// Reads the store's value; true when it lists anything.
     virtual bool read() = 0;
@@ -136,6 +141,8 @@ public:
     ~ActiveSchedulesSheet() override;
 
     void chooseStaff(std::optional<qint64> staffId);
+    /// The empty panel's "create a schedule" button.
+    QPushButton *createButton() const;
     void requestSchedules() { request(); }
     /// Asks to delete the schedule of row `row`: the confirmation, then the deletion and a new list. A schedule
     /// whose deletion runs is not asked for again.
@@ -152,6 +159,8 @@ protected:
     bool read() override;
 
 private:
+    void addCreateButton();
+
     std::optional<qint64> m_staff;
     std::optional<dashboard::RequestAllActiveActivitySchedulesData> m_request;
     ScheduleListModel *m_model = nullptr;
@@ -175,6 +184,8 @@ public:
 protected:
     void request() override;
     bool read() override;
+    bool scopeButtonAlways() const override { return true; }
+    QString scopeHintKey() const override { return QStringLiteral("activity.scheduled.filter.scopeHint"); }
 
 private:
     std::optional<dashboard::RequestAllScheduledActivitiesData> m_request;

@@ -88,6 +88,8 @@ public:
 
     /// The factory of the type pages; the built-in one covers every step this build has.
     static SchedulingPageFactory &pageFactory();
+    /// Reads the farm's time zone into the answers (once the farm data is loaded); the pickers wait for it.
+    QCoro::Task<> loadTimezone();
 
 Q_SIGNALS:
     /// The submission started or ended (the review page's button follows it).
@@ -102,7 +104,6 @@ private:
     void refreshHeader();
     void setSubmitting(bool submitting);
     void message(const QString &text, const QColor &colour, engine::Duration duration);
-    QCoro::Task<> loadTimezone();
 
     SchedulingServicesPtr m_services;
     ScheduleAnswers m_answers;

@@ -194,9 +194,21 @@ private:
         return db::nowInTimeZone(answers.farmTimezone.value_or(u"UTC"_s), wizard().services().clock);
     }
 
+    /// The farm's time zone is read first when the wizard does not hold it yet: the pickers' bounds are the
+    /// farm's days, not UTC's. False when the page went meanwhile.
+    QCoro::Task<bool> farmTimezoneLoaded()
+    {
+        QPointer<SchedulePage> self(this);
+        if (!wizard().answers().farmTimezone)
+            co_await wizard().loadTimezone();
+        co_return bool(self);
+    }
+
     QCoro::Task<> pickScheduleDateTime(bool isEnd)
     {
         QPointer<SchedulePage> self(this);
+        if (!co_await farmTimezoneLoaded())
+            co_return;
         const SchedulingServicesPtr services = wizard().servicesPtr();
         const QDate today = farmNow().date();
         const QDateTime current = isEnd ? wizard().answers().endDateTime : wizard().answers().startDateTime;
@@ -219,12 +231,17 @@ private:
     QCoro::Task<> pickRepeatEndDate()
     {
         QPointer<SchedulePage> self(this);
+        if (!co_await farmTimezoneLoaded())
+            co_return;
         const SchedulingServicesPtr services = wizard().servicesPtr();
         const ScheduleAnswers &answers = wizard().answers();
         ui::DatePickerOptions options;
         options.first = answers.startDateTime.date();
         options.initial = answers.repeatEndDate.value_or(options.first.addDays(30));
         options.last = farmNow().date().addDays(365);
+        options.helpKey = u"labels.selectRepeatEndDate"_s;
+        options.cancelKey = u"buttons.cancel"_s;
+        options.confirmKey = u"buttons.ok"_s;
         const std::optional<QDate> date = co_await ui::showDatePicker(this, *services->translations, options);
         if (!self || !date)
             co_return;

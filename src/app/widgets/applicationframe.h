@@ -2,7 +2,10 @@
 
 #include "app/widgets/themes.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
+
+#include <optional>
 
 namespace tolvane::engine {
 class Navigator;
@@ -24,6 +27,8 @@ public:
     const QString &title() const { return m_title; }
     const FrameSettings &frameSettings() const { return m_frameSettings; }
     bool isDark() const;
+    /// The picture of the old theme fading out over the new one, while a theme change runs.
+    QWidget *themeFade() const { return m_fade; }
 
 protected:
     /// A new settings state arrived; `previous` is what the frame was built with until now.
@@ -39,6 +44,8 @@ private:
     QString m_title;
     engine::Navigator *m_navigator;
     FrameSettings m_frameSettings;
+    std::optional<bool> m_appliedDark;
+    QPointer<QWidget> m_fade;
     bool m_titleSet = false;
 };
 

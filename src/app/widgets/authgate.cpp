@@ -61,7 +61,8 @@ QWidget *AuthGate::build(const net::AuthState &state)
     switch (appKindFor(state)) {
     case AppKind::Loading: {
         auto *view = new LoadingView(services.timings().loading);
-        view->setPalette(themePalette(isDarkTheme(frameSettingsFor(services.settings().state()).themeMode)));
+        view->setPalette(
+            themePalette(isDarkTheme(frameSettingsFor(services.settings().state()).themeMode, services.desktopDark())));
         view->setAutoFillBackground(true);
         return view;
     }

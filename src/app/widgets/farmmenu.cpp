@@ -1,4 +1,5 @@
 #include "app/widgets/farmmenu.h"
+#include "ui/appdialogs.h"
 
 #include "access/accesscontroller.h"
 #include "app/appservices.h"
@@ -74,7 +75,8 @@ void openGeneralSettings(AppServices &services, QWidget *context, AppSession *se
                                                      services.settings(),
                                                      services.biometrics(),
                                                      services.translations(),
-                                                     {}};
+                                                     {},
+                                                     &ui::AppDialogs::openFramed};
     if (session) {
         // The screen may outlive the session it was opened in (a sign-out meanwhile).
         QPointer<AppSession> guard(session);

@@ -1,4 +1,5 @@
 #include "app/widgets/featurehooks.h"
+#include "ui/appdialogs.h"
 #include "app/widgets/dashboardwiring.h"
 #include "app/widgets/farmtab.h"
 #include "dashboard/screens/carddashboard.h"
@@ -105,7 +106,8 @@ ShellHooks featureHooks(AppServices &services)
     };
     hooks.showLanguageChooser = [&services](QWidget *shell, const QString &languageCode) {
         // The chooser adds the chosen language (or the dismissal) to the settings controller itself.
-        QCoro::Task<std::optional<QString>> choosing = settings::showLanguageChooser(shell, services.settings(), languageCode);
+        QCoro::Task<std::optional<QString>> choosing =
+            settings::showLanguageChooser(shell, services.settings(), languageCode, true, &ui::AppDialogs::openFramed);
         Q_UNUSED(choosing);
     };
     hooks.tabScreen = [&services, liveChat](HomeTab tab, AppSession &session) -> QWidget * {

@@ -4,6 +4,8 @@
 #include "app/appservices.h"
 #include "app/appsession.h"
 #include "app/farmdatastoresource.h"
+#include "app/financesettingsrefresh.h"
+#include "app/widgets/assistantentry.h"
 #include "app/widgets/contactscreen.h"
 #include "app/widgets/dashboardwiring.h"
 #include "dashboard/screens/settings/dashboardsettingsscreen.h"
@@ -22,9 +24,9 @@ finance::FinanceServicesPtr financeScreenServices(AppServices &services, AppSess
         return nullptr;
     farm::FarmDataStore &store = source->store();
     const std::shared_ptr<const locale::Translations> translations = services.translations();
-    auto openContacts = [translations](QWidget *context) {
-        QCoro::Task<std::any> pushed = ui::pushScreenDynamic(context, new ContactScreen(*translations));
-        Q_UNUSED(pushed);
+    auto openContacts = [translations](QWidget *context) -> QCoro::Task<> {
+        const std::any closed = co_await ui::pushScreenDynamic(context, new ContactScreen(*translations));
+        Q_UNUSED(closed);
     };
     return std::make_shared<const finance::FinanceScreenServices>(finance::FinanceScreenServices{
         store,
@@ -43,7 +45,10 @@ finance::FinanceServicesPtr financeScreenServices(AppServices &services, AppSess
                 Q_UNUSED(pushed);
             }
         },
-        session.dashboardData()});
+        session.dashboardData(),
+        &services.clock(),
+        [&services, &session](QWidget *context) { openAssistant(services, session, context); },
+        [] { return refreshFinanceSettingsMenu(); }});
 }
 
 } // namespace tolvane::app

@@ -239,7 +239,8 @@ void HomeTabs::markCurrent()
 {
     m_screens->setCurrentIndex(m_current);
     // The bar takes its colours from the theme in force: #121212 on dark, white on light.
-    const bool dark = isDarkTheme(frameSettingsFor(m_environment.services.settings().state()).themeMode);
+    const bool dark = isDarkTheme(frameSettingsFor(m_environment.services.settings().state()).themeMode,
+                                  m_environment.services.desktopDark());
     QPalette barPalette = m_bar->palette();
     barPalette.setColor(QPalette::Window, dark ? theme::DarkBar : QColor(Qt::white));
     m_bar->setPalette(barPalette);

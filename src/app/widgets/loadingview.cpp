@@ -1,10 +1,11 @@
 #include "app/widgets/loadingview.h"
 
+#include "ui/painters.h"
+
 #include "engine/widgets/look.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtGui/QRadialGradient>
 
 #include <algorithm>
@@ -185,56 +186,13 @@ void LoadingView::paintScene(QPainter &painter, const QRectF &box, const Loading
     painter.translate(box.center());
     painter.rotate(frame.barnAngle * 180.0 / M_PI);
     painter.translate(-box.center());
-    paintBarn(painter, box);
+    painter.translate(box.topLeft());
+    ui::FarmBuildingPainter{}.paint(painter, box.size());
     painter.restore();
 
     paintCloud(painter, QRectF(box.left() + frame.cloudOneLeft, box.top() + 30, 60, 30));
     paintCloud(painter, QRectF(box.right() - frame.cloudTwoRight - 50, box.top() + 60, 50, 25));
     painter.restore();
-}
-
-void LoadingView::paintBarn(QPainter &painter, const QRectF &box)
-{
-    const QColor red(0xc6, 0x28, 0x28);
-    const QColor darkRed(0x8e, 0x1b, 0x1b);
-    const QColor trim(0xf5, 0xf5, 0xf5);
-    const qreal w = box.width();
-    const qreal h = box.height();
-    const auto at = [&](qreal x, qreal y) { return QPointF(box.left() + x * w, box.top() + y * h); };
-
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x55, 0x8b, 0x2f));
-    painter.drawRoundedRect(QRectF(at(0.05, 0.92), at(0.95, 1.0)), 4, 4);
-
-    // Walls and the gambrel roof.
-    QPainterPath walls;
-    walls.addRect(QRectF(at(0.2, 0.48), at(0.8, 0.93)));
-    painter.setBrush(red);
-    painter.drawPath(walls);
-    QPainterPath roof;
-    roof.moveTo(at(0.14, 0.5));
-    roof.lineTo(at(0.26, 0.3));
-    roof.lineTo(at(0.5, 0.18));
-    roof.lineTo(at(0.74, 0.3));
-    roof.lineTo(at(0.86, 0.5));
-    roof.closeSubpath();
-    painter.setBrush(darkRed);
-    painter.drawPath(roof);
-
-    QPen trimPen(trim, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    painter.setPen(trimPen);
-    painter.setBrush(Qt::NoBrush);
-    const QPolygonF ridge{at(0.14, 0.5), at(0.26, 0.3), at(0.5, 0.18), at(0.74, 0.3), at(0.86, 0.5)};
-    painter.drawPolyline(ridge);
-
-    // The hayloft window and the door with its cross braces.
-    painter.setBrush(QColor(0xff, 0xe0, 0x82));
-    painter.drawRect(QRectF(at(0.44, 0.33), at(0.56, 0.43)));
-    const QRectF door(at(0.36, 0.62), at(0.64, 0.93));
-    painter.setBrush(darkRed);
-    painter.drawRect(door);
-    painter.drawLine(door.topLeft(), door.bottomRight());
-    painter.drawLine(door.topRight(), door.bottomLeft());
 }
 
 } // namespace tolvane::app

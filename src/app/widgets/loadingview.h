@@ -34,7 +34,6 @@ protected:
 
 private:
     void paintScene(QPainter &painter, const QRectF &box, const LoadingFrame &frame) const;
-    static void paintBarn(QPainter &painter, const QRectF &box);
     double once(engine::Duration length) const;
 
     LoadingViewTimings m_timings;

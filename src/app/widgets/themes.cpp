@@ -1,7 +1,5 @@
 #include "app/widgets/themes.h"
 
-#include <QtGui/QGuiApplication>
-
 using namespace Qt::StringLiterals;
 
 namespace tolvane::app {
@@ -26,13 +24,16 @@ QString themeModeName(settings::ThemeMode mode)
     return u"dark"_s;
 }
 
-bool isDarkTheme(settings::ThemeMode mode)
+bool isDarkTheme(settings::ThemeMode mode, bool desktopDark)
 {
-    if (mode == settings::ThemeMode::System) {
-        const QPalette platform = QGuiApplication::palette();
-        return platform.color(QPalette::Window).lightness() < platform.color(QPalette::WindowText).lightness();
-    }
+    if (mode == settings::ThemeMode::System)
+        return desktopDark;
     return mode == settings::ThemeMode::Dark;
+}
+
+bool paletteIsDark(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
 }
 
 QPalette themePalette(bool dark)

@@ -20,8 +20,11 @@ FrameSettings frameSettingsFor(const settings::SettingsState &state);
 /// "light", "dark" or "system".
 QString themeModeName(settings::ThemeMode mode);
 
-/// Whether a frame in `mode` is dark: dark, or system while the platform's palette is dark.
-bool isDarkTheme(settings::ThemeMode mode);
+/// Whether a frame in `mode` is dark: dark, or system while the desktop's own scheme is dark.
+bool isDarkTheme(settings::ThemeMode mode, bool desktopDark);
+
+/// Whether `palette` is a dark one: its window lighter text on a darker window.
+bool paletteIsDark(const QPalette &palette);
 
 namespace theme {
 inline const QColor Primary{0x4c, 0xaf, 0x50};

@@ -270,14 +270,25 @@ void CreateFarmScreen::previousStep()
         return;
     if (m_step == LastStep)
         return; // the farm exists: there is no way back into its design
-    if (m_step == 4 && isSubmitting())
+    if (m_step == 4 && designLocked()) {
+        // The request on its way carries this design; a change now would never reach the server, and
+        // the farm would be created from the design as it was sent.
+        if (!isSubmitting())
+            m_snack->show(m_services.translations->translate(u"farmCreation.flow.designLockedWhileCreating"_s),
+                          QString(), {}, m_services.timings.errorSnack);
         return;
+    }
     goTo(m_step - 1, false);
 }
 
 bool CreateFarmScreen::isSubmitting() const
 {
     return m_submission && m_submission->isWaiting();
+}
+
+bool CreateFarmScreen::designLocked() const
+{
+    return m_submission && m_submission->isRunning();
 }
 
 void CreateFarmScreen::submit()
@@ -292,7 +303,7 @@ void CreateFarmScreen::onCreated(std::optional<qint64> farmId)
 {
     m_createdFarmId = farmId;
     m_snack->dismiss();
-    // A success after the notice still leads on, from whichever step the user went back to.
+    // A success after the notice still leads on: the wizard stayed on the review while the request ran.
     goTo(LastStep, true);
 }
 
@@ -317,6 +328,7 @@ void CreateFarmScreen::refreshChrome()
     m_title->setText(titleText());
     m_help->setVisible(m_step == 3);
     m_close->setVisible(!(m_step == 4 && isSubmitting()));
+    // After the notice the back arrow stays live, so that a tap can say why the design cannot change.
     m_appBack->setEnabled(!(m_step == 4 && isSubmitting()));
     m_progress->setValue(progressValue());
     m_stepOf->setText(stepText());
@@ -362,7 +374,7 @@ QString CreateFarmScreen::errorText() const
 
 QPushButton *CreateFarmScreen::retryButton() const
 {
-    return m_snack && !m_snack->isHidden() ? m_snack->actionButton() : nullptr;
+    return m_snack && !m_snack->isHidden() && !m_snack->actionButton()->isHidden() ? m_snack->actionButton() : nullptr;
 }
 
 QCoro::Task<> CreateFarmScreen::finish()

@@ -53,6 +53,8 @@ public:
 
     int step() const { return m_step; }
     bool isSubmitting() const;
+    /// A creation request is on its way (also after the notice): the design it carries cannot change.
+    bool designLocked() const;
     FarmDesign &design() { return m_design; }
     const CreationSubmission *submission() const { return m_submission; }
     /// The page on show; null while the no-access panel stands in for the wizard.

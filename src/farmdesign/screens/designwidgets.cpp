@@ -235,7 +235,8 @@ void ActionSnack::show(const QString &text, const QString &actionText, std::func
     place();
     QFrame::show();
     raise();
-    m_action->show();
+    // A message without an action is only read.
+    m_action->setVisible(!actionText.isEmpty());
     m_action->raise();
     m_timer->start(engine::toTimerMs(duration));
 }
@@ -266,9 +267,9 @@ void ActionSnack::place()
     const QWidget *host = parentWidget();
     const int width = host->width() - 24;
     // The text keeps clear of the action laid over the end of the bar.
-    const QSize action = m_action->sizeHint();
+    const QSize action = m_action->text().isEmpty() ? QSize() : m_action->sizeHint();
     const bool rightToLeft = host->layoutDirection() == Qt::RightToLeft;
-    const int actionRoom = action.width() + 16;
+    const int actionRoom = m_action->text().isEmpty() ? 16 : action.width() + 16;
     layout()->setContentsMargins(rightToLeft ? actionRoom : 16, 8, rightToLeft ? 16 : actionRoom, 8);
     const int height = std::max({48, action.height() + 16, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height()});
     setGeometry(12, host->height() - height - 12, width, height);

@@ -83,6 +83,7 @@ class ActionSnack final : public QFrame {
 public:
     explicit ActionSnack(QWidget *parent);
 
+    /// An empty `actionText` shows the message without an action.
     void show(const QString &text, const QString &actionText, std::function<void()> action, engine::Duration duration);
     void dismiss();
     QString text() const;

@@ -383,9 +383,19 @@ QCoro::Task<std::optional<DestinationEntry>> pickDestination(QWidget *context, c
     header->setObjectName(u"PickerHeader"_s);
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(16, 4, 8, 4);
+    row->setSpacing(10);
+    // The header names what is being placed: a section (orange) or a coop (purple).
+    const bool section = itemKind == u"section"_s;
+    QLabel *kindIcon = designIcon(section ? SectionIcon : CoopIcon, 22, section ? SectionColour : CoopColour, header);
+    kindIcon->setObjectName(u"pickerKindIcon"_s);
+    row->addWidget(kindIcon);
     QFont bold = look::textFont(look::TextStyle::Subtitle);
     bold.setBold(true);
-    row->addWidget(look::textLabel(t.translate(u"farmCreation.scopeSelector.title"_s), bold, look::OnSurface, header), 1);
+    QLabel *title = look::textLabel(t.translate(section ? u"farmCreation.scopeSelector.selectLocationForSection"_s
+                                                        : u"farmCreation.scopeSelector.selectLocationForCoop"_s),
+                                    bold, look::OnSurface, header);
+    title->setObjectName(u"pickerTitle"_s);
+    row->addWidget(title, 1);
     auto *close = new QPushButton(look::icon(u"close"_s, 20, look::Muted), QString(), header);
     close->setObjectName(u"pickerClose"_s);
     close->setFlat(true);

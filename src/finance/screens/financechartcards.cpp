@@ -16,6 +16,7 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -237,6 +238,30 @@ BreakdownCard::BreakdownCard(DashboardContextPtr context, BreakdownCardKind kind
     row->addWidget(m_change);
     m_chart->setHeaderControl(m_periodRow);
     column->addWidget(m_chart);
+    if (kind == BreakdownCardKind::operatingCosts) {
+        // Until the farm data is there the card says it is loading instead of an empty chart.
+        const locale::Translations &t = *this->context().translations;
+        m_loading = new QFrame(this);
+        m_loading->setObjectName(u"OperatingCostsLoading"_s);
+        m_loading->setStyleSheet(u"#OperatingCostsLoading { background: %1; border-radius: 16px; }"_s.arg(look::Surface.name()));
+        auto *panel = new QVBoxLayout(m_loading);
+        panel->setContentsMargins(16, 16, 16, 20);
+        panel->setSpacing(12);
+        panel->addWidget(look::textLabel(t.translate(u"operatingCostsWidget.title"_s), look::font(16, QFont::Bold),
+                                         look::OnSurface, m_loading));
+        auto *busy = new QProgressBar(m_loading);
+        busy->setRange(0, 0);
+        busy->setTextVisible(false);
+        busy->setFixedHeight(4);
+        busy->setStyleSheet(u"QProgressBar { border:none; background:%1; border-radius:2px; }"
+                            " QProgressBar::chunk { background:%2; border-radius:2px; }"_s.arg(look::Outline.name(),
+                                                                                          look::Primary.name()));
+        panel->addWidget(busy);
+        QLabel *text = look::textLabel(t.translate(u"operatingCostsWidget.loading"_s), look::font(12), look::Muted, m_loading);
+        text->setAlignment(Qt::AlignCenter);
+        panel->addWidget(text);
+        column->addWidget(m_loading);
+    }
     render();
 }
 
@@ -271,6 +296,9 @@ void BreakdownCard::onTabChanged(int index)
 {
     m_tab = index;
     render();
+    // Only a value computed for the grouping shown is the card's: the other grouping is asked for now (the
+    // store answers at once when it holds it), or the tab would stay empty until the next refresh.
+    requestData();
 }
 
 void BreakdownCard::applyRange(QDate start, QDate end)
@@ -316,6 +344,12 @@ void BreakdownCard::render()
     const bool costs = m_kind == BreakdownCardKind::operatingCosts;
     const qint64 feature = costs ? 803 : 805;
     const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(c.farmData.state());
+    if (m_loading) {
+        m_loading->setVisible(!loaded);
+        m_chart->setVisible(loaded != nullptr);
+        if (!loaded)
+            return;
+    }
     // Keys omit the range: only a value computed for the range and grouping shown now is this card's.
     const std::vector<DashboardRequest> asked = breakdownCardRequests(
         CardRequestContext{c.farmData.state(), {}, c.clock.now()}, m_kind, m_start, m_end, m_tab != 0);

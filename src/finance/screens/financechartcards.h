@@ -96,6 +96,8 @@ public:
     QDateTime rangeStart() const { return m_start; }
     QDateTime rangeEnd() const { return m_end; }
     CategoryBreakdownChart *chartCard() const { return m_chart; }
+    /// The operating costs' panel while the farm data is not loaded; null on the source of income.
+    QWidget *loadingPanel() const { return m_loading; }
     QPushButton *changeButton() const { return m_change; }
     /// Shows the other grouping's figures already held; the next request asks for it.
     void onTabChanged(int index);
@@ -119,6 +121,7 @@ private:
     QDateTime m_end;
     bool m_picking = false;
     CategoryBreakdownChart *m_chart = nullptr;
+    QWidget *m_loading = nullptr;
     QWidget *m_periodRow = nullptr;
     class QLabel *m_periodText = nullptr;
     QPushButton *m_change = nullptr;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "engine/clock.h"
+
+#include <qcoro/qcorotask.h>
+
 #include "database/farmdatabase.h"
 #include "engine/stateholder.h"
 #include "engine/timings.h"
@@ -47,8 +51,9 @@ struct FinanceScreenServices {
     ui::SelectorServices selectors;
     /// The device's labels; null leaves the labels entries out.
     std::shared_ptr<LabelStore> labels;
-    /// Opens the contacts page over `context`; empty leaves the contacts entries out.
-    std::function<void(QWidget *context)> openContacts;
+    /// Opens the contacts page over `context` and completes when it closes; empty leaves the contacts entries
+    /// out.
+    std::function<QCoro::Task<>(QWidget *context)> openContacts;
     FinanceScreenTimings timings{};
     /// The local database the screens read transactions from (the application's by default).
     db::FarmDatabaseOptions database{};
@@ -56,6 +61,13 @@ struct FinanceScreenServices {
     std::function<void(QWidget *context)> openDashboardSettings{};
     /// The dashboard figures the transactions list pages through; null leaves the list out.
     dashboard::DashboardDataStore *dashboardData = nullptr;
+    /// What "now" and "today" are on the finance screens.
+    const engine::Clock *clock = &engine::systemClock();
+    /// Opens the assistant's chat over `context`; empty leaves the top bars' assistant action out.
+    std::function<void(QWidget *context)> openAssistant{};
+    /// What pulling the finance settings menu down does; completes when the indicator may stop. Empty
+    /// leaves the refresh out.
+    std::function<QCoro::Task<>()> refreshSettingsMenu{};
 };
 
 using FinanceServicesPtr = std::shared_ptr<const FinanceScreenServices>;

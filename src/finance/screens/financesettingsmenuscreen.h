@@ -4,6 +4,11 @@
 
 #include <QtWidgets/QWidget>
 
+#include <qcoro/qcorotask.h>
+
+class QProgressBar;
+class QPushButton;
+
 namespace tolvane::finance {
 
 namespace widgets { class Tile; }
@@ -19,9 +24,19 @@ public:
 
     /// The entry of a menu item key ("finance_settings.menu_items.accounts"), or nullptr when it is left out.
     widgets::Tile *entry(const QString &key) const;
+    /// The top bar's assistant action; nullptr without the assistant.
+    QPushButton *assistantButton() const { return m_assistant; }
+    /// What pulling the menu down runs; its indicator shows meanwhile. One at a time.
+    void refresh();
+    bool isRefreshing() const { return m_refreshing; }
 
 private:
+    QCoro::Task<> runRefresh();
+
     FinanceServicesPtr m_services;
+    QPushButton *m_assistant = nullptr;
+    QProgressBar *m_indicator = nullptr;
+    bool m_refreshing = false;
 };
 
 } // namespace tolvane::finance

@@ -72,7 +72,7 @@ RecordTransactionScreen::RecordTransactionScreen(FinanceServicesPtr services, st
     if (m_edited) {
         m_form = formOfTransaction(*m_edited, state, *m_services->translations);
     } else {
-        m_form.dateTime = QDateTime::currentDateTime();
+        m_form.dateTime = m_services->clock->now().toLocalTime();
         m_form.selectDefaultAccount(bookableAccounts(state));
     }
     build();
@@ -90,7 +90,7 @@ RecordTransactionScreen *RecordTransactionScreen::copyOf(FinanceServicesPtr serv
     TransactionForm form = formOfTransaction(original, services->farmData.state(), *services->translations);
     // Without the original's id the save is a creation: an update would overwrite the original.
     form.transactionId.reset();
-    form.dateTime = QDateTime::currentDateTime();
+    form.dateTime = services->clock->now().toLocalTime();
     return new RecordTransactionScreen(std::move(services), std::move(form), parent);
 }
 
@@ -373,8 +373,8 @@ QWidget *RecordTransactionScreen::buildMore(QWidget *parent)
         m_contactTile = new Tile(u"contacts"_s, tr(u"recordTransaction.contact"_s), card);
         m_contactTile->setObjectName(u"ContactTile"_s);
         connect(m_contactTile, &Tile::tapped, this, [this] {
-            m_services->openContacts(this);
-            refresh();
+            // The form is drawn again once the contact page has closed, not while it opens over it.
+            QCoro::connect(m_services->openContacts(this), this, [this] { refresh(); });
         });
         card->addRow(m_contactTile);
     }

@@ -13,6 +13,7 @@
 #include "finance/screens/recordtransactionscreen.h"
 #include "locale/translations.h"
 #include "locale/textforms.h"
+#include "ui/pullgesture.h"
 #include "ui/pickers/datepicker.h"
 
 #include <QtCore/QPointer>
@@ -231,6 +232,8 @@ TransactionsScreen::TransactionsScreen(FinanceServicesPtr services, QWidget *par
     m_list->setMouseTracking(true);
     m_list->setStyleSheet(u"QListView { background: transparent; }"_s);
     m_list->viewport()->installEventFilter(this);
+    // Pulled down at its top, the list loads again from its first page.
+    new ui::PullGesture(m_list, [this] { reload(); });
     column->addWidget(m_list, 1);
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &TransactionsScreen::onScroll);
     connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, &TransactionsScreen::onScroll);
@@ -303,6 +306,11 @@ TransactionsScreen::~TransactionsScreen() = default;
 QString TransactionsScreen::tr(const QString &key) const
 {
     return m_services->translations->translate(key);
+}
+
+QDateTime TransactionsScreen::now() const
+{
+    return m_services->clock->now();
 }
 
 const locale::Translations &TransactionsScreen::translations() const
@@ -706,14 +714,15 @@ QCoro::Task<> TransactionsScreen::openFilterDialog()
     range->setMinimumHeight(42);
     column->addWidget(range);
     const std::shared_ptr<const locale::Translations> t = m_services->translations;
-    connect(range, &QPushButton::clicked, dialog, [self, dialog, t] {
+    const engine::Clock *clock = m_services->clock;
+    connect(range, &QPushButton::clicked, dialog, [self, dialog, t, clock] {
         if (!self)
             return;
         ui::DatePickerOptions options;
         options.range = true;
         options.first = QDate(2000, 1, 1);
-        options.last = QDate::currentDate();
-        options.initial = QDate::currentDate();
+        options.last = clock->today();
+        options.initial = options.last;
         QCoro::Task<std::optional<ui::DateRange>> picking = ui::showDateRangePicker(dialog, *t, options);
         QCoro::connect(std::move(picking), dialog, [self](const std::optional<ui::DateRange> &picked) {
             if (self && picked)
@@ -819,7 +828,7 @@ void TransactionRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     shown.account = account.accountName;
     shown.currency = account.currency;
     shown.paymentMethod = m_screen.lookups().paymentMethodLabel(row->paymentMethodId, t);
-    shown.day = relativeDayLabel(row->date, QDateTime::currentDateTime(), t);
+    shown.day = relativeDayLabel(row->date, m_screen.now(), t);
     shown.selected = m_screen.selectionMode() && m_screen.selectedIds().contains(row->transactionId);
     if (m_screen.selectionMode())
         shown.controlIcon = shown.selected ? u"check_box"_s : u"check_box_outline_blank"_s;

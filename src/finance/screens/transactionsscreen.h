@@ -81,6 +81,8 @@ public:
     const QSet<qint64> &selectedIds() const { return m_selected; }
     const RowLookups &lookups() const { return m_lookups; }
     const locale::Translations &translations() const;
+    /// What "now" is for the rows' relative days (the services' clock).
+    QDateTime now() const;
     qint64 offset() const { return m_offset; }
     /// The filters the next page request sends (empty: none).
     dashboard::TransactionFilters filters() const;

@@ -422,6 +422,8 @@ QWidget *addItemTypePage(ReportWizardContext &context)
         options.category = detail;
         options.selectedType = wizard->state().selectedItemType;
         options.database = wizard->services().database;
+        // An item the catalogue lacks can be made on the spot, as on the other report pickers.
+        options.allowCustomCreation = true;
         auto *picker = new ui::TypePicker(wizard->services().selectors, std::move(options),
                                           [wizard, detail](const db::TypeRow &type) {
                                               DataReportWizardState &s = wizard->state();

@@ -1,7 +1,6 @@
 #include "reports/screens/reportinghub.h"
 
 #include "access/accesscontroller.h"
-#include "access/screens/noaccesspanel.h"
 #include "engine/stateholder.h"
 #include "engine/widgets/look.h"
 #include "farm/farmdatastates.h"
@@ -10,6 +9,7 @@
 #include "reports/screens/listviewparts.h"
 #include "reports/screens/reportwizard.h"
 #include "ui/appdialogs.h"
+#include "ui/noaccesssheet.h"
 #include "ui/selectors/entityentries.h"
 #include "ui/selectors/entitypickers.h"
 
@@ -58,12 +58,6 @@ WizardKind wizardKindOfHub(const QString &kindText)
     return wizardKindOf(ui::reportCategory(kindText));
 }
 
-void showNoAccess(QWidget *context, const ReportScreenServices &services, const QString &label, qint64 featureCode)
-{
-    auto *panel = new access::NoAccessPanel(services.access, services.translations, featureCode, label);
-    ui::AppDialogs::open(panel, context, 120);
-}
-
 } // namespace
 
 std::span<const HubKind> hubKinds()
@@ -75,8 +69,12 @@ DataReportHub::DataReportHub(ReportScreenServices services, QWidget *parent)
     : QWidget(parent), m_services(std::move(services))
 {
     setObjectName(u"DataReportHub"_s);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
     loadCurrentFarm();
     build();
+    // A tile asks for its feature when it is built: new access maps build the tiles (and their locks) again.
+    connect(&m_services.access, &engine::StateHolderBase::stateChanged, this, &DataReportHub::build);
 }
 
 void DataReportHub::loadCurrentFarm()
@@ -100,7 +98,17 @@ QAbstractButton *DataReportHub::tile(const QString &kindText) const
 void DataReportHub::build()
 {
     const locale::Translations &t = *m_services.translations;
-    auto *column = new QVBoxLayout(look::scrollContent(this));
+    if (m_body) {
+        // Later, not now: the tap that led here may come from one of its buttons.
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_tiles.clear();
+    m_record = nullptr;
+    m_recent = nullptr;
+    m_body = new QWidget(this);
+    layout()->addWidget(m_body);
+    auto *column = new QVBoxLayout(look::scrollContent(m_body));
     column->setContentsMargins(16, 0, 16, 16);
     column->setSpacing(14);
 
@@ -273,8 +281,9 @@ QCoro::Task<> DataReportHub::openKind(QString kindText)
     if (!kind)
         co_return;
     if (!m_services.access.hasFeatureAccess(kind->featureCode)) {
-        showNoAccess(this, m_services, m_services.translations->translate(QString::fromUtf16(kind->labelKey)),
-                     kind->featureCode);
+        co_await ui::showNoAccessSheet(this, m_services.access, m_services.translations,
+                                       m_services.translations->translate(QString::fromUtf16(kind->labelKey)),
+                                       kind->featureCode);
         co_return;
     }
     ui::QuickPickHooks hooks;

@@ -54,6 +54,8 @@ private:
     QWidget *buildTile(const HubKind &kind);
 
     ReportScreenServices m_services;
+    /// What `build` fills; made anew when the access maps change, so tiles and locks follow them.
+    QWidget *m_body = nullptr;
     std::optional<qint64> m_farmId;
     QString m_farmName;
     QAbstractButton *m_record = nullptr;

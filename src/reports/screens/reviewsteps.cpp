@@ -180,6 +180,9 @@ private:
         options.initial = m_context.state().reportDate.date();
         options.first = today.addDays(-365);
         options.last = today;
+        options.helpKey = u"dialogs.selectDate.title"_s;
+        options.cancelKey = u"buttons.cancel"_s;
+        options.confirmKey = u"buttons.select"_s;
         const std::optional<QDate> date = co_await ui::showDatePicker(this, t, options);
         if (!self || !date)
             co_return;

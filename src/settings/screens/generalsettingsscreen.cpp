@@ -335,7 +335,8 @@ QCoro::Task<> GeneralSettingsScreen::chooseLanguage()
 {
     QPointer<GeneralSettingsScreen> self(this);
     const std::optional<QString> code =
-        co_await showLanguageChooser(this, m_services.settings, m_values.language, /*isFirstRun=*/false);
+        co_await showLanguageChooser(this, m_services.settings, m_values.language, /*isFirstRun=*/false,
+                                     m_services.dialogFrame);
     if (!self || !code)
         co_return;
     // The chooser has already asked the settings controller for the language.

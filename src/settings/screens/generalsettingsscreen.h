@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/screens/languagechooserdialog.h"
+
 #include "settings/generalsettings.h"
 
 #include <nlohmann/json.hpp>
@@ -35,6 +37,8 @@ struct GeneralSettingsServices {
     std::shared_ptr<const locale::Translations> translations;
     /// Opens the assistant sheet from the app bar; the button is left out when unset.
     std::function<void(QWidget *context)> openAssistant;
+    /// The shared dialog frame the language chooser opens in.
+    DialogFrameFn dialogFrame{};
 };
 
 /// The signed-in user's own settings: theme and language (carried out by the settings controller), date and

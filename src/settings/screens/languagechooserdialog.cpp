@@ -150,12 +150,18 @@ void LanguageChooserDialog::skip()
 }
 
 QCoro::Task<std::optional<QString>> showLanguageChooser(QWidget *context, SettingsController &settings,
-                                                        QString currentLanguage, bool isFirstRun)
+                                                        QString currentLanguage, bool isFirstRun, DialogFrameFn frame)
 {
     engine::Navigator *navigator = context ? engine::navigatorFor(context) : nullptr;
     if (!navigator)
         co_return std::nullopt;
     auto *dialog = new LanguageChooserDialog(settings, currentLanguage, isFirstRun, navigator);
+    if (frame) {
+        std::shared_ptr<engine::Completion> shown = frame(dialog, context, LanguageChooserTopOffset, isFirstRun);
+        if (!shown)
+            co_return std::nullopt;
+        co_return engine::Navigator::valueAs<QString>(co_await engine::Completion::wait(std::move(shown)));
+    }
     engine::SheetOptions options;
     options.dismissible = isFirstRun;
     co_return co_await navigator->showSheet<QString>(dialog, std::move(options));

@@ -6,11 +6,16 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QPushButton;
 
-namespace tolvane::engine { class TapFrame; }
+namespace tolvane::engine {
+class Completion;
+class TapFrame;
+} // namespace tolvane::engine
 namespace tolvane::settings {
 
 class SettingsController;
@@ -42,9 +47,20 @@ private:
     QPushButton *m_continue = nullptr;
 };
 
-/// Opens the chooser over the context's navigator and waits for it: the chosen code, or nullopt when it was
-/// skipped or closed. Only the first-run variant can be closed by a tap outside it.
+/// Opens `content` in the application's shared dialog frame over `context`, `topOffset` below the top,
+/// closable by a tap outside it when `dismissible`; the frame belongs to the kit, above this layer, so the
+/// shell hands it in. Returns the dialog's completion, or null when it could not open.
+using DialogFrameFn = std::function<std::shared_ptr<engine::Completion>(QWidget *content, QWidget *context,
+                                                                        double topOffset, bool dismissible)>;
+
+/// Where the shared dialog frame puts the chooser's top.
+inline constexpr double LanguageChooserTopOffset = 100;
+
+/// Opens the chooser through `frame` (a plain bottom sheet of the context's navigator without one) and waits
+/// for it: the chosen code, or nullopt when it was skipped or closed. Only the first-run variant can be
+/// closed by a tap outside it.
 QCoro::Task<std::optional<QString>> showLanguageChooser(QWidget *context, SettingsController &settings,
-                                                        QString currentLanguage, bool isFirstRun = true);
+                                                        QString currentLanguage, bool isFirstRun = true,
+                                                        DialogFrameFn frame = {});
 
 } // namespace tolvane::settings

@@ -108,10 +108,10 @@ DatePickerSheet::DatePickerSheet(const locale::Translations &translations, DateP
 
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
-    m_cancel = new QPushButton(m_translations.translate(u"common.cancel"_s));
+    m_cancel = new QPushButton(m_translations.translate(m_options.cancelKey.value_or(u"common.cancel"_s)));
     m_cancel->setObjectName(u"Text"_s);
     m_cancel->setStyleSheet(engine::look::textButtonStyle(engine::look::Primary));
-    m_confirm = new QPushButton(m_translations.translate(u"datePicker.confirm"_s));
+    m_confirm = new QPushButton(m_translations.translate(m_options.confirmKey.value_or(u"datePicker.confirm"_s)));
     m_confirm->setObjectName(u"Filled"_s);
     m_confirm->setStyleSheet(engine::look::filledButtonStyle(engine::look::Primary));
     connect(m_cancel, &QPushButton::clicked, this, &DatePickerSheet::cancel);

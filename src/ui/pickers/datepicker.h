@@ -39,6 +39,10 @@ struct DatePickerOptions {
     /// The key of the line above the chosen dates, when the caller says what to pick ("Select date range"
     /// or "Select date" otherwise).
     std::optional<QString> helpKey{};
+    /// The keys of the two buttons, when the caller names its own ("common.cancel" and "datePicker.confirm"
+    /// otherwise).
+    std::optional<QString> cancelKey{};
+    std::optional<QString> confirmKey{};
 };
 
 /// A month grid to pick a date, or a start and end date, from: previous and next month, days outside the

@@ -1,5 +1,7 @@
 #include "ui/selectors/entityselector.h"
 
+#include "ui/flowlayout.h"
+
 #include "locale/translations.h"
 #include "locale/textforms.h"
 #include "engine/stateholder.h"
@@ -381,10 +383,10 @@ void EntitySelector::buildView()
     column->addWidget(m_scopeSwitch);
 
     // Quick actions of a multiple choice.
+    // They wrap onto a second row in a narrow window rather than squeezing their texts.
     m_quickActions = new QWidget(this);
-    auto *actions = new QHBoxLayout(m_quickActions);
+    auto *actions = new FlowLayout(m_quickActions, 6);
     actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(6);
     m_selectAll = smallButton(u"entitySelectAll"_s, kSelectAllIcon, m_quickActions);
     m_selectAll->setText(tr(u"entitySelector.selectAll"_s));
     m_randomButton = smallButton(u"entityRandom"_s, kRandomIcon, m_quickActions);
@@ -402,7 +404,6 @@ void EntitySelector::buildView()
     connect(m_clear, &QPushButton::clicked, this, [this] { setSelected({}, true); });
     for (QPushButton *button : {m_selectAll, m_randomButton, m_allOfType, m_clear})
         actions->addWidget(button);
-    actions->addStretch(1);
     column->addWidget(m_quickActions);
 
     // Body: loading, grid, empty state.

@@ -287,6 +287,36 @@ TEST_F(EntitySelectorTest, QuickActionsWithoutMaximum)
               translate(u"entitySelector.selectedCount"_s, {{u"count"_s, u"2"_s}}));
 }
 
+TEST_F(EntitySelectorTest, QuickActionsWrapOnANarrowWindowInsteadOfBeingCutOff)
+{
+    auto *embedded = new EntitySelector(services(), multi(), {}, [](const QList<SelectableEntity> &) {});
+    embed(embedded);
+    selector = embedded;
+    ASSERT_TRUE(test::waitUntil([&] { return !selector->allEntries().isEmpty(); }));
+    const QStringList names{u"entitySelectAll"_s, u"entityRandom"_s, u"entityAllOfType"_s, u"entityClear"_s};
+    const auto rows = [&] {
+        QSet<int> tops;
+        for (const QString &name : names) {
+            const QWidget *button = part<QWidget>(name);
+            if (!button->isVisibleTo(selector))
+                continue;
+            EXPECT_LE(button->geometry().right(), button->parentWidget()->width()) << name.toStdString() << " is cut off";
+            tops.insert(button->y());
+        }
+        return tops.size();
+    };
+    // The selector keeps a readable width on a wide window: there every action still stands whole.
+    window()->resize(1280, 900);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const int wide = rows();
+    window()->resize(260, 900);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_GT(rows(), 1);
+    EXPECT_GE(rows(), wide);
+}
+
 TEST_F(EntitySelectorTest, FooterConfirmAndCancel)
 {
     {
