@@ -1,6 +1,7 @@
 #include "app/appservices.h"
 
 #include "database/farmdatabase.h"
+#include "engine/startuptrace.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QLoggingCategory>
@@ -86,6 +87,12 @@ net::AuthController &AppServices::auth()
 {
     if (!m_auth) {
         m_auth = std::make_unique<net::AuthController>(m_transport, m_session);
+        connect(m_auth.get(), &engine::StateHolderBase::stateChanged, this, [this] {
+            if (std::holds_alternative<net::Authenticated>(m_auth->state()))
+                engine::startup::mark("signed in (stored session restored from the keyring)");
+            else if (std::holds_alternative<net::Unauthenticated>(m_auth->state()))
+                engine::startup::mark("no stored session");
+        });
         QCoro::Task<> checking = m_auth->add(net::CheckAuthStatus{});
         Q_UNUSED(checking);
     }
@@ -149,6 +156,8 @@ std::map<QString, QString> AppServices::parseEnvironment(const QString &text)
 void AppServices::onSettingsChanged()
 {
     const auto *loaded = std::get_if<settings::SettingsLoaded>(&m_settings.state());
+    if (loaded)
+        engine::startup::mark("settings and translations loaded");
     const QString code = loaded ? loaded->languageCode : u"en"_s;
     if (code == m_languageCode)
         return;

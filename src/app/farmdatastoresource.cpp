@@ -3,6 +3,7 @@
 #include "app/appservices.h"
 #include "app/farmentry.h"
 #include "database/farmdatabase.h"
+#include "engine/startuptrace.h"
 #include "net/authcontroller.h"
 
 #include <QtCore/QPointer>
@@ -17,6 +18,10 @@ FarmDataStoreSource::FarmDataStoreSource(AppServices &services, QObject *parent)
       m_store(std::make_unique<farm::FarmDataStore>(services.auth(), services.secureStorage(),
                                                     db::FarmDatabase::shared(), services.clock()))
 {
+    connect(m_store.get(), &farm::FarmDataStore::stateChanged, this, [this] {
+        if (farm::isFarmDataLoaded(m_store->state()))
+            engine::startup::mark("farm data loaded from the local database");
+    });
     connect(m_store.get(), &farm::FarmDataStore::stateChanged, this, &FarmDataSource::changed);
 }
 

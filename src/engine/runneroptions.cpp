@@ -61,7 +61,8 @@ std::optional<RunnerOptions> RunnerOptions::parse(const QStringList &arguments, 
         QString value;
         const qsizetype eq = name.indexOf(u'=');
         const bool known = name.startsWith(u"--api-base"_s) || name.startsWith(u"--ws-base"_s)
-                           || name.startsWith(u"--ca-file"_s) || name.startsWith(u"--outside-base"_s);
+                           || name.startsWith(u"--ca-file"_s) || name.startsWith(u"--outside-base"_s)
+                           || name.startsWith(u"--startup-trace"_s);
         if (!known) {
             // Qt's own options (-platform, -style, ...) were already consumed by QApplication.
             *error = u"Unknown option \"%1\""_s.arg(name);
@@ -87,6 +88,8 @@ std::optional<RunnerOptions> RunnerOptions::parse(const QStringList &arguments, 
                 return std::nullopt;
         } else if (name == u"--ca-file"_s) {
             options.caFile = value;
+        } else if (name == u"--startup-trace"_s) {
+            options.startupTrace = value;
         } else if (name == u"--outside-base"_s) {
             options.outsideBase = parseOutsideBase(value, error);
             if (!options.outsideBase)

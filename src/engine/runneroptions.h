@@ -32,6 +32,8 @@ struct RunnerOptions {
     QString caFile;
     /// One address standing in for every outside service (the live-chat pages, ...), for test and development use.
     std::optional<QUrl> outsideBase;
+    /// Where the start-up trace goes (`--startup-trace`: "-" stderr, else a file); empty: no trace.
+    QString startupTrace;
 
     /// Parses the arguments after the program name. Returns nullopt and sets `error` on an unknown option,
     /// a missing value or an address that is not an absolute https/wss URL.

@@ -1,4 +1,5 @@
 #include "realtime/connectionmanager.h"
+#include "engine/startuptrace.h"
 
 #include "realtime/accessmapreceiver.h"
 #include "realtime/applifecycle.h"
@@ -422,6 +423,7 @@ QCoro::Task<> ConnectionManager::onConnectionEstablished(json message)
             m_selectedFarmId = farm;
 
         report(ConnectionStatus::connected);
+        engine::startup::mark("websocket session confirmed");
 
         if (code == "NO_FARMS" || code == "FARM_SELECTION_REQUIRED") {
             if (FarmDataLink *farmData = m_context.farmDataLink())

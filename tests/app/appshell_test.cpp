@@ -125,6 +125,8 @@ TEST_F(AppShellTest, SignInOpensTheOwnerShellWithItsTabsAndSignOutReturnsToSignI
     EXPECT_EQ(tabLabels(), (QStringList{u"Finance"_s, u"Analytics"_s, u"Farm"_s, u"Activity"_s, u"Discover"_s}));
     EXPECT_EQ(tabs()->currentIndex(), 2);
     EXPECT_TRUE(tabs()->tabScreen(2)->isVisible());
+    // The other tabs' screens are made after the bar's first paint, one a turn.
+    EXPECT_TRUE(waitUntil([&] { return tabs()->waitingScreens() == 0; }));
 
     // Discover publishes 5; tapping the current tab publishes nothing.
     QSignalSpy published(&services().screenTracker(), &ScreenTracker::screenChanged);

@@ -42,6 +42,15 @@ TEST(RunnerOptions, ParsesServerAddressesAndRejectsBadInput)
     }
 }
 
+TEST(RunnerOptions, StartupTraceTakesItsTarget)
+{
+    QString error;
+    EXPECT_TRUE(RunnerOptions::parse({}, &error)->startupTrace.isEmpty());
+    EXPECT_EQ(RunnerOptions::parse({u"--startup-trace"_s, u"-"_s}, &error)->startupTrace, u"-"_s);
+    EXPECT_EQ(RunnerOptions::parse({u"--startup-trace=/tmp/t.txt"_s}, &error)->startupTrace, u"/tmp/t.txt"_s);
+    EXPECT_FALSE(RunnerOptions::parse({u"--startup-trace"_s}, &error).has_value());
+}
+
 TEST(RunnerOptions, OutsideServicesBaseIsAnHttpsAddressWithAPath)
 {
     QString error;

@@ -7,6 +7,7 @@
 
 #include "locale/languagenames.h"
 #include "engine/widgets/look.h"
+#include "engine/startuptrace.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QVBoxLayout>
@@ -25,6 +26,7 @@ AppRoot::AppRoot(std::unique_ptr<AppServices> services, ShellHooks hooks, QWidge
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     engine::look::installScriptFallbacks();
+    engine::startup::mark("fonts and translations loaded");
     applyLanguageDirection();
     // Connected before the gate's own rebuild on a new language, so the new screens are built in its direction.
     connect(m_services.get(), &AppServices::translationsChanged, this, &AppRoot::applyLanguageDirection);

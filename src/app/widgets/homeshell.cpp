@@ -9,6 +9,7 @@
 #include "access/downloadpage.h"
 #include "access/screens/accessdeniedlisteners.h"
 #include "engine/widgets/look.h"
+#include "engine/startuptrace.h"
 #include "access/screens/versionwarningdialog.h"
 
 #include <QtCore/QTimer>
@@ -196,6 +197,7 @@ void HomeShell::showEvent(QShowEvent *event)
     if (m_firstFrameSeen)
         return;
     m_firstFrameSeen = true;
+    engine::startup::markAfterPaint(this, "home shell loading view painted");
     QTimer::singleShot(0, this, &HomeShell::firstFrame);
 }
 

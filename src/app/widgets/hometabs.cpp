@@ -7,7 +7,9 @@
 #include "app/widgets/themes.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
+#include "engine/startuptrace.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QTimer>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QHBoxLayout>
@@ -91,11 +93,13 @@ HomeTabs::HomeTabs(AppEnvironment &environment, AppSession &session, AppKind rol
       m_buttons(new QButtonGroup(this))
 {
     setObjectName(u"HomeTabs"_s);
+    engine::startup::markAfterPaint(m_bar, "home shell painted");
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_screens, 1);
     m_bar->setObjectName(u"tabBar"_s);
+    m_bar->installEventFilter(this);
     m_bar->setAutoFillBackground(true);
     m_barLayout->setContentsMargins(4, 6, 4, 6);
     m_barLayout->setSpacing(0);
@@ -116,7 +120,47 @@ HomeTabs::HomeTabs(AppEnvironment &environment, AppSession &session, AppKind rol
 
 QWidget *HomeTabs::tabScreen(int index) const
 {
-    return m_screens->widget(index);
+    // Asking for a screen is using it: a waiting one is made now (the view itself stays as it is on screen).
+    return const_cast<HomeTabs *>(this)->ensureScreen(index);
+}
+
+QWidget *HomeTabs::ensureScreen(int index)
+{
+    QWidget *screen = m_screens->widget(index);
+    const auto waiting = m_waiting.constFind(screen);
+    if (waiting == m_waiting.cend())
+        return screen;
+    const HomeTab tab = *waiting;
+    m_waiting.erase(waiting);
+    QWidget *made = makeScreen(tab);
+    m_screens->insertWidget(index, made);
+    m_screens->removeWidget(screen);
+    delete screen;
+    m_screens->setCurrentIndex(m_current);
+    return made;
+}
+
+void HomeTabs::makeNextWaitingScreen()
+{
+    for (int i = 0; i < m_screens->count(); ++i) {
+        if (m_waiting.contains(m_screens->widget(i))) {
+            ensureScreen(i);
+            break;
+        }
+    }
+    if (!m_waiting.isEmpty())
+        QTimer::singleShot(0, this, &HomeTabs::makeNextWaitingScreen);
+}
+
+bool HomeTabs::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_bar && event->type() == QEvent::Paint && !m_barPainted) {
+        m_barPainted = true;
+        m_bar->removeEventFilter(this);
+        // After this paint reaches the screen: the loop turns first.
+        QTimer::singleShot(0, this, &HomeTabs::makeNextWaitingScreen);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void HomeTabs::showEvent(QShowEvent *event)
@@ -150,7 +194,14 @@ void HomeTabs::insertTab(int index, HomeTab tab)
 {
     const locale::Translations &t = *m_environment.services.translations();
     m_tabs.insert(index, tab);
-    m_screens->insertWidget(index, makeScreen(tab));
+    // Before the first paint only the first screen (Farm) is made; the others wait for their turn after it.
+    if (m_barPainted || tab == HomeTab::Farm) {
+        m_screens->insertWidget(index, makeScreen(tab));
+    } else {
+        auto *standIn = new QWidget;
+        m_waiting.insert(standIn, tab);
+        m_screens->insertWidget(index, standIn);
+    }
     auto *button = new QToolButton(m_bar);
     button->setObjectName(u"tab_"_s + tabLabelKey(tab).section(u'.', 1));
     button->setText(t.translate(tabLabelKey(tab)));
@@ -199,6 +250,7 @@ void HomeTabs::removeTab(int index)
 {
     m_tabs.removeAt(index);
     QWidget *screen = m_screens->widget(index);
+    m_waiting.remove(screen);
     m_screens->removeWidget(screen);
     screen->deleteLater();
     QAbstractButton *removed = m_buttons->button(index);
@@ -229,6 +281,7 @@ void HomeTabs::selectTab(int index)
         markCurrent();
         return;
     }
+    ensureScreen(index);
     // Haptic feedback has no counterpart on the desktop.
     m_environment.services.screenTracker().setScreen(screenIdForTab(index, static_cast<int>(m_tabs.size())));
     m_current = index;

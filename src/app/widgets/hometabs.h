@@ -3,6 +3,7 @@
 #include "app/appchoice.h"
 #include "app/widgets/appenvironment.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtWidgets/QWidget>
 
@@ -26,7 +27,9 @@ public:
 };
 
 /// The tab view of a home shell: a bottom tab bar over the tab screens, Farm current at first. Every screen is
-/// made once per view and kept while it lives; only the current one shows. The manager's view decides after
+/// made once per view and kept while it lives; only the current one shows. The first screen is made with the
+/// view; the others once the bar has first been painted, one per turn of the event loop (or at once when their
+/// tab is chosen or asked for), so the first screen is on screen without waiting for the others. The manager's view decides after
 /// its first frame whether Finance is among its tabs, and keeps that decision while it lives; when the farm
 /// data does not hold the manager's own staff row yet, the decision waits for that row (Finance comes first
 /// then, the current tab stays current).
@@ -39,6 +42,9 @@ public:
     const QList<HomeTab> &tabs() const { return m_tabs; }
     int currentIndex() const { return m_current; }
     bool financeShown() const { return m_financeShown; }
+    /// How many tab screens are still waiting to be made.
+    int waitingScreens() const { return static_cast<int>(m_waiting.size()); }
+    /// The screen of tab `index`, made now if it was still waiting.
     QWidget *tabScreen(int index) const;
     /// A tap on the bar item at `index`: nothing when it is current; otherwise publishes its screen id and
     /// shows it.
@@ -46,6 +52,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setTabs(QList<HomeTab> tabs);
@@ -54,6 +61,10 @@ private:
     /// The manager's finance decision once the staff rows that make it have arrived.
     void followFinanceAccess();
     QWidget *makeScreen(HomeTab tab);
+    /// Puts the real screen in place of tab `index`'s stand-in; the screen at `index`.
+    QWidget *ensureScreen(int index);
+    /// Makes the next waiting screen, and asks for the turn after for the rest.
+    void makeNextWaitingScreen();
     void markCurrent();
 
     AppEnvironment &m_environment;
@@ -63,6 +74,10 @@ private:
     int m_current = 0;
     bool m_financeShown = false;
     bool m_firstFrameDone = false;
+    /// Set once the bar has been painted: from then on a new tab's screen is made at once.
+    bool m_barPainted = false;
+    /// The stand-ins of screens not made yet, by the tab they stand for.
+    QHash<QWidget *, HomeTab> m_waiting;
     QStackedWidget *m_screens;
     QWidget *m_bar;
     QHBoxLayout *m_barLayout;

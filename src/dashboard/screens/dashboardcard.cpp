@@ -42,6 +42,10 @@ void DashboardCard::start()
         if (trigger)
             connect(trigger, &engine::StateHolderBase::stateChanged, this, [this] { render(); });
     }
+    // A card its role may not use asks for nothing; once the access map (read from the key store after the
+    // session is restored, then the server's) grants it, it asks at once instead of at the next farm data change.
+    if (m_context->accessChanges)
+        connect(m_context->accessChanges, &engine::StateHolderBase::stateChanged, this, [this] { m_protocol.refresh(false); });
     render();
     m_protocol.loadInitial();
 }

@@ -3,6 +3,7 @@
 #include "dashboard/data/dashboarddatastore.h"
 #include "dashboard/data/overviewrequests.h"
 #include "engine/widgets/look.h"
+#include "engine/startuptrace.h"
 #include "locale/translations.h"
 
 #include <QtCore/QEvent>
@@ -382,6 +383,8 @@ void OverviewQuadrant::render()
             row.shown = shown;
             row.value->setText(shown.text);
             row.value->setStyleSheet(toneStyle(shown));
+            if (panel->kind == OverviewPanel::Statistics && !waiting)
+                engine::startup::markAfterPaint(row.value, "overview statistics painted");
         }
     }
 }

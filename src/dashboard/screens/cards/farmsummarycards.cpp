@@ -2,6 +2,7 @@
 
 #include "dashboard/cards/farmsummary.h"
 #include "engine/widgets/look.h"
+#include "engine/startuptrace.h"
 #include "locale/translations.h"
 
 #include <QtGui/QColor>
@@ -144,6 +145,9 @@ void FarmSummaryCards::render()
             rowLabels.figure->setFont(figureFont);
             rowLabels.change->setFont(look::font(figureFont.pointSizeF() - 1));
             rowLabels.figure->setText(row.figure);
+            // A row whose key has a value shows its change beside the figure.
+            if (!row.change.isEmpty())
+                engine::startup::markAfterPaint(rowLabels.figure, "first dashboard figure painted");
             rowLabels.change->setText(row.change);
             rowLabels.change->setStyleSheet(u"color:%1; background:transparent;"_s.arg(QColor::fromRgba(row.changeColour).name()));
         }
