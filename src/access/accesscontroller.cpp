@@ -1,5 +1,6 @@
 #include "access/accesscontroller.h"
 
+#include "engine/startuptrace.h"
 #include "net/authcontroller.h"
 #include "net/localtimestamp.h"
 #include "net/failurekind.h"
@@ -10,6 +11,8 @@
 #include <QtCore/QHash>
 #include <QtCore/QTimer>
 
+#include <array>
+#include <exception>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -195,14 +198,31 @@ QCoro::Task<> AccessController::readStoredMaps(Emitter &emit)
 {
     emit(AccessMapsLoading{});
     try {
-        const std::optional<QString> mapText = co_await m_storage.read(QString::fromUtf16(RoleMapKey));
+        // The three reads are asked for together, so they stand side by side in the key store's queue: read one
+        // after the other, each waited behind whatever the starting screens queued meanwhile (their card lists,
+        // the profile, the tokens), and every card of the first screen waits for the map.
+        std::array<QCoro::Task<std::optional<QString>>, 3> reads{m_storage.read(QString::fromUtf16(RoleMapKey)),
+                                                                 m_storage.read(QString::fromUtf16(VersionKey)),
+                                                                 m_storage.read(QString::fromUtf16(LastUpdatedKey))};
+        // Each is waited for even after one failed: none is left running once the load ends.
+        std::array<std::optional<QString>, 3> values;
+        std::exception_ptr failure;
+        for (std::size_t i = 0; i < reads.size(); ++i) {
+            try {
+                values[i] = co_await std::move(reads[i]);
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        }
         if (!emit.isActive())
             co_return;
-        const std::optional<QString> version = co_await m_storage.read(QString::fromUtf16(VersionKey));
-        if (!emit.isActive())
-            co_return;
-        const std::optional<QString> lastUpdated = co_await m_storage.read(QString::fromUtf16(LastUpdatedKey));
-        if (!emit.isActive() || !mapText || !version)
+        if (failure)
+            std::rethrow_exception(failure);
+        const std::optional<QString> &mapText = values[0];
+        const std::optional<QString> &version = values[1];
+        const std::optional<QString> &lastUpdated = values[2];
+        if (!mapText || !version)
             co_return; // nothing complete is stored: the state stays loading until a map arrives
         RoleMap map = decodeRoleMap(nlohmann::json::parse(mapText->toStdString()));
         QDateTime updated = m_clock.now().toLocalTime();
@@ -213,6 +233,7 @@ QCoro::Task<> AccessController::readStoredMaps(Emitter &emit)
             updated = *parsed;
         }
         emit(AccessMapsLoaded{std::move(map), *version, updated});
+        engine::startup::mark("access map read from the key store");
     } catch (const std::exception &e) {
         if (!emit.isActive())
             co_return;

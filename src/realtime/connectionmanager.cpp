@@ -1,6 +1,6 @@
 #include "realtime/connectionmanager.h"
-#include "engine/startuptrace.h"
 
+#include "engine/startuptrace.h"
 #include "realtime/accessmapreceiver.h"
 #include "realtime/applifecycle.h"
 #include "net/connectionerror.h"

@@ -211,6 +211,31 @@ TEST_F(AccessControllerTest, LoadReadsVersionAndTimeAsStored)
     EXPECT_EQ(std::get<AccessMapsLoaded>(controller->state()).lastUpdated, stack.clock.now()) << "absent: now";
 }
 
+TEST_F(AccessControllerTest, TheThreeStoredEntriesAreAskedForTogether)
+{
+    // A key store that answers after a while, as the desktop keyring does while the first screens are built:
+    // the map, its version and its time are all in its queue before the first answer, so no other caller's
+    // calls come between them.
+    test::storeAccessMap(stack.services, ownerManagerStaffMap, u"v3"_s);
+    namespace ks = engine::services::secureStorage;
+    QStringList calls;
+    stack.channels.registerChannel(ks::Channel, [this, &calls](const QString &method, const QCborValue &args) -> QCoro::Task<QCborValue> {
+        const QString key = args.toMap().value(u"key"_s).toString();
+        calls.append(u"ask "_s + key);
+        co_await QCoro::sleepFor(5ms);
+        calls.append(u"answer "_s + key);
+        auto &store = stack.services.secureStore;
+        co_return method == ks::Read && store.contains(key) ? QCborValue(store.value(key)) : QCborValue(nullptr);
+    });
+    makeController();
+    ASSERT_TRUE(test::runTask(controller->loadMaps()));
+    ASSERT_TRUE(std::holds_alternative<AccessMapsLoaded>(controller->state()));
+    EXPECT_EQ(std::get<AccessMapsLoaded>(controller->state()).version, u"v3"_s);
+    ASSERT_GE(calls.size(), 6);
+    EXPECT_EQ(calls.mid(0, 3), (QStringList{u"ask privy_role_access_map"_s, u"ask privy_access_map_version"_s,
+                                           u"ask privy_last_updated"_s}));
+}
+
 TEST_F(AccessControllerTest, SaveStoresTheMapAndMakesItTheState)
 {
     makeController();

@@ -1,5 +1,6 @@
 #include "dashboard/data/dashboarddatastore.h"
 
+#include "engine/startuptrace.h"
 #include "dashboard/data/dashboardjobs.h"
 #include "dashboard/data/dashboardrequests.h"
 #include "dashboard/data/logging.h"
@@ -398,6 +399,7 @@ QCoro::Task<> DashboardDataStore::start(DashboardRequest request, std::vector<Da
     const qint64 generation = m_generation;
     const quint64 epoch = m_epoch;
     ++m_jobsStarted;
+    engine::startup::mark(qPrintable(u"dashboard job started: "_s + request.spec->prefix));
     m_lastStartMs[requestKey] = m_services.clock.nowMsecs();
     // Each job has its own stop flag: a farm switch sets them all, a superseded request only its own.
     std::shared_ptr<std::atomic_bool> cancel = std::make_shared<std::atomic_bool>(m_cancel->load());
@@ -443,6 +445,7 @@ QCoro::Task<> DashboardDataStore::start(DashboardRequest request, std::vector<Da
     }
     if (result) {
         storeResult(request, keys, ticket, generation, *result);
+        engine::startup::mark(qPrintable(u"dashboard job done: "_s + request.spec->prefix));
     } else {
         qCWarning(lcDashboard) << "dashboard job" << requestKey << "failed:" << failure;
         markStatus(keys, ident, ticket, ComputationStatus::error);
