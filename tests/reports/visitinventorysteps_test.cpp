@@ -8,7 +8,9 @@
 #include "engine/widgets/tapframe.h"
 #include "reports/reportmap.h"
 #include "ui/numerickeypad.h"
+#include "ui/pickers/typepicker.h"
 
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 
 #include <QtWidgets/QLabel>
@@ -116,4 +118,28 @@ TEST_F(VisitInventoryStepsTest, WithoutScheduledVisitorsTheNewVisitorPagesFollow
     // A new visit: the visitor type page, not an admission without a schedule.
     ASSERT_TRUE(test::waitUntil([&] { return wizard->currentStepId() == QString::fromUtf16(reports::steps::VisitorType); }));
     EXPECT_EQ(wizard->state().visitorMode, u"create_new"_s);
+}
+
+TEST_F(VisitInventoryStepsTest, AddingStockOffersToMakeATypeTheCatalogueLacks)
+{
+    // The farm's "Feed" item category, whose types are the feed types.
+    farm::FarmDataLoadedState loaded = *farm::loadedFarmData(farmData.state());
+    std::vector<db::TypeRow> types = *loaded.types;
+    types.push_back({320, u"Feed"_s, u"item_type"_s, u"feed_type"_s, std::nullopt, false});
+    loaded.types = farm::Immutable<std::vector<db::TypeRow>>(types);
+    farmData.set(loaded);
+    reports::DataReportWizard *wizard = open(u"Inventory"_s);
+    QPushButton *add = waitFor<QPushButton>(wizard, u"action_add"_s);
+    ASSERT_NE(add, nullptr);
+    add->click();
+    auto *menu = waitFor<QComboBox>(wizard, u"itemCategory"_s);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_GT(menu->count(), 0);
+    Q_EMIT menu->activated(0);
+    QApplication::processEvents();
+    ASSERT_TRUE(test::waitUntil([&] { return wizard->currentPage()->findChild<ui::TypePicker *>(u"itemTypePicker"_s); }));
+    // The picker has its second tab, where a type the catalogue lacks is made on the spot.
+    auto *picker = wizard->currentPage()->findChild<ui::TypePicker *>(u"itemTypePicker"_s);
+    EXPECT_EQ(picker->tabCount(), 2);
+    EXPECT_NE(picker->findChild<QWidget *>(u"createCustomForm"_s), nullptr);
 }
