@@ -29,6 +29,7 @@
 #include "devserver/proto/animal.pb.h"
 #include "flocks/screens/addanimalsscreen.h"
 #include "flocks/screens/addflockscreen.h"
+#include "flocks/screens/flockpickersheet.h"
 #include "flocks/screens/flockdeletionscreen.h"
 #include "flocks/screens/removeanimalsscreen.h"
 #include "flocks/screens/trackedproducescreen.h"
@@ -540,8 +541,12 @@ TEST_F(DemoFarmTest, EveryEntryOfTheFarmMenuAndTheProfileReachesAScreen)
             engine::TapFrame *row = nullptr;
             ASSERT_TRUE(test::waitUntil([&] {
                 QWidget *sheet = navigator.topSheetContent();
-                return sheet && (row = sheet->findChild<engine::TapFrame *>(u"FlockPickerRow"_s)) != nullptr;
-            }));
+                auto *picker = sheet ? sheet->findChild<flocks::FlockPicker *>() : nullptr;
+                if (!picker || picker->visibleIds().empty())
+                    return false;
+                row = qobject_cast<engine::TapFrame *>(picker->entry(picker->visibleIds().front()));
+                return row != nullptr;
+            })) << "the flock feature's own picker, with its search";
             QTest::mouseClick(row, Qt::LeftButton);
         }
         if (!door.isItsScreen) {
