@@ -9,6 +9,7 @@
 #include "staff/screens/addstaffscreen.h"
 #include "staff/screens/staffwidgets.h"
 #include "sync/syncresultreply.h"
+#include "ui/progressring.h"
 #include "ui/pickers/timepicker.h"
 
 #include <QtCore/QLocale>
@@ -301,8 +302,8 @@ QCoro::Task<> SendEmploymentRequestScreen::submit()
         co_return;
     }
     m_submitting = true;
-    m_send->setEnabled(false);
-    m_send->setText(services->tr(u"employment.sendRequest.sending"_s));
+    ui::showButtonBusy(m_send, true, services->tr(u"employment.sendRequest.sendRequest"_s), Qt::white,
+                       services->tr(u"employment.sendRequest.sending"_s));
     std::optional<QString> failure;
     QString message = services->tr(u"employment.sendRequest.requestSent"_s);
     try {
@@ -342,8 +343,7 @@ QCoro::Task<> SendEmploymentRequestScreen::submit()
         co_return;
     if (failure) {
         m_submitting = false;
-        m_send->setEnabled(true);
-        m_send->setText(services->tr(u"employment.sendRequest.sendRequest"_s));
+        ui::showButtonBusy(m_send, false, services->tr(u"employment.sendRequest.sendRequest"_s));
         widgets::notify(this, *services, services->tr(u"employment.sendRequest.failedToSend"_s, {{u"error"_s, *failure}}),
                         look::Red);
         co_return;
