@@ -184,6 +184,42 @@ TEST_F(ServerAccessTest, VersionExpiredWithAndWithoutTokens)
     EXPECT_EQ(stack.services.secureStore.value(u"jwt"_s), stored);
 }
 
+TEST_F(ServerAccessTest, ARequestWaitingWhenItsClientGoesEndsWithAFailureThatIsNotResent)
+{
+    // At exit (and with a session's client) the network manager deletes the replies still on their way: each
+    // waiting request must end then, or its frame and everything it holds stays alive for good.
+    const auto certificates = devserver::LocalCertificates::ensure(stack.server.dataFolder(), nullptr);
+    ASSERT_TRUE(certificates);
+    test::MisbehavingServer silent(test::MisbehavingServer::Mode::NeverAnswer, certificates->serverConfiguration());
+    ASSERT_TRUE(silent.isListening());
+    for (const QByteArray method : {QByteArray("GET"), QByteArray("POST")}) {
+        SCOPED_TRACE(method.toStdString());
+        auto client = std::make_unique<net::NetworkHttpClient>(stack.server.sslConfiguration());
+        QUrl url = silent.apiBase();
+        url.setPath(u"/farm/get/flocks/1"_s);
+        std::optional<QByteArray> body;
+        if (method == "POST")
+            body = QByteArray("{}");
+        bool ended = false;
+        std::optional<net::TransportFailure> failure;
+        auto waiting = [&](net::HttpRequest request) -> QCoro::Task<> {
+            try {
+                co_await client->send(std::move(request));
+            } catch (const net::TransportFailure &f) {
+                failure = f;
+            }
+            ended = true;
+        };
+        const int before = silent.requests();
+        auto running = waiting(net::HttpRequest{method, url, {}, body, 60s});
+        ASSERT_TRUE(test::waitUntil([&] { return silent.requests() > before; })) << "the request is on its way";
+        client.reset();
+        EXPECT_TRUE(test::waitUntil([&] { return ended; }, 1s)) << "the waiting request ended with its client";
+        ASSERT_TRUE(failure);
+        EXPECT_FALSE(failure->safeToResend()) << "no client is left to send it again";
+    }
+}
+
 TEST_F(ServerAccessTest, NoAnswerWithinTheAttemptLimit)
 {
     const auto certificates = devserver::LocalCertificates::ensure(stack.server.dataFolder(), nullptr);

@@ -26,7 +26,8 @@ const QString kNoticeName = u"OfflineNotice"_s;
 /// The notice itself: keeps its place at the bottom of the navigator as the window resizes.
 class NoticeBar final : public QFrame {
 public:
-    NoticeBar(engine::Navigator *navigator, const OfflineNotice &notice) : QFrame(navigator), m_navigator(navigator)
+    NoticeBar(engine::Navigator *navigator, const OfflineNotice &notice)
+        : QFrame(navigator), m_navigator(navigator), m_watched(navigator)
     {
         setObjectName(kNoticeName);
         setAttribute(Qt::WA_StyledBackground, true);
@@ -68,7 +69,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_navigator && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded))
+        if (watched == m_watched && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded))
             QTimer::singleShot(0, this, [this] {
                 place();
                 raise();
@@ -88,6 +89,9 @@ private:
     }
 
     QPointer<engine::Navigator> m_navigator;
+    // The filter compares against this plain address: the navigator sends events while it is being destroyed
+    // (its children leave), and reading the QPointer then would cast an object that is no navigator any more.
+    const QObject *m_watched;
 };
 
 } // namespace

@@ -333,10 +333,7 @@ QCoro::Task<> showRequestDetail(QWidget *context, nlohmann::json request, bool i
     auto *view = new EmploymentRequestDetailView(std::move(request), isApplication, std::move(actions));
     engine::SheetOptions options;
     options.placement = engine::SheetPlacement::Fill;
-    // Opened before the wait: see Navigator::showSheet.
-    std::shared_ptr<engine::Completion> done = navigator->openSheet(view, std::move(options));
-    QCoro::Task<std::any> closing = engine::Completion::wait(std::move(done));
-    co_await std::move(closing);
+    co_await navigator->showSheet<bool>(view, std::move(options));
 }
 
 } // namespace tolvane::staff
