@@ -7,7 +7,6 @@
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
-#include <QtGui/QPainter>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -95,35 +94,6 @@ private:
 };
 
 } // namespace
-
-OfflineSpinner::OfflineSpinner(int diameter, const QColor &colour, QWidget *parent)
-    : QWidget(parent), m_diameter(diameter), m_colour(colour), m_timer(new QTimer(this))
-{
-    setObjectName(u"OfflineSpinner"_s);
-    setFixedSize(diameter, diameter);
-    setAttribute(Qt::WA_TranslucentBackground);
-    connect(m_timer, &QTimer::timeout, this, [this] {
-        m_angle = (m_angle + 30) % 360;
-        update();
-    });
-    m_timer->start(60);
-}
-
-QSize OfflineSpinner::sizeHint() const
-{
-    return {m_diameter, m_diameter};
-}
-
-void OfflineSpinner::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal pen = qMax(2.0, m_diameter / 8.0);
-    painter.setPen(QPen(m_colour, pen, Qt::SolidLine, Qt::RoundCap));
-    const QRectF box = QRectF(rect()).adjusted(pen, pen, -pen, -pen);
-    // Qt counts sixteenths of a degree, anticlockwise: a 270° arc turning clockwise.
-    painter.drawArc(box, -m_angle * 16, 270 * 16);
-}
 
 QWidget *showOfflineNotice(QWidget *context, OfflineNotice notice)
 {
