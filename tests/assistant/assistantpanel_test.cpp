@@ -15,6 +15,8 @@
 #include "support/gui/uifixture.h"
 
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
@@ -157,6 +159,28 @@ TEST_F(AssistantPanelTest, GreetingThenAReplyWithChipsThatAskAndOpen)
     chipNamed(u"Report Today's Data"_s)->click();
     EXPECT_TRUE(test::waitUntil([&] { return opened == QStringList{u"report:Feed"_s}; })) << opened.join(u", "_s).toStdString();
     EXPECT_TRUE(test::waitUntil([&] { return panel() == nullptr; }));
+}
+
+TEST_F(AssistantPanelTest, OnAWideWindowARepliesTextFillsItsBubble)
+{
+    window()->resize(1280, 900);
+    signIn();
+    makeController();
+    ASSERT_TRUE(test::waitUntil([&] { return loaded() != nullptr; }));
+    ASSERT_NE(open(), nullptr);
+    type(u"hello"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return bubble(messageTypes::Text) != nullptr; }));
+    QApplication::processEvents();
+    if (const QString shots = qEnvironmentVariable("TOLVANE_SCREENSHOT_DIR"); !shots.isEmpty())
+        grab(shots + u"/assistant-1280.png"_s);
+    for (QWidget *box : panel()->findChildren<QWidget *>(u"bubbleBox"_s)) {
+        auto *text = box->findChild<QLabel *>(u"bubbleContent"_s);
+        ASSERT_NE(text, nullptr);
+        EXPECT_LE(box->width(), 560);
+        if (box->findChild<QProgressBar *>())
+            continue;
+        EXPECT_GE(text->width(), box->width() - 40) << text->text().toStdString() << " panel " << panel()->width();
+    }
 }
 
 TEST_F(AssistantPanelTest, TextTypedBeforeTheChatLoadsWaitsForIt)

@@ -347,6 +347,14 @@ TEST_F(OverviewPanelTest, WithoutAFarmTheRoleDecidesTheButtons)
     farmData.set(again);
     QApplication::processEvents();
     EXPECT_EQ(button(t->translate(u"overview.visual.noFarm.createFarm"_s)), nullptr);
+    // Each button is wide enough for its whole text, however narrow the card.
+    for (const QString &key : {u"overview.visual.noFarmAssociation.findEmployment"_s, u"overview.visual.noFarmAssociation.switchFarm"_s}) {
+        QAbstractButton *shown = button(t->translate(key));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_GE(shown->width(), shown->fontMetrics().horizontalAdvance(shown->text()) + 20) << key.toStdString();
+    }
+    if (const QString shots = qEnvironmentVariable("TOLVANE_SCREENSHOT_DIR"); !shots.isEmpty())
+        grab(shots + u"/nofarm-%1.png"_s.arg(window()->width()));
     click(t->translate(u"overview.visual.noFarmAssociation.findEmployment"_s));
     click(t->translate(u"overview.visual.noFarmAssociation.switchFarm"_s));
     EXPECT_EQ(opened, (QStringList{u"createFarm"_s, u"findEmployment"_s, u"switchFarm"_s}));

@@ -492,6 +492,11 @@ void AssistantPanel::showMessages(const AssistantLoadedState &loaded)
     m_shownMessages = loaded.messages;
 }
 
+namespace {
+/// The widest a chat bubble grows: about seventy characters of its text to a line.
+constexpr int kBubbleWidth = 560;
+} // namespace
+
 QWidget *AssistantPanel::bubble(const AssistantMessage &message)
 {
     const bool brask = message.sender == senders::Brask;
@@ -542,9 +547,12 @@ QWidget *AssistantPanel::bubble(const AssistantMessage &message)
                                    text, box);
     body->setObjectName(u"bubbleContent"_s);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    body->setMaximumWidth(520);
     content->addWidget(body, 1);
-    column->addWidget(box);
+    // The bubble, not its text, has the reading width: on a wide window the text fills the bubble rather than
+    // standing as a narrow column inside it. Brask's bubbles keep to the left, the user's to the right.
+    box->setMaximumWidth(kBubbleWidth);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    column->addWidget(box, 0, user ? Qt::AlignRight : Qt::AlignLeft);
 
     if (brask && message.actions && !message.actions->empty()) {
         auto *chips = new QWidget(row);

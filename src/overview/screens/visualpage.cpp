@@ -428,8 +428,8 @@ QWidget *VisualPage::noFarmView()
                                       : u"overview.visual.noFarmAssociation.description"_s,
                                 false);
     auto *column = static_cast<QVBoxLayout *>(host->layout());
-    // The buttons stand one under the other at the panel's width: side by side in a narrow overview card their
-    // texts were cut to a few letters.
+    // The buttons stand one under the other, each as wide as its text: side by side in a narrow overview card
+    // their texts were cut to a few letters.
     auto *row = new QVBoxLayout;
     row->setSpacing(8);
     const auto button = [&](const QString &name, const QString &key, const QString &style,
@@ -438,13 +438,11 @@ QWidget *VisualPage::noFarmView()
         b->setObjectName(name);
         b->setStyleSheet(style + u" QPushButton { padding:8px 12px; }"_s);
         b->setMinimumHeight(40);
-        b->setMaximumWidth(320);
         connect(b, &QPushButton::clicked, this, [this, open] {
             if (open)
                 open(this);
         });
         row->addWidget(b, 0, Qt::AlignHCenter);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     };
     if (owner) {
         button(u"createFarmButton"_s, u"overview.visual.noFarm.createFarm"_s, engine::look::filledButtonStyle(engine::look::Green),
