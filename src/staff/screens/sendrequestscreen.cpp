@@ -1,5 +1,7 @@
 #include "staff/screens/sendrequestscreen.h"
 
+#include "access/roles.h"
+
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "farm/operationcalls.h"
@@ -203,6 +205,9 @@ QWidget *SendEmploymentRequestScreen::buildForm()
     QFrame *details = widgets::card(content, &rows);
     rows->addWidget(cardHeading(s.tr(u"employment.sendRequest.employmentDetails"_s), details));
     m_role = choiceBox(roles(), false, details, u"RoleBox"_s);
+    // The offer carries the server's word for the role; the box shows it in the language.
+    for (int i = 0; i < m_role->count(); ++i)
+        m_role->setItemText(i, access::roleDisplayName(m_role->itemData(i).toString(), *s.translations));
     rows->addWidget(labelled(s.tr(u"employment.sendRequest.role"_s), m_role, details));
     rows->addWidget(look::textLabel(s.tr(u"employment.sendRequest.tasks"_s), look::font(13, QFont::Medium), look::OnSurface, details));
     rows->addWidget(chips(tasks(), &m_tasks, details));
