@@ -75,9 +75,16 @@ function(tolvane_add_test folder)
   # faster than -O2, and what it measures or checks is built with the libraries' own flags.
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   add_test(NAME ${folder} COMMAND ${name})
+  tolvane_test_timeout(limit 600)
   set_tests_properties(${folder} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false;TOLVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-    TIMEOUT 600)
+    TIMEOUT ${limit})
+endfunction()
+
+# tolvane_test_timeout(<out-var> <seconds>): a test's time limit, scaled by TOLVANE_TEST_TIMEOUT_SCALE.
+function(tolvane_test_timeout out seconds)
+  math(EXPR scaled "${seconds} * ${TOLVANE_TEST_TIMEOUT_SCALE}")
+  set(${out} ${scaled} PARENT_SCOPE)
 endfunction()
 
 # tolvane_rerun_moc_on_new_headers(<tag> <headers...> TARGETS <target...>): the autogen step does not notice a

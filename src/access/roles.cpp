@@ -1,5 +1,7 @@
 #include "access/roles.h"
 
+#include "locale/textforms.h"
+
 #include "locale/translations.h"
 
 #include <QtCore/QHash>
@@ -71,8 +73,11 @@ std::optional<QString> roleNameKey(RoleKind kind)
 
 QString roleDisplayName(const QString &role, const locale::Translations &t)
 {
-    const std::optional<QString> key = roleNameKey(readRole(role).kind);
-    return key ? t.translate(*key) : role;
+    if (const std::optional<QString> key = roleNameKey(readRole(role).kind))
+        return t.translate(*key);
+    // A role of no access kind of its own ("Supervisor", "Driver") still reads in the language where the table
+    // names it; a role the farm made up reads as it named it.
+    return locale::translateOr(t, u"roleNames."_s + roleKey(role), role);
 }
 
 } // namespace tolvane::access

@@ -281,6 +281,9 @@ QCoro::Task<> AssistantController::onSendMessage(const AssistantSendMessageEvent
     try {
         const net::ResponseBody response =
             co_await m_api.sendWithRetry(m_api.request(u"POST"_s, u"/api/ai/chat"_s, std::move(body)), u"brask_chat"_s);
+        // The reply's message reads the controller's clock: the controller may have gone with a sign-out.
+        if (!emit.isActive())
+            co_return;
         const json &object = replyObject(response);
         if (succeeded(object)) {
             const auto actions = object.find("actions");
@@ -295,10 +298,14 @@ QCoro::Task<> AssistantController::onSendMessage(const AssistantSendMessageEvent
                                  textMember(object, "message").value_or(replyTexts::ChatRefused).left(MaxReplyLength));
         }
     } catch (const net::ApiError &e) {
+        if (!emit.isActive())
+            co_return;
         // No reply at all is a connection problem; a refusal says what the server said.
         reply = braskMessage(now(), messageTypes::Error,
                              e.statusCode() == 0 ? replyTexts::Connecting : u"⚠️ "_s + e.toString());
     } catch (const std::exception &) {
+        if (!emit.isActive())
+            co_return;
         reply = braskMessage(now(), messageTypes::Error, replyTexts::Connecting);
     }
     if (!change(emit, user, [&](AssistantLoadedState &s) { replaceOrAppend(s.messages, placeholderId, reply); }))
@@ -336,6 +343,8 @@ QCoro::Task<> AssistantController::onFarmAnalysis(const AssistantFarmAnalysisEve
         const ordered_json body{{"farmId", event.farmId}, {"languageCode", language.toStdString()}};
         const net::ResponseBody response = co_await m_api.sendWithRetry(
             m_api.request(u"POST"_s, u"/api/ai/analyze-farm"_s, body), u"analyze_farm"_s);
+        if (!emit.isActive())
+            co_return;
         const json &object = replyObject(response);
         if (succeeded(object)) {
             result = braskMessage(now(), messageTypes::AnalysisStarted,
@@ -349,6 +358,8 @@ QCoro::Task<> AssistantController::onFarmAnalysis(const AssistantFarmAnalysisEve
                                   textMember(object, "message").value_or(replyTexts::AnalysisRefused));
         }
     } catch (const std::exception &e) {
+        if (!emit.isActive())
+            co_return;
         const auto *api = dynamic_cast<const net::ApiError *>(&e);
         const QString lower = (api ? api->toString() : QString::fromUtf8(e.what())).toLower();
         if ((api && api->statusCode() == 429) || mentionsRateLimit(lower))

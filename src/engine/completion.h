@@ -36,6 +36,19 @@ public:
         co_return completion->value();
     }
 
+    /// Waits until `sender` emits `signal` or is destroyed: true when it emitted. A plain wait for a signal is
+    /// never resumed when its sender dies first, and keeps whatever its frame holds alive for good.
+    template<typename Sender, typename Signal>
+    static QCoro::Task<bool> signalOrDestroyed(Sender *sender, Signal signal)
+    {
+        auto done = std::make_shared<Completion>();
+        Completion *raw = done.get();
+        QObject::connect(sender, signal, raw, [raw] { raw->finish(true); });
+        QObject::connect(sender, &QObject::destroyed, raw, [raw] { raw->finish(false); });
+        const std::any outcome = co_await wait(std::move(done));
+        co_return outcome.has_value() && std::any_cast<bool>(outcome);
+    }
+
 Q_SIGNALS:
     void finished();
 

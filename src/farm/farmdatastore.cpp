@@ -209,11 +209,12 @@ std::optional<std::vector<FarmSummary>> FarmDataStore::readOwnedFarms(const QStr
     return owned;
 }
 
-QCoro::Task<> FarmDataStore::storeTimezone(QString timezone)
+QCoro::Task<> FarmDataStore::storeTimezone(settings::SecureStorage &secure, QString timezone)
 {
+    // Static: the key store outlives the store, which may be gone between the two writes.
     try {
-        co_await m_secure.remove(kTimezoneKey);
-        co_await m_secure.write(kTimezoneKey, timezone);
+        co_await secure.remove(kTimezoneKey);
+        co_await secure.write(kTimezoneKey, timezone);
     } catch (const std::exception &e) {
         qCWarning(lcFarm) << "storing the farm's time zone failed:" << e.what();
     }
@@ -235,7 +236,7 @@ QCoro::Task<> FarmDataStore::loadSelection(Emitter emit, bool storeZone, QString
         co_return;
     }
     if (storeZone && selection.farm) {
-        co_await storeTimezone(selection.farm->timezone);
+        co_await storeTimezone(m_secure, selection.farm->timezone);
         if (!emit.isActive() || m_baseGeneration != generation)
             co_return; // a later initialise or load took over
     }
@@ -341,9 +342,15 @@ QCoro::Task<> FarmDataStore::runFullRefresh(QStringList sources, Emitter emit)
     std::optional<StructureBundle> structure;
     std::optional<AnimalsFlocksStaffBundle> livestock;
     std::optional<QString> failure;
+    // The store may be deleted (a farm switch, a deletion, a sign-out) while any of the loads runs: each next
+    // load is read from the store only once the emitter says it still lives.
     try {
         farm = co_await m_loaders.farmRow(options, farmId);
+        if (!emit.isActive())
+            co_return;
         structure = co_await m_loaders.structure(options, farmId, today);
+        if (!emit.isActive())
+            co_return;
         livestock = co_await m_loaders.livestock(options, farmId);
     } catch (const std::exception &e) {
         failure = errorText(e);

@@ -73,7 +73,7 @@ private:
     Selection readSelection();
     /// The farms `userId` owns, as the switch-farm cards show them; none (and a warning) when the read fails.
     std::optional<std::vector<FarmSummary>> readOwnedFarms(const QString &userId);
-    QCoro::Task<> storeTimezone(QString timezone);
+    static QCoro::Task<> storeTimezone(settings::SecureStorage &secure, QString timezone);
     QCoro::Task<> mergeStructure(Emitter emit, qint64 baseGeneration);
     QCoro::Task<> mergeLivestock(Emitter emit, qint64 baseGeneration);
     QCoro::Task<> runFullRefresh(QStringList sources, Emitter emit);

@@ -285,11 +285,11 @@ QString FarmOperationsController::selectedFarmKey() const
     return u"selectedFarmId_"_s + m_services.auth.userId().value_or(QString());
 }
 
-QCoro::Task<> FarmOperationsController::forgetSelectedFarm(qint64 farmId)
+QCoro::Task<> FarmOperationsController::forgetSelectedFarm(qint64 farmId, const Emitter &emit)
 {
     const QString key = selectedFarmKey();
     const std::optional<QString> stored = co_await m_services.secure.read(key);
-    if (!stored)
+    if (!stored || !emit.isActive())
         co_return;
     bool whole = false;
     const qint64 value = stored->trimmed().toLongLong(&whole);
@@ -367,7 +367,7 @@ QCoro::Task<> FarmOperationsController::deletion(RequestId id, Emitter &emit, Ca
         if (!emit.isActive())
             co_return;
         if (local.what == LocalDeletion::What::Farm)
-            co_await forgetSelectedFarm(local.farmId);
+            co_await forgetSelectedFarm(local.farmId, emit);
         if (!emit.isActive())
             co_return;
         refresh(RefreshData{});
@@ -390,9 +390,14 @@ QCoro::Task<> FarmOperationsController::onCreateFarm(const CreateFarmEvent &even
     try {
         // The new farm is the one to select next.
         if (const std::optional<qint64> farmId = firstFarmOf(*served->result)) {
-            co_await m_services.secure.remove(u"selected_farm_id"_s);
-            co_await m_services.secure.remove(selectedFarmKey());
-            co_await m_services.secure.write(selectedFarmKey(), QString::number(*farmId));
+            // The controller may go (a sign-out) between the writes: each reads its services only while it lives.
+            const QString key = selectedFarmKey();
+            settings::SecureStorage &secure = m_services.secure;
+            co_await secure.remove(u"selected_farm_id"_s);
+            if (emit.isActive())
+                co_await secure.remove(key);
+            if (emit.isActive())
+                co_await secure.write(key, QString::number(*farmId));
         }
     } catch (const std::exception &e) {
         if (emit.isActive())

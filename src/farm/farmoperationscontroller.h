@@ -129,7 +129,7 @@ private:
     void later(engine::Duration delay, FarmRefresh request);
     void announceLater(engine::Duration delay, const QString &event, const QString &name);
     /// Deletes "selectedFarmId_<user>" when it names `farmId` or is not a whole number.
-    QCoro::Task<> forgetSelectedFarm(qint64 farmId);
+    QCoro::Task<> forgetSelectedFarm(qint64 farmId, const Emitter &emit);
     QString selectedFarmKey() const;
 
     FarmOperationsServices m_services;

@@ -1,5 +1,7 @@
 #include "farmdesign/farmdetails.h"
 
+#include "locale/textforms.h"
+
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -108,6 +110,14 @@ QString farmTypeDisplayName(const QString &typeId, const Translate &translate)
     if (const FarmTypeOption *type = findFarmType(typeId))
         return translate(type->nameKey);
     return typeId;
+}
+
+QString farmTypeText(const QString &typeId, const locale::Translations &t)
+{
+    if (findFarmType(typeId))
+        return farmTypeDisplayName(typeId, [&t](const QString &key) { return t.translate(key); });
+    // The server's own farm types ("Livestock") read in the language too; a type a farm made shows as itself.
+    return locale::translateOr(t, u"overview.farmType."_s + typeId.toLower(), typeId);
 }
 
 QString farmNameProblem(const QString &name)

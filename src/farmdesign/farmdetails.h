@@ -11,6 +11,8 @@
 #include <functional>
 #include <span>
 
+namespace tolvane::locale { class Translations; }
+
 namespace tolvane::farmdesign {
 
 struct FarmTypeOption {
@@ -38,6 +40,9 @@ StructuralSystems optionsForType(const QString &typeId, const StructuralSystems 
 
 /// The translated name of a known type id; an unknown id as it is; empty for empty.
 QString farmTypeDisplayName(const QString &typeId, const Translate &translate);
+/// A farm's type as a screen shows it: the offered type's name, else the server's type ("Livestock") by the
+/// table, else the type as the farm named it; empty for none.
+QString farmTypeText(const QString &typeId, const locale::Translations &t);
 
 constexpr int MinFarmNameLength = 2;
 constexpr int MaxFarmNameLength = 100;

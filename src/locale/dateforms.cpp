@@ -22,11 +22,6 @@ QString countText(const Translations &t, const QLocale &locale, const QString &k
 
 } // namespace
 
-QLocale displayLocale(const Translations &t)
-{
-    return t.locale().isEmpty() ? QLocale() : QLocale(t.locale());
-}
-
 QString dateText(const QDate &date, DateForm form, const Translations &t)
 {
     const QString pattern = form == DateForm::MonthDay       ? translateOr(t, u"common.date.monthDay"_s, u"MMM d"_s)

@@ -3,15 +3,13 @@
 // Dates, date ranges and ages as the chosen language writes them: its own order of day and month, its month
 // names and its digits. The patterns live in the language tables, so a language can order them its own way.
 
+#include "locale/numberforms.h"
 #include "locale/translations.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QLocale>
 
 namespace tolvane::locale {
-
-/// The locale of the chosen language (month names, digits); the system's where no language is in force.
-QLocale displayLocale(const Translations &t);
 
 /// How much of a date is written: the day without its year ("Dec 10", "10. Dez.", "12月10日"), with it
 /// ("Dec 10, 2026"), the month of a year ("Dec 2026"), or that month by its full name ("December 2026",

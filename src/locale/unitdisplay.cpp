@@ -1,5 +1,7 @@
 #include "locale/unitdisplay.h"
 
+#include "locale/numberforms.h"
+
 #include "database/rows/structuretables.h"
 #include "locale/translations.h"
 
@@ -78,7 +80,7 @@ QString preferredUnit(std::optional<qint64> typeId, std::span<const db::TypeRow>
 QString format(double value, const QString &symbol)
 {
     const double rounded = std::round(value * 10.0) / 10.0 + 0.0;
-    return QString::number(rounded, 'f', 1) + u' ' + symbol;
+    return quantityText(rounded, 1, symbol);
 }
 
 } // namespace
@@ -136,7 +138,7 @@ QString stockInUnitText(double baseQuantity, const QString &unit, int decimals)
     const std::optional<double> amount = stockInUnit(baseQuantity, unit);
     if (!amount)
         return u"?"_s;
-    return decimals > 0 ? QString::number(*amount, 'f', decimals) : QString::number(qint64(std::floor(*amount + 1e-9)));
+    return decimals > 0 ? numberText(*amount, decimals) : integerText(qint64(std::floor(*amount + 1e-9)));
 }
 
 std::optional<QString> farmUnitSymbol(std::optional<qint64> typeId, const QString &category,

@@ -194,13 +194,15 @@ QCoro::Task<bool> HttpTransport::refreshToken()
     }
     const auto flight = std::make_shared<engine::Completion>();
     m_refreshInFlight = flight;
+    const std::weak_ptr<int> life = m_life;
     std::exception_ptr error;
     try {
         co_await refreshOnce();
     } catch (...) {
         error = std::current_exception();
     }
-    m_refreshInFlight.reset();
+    if (!life.expired())
+        m_refreshInFlight.reset();
     flight->finish(error);
     if (error)
         std::rethrow_exception(error);

@@ -97,6 +97,9 @@ private:
     HttpTransportTimings m_timings;
     RandomSource m_random;
     std::shared_ptr<engine::Completion> m_refreshInFlight;
+    /// Expires with the transport: a refresh whose request its client ended at exit (the client outlives the
+    /// transport) must not touch the transport after it.
+    std::shared_ptr<int> m_life = std::make_shared<int>(0);
 };
 
 } // namespace tolvane::net

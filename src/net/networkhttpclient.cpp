@@ -1,5 +1,6 @@
 #include "net/networkhttpclient.h"
 
+#include "engine/completion.h"
 #include "net/transportfailure.h"
 
 #include <QtCore/QPointer>
@@ -7,8 +8,6 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
-
-#include <qcoro/qcorosignal.h>
 
 #include <cstring>
 #include <memory>
@@ -72,11 +71,15 @@ QCoro::Task<Reply> NetworkHttpClient::send(HttpRequest request)
 
     // Requests that must not arrive twice go over a connection of their own: a kept-alive connection the server
     // has meanwhile closed would otherwise fail them after sending, where a fresh one fails before.
+    // It is the client's child, so that it goes with the client like the shared one, and so do its replies.
     QNetworkAccessManager *manager = m_manager;
-    std::unique_ptr<QNetworkAccessManager> ownManager;
+    struct OwnManager {
+        QPointer<QNetworkAccessManager> manager;
+        ~OwnManager() { delete manager.data(); }
+    } ownManager;
     if (!idempotent) {
-        ownManager = std::make_unique<QNetworkAccessManager>();
-        manager = ownManager.get();
+        ownManager.manager = new QNetworkAccessManager(this);
+        manager = ownManager.manager;
     }
     QNetworkReply *raw = nullptr;
     if (request.body && !idempotent) {
@@ -118,8 +121,15 @@ QCoro::Task<Reply> NetworkHttpClient::send(HttpRequest request)
     });
     deadline.start(engine::toTimerMs(request.timeout));
 
-    if (!raw->isFinished())
-        co_await qCoro(raw, &QNetworkReply::finished);
+    // The manager deletes its replies when it goes (the client is being destroyed): the request then ends
+    // here with a failure that is never resent, as no client is left to send it.
+    bool finished = raw->isFinished();
+    if (!finished)
+        finished = co_await engine::Completion::signalOrDestroyed(raw, &QNetworkReply::finished);
+    if (!finished) {
+        ownManager.manager.clear(); // it is deleting its replies itself, on its way out
+        throw TransportFailure(TransportFailure::Kind::Other, true, false, u"The request was dropped"_s);
+    }
     deadline.stop();
     if (!watched)
         throw TransportFailure(TransportFailure::Kind::Other, *sent, idempotent, u"The request was dropped"_s);

@@ -62,8 +62,9 @@ std::vector<MenuEntry> settingsEntries(const MenuFacts &facts, bool deleteFeatur
     entries.push_back({MenuItem::AnalyticsSettings, u"settings.analytics_settings"_s, preferences, u"insights"_s, 0x9c27b0});
     entries.push_back({MenuItem::ActivitySettings, u"settings.activity_settings"_s, preferences, u"event_repeat"_s, 0xff9800});
     if (deleteFeature)
-        entries.push_back({MenuItem::DeleteFarm, u"Delete Farm"_s, u"Permanently delete this farm and all its data"_s,
-                           u"delete_forever"_s, 0xf44336, true});
+        entries.push_back({MenuItem::DeleteFarm, u"overviewOptions.farmSettings.deleteFarm"_s,
+                           u"overviewOptions.farmSettings.deleteFarmDesc"_s,
+                           u"delete_forever"_s, 0xf44336});
     return entries;
 }
 

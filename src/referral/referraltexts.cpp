@@ -1,5 +1,7 @@
 #include "referral/referraltexts.h"
 
+#include "locale/numberforms.h"
+
 #include <QtCore/QRegularExpression>
 
 #include <algorithm>
@@ -16,19 +18,17 @@ qint64 toCents(double amount)
 
 QString formatMoney(qint64 cents)
 {
-    const qint64 magnitude = cents < 0 ? -cents : cents;
-    return (cents < 0 ? u"-$"_s : u"$"_s) + QString::number(magnitude / 100) + u'.'
-           + u"%1"_s.arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+    return locale::amountText(double(cents) / 100.0, u"$"_s);
 }
 
 QString formatWholeDollars(double amount)
 {
-    return u"$"_s + QString::number(std::isfinite(amount) ? std::llround(amount) : 0);
+    return locale::amountText(double(std::isfinite(amount) ? std::llround(amount) : 0), u"$"_s, 0);
 }
 
 QString formatPercent(double rate)
 {
-    return QString::number(std::isfinite(rate) ? std::llround(rate) : 0) + u'%';
+    return locale::figure(locale::integerText(std::isfinite(rate) ? std::llround(rate) : 0) + u'%');
 }
 
 std::optional<qint64> parseAmountText(const QString &text)

@@ -1,5 +1,7 @@
 #include "staff/employmentrequest.h"
 
+#include "locale/dateforms.h"
+
 #include "access/roles.h"
 
 #include <QtCore/QDateTime>
@@ -115,7 +117,7 @@ std::vector<nlohmann::json> mapsOfReply(const nlohmann::json &reply, const char 
     return list;
 }
 
-QString formatDateTimeOrNA(const nlohmann::json &value)
+QString formatDateTimeOrNA(const nlohmann::json &value, const locale::Translations &t)
 {
     if (!value.is_string())
         return valueText(value);
@@ -124,8 +126,9 @@ QString formatDateTimeOrNA(const nlohmann::json &value)
     if (!when.isValid())
         when = QDateTime::fromString(text, Qt::ISODate);
     if (!when.isValid())
-        return u"N/A"_s;
-    return QLocale::c().toString(when, u"MMM d, yyyy - h:mm AP"_s);
+        return t.translate(u"general.not_available"_s);
+    // The day as every screen writes it, then the time of day the language's way.
+    return locale::longDateText(when.date(), t) + u" - "_s + locale::displayLocale(t).toString(when.time(), QLocale::ShortFormat);
 }
 
 QStringList listField(const nlohmann::json &map, const char *key)

@@ -10,6 +10,8 @@
 
 // An employment request as the server sends it, kept as the decoded map: the readers below give each key's
 // shown value with its fallback. A key that is missing and a key that holds null read alike.
+namespace tolvane::locale { class Translations; }
+
 namespace tolvane::staff {
 
 /// A JSON value's text form: a text as it is, a number or flag as JSON writes it, "" for null.
@@ -41,7 +43,7 @@ std::vector<nlohmann::json> mapsOfReply(const nlohmann::json &reply, const char 
 
 /// An ISO-8601 date and time as "Mar 5, 2025 - 2:30 PM" as parsed; "N/A" when it does not parse; a value that
 /// is not a text as its text form.
-QString formatDateTimeOrNA(const nlohmann::json &value);
+QString formatDateTimeOrNA(const nlohmann::json &value, const locale::Translations &t);
 /// The list under `key`: a list as it is, or a text holding a JSON list; each item by its text form. Empty for
 /// anything else.
 QStringList listField(const nlohmann::json &map, const char *key);

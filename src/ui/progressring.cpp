@@ -4,6 +4,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
 
 using namespace Qt::StringLiterals;
 
@@ -61,15 +62,31 @@ void ProgressRing::paintEvent(QPaintEvent *)
     painter.drawArc(box, -m_angle * 16, 270 * 16);
 }
 
-void showButtonBusy(QAbstractButton *button, bool busy, const QString &text, const QColor &ringColour)
+void showButtonBusy(QAbstractButton *button, bool busy, const QString &text, const QColor &ringColour,
+                    const QString &busyText)
 {
     auto *ring = button->findChild<ProgressRing *>(u"buttonBusyRing"_s, Qt::FindDirectChildrenOnly);
+    auto *label = button->findChild<QLabel *>(u"buttonBusyText"_s, Qt::FindDirectChildrenOnly);
     if (busy && !ring) {
         ring = new ProgressRing(18, ringColour, button);
         ring->setObjectName(u"buttonBusyRing"_s);
+        label = new QLabel(button);
+        label->setObjectName(u"buttonBusyText"_s);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->setStyleSheet(u"background:transparent; color:%1;"_s.arg(ringColour.name()));
+        label->setFont(button->font());
+        label->hide();
         auto *centre = new QHBoxLayout(button);
-        centre->setContentsMargins(0, 0, 0, 0);
-        centre->addWidget(ring, 0, Qt::AlignCenter);
+        centre->setContentsMargins(8, 0, 8, 0);
+        centre->setSpacing(8);
+        centre->addStretch(1);
+        centre->addWidget(ring, 0, Qt::AlignVCenter);
+        centre->addWidget(label, 0, Qt::AlignVCenter);
+        centre->addStretch(1);
+    }
+    if (label) {
+        label->setText(busyText);
+        label->setVisible(busy && !busyText.isEmpty());
     }
     if (busy) {
         // Kept at its width: the button does not jump when its text gives way to the ring.

@@ -32,7 +32,9 @@ private:
 };
 
 /// Shows `button` busy: disabled, its text and icon given up for a turning ring in its middle, at its width;
-/// not busy, it shows `text` again and takes taps. The ring is made on first use and kept.
-void showButtonBusy(QAbstractButton *button, bool busy, const QString &text, const QColor &ringColour = Qt::white);
+/// not busy, it shows `text` again and takes taps. The ring is made on first use and kept. With a `busyText` the
+/// ring stands before that text instead of alone.
+void showButtonBusy(QAbstractButton *button, bool busy, const QString &text, const QColor &ringColour = Qt::white,
+                    const QString &busyText = {});
 
 } // namespace tolvane::ui

@@ -351,8 +351,8 @@ TEST(ActiveSchedulesCardRules, DueDaysAreCalendarDaysAndMeasuresUseBaseUnits)
     EXPECT_EQ(dashboard::scheduleMeasureText(schedule(u"Transfer"_s, 12.4, std::nullopt, u"Eggs"_s), *t, nullptr),
               u"Eggs x12"_s);
     EXPECT_EQ(dashboard::scheduleMeasureText(schedule(u"Dancing"_s, std::nullopt, std::nullopt), *t, nullptr), u"--"_s);
-    EXPECT_EQ(dashboard::priorityAbbreviation(u"Critical"_s, *t), u"CR"_s);
-    EXPECT_EQ(dashboard::priorityAbbreviation(u"X"_s, *t), u"X"_s);
+    EXPECT_EQ(dashboard::priorityBadgeText(u"Critical"_s, *t), u"Crit."_s);
+    EXPECT_EQ(dashboard::priorityBadgeText(u"X"_s, *t), u"X"_s);
 }
 
 TEST(ActiveSchedulesCardRules, TheWholeFarmAndNoStaffReadInTheLanguagePlacesAndPeopleAsNamed)

@@ -29,6 +29,7 @@
 #include "devserver/proto/animal.pb.h"
 #include "flocks/screens/addanimalsscreen.h"
 #include "flocks/screens/addflockscreen.h"
+#include "flocks/screens/flockpickersheet.h"
 #include "flocks/screens/flockdeletionscreen.h"
 #include "flocks/screens/removeanimalsscreen.h"
 #include "flocks/screens/trackedproducescreen.h"
@@ -58,6 +59,15 @@
 #include "devserver/accountsstore.h"
 #include "profile/profileidentity.h"
 #include "app/widgets/assistantentry.h"
+#include "app/widgets/guideentry.h"
+#include "app/sessionassistant.h"
+#include "assistant/assistantcontroller.h"
+#include "assistant/assistantreplies.h"
+#include "guides/screens/guidescreen.h"
+#include "guides/screens/guidesubtopicreader.h"
+#include "guides/screens/guidetopicscreen.h"
+#include "staff/screens/managestaffscreen.h"
+#include "ui/askassistantbutton.h"
 #include "flocks/screens/addflockscreen.h"
 #include "qr/widgets/qrimage.h"
 #include "sync/sessionsync.h"
@@ -531,8 +541,12 @@ TEST_F(DemoFarmTest, EveryEntryOfTheFarmMenuAndTheProfileReachesAScreen)
             engine::TapFrame *row = nullptr;
             ASSERT_TRUE(test::waitUntil([&] {
                 QWidget *sheet = navigator.topSheetContent();
-                return sheet && (row = sheet->findChild<engine::TapFrame *>(u"FlockPickerRow"_s)) != nullptr;
-            }));
+                auto *picker = sheet ? sheet->findChild<flocks::FlockPicker *>() : nullptr;
+                if (!picker || picker->visibleIds().empty())
+                    return false;
+                row = qobject_cast<engine::TapFrame *>(picker->entry(picker->visibleIds().front()));
+                return row != nullptr;
+            })) << "the flock feature's own picker, with its search";
             QTest::mouseClick(row, Qt::LeftButton);
         }
         if (!door.isItsScreen) {
@@ -709,4 +723,68 @@ TEST_F(DemoFarmTest, TheDemoOwnerSwitchesToTheSecondFarmAndDeletesIt)
     const QString why = services().translations()->translate(u"overviewOptions.farmSettings.signedOutLastFarmDeleted"_s);
     EXPECT_NE(why, u"overviewOptions.farmSettings.signedOutLastFarmDeleted"_s);
     EXPECT_TRUE(test::waitUntil([&] { return authApp->navigator().snackBarText() == why; }, 5s));
+}
+
+// A card's assistant door puts that card's explanation into the chat and opens it; the guide's Try It Now opens
+// the screen its label names, on top of the reader.
+TEST_F(DemoFarmTest, TheCardsAssistantDoorsExplainTheirCardAndTheGuidesButtonsOpenTheirScreens)
+{
+    ASSERT_NO_FATAL_FAILURE(startAsDemoOwner());
+    ASSERT_TRUE(test::waitUntil([&] { return roleApp()->shell().homeRoute().tabs() != nullptr && loadedFarm(); }, 20s));
+    app::HomeTabs *tabs = roleApp()->shell().homeRoute().tabs();
+    engine::Navigator &navigator = roleApp()->navigator();
+    app::AppSession &session = roleApp()->session();
+    // The data reports card of the Analytics tab, once the demo farm's reports are on it (its empty state has no
+    // insight to explain and only opens the chat).
+    tabs->selectTab(static_cast<int>(tabs->tabs().indexOf(app::HomeTab::Analytics)));
+    ui::AskAssistantButton *door = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            for (ui::AskAssistantButton *candidate : tabs->findChildren<ui::AskAssistantButton *>()) {
+                if (candidate->button() && candidate->cardKey() == u"analytics_data_reports"_s) {
+                    door = candidate;
+                    return true;
+                }
+            }
+            return false;
+        },
+        20s));
+    const QString heading = QString(door->cardKey()).replace(u'_', u' ').toUpper();
+    door->button()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return navigator.findChild<assistant::AssistantPanel *>() != nullptr; }));
+    const auto explained = [&] {
+        const auto *loaded = std::get_if<assistant::AssistantLoadedState>(&app::sessionAssistant(session).state());
+        return loaded && std::any_of(loaded->messages.begin(), loaded->messages.end(), [&](const auto &message) {
+                   return message.type == assistant::messageTypes::WidgetContext && message.content.contains(heading);
+               });
+    };
+    EXPECT_TRUE(test::waitUntil(explained, 10s)) << heading.toStdString() << " has no explanation in the chat";
+    navigator.finish(navigator.topSheetContent());
+    ASSERT_TRUE(test::waitUntil([&] { return navigator.findChild<assistant::AssistantPanel *>() == nullptr; }));
+
+    app::openGuide(services(), session, navigator.currentPage());
+    guides::GuideScreen *guide = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        guide = qobject_cast<guides::GuideScreen *>(navigator.currentPage());
+        return guide && guide->view() == guides::GuideScreen::View::Guide;
+    }));
+    // The staff category: its second article offers "View Staff List".
+    const auto &categories = guides::guideCategories();
+    const auto staff = std::find_if(categories.begin(), categories.end(), [](const guides::GuideCategory &c) {
+        return c.subtopicIds.contains(u"managing_staff_permissions"_s);
+    });
+    ASSERT_NE(staff, categories.end());
+    guide->openCategory(int(staff - categories.begin()));
+    guides::GuideTopicScreen *topic = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (topic = qobject_cast<guides::GuideTopicScreen *>(navigator.currentPage())); }));
+    topic->openSubtopic(int(staff->subtopicIds.indexOf(u"managing_staff_permissions"_s)));
+    guides::GuideSubtopicReader *reader = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (reader = onTopOf<guides::GuideSubtopicReader>(navigator)); }));
+    QPushButton *action = reader->findChild<QPushButton *>(u"guideAction_0"_s);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), u"View Staff List"_s);
+    action->click();
+    ASSERT_TRUE(test::waitUntil([&] { return navigator.findChild<staff::ManageStaffScreen *>() != nullptr; }));
+    EXPECT_TRUE(test::waitUntil([&] { return navigator.isCurrent(navigator.findChild<staff::ManageStaffScreen *>()); }))
+        << "the staff list opens above the reader";
 }

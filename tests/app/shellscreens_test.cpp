@@ -107,7 +107,13 @@ TEST_F(ShellScreenTest, ContactPageReturnsTheNoContactEntryOrNothing)
     for (const bool pick : {true, false}) {
         auto *page = new ContactScreen(*english);
         std::optional<std::optional<QString>> result;
-        auto waiting = [&]() -> QCoro::Task<> { result = co_await navigator->push<QString>(page); }();
+        // The coroutine takes what it uses as parameters: a capturing lambda called at once dies before the
+        // coroutine resumes, and its captures with it.
+        auto waitFor = [](engine::Navigator *on, ContactScreen *screen,
+                          std::optional<std::optional<QString>> &into) -> QCoro::Task<> {
+            into = co_await on->push<QString>(screen);
+        };
+        auto waiting = waitFor(navigator, page, result);
         ASSERT_TRUE(waitUntil([&] { return page->isVisible(); }));
         QTest::keyClicks(page->searchField(), u"anna"_s);
         ASSERT_EQ(page->entries()->count(), 1); // the search changes nothing

@@ -39,6 +39,10 @@ protected:
                 throw test::failureFor(request, *failure);
             co_return test::jsonReply(status, answer);
         };
+        makeController();
+    }
+    void makeController()
+    {
         controller = std::make_unique<AssistantController>(AssistantServices{
             auth, stack.session.secureStorage(), stack.transport, [this] { return openFarm; },
             [] { return u"sw"_s; }, &bus, stack.clock, test::fastApiTimings()});
@@ -102,8 +106,9 @@ TEST_F(AssistantControllerTest, EachChatReplyOrFailureReplacesTheThinkingBubble)
         failure = c.failure;
         const qint64 before = loaded()->profile.conversationCount;
         send(u"how are my hens?"_s);
-        ASSERT_GE(messages().size(), 2u);
-        const AssistantMessage &mine = messages()[messages().size() - 2];
+        const std::vector<AssistantMessage> shown = messages();
+        ASSERT_GE(shown.size(), 2u);
+        const AssistantMessage &mine = shown[shown.size() - 2];
         EXPECT_EQ(mine.sender, senders::User);
         EXPECT_EQ(last().sender, senders::Brask);
         EXPECT_EQ(last().type, c.type);
@@ -320,3 +325,33 @@ TEST_F(AssistantControllerTest, StartingTheChatLoadsItOrGreets)
 }
 
 } // namespace
+
+TEST_F(AssistantControllerTest, AControllerDestroyedWhileItsRequestIsOnItsWayIsNotTouchedAgain)
+{
+    // A sign-out or a farm switch deletes the controller while the chat or the analysis waits for its reply: the
+    // reply, an answer or a failure, must find nothing of it (the sanitized run shows a touch of freed memory).
+    struct Case {
+        const char *name;
+        std::optional<net::TransportFailure::Kind> failure;
+        bool analysis;
+    };
+    const Case cases[] = {
+        {"a chat answered", std::nullopt, false},
+        {"a chat failing", net::TransportFailure::Kind::Connection, false},
+        {"an analysis answered", std::nullopt, true},
+        {"an analysis failing", net::TransportFailure::Kind::Connection, true},
+    };
+    pause = 30ms;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        makeController();
+        failure = c.failure;
+        const qsizetype before = paths.size();
+        QCoro::Task<> running = c.analysis ? controller->add(AssistantFarmAnalysisEvent{7})
+                                           : controller->add(AssistantSendMessageEvent{u"how are my hens?"_s});
+        ASSERT_TRUE(test::waitUntil([&] { return paths.size() > before; })) << "the request is on its way";
+        controller.reset();
+        EXPECT_TRUE(test::runTask(std::move(running), 10s));
+        test::spin(60ms); // every retry and reply has come and gone
+    }
+}

@@ -210,7 +210,7 @@ TEST(CardFormat, CompactNumbersChangesAndTheirColours)
     for (const Case &c : {Case{12.5, false, "12.5"}, Case{250, false, "250"}, Case{1250, false, "1.25k"},
                           Case{12500, false, "12.50k"}, Case{3.4e6, false, "3.40M"}, Case{1e9, false, "1.00B"},
                           Case{3, false, "3.0"}, Case{99.96, false, "100.0"}, Case{-1500, false, "-1.50k"},
-                          Case{-250, false, "-250.0"}, Case{-999.94, false, "-999.9"}, Case{999.99, false, "1000"},
+                          Case{-250, false, "-250.0"}, Case{-999.94, false, "-999.9"}, Case{999.99, false, "1,000"},
                           Case{-0.5, false, "-0.5"}, Case{-100, true, "-100%"},
                           Case{0, false, "0.0"}, Case{12.34, true, "12.3%"}, Case{150, true, "150%"},
                           Case{1500, true, "1.5k%"}, Case{-40, true, "-40.0%"},

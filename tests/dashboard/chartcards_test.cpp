@@ -356,6 +356,38 @@ TEST(ChartCardData, CompletionLinesArePercentsOfTheirTabWithGaps)
     EXPECT_TRUE(completionChartData(&allBad, nullptr, 0, *en, today).lines.empty()) << "no point, no line";
 }
 
+// Long names under many bars keep to their own slot, ended by an ellipsis, however narrow the card is; the tooltip
+// keeps the whole name.
+TEST(ChartCards, TheBarCardsNamesKeepToTheirSlots)
+{
+    const auto t = locale::Translations::identity();
+    InsightChartCard card({}, t);
+    card.resize(430, 520);
+    card.show();
+    json list = json::array();
+    for (const char *name : {"Wanjiru Kamau", "Peter Otieno", "John Kamau", "Faith Chebet", "Amina Hassan",
+                             "Joseph Otieno", "Daniel Mutua"})
+        list.push_back({{"name", name}, {"completionPercentage", 60}});
+    InsightChartArgs args;
+    args.data = staffChartData(parseStaffCompletions(&list));
+    args.title = u"Staff"_s;
+    args.percentAxis = true;
+    card.setArgs(args);
+    ASSERT_TRUE(tolvane::test::waitUntil([&] { return card.xLabelsShown().first().endsWith(u"…"_s); }));
+    const QStringList shown = card.xLabelsShown();
+    ASSERT_EQ(shown.size(), 7);
+    const auto *x = qobject_cast<QCategoryAxis *>(card.chart()->axes(Qt::Horizontal).front());
+    ASSERT_NE(x, nullptr);
+    const QFontMetrics metrics(x->labelsFont());
+    const double slot = card.chart()->plotArea().width() / 7;
+    for (const QString &label : shown)
+        EXPECT_LE(metrics.horizontalAdvance(label), slot) << label.toStdString();
+    EXPECT_EQ(card.tooltipOf(0), u"Wanjiru Kamau\n60.0%"_s);
+    // A wide card gives the names back whole.
+    card.resize(1280, 520);
+    EXPECT_TRUE(tolvane::test::waitUntil([&] { return card.xLabelsShown().first() == u"Wanjiru Kamau"_s; }));
+}
+
 TEST(ChartCards, TheBarCardDrawsItsRangeLabelsLegendAndTabs)
 {
     const auto t = locale::Translations::identity();

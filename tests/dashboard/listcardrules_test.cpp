@@ -1,12 +1,16 @@
 // The list cards' rules as data: summaries, detail lines, labels, colours and the readers of the store's
 // lists, in English, on a small loaded farm.
+#include "dashboard/cards/activeschedules.h"
 #include "dashboard/cards/datareportrules.h"
 #include "dashboard/cards/inventoryrules.h"
 #include "dashboard/cards/listcardrules.h"
 #include "dashboard/cards/salerules.h"
 #include "dashboard/cards/scheduledactivities.h"
 #include "dashboard/cards/visitrules.h"
+#include "locale/numberforms.h"
 #include "locale/translations.h"
+
+#include <QtCore/QSet>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +139,72 @@ TEST(DataReportRules, DetailLinesByKind)
         if (line)
             EXPECT_EQ(*line, QString::fromUtf8(*c.line));
     }
+}
+
+// A report line is built of pieces: in Arabic each figure stays whole ("$17.60" keeps its sign and both
+// parentheses stay in place) and a place's own name does not run into the words around it.
+TEST(DataReportRules, DetailLinesKeepTheirFiguresWholeInTheLanguage)
+{
+    const farm::FarmDataLoadedState farm = loadedFarm();
+    const QString lri(QChar(0x2066)), fsi(QChar(0x2068)), pdi(QChar(0x2069));
+    const json feeding{{"feed_quantity_formatted", "12.0 kg"}, {"water_volume_formatted", "8.0 L"},
+                       {"scope_type", "Coop"}, {"scope_name", "Pen 1A1"}};
+    const json sale{{"sale_id", 3}, {"total_amount", 17.6}, {"paid_amount", 17.6}};
+    const json weighing{{"avg_weight", 1139500}, {"scope_type", "Animal"}};
+    struct Case {
+        QString code;
+        QString feeding, sale, weighing; // "%1".. the table's words, in the order the line uses them
+    };
+    const Case cases[] = {
+        {u"en"_s, u"12.0 kg %1 \u2022 8.0 L %2 \u2022 %3: Pen 1A1"_s, u"$17.60 ($17.60 %1)"_s, u"%1: 1,139.5 kg"_s},
+        {u"de"_s, u"12.0 kg %1 \u2022 8.0 L %2 \u2022 %3: Pen 1A1"_s, u"$17,60 ($17,60 %1)"_s, u"%1: 1.139,5 kg"_s},
+        {u"ar"_s, lri + u"12.0 kg"_s + pdi + u" %1 \u2022 "_s + lri + u"8.0 L"_s + pdi + u" %2 \u2022 %3: "_s + fsi + u"Pen 1A1"_s + pdi,
+         lri + u"$17.60"_s + pdi + u" ("_s + lri + u"$17.60"_s + pdi + u" %1)"_s, u"%1: "_s + lri + u"1,139.5 kg"_s + pdi},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        const auto t = locale::Translations::load(c.code);
+        locale::useLanguageForFigures(*t);
+        const auto word = [&](const char *key) { return t->translate(QString::fromUtf8(key)); };
+        EXPECT_EQ(reportDetailLine(feeding, &farm, *t).value_or(QString()),
+                  c.feeding.arg(word("dataReports.feed"), word("dataReports.water"), word("dataReports.scope")));
+        EXPECT_EQ(reportDetailLine(sale, &farm, *t).value_or(QString()), c.sale.arg(word("dataReports.paid")));
+        EXPECT_EQ(reportDetailLine(weighing, &farm, *t).value_or(QString()), c.weighing.arg(word("dataReports.weight")));
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+// A row's icon goes by what the report is: in German the "Mortality" type reads "Sterblichkeit" and a
+// "Feed" kind "Futter", and each keeps its own icon rather than the generic one.
+TEST(DataReportRules, TheRowsLookGoesByTheReportNotByItsShownName)
+{
+    const farm::FarmDataLoadedState farm = loadedFarm();
+    EXPECT_EQ(reportTypeLookOf({{"report_type_id", 20}}, &farm).icon, u"report"_s);
+    EXPECT_EQ(reportTypeLookOf({{"report_type", "Feed"}}, &farm).icon, u"restaurant"_s);
+    EXPECT_EQ(reportTypeLookOf({{"report_type_id", 999}, {"report_type", "Egg Production"}}, &farm).icon, u"egg"_s)
+        << "a type row the farm lacks falls back to the report's kind";
+    EXPECT_EQ(reportTypeLookOf({{"report_type", "Feed"}}, nullptr).icon, u"restaurant"_s);
+}
+
+// Every language's badges tell the six priorities apart (the first letters of the Arabic names do not).
+TEST(ScheduleCardRules, PriorityBadgesDifferInEveryLanguage)
+{
+    const QStringList priorities{u"low"_s, u"normal"_s, u"medium"_s, u"high"_s, u"urgent"_s, u"critical"_s};
+    for (const QString &code : locale::Translations::supportedLanguageCodes()) {
+        SCOPED_TRACE(code.toStdString());
+        const auto t = locale::Translations::load(code);
+        QSet<QString> seen;
+        for (const QString &priority : priorities) {
+            const QString badge = priorityBadgeText(priority, *t);
+            EXPECT_FALSE(badge.startsWith(u"priorityBadges."_s)) << priority.toStdString();
+            seen.insert(badge);
+        }
+        EXPECT_EQ(seen.size(), priorities.size());
+    }
+    const auto english = locale::Translations::load(u"en"_s);
+    EXPECT_EQ(priorityBadgeText(u"High"_s, *english), u"High"_s) << "the server's spelling in any case";
+    EXPECT_EQ(priorityBadgeText(u"Someday"_s, *english), u"Someday"_s);
+    EXPECT_EQ(priorityBadgeText(QString(), *english), u"-"_s);
 }
 
 TEST(DataReportRules, NamesAndTheLiveDeletionCountdown)
@@ -385,9 +455,7 @@ TEST(ScheduledActivityRules, SummaryDetailsAndColours)
     EXPECT_EQ(read.expectedExecutionTime->time(), QTime(8, 30));
     EXPECT_EQ(read.actualCompletionTime->time(), QTime(9, 15)) << "milliseconds since 1970, local time";
     EXPECT_EQ(priorityColour(u"high"_s), ListOrange);
-    EXPECT_EQ(priorityLetter(u"high"_s, english()), u"H"_s);
     EXPECT_EQ(priorityColour(read.priority), ListText);
-    EXPECT_EQ(priorityLetter(u""_s, english()), u"-"_s);
     EXPECT_EQ(completionColour(0), 0xFFF21000u);
     EXPECT_EQ(completionColour(25), 0xFFFF9800u);
     EXPECT_EQ(completionColour(150), 0xFF388E3Cu) << "limited to 100";

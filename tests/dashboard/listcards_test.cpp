@@ -12,6 +12,7 @@
 #include "dashboard/screens/cards/producesalescard.h"
 #include "dashboard/screens/cards/scheduledactivitiescard.h"
 #include "engine/widgets/navigator.h"
+#include "locale/numberforms.h"
 #include "locale/translations.h"
 #include "support/core/coro.h"
 #include "support/core/fakeclock.h"
@@ -50,10 +51,12 @@ constexpr qint64 Farm = 7;
 /// The cards of farm 7 over a store whose values the test puts in through request rows of its own, inside a
 /// navigator (for the delete confirmation and snack bars), with a delete whose outcome the test gives.
 struct CardRig {
-    CardRig()
+    explicit CardRig(const QString &language = u"en"_s) : translations(locale::Translations::load(language))
     {
         farm::FarmDataLoadedState loaded;
         loaded.selectedFarmId = Farm;
+        // A unit for the report lines' figures.
+        loaded.types = farm::Immutable<std::vector<db::TypeRow>>({{90, u"Kilograms"_s, u"weight_unit"_s, u"kg"_s, {}, false}});
         loaded.generation = 1;
         db::Farm row;
         row.farmId = Farm;
@@ -147,7 +150,7 @@ struct CardRig {
     QTemporaryDir folder;
     tolvane::test::FakeClock clock{QDateTime(QDate(2026, 3, 14), QTime(9, 30))};
     tolvane::test::FixedFarmData farmData;
-    std::shared_ptr<const locale::Translations> translations = locale::Translations::load(u"en"_s);
+    std::shared_ptr<const locale::Translations> translations;
     std::unique_ptr<DashboardDataStore> store;
     DashboardContextPtr context;
     engine::Navigator *navigator = nullptr;
@@ -240,6 +243,33 @@ TEST(DataReportsCard, EachStatusHasItsViewAndAPendingReportCountsDownLive)
     rig.put(u"data_reports_7"_s, json::array(), {{u"farmId"_s, Farm}}, true);
     ASSERT_TRUE(waitUntil([&] { return card->view() == ListCardFrame::View::error; }));
     EXPECT_EQ(card->findChild<QLabel *>(u"listCardError"_s)->text(), u"The reports could not be loaded."_s);
+}
+
+// The report lines right to left, for a look: figures, parentheses and a place's name each in their place.
+TEST(DataReportsCard, ArabicLinesForTheScreenshot)
+{
+    const QString shots = qEnvironmentVariable("TOLVANE_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "set TOLVANE_SCREENSHOT_DIR to render the Arabic report rows";
+    for (const QString &language : {u"ar"_s, u"de"_s}) {
+        CardRig rig(language);
+        locale::useLanguageForFigures(*rig.translations);
+        QGuiApplication::setLayoutDirection(language == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        auto *card = rig.show(new DataReportsCard(rig.context, nullptr, ListCardTimings{500ms, 20ms}));
+        rig.put(u"data_reports_7"_s,
+                json::array({{{"report_id", 21}, {"report_type", "Feed"}, {"feed_quantity_formatted", "12.0 kg"},
+                              {"water_volume_formatted", "8.0 L"}, {"scope_type", "Coop"}, {"scope_name", "Pen 1A1"},
+                              {"staff_name", "John Kamau"}, {"report_date", "2026-03-13"}},
+                             {{"report_id", 22}, {"report_type", "Sales"}, {"sale_id", 3}, {"total_amount", 17.6},
+                              {"paid_amount", 17.6}, {"buyer_name", "Hotel Kivu"}, {"report_date", "2026-03-14"}},
+                             {{"report_id", 23}, {"report_type", "Weight"}, {"avg_weight", 1139500},
+                              {"scope_type", "Farm"}, {"scope_name", "Entire Farm"}, {"report_date", "2026-03-14"}}}));
+        ASSERT_TRUE(waitUntil([&] { return card->rowWidgets().size() == 3; }));
+        QApplication::processEvents();
+        rig.navigator->grab().save(shots + u"/datareports-"_s + language + u".png"_s);
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST(DataReportsCard, ADeleteIsConfirmedSentOnceAndItsOwnFailureShown)
@@ -463,7 +493,7 @@ TEST(ScheduledActivitiesCard, ShowsTheDueListItsRequestFills)
     EXPECT_GE(asked, 1);
     EXPECT_EQ(labelTexts(card, u"activityType"_s), (QStringList{u"Feeding"_s, u"Transfer"_s, u"Health Check"_s}));
     EXPECT_EQ(labelTexts(card, u"activityCompletion"_s), (QStringList{u"100%"_s, u"40%"_s, u"0%"_s}));
-    EXPECT_EQ(labelTexts(card, u"activityPriority"_s), (QStringList{u"H"_s, u"N"_s, u"N"_s}));
+    EXPECT_EQ(labelTexts(card, u"activityPriority"_s), (QStringList{u"High"_s, u"Norm."_s, u"Norm."_s}));
     EXPECT_EQ(labelTexts(card, u"activityScope"_s).first(), u"Entire Farm"_s);
     EXPECT_EQ(labelTexts(card, u"activityDetail"_s),
               (QStringList{u"2.5 kg"_s, u"Layer Mash x3 (Store → Pen 1)"_s, u"Health Check"_s}));

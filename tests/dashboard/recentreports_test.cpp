@@ -38,7 +38,7 @@ TEST(RecentReports, EachReportKindFillsItsOwnKeys)
          {{"scope_name", "Layers"}, {"mortality_cause_name", "Disease"}, {"mortality_count", 3},
           {"affected_animal_count", 3}, {"illness_count", 3}}},
         {"produce counted in units", R"({"productTypeId":40,"produceQuantity":60})",
-         {{"product_type_name", "Eggs"}, {"produce_quantity_formatted", "60 units"}}},
+         {{"product_type_name", "Eggs"}, {"produce_quantity_formatted", "60"}}},
         {"produce by volume", R"({"productTypeId":41,"produceQuantity":1500})",
          {{"produce_quantity_formatted", "1.5 L"}}},
         {"produce by weight", R"({"productTypeId":42,"produceQuantity":2500})",
@@ -197,10 +197,10 @@ TEST(RecentReports, StaffAndTimesAndTheDeletionDeadline)
     const json &noStaff = list[0];
     const json &otherFarmsStaff = list[1];
     const json &pending = list[2];
-    EXPECT_EQ(noStaff["staff_name"], "Unknown");
+    EXPECT_FALSE(noStaff.value("staff_name", json()).is_string()) << "the screens name an unknown member themselves";
     EXPECT_EQ(noStaff["hours_remaining"], nullptr);
     EXPECT_EQ(noStaff["deletion_deadline"], nullptr);
-    EXPECT_EQ(otherFarmsStaff["staff_name"], "Unknown");
+    EXPECT_FALSE(otherFarmsStaff.value("staff_name", json()).is_string());
     EXPECT_EQ(pending["hours_remaining"], 1) << "1.5 hours left, the fraction dropped";
     const QDateTime created = f.now.addSecs(-qint64(70.5 * 3600));
     EXPECT_EQ(QDateTime::fromString(QString::fromStdString(pending["deletion_deadline"].get<std::string>()), Qt::ISODate),

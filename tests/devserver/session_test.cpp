@@ -44,6 +44,10 @@ struct Client {
     QStringList rawFrames;
     bool closed = false;
 
+    /// As an integer: the application's codes (4000-4999) are no value of Qt's close-code enumeration, and
+    /// holding one in that type is undefined.
+    int closeCode() const { return int(socket.closeCode()); }
+
     Client()
     {
         QObject::connect(&socket, &QWebSocket::textMessageReceived, &socket, [this](const QString &text) {
@@ -139,7 +143,7 @@ TEST_F(SessionEndpointTest, RefusesBadHandshakesWithTheNoticeTheClientReads)
         if (client.received[0]["type"] != "connection_established") {
             EXPECT_TRUE(client.received[0]["message"].is_string());
         }
-        EXPECT_EQ(client.socket.closeCode(), c.closeCode);
+        EXPECT_EQ(client.closeCode(), c.closeCode);
         EXPECT_EQ(endpoint().refusedCount(), ++refused);
     }
     EXPECT_TRUE(endpoint().accepted().isEmpty());
@@ -213,7 +217,7 @@ TEST_F(SessionEndpointTest, TestsScriptMessagesRawFramesAndEarlyCloses)
                                          {"version", "v7"}}));
     EXPECT_EQ(endpoint().closeSessionsOf(u"42"_s), 1);
     ASSERT_TRUE(waitUntil([&] { return client.closed; }));
-    EXPECT_EQ(client.socket.closeCode(), SessionEndpoint::ScriptedClose);
+    EXPECT_EQ(client.closeCode(), SessionEndpoint::ScriptedClose);
 
     endpoint().closeBeforeAnnouncement();
     Client early;

@@ -96,6 +96,48 @@ TEST_F(NavigatorTest, SheetCoversThePageAndClosesWithItsValue)
     EXPECT_TRUE(navigator.isCurrent(navigator.currentPage()));
 }
 
+/// Options whose confirmation counts its calls in `token` (a temporary at the call).
+static SheetOptions confirmedBy(std::shared_ptr<int> token)
+{
+    SheetOptions options;
+    options.confirmDismiss = [token]() -> QCoro::Task<bool> {
+        ++*token;
+        co_return true;
+    };
+    return options;
+}
+
+TEST_F(NavigatorTest, AwaitedWithDefaultedAndTemporaryArgumentsEachArgumentLivesOnceAndLongEnough)
+{
+    // The calls as screens write them, inside co_await: a defaulted options value, a temporary one holding a
+    // confirmation, a defaulted route name. The confirmation's captured token counts the copies still alive.
+    auto token = std::make_shared<int>(0);
+    std::vector<std::optional<int>> results;
+    bool done = false;
+    auto awaiting = [](Navigator &on, std::shared_ptr<int> token, std::vector<std::optional<int>> &results,
+                       bool &done) -> QCoro::Task<> {
+        results.push_back(co_await on.showSheet<int>(new QLabel(u"defaulted"_s)));
+        results.push_back(co_await on.showSheet<int>(new QLabel(u"temporary"_s), confirmedBy(token)));
+        results.push_back(co_await on.push<int>(new QLabel(u"page"_s)));
+        done = true;
+    };
+    const std::weak_ptr<int> watch = token;
+    std::optional<QCoro::Task<>> running = awaiting(navigator, std::move(token), results, done);
+    ASSERT_TRUE(waitUntil([&] { return navigator.sheetCount() == 1; }));
+    navigator.finish(navigator.topSheetContent(), 1);
+    ASSERT_TRUE(waitUntil([&] { return results.size() == 1 && navigator.sheetCount() == 1; }));
+    // The temporary's confirmation is asked after the call that built it has long returned.
+    EXPECT_TRUE(runTask(navigator.requestDismissTopSheet()).value_or(false));
+    ASSERT_TRUE(waitUntil([&] { return results.size() == 2 && navigator.depth() == 2; }));
+    ASSERT_FALSE(watch.expired());
+    EXPECT_EQ(*watch.lock(), 1) << "asked once";
+    navigator.finish(navigator.currentPage(), 3);
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(results, (std::vector<std::optional<int>>{1, std::nullopt, 3}));
+    running.reset();
+    EXPECT_TRUE(watch.expired()) << "every copy of the options is gone, none twice";
+}
+
 TEST_F(NavigatorTest, UserDismissalGoesThroughTheSheetsConfirmation)
 {
     struct Case {

@@ -49,6 +49,63 @@ struct StoreWatch {
     std::vector<std::size_t> statesAtTag;
 };
 
+/// Holds one of a store's three loads (0 the farm row, 1 the structure, 2 the livestock) until released, and
+/// counts the loads that start once the store is gone. The loaders take it as a parameter: their closures die
+/// with the store.
+struct LoadGate {
+    int holdAt = -1;
+    std::shared_ptr<engine::Completion> release = std::make_shared<engine::Completion>();
+    bool held = false;
+    bool storeGone = false;
+    int loadsAfterwards = 0;
+};
+
+QCoro::Task<> passGate(std::shared_ptr<LoadGate> gate, int step)
+{
+    if (gate->storeGone)
+        ++gate->loadsAfterwards;
+    if (step == gate->holdAt) {
+        gate->held = true;
+        co_await engine::Completion::wait(gate->release);
+    }
+}
+
+QCoro::Task<std::optional<db::Farm>> gatedFarmRow(std::shared_ptr<LoadGate> gate, db::FarmDatabaseOptions options,
+                                                  qint64 farmId)
+{
+    co_await passGate(gate, 0);
+    co_return co_await loadFarmRowInBackground(std::move(options), farmId);
+}
+
+QCoro::Task<StructureBundle> gatedStructure(std::shared_ptr<LoadGate> gate, db::FarmDatabaseOptions options,
+                                            qint64 farmId, qint64 today)
+{
+    co_await passGate(gate, 1);
+    co_return co_await loadStructureBundle(std::move(options), farmId, today);
+}
+
+QCoro::Task<AnimalsFlocksStaffBundle> gatedLivestock(std::shared_ptr<LoadGate> gate, db::FarmDatabaseOptions options,
+                                                     qint64 farmId)
+{
+    co_await passGate(gate, 2);
+    co_return co_await loadAnimalsFlocksStaff(std::move(options), farmId);
+}
+
+FarmDataLoaders gatedLoaders(const std::shared_ptr<LoadGate> &gate)
+{
+    FarmDataLoaders loaders;
+    loaders.farmRow = [gate](db::FarmDatabaseOptions options, qint64 farmId) {
+        return gatedFarmRow(gate, std::move(options), farmId);
+    };
+    loaders.structure = [gate](db::FarmDatabaseOptions options, qint64 farmId, qint64 today) {
+        return gatedStructure(gate, std::move(options), farmId, today);
+    };
+    loaders.livestock = [gate](db::FarmDatabaseOptions options, qint64 farmId) {
+        return gatedLivestock(gate, std::move(options), farmId);
+    };
+    return loaders;
+}
+
 class FarmDataStoreTest : public ::testing::Test {
 protected:
     void SetUp() override { fixture.auth.signIn(u"owner-1"_s, u"7"_s, u"FarmOwner"_s); }
@@ -308,6 +365,32 @@ TEST_F(FarmDataStoreTest, RefreshBurstsAreCoalesced)
     EXPECT_EQ(watch->fullRefreshes(), 2) << "the running refresh and one for everything that came meanwhile";
     // The second "a" came after the first refresh had started, so it gets a refresh (and a tag) of its own.
     EXPECT_EQ(watch->tags, (std::vector<QString>{u"a"_s, u"b"_s, u"a"_s, u"c"_s, u"d"_s}));
+}
+
+TEST_F(FarmDataStoreTest, AStoreDeletedDuringAFullRefreshStartsNoFurtherLoad)
+{
+    // A farm switch, a deletion or a sign-out deletes the store while a refresh waits for one of its three
+    // loads; the refresh must not read the next loader out of the freed store.
+    for (int holdAt = 0; holdAt < 3; ++holdAt) {
+        SCOPED_TRACE("held at load " + std::to_string(holdAt));
+        auto gate = std::make_shared<LoadGate>();
+        auto doomed = std::make_unique<FarmDataStore>(fixture.auth, fixture.secure, *fixture.database, fixture.clock,
+                                                      gatedLoaders(gate));
+        ASSERT_TRUE(test::runTask(doomed->add(FarmDataInitializeEvent{})));
+        ASSERT_TRUE(test::waitForDetailed(*doomed));
+        ASSERT_TRUE(test::waitUntil([&] { return !farmData(doomed->state()).buildings->empty(); }))
+            << "both merges of the initialise are done";
+
+        gate->holdAt = holdAt;
+        QCoro::Task<> refreshing = doomed->add(RefreshData{});
+        ASSERT_TRUE(test::waitUntil([&] { return gate->held; }));
+        doomed.reset();
+        gate->storeGone = true;
+        gate->release->finish();
+        EXPECT_TRUE(test::runTask(std::move(refreshing))) << "the refresh ends with its store";
+        test::spin(20ms);
+        EXPECT_EQ(gate->loadsAfterwards, 0);
+    }
 }
 
 TEST_F(FarmDataStoreTest, AnOlderLoadNeverReplacesNewerData)

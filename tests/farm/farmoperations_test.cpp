@@ -418,6 +418,30 @@ TEST_F(FarmOperationsTest, ACreatedFarmIsSelectedNextReloadsLaterAndIsAnnouncedF
     EXPECT_TRUE(announcements.isEmpty());
 }
 
+TEST_F(FarmOperationsTest, AControllerGoneDuringTheKeyStoreWritesOfACreationWritesNoMore)
+{
+    // A sign-out while a created farm's selection is being stored (the desktop keyring takes milliseconds a
+    // call): the writes still waiting read nothing of the controller, and no more are made for the ended session.
+    int calls = 0;
+    auto &store = stack.services.secureStore;
+    test::delayedKeyStore(stack, 5ms, [&calls](const QString &key) {
+        if (key.startsWith(u"selected"_s)) // the selection's writes, not the token reads of the request
+            ++calls;
+    });
+    answer = {{"success", true}, {"farms", farmList(10001)}};
+    std::optional<OperationOutcome> outcome;
+    QCoro::Task<> creating = runInto(*controller, CreateFarmEvent{json::object()}, outcome);
+    ASSERT_TRUE(test::waitUntil([&] { return calls > 0; })) << "the first write is under way";
+    const int callsBefore = calls;
+    controller.reset();
+    EXPECT_TRUE(test::runTask(std::move(creating)));
+    QTest::qWait(50);
+    EXPECT_EQ(calls, callsBefore);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->kind, OutcomeKind::Failed) << "the run ends with its controller";
+    EXPECT_FALSE(store.contains(u"selectedFarmId_user-1"_s));
+}
+
 TEST_F(FarmOperationsTest, PendingTimersEndWithTheController)
 {
     answer = {{"success", true}, {"farms", farmList(10001)}};

@@ -12,6 +12,7 @@
 
 #include "financescreenfixture.h"
 #include "financetestrows.h"
+#include "ui/pickers/timepicker.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -339,7 +340,7 @@ TEST_F(RecordTransactionTest, ATimePickedInTheHourSummerTimeSkipsIsTheMomentAfte
     QTest::keyClicks(screen->amountField(), u"8"_s);
     screen->chooseCategory(LayerFeed.typeId, FeedCategory.typeId);
     screen->chooseDateTime(QDateTime(QDate(2026, 3, 29), QTime(2, 30)));
-    EXPECT_EQ(screen->dateTile()->subtitle(), u"Mar 29, 2026, "_s + timeOfDayText(QTime(3, 30)));
+    EXPECT_EQ(screen->dateTile()->subtitle(), u"Mar 29, 2026, "_s + ui::timeOfDayText(QTime(3, 30)));
     answer = json{{"success", true}, {"transactions", test::transactionListOf(31, 1, -8)}};
     QTest::mouseClick(screen->submitButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([this] { return result.has_value(); }));

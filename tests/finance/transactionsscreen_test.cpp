@@ -50,7 +50,7 @@ TEST(TransactionRows, AmountsShowTheirSignSymbolAndTwoDecimals)
         const char *currency;
         const char *text;
     } cases[] = {
-        {0.0, "USD", "+$0.00"},      {-12.5, "USD", "-$12.50"},      {1234.5, "USD", "+$1234.50"},
+        {0.0, "USD", "+$0.00"},      {-12.5, "USD", "-$12.50"},      {1234.5, "USD", "+$1,234.50"},
         {3.0, "JPY", "+JPY3.00"},    {-0.004, "EUR", "+€0.00"},      {250.0, "KES", "+KSh250.00"},
         {-7.256, "NGN", "-₦7.26"},   {1.0, "", "+1.00"},
     };

@@ -57,11 +57,11 @@ TEST(DateForms, RangesTakeTheLanguagesOrderMonthNamesAndDigits)
         EXPECT_EQ(loc::dateRangeText(start, end, *t), c.range) << c.code.toStdString();
         EXPECT_EQ(loc::dateRangeText(start, end, *t, true), c.withYears) << c.code.toStdString();
     }
-    // Arabic writes its own digits and month names.
+    // Arabic writes its own month names, with the Western digits of every other figure it shows.
     const auto ar = Translations::load(u"ar"_s);
     const QString arabic = loc::dateRangeText(start, end, *ar);
     EXPECT_FALSE(arabic.contains(u"Dec"_s)) << arabic.toStdString();
-    EXPECT_TRUE(arabic.contains(QLocale(u"ar"_s).toString(10))) << arabic.toStdString();
+    EXPECT_TRUE(arabic.contains(u"10"_s)) << arabic.toStdString();
     // Where no language is in force the English patterns still hold.
     EXPECT_EQ(loc::dateRangeText(start, end, *Translations::identity()), u"Dec 10 - Dec 17"_s);
 }

@@ -6,6 +6,7 @@
 #include "net/apierror.h"
 #include "net/authcontroller.h"
 #include "support/core/nettestkit.h"
+#include "net/httptransport.h"
 #include "support/server/serverstack.h"
 #include "support/core/coro.h"
 
@@ -182,6 +183,72 @@ TEST_F(ServerAccessTest, VersionExpiredWithAndWithoutTokens)
         EXPECT_EQ(e.message(), u"Invalid response - missing tokens"_s);
     }
     EXPECT_EQ(stack.services.secureStore.value(u"jwt"_s), stored);
+}
+
+TEST_F(ServerAccessTest, ARequestWaitingWhenItsClientGoesEndsWithAFailureThatIsNotResent)
+{
+    // At exit (and with a session's client) the network manager deletes the replies still on their way: each
+    // waiting request must end then, or its frame and everything it holds stays alive for good.
+    const auto certificates = devserver::LocalCertificates::ensure(stack.server.dataFolder(), nullptr);
+    ASSERT_TRUE(certificates);
+    test::MisbehavingServer silent(test::MisbehavingServer::Mode::NeverAnswer, certificates->serverConfiguration());
+    ASSERT_TRUE(silent.isListening());
+    for (const QByteArray method : {QByteArray("GET"), QByteArray("POST")}) {
+        SCOPED_TRACE(method.toStdString());
+        auto client = std::make_unique<net::NetworkHttpClient>(stack.server.sslConfiguration());
+        QUrl url = silent.apiBase();
+        url.setPath(u"/farm/get/flocks/1"_s);
+        std::optional<QByteArray> body;
+        if (method == "POST")
+            body = QByteArray("{}");
+        bool ended = false;
+        std::optional<net::TransportFailure> failure;
+        auto waiting = [&](net::HttpRequest request) -> QCoro::Task<> {
+            try {
+                co_await client->send(std::move(request));
+            } catch (const net::TransportFailure &f) {
+                failure = f;
+            }
+            ended = true;
+        };
+        const int before = silent.requests();
+        auto running = waiting(net::HttpRequest{method, url, {}, body, 60s});
+        ASSERT_TRUE(test::waitUntil([&] { return silent.requests() > before; })) << "the request is on its way";
+        client.reset();
+        EXPECT_TRUE(test::waitUntil([&] { return ended; }, 1s)) << "the waiting request ended with its client";
+        ASSERT_TRUE(failure);
+        EXPECT_FALSE(failure->safeToResend()) << "no client is left to send it again";
+    }
+}
+
+// At exit the transport goes before the client it sends through, and the client then ends what still waits: a
+// token refresh on its way must end without touching the transport that is gone (the sanitizer build sees it).
+TEST_F(ServerAccessTest, ARefreshWhoseTransportWentBeforeItsClientEndsWithoutTouchingIt)
+{
+    stack.signIn(u"ann@farm.test"_s, u"password-1"_s);
+    const auto certificates = devserver::LocalCertificates::ensure(stack.server.dataFolder(), nullptr);
+    ASSERT_TRUE(certificates);
+    test::MisbehavingServer silent(test::MisbehavingServer::Mode::NeverAnswer, certificates->serverConfiguration());
+    ASSERT_TRUE(silent.isListening());
+    auto client = std::make_unique<net::NetworkHttpClient>(stack.server.sslConfiguration());
+    auto transport = std::make_unique<net::HttpTransport>(*client, stack.session, silent.apiBase());
+    bool ended = false;
+    bool failed = false;
+    auto refreshing = [&]() -> QCoro::Task<> {
+        try {
+            co_await transport->refreshToken();
+        } catch (const std::exception &) {
+            failed = true;
+        }
+        ended = true;
+    };
+    const int before = silent.requests();
+    auto running = refreshing();
+    ASSERT_TRUE(test::waitUntil([&] { return silent.requests() > before; })) << "the refresh is on its way";
+    transport.reset();
+    client.reset();
+    EXPECT_TRUE(test::waitUntil([&] { return ended; }, 1s));
+    EXPECT_TRUE(failed) << "a refresh that never got its answer is no success";
 }
 
 TEST_F(ServerAccessTest, NoAnswerWithinTheAttemptLimit)

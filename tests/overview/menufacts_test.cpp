@@ -91,8 +91,8 @@ TEST(MenuFacts, DeleteFarmComesLastAndOnlyWithItsFeature)
     const std::vector<overview::MenuEntry> with = overview::settingsEntries(owner, true);
     ASSERT_EQ(with.size(), 5u);
     EXPECT_EQ(with.back().item, MenuItem::DeleteFarm);
-    EXPECT_EQ(with.back().label, u"Delete Farm"_s);
-    EXPECT_TRUE(with.back().english);
+    EXPECT_EQ(with.back().label, u"overviewOptions.farmSettings.deleteFarm"_s);
+    EXPECT_FALSE(with.back().english) << "it reads in the language";
     EXPECT_EQ(overview::settingsEntries(owner, false).size(), 4u);
 }
 

@@ -48,7 +48,7 @@ TEST(ReferralTexts, MoneyIsFormattedAndComparedInCents)
 {
     EXPECT_EQ(formatMoney(toCents(25.5)), u"$25.50"_s);
     EXPECT_EQ(formatMoney(1), u"$0.01"_s);
-    EXPECT_EQ(formatWholeDollars(1234.56), u"$1235"_s);
+    EXPECT_EQ(formatWholeDollars(1234.56), u"$1,235"_s);
     EXPECT_EQ(formatWholeDollars(99.5), u"$100"_s);
     EXPECT_EQ(formatWholeDollars(0), u"$0"_s);
     EXPECT_EQ(formatPercent(12.5), u"13%"_s);

@@ -12,6 +12,7 @@
 #include "support/core/fakeclock.h"
 #include "support/core/fakeservices.h"
 #include "support/gui/widgetfixture.h"
+#include "ui/progressring.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -186,9 +187,9 @@ TEST_F(OfflineReportsScreenTest, SubmitAllFollowsTheRunUntilTheSentReportsLeave)
     ASSERT_TRUE(settled([&] { return counter(u"submitting"_s) == u"1"_s; }));
     ASSERT_NE(screen->submitAllButton(), nullptr);
     EXPECT_FALSE(screen->submitAllButton()->isEnabled());
-    EXPECT_NE(screen->submitAllButton()->findChild<QWidget *>(u"OfflineSpinner"_s), nullptr);
+    EXPECT_NE(screen->submitAllButton()->findChild<ui::ProgressRing *>(), nullptr);
     ASSERT_EQ(cards().size(), 1);
-    EXPECT_NE(cards().front()->findChild<QWidget *>(u"OfflineSpinner"_s), nullptr);
+    EXPECT_NE(cards().front()->findChild<ui::ProgressRing *>(), nullptr);
     EXPECT_EQ(buttonIn(cards().front(), u"DeleteReportButton"_s), nullptr);
 
     // Sent: no action to offer and no buttons on the card, until the queue drops it.

@@ -12,6 +12,7 @@
 #include "ui/wheelguard.h"
 
 #include <QtCore/QDir>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -278,8 +279,20 @@ TEST_F(OfferFormTest, AnUnreadableSalaryOrARefusalKeepsTheFormFilled)
 
     screen->salaryField()->clear();
     answer(Send, 200, {{"message", "Wrong status"}});
+    const QString idleText = screen->sendButton()->text();
+    hold = true;
     QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+    // While the offer is on its way: a ring and "Sending…", and no second tap.
+    ASSERT_TRUE(test::waitUntil([&] { return sentTo(Send) == 1; }));
+    const auto *busyText = screen->sendButton()->findChild<QLabel *>(u"buttonBusyText"_s);
+    ASSERT_NE(busyText, nullptr);
+    EXPECT_TRUE(busyText->isVisible());
+    EXPECT_EQ(busyText->text(), tr(u"employment.sendRequest.sending"_s));
+    EXPECT_FALSE(screen->sendButton()->isEnabled());
+    hold = false;
     ASSERT_TRUE(test::waitUntil([&] { return sentTo(Send) == 1 && screen->sendButton()->isEnabled(); }));
+    EXPECT_EQ(screen->sendButton()->text(), idleText);
+    EXPECT_FALSE(busyText->isVisible());
     EXPECT_TRUE(requests.back().body["salaryAmount"].is_null());
     EXPECT_TRUE(requests.back().body["targetUserId"].is_null());
     EXPECT_EQ(navigator->snackBarText(), tr(u"employment.sendRequest.failedToSend"_s, {{u"error"_s, u"Wrong status"_s}}));

@@ -1,6 +1,7 @@
 // The readers of an employment request map: fallbacks, the shared formats and which actions a request offers.
 #include "staff/employmentclient.h"
 #include "staff/employmentrequest.h"
+#include "locale/translations.h"
 
 #include <gtest/gtest.h>
 
@@ -53,10 +54,13 @@ TEST(EmploymentRequest, SalaryLocationAndRequestIdAsTheScreensShowThem)
 
 TEST(EmploymentRequest, TimestampsListsAndShiftTimes)
 {
-    EXPECT_EQ(formatDateTimeOrNA(json("2025-03-05T14:30:00")), u"Mar 5, 2025 - 2:30 PM"_s);
-    EXPECT_EQ(formatDateTimeOrNA(json("2025-03-05T00:05:00Z")), u"Mar 5, 2025 - 12:05 AM"_s);
-    EXPECT_EQ(formatDateTimeOrNA(json("yesterday")), u"N/A"_s);
-    EXPECT_EQ(formatDateTimeOrNA(json(5)), u"5"_s);
+    const auto en = tolvane::locale::Translations::load(u"en"_s);
+    const auto de = tolvane::locale::Translations::load(u"de"_s);
+    EXPECT_EQ(formatDateTimeOrNA(json("2025-03-05T14:30:00"), *en), u"Mar 5, 2025 - 2:30 PM"_s);
+    EXPECT_EQ(formatDateTimeOrNA(json("2025-03-05T00:05:00Z"), *en), u"Mar 5, 2025 - 12:05 AM"_s);
+    EXPECT_EQ(formatDateTimeOrNA(json("2025-03-05T14:30:00"), *de), u"05.03.2025 - 14:30"_s) << "the day and time as German writes them";
+    EXPECT_EQ(formatDateTimeOrNA(json("yesterday"), *en), u"Not available"_s);
+    EXPECT_EQ(formatDateTimeOrNA(json(5), *en), u"5"_s);
 
     EXPECT_EQ(listField(json{{"tasks", json::array({"Feeding", "Cleaning"})}}, "tasks"),
               QStringList({u"Feeding"_s, u"Cleaning"_s}));

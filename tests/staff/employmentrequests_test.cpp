@@ -213,7 +213,7 @@ protected:
         // The sheet opens over the screen it is asked from: a page of the navigator.
         auto *page = new QWidget;
         navigator->pushPage(page, u"RequestsPage"_s);
-        QCoro::Task<> shown = showRequestDetail(page, std::move(request), application, std::move(actions));
+        QCoro::Task<> shown = showRequestDetail(page, std::move(request), application, std::move(actions), t);
         Q_UNUSED(shown);
         QCoreApplication::processEvents();
         return topSheet<EmploymentRequestDetailView>();
@@ -272,7 +272,7 @@ TEST_F(RequestDetailViewTest, AFullOfferShowsItsTermsScheduleAndTimeline)
     const QList<QLabel *> times = view->findChildren<QLabel *>(u"TimelineTime"_s);
     ASSERT_EQ(times.size(), 2);
     EXPECT_EQ(times[0]->text(), u"Mar 5, 2025 - 2:30 PM"_s);
-    EXPECT_EQ(times[1]->text(), u"N/A"_s);
+    EXPECT_EQ(times[1]->text(), u"Not available"_s);
     EXPECT_EQ(view->findChildren<QWidget *>(u"TimelineConnector"_s).size(), 1);
     // Only the admit action was given: one full-width button, run once per tap.
     EXPECT_FALSE(view->rejectButton());

@@ -196,7 +196,9 @@ TEST_F(ApplyTest, TheApplicationBodyAndItsChecks)
     screen->addSkill();
     EXPECT_EQ(screen->skills(), QStringList{u"Milking"_s});
     EXPECT_EQ(screen->skillField()->text(), u"Milking"_s);
-    screen->roleBox()->setCurrentText(u"Farm Manager"_s);
+    // The box shows the role in the language and sends the server's word.
+    screen->roleBox()->setCurrentIndex(screen->roleBox()->findData(u"Farm Manager"_s));
+    EXPECT_EQ(screen->roleBox()->currentText(), u"Manager"_s);
     screen->messageField()->setPlainText(u" I know cows. "_s);
     screen->salaryField()->setText(u"letters"_s);
     screen->immediatelySwitch()->setChecked(false);

@@ -205,7 +205,7 @@ TEST(AnimalDecoder, FollowsItsFieldTable)
         const auto rows = decodeAnimalList(test::listOf({cutShort, encode(a)}));
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_TRUE(test::sameColumns(rows[0], with(allFalse, [&](R &r) {
-            r.birthDate = (qint64(1) << (7 * groups)) - 1;
+            r.birthDate = qint64((quint64(1) << (7 * groups)) - 1); // nine groups: 63 bits, past a signed shift
         })));
         EXPECT_EQ(rows[1].animalId.value(), 1);
         EXPECT_EQ(rows[1].updatedAt.value(), 6);

@@ -6,6 +6,7 @@
 #include "realtime/widgets/lifecycleadapter.h"
 
 #include "locale/languagenames.h"
+#include "locale/numberforms.h"
 #include "engine/widgets/look.h"
 #include "engine/startuptrace.h"
 
@@ -43,6 +44,8 @@ void AppRoot::applyLanguageDirection()
         locale::isRightToLeft(m_services->languageCode()) ? Qt::RightToLeft : Qt::LeftToRight;
     if (QGuiApplication::layoutDirection() != direction)
         QGuiApplication::setLayoutDirection(direction);
+    // Figures follow the language the same way, before the screens are built in it.
+    locale::useLanguageForFigures(*m_services->translations());
 }
 
 AppRoot::~AppRoot()
@@ -51,6 +54,7 @@ AppRoot::~AppRoot()
     delete m_gate;
     m_denyListeners->remove();
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    QLocale::setDefault(QLocale::system());
 }
 
 void AppRoot::showEvent(QShowEvent *event)

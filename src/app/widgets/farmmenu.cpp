@@ -26,6 +26,7 @@
 #include "finance/screens/transactioncategoriesscreen.h"
 #include "finance/screens/transactionsscreen.h"
 #include "flocks/screens/flockdeletionscreen.h"
+#include "flocks/screens/flockpickersheet.h"
 #include "flocks/screens/trackedproducescreen.h"
 #include "flocks/screens/typepricesscreen.h"
 #include "flocks/screens/unitpreferencesscreen.h"
@@ -157,6 +158,17 @@ overview::MenuServicesPtr farmMenuServices(AppServices &services, AppSession &se
     links.addFlock = [catalogue](QWidget *context) {
         if (catalogue->links.addFlock)
             catalogue->links.addFlock(context);
+    };
+    links.pickFlock = [catalogue](QWidget *context, std::vector<farm::FlockSummary> flocks, QString title,
+                                  std::function<void(qint64)> chosen) {
+        QCoro::Task<> shown = flocks::showFlockPickerSheet(
+            context, catalogue, std::move(flocks),
+            [chosen = std::move(chosen)](const farm::FlockSummary &flock) {
+                if (chosen)
+                    chosen(flock.id);
+            },
+            std::move(title));
+        Q_UNUSED(shown);
     };
     const farm::FarmDataStore *store = &source->store();
     links.addAnimals = [catalogue, store](QWidget *context, qint64 flockId) {

@@ -3,6 +3,7 @@
 #include "app/appservices.h"
 #include "app/widgets/shellicons.h"
 #include "access/roles.h"
+#include "farmdesign/farmdetails.h"
 #include "engine/widgets/navigator.h"
 #include "engine/widgets/dialoghost.h"
 #include "engine/widgets/look.h"
@@ -181,7 +182,11 @@ void FarmPickerPage::render()
         layout->addLayout(top);
         layout->addWidget(detailLine(u"person"_s, m_t->translate(u"farm_selection.role"_s),
                                      access::roleDisplayName(farm.role, *m_t), card));
-        layout->addWidget(detailLine(u"agriculture"_s, m_t->translate(u"farm.type"_s), farm.farmType, card));
+        // "Unknown" is the farm list's own word for a farm without a type.
+        const QString type = farm.farmType.isEmpty() || farm.farmType == u"Unknown"
+                                 ? m_t->translate(u"farm.type_not_specified"_s)
+                                 : farmdesign::farmTypeText(farm.farmType, *m_t);
+        layout->addWidget(detailLine(u"agriculture"_s, m_t->translate(u"farm.type"_s), type, card));
         const std::optional<qint64> id = farm.farmId;
         connect(card, &engine::TapFrame::tapped, this, [this, id] {
             if (id)

@@ -121,13 +121,18 @@ QString scheduleStaffText(const ActivitySchedule &s, const locale::Translations 
     return s.staffIds.isEmpty() ? t.translate(u"activity.details.values.unassigned"_s) : s.staffNames;
 }
 
-QString priorityAbbreviation(const QString &priority, const locale::Translations &t)
+QString priorityBadgeText(const QString &priority, const locale::Translations &t)
 {
-    const QString key = u"priorityTypes."_s + priority.toLower();
-    QString name = t.translate(key);
-    if (name == key)
+    // The badge's own short form: the first letters of the names tell no priority from another in every
+    // language (Arabic's normal, high and urgent all begin with the same letter).
+    const QString key = u"priorityBadges."_s + priority.toLower();
+    if (const QString badge = t.translate(key); badge != key)
+        return badge;
+    const QString nameKey = u"priorityTypes."_s + priority.toLower();
+    QString name = t.translate(nameKey);
+    if (name == nameKey)
         name = priority;
-    return name.left(2).toUpper();
+    return name.isEmpty() ? u"-"_s : name;
 }
 
 std::vector<DashboardRequest> activeSchedulesCardRequests(const farm::FarmDataState &farmData,

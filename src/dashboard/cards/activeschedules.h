@@ -36,8 +36,9 @@ QString scheduleMeasureText(const ActivitySchedule &schedule, const locale::Tran
 QString schedulePlaceText(const ActivitySchedule &schedule, const locale::Translations &translations);
 QString scheduleStaffText(const ActivitySchedule &schedule, const locale::Translations &translations);
 
-/// The first two letters of the translated priority in capitals ("CR"); a shorter name whole.
-QString priorityAbbreviation(const QString &priority, const locale::Translations &translations);
+/// A priority badge's text: the language's short form of the priority ("priorityBadges"), which tells every
+/// priority from the others; for a priority without one its translated name, else the priority itself.
+QString priorityBadgeText(const QString &priority, const locale::Translations &translations);
 
 /// The requests of the card: the five newest schedules and the unfiltered full list, under feature 707.
 std::vector<DashboardRequest> activeSchedulesCardRequests(const farm::FarmDataState &farmData,

@@ -1,5 +1,7 @@
 #include "dashboard/cards/cardformat.h"
 
+#include "locale/numberforms.h"
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -13,17 +15,17 @@ QString formatCompactNumber(double value, bool percent)
     const double size = std::fabs(value);
     if (percent) {
         if (size >= 1000)
-            return QString::number(value / 1000, 'f', 1) + u"k%"_s;
-        return QString::number(value, 'f', size >= 100 ? 0 : 1) + u'%';
+            return locale::numberText(value / 1000, 1) + u"k%"_s;
+        return locale::numberText(value, size >= 100 ? 0 : 1) + u'%';
     }
     if (size >= 1e9)
-        return QString::number(value / 1e9, 'f', 2) + u'B';
+        return locale::numberText(value / 1e9, 2) + u'B';
     if (size >= 1e6)
-        return QString::number(value / 1e6, 'f', 2) + u'M';
+        return locale::numberText(value / 1e6, 2) + u'M';
     if (size >= 1000)
-        return QString::number(value / 1000, 'f', 2) + u'k';
+        return locale::numberText(value / 1000, 2) + u'k';
     // Whole numbers from 100 up; a negative value keeps its decimal (-250.0), so a loss never reads rounded.
-    return QString::number(value, 'f', value >= 100 ? 0 : 1);
+    return locale::numberText(value, value >= 100 ? 0 : 1);
 }
 
 QString formatChangePercent(double percent)

@@ -1,5 +1,9 @@
 #include "dashboard/cards/datareportrules.h"
 
+#include "activities/activityitems.h"
+
+#include "locale/numberforms.h"
+
 #include "dashboard/cards/listcardrules.h"
 #include "dashboard/data/jobreads.h"
 #include "locale/translations.h"
@@ -84,6 +88,16 @@ ReportTypeLook reportTypeLook(const QString &typeText)
     return {u"description"_s, ListGrey};
 }
 
+ReportTypeLook reportTypeLookOf(const nlohmann::json &report, const farm::FarmDataFields *farm)
+{
+    if (const std::optional<qint64> typeId = jsonInteger(report, "report_type_id"); typeId && farm) {
+        for (const db::TypeRow &type : farm->types.get())
+            if (type.typeId == *typeId && !type.typeName.isEmpty())
+                return reportTypeLook(type.typeName);
+    }
+    return reportTypeLook(reportKind(report));
+}
+
 QString reportKind(const nlohmann::json &report)
 {
     const std::optional<QString> stored = jsonText(report, "report_type");
@@ -134,19 +148,19 @@ std::optional<QString> reportDetailLine(const nlohmann::json &report, const farm
     const auto scopePart = [&] {
         const std::optional<QString> name = jsonText(report, "scope_name");
         if (name && jsonText(report, "scope_type"))
-            parts << t.translate(u"dataReports.scope"_s) + u": " + *name;
+            parts << t.translate(u"dataReports.scope"_s) + u": " + locale::isolated(activities::localizeEntireFarm(*name, t));
     };
 
     if (isSet(report, "feed_quantity_formatted") || isSet(report, "water_volume_formatted") ||
         isSet(report, "produce_quantity_formatted") || isSet(report, "avg_weight")) {
         if (const auto feed = quantityText(report, "feed_quantity_formatted"))
-            parts << *feed + u' ' + t.translate(u"dataReports.feed"_s);
+            parts << locale::figure(*feed) + u' ' + t.translate(u"dataReports.feed"_s);
         if (const auto water = quantityText(report, "water_volume_formatted"))
-            parts << *water + u' ' + t.translate(u"dataReports.water"_s);
+            parts << locale::figure(*water) + u' ' + t.translate(u"dataReports.water"_s);
         if (const auto produce = quantityText(report, "produce_quantity_formatted"); produce && isSet(report, "product_type_id")) {
             // A product the farm no longer knows still shows how much was collected.
             const auto name = typeNameOf(report, "product_type_id", "product_type_name", *farm, t);
-            parts << (name ? *produce + u' ' + *name : *produce);
+            parts << (name ? locale::figure(*produce) + u' ' + locale::isolated(*name) : locale::figure(*produce));
         }
         if (const auto weight = jsonInteger(report, "avg_weight"); weight && *weight > 0)
             parts << t.translate(u"dataReports.weight"_s) + u": " +
@@ -188,16 +202,16 @@ std::optional<QString> reportDetailLine(const nlohmann::json &report, const farm
         std::optional<QString> quantity = jsonText(report, "quantity_formatted");
         if (!quantity)
             if (const auto raw = jsonInteger(report, "quantity"))
-                quantity = QString::number(*raw);
+                quantity = locale::integerText(*raw);
         const auto item = jsonText(report, "item_type_name");
         if (quantity && item)
-            parts << *quantity + u' ' + *item;
+            parts << locale::figure(*quantity) + u' ' + locale::isolated(*item);
         const auto from = jsonText(report, "from_scope").value_or(QString());
         const auto to = jsonText(report, "to_scope").value_or(QString());
         if (!from.isEmpty() && !to.isEmpty())
-            parts << from + u" → " + to;
+            parts << locale::isolated(from) + u" → " + locale::isolated(to);
         else
-            parts << from + to; // stock added names only where it is kept
+            parts << locale::isolated(from + to); // stock added names only where it is kept
     } else if (isSet(report, "sale_id") || isSet(report, "buyer_name")) {
         if (const auto buyer = jsonText(report, "buyer_name"); buyer && !buyer->isEmpty())
             parts << *buyer;
@@ -206,9 +220,9 @@ std::optional<QString> reportDetailLine(const nlohmann::json &report, const farm
             const QString symbol = farmCurrencySymbol(*farm);
             const double paid = amountOf(report, "paid_amount").value_or(0.0);
             const QString paidText =
-                paid > 0 ? symbol + twoDecimals(paid) + u' ' + t.translate(u"dataReports.paid"_s)
+                paid > 0 ? locale::amountText(paid, symbol) + u' ' + t.translate(u"dataReports.paid"_s)
                          : t.translate(u"dataReports.unpaid"_s);
-            parts << symbol + twoDecimals(*total) + u" (" + paidText + u')';
+            parts << locale::amountText(*total, symbol) + u" (" + paidText + u')';
         }
     }
     parts.removeAll(QString());

@@ -23,6 +23,9 @@ struct ReportTypeLook {
 /// On the kind in lower case, first match wins: feed green, health or illness red, mortality dark red,
 /// production, egg or milk amber, sanitation or cleaning blue, medication purple, visit teal, else grey.
 ReportTypeLook reportTypeLook(const QString &typeText);
+/// The look of a report row, chosen by what the report is, never by its name in the language shown (a German
+/// "Eierproduktion" holds no "egg"): the farm's own name of its report type as stored, else the report's kind.
+ReportTypeLook reportTypeLookOf(const nlohmann::json &report, const farm::FarmDataFields *farm);
 
 /// The kind a report is counted by: its stored type name; where the store found no type row for it
 /// ("Unknown Report") the kind the report itself names ("report_type_name"); empty when neither is known.

@@ -147,7 +147,7 @@ QString textOrDefault(const locale::Translations &translations, const QString &s
 
 QString twoDecimals(double value)
 {
-    return QString::number(value, 'f', 2);
+    return locale::numberText(value, 2);
 }
 
 } // namespace tolvane::dashboard

@@ -5,6 +5,7 @@
 #include "activities/scheduleform.h"
 #include "dashboard/cards/listcardrules.h"
 #include "dashboard/data/jobreads.h"
+#include "locale/numberforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
 
@@ -75,18 +76,16 @@ SaleRow saleRowOf(const nlohmann::json &sale, const farm::FarmDataFields *farm, 
     if (const std::optional<double> quantity = jsonNumber(sale, "quantity")) {
         // Stored in base units (millilitres, grams): shown in the farm's unit of the produce, with its symbol.
         const ChartUnit unit = farm && typeId ? produceUnit(*farm, *typeId) : ChartUnit{};
-        row.quantity = QString::number(unit.fromBase(*quantity), 'f', 1);
-        if (!unit.symbol.isEmpty())
-            row.quantity += u' ' + unit.symbol;
+        row.quantity = locale::quantityText(unit.fromBase(*quantity), 1, unit.symbol);
     }
     if (const std::optional<double> total = amountOf(sale, "total_amount")) {
         QString currency = jsonText(sale, "currency_code").value_or(QString()).trimmed();
         if (currency.isEmpty())
             currency = u"USD"_s;
-        row.total = currency + u' ' + twoDecimals(*total);
+        row.total = locale::amountText(*total, currency + u' ');
         // In cents (money is compared rounded): 39.999 paid of 40.00 is paid in full.
         if (const std::optional<double> paid = amountOf(sale, "paid_amount"); paid && cents(*paid) < cents(*total))
-            row.paidPart = u'(' + twoDecimals(*paid) + u')';
+            row.paidPart = u'(' + locale::amountText(*paid, QString()) + u')';
     }
     if (std::optional<QString> buyer = jsonText(sale, "buyer_name"); buyer && !buyer->trimmed().isEmpty()) {
         row.party = *buyer;

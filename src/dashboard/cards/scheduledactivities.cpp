@@ -3,6 +3,7 @@
 #include "activities/activityitems.h"
 #include "dashboard/cards/listcardrules.h"
 #include "dashboard/data/jobreads.h"
+#include "locale/numberforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
 #include "locale/unitdisplay.h"
@@ -242,12 +243,6 @@ quint32 priorityColour(const QString &priority)
     return ListText;
 }
 
-QString priorityLetter(const QString &priority, const locale::Translations &t)
-{
-    const QString name = textOrDefault(t, QStringLiteral("priority"), priority.toLower(), priority);
-    return name.isEmpty() ? u"-"_s : name.left(1).toUpper();
-}
-
 QString translatedActivityType(const QString &activityType, const locale::Translations &t)
 {
     return textOrDefault(t, QStringLiteral("activityTypes"), activityType.toLower(), activityType);
@@ -302,7 +297,7 @@ QString scheduleVolumeText(double millilitres, const farm::FarmDataFields *farm)
 {
     if (farm && farm->farm && !farm->types->empty())
         return locale::formatVolumeForDisplay(std::llround(millilitres), *farm->farm, farm->types.get());
-    return QString::number(millilitres / 1000.0, 'f', 1) + u" L"_s;
+    return locale::quantityText(millilitres / 1000.0, 1, u"L"_s);
 }
 
 } // namespace tolvane::dashboard

@@ -84,8 +84,6 @@ quint32 completionColour(double percentage);
 
 /// critical or urgent red, high orange, medium blue, low green, else the theme's text colour.
 quint32 priorityColour(const QString &priority);
-/// The chip letter: the first character of the translated priority in capitals, "-" for an empty name.
-QString priorityLetter(const QString &priority, const locale::Translations &translations);
 
 /// The text of "activityTypes.<type in lower case>", the type itself without one.
 QString translatedActivityType(const QString &activityType, const locale::Translations &translations);

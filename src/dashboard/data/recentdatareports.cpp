@@ -8,6 +8,7 @@
 #include "database/daynumbers.h"
 #include "database/rowqueries.h"
 #include "farm/farmsummaries.h"
+#include "locale/numberforms.h"
 #include "locale/unitdisplay.h"
 #include "reports/inventorycategories.h"
 #include "reports/transferrules.h"
@@ -803,7 +804,8 @@ void fillEntry(ListedReport &e, Pending &pending, sqlite3_stmt *row, ReportValue
         if (const db::TypeRow *type = texts.typeRow(*n[F::productTypeId])) {
             const QString unit = type->detail.value_or(QString());
             if (unit == u"count_unit")
-                t[F::produceQuantityFormatted] = texts.text(std::string_view(std::to_string(*produce) + " units"));
+                // What is counted is named by the product that follows ("240 Eggs"), in no language's word for units.
+                t[F::produceQuantityFormatted] = texts.text(locale::integerText(*produce));
             else if (unit == u"weight_unit")
                 t[F::produceQuantityFormatted] = texts.weight(*produce);
             else if (unit == u"volume_unit")
@@ -961,7 +963,8 @@ RecentReports readRecentDataReports(db::FarmDatabase &database, const RecentRepo
         QHash<qint64, TextRef>{}, places(NamedScope::building, PlaceKind::Building),
         places(NamedScope::section, PlaceKind::Section), places(NamedScope::coop, PlaceKind::Coop), flocks()};
     constexpr std::array<std::string_view, 5> kScopeWords{"", "Building", "Section", "Coop", "Flock"};
-    const TextRef unknownStaff = texts.text(std::string_view("Unknown"));
+    // No name rather than an English word: the screens name an unknown staff member in the language shown.
+    const TextRef unknownStaff = kNoText;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Pending &p = pending[i];
         auto &t = entries[i].texts;

@@ -47,7 +47,9 @@ CardDashboard::CardDashboard(DashboardContextPtr context, CardListKind kind, QWi
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     if (kind != CardListKind::finance) {
-        m_header = new DashboardHeader(m_context, kind == CardListKind::activity ? u"Activity"_s : u"Analytics"_s, this);
+        m_header = new DashboardHeader(m_context, m_context->translations->translate(kind == CardListKind::activity ? u"navigation.activity"_s
+                                                                                                       : u"navigation.analytics"_s),
+                                       this);
         column->addWidget(m_header);
     }
     m_message->setObjectName(u"DashboardMessage"_s);

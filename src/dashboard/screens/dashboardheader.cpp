@@ -52,11 +52,11 @@ DashboardHeader::DashboardHeader(DashboardContextPtr context, const QString &tit
     m_report->setIconSize(QSize(22, 22));
     m_report->setAutoRaise(true);
     m_report->setCursor(Qt::PointingHandCursor);
-    m_report->setToolTip(u"Report"_s);
+    const QString report = m_context->translations->translate(u"navigation.report"_s);
+    m_report->setToolTip(report.toHtmlEscaped());
     m_report->setStyleSheet(u"QToolButton { border:none; background:transparent; }"_s);
     left->addWidget(m_report, 0, Qt::AlignHCenter);
-    // "Report", "Activity" and "Analytics" are the product's fixed header texts, in every language.
-    QLabel *reportLabel = look::textLabel(u"Report"_s, look::font(9, QFont::Medium), look::Primary, this);
+    QLabel *reportLabel = look::textLabel(report, look::font(9, QFont::Medium), look::Primary, this);
     reportLabel->setAlignment(Qt::AlignHCenter);
     left->addWidget(reportLabel);
     row->addLayout(left);

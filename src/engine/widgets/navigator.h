@@ -14,6 +14,7 @@
 #include <any>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 class QLabel;
@@ -44,7 +45,13 @@ struct SheetTransition {
 };
 
 /// How a sheet may be closed by the user (tap on the dim layer, Escape), and where it shows.
+///
+/// Not an aggregate, on purpose: GCC 12 destroys a brace-initialised aggregate temporary of a `co_await`
+/// expression twice, and `showSheet`'s defaulted options are such a temporary in every caller. A value made by a
+/// constructor is destroyed once.
 struct SheetOptions {
+    SheetOptions() {}
+
     bool dismissible = true;
     /// Asked before a user dismissal; answering false keeps the sheet open (for example "discard changes?").
     std::function<QCoro::Task<bool>()> confirmDismiss;
@@ -57,6 +64,7 @@ struct SheetOptions {
     /// Used by `SheetPlacement::Fill`.
     SheetTransition transition;
 };
+static_assert(!std::is_aggregate_v<SheetOptions>);
 
 /// One application's navigation: a stack of pages, in-window sheets over them with a dim layer and a slide
 /// animation, and a snack-bar host. Pushing a page or opening a sheet returns an awaitable result, so a screen

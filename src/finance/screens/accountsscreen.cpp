@@ -1,5 +1,7 @@
 #include "finance/screens/accountsscreen.h"
 
+#include "locale/numberforms.h"
+
 #include "ui/adaptivelabel.h"
 
 #include "engine/widgets/navigator.h"
@@ -72,8 +74,9 @@ AccountListTile::AccountListTile(const FinanceScreenServices &services, db::Acco
     auto *name = engine::look::textLabel(m_account.accountName, engine::look::font(15, QFont::Medium), engine::look::OnSurface, this);
     name->setObjectName(u"AccountName"_s);
     texts->addWidget(name);
-    m_subtitle = engine::look::textLabel(m_account.currency + u" - "_s
-                                     + accountTypeName(m_account, services.farmData.state(), *services.translations),
+    // Each piece isolated, so a currency code and a type of the other direction keep their order.
+    m_subtitle = engine::look::textLabel(locale::isolated(m_account.currency) + u" - "_s
+                                     + locale::isolated(accountTypeName(m_account, services.farmData.state(), *services.translations)),
                                  engine::look::font(12), engine::look::Muted, this);
     m_subtitle->setObjectName(u"AccountSubtitle"_s);
     texts->addWidget(m_subtitle);

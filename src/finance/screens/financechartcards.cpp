@@ -230,7 +230,7 @@ BreakdownCard::BreakdownCard(DashboardContextPtr context, BreakdownCardKind kind
     m_change->setFlat(true);
     m_change->setCursor(Qt::PointingHandCursor);
     m_change->setFont(look::font(12, QFont::Medium));
-    m_change->setText(this->context().translations->translate(stem() + u".change"_s));
+    m_change->setText(this->context().translations->translate(stem() + u".changePeriod"_s));
     connect(m_change, &QPushButton::clicked, this, [this] {
         QCoro::Task<> picking = pickDateRange();
         Q_UNUSED(picking);

@@ -1,5 +1,7 @@
 #include "finance/screens/financedashboardheader.h"
 
+#include "locale/numberforms.h"
+
 #include "finance/screens/financewidgets.h"
 #include "ui/adaptivelabel.h"
 
@@ -73,7 +75,7 @@ QString compactMoneyText(double amount, const QString &symbol)
 {
     if (!std::isfinite(amount))
         return QString::fromUtf16(dashboard::NoFigure);
-    return (amount < 0 ? u"-"_s : QString()) + symbol + dashboard::formatCompactNumber(std::abs(amount));
+    return locale::figure((amount < 0 ? u"-"_s : QString()) + symbol + dashboard::formatCompactNumber(std::abs(amount)));
 }
 
 double figureOf(const nlohmann::json *value, const char *field, double fallback)
@@ -226,7 +228,7 @@ void FinanceDashboardHeader::render()
     const QString symbol = headerCurrencySymbol(figureText(balance, "defaultCurrency", u"USD"_s));
     // The symbol in front and the locale's digit grouping, whatever the locale's own currency layout.
     const double total = figureOf(balance, "totalBalance");
-    m_balance->setLabelText((total < 0 ? u"-"_s : QString()) + symbol + QLocale().toString(std::abs(total), 'f', 2));
+    m_balance->setLabelText(locale::amountText(total, symbol));
     m_balance->setCompactText(compactMoneyText(total, symbol));
     m_monthlyIncome->setText(compactMoneyText(figureOf(read(MonthlyIncomeKey), "monthlyIncome"), symbol));
     m_monthlyExpenses->setText(compactMoneyText(figureOf(read(MonthlyExpensesKey), "monthlyExpenses"), symbol));

@@ -1,6 +1,8 @@
 #include "finance/screens/financeicons.h"
 #include "finance/screens/financewidgets.h"
 
+#include "locale/numberforms.h"
+
 #include "finance/screens/financedashboardheader.h"
 #include "ui/adaptivelabel.h"
 
@@ -66,8 +68,7 @@ private:
 QString moneyText(double amount, const QString &currency)
 {
     const double cents = std::round(amount * 100.0) / 100.0;
-    const QString number = QLocale().toString(std::abs(cents), 'f', 2);
-    return (cents < 0 ? u"-"_s : QString()) + (currency.isEmpty() ? QString() : currency + u' ') + number;
+    return locale::amountText(cents, currency.isEmpty() ? QString() : currency + u' ');
 }
 
 void keepReadableWidth(QWidget *page, int maxWidth)

@@ -490,7 +490,7 @@ void RecordTransactionScreen::refresh()
     else
         m_paymentTile->setSubtitle(tr(u"recordTransaction.paymentType.selectPaymentMethod"_s), true);
     const QDateTime local = m_form.dateTime.toLocalTime();
-    m_dateTile->setSubtitle(locale::longDateText(local.date(), *m_services->translations) + u", "_s + timeOfDayText(local.time()));
+    m_dateTile->setSubtitle(locale::longDateText(local.date(), *m_services->translations) + u", "_s + ui::timeOfDayText(local.time()));
     if (m_form.labelName.isEmpty())
         m_labelTile->setSubtitle(u"No label"_s, true);
     else
@@ -705,7 +705,7 @@ QCoro::Task<> RecordTransactionScreen::pickDateTime()
     ui::TimePickerOptions timeOptions;
     timeOptions.initial = QTime(current.time().hour(), current.time().minute());
     // The locale's own short time form says whether the clock runs to 12 or 24.
-    timeOptions.twelveHour = ui::isTwelveHourFormat(shortTimeFormat());
+    timeOptions.twelveHour = ui::isTwelveHourFormat(ui::shortTimeFormat());
     timeOptions.titleKey = u"recordTransaction.selectTime"_s;
     timeOptions.cancelKey = u"common.cancel"_s;
     timeOptions.confirmKey = u"datePicker.confirm"_s;

@@ -146,19 +146,6 @@ QString transactionCheckFailure(const TransactionForm &form, const locale::Trans
     return {};
 }
 
-QString shortTimeFormat()
-{
-    QString format = QLocale().timeFormat(QLocale::ShortFormat);
-    format.remove(u":ss"_s);
-    format.remove(u".ss"_s);
-    return format.trimmed();
-}
-
-QString timeOfDayText(const QTime &time)
-{
-    return QLocale().toString(time, shortTimeFormat());
-}
-
 QString isoLocalText(const QDateTime &dateTime)
 {
     return dateTime.toLocalTime().toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s);

@@ -96,11 +96,6 @@ QString amountTextOf(double amount);
 /// form may be sent.
 QString transactionCheckFailure(const TransactionForm &form, const locale::Translations &t);
 
-/// The locale's short time format without seconds ("HH:mm", "h:mm AP").
-QString shortTimeFormat();
-/// A time of day in `shortTimeFormat`.
-QString timeOfDayText(const QTime &time);
-
 /// The local date and time as the server reads it: "2026-03-14T09:30:00.000".
 QString isoLocalText(const QDateTime &dateTime);
 

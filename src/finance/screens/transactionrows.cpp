@@ -1,5 +1,7 @@
 #include "finance/screens/transactionrows.h"
 
+#include "locale/numberforms.h"
+
 #include "finance/screens/financedashboardheader.h"
 
 #include "database/daynumbers.h"
@@ -92,15 +94,15 @@ QString amountChipText(double amount, const QString &currency)
 {
     // Rounded to cents first, so -0.004 reads "+…0.00" like the zero it is shown as.
     const double cents = std::round(amount * 100.0) / 100.0;
-    const bool positive = !(cents < 0);
-    return (positive ? u"+"_s : u"-"_s) + transactionCurrencySymbol(currency) +
-           QString::number(std::abs(cents), 'f', 2);
+    return locale::signedAmountText(cents, transactionCurrencySymbol(currency));
 }
 
 QString compactAmountChipText(double amount, const QString &currency)
 {
     const double cents = std::round(amount * 100.0) / 100.0;
-    return (cents < 0 ? QString() : u"+"_s) + compactMoneyText(cents, transactionCurrencySymbol(currency));
+    // The "+" stands inside the figure, where a loss has its "-".
+    const QString text = compactMoneyText(cents, transactionCurrencySymbol(currency));
+    return cents < 0 || !std::isfinite(cents) ? text : locale::figure(u"+"_s + locale::plainFigure(text));
 }
 
 QString relativeDayLabel(qint64 dayNumber, const QDateTime &now, const locale::Translations &t)

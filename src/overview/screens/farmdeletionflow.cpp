@@ -1,5 +1,8 @@
 #include "overview/screens/farmdeletionflow.h"
 
+#include "locale/numberforms.h"
+#include "locale/translations.h"
+
 #include "engine/completion.h"
 #include "engine/widgets/dialoghost.h"
 #include "engine/widgets/look.h"
@@ -23,7 +26,7 @@ namespace look = engine::look;
 
 namespace {
 
-QWidget *progressBox()
+QWidget *progressBox(const locale::Translations &t)
 {
     auto *box = new QFrame;
     box->setObjectName(u"DeletionProgress"_s);
@@ -37,24 +40,27 @@ QWidget *progressBox()
     bar->setTextVisible(false);
     bar->setFixedSize(160, 4);
     column->addWidget(bar, 0, Qt::AlignHCenter);
-    auto *text = look::textLabel(u"Deleting farm..."_s, look::font(12), look::OnSurface, box);
+    auto *text = look::textLabel(t.translate(u"farmDeletion.deleting"_s), look::font(12), look::OnSurface, box);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
     return box;
 }
 
-ConfirmBox *confirmationBox(const QString &farmName)
+ConfirmBox *confirmationBox(const QString &farmName, const locale::Translations &t)
 {
-    auto *box = new ConfirmBox(u"warning"_s, look::Red, u"Delete Farm?"_s, u"Cancel"_s, u"Delete Farm"_s, look::Red);
-    box->body()->addWidget(look::textLabel(u"Are you sure you want to permanently delete this farm?"_s,
-                                           look::font(11, QFont::Bold), look::OnSurface, box));
-    box->body()->addWidget(look::textLabel(u"Farm: "_s + farmName, look::font(11), look::OnSurface, box));
-    box->body()->addWidget(look::textLabel(u"This will delete:"_s, look::font(11, QFont::DemiBold), look::OnSurface, box));
-    for (const QString &line : {u"• All buildings, sections, and coops"_s, u"• All flocks and animals"_s,
-                                u"• All activities and reports"_s, u"• All staff assignments"_s,
-                                u"• All farm data and settings"_s})
-        box->body()->addWidget(look::textLabel(line, look::font(10.5), look::Muted, box));
-    box->body()->addWidget(tintedNote(u"⚠️ This action cannot be undone!"_s, look::Red, {}, box));
+    auto *box = new ConfirmBox(u"warning"_s, look::Red, t.translate(u"farmDeletion.title"_s), t.translate(u"common.cancel"_s),
+                               t.translate(u"overviewOptions.farmSettings.deleteFarm"_s), look::Red);
+    box->body()->addWidget(look::textLabel(t.translate(u"farmDeletion.question"_s), look::font(11, QFont::Bold),
+                                           look::OnSurface, box));
+    box->body()->addWidget(look::textLabel(t.translate(u"farmDeletion.farmLine"_s, {{u"name"_s, locale::isolated(farmName)}}),
+                                           look::font(11), look::OnSurface, box));
+    box->body()->addWidget(look::textLabel(t.translate(u"farmDeletion.willDelete"_s), look::font(11, QFont::DemiBold),
+                                           look::OnSurface, box));
+    for (const char16_t *item : {u"farmDeletion.structures", u"farmDeletion.flocks", u"farmDeletion.activities",
+                                 u"farmDeletion.staff", u"farmDeletion.settings"})
+        box->body()->addWidget(look::textLabel(u"\u2022 "_s + t.translate(QString::fromUtf16(item)), look::font(10.5),
+                                               look::Muted, box));
+    box->body()->addWidget(tintedNote(u"\u26A0\uFE0F "_s + t.translate(u"farmDeletion.cannotUndo"_s), look::Red, {}, box));
     return box;
 }
 
@@ -114,7 +120,7 @@ QCoro::Task<> confirmFarmDeletion(QWidget *context, MenuServicesPtr services)
     const std::vector<UserFarm> farms = userFarmsOf(signedIn->userFarms);
 
     QPointer<QWidget> guard(context);
-    const bool confirmed = co_await askToConfirm(context, confirmationBox(farmName));
+    const bool confirmed = co_await askToConfirm(context, confirmationBox(farmName, *services->translations));
     if (!confirmed || !guard)
         co_return;
     const auto *now = std::get_if<net::Authenticated>(&services->auth.state());
@@ -122,7 +128,7 @@ QCoro::Task<> confirmFarmDeletion(QWidget *context, MenuServicesPtr services)
 
     // The progress dialog: only the flow closes it, at the outcome or when the progress limit has passed.
     QPointer<engine::Navigator> navigator(engine::navigatorFor(context));
-    QWidget *box = progressBox();
+    QWidget *box = progressBox(*services->translations);
     QPointer<QWidget> progress(box);
     engine::showCentredDialog(context, box, /*dismissible=*/false, 0.8);
     auto closeProgress = [progress, navigator] {

@@ -3,6 +3,7 @@
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "engine/widgets/tapframe.h"
+#include "farmdesign/farmdetails.h"
 #include "locale/textforms.h"
 #include "locale/translations.h"
 #include "overview/screens/overviewdialogs.h"
@@ -276,11 +277,9 @@ QWidget *FarmSwitchTile::farmCard(const farm::FarmSummary &farm, std::optional<q
         column->addLayout(row);
     };
     // The server's farm types ("Livestock") read in the chosen language; a farm-made type shows as itself.
-    const QString type = !farm.farmType ? translate(u"farm.type_not_specified"_s)
-                         : m_services.translations
-                             ? locale::translateOr(*m_services.translations, u"overview.farmType."_s + farm.farmType->toLower(),
-                                                   *farm.farmType)
-                             : *farm.farmType;
+    const QString type = !farm.farmType || farm.farmType->isEmpty() ? translate(u"farm.type_not_specified"_s)
+                                                                   : m_services.translations ? farmdesign::farmTypeText(*farm.farmType, *m_services.translations)
+                                                                                             : *farm.farmType;
     line(u"category"_s, u"farm.type"_s, type);
     if (farm.location && !farm.location->isEmpty())
         line(u"location_on"_s, u"farm.location"_s, *farm.location);

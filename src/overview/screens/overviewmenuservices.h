@@ -53,6 +53,11 @@ struct OverviewMenuLinks {
     Open addFlock;
     OpenFlock addAnimals;
     OpenFlock removeAnimals;
+    /// The flock feature's own picker (search, "ID:", the live count): shows `flocks` under `title` over
+    /// `context` and hands the picked flock's id to `chosen`. Unset: the menu's plain list.
+    std::function<void(QWidget *context, std::vector<farm::FlockSummary> flocks, QString title,
+                       std::function<void(qint64 flockId)> chosen)>
+        pickFlock;
     /// The content of the delete-flock sheet over the farm's flocks and animals.
     std::function<QWidget *(const std::vector<farm::FlockSummary> &flocks,
                             const std::vector<farm::AnimalSummary> &animals)>

@@ -42,17 +42,20 @@ void pickFlockThen(QWidget *context, const MenuServicesPtr &services, const QStr
         return;
     }
     MenuServicesPtr kept = services;
-    QCoro::Task<> showing = showFlockPickerSheet(
-        context, services, *loaded->flocks,
-        [navigator, kept, open, feature](qint64 flockId) {
-            if (!navigator)
-                return;
-            if (open)
-                open(navigator, flockId);
-            else if (kept->links.comingSoon)
-                kept->links.comingSoon(navigator, feature);
-        },
-        textsOr(services->translations).translate(titleKey));
+    auto chosen = [navigator, kept, open, feature](qint64 flockId) {
+        if (!navigator)
+            return;
+        if (open)
+            open(navigator, flockId);
+        else if (kept->links.comingSoon)
+            kept->links.comingSoon(navigator, feature);
+    };
+    const QString title = textsOr(services->translations).translate(titleKey);
+    if (services->links.pickFlock) {
+        services->links.pickFlock(context, *loaded->flocks, title, std::move(chosen));
+        return;
+    }
+    QCoro::Task<> showing = showFlockPickerSheet(context, services, *loaded->flocks, std::move(chosen), title);
     Q_UNUSED(showing);
 }
 

@@ -101,7 +101,8 @@ WithdrawalDialog::WithdrawalDialog(qint64 availableCents, const PayoutSettings &
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     // Digits with at most two decimals: nothing else (no "NaN", no sign) can reach the request.
     m_amount->setValidator(new QRegularExpressionValidator(QRegularExpression(u"^\\d{0,9}(\\.\\d{0,2})?$"_s), m_amount));
-    m_amount->setText(formatMoney(std::max<qint64>(0, availableCents)).mid(1));
+    // What the field holds is typed figures, not the language's: the plain number the parser reads.
+    m_amount->setText(QLocale::c().toString(double(std::max<qint64>(0, availableCents)) / 100.0, 'f', 2));
     amountRow->addWidget(m_amount, 1);
     layout->addLayout(amountRow);
 

@@ -215,8 +215,7 @@ QCoro::Task<> ReferralScreen::shareReferral()
     if (!navigator)
         co_return;
     QPointer<ReferralScreen> self(this);
-    const engine::SheetOptions options;
-    const std::optional<ShareChoice> choice = co_await navigator->showSheet<ShareChoice>(new ShareSheet(text), options);
+    const std::optional<ShareChoice> choice = co_await navigator->showSheet<ShareChoice>(new ShareSheet(text));
     if (!self || !choice)
         co_return;
     if (*choice == ShareChoice::Copy)
@@ -256,9 +255,7 @@ QCoro::Task<> ReferralScreen::openPayoutMethodSheet()
     auto *sheet = new PayoutMethodDialog(method, [dashboard](QString chosen, QMap<QString, QString> details) {
         return saveThrough(dashboard, std::move(chosen), std::move(details));
     });
-    // A named options value: GCC destroys a defaulted temporary of a co_await expression twice.
-    const engine::SheetOptions options;
-    co_await navigator->showSheet<bool>(sheet, options);
+    co_await navigator->showSheet<bool>(sheet);
 }
 
 QCoro::Task<> ReferralScreen::openWithdrawal()

@@ -15,6 +15,7 @@
 #include "reports/inventorycategories.h"
 #include "reports/inventorystock.h"
 #include "reports/screens/offlinewidgets.h"
+#include "ui/progressring.h"
 #include "reports/transferanswers.h"
 #include "ui/numerickeypad.h"
 #include "ui/pickers/typepicker.h"
@@ -157,7 +158,7 @@ public:
         m_rows = new QVBoxLayout(this);
         m_rows->setContentsMargins(0, 0, 0, 0);
         m_rows->setSpacing(10);
-        m_rows->addWidget(new OfflineSpinner(28, look::Primary, this), 0, Qt::AlignHCenter);
+        m_rows->addWidget(new ui::ProgressRing(28, look::Primary, this), 0, Qt::AlignHCenter);
         m_rows->addWidget(look::textLabel(context.translations().translate(u"dataReporting.messages.loadingInventory"_s),
                                           look::font(13), look::Muted, this),
                           0, Qt::AlignHCenter);

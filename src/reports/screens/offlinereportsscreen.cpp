@@ -6,6 +6,7 @@
 #include "locale/dateforms.h"
 #include "locale/translations.h"
 #include "reports/screens/offlinewidgets.h"
+#include "ui/progressring.h"
 #include "sync/offlinereportqueue.h"
 
 #include <QtCore/QLocale>
@@ -178,7 +179,7 @@ void OfflineReportsScreen::rebuild()
     buildSubmitAll(list);
     if (std::holds_alternative<sync::OfflineReportsLoading>(state)) {
         m_bodyLayout->addStretch(1);
-        m_bodyLayout->addWidget(new OfflineSpinner(36, look::Primary, m_body), 0, Qt::AlignCenter);
+        m_bodyLayout->addWidget(new ui::ProgressRing(36, look::Primary, m_body), 0, Qt::AlignCenter);
         m_bodyLayout->addStretch(1);
     } else if (const auto *failure = std::get_if<sync::OfflineReportsFailure>(&state)) {
         m_bodyLayout->addWidget(buildError(failure->message), 1);
@@ -213,7 +214,7 @@ void OfflineReportsScreen::buildSubmitAll(const sync::OfflineReportsState *state
         // The progress ring stands in for the icon while the run goes on.
         auto *ringRow = new QHBoxLayout(m_submitAll);
         ringRow->setContentsMargins(10, 0, 0, 0);
-        ringRow->addWidget(new OfflineSpinner(14, look::Muted, m_submitAll), 0, Qt::AlignVCenter);
+        ringRow->addWidget(new ui::ProgressRing(14, look::Muted, m_submitAll), 0, Qt::AlignVCenter);
         ringRow->addStretch(1);
         m_submitAll->setStyleSheet(m_submitAll->styleSheet() + u" QPushButton { padding-left:30px; }"_s);
     } else {
@@ -310,7 +311,7 @@ QWidget *OfflineReportsScreen::buildReportCard(const QueuedReport &report)
     auto *badgeLayout = new QHBoxLayout(badge);
     badgeLayout->setContentsMargins(0, 0, 0, 0);
     if (report.status == OfflineReportStatus::submitting)
-        badgeLayout->addWidget(new OfflineSpinner(20, shown.colour, badge), 0, Qt::AlignCenter);
+        badgeLayout->addWidget(new ui::ProgressRing(20, shown.colour, badge), 0, Qt::AlignCenter);
     else
         badgeLayout->addWidget(look::iconLabel(shown.icon, 22, shown.colour, badge), 0, Qt::AlignCenter);
     head->addWidget(badge, 0, Qt::AlignTop);

@@ -19,7 +19,6 @@ namespace tolvane::sync { class OfflineReportQueue; }
 
 namespace tolvane::reports {
 
-class OfflineSpinner;
 
 /// The label key, colour and icon of a queued report's status.
 struct OfflineStatusLook {

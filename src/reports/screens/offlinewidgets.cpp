@@ -7,7 +7,6 @@
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
-#include <QtGui/QPainter>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -26,7 +25,8 @@ const QString kNoticeName = u"OfflineNotice"_s;
 /// The notice itself: keeps its place at the bottom of the navigator as the window resizes.
 class NoticeBar final : public QFrame {
 public:
-    NoticeBar(engine::Navigator *navigator, const OfflineNotice &notice) : QFrame(navigator), m_navigator(navigator)
+    NoticeBar(engine::Navigator *navigator, const OfflineNotice &notice)
+        : QFrame(navigator), m_navigator(navigator), m_watched(navigator)
     {
         setObjectName(kNoticeName);
         setAttribute(Qt::WA_StyledBackground, true);
@@ -68,7 +68,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_navigator && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded))
+        if (watched == m_watched && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded))
             QTimer::singleShot(0, this, [this] {
                 place();
                 raise();
@@ -88,38 +88,12 @@ private:
     }
 
     QPointer<engine::Navigator> m_navigator;
+    // The filter compares against this plain address: the navigator sends events while it is being destroyed
+    // (its children leave), and reading the QPointer then would cast an object that is no navigator any more.
+    const QObject *m_watched;
 };
 
 } // namespace
-
-OfflineSpinner::OfflineSpinner(int diameter, const QColor &colour, QWidget *parent)
-    : QWidget(parent), m_diameter(diameter), m_colour(colour), m_timer(new QTimer(this))
-{
-    setObjectName(u"OfflineSpinner"_s);
-    setFixedSize(diameter, diameter);
-    setAttribute(Qt::WA_TranslucentBackground);
-    connect(m_timer, &QTimer::timeout, this, [this] {
-        m_angle = (m_angle + 30) % 360;
-        update();
-    });
-    m_timer->start(60);
-}
-
-QSize OfflineSpinner::sizeHint() const
-{
-    return {m_diameter, m_diameter};
-}
-
-void OfflineSpinner::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal pen = qMax(2.0, m_diameter / 8.0);
-    painter.setPen(QPen(m_colour, pen, Qt::SolidLine, Qt::RoundCap));
-    const QRectF box = QRectF(rect()).adjusted(pen, pen, -pen, -pen);
-    // Qt counts sixteenths of a degree, anticlockwise: a 270° arc turning clockwise.
-    painter.drawArc(box, -m_angle * 16, 270 * 16);
-}
 
 QWidget *showOfflineNotice(QWidget *context, OfflineNotice notice)
 {

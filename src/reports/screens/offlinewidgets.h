@@ -15,24 +15,6 @@ class QTimer;
 
 namespace tolvane::reports {
 
-/// A small indeterminate progress ring in one colour.
-class OfflineSpinner final : public QWidget {
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(OfflineSpinner)
-public:
-    OfflineSpinner(int diameter, const QColor &colour, QWidget *parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    int m_diameter;
-    QColor m_colour;
-    int m_angle = 0;
-    QTimer *m_timer;
-};
-
 /// A notice at the bottom of the window: floating over the pages, on `colour`, with an icon, the text and,
 /// when `actionLabel` is set, an action button that closes the notice and runs `action`.
 struct OfflineNotice {

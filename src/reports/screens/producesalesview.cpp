@@ -7,6 +7,7 @@
 #include "engine/widgets/look.h"
 #include "farm/farmdatastates.h"
 #include "locale/dateforms.h"
+#include "locale/numberforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
 #include "reports/reportlists.h"
@@ -456,7 +457,7 @@ QCoro::Task<> ProduceSalesFullView::reverseSale(qint64 reportId, QString product
     // The report list's question, with the sale named in place of the report's kind.
     DeleteConfirmationTexts texts{
         t.translate(u"common.confirmDelete"_s),
-        t.translate(u"dataReports.deleteConfirmation"_s, {{u"reportType"_s, QString(productName + u" sale"_s)}}),
+        t.translate(u"dataReports.deleteConfirmation"_s, {{u"reportType"_s, t.translate(u"dataReports.saleOf"_s, {{u"product"_s, locale::isolated(productName)}})}}),
         t.translate(u"common.cancel"_s), t.translate(u"common.delete"_s)};
     QPointer<WindowedList> list(m_list);
     QPointer<ProduceSalesFullView> self(this);

@@ -14,6 +14,7 @@
 #include "locale/unitdisplay.h"
 #include "reports/inventorycategories.h"
 #include "reports/screens/offlinewidgets.h"
+#include "ui/progressring.h"
 #include "reports/transferrules.h"
 
 #include <QtCore/QPointer>
@@ -101,7 +102,7 @@ public:
         m_rows = new QVBoxLayout(this);
         m_rows->setContentsMargins(0, 0, 0, 0);
         m_rows->setSpacing(10);
-        m_rows->addWidget(new OfflineSpinner(28, look::Primary, this), 0, Qt::AlignHCenter);
+        m_rows->addWidget(new ui::ProgressRing(28, look::Primary, this), 0, Qt::AlignHCenter);
     }
 
     void show(const std::vector<PendingTransfer> &transfers)

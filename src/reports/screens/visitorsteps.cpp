@@ -13,6 +13,7 @@
 #include "locale/translations.h"
 #include "locale/typenames.h"
 #include "reports/screens/offlinewidgets.h"
+#include "ui/progressring.h"
 #include "reports/visitoroptions.h"
 
 #include <QtCore/QDateTime>
@@ -167,7 +168,7 @@ public:
         m_rows = new QVBoxLayout(this);
         m_rows->setContentsMargins(0, 0, 0, 0);
         m_rows->setSpacing(8);
-        m_rows->addWidget(new OfflineSpinner(28, look::Primary, this), 0, Qt::AlignHCenter);
+        m_rows->addWidget(new ui::ProgressRing(28, look::Primary, this), 0, Qt::AlignHCenter);
         QObject::connect(search, &QLineEdit::textChanged, this, [this] { redraw(); });
     }
     void loaded()

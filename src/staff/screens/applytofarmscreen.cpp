@@ -1,5 +1,7 @@
 #include "staff/screens/applytofarmscreen.h"
 
+#include "access/roles.h"
+
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "farm/operationcalls.h"
@@ -80,7 +82,9 @@ ApplyToFarmScreen::ApplyToFarmScreen(StaffServicesPtr services, nlohmann::json f
     label(u"myEmployment.applyToFarm.desiredRole"_s);
     m_role = new QComboBox(content);
     m_role->setObjectName(u"DesiredRoleBox"_s);
-    m_role->addItems(roleOptions());
+    // Shown in the language, sent as the server's word.
+    for (const QString &role : roleOptions())
+        m_role->addItem(access::roleDisplayName(role, *s.translations), role);
     m_role->setMinimumHeight(40);
     column->addWidget(m_role);
 
@@ -220,7 +224,7 @@ nlohmann::ordered_json ApplyToFarmScreen::applicationBody(qint64 farmId) const
     const bool immediately = m_immediately->isChecked();
     return {{"farm_id", farmId},
             {"application_message", m_message->toPlainText().trimmed().toStdString()},
-            {"desired_role", m_role->currentText().toStdString()},
+            {"desired_role", m_role->currentData().toString().toStdString()},
             {"skills", skills},
             {"expected_salary", hasSalary ? nlohmann::json(salary) : nlohmann::json(nullptr)},
             {"available_immediately", immediately},

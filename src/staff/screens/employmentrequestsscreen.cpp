@@ -270,7 +270,7 @@ QCoro::Task<> EmploymentRequestsScreen::openRequest(nlohmann::json request)
         actions.onReject = closeThen(&EmploymentRequestsScreen::rejectRequest);
     if (offered.admit)
         actions.onAdmit = closeThen(&EmploymentRequestsScreen::openAdmitFlow);
-    co_await showRequestDetail(this, request, isApplication(request), std::move(actions));
+    co_await showRequestDetail(this, request, isApplication(request), std::move(actions), m_services->translations);
 }
 
 QCoro::Task<> EmploymentRequestsScreen::acceptRequest(nlohmann::json request)

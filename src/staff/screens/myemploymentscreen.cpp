@@ -304,7 +304,7 @@ QWidget *MyEmploymentScreen::offerCard(const nlohmann::json &request, bool busy)
             actions.onAccept = closeThen([self, request] { if (self) self->acceptOffer(request); });
             actions.onReject = closeThen([self, request] { if (self) self->rejectOffer(request); });
         }
-        QCoro::Task<> shown = showRequestDetail(this, request, false, std::move(actions));
+        QCoro::Task<> shown = showRequestDetail(this, request, false, std::move(actions), m_services->translations);
         Q_UNUSED(shown);
     });
     return card;
@@ -327,7 +327,7 @@ QWidget *MyEmploymentScreen::applicationCard(const nlohmann::json &request, bool
         column->addWidget(withdraw, 0, Qt::AlignRight);
     }
     connect(card, &engine::TapFrame::tapped, this, [this, request] {
-        QCoro::Task<> shown = showRequestDetail(this, request, true, {});
+        QCoro::Task<> shown = showRequestDetail(this, request, true, {}, m_services->translations);
         Q_UNUSED(shown);
     });
     return card;

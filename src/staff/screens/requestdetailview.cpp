@@ -1,5 +1,9 @@
 #include "staff/screens/requestdetailview.h"
 
+#include "access/roles.h"
+#include "locale/numberforms.h"
+#include "locale/translations.h"
+
 #include "engine/completion.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
@@ -49,9 +53,12 @@ void addChipSection(QVBoxLayout *column, QWidget *parent, const QString &title, 
 } // namespace
 
 EmploymentRequestDetailView::EmploymentRequestDetailView(nlohmann::json request, bool isApplication,
-                                                         RequestActions actions, QWidget *parent)
-    : QWidget(parent), m_panel(new QWidget(this))
+                                                         RequestActions actions,
+                                                         std::shared_ptr<const locale::Translations> translations,
+                                                         QWidget *parent)
+    : QWidget(parent), m_panel(new QWidget(this)), m_translations(std::move(translations))
 {
+    const auto tx = [this](const char16_t *key) { return text(key); };
     setObjectName(u"EmploymentRequestDetailView"_s);
     // The view covers the navigator: it draws the dim layer itself.
     setAttribute(Qt::WA_StyledBackground);
@@ -82,7 +89,7 @@ EmploymentRequestDetailView::EmploymentRequestDetailView(nlohmann::json request,
     headerRow->setContentsMargins(20, 4, 8, 8);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(6);
-    QLabel *title = look::textLabel(isApplication ? u"Employment Application"_s : u"Employment Offer"_s,
+    QLabel *title = look::textLabel(tx(isApplication ? u"application" : u"offer"),
                                     look::font(19, QFont::Bold), look::OnSurface, header);
     title->setObjectName(u"DetailTitle"_s);
     titles->addWidget(title);
@@ -121,15 +128,22 @@ EmploymentRequestDetailView::EmploymentRequestDetailView(nlohmann::json request,
             connect(slot, &QPushButton::clicked, this, [run = std::move(run)] { run(); });
             row->addWidget(slot, 1);
         };
-        add(m_reject, u"Reject"_s, look::Red, false, std::move(actions.onReject), u"RejectButton"_s);
-        add(m_accept, u"Accept"_s, look::Green, true, std::move(actions.onAccept), u"AcceptButton"_s);
-        add(m_admit, u"Admit"_s, look::Blue, true, std::move(actions.onAdmit), u"AdmitButton"_s);
+        add(m_reject, tx(u"reject"), look::Red, false, std::move(actions.onReject), u"RejectButton"_s);
+        add(m_accept, tx(u"accept"), look::Green, true, std::move(actions.onAccept), u"AcceptButton"_s);
+        add(m_admit, tx(u"admit"), look::Blue, true, std::move(actions.onAdmit), u"AdmitButton"_s);
         column->addWidget(actionBar);
     }
 }
 
+QString EmploymentRequestDetailView::text(const char16_t *key) const
+{
+    return m_translations->translate(u"employmentRequestDetail."_s + QString::fromUtf16(key));
+}
+
 QWidget *EmploymentRequestDetailView::buildBody(const nlohmann::json &request)
 {
+    const auto tx = [this](const char16_t *key) { return text(key); };
+    const QString notSpecified = tx(u"notSpecified");
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -153,13 +167,14 @@ QWidget *EmploymentRequestDetailView::buildBody(const nlohmann::json &request)
     QLabel *nameLabel = look::textLabel(name, look::font(18, QFont::Bold), look::OnSurface, person);
     nameLabel->setObjectName(u"PersonName"_s);
     names->addWidget(nameLabel);
-    QLabel *idChip = look::textLabel(u"ID: "_s + textOr(request, "employee_username", QString()),
+    QLabel *idChip = look::textLabel(m_translations->translate(u"employmentRequestDetail.idLine"_s,
+                                                              {{u"id"_s, locale::isolated(textOr(request, "employee_username", QString()))}}),
                                      QFont(u"monospace"_s, 11), look::Muted, person);
     idChip->setObjectName(u"PersonId"_s);
     names->addWidget(idChip);
     top->addLayout(names, 1);
     rows->addLayout(top);
-    QLabel *farm = look::textLabel(textOr(request, "farm_name", u"Unknown Farm"_s), look::font(14, QFont::Medium),
+    QLabel *farm = look::textLabel(textOr(request, "farm_name", tx(u"unknownFarm")), look::font(14, QFont::Medium),
                                    look::OnSurface, person);
     farm->setObjectName(u"FarmName"_s);
     rows->addWidget(farm);
@@ -167,7 +182,7 @@ QWidget *EmploymentRequestDetailView::buildBody(const nlohmann::json &request)
     divider->setFixedHeight(1);
     divider->setStyleSheet(u"background: %1;"_s.arg(look::Outline.name()));
     rows->addWidget(divider);
-    QLabel *location = look::textLabel(locationText(presentValue(request, "farm_location"), u"Not specified"_s),
+    QLabel *location = look::textLabel(locationText(presentValue(request, "farm_location"), notSpecified),
                                        look::font(13), look::Muted, person);
     location->setObjectName(u"FarmLocation"_s);
     rows->addWidget(location);
@@ -176,28 +191,30 @@ QWidget *EmploymentRequestDetailView::buildBody(const nlohmann::json &request)
     // The terms.
     QFrame *details = widgets::card(body, &rows);
     details->setObjectName(u"DetailsCard"_s);
-    rows->addWidget(heading(u"Employment Details"_s, details));
+    rows->addWidget(heading(tx(u"details"), details));
     const auto detailRow = [&](const QString &label, const QString &value, const QString &name) {
         QWidget *row = widgets::labelledValue(label, value, details);
         row->setObjectName(name);
         rows->addWidget(row);
     };
-    detailRow(u"Role"_s, textOr(request, "offered_role", u"Not specified"_s), u"RoleRow"_s);
-    detailRow(u"Salary"_s, salaryText(request, u"Not specified"_s, true), u"SalaryRow"_s);
+    // The server's word for the role, shown in the language.
+    const std::optional<QString> role = textOf(request, "offered_role");
+    detailRow(tx(u"role"), role ? access::roleDisplayName(*role, *m_translations) : notSpecified, u"RoleRow"_s);
+    detailRow(tx(u"salary"), salaryText(request, notSpecified, true), u"SalaryRow"_s);
     if (auto shift = textOf(request, "shift_type"))
-        detailRow(u"Shift"_s, *shift + u" ("_s + shiftRangeText(request) + u")"_s, u"ShiftRow"_s);
+        detailRow(tx(u"shift"), locale::isolated(*shift) + u" ("_s + locale::figure(shiftRangeText(request)) + u")"_s, u"ShiftRow"_s);
     if (const nlohmann::json *finance = presentValue(request, "has_finance_access"); finance && *finance == true) {
         QVBoxLayout *noticeRows = nullptr;
         QFrame *notice = widgets::card(details, &noticeRows, look::Purple);
         notice->setObjectName(u"FinanceNotice"_s);
-        noticeRows->addWidget(look::textLabel(u"Finance Access"_s, look::font(14, QFont::Bold), look::Purple, notice));
-        noticeRows->addWidget(look::textLabel(u"This employee will have access to financial data"_s, look::font(13),
+        noticeRows->addWidget(look::textLabel(tx(u"financeAccess"), look::font(14, QFont::Bold), look::Purple, notice));
+        noticeRows->addWidget(look::textLabel(tx(u"financeAccessNote"), look::font(13),
                                               look::OnSurface, notice));
         rows->addWidget(notice);
     }
     column->addWidget(details);
 
-    addChipSection(column, body, u"Tasks"_s, listField(request, "tasks"), look::Blue, u"TasksSection"_s);
+    addChipSection(column, body, tx(u"tasks"), listField(request, "tasks"), look::Blue, u"TasksSection"_s);
     QWidget *timeRow = nullptr;
     if (presentValue(request, "shift_start_time") && presentValue(request, "shift_end_time")) {
         timeRow = new QWidget;
@@ -209,31 +226,31 @@ QWidget *EmploymentRequestDetailView::buildBody(const nlohmann::json &request)
         line->addWidget(range, 1);
     }
     const QStringList days = listField(request, "work_days");
-    addChipSection(column, body, u"Work Schedule"_s, days, look::Teal, u"WorkScheduleSection"_s, timeRow);
+    addChipSection(column, body, tx(u"workSchedule"), days, look::Teal, u"WorkScheduleSection"_s, timeRow);
     if (days.isEmpty())
         delete timeRow;
     if (auto message = textOf(request, "application_message")) {
         QFrame *section = widgets::card(body, &rows);
         section->setObjectName(u"MessageSection"_s);
-        rows->addWidget(heading(u"Application Message"_s, section));
+        rows->addWidget(heading(tx(u"applicationMessage"), section));
         rows->addWidget(look::textLabel(*message, look::font(14), look::OnSurface, section));
         column->addWidget(section);
     }
-    addChipSection(column, body, u"Skills"_s, listField(request, "employee_skills"), AmberChip, u"SkillsSection"_s);
+    addChipSection(column, body, tx(u"skills"), listField(request, "employee_skills"), AmberChip, u"SkillsSection"_s);
 
     // The timeline: each present stamp, with a connector above every entry after the first.
     QFrame *timeline = widgets::card(body, &rows);
     timeline->setObjectName(u"TimelineCard"_s);
-    rows->addWidget(heading(u"Timeline"_s, timeline));
+    rows->addWidget(heading(tx(u"timeline"), timeline));
     const struct {
         const char *key;
         QString label;
         QColor colour;
         QString icon;
     } stamps[] = {
-        {"requested_at", u"Requested"_s, look::Blue, u"send"_s},
-        {"responded_at", u"Responded"_s, look::Orange, u"reply"_s},
-        {"admitted_at", u"Admitted"_s, look::Green, u"check_circle"_s},
+        {"requested_at", tx(u"requested"), look::Blue, u"send"_s},
+        {"responded_at", tx(u"responded"), look::Orange, u"reply"_s},
+        {"admitted_at", tx(u"admitted"), look::Green, u"check_circle"_s},
     };
     int entries = 0;
     for (const auto &stamp : stamps) {
@@ -255,7 +272,7 @@ QWidget *EmploymentRequestDetailView::buildBody(const nlohmann::json &request)
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         texts->addWidget(look::textLabel(stamp.label, look::font(13, QFont::Bold), look::OnSurface, entry));
-        QLabel *when = look::textLabel(formatDateTimeOrNA(*value), look::font(12), look::Muted, entry);
+        QLabel *when = look::textLabel(formatDateTimeOrNA(*value, *m_translations), look::font(12), look::Muted, entry);
         when->setObjectName(u"TimelineTime"_s);
         texts->addWidget(when);
         line->addLayout(texts, 1);
@@ -325,18 +342,17 @@ bool EmploymentRequestDetailView::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-QCoro::Task<> showRequestDetail(QWidget *context, nlohmann::json request, bool isApplication, RequestActions actions)
+QCoro::Task<> showRequestDetail(QWidget *context, nlohmann::json request, bool isApplication, RequestActions actions,
+                                std::shared_ptr<const locale::Translations> translations)
 {
     engine::Navigator *navigator = context ? engine::Navigator::of(context) : nullptr;
     if (!navigator)
         co_return;
-    auto *view = new EmploymentRequestDetailView(std::move(request), isApplication, std::move(actions));
+    auto *view = new EmploymentRequestDetailView(std::move(request), isApplication, std::move(actions),
+                                                 std::move(translations));
     engine::SheetOptions options;
     options.placement = engine::SheetPlacement::Fill;
-    // Opened before the wait: see Navigator::showSheet.
-    std::shared_ptr<engine::Completion> done = navigator->openSheet(view, std::move(options));
-    QCoro::Task<std::any> closing = engine::Completion::wait(std::move(done));
-    co_await std::move(closing);
+    co_await navigator->showSheet<bool>(view, std::move(options));
 }
 
 } // namespace tolvane::staff

@@ -7,8 +7,11 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 
 class QPushButton;
+
+namespace tolvane::locale { class Translations; }
 
 namespace tolvane::staff {
 
@@ -28,7 +31,7 @@ class EmploymentRequestDetailView final : public QWidget {
     Q_DISABLE_COPY_MOVE(EmploymentRequestDetailView)
 public:
     EmploymentRequestDetailView(nlohmann::json request, bool isApplication, RequestActions actions,
-                                QWidget *parent = nullptr);
+                                std::shared_ptr<const locale::Translations> translations, QWidget *parent = nullptr);
 
     QPushButton *acceptButton() const { return m_accept; }
     QPushButton *rejectButton() const { return m_reject; }
@@ -44,6 +47,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /// The text of this view's key `key` in the language.
+    QString text(const char16_t *key) const;
     void close();
     void placePanel();
     QWidget *buildBody(const nlohmann::json &request);
@@ -54,10 +59,12 @@ private:
     QPushButton *m_reject = nullptr;
     QPushButton *m_admit = nullptr;
     double m_share = 0.75;
+    std::shared_ptr<const locale::Translations> m_translations;
     int m_dragFrom = -1;
 };
 
 /// Shows the detail view over the context's navigator; completes when it closes.
-QCoro::Task<> showRequestDetail(QWidget *context, nlohmann::json request, bool isApplication, RequestActions actions);
+QCoro::Task<> showRequestDetail(QWidget *context, nlohmann::json request, bool isApplication, RequestActions actions,
+                                std::shared_ptr<const locale::Translations> translations);
 
 } // namespace tolvane::staff

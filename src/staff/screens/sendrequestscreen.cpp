@@ -1,5 +1,7 @@
 #include "staff/screens/sendrequestscreen.h"
 
+#include "access/roles.h"
+
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "farm/operationcalls.h"
@@ -9,6 +11,7 @@
 #include "staff/screens/addstaffscreen.h"
 #include "staff/screens/staffwidgets.h"
 #include "sync/syncresultreply.h"
+#include "ui/progressring.h"
 #include "ui/pickers/timepicker.h"
 
 #include <QtCore/QLocale>
@@ -202,6 +205,9 @@ QWidget *SendEmploymentRequestScreen::buildForm()
     QFrame *details = widgets::card(content, &rows);
     rows->addWidget(cardHeading(s.tr(u"employment.sendRequest.employmentDetails"_s), details));
     m_role = choiceBox(roles(), false, details, u"RoleBox"_s);
+    // The offer carries the server's word for the role; the box shows it in the language.
+    for (int i = 0; i < m_role->count(); ++i)
+        m_role->setItemText(i, access::roleDisplayName(m_role->itemData(i).toString(), *s.translations));
     rows->addWidget(labelled(s.tr(u"employment.sendRequest.role"_s), m_role, details));
     rows->addWidget(look::textLabel(s.tr(u"employment.sendRequest.tasks"_s), look::font(13, QFont::Medium), look::OnSurface, details));
     rows->addWidget(chips(tasks(), &m_tasks, details));
@@ -301,8 +307,8 @@ QCoro::Task<> SendEmploymentRequestScreen::submit()
         co_return;
     }
     m_submitting = true;
-    m_send->setEnabled(false);
-    m_send->setText(services->tr(u"employment.sendRequest.sending"_s));
+    ui::showButtonBusy(m_send, true, services->tr(u"employment.sendRequest.sendRequest"_s), Qt::white,
+                       services->tr(u"employment.sendRequest.sending"_s));
     std::optional<QString> failure;
     QString message = services->tr(u"employment.sendRequest.requestSent"_s);
     try {
@@ -342,8 +348,7 @@ QCoro::Task<> SendEmploymentRequestScreen::submit()
         co_return;
     if (failure) {
         m_submitting = false;
-        m_send->setEnabled(true);
-        m_send->setText(services->tr(u"employment.sendRequest.sendRequest"_s));
+        ui::showButtonBusy(m_send, false, services->tr(u"employment.sendRequest.sendRequest"_s));
         widgets::notify(this, *services, services->tr(u"employment.sendRequest.failedToSend"_s, {{u"error"_s, *failure}}),
                         look::Red);
         co_return;

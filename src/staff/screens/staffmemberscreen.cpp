@@ -1,5 +1,7 @@
 #include "staff/screens/staffmemberscreen.h"
 
+#include "locale/numberforms.h"
+
 #include "access/roles.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
@@ -222,7 +224,7 @@ QWidget *StaffMemberScreen::headerCard()
     texts->addWidget(badge, 0, Qt::AlignLeft);
     auto *idLine = new QHBoxLayout;
     idLine->addWidget(look::iconLabel(u"badge"_s, 16, look::Muted, card));
-    QLabel *id = look::textLabel(u"Staff ID: "_s + QString::number(m_record.staffId), look::font(12), look::Muted, card);
+    QLabel *id = look::textLabel(m_services->tr(u"staff.details.staffId"_s, {{u"id"_s, locale::figure(QString::number(m_record.staffId))}}), look::font(12), look::Muted, card);
     id->setObjectName(u"StaffIdLine"_s);
     idLine->addWidget(id, 1);
     texts->addLayout(idLine);

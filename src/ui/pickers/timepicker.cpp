@@ -55,12 +55,17 @@ bool isTwelveHourFormat(const QString &pattern)
     return pattern.contains(u'a', Qt::CaseInsensitive) || (pattern.contains(u'h') && !pattern.contains(u'H'));
 }
 
-QString timeOfDayText(const QTime &time, const QLocale &locale)
+QString shortTimeFormat(const QLocale &locale)
 {
     QString format = locale.timeFormat(QLocale::ShortFormat);
     for (const QString &seconds : {u":ss"_s, u".ss"_s, u":s"_s})
         format.remove(seconds);
-    return locale.toString(time, format.trimmed());
+    return format.trimmed();
+}
+
+QString timeOfDayText(const QTime &time, const QLocale &locale)
+{
+    return locale.toString(time, shortTimeFormat(locale));
 }
 
 TimePickerSheet::TimePickerSheet(const locale::Translations &translations, TimePickerOptions options, QWidget *parent)

@@ -25,6 +25,8 @@ struct TimePickerOptions {
 
 /// Whether a time format pattern of the user's settings ("h:mm a", "HH:mm") shows a 12-hour clock.
 bool isTwelveHourFormat(const QString &pattern);
+/// The locale's short time format to the minute: its seconds, where it has any, left out.
+QString shortTimeFormat(const QLocale &locale = QLocale());
 /// A time of day in the locale's short format without its seconds ("08:00", "8:00 AM"): a shift or an
 /// appointment is set to the minute, and some locales' short format carries seconds.
 QString timeOfDayText(const QTime &time, const QLocale &locale = QLocale());

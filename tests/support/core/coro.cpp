@@ -14,8 +14,19 @@ bool runTask(QCoro::Task<void> task, std::chrono::milliseconds timeout)
     return runTask<bool>(wrapped(std::move(task)), timeout).value_or(false);
 }
 
+std::chrono::milliseconds scaledWait(std::chrono::milliseconds timeout)
+{
+    static const int scale = [] {
+        bool ok = false;
+        const int value = qEnvironmentVariableIntValue("TOLVANE_TEST_WAIT_SCALE", &ok);
+        return ok && value > 1 ? value : 1;
+    }();
+    return timeout * scale;
+}
+
 bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
 {
+    timeout = scaledWait(timeout);
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {

@@ -17,6 +17,10 @@ namespace tolvane::test {
 
 using namespace std::chrono_literals;
 
+/// A test's wait limit times TOLVANE_TEST_WAIT_SCALE (a whole number, 1 when unset): a sanitized run is several
+/// times slower, and only the limits of waits that would fail grow with it.
+std::chrono::milliseconds scaledWait(std::chrono::milliseconds timeout);
+
 /// Runs the event loop until `task` completes and returns its result; fails the test (and returns nullopt)
 /// when it has not completed within `timeout`. An exception of the task is rethrown here.
 template<typename T>
@@ -37,7 +41,7 @@ std::optional<T> runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout 
     };
     auto running = wrapper(std::move(task));
     if (!done) {
-        QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+        QTimer::singleShot(scaledWait(timeout), &loop, &QEventLoop::quit);
         loop.exec();
     }
     if (error)

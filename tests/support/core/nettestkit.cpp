@@ -2,6 +2,11 @@
 #include "net/sessionuser.h"
 
 #include "support/core/coro.h"
+#include "engine/servicechannels.h"
+
+#include <QtCore/QCborMap>
+
+#include <qcoro/qcorotimer.h>
 
 using namespace Qt::StringLiterals;
 
@@ -99,6 +104,27 @@ void NetStack::storeSession(const QString &userId, const nlohmann::json &claims)
     // As a sign-in leaves it: no signed-out marker of an earlier sign-out.
     services.preferences.remove(QString::fromUtf16(net::SessionService::SignedOutKey));
     services.preferences.insert(QString::fromUtf16(net::SessionUserKey), userId);
+}
+
+void delayedKeyStore(NetStack &stack, std::chrono::milliseconds delay, std::function<void(const QString &key)> onCall)
+{
+    namespace ks = engine::services::secureStorage;
+    QMap<QString, QString> &store = stack.services.secureStore;
+    stack.channels.registerChannel(
+        ks::Channel,
+        [&store, delay, onCall = std::move(onCall)](const QString &method, const QCborValue &args) -> QCoro::Task<QCborValue> {
+            const QString key = args.toMap().value(QStringLiteral("key")).toString();
+            if (onCall)
+                onCall(key);
+            co_await QCoro::sleepFor(delay);
+            if (method == ks::Read)
+                co_return store.contains(key) ? QCborValue(store.value(key)) : QCborValue(nullptr);
+            if (method == ks::Write)
+                store.insert(key, args.toMap().value(QStringLiteral("value")).toString());
+            else if (method == ks::Delete)
+                store.remove(key);
+            co_return QCborValue(nullptr);
+        });
 }
 
 } // namespace tolvane::test

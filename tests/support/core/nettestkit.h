@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <functional>
 
 // Shared pieces of the server-access tests: scripted HTTP replies, token minting and a wired-up client stack
@@ -77,5 +78,10 @@ struct NetStack {
 
 net::HttpTransportTimings fastTransportTimings();
 net::ApiClientTimings fastApiTimings();
+
+/// Puts a key store over the same in-memory entries in place of the fake's, taking `delay` a call as the desktop
+/// keyring does; `onCall` hears the key of each call as it starts.
+void delayedKeyStore(NetStack &stack, std::chrono::milliseconds delay,
+                     std::function<void(const QString &key)> onCall = {});
 
 } // namespace tolvane::test

@@ -101,7 +101,7 @@ QWidget *ActiveSchedulesCard::scheduleRow(const ActivitySchedule &s, int positio
     type->setWordWrap(false);
     first->addWidget(type);
     QLabel *chip =
-        tintedChip(priorityAbbreviation(s.priority, t), activities::priorityBadgeColour(s.priority).rgba(), row);
+        tintedChip(priorityBadgeText(s.priority, t), activities::priorityBadgeColour(s.priority).rgba(), row);
     chip->setObjectName(u"schedulePriority"_s);
     first->addWidget(chip);
     first->addStretch(1);

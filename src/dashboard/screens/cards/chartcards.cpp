@@ -424,6 +424,8 @@ InsightChartCard::InsightChartCard(ChartAssistantHooks hooks, std::shared_ptr<co
     m_xAxis->setGridLineVisible(false);
     chart()->addAxis(m_xAxis, Qt::AlignBottom);
     m_series->attachAxis(m_xAxis);
+    // Queued: the labels are fitted once the layout that moved the plot has finished.
+    connect(chart(), &QChart::plotAreaChanged, this, &InsightChartCard::fitBarLabels, Qt::QueuedConnection);
     m_series->attachAxis(yAxis());
 
     m_markerRow = new QWidget(this);
@@ -492,15 +494,12 @@ void InsightChartCard::setArgs(const InsightChartArgs &args)
     // Every label under its bar while they fit; a month of days would only show ellipses, so from 15 bars on
     // every k-th one stands, as on the line card.
     const int every = count > 14 ? lineLabelInterval(count) : 1;
-    QList<Category> categories;
-    QSet<QString> used;
-    for (int i = 0; i < count; ++i) {
-        const QString label = i % every == 0 && i < data.labels.size() ? data.labels.at(i) : QString();
-        categories.emplace_back(distinctLabel(label, used), i);
-    }
+    m_barLabels.clear();
+    for (int i = 0; i < count; ++i)
+        m_barLabels << (i % every == 0 && i < data.labels.size() ? data.labels.at(i) : QString());
     // The range before the labels, as on the left axis (see setYAxis).
     m_xAxis->setRange(-0.5, std::max(0.5, count - 0.5));
-    setCategories(m_xAxis, -1.5, categories);
+    fitBarLabels();
 
     setYAxis(barAxisRange(data.minY, data.maxY, m_args.percentAxis, m_args.fromZero), m_args.percentAxis);
 
@@ -549,6 +548,27 @@ void InsightChartCard::setArgs(const InsightChartArgs &args)
     }
     m_projection->setVisible(m_args.projectionLegend);
     setInsight(m_args.insightKey, m_args.insight);
+}
+
+void InsightChartCard::fitBarLabels()
+{
+    // Each label keeps to its bar's slot (the space between labels that stand), ended by an ellipsis when
+    // longer: names never run into each other. The whole name is in the tooltip and the legend.
+    const int count = int(m_barLabels.size());
+    int shown = 0;
+    for (const QString &label : m_barLabels)
+        shown += label.isEmpty() ? 0 : 1;
+    const double plot = chart()->plotArea().width();
+    const int room = shown > 0 && plot > 0 ? int(plot / shown) - 6 : 0;
+    const QFontMetrics metrics(m_xAxis->labelsFont());
+    QList<Category> categories;
+    QSet<QString> used;
+    for (int i = 0; i < count; ++i) {
+        const QString &label = m_barLabels.at(i);
+        const QString fitted = room > 0 ? metrics.elidedText(label, Qt::ElideRight, room) : label;
+        categories.emplace_back(distinctLabel(fitted, used), i);
+    }
+    setCategories(m_xAxis, -1.5, categories);
 }
 
 std::optional<QString> InsightChartCard::tooltipOf(int index) const

@@ -153,6 +153,8 @@ public:
 
 private:
     void showTooltip(int index);
+    /// The bar labels elided to their slots of the plot as it is now.
+    void fitBarLabels();
 
     std::shared_ptr<const locale::Translations> m_translations;
     InsightChartArgs m_args;
@@ -162,6 +164,8 @@ private:
     QWidget *m_markerRow = nullptr;
     QHBoxLayout *m_markers = nullptr;
     QStringList m_markerTexts;
+    /// The label under each bar before it is fitted to its slot (empty where none stands).
+    QStringList m_barLabels;
 };
 
 /// The line card's arguments.

@@ -139,7 +139,7 @@ QWidget *DataReportsCard::reportRow(const nlohmann::json &report, bool sample, Q
     if (pending) {
         line->addWidget(badgeCircle(u"hourglass_top"_s, ListOrange, withOpacity(ListOrange, 0.15), row), 0, Qt::AlignTop);
     } else {
-        const ReportTypeLook kind = reportTypeLook(name);
+        const ReportTypeLook kind = reportTypeLookOf(report, farm);
         line->addWidget(badgeCircle(kind.icon, kind.colour, withOpacity(kind.colour, 0.1), row), 0, Qt::AlignTop);
     }
 

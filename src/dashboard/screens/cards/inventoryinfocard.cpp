@@ -5,6 +5,7 @@
 #include "dashboard/cards/listcardrules.h"
 #include "dashboard/screens/cardlook.h"
 #include "engine/widgets/look.h"
+#include "locale/numberforms.h"
 #include "locale/translations.h"
 
 #include <QtGui/QPainter>
@@ -218,7 +219,7 @@ void InventoryInfoCard::addDetails(QVBoxLayout *rows, const InventoryItem *item)
         item->location ? ListGreen : ListOrange);
     const farm::FarmDataFields *farm = loadedFarm();
     add(u"unitCost",
-        item->unitCost ? (farm ? farmCurrencySymbol(*farm) : u"$"_s) + twoDecimals(*item->unitCost)
+        item->unitCost ? locale::amountText(*item->unitCost, farm ? farmCurrencySymbol(*farm) : u"$"_s)
                        : t.translate(u"inventory.details.values.noCost"_s),
         item->unitCost ? ListBlue : ListOrange);
     add(u"expiryDate", expiryText(item->expiryDate, today, t), expiryColour(item->expiryDate, today));

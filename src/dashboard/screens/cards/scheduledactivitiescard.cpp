@@ -3,6 +3,7 @@
 #include "activities/activityitems.h"
 #include "activities/scheduleform.h"
 #include "dashboard/cards/listcardrules.h"
+#include "dashboard/cards/activeschedules.h"
 #include "dashboard/cards/scheduledactivities.h"
 #include "dashboard/screens/cardlook.h"
 #include "engine/widgets/look.h"
@@ -134,7 +135,7 @@ QWidget *ScheduledActivitiesCard::activityRow(const ScheduledActivityItem &item,
     percent->setObjectName(u"activityCompletion"_s);
     percent->setWordWrap(false);
     first->addWidget(percent);
-    QLabel *chip = tintedChip(priorityLetter(item.priority, t), priorityColour(item.priority), row);
+    QLabel *chip = tintedChip(priorityBadgeText(item.priority, t), priorityColour(item.priority), row);
     chip->setObjectName(u"activityPriority"_s);
     first->addWidget(chip);
     column->addLayout(first);
