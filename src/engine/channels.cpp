@@ -2,7 +2,6 @@
 
 #include <QtCore/QLoggingCategory>
 
-#include <coroutine>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -66,10 +65,12 @@ QCoro::Task<QCborValue> Channels::invoke(QString channel, QString method, QCborV
     } catch (...) {
         failure = std::current_exception();
     }
-    // A reply that arrives after this registry was torn down (the window closed mid-call) belongs to callers
-    // that are gone with it: they are never resumed.
+    // A reply that arrives after this registry was torn down (the window closed mid-call) ends the call with a
+    // failure, never with the reply: a caller told it succeeded would go on to call the freed registry, while
+    // one told it failed stops where it stands. Never resuming it instead would keep its frame, and everything
+    // the frame holds, for the life of the process.
     if (lifetime.expired())
-        co_await std::suspend_always{};
+        throw ChannelError(u"channel_closed"_s, u"The channel registry is gone"_s);
     if (failure) {
         try {
             std::rethrow_exception(failure);

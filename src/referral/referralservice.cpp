@@ -27,9 +27,13 @@ Q_LOGGING_CATEGORY(lcReferral, "tolvane.referral")
 struct Context {
     net::ApiClient api;
     ReferralCacheScope cache;
+    /// The store's (and with it the clock's) owner may go while a request waits, as at sign-out: once it
+    /// has, the operation neither reads nor writes the cache nor reads that clock.
+    std::weak_ptr<const void> storeAlive = cache.store ? cache.store->lifetime() : std::weak_ptr<const void>();
 
-    const engine::Clock &clock() const { return cache.clock ? *cache.clock : engine::systemClock(); }
-    bool caches() const { return cache.store && !cache.userId.isEmpty(); }
+    bool scopeAlive() const { return cache.store && !storeAlive.expired(); }
+    const engine::Clock &clock() const { return cache.clock && scopeAlive() ? *cache.clock : engine::systemClock(); }
+    bool caches() const { return scopeAlive() && !cache.userId.isEmpty(); }
     QString key(const QString &kind) const
     {
         return QString::fromLatin1(ReferralService::CachePrefix) + cache.userId + u'_' + kind;

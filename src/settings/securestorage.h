@@ -5,6 +5,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 namespace tolvane::engine {
@@ -26,8 +27,13 @@ public:
     QCoro::Task<bool> containsKey(QString key);
     QCoro::Task<QMap<QString, QString>> readAll();
 
+    /// Expires when this store is destroyed: an operation that keeps a pointer to the store across a wait
+    /// checks it before using the store again.
+    std::weak_ptr<const void> lifetime() const { return m_lifetime; }
+
 private:
     engine::Channels &m_channels;
+    std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);
 };
 
 } // namespace tolvane::settings

@@ -8,9 +8,9 @@
 namespace tolvane::ui {
 
 PullGesture::PullGesture(QAbstractScrollArea *view, std::function<void()> pulled)
-    : QObject(view), m_view(view), m_pulled(std::move(pulled))
+    : QObject(view), m_view(view), m_viewport(view->viewport()), m_pulled(std::move(pulled))
 {
-    view->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 bool PullGesture::atTop() const
@@ -21,7 +21,7 @@ bool PullGesture::atTop() const
 
 bool PullGesture::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_view->viewport())
+    if (watched != m_viewport)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {

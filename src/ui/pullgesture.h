@@ -31,6 +31,9 @@ private:
     bool atTop() const;
 
     QAbstractScrollArea *m_view;
+    /// The watched viewport, kept apart: while the view is being destroyed its viewport still sends events
+    /// here, and the half-destroyed view must not be asked for it then.
+    QObject *m_viewport;
     std::function<void()> m_pulled;
     std::optional<QPoint> m_pressedAt;
     int m_wheel = 0;

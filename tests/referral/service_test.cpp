@@ -324,4 +324,21 @@ TEST_F(ReferralServiceTest, ALoadOutlivingItsDashboardChangesNothing)
     EXPECT_TRUE(test::runTask(std::move(loading)));
 }
 
+TEST_F(ReferralServiceTest, AReadWhoseStoreIsGoneWhenTheServerFailsLeavesTheCacheAlone)
+{
+    // Sign-out frees the key store (and its owner's clock) while a profile read waits for the server; the
+    // failure that ends the read must not fall back to the freed store.
+    putCache(ReferralService::ProfileKind, profileReply()["data"], 60s);
+    failNetwork(ProfilePath);
+    profileDelay = 30ms;
+    auto store = std::make_unique<settings::SecureStorage>(stack.channels);
+    auto clock = std::make_unique<test::FakeClock>();
+    ReferralService signedIn(stack.api, ReferralCacheScope{store.get(), u"user-1"_s, clock.get()});
+    auto reading = signedIn.fetchProfile();
+    store.reset();
+    clock.reset();
+    EXPECT_EQ(test::runTask(std::move(reading)), NoProfile);
+    EXPECT_TRUE(cached(ReferralService::ProfileKind)) << "nothing was read or removed through the freed store";
+}
+
 } // namespace
