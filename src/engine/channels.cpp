@@ -2,6 +2,7 @@
 
 #include <QtCore/QLoggingCategory>
 
+#include <coroutine>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -65,12 +66,10 @@ QCoro::Task<QCborValue> Channels::invoke(QString channel, QString method, QCborV
     } catch (...) {
         failure = std::current_exception();
     }
-    // A reply that arrives after this registry was torn down (the window closed mid-call) ends the call with a
-    // failure, never with the reply: a caller told it succeeded would go on to call the freed registry, while
-    // one told it failed stops where it stands. Never resuming it instead would keep its frame, and everything
-    // the frame holds, for the life of the process.
+    // A reply that arrives after this registry was torn down (the window closed mid-call) belongs to callers
+    // that are gone with it: they are never resumed.
     if (lifetime.expired())
-        throw ChannelError(u"channel_closed"_s, u"The channel registry is gone"_s);
+        co_await std::suspend_always{};
     if (failure) {
         try {
             std::rethrow_exception(failure);

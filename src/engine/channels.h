@@ -53,8 +53,7 @@ public:
     QStringList channelNames() const;
 
     /// Calls `method` on `channel`. Completes with the reply, or throws ChannelError: "missing_channel" when no
-    /// handler is registered, "channel_failed" when a handler throws something other than ChannelError,
-    /// "channel_closed" when the handler answers after this registry is gone.
+    /// handler is registered, "channel_failed" when a handler throws something other than ChannelError.
     QCoro::Task<QCborValue> invoke(QString channel, QString method, QCborValue arguments = {});
 
     /// Publishes an event of a channel to every listener of `eventPublished`.
@@ -65,7 +64,7 @@ Q_SIGNALS:
 
 private:
     QHash<QString, ChannelHandler> m_handlers;
-    /// Expires with the registry, so replies that come back later end their calls with a failure.
+    /// Expires with the registry, so replies that come back later resume nobody.
     std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);
     QStringList m_order;
 };
