@@ -47,13 +47,6 @@ namespace tolvane::app {
 
 namespace {
 
-/// The sheet of a screen that a later version brings.
-void showComingSoon(AppServices &services, QWidget *context, const QString &topic)
-{
-    auto *screen = new ComingSoonScreen(topic, u"auto_awesome"_s, engine::look::Green, *services.translations());
-    ui::AppDialogs::open(screen, context, 120);
-}
-
 /// The height of the first row's buttons where the rows are stacked.
 constexpr int FirstRowHeight = 34;
 
@@ -252,7 +245,6 @@ QWidget *makeFarmTab(AppServices &services, AppSession &session)
         return nullptr;
     farm::FarmDataStore &store = source->store();
     ui::SelectorServices selectors = appSelectorServices(services, store, services.translations());
-    const auto comingSoon = [&services](QWidget *context) { showComingSoon(services, context, u"default"_s); };
     overview::OverviewServices overviewServices{
         std::move(selectors),
         [&store](qint64 animalId) { return store.findAnimalRow(animalId); },
