@@ -57,8 +57,8 @@ std::optional<QString> recoveryIdentifier(const QString &text)
 std::optional<QString> resetCode(const QString &text)
 {
     if (text.isEmpty())
-        return u"Please enter the reset code sent to your email"_s;
-    return when(!codeNumber(text), u"Please enter a valid number"_s);
+        return u"auth.enter_reset_code"_s;
+    return when(!codeNumber(text), u"auth.reset_code_not_number"_s);
 }
 
 std::optional<QString> signUpEmail(const QString &text)

@@ -1,5 +1,7 @@
 #include "maps/outbreaks.h"
 
+#include "locale/translations.h"
+
 #include "engine/clock.h"
 
 using namespace Qt::StringLiterals;
@@ -17,10 +19,9 @@ QString severityKey(OutbreakSeverity severity)
     return u"critical"_s;
 }
 
-QString severityLabel(OutbreakSeverity severity)
+QString severityLabel(OutbreakSeverity severity, const locale::Translations &t)
 {
-    const QString key = severityKey(severity);
-    return key.left(1).toUpper() + key.mid(1);
+    return t.translate(u"outbreakMap.severity."_s + severityKey(severity));
 }
 
 quint32 severityRgb(OutbreakSeverity severity)
@@ -44,15 +45,14 @@ QString statusKey(OutbreakStatus status)
     return u"resolved"_s;
 }
 
-QString statusLabel(OutbreakStatus status)
+QString statusLabel(OutbreakStatus status, const locale::Translations &t)
 {
-    const QString key = statusKey(status);
-    return key.left(1).toUpper() + key.mid(1);
+    return t.translate(u"outbreakMap.status."_s + statusKey(status));
 }
 
-QString statusBadge(OutbreakStatus status)
+QString statusBadge(OutbreakStatus status, const locale::Translations &t)
 {
-    return status == OutbreakStatus::Active ? u"ACTIVE OUTBREAK"_s : statusKey(status).toUpper();
+    return t.translate(u"outbreakMap.badge."_s + statusKey(status));
 }
 
 quint32 statusRgb(OutbreakStatus status)

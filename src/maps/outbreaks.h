@@ -10,6 +10,8 @@
 #include <vector>
 
 namespace tolvane::engine { class Clock; }
+namespace tolvane::locale { class Translations; }
+
 namespace tolvane::maps {
 
 enum class OutbreakSeverity { Low, Medium, High, Critical };
@@ -23,14 +25,14 @@ inline constexpr OutbreakStatus kStatuses[] = {OutbreakStatus::Active, OutbreakS
 /// "low", ...: the filter's words.
 QString severityKey(OutbreakSeverity severity);
 /// "Low", ...
-QString severityLabel(OutbreakSeverity severity);
+QString severityLabel(OutbreakSeverity severity, const locale::Translations &t);
 /// 0xRRGGBB of markers, circles, chips, legend and dialog header.
 quint32 severityRgb(OutbreakSeverity severity);
 QString statusKey(OutbreakStatus status);
 /// "Active", ...
-QString statusLabel(OutbreakStatus status);
+QString statusLabel(OutbreakStatus status, const locale::Translations &t);
 /// "ACTIVE OUTBREAK", "CONTAINED", "RESOLVED".
-QString statusBadge(OutbreakStatus status);
+QString statusBadge(OutbreakStatus status, const locale::Translations &t);
 quint32 statusRgb(OutbreakStatus status);
 /// The impact circle's fill opacity: 0.8, 0.5, 0.3.
 double statusOpacity(OutbreakStatus status);

@@ -1,5 +1,7 @@
 #include "referral/referraldashboard.h"
 
+#include "locale/translations.h"
+
 #include "referral/referraltexts.h"
 
 #include <QtCore/QPointer>
@@ -102,6 +104,11 @@ QCoro::Task<> ReferralDashboard::refreshDashboard()
     co_await loadDashboard(true);
 }
 
+QString ReferralDashboard::text(const char16_t *key, const char16_t *english) const
+{
+    return m_translations ? m_translations->translate(QString::fromUtf16(key)) : QString::fromUtf16(english);
+}
+
 QCoro::Task<> ReferralDashboard::joinProgramme()
 {
     if (m_state.isJoining)
@@ -114,9 +121,9 @@ QCoro::Task<> ReferralDashboard::joinProgramme()
     if (!self)
         co_return;
     if (!result.success) {
-        Q_EMIT message(result.message.isEmpty() ? u"Failed to join program"_s : result.message, MessageTone::Failure);
+        Q_EMIT message(result.message.isEmpty() ? self->text(u"referral.msg.joinFailed", u"Failed to join program") : result.message, MessageTone::Failure);
     } else {
-        Q_EMIT message(u"🎉 Welcome to the Affiliate Program!"_s, MessageTone::Success);
+        Q_EMIT message(u"🎉 "_s + text(u"referral.msg.welcome", u"Welcome to the Affiliate Program!"), MessageTone::Success);
         co_await QCoro::sleepFor(timings.joinSettle);
         for (int attempt = 1; self && attempt <= 3; ++attempt) {
             co_await self->loadDashboard();
@@ -125,7 +132,7 @@ QCoro::Task<> ReferralDashboard::joinProgramme()
             co_await QCoro::sleepFor(timings.joinRetryStep * attempt);
         }
         if (self && !self->m_state.profile)
-            Q_EMIT self->message(u"Profile created! Please refresh to see your dashboard."_s, MessageTone::Warning);
+            Q_EMIT self->message(self->text(u"referral.msg.profileCreated", u"Profile created! Please refresh to see your dashboard."), MessageTone::Warning);
     }
     if (self)
         self->update([](ReferralDashboardState &state) { state.isJoining = false; });
@@ -148,7 +155,7 @@ QCoro::Task<> ReferralDashboard::requestWithdrawal(qint64 cents)
     if (!self)
         co_return;
     if (result.success)
-        Q_EMIT message(u"✅ Withdrawal request submitted!"_s, MessageTone::Success);
+        Q_EMIT message(u"✅ "_s + text(u"referral.msg.withdrawalSubmitted", u"Withdrawal request submitted!"), MessageTone::Success);
     else
         Q_EMIT message(result.message, MessageTone::Failure);
     // Also after a failure: one whose reply was lost may have been booked, and the balance shown must say so.
@@ -165,10 +172,10 @@ QCoro::Task<bool> ReferralDashboard::savePayoutMethod(QString method, QMap<QStri
     if (!self)
         co_return saved;
     if (!saved) {
-        Q_EMIT message(u"Failed to update payout method"_s, MessageTone::Failure);
+        Q_EMIT message(text(u"referral.msg.payoutMethodFailed", u"Failed to update payout method"), MessageTone::Failure);
         co_return false;
     }
-    Q_EMIT message(u"✅ Payout method updated"_s, MessageTone::Success);
+    Q_EMIT message(u"✅ "_s + text(u"referral.msg.payoutMethodUpdated", u"Payout method updated"), MessageTone::Success);
     co_await loadDashboard();
     co_return true;
 }

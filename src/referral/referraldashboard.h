@@ -6,6 +6,7 @@
 #include "engine/timings.h"
 #include "net/repeatrequestids.h"
 
+#include <memory>
 #include <QtCore/QMap>
 #include <QtCore/QObject>
 
@@ -14,6 +15,8 @@
 #include <functional>
 #include <optional>
 #include <vector>
+
+namespace tolvane::locale { class Translations; }
 
 namespace tolvane::referral {
 
@@ -56,6 +59,8 @@ public:
     explicit ReferralDashboard(ReferralService service, ReferralTimings timings = {}, QObject *parent = nullptr);
 
     const ReferralDashboardState &state() const { return m_state; }
+    /// The table the dashboard's own messages are worded from; English without one.
+    void setTranslations(std::shared_ptr<const locale::Translations> translations) { m_translations = std::move(translations); }
     ReferralService &service() { return m_service; }
 
     /// Loads the profile and, for a partner, the invited users, the leaderboard and the payout history. An
@@ -85,6 +90,8 @@ Q_SIGNALS:
 private:
     void update(const std::function<void(ReferralDashboardState &)> &change);
 
+    QString text(const char16_t *key, const char16_t *english) const;
+    std::shared_ptr<const locale::Translations> m_translations;
     ReferralService m_service;
     ReferralTimings m_timings;
     net::RepeatRequestIds m_payouts;

@@ -1,6 +1,7 @@
 #include "referral/referraltexts.h"
 
 #include "locale/numberforms.h"
+#include "locale/translations.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -42,13 +43,13 @@ std::optional<qint64> parseAmountText(const QString &text)
     return whole * 100 + fraction;
 }
 
-std::optional<QString> withdrawalRefusal(const QString &amountText, qint64 availableCents)
+std::optional<QString> withdrawalRefusal(const QString &amountText, qint64 availableCents, const locale::Translations &t)
 {
     const qint64 cents = parseAmountText(amountText).value_or(0);
     if (cents < MinimumWithdrawalCents)
-        return u"Minimum withdrawal is $10.00"_s;
+        return t.translate(u"referral.minimumIs"_s, {{u"amount"_s, formatMoney(MinimumWithdrawalCents)}});
     if (cents > availableCents)
-        return u"Amount exceeds available balance"_s;
+        return t.translate(u"referral.exceedsBalance"_s);
     return std::nullopt;
 }
 
@@ -72,16 +73,16 @@ QString tierMedal(const QString &tier)
     return u"🏅"_s;
 }
 
-QString formatRelativeDate(const ReferralTime &time, const QDate &today)
+QString formatRelativeDate(const ReferralTime &time, const QDate &today, const locale::Translations &t)
 {
     const QDateTime at = time.toDateTime();
     const qint64 days = at.toLocalTime().date().daysTo(today);
     if (days <= 0)
-        return u"Today"_s;
+        return t.translate(u"timeRelative.today"_s);
     if (days == 1)
-        return u"Yesterday"_s;
+        return t.translate(u"timeRelative.yesterday"_s);
     if (days < 7)
-        return u"%1 days ago"_s.arg(days);
+        return t.translate(u"timeRelative.daysAgo"_s, {{u"0"_s, locale::integerText(days)}});
     const QDate date = at.date();
     return u"%1/%2/%3"_s.arg(date.day()).arg(date.month()).arg(date.year());
 }
@@ -93,40 +94,41 @@ qint64 daysUntil(const std::optional<ReferralTime> &time, const QDate &today)
     return std::max<qint64>(0, today.daysTo(time->toDateTime().toLocalTime().date()));
 }
 
-QString payoutMethodLabel(const QString &method)
+QString payoutMethodLabel(const QString &method, const locale::Translations &t)
 {
     static const QMap<QString, QString> labels{{u"paypal"_s, u"PayPal"_s},
                                                {u"usdt_trc20"_s, u"USDT (TRC20)"_s},
                                                {u"usdt_erc20"_s, u"USDT (ERC20)"_s},
                                                {u"usdt_bep20"_s, u"USDT (BEP20)"_s},
-                                               {u"bank_transfer"_s, u"Bank Transfer"_s}};
+                                               {u"bank_transfer"_s, t.translate(u"referral.bankTransfer"_s)}};
     return labels.value(method, method);
 }
 
-QString payoutMethodDisplayName(const std::optional<QString> &method)
+QString payoutMethodDisplayName(const std::optional<QString> &method, const locale::Translations &t)
 {
     static const QMap<QString, QString> names{{u"paypal"_s, u"PayPal"_s},
                                               {u"usdt_trc20"_s, u"USDT (TRC20)"_s},
                                               {u"usdt_erc20"_s, u"USDT (ERC20)"_s},
                                               {u"usdt_bep20"_s, u"USDT (BEP20)"_s},
-                                              {u"bank_transfer"_s, u"Bank Transfer"_s},
+                                              {u"bank_transfer"_s, t.translate(u"referral.bankTransfer"_s)},
                                               {u"crypto_btc"_s, u"Bitcoin"_s},
                                               {u"crypto_eth"_s, u"Ethereum"_s}};
-    return method ? names.value(*method, u"Not Set"_s) : u"Not Set"_s;
+    const QString notSet = t.translate(u"referral.notSet"_s);
+    return method ? names.value(*method, notSet) : notSet;
 }
 
-PayoutStatusLook payoutStatusLook(const QString &status)
+PayoutStatusLook payoutStatusLook(const QString &status, const locale::Translations &t)
 {
     if (status == u"pending"_s)
-        return {u"Pending"_s, u"#FF9800"_s, u"schedule"_s, false};
+        return {t.translate(u"referral.status.pending"_s), u"#FF9800"_s, u"schedule"_s, false};
     if (status == u"processing"_s)
-        return {u"Processing"_s, u"#2196F3"_s, u"sync"_s, false};
+        return {t.translate(u"referral.status.processing"_s), u"#2196F3"_s, u"sync"_s, false};
     if (status == u"completed"_s)
-        return {u"Completed"_s, u"#4CAF50"_s, u"check_circle"_s, false};
+        return {t.translate(u"referral.status.completed"_s), u"#4CAF50"_s, u"check_circle"_s, false};
     if (status == u"failed"_s)
-        return {u"Failed"_s, u"#F44336"_s, u"error_outline"_s, true};
+        return {t.translate(u"referral.status.failed"_s), u"#F44336"_s, u"error_outline"_s, true};
     if (status == u"cancelled"_s)
-        return {u"Cancelled"_s, u"#9E9E9E"_s, u"cancel"_s, true};
+        return {t.translate(u"referral.status.cancelled"_s), u"#9E9E9E"_s, u"cancel"_s, true};
     return {status, u"#9E9E9E"_s, u"cancel"_s, true};
 }
 
@@ -135,25 +137,24 @@ QString referralLink(const QString &base, const QString &code)
     return base + u"/ref/"_s + code;
 }
 
-QString referralShareText(const QString &base, const QString &code)
+QString referralShareText(const QString &base, const QString &code, const locale::Translations &t)
 {
-    return u"Join TolVanic and get premium features! Use my referral code: "_s + code + u"\n\n"_s
-           + referralLink(base, code);
+    return t.translate(u"referral.shareMessage"_s, {{u"code"_s, code}}) + u"\n\n"_s + referralLink(base, code);
 }
 
 std::variant<QMap<QString, QString>, QString> payoutDetailsFor(const QString &method, const QString &email,
-                                                               const QString &wallet)
+                                                               const QString &wallet, const locale::Translations &t)
 {
     if (method == u"paypal"_s) {
         const QString address = email.trimmed();
         if (address.isEmpty() || !address.contains(u'@'))
-            return u"Please enter a valid email address"_s;
+            return t.translate(u"referral.invalidEmail"_s);
         return QMap<QString, QString>{{u"paypal_email"_s, address}};
     }
     if (method.startsWith(u"usdt"_s)) {
         const QString address = wallet.trimmed();
         if (address.size() < 20)
-            return u"Please enter a valid wallet address"_s;
+            return t.translate(u"referral.invalidWallet"_s);
         return QMap<QString, QString>{{u"wallet_address"_s, address}};
     }
     return QMap<QString, QString>{};

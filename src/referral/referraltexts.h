@@ -11,6 +11,8 @@
 
 // The referral screens' texts and the money rules behind them. Amounts are compared in whole cents: a float
 // comparison lets 12.50 "exceed" an available 12.499.
+namespace tolvane::locale { class Translations; }
+
 namespace tolvane::referral {
 
 /// The withdrawal minimum, fixed in the program (the profile's payout threshold is not used for it).
@@ -29,21 +31,21 @@ QString formatPercent(double rate);
 /// for anything else (empty, letters, a sign, "NaN", three decimals).
 std::optional<qint64> parseAmountText(const QString &text);
 /// Why a withdrawal of the field's text cannot go out against `availableCents`, or nullopt when it may.
-std::optional<QString> withdrawalRefusal(const QString &amountText, qint64 availableCents);
+std::optional<QString> withdrawalRefusal(const QString &amountText, qint64 availableCents, const locale::Translations &t);
 
 /// "Gold" for "gold": the first character in upper case, the rest unchanged.
 QString tierTitle(const QString &tier);
 QString tierMedal(const QString &tier);
 /// "Today", "Yesterday", "3 days ago", or the date as day/month/year, counted in calendar days of the device
 /// zone from the date to `today`. A date ahead of today reads "Today".
-QString formatRelativeDate(const ReferralTime &time, const QDate &today);
+QString formatRelativeDate(const ReferralTime &time, const QDate &today, const locale::Translations &t);
 /// Whole calendar days from `today` to the date, never below 0; 0 without a date.
 qint64 daysUntil(const std::optional<ReferralTime> &time, const QDate &today);
 
 /// The label of a payout history row's method (unknown keys as they are).
-QString payoutMethodLabel(const QString &method);
+QString payoutMethodLabel(const QString &method, const locale::Translations &t);
 /// The label of the profile's current method ("Not Set" for none or an unknown key).
-QString payoutMethodDisplayName(const std::optional<QString> &method);
+QString payoutMethodDisplayName(const std::optional<QString> &method, const locale::Translations &t);
 
 struct PayoutStatusLook {
     QString label;
@@ -51,16 +53,15 @@ struct PayoutStatusLook {
     QString icon; ///< a Material Icons name
     bool mirrored;
 };
-PayoutStatusLook payoutStatusLook(const QString &status);
+PayoutStatusLook payoutStatusLook(const QString &status, const locale::Translations &t);
 
 /// `base` + "/ref/" + the code.
 QString referralLink(const QString &base, const QString &code);
 /// The message a partner shares: the invitation sentence, the code, an empty line and the link.
-QString referralShareText(const QString &base, const QString &code);
-inline const QString ReferralShareSubject = QStringLiteral("Join TolVanic");
+QString referralShareText(const QString &base, const QString &code, const locale::Translations &t);
 
 /// The details a payout method is saved with, from the sheet's fields, or the text of why they are refused.
 std::variant<QMap<QString, QString>, QString> payoutDetailsFor(const QString &method, const QString &email,
-                                                               const QString &wallet);
+                                                               const QString &wallet, const locale::Translations &t);
 
 } // namespace tolvane::referral

@@ -60,10 +60,18 @@ TEST(ScheduleMeasures, BaseUnitsAreShownAsWeightsAndVolumesNotAsTheirRawNumbers)
          {u"Transfer Amount"_s, u"4.0 kg"_s, u"Destination"_s, u"--"_s}},
         {schedule(u"Miscellaneous"_s, 1, 1), {u"Primary Value"_s, u"--"_s, u"Secondary Value"_s, u"--"_s}},
     };
+    const auto en = locale::Translations::load(u"en"_s);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.schedule.activityType.toStdString() + " " + c.schedule.valueTypeName.value_or(u""_s).toStdString());
-        EXPECT_EQ(scheduleMeasures(c.schedule, nullptr), c.expected);
+        EXPECT_EQ(scheduleMeasures(c.schedule, nullptr, *en), c.expected);
     }
+    // The captions, unit words and the animal count read in the chosen language.
+    const auto de = locale::Translations::load(u"de"_s);
+    EXPECT_EQ(scheduleMeasures(schedule(u"Medication"_s, 5, 12, u"Amoxicillin"_s), nullptr, *de),
+              (ScheduleMeasures{u"Dosierung"_s, u"5.0 mg Amoxicillin"_s, u"Tieranzahl"_s, u"12 Tiere"_s}));
+    EXPECT_EQ(scheduleMeasures(schedule(u"ProductionCollection"_s, 30, std::nullopt, u"Eggs"_s), nullptr, *de).primaryText,
+              u"30.0 Stück"_s);
+    EXPECT_EQ(scheduleMeasures(schedule(u"Transfer"_s, 3, 9, u"Equipment"_s), nullptr, *de).secondaryCaption, u"Ziel"_s);
 }
 
 TEST(ActivityViewRules, DatesColoursAndPriorities)

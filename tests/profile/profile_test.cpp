@@ -253,3 +253,34 @@ TEST_F(ProfileTest, AccountEntriesWithoutTheirScreensAnnounceThem)
         QTest::mouseClick(entry, Qt::LeftButton);
     EXPECT_EQ(comingSoon, (QStringList{u"settings"_s, u"switch_farm"_s}));
 }
+
+TEST(ProfileServiceTileLabel, LongWordsBreakWithAHyphenAndNothingIsCut)
+{
+    // A German tile name is one word wider than the tile: it was centred and cut at both ends ("euchenmonit").
+    QFont font;
+    font.setPixelSize(12);
+    const QFontMetrics metrics(font);
+    const int width = 70;
+    struct Case {
+        QString text;
+        int maxLines;
+    };
+    for (const Case &c : {Case{u"Seuchenmonitor"_s, 2}, Case{u"Partnerprogramm"_s, 2}, Case{u"Offline reports"_s, 2},
+                          Case{u"My Employment"_s, 3}}) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QStringList lines = tolvane::profile::tileLabelLines(c.text, metrics, width, c.maxLines);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_LE(lines.size(), c.maxLines);
+        for (const QString &line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+        QString rejoined;
+        for (const QString &line : lines)
+            rejoined += line.endsWith(u'-') ? line.chopped(1) : line + u' ';
+        EXPECT_EQ(rejoined.trimmed(), c.text) << "every letter is shown, in order";
+    }
+    // Whole words stay whole when they fit, and a text longer than the lines ends in an ellipsis.
+    EXPECT_EQ(tolvane::profile::tileLabelLines(u"My Employment"_s, metrics, width, 3).first(), u"My"_s);
+    const QStringList cut = tolvane::profile::tileLabelLines(u"One two three four five six seven"_s, metrics, width, 2);
+    EXPECT_EQ(cut.size(), 2);
+    EXPECT_TRUE(cut.last().endsWith(u"…"_s));
+}

@@ -2,6 +2,7 @@
 #include "qr/widgets/qrscannerservice.h"
 
 #include "engine/channels.h"
+#include "locale/translations.h"
 #include "support/gui/screenfixture.h"
 #include "support/core/coro.h"
 
@@ -171,6 +172,23 @@ TEST_F(QrScannerServiceTest, DismissedPermissionDialogStillDenies)
 TEST(OpenApplicationSettings, DesktopHasNoSettingsPage)
 {
     EXPECT_EQ(test::runTask(openApplicationSettings()), false);
+}
+
+TEST_F(QrScannerServiceTest, PermissionPromptSpeaksTheChosenLanguage)
+{
+    QrScannerService german{channels, locale::Translations::load(u"de"_s)};
+    failWith(u"PERMISSION_DENIED"_s, u"refused"_s);
+    std::optional<std::optional<QrScanResult>> result;
+    QCoro::connect(german.scanAndValidateQr(QPointer<QWidget>(home), 3), home,
+                   [&result](std::optional<QrScanResult> r) { result = std::move(r); });
+    ASSERT_TRUE(test::waitUntil([&] { return topDialog<CameraPermissionDialog>() != nullptr; }));
+    auto *dialog = topDialog<CameraPermissionDialog>();
+    EXPECT_TRUE(shows(dialog, u"Kamerazugriff"_s));
+    EXPECT_FALSE(shows(dialog, QString::fromUtf16(CameraPermissionDialog::Title)));
+    for (QPushButton *button : dialog->findChildren<QPushButton *>())
+        if (button->text() == u"Abbrechen"_s)
+            button->click();
+    ASSERT_TRUE(test::waitUntil([&] { return result.has_value(); }));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The referral screen on a scripted server: the views it chooses, the dashboard's figures and gates, copying,
 // the withdrawal and payout method dialogs, the join flow and a failed refresh.
+#include "locale/numberforms.h"
+#include "locale/translations.h"
 #include "referral/screens/payoutdialogs.h"
 #include "referral/screens/referralscreen.h"
 
@@ -81,11 +83,11 @@ protected:
         routes[route] = [status, body](const net::HttpRequest &) { return test::jsonReply(status, body); };
     }
 
-    ReferralScreen *open()
+    ReferralScreen *open(std::shared_ptr<const locale::Translations> translations = {})
     {
         auto *screen = new ReferralScreen(ReferralScreenServices{
             stack.transport, stack.session.secureStorage(), stack.channels, stack.clock, u"user-1"_s,
-            u"https://tolvane.test"_s, ReferralTimings{1ms, 1ms}});
+            u"https://tolvane.test"_s, ReferralTimings{1ms, 1ms}, std::move(translations)});
         navigator->pushPage(screen);
         return screen;
     }
@@ -112,6 +114,18 @@ protected:
     std::map<QByteArray, Route> routes;
     std::chrono::milliseconds delay{0};
 };
+
+TEST_F(ReferralScreenTest, TheDashboardSpeaksTheChosenLanguage)
+{
+    ReferralScreen *screen = open(locale::Translations::load(u"de"_s));
+    ASSERT_TRUE(loaded(screen));
+    for (const QString &text : {u"Partner-Übersicht"_s, u"Einnahmen im Überblick"_s, u"Letzte Aktivität"_s, u"Provisionssätze"_s})
+        EXPECT_TRUE(shows(screen, text) || button(text)) << text.toStdString();
+    const QTabBar *tabs = screen->findChild<QTabBar *>(u"ReferralTabs"_s);
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->tabText(2), u"Rangliste"_s);
+    EXPECT_FALSE(shows(screen, u"Affiliate Dashboard"_s));
+}
 
 TEST_F(ReferralScreenTest, APartnerSeesTheDashboardAndCopiesTheCode)
 {
@@ -362,4 +376,25 @@ TEST_F(ReferralScreenTest, Screenshot)
         navigator->finish(screen);
         QCoreApplication::processEvents();
     }
+    // The dashboard and payouts in German and, right to left, in Arabic.
+    for (const QString &language : {u"de"_s, u"ar"_s}) {
+        const auto table = locale::Translations::load(language);
+        locale::useLanguageForFigures(*table);
+        QGuiApplication::setLayoutDirection(language == u"ar"_s ? Qt::RightToLeft : Qt::LeftToRight);
+        for (const int width : {430, 1280}) {
+            window()->resize(width, 900);
+            ReferralScreen *screen = open(table);
+            ASSERT_TRUE(loaded(screen));
+            for (const auto &[tab, name] : {std::pair{ReferralScreen::Tab::Dashboard, "dashboard"},
+                                            std::pair{ReferralScreen::Tab::Payouts, "payouts"}}) {
+                screen->selectTab(tab);
+                test::spin(200ms);
+                EXPECT_TRUE(grab(shots + u"/referral-%1-%2-%3.png"_s.arg(QString::fromLatin1(name), language).arg(width)));
+            }
+            navigator->finish(screen);
+            QCoreApplication::processEvents();
+        }
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    locale::useLanguageForFigures(*locale::Translations::load(u"en"_s));
 }

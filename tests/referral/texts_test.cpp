@@ -1,6 +1,7 @@
 // The referral screens' text and money rules: tiers, relative dates, labels, cents and the withdrawal checks.
 #include "referral/referraltexts.h"
 
+#include "locale/translations.h"
 #include "support/core/localzone.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,12 @@ using namespace Qt::StringLiterals;
 using namespace tolvane::referral;
 
 namespace {
+
+const tolvane::locale::Translations &en()
+{
+    static const auto table = tolvane::locale::Translations::load(u"en"_s);
+    return *table;
+}
 
 TEST(ReferralTexts, TiersHaveTitlesAndMedals)
 {
@@ -31,14 +38,14 @@ TEST(ReferralTexts, RelativeDatesCountCalendarDays)
     const auto local = [](QDate date, QTime time) {
         return ReferralTime::fromDateTime(QDateTime(date, time), false);
     };
-    EXPECT_EQ(formatRelativeDate(local(today, QTime(0, 1)), today), u"Today"_s);
-    EXPECT_EQ(formatRelativeDate(local(today.addDays(2), QTime(9, 0)), today), u"Today"_s) << "ahead reads Today";
-    EXPECT_EQ(formatRelativeDate(local(today.addDays(-1), QTime(23, 59)), today), u"Yesterday"_s);
-    EXPECT_EQ(formatRelativeDate(local(today.addDays(-6), QTime(1, 0)), today), u"6 days ago"_s);
-    EXPECT_EQ(formatRelativeDate(local(today.addDays(-7), QTime(12, 0)), today), u"7/3/2026"_s);
+    EXPECT_EQ(formatRelativeDate(local(today, QTime(0, 1)), today, en()), u"Today"_s);
+    EXPECT_EQ(formatRelativeDate(local(today.addDays(2), QTime(9, 0)), today, en()), u"Today"_s) << "ahead reads Today";
+    EXPECT_EQ(formatRelativeDate(local(today.addDays(-1), QTime(23, 59)), today, en()), u"Yesterday"_s);
+    EXPECT_EQ(formatRelativeDate(local(today.addDays(-6), QTime(1, 0)), today, en()), u"6 days ago"_s);
+    EXPECT_EQ(formatRelativeDate(local(today.addDays(-7), QTime(12, 0)), today, en()), u"7/3/2026"_s);
     // A UTC time shows its UTC calendar date.
     const auto utc = parseReferralTime(u"2025-03-05T23:30:00Z"_s);
-    EXPECT_EQ(formatRelativeDate(*utc, today), u"5/3/2025"_s);
+    EXPECT_EQ(formatRelativeDate(*utc, today, en()), u"5/3/2025"_s);
     EXPECT_EQ(daysUntil(local(today.addDays(3), QTime(5, 0)), today), 3);
     EXPECT_EQ(daysUntil(local(today.addDays(-2), QTime(5, 0)), today), 0);
     EXPECT_EQ(daysUntil(std::nullopt, today), 0);
@@ -69,7 +76,7 @@ TEST(ReferralTexts, MoneyIsFormattedAndComparedInCents)
         {u"12.555"_s, 5000, u"Minimum withdrawal is $10.00"_s},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(withdrawalRefusal(c.text, c.available), c.refusal) << c.text.toStdString();
+        EXPECT_EQ(withdrawalRefusal(c.text, c.available, en()), c.refusal) << c.text.toStdString();
     EXPECT_EQ(parseAmountText(u" 12.5 "_s), 1250);
     EXPECT_EQ(parseAmountText(u".5"_s), 50);
     EXPECT_FALSE(parseAmountText(u"-10"_s));
@@ -78,26 +85,39 @@ TEST(ReferralTexts, MoneyIsFormattedAndComparedInCents)
 
 TEST(ReferralTexts, PayoutLabelsAndDetails)
 {
-    EXPECT_EQ(payoutMethodLabel(u"crypto_btc"_s), u"crypto_btc"_s);
-    EXPECT_EQ(payoutMethodDisplayName(u"crypto_btc"_s), u"Bitcoin"_s);
-    EXPECT_EQ(payoutMethodDisplayName(u"cheque"_s), u"Not Set"_s);
-    EXPECT_EQ(payoutMethodDisplayName(std::nullopt), u"Not Set"_s);
-    EXPECT_EQ(payoutStatusLook(u"cancelled"_s).label, u"Cancelled"_s);
-    EXPECT_EQ(payoutStatusLook(u"on_hold"_s).label, u"on_hold"_s);
-    EXPECT_EQ(payoutStatusLook(u"on_hold"_s).colour, u"#9E9E9E"_s);
-    EXPECT_EQ(payoutStatusLook(u"Pending"_s).label, u"Pending"_s) << "matching is exact: the text itself";
+    EXPECT_EQ(payoutMethodLabel(u"crypto_btc"_s, en()), u"crypto_btc"_s);
+    EXPECT_EQ(payoutMethodDisplayName(u"crypto_btc"_s, en()), u"Bitcoin"_s);
+    EXPECT_EQ(payoutMethodDisplayName(u"cheque"_s, en()), u"Not Set"_s);
+    EXPECT_EQ(payoutMethodDisplayName(std::nullopt, en()), u"Not Set"_s);
+    EXPECT_EQ(payoutStatusLook(u"cancelled"_s, en()).label, u"Cancelled"_s);
+    EXPECT_EQ(payoutStatusLook(u"on_hold"_s, en()).label, u"on_hold"_s);
+    EXPECT_EQ(payoutStatusLook(u"on_hold"_s, en()).colour, u"#9E9E9E"_s);
+    EXPECT_EQ(payoutStatusLook(u"Pending"_s, en()).label, u"Pending"_s) << "matching is exact: the text itself";
 
     using Details = QMap<QString, QString>;
-    EXPECT_EQ(std::get<QString>(payoutDetailsFor(u"paypal"_s, u"  "_s, {})), u"Please enter a valid email address"_s);
-    EXPECT_EQ(std::get<Details>(payoutDetailsFor(u"paypal"_s, u" a@b "_s, {})), (Details{{u"paypal_email"_s, u"a@b"_s}}));
-    EXPECT_EQ(std::get<QString>(payoutDetailsFor(u"usdt_trc20"_s, {}, QString(19, u'x'))),
+    EXPECT_EQ(std::get<QString>(payoutDetailsFor(u"paypal"_s, u"  "_s, {}, en())), u"Please enter a valid email address"_s);
+    EXPECT_EQ(std::get<Details>(payoutDetailsFor(u"paypal"_s, u" a@b "_s, {}, en())), (Details{{u"paypal_email"_s, u"a@b"_s}}));
+    EXPECT_EQ(std::get<QString>(payoutDetailsFor(u"usdt_trc20"_s, {}, QString(19, u'x'), en())),
               u"Please enter a valid wallet address"_s);
-    EXPECT_EQ(std::get<Details>(payoutDetailsFor(u"usdt_bep20"_s, {}, QString(20, u'x'))),
+    EXPECT_EQ(std::get<Details>(payoutDetailsFor(u"usdt_bep20"_s, {}, QString(20, u'x'), en())),
               (Details{{u"wallet_address"_s, QString(20, u'x')}}));
-    EXPECT_TRUE(std::get<Details>(payoutDetailsFor(u"bank_transfer"_s, {}, {})).isEmpty());
+    EXPECT_TRUE(std::get<Details>(payoutDetailsFor(u"bank_transfer"_s, {}, {}, en())).isEmpty());
 
-    EXPECT_EQ(referralShareText(u"https://tolvane.app"_s, u"AB12CD"_s),
+    EXPECT_EQ(referralShareText(u"https://tolvane.app"_s, u"AB12CD"_s, en()),
               u"Join TolVanic and get premium features! Use my referral code: AB12CD\n\nhttps://tolvane.app/ref/AB12CD"_s);
+}
+
+TEST(ReferralTexts, RulesSpeakTheChosenLanguage)
+{
+    // The refusals, statuses and the shared invitation read in the table's language; the code and link stay.
+    const auto de = tolvane::locale::Translations::load(u"de"_s);
+    EXPECT_EQ(withdrawalRefusal(u"10.01"_s, 1000, *de), u"Der Betrag übersteigt das verfügbare Guthaben"_s);
+    EXPECT_EQ(payoutStatusLook(u"completed"_s, *de).label, u"Abgeschlossen"_s);
+    EXPECT_EQ(payoutMethodDisplayName(std::nullopt, *de), u"Nicht festgelegt"_s);
+    EXPECT_EQ(payoutMethodDisplayName(u"paypal"_s, *de), u"PayPal"_s);
+    EXPECT_EQ(referralShareText(u"https://tolvane.app"_s, u"AB12CD"_s, *de),
+              u"Komm zu TolVanic und hol dir Premium-Funktionen! Nutze meinen Empfehlungscode: AB12CD\n\nhttps://tolvane.app/ref/AB12CD"_s);
+    EXPECT_EQ(std::get<QString>(payoutDetailsFor(u"paypal"_s, {}, {}, *de)), u"Bitte gib eine gültige E-Mail-Adresse ein"_s);
 }
 
 } // namespace

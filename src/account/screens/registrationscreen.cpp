@@ -182,7 +182,7 @@ void RegistrationScreen::showCompletionMessage()
 void RegistrationScreen::refreshRole()
 {
     m_roleIcon->setText(m_role ? m_role->icon : u"👑"_s);
-    const QString title = m_role ? roleTitle(*m_role, services().translations()) : u"Farm Owner"_s;
+    const QString title = m_role ? roleTitle(*m_role, services().translations()) : translate(u"roles.farm_owner.title"_s);
     m_roleText->setText(translate(u"auth.role_selection"_s, {{u"role"_s, title}}));
 }
 
@@ -346,12 +346,12 @@ QCoro::Task<> RegistrationScreen::changeRole()
         self->m_role = chosen;
         self->refreshRole();
         if (auto *navigator = engine::Navigator::of(self))
-            navigator->showSnackBar(u"Role updated to "_s + roleTitle(*chosen, services.translations()),
+            navigator->showSnackBar(services.tr(u"auth.role_updated"_s, {{u"role"_s, roleTitle(*chosen, services.translations())}}),
                                     services.timings().roleUpdatedSnack, style::Success);
     } catch (const std::exception &) {
         if (self) {
             if (auto *navigator = engine::Navigator::of(self))
-                navigator->showSnackBar(u"Failed to update role. Please try again."_s,
+                navigator->showSnackBar(services.tr(u"auth.role_update_failed"_s),
                                         services.timings().roleFailedSnack, style::Failure);
         }
     }

@@ -29,9 +29,9 @@ ResetPasswordScreen::ResetPasswordScreen(AccountServices &services, VerifiedRese
                                          u"Subtitle"_s);
     m_status = new FittedLabel(this);
     m_status->setObjectName(u"StatusLine"_s);
-    m_password = new FormField(u"Password"_s, u"newPassword"_s, FormField::Kind::Password);
-    m_confirmation = new FormField(u"Confirm New Password"_s, u"confirmPassword"_s, FormField::Kind::Password);
-    m_reset = new QPushButton(u"Reset Password"_s);
+    m_password = new FormField(translate(u"auth.password"_s), u"newPassword"_s, FormField::Kind::Password);
+    m_confirmation = new FormField(translate(u"auth.confirm_new_password"_s), u"confirmPassword"_s, FormField::Kind::Password);
+    m_reset = new QPushButton(translate(u"auth.reset_password"_s));
     m_reset->setObjectName(u"Primary"_s);
     // A user who remembers the password after all goes back without setting a new one.
     m_backToSignIn = style::linkButton(translate(u"auth.back_to_signin"_s), this);
@@ -97,9 +97,9 @@ QCoro::Task<> ResetPasswordScreen::submit()
         if (!self)
             co_return;
         if (reply.is_null()) {
-            self->setStatus(u"Failed to reset password"_s, style::Failure);
+            self->setStatus(self->translate(u"auth.reset_password_failed"_s), style::Failure);
         } else {
-            self->setStatus(u"Password reset successful"_s, style::Success);
+            self->setStatus(self->translate(u"auth.reset_password_done"_s), style::Success);
             co_await QCoro::sleepFor(doneDelay);
             if (!self)
                 co_return;

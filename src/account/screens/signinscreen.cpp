@@ -205,7 +205,7 @@ QCoro::Task<> SignInScreen::submit()
         if (result.versionExpired && result.text("token") && result.text("refreshToken"))
             accountServices.keepSignInRefusal({failure, identifier});
     } catch (const std::exception &error) {
-        failure = u"Error: "_s + describeFailure(error);
+        failure = self ? self->translate(u"auth.error_with_reason"_s, {{u"error"_s, describeFailure(error)}}) : QString();
     }
     if (!self)
         co_return;

@@ -22,18 +22,19 @@ namespace tolvane::account {
 
 VerifyResetCodeScreen::VerifyResetCodeScreen(AccountServices &services, QString identifier, QWidget *parent)
     : CodeEntryPage(
-          services, 0.60, u"Reset Code"_s, u"Resend"_s, [](int n) { return u"Resend (%1)"_s.arg(n); }, parent),
+          services, 0.60, services.tr(u"auth.reset_code"_s), services.tr(u"auth.resend"_s),
+          [&services](int n) { return services.tr(u"auth.resend_countdown"_s, {{u"count"_s, QString::number(n)}}); },
+          parent),
       m_identifier(std::move(identifier))
 {
     QVBoxLayout *form = nullptr;
     addCard(0.75, &form);
     // The identifier is the user's own text: shown as plain text.
-    auto *prompt = style::centredLabel(u"Please enter the verification code sent to "_s + style::wrappable(m_identifier) +
-                                           u". It will expire in 5 minutes."_s,
-                                       this, u"Prompt"_s);
+    auto *prompt = style::centredLabel(
+        translate(u"auth.reset_code_prompt"_s, {{u"email"_s, style::wrappable(m_identifier)}}), this, u"Prompt"_s);
     resendButton()->setObjectName(u"Link"_s);
-    auto *modify = style::linkButton(u"Modify email"_s, this);
-    auto *verify = new QPushButton(u"Verify Reset Code"_s);
+    auto *modify = style::linkButton(translate(u"auth.reset_modify_email"_s), this);
+    auto *verify = new QPushButton(translate(u"auth.verify_reset_code"_s));
     verify->setObjectName(u"Primary"_s);
 
     auto *links = new QHBoxLayout;
@@ -48,7 +49,7 @@ VerifyResetCodeScreen::VerifyResetCodeScreen(AccountServices &services, QString 
     form->addWidget(verify);
 
     connect(verify, &QPushButton::clicked, this, [this] { submit(); });
-    codeField()->setRule(rules::resetCode);
+    codeField()->setRule(translatedRule(rules::resetCode));
     connect(codeField()->lineEdit(), &QLineEdit::returnPressed, this, [this] { submit(); });
     connect(resendButton(), &QPushButton::clicked, this, [this] { resend(); });
     connect(modify, &QPushButton::clicked, this,
@@ -68,7 +69,7 @@ QCoro::Task<> VerifyResetCodeScreen::submit()
         VerifiedReset verified = co_await services.requests().verifyPasswordReset(m_identifier, code);
         if (!self)
             co_return;
-        self->setStatus(u"Reset code verified successfully!"_s, style::Success);
+        self->setStatus(self->translate(u"auth.reset_code_verified"_s), style::Success);
         resetToScreen(self, new ResetPasswordScreen(services, std::move(verified)));
     } catch (const std::exception &error) {
         if (self)
@@ -89,7 +90,7 @@ QCoro::Task<> VerifyResetCodeScreen::resend()
     }
     if (!sent || !self)
         co_return;
-    self->setStatus(u"Another email has been sent"_s, style::Success);
+    self->setStatus(self->translate(u"auth.reset_code_resent"_s), style::Success);
     self->lockResend();
 }
 

@@ -13,6 +13,8 @@
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "locale/dateforms.h"
+#include "locale/numberforms.h"
+#include "locale/textforms.h"
 #include "locale/translations.h"
 #include "ui/appdialogs.h"
 #include "ui/selectors/entitypickers.h"
@@ -131,64 +133,69 @@ std::optional<QDate> scheduleCreatedDate(const dashboard::ActivitySchedule &sche
     return epoch.addSecs(*schedule.createdAt).toLocalTime().date();
 }
 
-namespace {
-
-QString oneDecimal(double value)
-{
-    return QString::number(value, 'f', 1);
-}
-
-} // namespace
-
-ScheduleMeasures scheduleMeasures(const dashboard::ActivitySchedule &s, const farm::FarmDataFields *farm)
+ScheduleMeasures scheduleMeasures(const dashboard::ActivitySchedule &s, const farm::FarmDataFields *farm,
+                                  const locale::Translations &tr)
 {
     using dashboard::scheduleVolumeText;
     using dashboard::scheduleWeightText;
-    const QString t = s.activityType.toLower();
+    const auto caption = [&tr](const char16_t *key) { return tr.translate(u"scheduleMeasures."_s + QString::fromUtf16(key)); };
+    const QString type = s.activityType.toLower();
     const QString none = u"--"_s;
     const QString name = s.valueTypeName.value_or(QString());
-    const auto valueOr = [&](const std::function<QString(double)> &text) {
-        return s.reportedValue ? text(*s.reportedValue) : none;
-    };
-    if (t == u"feeding")
-        return {u"Feed Quantity"_s, valueOr([&](double g) { return scheduleWeightText(g, farm); }), u"Water Volume"_s,
-                s.secondaryValue && *s.secondaryValue > 0 ? scheduleVolumeText(double(*s.secondaryValue), farm) : none};
-    if (t == u"medication")
-        return {u"Dosage"_s,
-                valueOr([&](double v) {
-                    return QString(oneDecimal(v) + u" mg "_s + (name.isEmpty() ? u"medication"_s : name));
-                }),
-                u"Animal Count"_s,
-                s.secondaryValue && *s.secondaryValue > 0 ? dashboard::animalCountText(*s.secondaryValue) : none};
-    if (t == u"productioncollection") {
+    const std::optional<double> value = s.reportedValue;
+    // A decimal quantity with a unit word of the tables ("30.0 pieces"), one figure in a sentence.
+    const auto counted = [&](double v, const char16_t *unitKey) { return locale::quantityText(v, 1, caption(unitKey)); };
+
+    ScheduleMeasures m{caption(u"primaryValue"), none, caption(u"secondaryValue"), none};
+    if (type == u"feeding") {
+        m.primaryCaption = caption(u"feedQuantity");
+        m.primaryText = value ? scheduleWeightText(*value, farm) : none;
+        m.secondaryCaption = caption(u"waterVolume");
+        if (s.secondaryValue && *s.secondaryValue > 0)
+            m.secondaryText = scheduleVolumeText(double(*s.secondaryValue), farm);
+    } else if (type == u"medication") {
+        m.primaryCaption = caption(u"dosage");
+        if (value)
+            m.primaryText = locale::quantityText(*value, 1, u"mg"_s) + u' ' + (name.isEmpty() ? caption(u"medication") : name);
+        m.secondaryCaption = caption(u"animalCount");
+        if (s.secondaryValue && *s.secondaryValue > 0)
+            m.secondaryText = locale::integerText(*s.secondaryValue) + u' '
+                              + locale::translateCount(tr, u"units.animals"_s, *s.secondaryValue);
+    } else if (type == u"productioncollection") {
+        m.primaryCaption = caption(u"expectedProduction");
         const QString produce = name.isEmpty() ? u"items"_s : name.toLower();
-        return {u"Expected Production"_s, valueOr([&](double v) {
-                    // Milk is stored in millilitres and meat and the like in grams; pieces are counted.
-                    if (produce == u"milk")
-                        return scheduleVolumeText(v, farm);
-                    if (produce == u"meat" || produce == u"fish" || produce == u"wool" || produce == u"feathers")
-                        return scheduleWeightText(v, farm);
-                    return QString(oneDecimal(v) + (produce == u"eggs" ? u" pieces"_s : u" units"_s));
-                }),
-                u"Secondary Value"_s, none};
-    }
-    if (t == u"cleaning")
-        return {u"Cleaning Type"_s, name.isEmpty() ? u"General cleaning"_s : name, u"Secondary Value"_s, none};
-    if (t == u"transfer") {
+        // Milk is stored in millilitres and meat and the like in grams; pieces are counted.
+        if (!value)
+            m.primaryText = none;
+        else if (produce == u"milk")
+            m.primaryText = scheduleVolumeText(*value, farm);
+        else if (produce == u"meat" || produce == u"fish" || produce == u"wool" || produce == u"feathers")
+            m.primaryText = scheduleWeightText(*value, farm);
+        else
+            m.primaryText = counted(*value, produce == u"eggs" ? u"pieces" : u"units");
+    } else if (type == u"cleaning") {
+        m.primaryCaption = caption(u"cleaningType");
+        m.primaryText = name.isEmpty() ? caption(u"generalCleaning") : name;
+    } else if (type == u"transfer") {
+        m.primaryCaption = caption(u"transferAmount");
         const QString kind = name.isEmpty() ? u"items"_s : name.toLower();
-        return {u"Transfer Amount"_s, valueOr([&](double v) {
-                    if (kind == u"feed" || kind == u"product" || kind == u"waste")
-                        return scheduleWeightText(v, farm);
-                    if (kind == u"medicine")
-                        return QString(oneDecimal(v) + u" mg"_s);
-                    return QString(oneDecimal(v) + (kind == u"animal" ? u" count"_s : u" units"_s));
-                }),
-                u"Destination"_s, s.secondaryValue ? u"ID: "_s + QString::number(*s.secondaryValue) : none};
+        if (!value)
+            m.primaryText = none;
+        else if (kind == u"feed" || kind == u"product" || kind == u"waste")
+            m.primaryText = scheduleWeightText(*value, farm);
+        else if (kind == u"medicine")
+            m.primaryText = locale::quantityText(*value, 1, u"mg"_s);
+        else
+            m.primaryText = counted(*value, kind == u"animal" ? u"count" : u"units");
+        m.secondaryCaption = caption(u"destination");
+        if (s.secondaryValue)
+            m.secondaryText = tr.translate(u"scheduleMeasures.destinationId"_s,
+                                           {{u"id"_s, locale::figure(QString::number(*s.secondaryValue))}});
+    } else if (type == u"weightmonitoring") {
+        m.primaryCaption = caption(u"targetWeight");
+        m.primaryText = value ? scheduleWeightText(*value, farm) : none;
     }
-    if (t == u"weightmonitoring")
-        return {u"Target Weight"_s, valueOr([&](double g) { return scheduleWeightText(g, farm); }),
-                u"Secondary Value"_s, none};
-    return {u"Primary Value"_s, none, u"Secondary Value"_s, none};
+    return m;
 }
 
 // ---- Deleting a schedule ----
@@ -202,7 +209,7 @@ QCoro::Task<bool> confirmScheduleDeletion(QWidget *context, const dashboard::Act
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 18, 20, 14);
     column->setSpacing(10);
-    column->addWidget(look::textLabel(u"Delete Activity?"_s, look::font(17, QFont::Bold), look::Red, content));
+    column->addWidget(look::textLabel(translations.translate(u"scheduleDeletion.title"_s), look::font(17, QFont::Bold), look::Red, content));
     auto *warning = new QFrame(content);
     warning->setObjectName(u"deleteWarning"_s);
     warning->setStyleSheet(u"#deleteWarning { background: #33F44336; border: 1px solid #F44336; border-radius: 8px; }"_s);
@@ -211,26 +218,27 @@ QCoro::Task<bool> confirmScheduleDeletion(QWidget *context, const dashboard::Act
     icon->setPixmap(look::icon(u"warning"_s, 22, look::Red).pixmap(22, 22));
     warningRow->addWidget(icon, 0, Qt::AlignTop);
     QLabel *warningText = look::textLabel(
-        u"This will permanently delete the activity and all its completions. This action cannot be undone."_s,
+        translations.translate(u"scheduleDeletion.warning"_s),
         look::font(12), QColor(0xEF, 0x9A, 0x9A), warning);
     warningText->setWordWrap(true);
     warningRow->addWidget(warningText, 1);
     column->addWidget(warning);
-    const auto line = [&](const QString &caption, const QString &value) {
-        QLabel *label = look::textLabel(caption + value, look::font(13), look::OnSurface, content);
+    const auto line = [&](const char16_t *key, const QString &value) {
+        QLabel *label = look::textLabel(translations.translate(QString::fromUtf16(key), {{u"value"_s, locale::isolated(value)}}),
+                                        look::font(13), look::OnSurface, content);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         column->addWidget(label);
     };
-    line(u"Activity: "_s, dashboard::translatedActivityType(schedule.activityType, translations));
-    line(u"Location: "_s, schedule.scopeName);
-    line(u"Assigned to: "_s, schedule.staffNames);
+    line(u"scheduleDeletion.activity", dashboard::translatedActivityType(schedule.activityType, translations));
+    line(u"scheduleDeletion.location", schedule.scopeName);
+    line(u"scheduleDeletion.assignedTo", schedule.staffNames);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *cancel = new QPushButton(translations.translate(u"general.cancel"_s), content);
     cancel->setObjectName(u"cancelDeleteButton"_s);
     cancel->setStyleSheet(look::textButtonStyle(look::OnSurface));
-    auto *confirm = new QPushButton(u"Delete Activity"_s, content);
+    auto *confirm = new QPushButton(translations.translate(u"scheduleDeletion.confirm"_s), content);
     confirm->setObjectName(u"confirmDeleteButton"_s);
     confirm->setStyleSheet(u"QPushButton { background: #F44336; color: white; border-radius: 6px; padding: 8px 16px; }"_s);
     buttons->addWidget(cancel);
@@ -258,19 +266,21 @@ QCoro::Task<bool> deleteSchedule(QWidget *context, SchedulingServicesPtr service
     const qint64 farmId = *loaded->selectedFarmId;
     QPointer<engine::Navigator> navigator(engine::Navigator::of(context));
     const engine::Duration snack = services->timings.snack;
-    const auto say = [navigator, snack](const QString &text, const QColor &colour) {
+    const std::shared_ptr<const locale::Translations> t = services->translations;
+    const auto say = [navigator, snack, t](const char16_t *key, const QColor &colour) {
         if (navigator)
-            navigator->showSnackBar(text, snack, colour);
+            navigator->showSnackBar(t->translate(QString::fromUtf16(key)), snack, colour);
     };
-    say(u"Deleting activity..."_s, look::Orange);
+    say(u"scheduleDeletion.deleting", look::Orange);
     // Past the notice time the user is told; this request's own outcome still arrives and is shown.
     QTimer notice;
     notice.setSingleShot(true);
     notice.setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(services->timings.outcomeNotice));
-    QObject::connect(&notice, &QTimer::timeout, [say, t = services->translations] {
-        say(t->translate(u"activity.activeSchedules.deleteError"_s,
-                         {{u"error"_s, t->translate(u"activity.activeSchedules.deleteStillWaiting"_s)}}),
-            look::Red);
+    QObject::connect(&notice, &QTimer::timeout, [navigator, snack, t] {
+        if (navigator)
+            navigator->showSnackBar(t->translate(u"activity.activeSchedules.deleteError"_s,
+                                                 {{u"error"_s, t->translate(u"activity.activeSchedules.deleteStillWaiting"_s)}}),
+                                    snack, look::Red);
     });
     notice.start();
     ActivityDeleteMasterEvent event{activityId, farmId};
@@ -278,13 +288,13 @@ QCoro::Task<bool> deleteSchedule(QWidget *context, SchedulingServicesPtr service
     notice.stop();
     switch (outcome.kind) {
     case farm::OutcomeKind::Succeeded:
-        say(u"Activity deleted successfully"_s, look::Green);
+        say(u"scheduleDeletion.deleted", look::Green);
         co_return true;
     case farm::OutcomeKind::AccessDenied:
         co_return false; // the shared deny dialog says why
     case farm::OutcomeKind::Failed:
     case farm::OutcomeKind::NetworkFailure:
-        say(u"Failed to delete activity"_s, look::Red);
+        say(u"scheduleDeletion.failed", look::Red);
         co_return false;
     }
     co_return false;
@@ -556,7 +566,7 @@ public:
         pair(top, t.translate(u"activity.activeSchedules.details.scope"_s), dashboard::schedulePlaceText(s, t),
              t.translate(u"activity.activeSchedules.details.staff"_s), dashboard::scheduleStaffText(s, t));
         top += 40;
-        const ScheduleMeasures m = scheduleMeasures(s, &farm::farmData(m_farmData.state()));
+        const ScheduleMeasures m = scheduleMeasures(s, &farm::farmData(m_farmData.state()), t);
         pair(top, m.primaryCaption, m.primaryText, m.secondaryCaption, m.secondaryText);
         top += 40;
         pair(top, t.translate(u"activity.activeSchedules.details.executionDate"_s),

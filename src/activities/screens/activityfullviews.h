@@ -49,7 +49,8 @@ struct ScheduleMeasures {
     QString primaryCaption, primaryText, secondaryCaption, secondaryText;
     bool operator==(const ScheduleMeasures &) const = default;
 };
-ScheduleMeasures scheduleMeasures(const dashboard::ActivitySchedule &schedule, const farm::FarmDataFields *farm);
+ScheduleMeasures scheduleMeasures(const dashboard::ActivitySchedule &schedule, const farm::FarmDataFields *farm,
+                                  const locale::Translations &t);
 
 /// The schedule's day of execution and of creation as calendar dates.
 std::optional<QDate> scheduleExecutionDate(const dashboard::ActivitySchedule &schedule);

@@ -71,7 +71,7 @@ profile::ProfileLinks profileLinks(AppServices &services, AppSession &session,
             return;
         auto *screen = new referral::ReferralScreen(referral::ReferralScreenServices{
             services.transport(), services.secureStorage(), services.channels(), services.clock(), *userId,
-            referralLinkBase(), {}});
+            referralLinkBase(), {}, services.translations()});
         QCoro::Task<std::any> pushed = ui::pushScreenDynamic(context, screen);
         Q_UNUSED(pushed);
     };

@@ -11,8 +11,8 @@ ui::SelectorServices appSelectorServices(AppServices &services,
                                          std::shared_ptr<const locale::Translations> translations)
 {
     // The scanner keeps nothing but the channels, so each screen's selectors may hold their own.
-    return ui::SelectorServices{farmData, std::move(translations),
-                                std::make_shared<qr::QrScannerService>(services.channels()),
+    auto scanner = std::make_shared<qr::QrScannerService>(services.channels(), translations);
+    return ui::SelectorServices{farmData, std::move(translations), std::move(scanner),
                                 &qr::systemCameraService(), &services.secureStorage()};
 }
 

@@ -6,6 +6,7 @@
 #include "farmdesign/screens/designwidgets.h"
 #include "farmdesign/screens/introsteps.h"
 #include "locale/translations.h"
+#include "ui/adaptivelabel.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGridLayout>
@@ -20,6 +21,40 @@ using namespace Qt::StringLiterals;
 namespace tolvane::farmdesign {
 
 namespace look = engine::look;
+
+namespace {
+
+/// A muted caption of at most `lines` lines, elided at its own width whenever that changes.
+class FittedCaption final : public QLabel {
+public:
+    FittedCaption(QString text, int lines, QWidget *parent) : QLabel(parent), m_text(std::move(text)), m_lines(lines)
+    {
+        setTextFormat(Qt::PlainText);
+        setFont(look::textFont(look::TextStyle::Caption));
+        setStyleSheet(u"background: transparent; color: %1;"_s.arg(look::Muted.name()));
+        setAlignment(Qt::AlignCenter);
+        setWordWrap(true);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setFixedHeight(fontMetrics().lineSpacing() * m_lines + 2);
+        setToolTip(m_text);
+        setText(m_text);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        const QString shown = elideToLines(m_text, font(), std::max(1, width()), m_lines);
+        if (shown != text())
+            setText(shown);
+    }
+
+private:
+    QString m_text;
+    int m_lines;
+};
+
+} // namespace
 
 FarmDetailsStep::FarmDetailsStep(const CreateFarmServices &services, FarmDesign &design, std::function<void()> onNext,
                                  std::function<void()> onBack, QWidget *parent)
@@ -90,18 +125,12 @@ QWidget *FarmDetailsStep::buildForm()
         cardLayout->addWidget(designIcon(type.icon, 28, fromArgb(type.colour), card), 0, Qt::AlignCenter);
         QFont nameFont = look::textFont(look::TextStyle::Caption);
         nameFont.setBold(true);
-        auto *name = new QLabel(card);
-        name->setTextFormat(Qt::PlainText);
-        name->setFont(nameFont);
-        name->setAlignment(Qt::AlignCenter);
-        name->setText(name->fontMetrics().elidedText(t.translate(type.nameKey), Qt::ElideRight, 110));
+        // The name and the description take the card's own width: on a wide window they read whole.
+        auto *name = new ui::AdaptiveLabel(t.translate(type.nameKey), nameFont, Qt::AlignCenter, 0, ui::LabelOverflow::Ellipsis,
+                                           card);
         name->setStyleSheet(u"background: transparent; color: white;"_s);
         cardLayout->addWidget(name);
-        const QFont captionFont = look::textFont(look::TextStyle::Caption);
-        QLabel *description = look::textLabel(elideToLines(t.translate(type.descriptionKey), captionFont, 104, 2), captionFont,
-                                              look::Muted, card);
-        description->setAlignment(Qt::AlignCenter);
-        description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
+        auto *description = new FittedCaption(t.translate(type.descriptionKey), 2, card);
         cardLayout->addWidget(description);
         connect(card, &engine::TapFrame::tapped, this, [this, id = type.id] { selectFarmType(id); });
         grid->addWidget(card, index / 3, index % 3);

@@ -212,7 +212,7 @@ AccountsScreen::AccountsScreen(FinanceServicesPtr services, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(widgets::topBar(this, u"Accounts"_s, actions));
+    layout->addWidget(widgets::topBar(this, m_services->translations->translate(u"financeAccounts.title"_s), actions));
     layout->addWidget(m_body, 1);
 
     auto *listHost = new QWidget(m_body);
@@ -222,12 +222,13 @@ AccountsScreen::AccountsScreen(FinanceServicesPtr services, QWidget *parent)
     m_rows->setSpacing(8);
     m_body->addWidget(listHost);
 
-    m_emptyAdd = widgets::filledButton(u"Add Account"_s, engine::look::Primary, nullptr);
+    m_emptyAdd = widgets::filledButton(m_services->translations->translate(u"financeAccounts.add"_s), engine::look::Primary, nullptr);
     m_emptyAdd->setObjectName(u"EmptyAddButton"_s);
     m_emptyAdd->setIcon(icons::icon(u"add"_s, 20, Qt::white));
     connect(m_emptyAdd, &QPushButton::clicked, this, [this] { openCreateAccount(); });
-    QWidget *empty = widgets::emptyState(m_body, u"account_balance_wallet"_s, engine::look::Grey, u"No Accounts Available"_s,
-                                         u"Create an account to start tracking your farm finances"_s, m_emptyAdd);
+    QWidget *empty = widgets::emptyState(m_body, u"account_balance_wallet"_s, engine::look::Grey,
+                                         m_services->translations->translate(u"financeAccounts.emptyTitle"_s),
+                                         m_services->translations->translate(u"financeAccounts.emptyText"_s), m_emptyAdd);
     m_body->addWidget(empty);
 
     connect(&m_services->farmData, &engine::StateHolderBase::stateChanged, this, &AccountsScreen::rebuild);

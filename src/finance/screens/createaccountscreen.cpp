@@ -7,6 +7,7 @@
 #include "finance/screens/financesheets.h"
 #include "finance/screens/financeicons.h"
 #include "finance/screens/financewidgets.h"
+#include "locale/numberforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
 #include "ui/appdialogs.h"
@@ -383,14 +384,16 @@ QCoro::Task<> CreateAccountScreen::save()
     CreateAccountRequested event{accountMap(*farm::loadedFarmData(state)->selectedFarmId, m_draft)};
     QPointer<CreateAccountScreen> self(this);
     const FinanceServicesPtr services = m_services;
-    const farm::OperationOutcome outcome = co_await widgets::runWithNotice(
-        *services, this, std::move(event), u"Error creating account: No answer from the server within 120 seconds"_s);
+    // Worded before the wait: GCC mishandles braced temporaries inside a co_await expression.
+    const QString late = m_services->translations->translate(u"financeMessages.createAccountLate"_s,
+                                                             {{u"seconds"_s, locale::integerText(120)}});
+    const farm::OperationOutcome outcome = co_await widgets::runWithNotice(*services, this, std::move(event), late);
     if (!self)
         co_return;
     setSaving(false);
     switch (outcome.kind) {
     case farm::OutcomeKind::Succeeded:
-        widgets::showMessage(this, *m_services, u"Account created successfully!"_s, engine::look::Green);
+        widgets::showMessage(this, *m_services, m_services->translations->translate(u"financeMessages.accountCreated"_s), engine::look::Green);
         if (auto *navigator = engine::Navigator::of(this))
             navigator->finish(this, true);
         break;
@@ -398,7 +401,7 @@ QCoro::Task<> CreateAccountScreen::save()
         break; // the shared deny dialog says why
     case farm::OutcomeKind::Failed:
     case farm::OutcomeKind::NetworkFailure:
-        widgets::showMessage(this, *m_services, u"Error: "_s + outcome.message, engine::look::Red);
+        widgets::showMessage(this, *m_services, m_services->translations->translate(u"financeMessages.error"_s, {{u"error"_s, outcome.message}}), engine::look::Red);
         break;
     }
 }

@@ -4,6 +4,7 @@
 #include "finance/labelstore.h"
 #include "finance/screens/financeicons.h"
 #include "finance/screens/financewidgets.h"
+#include "locale/numberforms.h"
 #include "locale/translations.h"
 #include "engine/widgets/look.h"
 
@@ -66,7 +67,7 @@ LabelsScreen::LabelsScreen(FinanceServicesPtr services, std::optional<QString> c
     searchRow->setContentsMargins(16, 0, 16, 0);
     m_search = new QLineEdit(this);
     m_search->setObjectName(u"LabelSearch"_s);
-    m_search->setPlaceholderText(u"Search or create new label..."_s);
+    m_search->setPlaceholderText(tr(u"label.searchOrCreate"_s));
     widgets::styleField(m_search);
     m_search->setClearButtonEnabled(true);
     m_search->addAction(icons::icon(u"search"_s, 20, engine::look::Muted), QLineEdit::LeadingPosition);
@@ -77,12 +78,12 @@ LabelsScreen::LabelsScreen(FinanceServicesPtr services, std::optional<QString> c
     auto *chips = new QHBoxLayout;
     chips->setContentsMargins(16, 0, 16, 0);
     chips->setSpacing(8);
-    m_noLabel = chip(u"clear"_s, u"No Label"_s, this);
+    m_noLabel = chip(u"clear"_s, tr(u"label.noLabel"_s), this);
     m_noLabel->setObjectName(u"NoLabelChip"_s);
     m_noLabel->setStyleSheet(engine::look::chipStyle(engine::look::Primary, !m_current));
     connect(m_noLabel, &QPushButton::clicked, this, [this] { selectLabel(std::nullopt); });
     chips->addWidget(m_noLabel);
-    m_addNew = chip(u"add"_s, u"Add New"_s, this);
+    m_addNew = chip(u"add"_s, tr(u"label.addNew"_s), this);
     m_addNew->setObjectName(u"AddNewChip"_s);
     m_addNew->setStyleSheet(engine::look::chipStyle(engine::look::Green, false));
     m_addNew->setEnabled(false);
@@ -102,9 +103,9 @@ LabelsScreen::LabelsScreen(FinanceServicesPtr services, std::optional<QString> c
     load();
 }
 
-QString LabelsScreen::tr(const QString &key) const
+QString LabelsScreen::tr(const QString &key, const locale::TranslationParams &params) const
 {
-    return m_services->translations->translate(key);
+    return m_services->translations->translate(key, params);
 }
 
 QWidget *LabelsScreen::row(const QString &text) const
@@ -194,7 +195,7 @@ QCoro::Task<> LabelsScreen::createLabel(QString name)
         co_return;
     if (!added) {
         m_choosing = false;
-        widgets::showMessage(this, *m_services, u"Label already exists or is invalid"_s);
+        widgets::showMessage(this, *m_services, tr(u"label.existsOrInvalid"_s));
         co_return;
     }
     QCoro::Task<> reloading = load();
@@ -208,9 +209,9 @@ QCoro::Task<> LabelsScreen::confirmDelete(QString label)
     if (!navigator || !m_services->labels)
         co_return;
     QPointer<LabelsScreen> self(this);
-    QCoro::Task<bool> asking = widgets::confirm(this, u"DeleteLabelDialog"_s, u"Delete Label"_s,
-                                                u"Are you sure you want to delete \""_s + label + u"\"?"_s,
-                                                u"Cancel"_s, u"Delete"_s);
+    QCoro::Task<bool> asking = widgets::confirm(this, u"DeleteLabelDialog"_s, tr(u"label.deleteTitle"_s),
+                                                tr(u"label.deleteQuestion"_s, {{u"label"_s, locale::isolated(label)}}),
+                                                tr(u"common.cancel"_s), tr(u"label.delete"_s));
     const bool confirmed = co_await std::move(asking);
     if (!self || !confirmed)
         co_return;
@@ -240,7 +241,7 @@ QWidget *LabelsScreen::labelRow(const QString &label, bool suggestion, QWidget *
         line->addWidget(avatar(icons::glyph(u"add"_s), engine::look::Green, true, row));
         auto *texts = new QVBoxLayout;
         texts->addWidget(engine::look::textLabel(label, engine::look::font(14, QFont::Medium), engine::look::OnSurface, row));
-        texts->addWidget(engine::look::textLabel(u"Create new label"_s, engine::look::font(12), engine::look::Muted, row));
+        texts->addWidget(engine::look::textLabel(tr(u"label.createNew"_s), engine::look::font(12), engine::look::Muted, row));
         line->addLayout(texts, 1);
         return row;
     }
@@ -257,7 +258,7 @@ QWidget *LabelsScreen::labelRow(const QString &label, bool suggestion, QWidget *
         more->setAutoRaise(true);
         more->setPopupMode(QToolButton::InstantPopup);
         auto *menu = new QMenu(more);
-        QAction *remove = menu->addAction(icons::icon(u"delete"_s, 18, engine::look::Red), u"Delete"_s);
+        QAction *remove = menu->addAction(icons::icon(u"delete"_s, 18, engine::look::Red), tr(u"label.delete"_s));
         connect(remove, &QAction::triggered, this, [this, label] { confirmDelete(label); });
         more->setMenu(menu);
         line->addWidget(more);
@@ -287,7 +288,7 @@ void LabelsScreen::rebuild()
     const QString trimmed = m_searchText.trimmed();
     if (m_searchText.isEmpty() && !m_suggestions.isEmpty()) {
         m_showingSuggestions = true;
-        m_rows->addWidget(engine::look::textLabel(u"Suggestions"_s, engine::look::font(15, QFont::Bold), engine::look::OnSurface, m_content));
+        m_rows->addWidget(engine::look::textLabel(tr(u"label.suggestions"_s), engine::look::font(15, QFont::Bold), engine::look::OnSurface, m_content));
         for (const QString &suggestion : std::as_const(m_suggestions)) {
             m_rows->addWidget(labelRow(suggestion, true, m_content));
             m_rowsShown.append(suggestion);
@@ -295,11 +296,11 @@ void LabelsScreen::rebuild()
     } else if (m_shown.isEmpty()) {
         m_rows->addSpacing(24);
         m_rows->addWidget(icons::label(u"label"_s, 64, engine::look::Grey, m_content), 0, Qt::AlignHCenter);
-        auto *none = engine::look::textLabel(u"No labels found"_s, engine::look::font(15), engine::look::Grey, m_content);
+        auto *none = engine::look::textLabel(tr(u"label.noneFound"_s), engine::look::font(15), engine::look::Grey, m_content);
         none->setAlignment(Qt::AlignCenter);
         m_rows->addWidget(none);
         if (LabelStore::isValidLabelName(trimmed)) {
-            auto *create = widgets::filledButton(u"Create \""_s + trimmed + u'"', engine::look::Green, m_content);
+            auto *create = widgets::filledButton(tr(u"label.createNamed"_s, {{u"label"_s, locale::isolated(trimmed)}}), engine::look::Green, m_content);
             create->setObjectName(u"CreateLabelButton"_s);
             create->setIcon(icons::icon(u"add"_s, 18, Qt::white));
             connect(create, &QPushButton::clicked, this, [this, trimmed] { createLabel(trimmed); });

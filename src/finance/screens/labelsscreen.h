@@ -52,7 +52,7 @@ private:
     QCoro::Task<> finishWith(std::optional<QString> label);
     void rebuild();
     QWidget *labelRow(const QString &label, bool suggestion, QWidget *parent);
-    QString tr(const QString &key) const;
+    QString tr(const QString &key, const locale::TranslationParams &params = {}) const;
 
     FinanceServicesPtr m_services;
     std::optional<QString> m_current;

@@ -9,6 +9,7 @@
 #include "finance/screens/financewidgets.h"
 #include "finance/screens/transactionform.h"
 #include "finance/screens/transactionrows.h"
+#include "locale/numberforms.h"
 #include "locale/translations.h"
 #include "ui/screenpush.h"
 
@@ -240,8 +241,9 @@ QCoro::Task<> RecentTransactionsCard::confirmAndDelete(QString idText)
     m_deleting = false;
     if (!*outcome)
         widgets::showMessage(this, *services,
-                             u"Error deleting transaction: No answer within %1 seconds"_s.arg(
-                                 std::chrono::duration_cast<std::chrono::seconds>(services->timings.deleteWait).count()),
+                             services->translations->translate(
+                                 u"financeMessages.deleteLate"_s,
+                                 {{u"seconds"_s, locale::integerText(std::chrono::duration_cast<std::chrono::seconds>(services->timings.deleteWait).count())}}),
                              look::Red);
     else if ((*outcome)->succeeded())
         widgets::showMessage(this, *services, tr(u"recentTransactionsWidget.deleteSuccess"_s), look::Green);

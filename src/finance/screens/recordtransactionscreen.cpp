@@ -15,6 +15,7 @@
 #include "finance/screens/transactioncategoriesscreen.h"
 #include "finance/screens/transactionpickers.h"
 #include "locale/dateforms.h"
+#include "locale/numberforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
 #include "ui/appdialogs.h"
@@ -58,7 +59,8 @@ QCoro::Task<> sendDeletion(QPointer<engine::Navigator> navigator, FinanceService
     if (!navigator)
         co_return;
     if (outcome.kind == farm::OutcomeKind::Failed || outcome.kind == farm::OutcomeKind::NetworkFailure)
-        navigator->showSnackBar(u"Error deleting transaction: "_s + outcome.message, services->timings.snack, look::Red);
+        navigator->showSnackBar(services->translations->translate(u"financeMessages.deleteError"_s, {{u"error"_s, outcome.message}}),
+                                services->timings.snack, look::Red);
 }
 
 } // namespace
@@ -492,7 +494,7 @@ void RecordTransactionScreen::refresh()
     const QDateTime local = m_form.dateTime.toLocalTime();
     m_dateTile->setSubtitle(locale::longDateText(local.date(), *m_services->translations) + u", "_s + ui::timeOfDayText(local.time()));
     if (m_form.labelName.isEmpty())
-        m_labelTile->setSubtitle(u"No label"_s, true);
+        m_labelTile->setSubtitle(m_services->translations->translate(u"financeMessages.noLabel"_s), true);
     else
         m_labelTile->setSubtitle(m_form.labelName);
     m_orderTile->setSubtitle(m_form.orderId < 1 ? tr(u"recordTransaction.order.noOrder"_s) : QString::number(m_form.orderId),
@@ -617,7 +619,7 @@ QCoro::Task<> RecordTransactionScreen::submit()
     const bool editing = m_edited.has_value();
     QPointer<RecordTransactionScreen> self(this);
     const FinanceServicesPtr services = m_services;
-    const QString late = u"Error recording transaction: No answer from the server within 120 seconds"_s;
+    const QString late = m_services->translations->translate(u"financeMessages.recordLate"_s, {{u"seconds"_s, locale::integerText(120)}});
     farm::OperationOutcome outcome;
     if (editing) {
         UpdateTransactionRequested event{std::move(map)};
@@ -633,7 +635,7 @@ QCoro::Task<> RecordTransactionScreen::submit()
     switch (outcome.kind) {
     case farm::OutcomeKind::Succeeded:
         widgets::showMessage(this, *m_services,
-                             editing ? u"Transaction updated successfully!"_s : u"Transaction recorded successfully!"_s,
+                             m_services->translations->translate(editing ? u"financeMessages.updated"_s : u"financeMessages.recorded"_s),
                              look::Green);
         if (auto *navigator = engine::Navigator::of(this))
             navigator->finish(this, true);
@@ -642,7 +644,7 @@ QCoro::Task<> RecordTransactionScreen::submit()
         break; // the shared deny dialog says why
     case farm::OutcomeKind::Failed:
     case farm::OutcomeKind::NetworkFailure:
-        widgets::showMessage(this, *m_services, u"Error: "_s + outcome.message, look::Red);
+        widgets::showMessage(this, *m_services, m_services->translations->translate(u"financeMessages.error"_s, {{u"error"_s, outcome.message}}), look::Red);
         break;
     }
 }

@@ -203,7 +203,7 @@ void TransactionCategoriesScreen::rebuild()
         return;
     }
     if (m_types.empty()) {
-        m_retry = widgets::filledButton(u"Retry"_s, engine::look::Primary, nullptr);
+        m_retry = widgets::filledButton(m_services->translations->translate(u"common.retry"_s), engine::look::Primary, nullptr);
         m_retry->setObjectName(u"RetryButton"_s);
         connect(m_retry, &QPushButton::clicked, this, [this] {
             m_loading = true;
@@ -212,8 +212,9 @@ void TransactionCategoriesScreen::rebuild()
         });
         auto *column = new QVBoxLayout(page);
         column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(widgets::emptyState(page, u"error_outline"_s, engine::look::Red, u"No categories found"_s,
-                                              u"Please check your data connection"_s, m_retry));
+        column->addWidget(widgets::emptyState(page, u"error_outline"_s, engine::look::Red,
+                                              m_services->translations->translate(u"categoryScreen.noneFound"_s),
+                                              m_services->translations->translate(u"categoryScreen.checkConnection"_s), m_retry));
         return;
     }
     m_content = engine::look::scrollContent(page);
@@ -238,7 +239,8 @@ void TransactionCategoriesScreen::rebuild()
     const db::TypeRow &main = *m_open;
     const QColor colour = ui::categoryColorFor(main);
     if (main.detail && ui::isTypeCategoryKey(*main.detail)) {
-        column->addWidget(engine::look::textLabel(u"Select a specific "_s + QString(*main.detail).replace(u'_', u' '),
+        column->addWidget(engine::look::textLabel(t.translate(u"categoryScreen.selectSpecific"_s,
+                                                              {{u"type"_s, t.translate(u"typeCategories."_s + *main.detail)}}),
                                           engine::look::font(14), engine::look::Muted, m_content));
         ui::TypePickerOptions options;
         options.category = *main.detail;
@@ -260,19 +262,19 @@ void TransactionCategoriesScreen::rebuild()
     header->addWidget(tintedBadge(ui::categoryIconFor(main), colour, 1.0, m_useMain));
     auto *texts = new QVBoxLayout;
     texts->addWidget(engine::look::textLabel(displayName(main), engine::look::font(16, QFont::Bold), colour, m_useMain));
-    texts->addWidget(engine::look::textLabel(u"Use main category"_s, engine::look::font(13), engine::look::Muted, m_useMain));
+    texts->addWidget(engine::look::textLabel(t.translate(u"categoryScreen.useMain"_s), engine::look::font(13), engine::look::Muted, m_useMain));
     header->addLayout(texts, 1);
     header->addWidget(icons::label(u"check_circle_outline"_s, 24, colour, m_useMain));
     column->addWidget(m_useMain);
     const std::vector<db::TypeRow> subcategories = ui::subcategoriesOf(main, m_types);
     if (subcategories.empty()) {
-        auto *none = engine::look::textLabel(u"No subcategories available"_s, engine::look::font(14), engine::look::Grey, m_content);
+        auto *none = engine::look::textLabel(t.translate(u"categoryScreen.noSubcategories"_s), engine::look::font(14), engine::look::Grey, m_content);
         none->setAlignment(Qt::AlignCenter);
         column->addSpacing(16);
         column->addWidget(none);
     } else {
         column->addSpacing(8);
-        column->addWidget(engine::look::textLabel(u"Or select a subcategory:"_s, engine::look::font(14, QFont::Medium), engine::look::Muted, m_content));
+        column->addWidget(engine::look::textLabel(t.translate(u"categoryScreen.orSubcategory"_s), engine::look::font(14, QFont::Medium), engine::look::Muted, m_content));
         for (const db::TypeRow &sub : subcategories)
             column->addWidget(categoryTile(sub, colour, true, m_content));
     }

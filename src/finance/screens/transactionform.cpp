@@ -134,12 +134,12 @@ QString transactionCheckFailure(const TransactionForm &form, const locale::Trans
     if (!parseTransactionAmount(form.amountText))
         return t.translate(u"recordTransaction.validation.enterValidAmount"_s);
     if (!form.fromAccountId)
-        return u"Please select an account or create one first"_s;
+        return t.translate(u"financeMessages.selectAccount"_s);
     if (!form.categoryId)
         return t.translate(u"recordTransaction.validation.selectCategory"_s);
     if (form.recordType == RecordType::Transfer) {
         if (!form.toAccountId)
-            return u"Please select a destination account or create one"_s;
+            return t.translate(u"financeMessages.selectDestination"_s);
         if (*form.toAccountId == *form.fromAccountId)
             return t.translate(u"recordTransaction.validation.sameAccount"_s);
     }

@@ -11,6 +11,7 @@
 #include "finance/screens/financeicons.h"
 #include "finance/screens/financewidgets.h"
 #include "finance/screens/recordtransactionscreen.h"
+#include "locale/numberforms.h"
 #include "locale/translations.h"
 #include "locale/textforms.h"
 #include "ui/pullgesture.h"
@@ -604,7 +605,7 @@ QCoro::Task<> TransactionsScreen::deleteSelected()
         co_return; // the running deletion answers first
     const QList<qint64> ids = m_selected.values();
     if (ids.isEmpty()) {
-        snack(u"No transactions selected"_s);
+        snack(tr(u"financeMessages.noneSelected"_s));
         co_return;
     }
     QPointer<TransactionsScreen> self(this);
@@ -639,8 +640,9 @@ QCoro::Task<> TransactionsScreen::deleteSelected()
     m_deleting = false;
     refreshSelectionBar();
     if (!tally->done()) {
-        snack(u"Error deleting transactions: No answer within %1 seconds"_s.arg(
-                  std::chrono::duration_cast<std::chrono::seconds>(services->timings.deleteWait).count()),
+        snack(services->translations->translate(
+                  u"financeMessages.deleteManyLate"_s,
+                  {{u"seconds"_s, locale::integerText(std::chrono::duration_cast<std::chrono::seconds>(services->timings.deleteWait).count())}}),
               look::Red);
     } else if (tally->failed == 0) {
         snack(tr(u"transactionScreen.deleteSuccess"_s), look::Green);

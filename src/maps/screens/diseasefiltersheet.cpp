@@ -1,5 +1,8 @@
 #include "maps/screens/diseasefiltersheet.h"
 
+#include "locale/dateforms.h"
+#include "locale/translations.h"
+
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "maps/outbreaks.h"
@@ -58,17 +61,14 @@ QWidget *chipRow(const QList<QPushButton *> &chips, QWidget *parent)
     return box;
 }
 
-QString dateText(const std::optional<QDateTime> &date)
-{
-    return date ? date->date().toString(Qt::ISODate) : u"Not set"_s;
-}
-
 } // namespace
 
 DiseaseFilterSheet::DiseaseFilterSheet(const DiseaseFilter &filter, std::function<void(const DiseaseFilter &)> onApply,
-                                       DatePickFn pickDate, const engine::Clock &clock, QWidget *parent)
+                                       DatePickFn pickDate, const engine::Clock &clock,
+                                       std::shared_ptr<const locale::Translations> translations, QWidget *parent)
     : QWidget(parent), m_state(std::make_unique<DiseaseFilterSheetState>(filter, std::move(onApply), clock)),
-      m_pickDate(std::move(pickDate))
+      m_pickDate(std::move(pickDate)),
+      m_t(translations ? std::move(translations) : locale::Translations::load(u"en"_s))
 {
     setObjectName(u"diseaseFilterSheet"_s);
     setAttribute(Qt::WA_StyledBackground);
@@ -81,8 +81,8 @@ DiseaseFilterSheet::DiseaseFilterSheet(const DiseaseFilter &filter, std::functio
     handle->setStyleSheet(u"background:#bdbdbd; border-radius:2px;"_s);
     column->addWidget(handle, 0, Qt::AlignHCenter);
     auto *header = new QHBoxLayout;
-    header->addWidget(label(u"Filter Outbreaks"_s, 20, QFont::Bold, this), 1);
-    auto *reset = new QPushButton(u"Reset"_s, this);
+    header->addWidget(label(m_t->translate(u"outbreakMap.filterTitle"_s), 20, QFont::Bold, this), 1);
+    auto *reset = new QPushButton(m_t->translate(u"outbreakMap.reset"_s), this);
     reset->setObjectName(u"filterReset"_s);
     reset->setCursor(Qt::PointingHandCursor);
     reset->setStyleSheet(look::textButtonStyle(look::Blue));
@@ -115,10 +115,10 @@ DiseaseFilterSheet::DiseaseFilterSheet(const DiseaseFilter &filter, std::functio
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    auto *cancel = new QPushButton(u"Cancel"_s, this);
+    auto *cancel = new QPushButton(m_t->translate(u"common.cancel"_s), this);
     cancel->setObjectName(u"filterCancel"_s);
     cancel->setStyleSheet(look::outlinedButtonStyle(look::Blue));
-    auto *apply = new QPushButton(u"Apply Filters"_s, this);
+    auto *apply = new QPushButton(m_t->translate(u"outbreakMap.applyFilters"_s), this);
     apply->setObjectName(u"filterApply"_s);
     apply->setStyleSheet(look::filledButtonStyle(look::Blue));
     for (QPushButton *button : {cancel, apply}) {
@@ -157,27 +157,27 @@ void DiseaseFilterSheet::rebuild()
     column->setSpacing(10);
     auto section = [&](const QString &title) { column->addWidget(label(title, 16, QFont::DemiBold, m_chips)); };
 
-    section(u"Disease Severity"_s);
+    section(m_t->translate(u"outbreakMap.diseaseSeverity"_s));
     QList<QPushButton *> severities;
     for (OutbreakSeverity severity : kSeverities) {
         const QString key = severityKey(severity);
-        QPushButton *button = chip(severityLabel(severity), m_state->severities().contains(key), severityColour(severity), m_chips);
+        QPushButton *button = chip(severityLabel(severity, *m_t), m_state->severities().contains(key), severityColour(severity), m_chips);
         connect(button, &QPushButton::clicked, this, [this, key] { m_state->toggleSeverity(key); });
         severities.append(button);
     }
     column->addWidget(chipRow(severities, m_chips));
 
-    section(u"Outbreak Status"_s);
+    section(m_t->translate(u"outbreakMap.outbreakStatus"_s));
     QList<QPushButton *> statuses;
     for (OutbreakStatus status : kStatuses) {
         const QString key = statusKey(status);
-        QPushButton *button = chip(statusLabel(status), m_state->statuses().contains(key), statusColour(status), m_chips);
+        QPushButton *button = chip(statusLabel(status, *m_t), m_state->statuses().contains(key), statusColour(status), m_chips);
         connect(button, &QPushButton::clicked, this, [this, key] { m_state->toggleStatus(key); });
         statuses.append(button);
     }
     column->addWidget(chipRow(statuses, m_chips));
 
-    section(u"Affected Species"_s);
+    section(m_t->translate(u"outbreakMap.affectedSpecies"_s));
     QList<QPushButton *> species;
     for (const QString &name : offeredSpecies()) {
         QPushButton *button = chip(name, m_state->species().contains(name), look::Blue, m_chips);
@@ -186,14 +186,14 @@ void DiseaseFilterSheet::rebuild()
     }
     column->addWidget(chipRow(species, m_chips));
 
-    section(u"Date Range"_s);
-    for (const auto &[which, title] : {std::pair{FilterDate::Start, u"From Date"_s}, std::pair{FilterDate::End, u"To Date"_s}}) {
+    section(m_t->translate(u"outbreakMap.dateRange"_s));
+    for (const auto &[which, title] : {std::pair{FilterDate::Start, m_t->translate(u"outbreakMap.fromDate"_s)}, std::pair{FilterDate::End, m_t->translate(u"outbreakMap.toDate"_s)}}) {
         const std::optional<QDateTime> &date = which == FilterDate::Start ? m_state->startDate() : m_state->endDate();
         auto *row = new QPushButton(m_chips);
         row->setObjectName(which == FilterDate::Start ? u"fromDate"_s : u"toDate"_s);
         row->setCursor(Qt::PointingHandCursor);
         row->setIcon(look::icon(u"calendar_today"_s, 18, look::Blue));
-        row->setText(title + u": "_s + dateText(date));
+        row->setText(m_t->translate(u"outbreakMap.dateLine"_s, {{u"label"_s, title}, {u"date"_s, date ? locale::longDateText(date->date(), *m_t) : m_t->translate(u"outbreakMap.notSet"_s)}}));
         row->setStyleSheet(u"QPushButton { color:#212121; background:#f5f5f5; border:1px solid #e0e0e0; border-radius:8px;"
                            " padding:10px; text-align:left; }"_s);
         const FilterDate target = which;

@@ -10,6 +10,8 @@
 class QLabel;
 class QVBoxLayout;
 
+namespace tolvane::locale { class Translations; }
+
 namespace tolvane::maps {
 
 /// The outbreak filter sheet: severity, status and species chips and the date range over a private copy of the
@@ -20,7 +22,8 @@ class DiseaseFilterSheet final : public QWidget {
     Q_DISABLE_COPY_MOVE(DiseaseFilterSheet)
 public:
     DiseaseFilterSheet(const DiseaseFilter &filter, std::function<void(const DiseaseFilter &)> onApply,
-                       DatePickFn pickDate, const engine::Clock &clock, QWidget *parent = nullptr);
+                       DatePickFn pickDate, const engine::Clock &clock,
+                       std::shared_ptr<const locale::Translations> translations = {}, QWidget *parent = nullptr);
     ~DiseaseFilterSheet() override;
 
     DiseaseFilterSheetState &state() { return *m_state; }
@@ -31,6 +34,7 @@ private:
 
     std::unique_ptr<DiseaseFilterSheetState> m_state;
     DatePickFn m_pickDate;
+    std::shared_ptr<const locale::Translations> m_t;
     QWidget *m_chips = nullptr;
 };
 

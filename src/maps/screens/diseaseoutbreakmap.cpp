@@ -55,8 +55,25 @@ TileSource DiseaseOutbreakMap::providerFor(const net::OutsideServices &outside, 
     return {u"OpenStreetMap"_s, outside.openStreetMapTiles, {u"a"_s, u"b"_s, u"c"_s}};
 }
 
+namespace {
+
+/// The services with a table to speak from: English where none was handed in.
+OutbreakMapServices withTranslations(OutbreakMapServices services)
+{
+    if (!services.translations)
+        services.translations = locale::Translations::load(u"en"_s);
+    return services;
+}
+
+} // namespace
+
+QString DiseaseOutbreakMap::tr(const QString &key, const locale::TranslationParams &params) const
+{
+    return m_services.translations->translate(key, params);
+}
+
 DiseaseOutbreakMap::DiseaseOutbreakMap(OutbreakMapServices services, QWidget *parent)
-    : QWidget(parent), m_services(std::move(services)), m_filter(defaultDiseaseFilter()),
+    : QWidget(parent), m_services(withTranslations(std::move(services))), m_filter(defaultDiseaseFilter()),
       m_network(new QNetworkAccessManager(this)),
       m_loader(new TileLoader(tileUserAgent(m_services.outside.tileApplicationId),
                               TileLoaderOptions{m_services.tileCacheFolder}, this)),
@@ -82,21 +99,21 @@ DiseaseOutbreakMap::DiseaseOutbreakMap(OutbreakMapServices services, QWidget *pa
     row->addWidget(back);
     QFont titleFont = look::textFont(look::TextStyle::Subtitle);
     titleFont.setBold(true);
-    QLabel *title = look::textLabel(u"SARNIK - Disease Alert System"_s, titleFont, look::OnSurface, bar);
+    QLabel *title = look::textLabel(tr(u"outbreakMap.title"_s), titleFont, look::OnSurface, bar);
     title->setWordWrap(false);
     row->addWidget(title, 1);
-    m_modeButton = barAction(u"map"_s, u"Switch to Simple Map"_s, u"mapModeAction"_s, bar);
+    m_modeButton = barAction(u"map"_s, tr(u"outbreakMap.toSimple"_s), u"mapModeAction"_s, bar);
     connect(m_modeButton, &QToolButton::clicked, this, &DiseaseOutbreakMap::toggleSimpleMap);
-    m_providerButton = barAction(u"layers"_s, u"Switch Map Provider"_s, u"providerAction"_s, bar);
+    m_providerButton = barAction(u"layers"_s, tr(u"outbreakMap.switchProvider"_s), u"providerAction"_s, bar);
     connect(m_providerButton, &QToolButton::clicked, this, &DiseaseOutbreakMap::switchMapProvider);
-    m_legendButton = barAction(u"legend_toggle"_s, u"Toggle Legend"_s, u"legendAction"_s, bar);
+    m_legendButton = barAction(u"legend_toggle"_s, tr(u"outbreakMap.toggleLegend"_s), u"legendAction"_s, bar);
     connect(m_legendButton, &QToolButton::clicked, this, &DiseaseOutbreakMap::toggleLegend);
-    QToolButton *filter = barAction(u"filter_list"_s, u"Filter Outbreaks"_s, u"filterAction"_s, bar);
+    QToolButton *filter = barAction(u"filter_list"_s, tr(u"outbreakMap.filterTitle"_s), u"filterAction"_s, bar);
     connect(filter, &QToolButton::clicked, this, &DiseaseOutbreakMap::openFilterSheet);
     for (QToolButton *action : {m_modeButton, m_providerButton, m_legendButton, filter})
         row->addWidget(action);
     column->addWidget(bar);
-    column->addWidget(new DemoDataBanner(this));
+    column->addWidget(new DemoDataBanner(*m_services.translations, this));
 
     m_mapArea = new QWidget(this);
     m_mapArea->setObjectName(u"outbreakMapArea"_s);
@@ -114,8 +131,8 @@ DiseaseOutbreakMap::DiseaseOutbreakMap(OutbreakMapServices services, QWidget *pa
         if (index >= 0 && index < static_cast<int>(m_displayed.size()))
             showOutbreakDetails(m_displayed[static_cast<std::size_t>(index)]);
     });
-    m_legend = new OutbreakMapLegend(m_mapArea);
-    m_statistics = new OutbreakStatisticsPanel(m_mapArea);
+    m_legend = new OutbreakMapLegend(*m_services.translations, m_mapArea);
+    m_statistics = new OutbreakStatisticsPanel(m_services.translations, m_mapArea);
     m_providerLabel = new QLabel(m_mapArea);
     m_providerLabel->setObjectName(u"providerName"_s);
     QFont small = look::font(8);
@@ -179,7 +196,7 @@ void DiseaseOutbreakMap::switchMapProvider()
     m_loader->setSource(source);
     m_map->reloadTiles();
     refresh();
-    notify(u"Switched to "_s + source.name, m_services.timings.switched, look::Card);
+    notify(tr(u"outbreakMap.switchedTo"_s, {{u"name"_s, source.name}}), m_services.timings.switched, look::Card);
 }
 
 void DiseaseOutbreakMap::toggleSimpleMap()
@@ -215,8 +232,8 @@ void DiseaseOutbreakMap::showSlowMapHint()
     m_slowHintShowing = true;
     m_slowHintGiven = true;
     QPointer<DiseaseOutbreakMap> self(this);
-    notify(u"Map seems slow to load. Would you like to try a different map provider?"_s, m_services.timings.hint,
-           look::Orange, std::pair{u"Switch"_s, std::function<void()>([self] {
+    notify(tr(u"outbreakMap.slowHint"_s), m_services.timings.hint,
+           look::Orange, std::pair{tr(u"outbreakMap.switch"_s), std::function<void()>([self] {
                if (!self)
                    return;
                self->m_slowHintShowing = false;
@@ -235,7 +252,7 @@ void DiseaseOutbreakMap::fallBackToStaticView()
     // The static view is up and the user has been told: the watch for a slow map has nothing left to say.
     m_slowCheck->stop();
     refresh();
-    notify(u"Map providers unavailable. Using offline map view."_s, m_services.timings.fallback, look::Red);
+    notify(tr(u"outbreakMap.providersUnavailable"_s), m_services.timings.fallback, look::Red);
 }
 
 void DiseaseOutbreakMap::openFilterSheet()
@@ -244,14 +261,14 @@ void DiseaseOutbreakMap::openFilterSheet()
     if (!navigator)
         return;
     QPointer<DiseaseOutbreakMap> self(this);
-    const auto t = m_services.translations ? m_services.translations : locale::Translations::identity();
+    const auto t = m_services.translations;
     auto *sheet = new DiseaseFilterSheet(
         m_filter,
         [self](const DiseaseFilter &filter) {
             if (self)
                 self->applyFilter(filter);
         },
-        ui::datePickerOver(this, *t), m_services.clock);
+        ui::datePickerOver(this, *t), m_services.clock, t);
     sheet->setMinimumHeight(int(navigator->height() * 0.8));
     engine::SheetOptions options;
     options.maxHeightShare = 0.9;
@@ -268,7 +285,7 @@ void DiseaseOutbreakMap::showOutbreakDetails(const DiseaseOutbreak &outbreak)
     options.placement = engine::SheetPlacement::Centre;
     options.widthShare = 0.92;
     options.maxHeightShare = 0.85;
-    QCoro::Task<std::optional<bool>> shown = navigator->showSheet<bool>(new OutbreakDetailDialog(outbreak), options);
+    QCoro::Task<std::optional<bool>> shown = navigator->showSheet<bool>(new OutbreakDetailDialog(outbreak, *m_services.translations), options);
     Q_UNUSED(shown);
 }
 
@@ -288,7 +305,7 @@ void DiseaseOutbreakMap::updateMapLayers()
 
 void DiseaseOutbreakMap::refresh()
 {
-    m_modeButton->setToolTip(m_useSimpleMap ? u"Switch to Full Map"_s : u"Switch to Simple Map"_s);
+    m_modeButton->setToolTip(tr(m_useSimpleMap ? u"outbreakMap.toFull"_s : u"outbreakMap.toSimple"_s));
     m_modeButton->setIcon(look::icon(m_useSimpleMap ? u"map"_s : u"public"_s, 22, look::OnSurface));
     m_providerButton->setVisible(!m_useSimpleMap);
     m_legendButton->setIcon(look::icon(m_showLegend ? u"visibility"_s : u"visibility_off"_s, 22, look::OnSurface));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/timings.h"
+#include "locale/translations.h"
 #include "maps/outbreaks.h"
 #include "net/outsideservices.h"
 
@@ -74,6 +75,7 @@ public:
     void switchMapProvider();
     void toggleSimpleMap();
     void toggleLegend();
+    QString tr(const QString &key, const locale::TranslationParams &params = {}) const;
     void onTileError();
     void applyFilter(const DiseaseFilter &filter);
     void openFilterSheet();

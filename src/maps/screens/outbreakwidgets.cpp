@@ -1,5 +1,9 @@
 #include "maps/screens/outbreakwidgets.h"
 
+#include "locale/dateforms.h"
+#include "locale/numberforms.h"
+#include "locale/translations.h"
+
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 
@@ -103,7 +107,8 @@ QString formatRadius(double km)
     return number + u" km"_s;
 }
 
-OutbreakDetailDialog::OutbreakDetailDialog(const DiseaseOutbreak &outbreak, QWidget *parent) : QWidget(parent)
+OutbreakDetailDialog::OutbreakDetailDialog(const DiseaseOutbreak &outbreak, const locale::Translations &t, QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(u"outbreakDetailDialog"_s);
     setAttribute(Qt::WA_StyledBackground);
@@ -135,7 +140,7 @@ OutbreakDetailDialog::OutbreakDetailDialog(const DiseaseOutbreak &outbreak, QWid
     header->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(header);
 
-    QLabel *badge = text(statusBadge(outbreak.status), 12, QFont::DemiBold, Qt::white, this);
+    QLabel *badge = text(statusBadge(outbreak.status, t), 12, QFont::DemiBold, Qt::white, this);
     badge->setObjectName(u"outbreakStatus"_s);
     badge->setStyleSheet(u"color:#ffffff; background:%1; border-radius:10px; padding:3px 10px;"_s
                              .arg(statusColour(outbreak.status).name()));
@@ -159,31 +164,31 @@ OutbreakDetailDialog::OutbreakDetailDialog(const DiseaseOutbreak &outbreak, QWid
     };
     auto row = [&](const QString &label, const QString &value) {
         auto *line = new QHBoxLayout;
-        QLabel *left = text(label + u":"_s, 14, QFont::Medium, kGreyText, content);
+        QLabel *left = text(t.translate(u"outbreakMap.fieldLabel"_s, {{u"label"_s, label}}), 14, QFont::Medium, kGreyText, content);
         left->setFixedWidth(120);
         left->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         line->addWidget(left, 0, Qt::AlignTop);
         line->addWidget(text(value, 14, QFont::Normal, kDarkText, content), 1);
         rows->addLayout(line);
     };
-    section(u"Impact Statistics"_s);
-    row(u"Affected Farms"_s, QString::number(outbreak.affectedFarms));
-    row(u"Affected Animals"_s, QString::number(outbreak.affectedAnimals));
-    row(u"Affected Species"_s, outbreak.affectedSpecies.join(u", "_s));
-    row(u"Impact Radius"_s, formatRadius(outbreak.radiusKm));
-    section(u"Timeline"_s);
-    row(u"Reported Date"_s, outbreak.reportedDate.toLocalTime().date().toString(u"d/M/yyyy"_s));
+    section(t.translate(u"outbreakMap.impactStatistics"_s));
+    row(t.translate(u"outbreakMap.affectedFarms"_s), locale::integerText(outbreak.affectedFarms));
+    row(t.translate(u"outbreakMap.affectedAnimals"_s), locale::integerText(outbreak.affectedAnimals));
+    row(t.translate(u"outbreakMap.affectedSpecies"_s), outbreak.affectedSpecies.join(u", "_s));
+    row(t.translate(u"outbreakMap.impactRadius"_s), formatRadius(outbreak.radiusKm));
+    section(t.translate(u"outbreakMap.timeline"_s));
+    row(t.translate(u"outbreakMap.reportedDate"_s), locale::longDateText(outbreak.reportedDate.toLocalTime().date(), t));
     if (outbreak.containedDate)
-        row(u"Contained Date"_s, outbreak.containedDate->toLocalTime().date().toString(u"d/M/yyyy"_s));
-    row(u"Reported By"_s, outbreak.reportedBy);
-    section(u"Prevention Measures"_s);
+        row(t.translate(u"outbreakMap.containedDate"_s), locale::longDateText(outbreak.containedDate->toLocalTime().date(), t));
+    row(t.translate(u"outbreakMap.reportedBy"_s), outbreak.reportedBy);
+    section(t.translate(u"outbreakMap.preventionMeasures"_s));
     for (const QString &measure : outbreak.preventionMeasures)
         rows->addWidget(text(u"• "_s + measure, 14, QFont::Normal, kDarkText, content));
     rows->addStretch(1);
     scroll->setWidget(content);
     column->addWidget(scroll, 1);
 
-    auto *done = new QPushButton(u"Close"_s, this);
+    auto *done = new QPushButton(t.translate(u"common.close"_s), this);
     done->setObjectName(u"outbreakCloseButton"_s);
     done->setMinimumHeight(42);
     done->setCursor(Qt::PointingHandCursor);
@@ -195,7 +200,7 @@ OutbreakDetailDialog::OutbreakDetailDialog(const DiseaseOutbreak &outbreak, QWid
     column->addWidget(done);
 }
 
-OutbreakMapLegend::OutbreakMapLegend(QWidget *parent) : QWidget(parent)
+OutbreakMapLegend::OutbreakMapLegend(const locale::Translations &t, QWidget *parent) : QWidget(parent)
 {
     setObjectName(u"outbreakLegend"_s);
     auto *outer = new QVBoxLayout(this);
@@ -205,16 +210,16 @@ OutbreakMapLegend::OutbreakMapLegend(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(10, 8, 12, 8);
     column->setSpacing(4);
-    column->addWidget(text(u"Disease Severity"_s, 14, QFont::Bold, kDarkText, card));
+    column->addWidget(text(t.translate(u"outbreakMap.diseaseSeverity"_s), 14, QFont::Bold, kDarkText, card));
     for (OutbreakSeverity severity : kSeverities) {
         auto *line = new QHBoxLayout;
         line->setSpacing(6);
         line->addWidget(swatch(outbreakBadge(severity, 16, 10, 1), card));
-        line->addWidget(text(severityLabel(severity), 12, QFont::Normal, kDarkText, card), 1);
+        line->addWidget(text(severityLabel(severity, t), 12, QFont::Normal, kDarkText, card), 1);
         column->addLayout(line);
     }
     column->addSpacing(4);
-    column->addWidget(text(u"Outbreak Status"_s, 14, QFont::Bold, kDarkText, card));
+    column->addWidget(text(t.translate(u"outbreakMap.outbreakStatus"_s), 14, QFont::Bold, kDarkText, card));
     for (OutbreakStatus status : kStatuses) {
         QPixmap dot(QSize(16, 16) * 2);
         dot.setDevicePixelRatio(2);
@@ -230,12 +235,13 @@ OutbreakMapLegend::OutbreakMapLegend(QWidget *parent) : QWidget(parent)
         auto *line = new QHBoxLayout;
         line->setSpacing(6);
         line->addWidget(swatch(dot, card));
-        line->addWidget(text(statusLabel(status), 12, QFont::Normal, kDarkText, card), 1);
+        line->addWidget(text(statusLabel(status, t), 12, QFont::Normal, kDarkText, card), 1);
         column->addLayout(line);
     }
 }
 
-OutbreakStatisticsPanel::OutbreakStatisticsPanel(QWidget *parent) : QWidget(parent)
+OutbreakStatisticsPanel::OutbreakStatisticsPanel(std::shared_ptr<const locale::Translations> t, QWidget *parent)
+    : QWidget(parent), m_t(std::move(t))
 {
     setObjectName(u"outbreakStatistics"_s);
     auto *outer = new QVBoxLayout(this);
@@ -260,24 +266,24 @@ void OutbreakStatisticsPanel::display(const std::vector<DiseaseOutbreak> &displa
         active += outbreak.status == OutbreakStatus::Active ? 1 : 0;
         animals += outbreak.affectedAnimals;
     }
-    m_active->setText(u"Active Outbreaks: "_s + QString::number(active));
-    m_total->setText(u"Total Displayed: "_s + QString::number(displayed.size()));
-    m_animals->setText(u"Affected Animals: "_s + QString::number(animals));
+    m_active->setText(m_t->translate(u"outbreakMap.activeCount"_s, {{u"count"_s, locale::integerText(active)}}));
+    m_total->setText(m_t->translate(u"outbreakMap.displayedCount"_s, {{u"count"_s, locale::integerText(qint64(displayed.size()))}}));
+    m_animals->setText(m_t->translate(u"outbreakMap.animalsCount"_s, {{u"count"_s, locale::integerText(animals)}}));
     adjustSize();
 }
 
-DemoDataBanner::DemoDataBanner(QWidget *parent) : QWidget(parent)
+DemoDataBanner::DemoDataBanner(const locale::Translations &t, QWidget *parent) : QWidget(parent)
 {
     setObjectName(u"demoDataBanner"_s);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);
     row->addWidget(look::iconLabel(u"warning"_s, 20, Qt::white, this));
-    QLabel *message = text(u"BETA VERSION - Demo data only. Not for real disease monitoring."_s, 12, QFont::DemiBold,
+    QLabel *message = text(t.translate(u"outbreakMap.demoBanner"_s), 12, QFont::DemiBold,
                            Qt::white, this);
     message->setObjectName(u"demoDataText"_s);
     row->addWidget(message, 1);
-    QLabel *beta = text(u"BETA"_s, 10, QFont::Bold, Qt::white, this);
+    QLabel *beta = text(t.translate(u"outbreakMap.beta"_s), 10, QFont::Bold, Qt::white, this);
     beta->setStyleSheet(u"color:#ffffff; background: rgba(255,255,255,51); border-radius:4px; padding:2px 6px;"_s);
     beta->setWordWrap(false);
     row->addWidget(beta);

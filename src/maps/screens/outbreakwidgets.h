@@ -5,6 +5,7 @@
 #include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -25,7 +26,7 @@ class OutbreakDetailDialog final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OutbreakDetailDialog)
 public:
-    explicit OutbreakDetailDialog(const DiseaseOutbreak &outbreak, QWidget *parent = nullptr);
+    OutbreakDetailDialog(const DiseaseOutbreak &outbreak, const locale::Translations &t, QWidget *parent = nullptr);
 };
 
 /// The key to the severity colours and the status opacities.
@@ -33,7 +34,7 @@ class OutbreakMapLegend final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OutbreakMapLegend)
 public:
-    explicit OutbreakMapLegend(QWidget *parent = nullptr);
+    explicit OutbreakMapLegend(const locale::Translations &t, QWidget *parent = nullptr);
 };
 
 /// "Active Outbreaks", "Total Displayed" and "Affected Animals" of the outbreaks shown.
@@ -41,10 +42,11 @@ class OutbreakStatisticsPanel final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OutbreakStatisticsPanel)
 public:
-    explicit OutbreakStatisticsPanel(QWidget *parent = nullptr);
+    explicit OutbreakStatisticsPanel(std::shared_ptr<const locale::Translations> t, QWidget *parent = nullptr);
     void display(const std::vector<DiseaseOutbreak> &displayed);
 
 private:
+    std::shared_ptr<const locale::Translations> m_t;
     QLabel *m_active;
     QLabel *m_total;
     QLabel *m_animals;
@@ -55,7 +57,7 @@ class DemoDataBanner final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DemoDataBanner)
 public:
-    explicit DemoDataBanner(QWidget *parent = nullptr);
+    explicit DemoDataBanner(const locale::Translations &t, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -85,6 +85,42 @@ QString RoleBadge::label() const
     return m_label->toolTip();
 }
 
+QStringList tileLabelLines(const QString &text, const QFontMetrics &metrics, int width, int maxLines)
+{
+    QStringList lines;
+    QString line;
+    const auto fits = [&](const QString &candidate) { return metrics.horizontalAdvance(candidate) <= width; };
+    const QStringList words = text.simplified().split(u' ', Qt::SkipEmptyParts);
+    for (QString word : words) {
+        const QString joined = line.isEmpty() ? word : line + u' ' + word;
+        if (fits(joined)) {
+            line = joined;
+            continue;
+        }
+        if (!line.isEmpty()) {
+            lines.append(line);
+            line.clear();
+        }
+        // A word wider than the tile: as much as fits with a hyphen, the rest on the next line.
+        while (!fits(word) && word.size() > 2) {
+            qsizetype cut = word.size() - 1;
+            while (cut > 1 && !fits(word.left(cut) + u'-'))
+                --cut;
+            lines.append(word.left(cut) + u'-');
+            word = word.mid(cut);
+        }
+        line = word;
+    }
+    if (!line.isEmpty())
+        lines.append(line);
+    if (lines.size() > maxLines) {
+        const QString rest = QStringList(lines.mid(maxLines - 1)).join(u' ');
+        lines = lines.mid(0, maxLines - 1);
+        lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
+    }
+    return lines;
+}
+
 ProfileServiceTile::ProfileServiceTile(const QColor &colour, const QString &icon, const QString &label, QWidget *parent)
     : QFrame(parent)
 {
@@ -107,9 +143,10 @@ ProfileServiceTile::ProfileServiceTile(const QColor &colour, const QString &icon
     m_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_label->setWordWrap(true);
     m_label->setToolTip(label);
-    // At most two lines, the rest cut with an ellipsis.
+    // At most two lines of whole words; a word wider than the tile ("Seuchenmonitor") is broken with a hyphen
+    // rather than centred and cut at both ends, and what does not fit ends in an ellipsis.
     const QFontMetrics metrics(m_label->font());
-    m_label->setText(metrics.elidedText(label, Qt::ElideRight, 70 * 2 - 8));
+    m_label->setText(tileLabelLines(label, metrics, 70, 2).join(u'\n'));
     // The label's own height at the tile's width: the tile is sized by its hint, which a wrapped label gives for a
     // wider guess, and the lines of a script the font falls back to (Arabic, Hindi) are taller than its own.
     m_label->setFixedHeight(std::min(m_label->heightForWidth(70), metrics.height() * 4));

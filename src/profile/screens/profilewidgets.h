@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QtGui/QColor>
+#include <QtGui/QFontMetrics>
+#include <QtCore/QStringList>
 #include <QtWidgets/QFrame>
 
 #include <functional>
@@ -29,6 +31,10 @@ private:
     QLabel *m_label;
     QColor m_colour;
 };
+
+/// A tile label's lines at `width` pixels: whole words, a word wider than the width broken with a hyphen, at
+/// most `maxLines` lines with an ellipsis on the last when the text runs longer.
+QStringList tileLabelLines(const QString &text, const QFontMetrics &metrics, int width, int maxLines);
 
 /// One tile of the services menu: a tinted icon box, the label below, and a red count when above 0.
 class ProfileServiceTile final : public QFrame {

@@ -2,10 +2,12 @@
 
 #include <QtWidgets/QWidget>
 
+namespace tolvane::locale { class Translations; }
+
 namespace tolvane::qr {
 
-/// "Camera Permission": why the camera is needed, with "Cancel" (false) and "Open Settings" (true). The
-/// texts stay English in every language.
+/// "Camera Permission": why the camera is needed, with "Cancel" (false) and "Open Settings" (true), in the
+/// table's language; the English below where there is no table.
 class CameraPermissionDialog final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CameraPermissionDialog)
@@ -16,7 +18,7 @@ public:
     static constexpr char16_t CancelLabel[] = u"Cancel";
     static constexpr char16_t OpenSettingsLabel[] = u"Open Settings";
 
-    explicit CameraPermissionDialog(QWidget *parent = nullptr);
+    explicit CameraPermissionDialog(const locale::Translations *translations = nullptr, QWidget *parent = nullptr);
 };
 
 } // namespace tolvane::qr

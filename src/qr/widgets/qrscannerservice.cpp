@@ -45,7 +45,10 @@ QrScanResult checkFarm(QrScanResult result, std::optional<qint64> currentFarmId)
 
 } // namespace
 
-QrScannerService::QrScannerService(engine::Channels &channels) : m_channels(channels) {}
+QrScannerService::QrScannerService(engine::Channels &channels, std::shared_ptr<const locale::Translations> translations)
+    : m_channels(channels), m_translations(std::move(translations))
+{
+}
 
 QCoro::Task<std::optional<QrScanResult>> QrScannerService::scanAndValidateQr(QPointer<QWidget> context,
                                                                             std::optional<qint64> currentFarmId)
@@ -73,7 +76,7 @@ QCoro::Task<std::optional<QrScanResult>> QrScannerService::scanAndValidateQr(QPo
     }
     if (!context)
         co_return std::nullopt;
-    const std::optional<bool> openSettings = co_await showCameraPermissionDialog(context);
+    const std::optional<bool> openSettings = co_await showCameraPermissionDialog(context, m_translations);
     if (openSettings.value_or(false))
         co_await openApplicationSettings();
     if (!context)
@@ -81,12 +84,13 @@ QCoro::Task<std::optional<QrScanResult>> QrScannerService::scanAndValidateQr(QPo
     co_return QrScanResult::failure(QrScanStatus::PermissionDenied, u"Camera permission denied"_s);
 }
 
-QCoro::Task<std::optional<bool>> showCameraPermissionDialog(QPointer<QWidget> context)
+QCoro::Task<std::optional<bool>> showCameraPermissionDialog(QPointer<QWidget> context,
+                                                            std::shared_ptr<const locale::Translations> translations)
 {
     if (!context)
         co_return std::nullopt;
     std::shared_ptr<engine::Completion> completion =
-        engine::showCentredDialog(context, new CameraPermissionDialog, true, 0.85);
+        engine::showCentredDialog(context, new CameraPermissionDialog(translations.get()), true, 0.85);
     if (!completion)
         co_return std::nullopt;
     const std::any value = co_await engine::Completion::wait(completion);

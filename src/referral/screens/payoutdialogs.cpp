@@ -2,6 +2,7 @@
 
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
+#include "locale/translations.h"
 #include "referral/referraltexts.h"
 #include "referral/screens/referrallook.h"
 #include "ui/progressring.h"
@@ -60,8 +61,9 @@ QWidget *fieldRow(const QString &caption, const QString &icon, QLineEdit *field,
 
 } // namespace
 
-WithdrawalDialog::WithdrawalDialog(qint64 availableCents, const PayoutSettings &payout, QWidget *parent)
-    : QWidget(parent), m_available(availableCents), m_amount(new QLineEdit(this))
+WithdrawalDialog::WithdrawalDialog(std::shared_ptr<const locale::Translations> translations, qint64 availableCents,
+                                   const PayoutSettings &payout, QWidget *parent)
+    : QWidget(parent), m_t(std::move(translations)), m_available(availableCents), m_amount(new QLineEdit(this))
 {
     paintPanel(this, 16);
     auto *layout = new QVBoxLayout(this);
@@ -70,9 +72,9 @@ WithdrawalDialog::WithdrawalDialog(qint64 availableCents, const PayoutSettings &
 
     auto *title = new QHBoxLayout;
     title->addWidget(look::glyph(u"account_balance_wallet"_s, 26, ui::Green, this));
-    title->addWidget(look::label(u"Request Withdrawal"_s, 17, ui::OnSurface, QFont::Bold, this), 1);
+    title->addWidget(look::label(m_t->translate(u"referral.requestWithdrawal"_s), 17, ui::OnSurface, QFont::Bold, this), 1);
     layout->addLayout(title);
-    layout->addWidget(look::label(u"Available: "_s + formatMoney(availableCents), 15, ui::Green, QFont::DemiBold, this));
+    layout->addWidget(look::label(m_t->translate(u"referral.availableAmount"_s, {{u"amount"_s, formatMoney(availableCents)}}), 15, ui::Green, QFont::DemiBold, this));
 
     auto *methodBox = new QFrame(this);
     methodBox->setObjectName(u"MethodBox"_s);
@@ -83,17 +85,17 @@ WithdrawalDialog::WithdrawalDialog(qint64 availableCents, const PayoutSettings &
     method->addWidget(look::glyph(paypal ? u"payment"_s : u"account_balance_wallet"_s, 24, ui::Muted, methodBox));
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(look::label(payoutMethodDisplayName(payout.method), 14, ui::OnSurface, QFont::DemiBold, methodBox));
+    names->addWidget(look::label(payoutMethodDisplayName(payout.method, *m_t), 14, ui::OnSurface, QFont::DemiBold, methodBox));
     if (payout.maskedAddress)
         names->addWidget(look::label(*payout.maskedAddress, 12, ui::Muted, QFont::Normal, methodBox));
     method->addLayout(names, 1);
-    QPushButton *change = look::textButton(u"Change"_s, look::Purple, methodBox);
+    QPushButton *change = look::textButton(m_t->translate(u"referral.change"_s), look::Purple, methodBox);
     change->setObjectName(u"ChangeMethod"_s);
     method->addWidget(change);
     layout->addWidget(methodBox);
 
-    layout->addWidget(look::label(u"Amount to Withdraw"_s, 13, ui::OnSurface, QFont::Medium, this));
-    layout->addWidget(look::label(u"Min: $10.00, Max: "_s + formatMoney(availableCents), 12, ui::Muted, QFont::Normal, this));
+    layout->addWidget(look::label(m_t->translate(u"referral.amountToWithdraw"_s), 13, ui::OnSurface, QFont::Medium, this));
+    layout->addWidget(look::label(m_t->translate(u"referral.minMax"_s, {{u"min"_s, formatMoney(MinimumWithdrawalCents)}, {u"max"_s, formatMoney(availableCents)}}), 12, ui::Muted, QFont::Normal, this));
     auto *amountRow = new QHBoxLayout;
     amountRow->addWidget(look::label(u"$ "_s, 16, ui::OnSurface, QFont::DemiBold, this));
     m_amount->setObjectName(u"AmountField"_s);
@@ -111,14 +113,14 @@ WithdrawalDialog::WithdrawalDialog(qint64 availableCents, const PayoutSettings &
     notice->setStyleSheet(u"QFrame#Notice { background: %1; border-radius: 10px; }"_s.arg(look::rgba(ui::Blue, 45)));
     auto *noticeLine = new QHBoxLayout(notice);
     noticeLine->addWidget(look::glyph(u"info_outline"_s, 20, ui::Blue, notice));
-    noticeLine->addWidget(look::label(u"Payouts are typically processed within 3-5 business days."_s, 12, ui::OnSurface,
+    noticeLine->addWidget(look::label(m_t->translate(u"referral.processingTime"_s), 12, ui::OnSurface,
                                       QFont::Normal, notice), 1);
     layout->addWidget(notice);
 
     auto *actions = new QHBoxLayout;
     actions->addStretch();
-    QPushButton *cancel = look::textButton(u"Cancel"_s, ui::Muted, this);
-    QPushButton *request = look::filledButton(u"Request Withdrawal"_s, ui::Green, this);
+    QPushButton *cancel = look::textButton(m_t->translate(u"common.cancel"_s), ui::Muted, this);
+    QPushButton *request = look::filledButton(m_t->translate(u"referral.requestWithdrawal"_s), ui::Green, this);
     request->setObjectName(u"RequestWithdrawal"_s);
     actions->addWidget(cancel);
     actions->addWidget(request);
@@ -139,7 +141,7 @@ WithdrawalDialog::WithdrawalDialog(qint64 availableCents, const PayoutSettings &
 void WithdrawalDialog::submit()
 {
     engine::Navigator *navigator = engine::Navigator::of(this);
-    if (const std::optional<QString> refusal = withdrawalRefusal(m_amount->text(), m_available)) {
+    if (const std::optional<QString> refusal = withdrawalRefusal(m_amount->text(), m_available, *m_t)) {
         if (navigator)
             navigator->showSnackBar(*refusal, std::chrono::seconds(3), ui::Red);
         return;
@@ -148,8 +150,9 @@ void WithdrawalDialog::submit()
         navigator->finish(this, WithdrawalChoice{parseAmountText(m_amount->text()), false});
 }
 
-PayoutMethodDialog::PayoutMethodDialog(std::optional<QString> currentMethod, OnSaved onSaved, QWidget *parent)
-    : QWidget(parent), m_method(currentMethod.value_or(u"paypal"_s)), m_onSaved(std::move(onSaved)),
+PayoutMethodDialog::PayoutMethodDialog(std::shared_ptr<const locale::Translations> translations,
+                                       std::optional<QString> currentMethod, OnSaved onSaved, QWidget *parent)
+    : QWidget(parent), m_t(std::move(translations)), m_method(currentMethod.value_or(u"paypal"_s)), m_onSaved(std::move(onSaved)),
       m_email(new QLineEdit(this)), m_wallet(new QLineEdit(this))
 {
     paintPanel(this, 20);
@@ -158,11 +161,11 @@ PayoutMethodDialog::PayoutMethodDialog(std::optional<QString> currentMethod, OnS
     layout->setSpacing(16);
 
     auto *header = new QHBoxLayout;
-    header->addWidget(look::label(u"Payout Method"_s, 18, ui::OnSurface, QFont::Bold, this), 1);
+    header->addWidget(look::label(m_t->translate(u"referral.payoutMethod"_s), 18, ui::OnSurface, QFont::Bold, this), 1);
     auto *close = new QPushButton(ui::iconGlyph(u"close"_s), this);
     close->setFont(ui::iconFont(22));
     close->setStyleSheet(ui::textButtonStyle(ui::Muted));
-    close->setAccessibleName(u"Close"_s);
+    close->setAccessibleName(m_t->translate(u"common.close"_s));
     header->addWidget(close);
     layout->addLayout(header);
 
@@ -187,13 +190,13 @@ PayoutMethodDialog::PayoutMethodDialog(std::optional<QString> currentMethod, OnS
     m_email->setObjectName(u"PayPalEmail"_s);
     m_email->setPlaceholderText(u"you@example.com"_s);
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    m_emailRow = fieldRow(u"PayPal Email"_s, u"email"_s, m_email, this);
+    m_emailRow = fieldRow(m_t->translate(u"referral.paypalEmail"_s), u"email"_s, m_email, this);
     layout->addWidget(m_emailRow);
     m_wallet->setObjectName(u"WalletAddress"_s);
-    m_walletRow = fieldRow(u"Wallet Address"_s, u"account_balance_wallet"_s, m_wallet, this);
+    m_walletRow = fieldRow(m_t->translate(u"referral.walletAddress"_s), u"account_balance_wallet"_s, m_wallet, this);
     layout->addWidget(m_walletRow);
 
-    m_save = look::filledButton(u"Save Payout Method"_s, look::Purple, this);
+    m_save = look::filledButton(m_t->translate(u"referral.savePayoutMethod"_s), look::Purple, this);
     m_save->setObjectName(u"SavePayoutMethod"_s);
     layout->addWidget(m_save);
 
@@ -220,8 +223,8 @@ void PayoutMethodDialog::redraw()
         chip->setStyleSheet(ui::chipStyle(look::Purple, chip->property("methodKey").toString() == m_method));
     m_emailRow->setVisible(m_method == u"paypal"_s);
     m_walletRow->setVisible(m_method.startsWith(u"usdt"_s));
-    m_wallet->setPlaceholderText(u"Enter your "_s + m_method.toUpper() + u" wallet address"_s);
-    tolvane::ui::showButtonBusy(m_save, m_saving, u"Save Payout Method"_s);
+    m_wallet->setPlaceholderText(m_t->translate(u"referral.walletPlaceholder"_s, {{u"network"_s, m_method.toUpper()}}));
+    tolvane::ui::showButtonBusy(m_save, m_saving, m_t->translate(u"referral.savePayoutMethod"_s));
 }
 
 void PayoutMethodDialog::showError(const QString &text)
@@ -234,7 +237,7 @@ QCoro::Task<> PayoutMethodDialog::save()
 {
     if (m_saving)
         co_return;
-    const auto details = payoutDetailsFor(m_method, m_email->text(), m_wallet->text());
+    const auto details = payoutDetailsFor(m_method, m_email->text(), m_wallet->text(), *m_t);
     if (const QString *refusal = std::get_if<QString>(&details)) {
         showError(*refusal);
         co_return;

@@ -2,6 +2,7 @@
 
 #include "referral/referralrecords.h"
 
+#include <memory>
 #include <QtCore/QMap>
 #include <QtWidgets/QWidget>
 
@@ -13,6 +14,8 @@
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+
+namespace tolvane::locale { class Translations; }
 
 namespace tolvane::referral {
 
@@ -28,13 +31,15 @@ class WithdrawalDialog final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WithdrawalDialog)
 public:
-    WithdrawalDialog(qint64 availableCents, const PayoutSettings &payout, QWidget *parent = nullptr);
+    WithdrawalDialog(std::shared_ptr<const locale::Translations> translations, qint64 availableCents,
+                     const PayoutSettings &payout, QWidget *parent = nullptr);
 
     QLineEdit *amountField() const { return m_amount; }
     /// "Request Withdrawal": a refusal shows on red and the dialog stays; else it closes with the cents.
     void submit();
 
 private:
+    std::shared_ptr<const locale::Translations> m_t;
     qint64 m_available;
     QLineEdit *m_amount;
 };
@@ -46,7 +51,8 @@ class PayoutMethodDialog final : public QWidget {
     Q_DISABLE_COPY_MOVE(PayoutMethodDialog)
 public:
     using OnSaved = std::function<QCoro::Task<bool>(QString method, QMap<QString, QString> details)>;
-    PayoutMethodDialog(std::optional<QString> currentMethod, OnSaved onSaved, QWidget *parent = nullptr);
+    PayoutMethodDialog(std::shared_ptr<const locale::Translations> translations, std::optional<QString> currentMethod,
+                       OnSaved onSaved, QWidget *parent = nullptr);
 
     const QString &method() const { return m_method; }
     void chooseMethod(const QString &method);
@@ -60,6 +66,7 @@ private:
     void showError(const QString &text);
     void redraw();
 
+    std::shared_ptr<const locale::Translations> m_t;
     QString m_method;
     OnSaved m_onSaved;
     bool m_saving = false;

@@ -4,6 +4,7 @@
 #include "engine/servicechannels.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
+#include "locale/numberforms.h"
 #include "referral/referraltexts.h"
 #include "referral/screens/payoutdialogs.h"
 #include "referral/screens/referrallook.h"
@@ -95,7 +96,7 @@ enum class ShareChoice { Copy, Mail };
 
 class ShareSheet final : public QWidget {
 public:
-    explicit ShareSheet(const QString &text, QWidget *parent = nullptr) : QWidget(parent)
+    ShareSheet(const ReferralScreen &screen, const QString &text, QWidget *parent = nullptr) : QWidget(parent)
     {
         setObjectName(u"ShareSheet"_s);
         setAttribute(Qt::WA_StyledBackground);
@@ -103,14 +104,14 @@ public:
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(20, 18, 20, 20);
         layout->setSpacing(14);
-        layout->addWidget(look::label(u"Share your referral code"_s, 17, ui::OnSurface, QFont::Bold, this));
+        layout->addWidget(look::label(screen.tr(u"referral.shareTitle"_s), 17, ui::OnSurface, QFont::Bold, this));
         QLabel *preview = look::label(text, 13, ui::Muted, QFont::Normal, this);
         preview->setStyleSheet(u"background: %1; border-radius: 10px; padding: 12px;"_s.arg(ui::Card.name()));
         layout->addWidget(preview);
         auto *buttons = new QHBoxLayout;
-        QPushButton *copy = look::filledButton(u"Copy"_s, look::Purple, this);
+        QPushButton *copy = look::filledButton(screen.tr(u"referral.copy"_s), look::Purple, this);
         copy->setObjectName(u"ShareCopy"_s);
-        QPushButton *mail = look::filledButton(u"Send by e-mail"_s, ui::Blue, this);
+        QPushButton *mail = look::filledButton(screen.tr(u"referral.sendByMail"_s), ui::Blue, this);
         mail->setObjectName(u"ShareMail"_s);
         buttons->addWidget(copy);
         buttons->addWidget(mail);
@@ -129,6 +130,7 @@ public:
 ReferralScreen::ReferralScreen(ReferralScreenServices services, QWidget *parent)
     : QWidget(parent), m_api(services.transport), m_channels(services.channels), m_clock(services.clock),
       m_linkBase(services.linkBase),
+      m_translations(services.translations ? services.translations : locale::Translations::load(u"en"_s)),
       m_dashboard(new ReferralDashboard(
           ReferralService(m_api, ReferralCacheScope{&services.secure, services.userId, &services.clock}),
           services.timings, this)),
@@ -139,6 +141,7 @@ ReferralScreen::ReferralScreen(ReferralScreenServices services, QWidget *parent)
     setStyleSheet(u"QWidget#ReferralScreen { background: %1; }"_s.arg(ui::Background.name()));
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);
+    m_dashboard->setTranslations(m_translations);
     connect(m_dashboard, &ReferralDashboard::changed, this, &ReferralScreen::rebuild);
     connect(m_dashboard, &ReferralDashboard::message, this, &ReferralScreen::showMessage);
     auto *refresh = new QShortcut(QKeySequence::Refresh, this);
@@ -197,7 +200,7 @@ void ReferralScreen::copyToClipboard(const QString &text)
 {
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         clipboard->setText(text);
-    showMessage(u"✓ Copied to clipboard"_s, MessageTone::Success);
+    showMessage(u"✓ "_s + tr(u"referral.copied"_s), MessageTone::Success);
 }
 
 QCoro::Task<> ReferralScreen::refreshDashboard()
@@ -210,12 +213,12 @@ QCoro::Task<> ReferralScreen::shareReferral()
     const ReferralDashboardState &state = m_dashboard->state();
     if (!state.profile || state.profile->referralCode.isEmpty())
         co_return;
-    const QString text = referralShareText(m_linkBase, state.profile->referralCode);
+    const QString text = referralShareText(m_linkBase, state.profile->referralCode, *m_translations);
     engine::Navigator *navigator = engine::Navigator::of(this);
     if (!navigator)
         co_return;
     QPointer<ReferralScreen> self(this);
-    const std::optional<ShareChoice> choice = co_await navigator->showSheet<ShareChoice>(new ShareSheet(text));
+    const std::optional<ShareChoice> choice = co_await navigator->showSheet<ShareChoice>(new ShareSheet(*this, text));
     if (!self || !choice)
         co_return;
     if (*choice == ShareChoice::Copy)
@@ -227,7 +230,7 @@ QCoro::Task<> ReferralScreen::shareReferral()
 QCoro::Task<> ReferralScreen::sendByMail(QString text)
 {
     // Every value percent-encoded, so the text cannot add fields or headers of its own.
-    const QUrl url = QUrl::fromEncoded("mailto:?subject=" + QUrl::toPercentEncoding(ReferralShareSubject)
+    const QUrl url = QUrl::fromEncoded("mailto:?subject=" + QUrl::toPercentEncoding(tr(u"referral.shareSubject"_s))
                                        + "&body=" + QUrl::toPercentEncoding(text));
     QCborMap arguments;
     arguments.insert(u"url"_s, url.toString(QUrl::FullyEncoded));
@@ -241,7 +244,7 @@ QCoro::Task<> ReferralScreen::sendByMail(QString text)
         qCInfo(lcReferralScreen) << "mail link failed:" << e.what();
     }
     if (self && !launched)
-        self->showMessage(u"No e-mail program could be opened"_s, MessageTone::Warning);
+        self->showMessage(self->tr(u"referral.noMailProgram"_s), MessageTone::Warning);
 }
 
 QCoro::Task<> ReferralScreen::openPayoutMethodSheet()
@@ -252,7 +255,7 @@ QCoro::Task<> ReferralScreen::openPayoutMethodSheet()
     const ReferralDashboardState &state = m_dashboard->state();
     const std::optional<QString> method = state.profile ? state.profile->payout.method : std::nullopt;
     QPointer<ReferralDashboard> dashboard(m_dashboard);
-    auto *sheet = new PayoutMethodDialog(method, [dashboard](QString chosen, QMap<QString, QString> details) {
+    auto *sheet = new PayoutMethodDialog(m_translations, method, [dashboard](QString chosen, QMap<QString, QString> details) {
         return saveThrough(dashboard, std::move(chosen), std::move(details));
     });
     co_await navigator->showSheet<bool>(sheet);
@@ -265,7 +268,7 @@ QCoro::Task<> ReferralScreen::openWithdrawal()
         co_return;
     const PayoutSettings payout = state.profile ? state.profile->payout : PayoutSettings{};
     if (!payout.hasPayoutDetails) {
-        showMessage(u"Please set up your payout method first"_s, MessageTone::Warning);
+        showMessage(tr(u"referral.setUpPayoutFirst"_s), MessageTone::Warning);
         co_await openPayoutMethodSheet();
         co_return;
     }
@@ -276,7 +279,7 @@ QCoro::Task<> ReferralScreen::openWithdrawal()
     engine::SheetOptions options;
     options.placement = engine::SheetPlacement::Centre;
     const std::optional<WithdrawalChoice> choice = co_await navigator->showSheet<WithdrawalChoice>(
-        new WithdrawalDialog(m_dashboard->availableCents(), payout), options);
+        new WithdrawalDialog(m_translations, m_dashboard->availableCents(), payout), options);
     if (!self || !choice)
         co_return;
     if (choice->changeMethod) {
@@ -305,7 +308,7 @@ QWidget *ReferralScreen::loadingView()
     layout->addSpacing(24);
     layout->addWidget(spinner, 0, Qt::AlignHCenter);
     layout->addSpacing(16);
-    QLabel *text = look::label(u"Loading Affiliate Program..."_s, 15, Qt::white, QFont::Medium, view);
+    QLabel *text = look::label(tr(u"referral.loading"_s), 15, Qt::white, QFont::Medium, view);
     text->setAlignment(Qt::AlignCenter);
     layout->addWidget(text);
     layout->addStretch();
@@ -323,7 +326,7 @@ QWidget *ReferralScreen::joinView()
     QPushButton *back = iconButton(u"arrow_back"_s, u"BackButton"_s, Qt::white, view);
     connect(back, &QPushButton::clicked, this, &ReferralScreen::pop);
     bar->addWidget(back);
-    bar->addWidget(look::label(u"Affiliate Program"_s, 18, Qt::white, QFont::Bold, view), 1);
+    bar->addWidget(look::label(tr(u"referral.programme"_s), 18, Qt::white, QFont::Bold, view), 1);
     column->addLayout(bar);
 
     auto *host = new QWidget(view);
@@ -337,14 +340,14 @@ QWidget *ReferralScreen::joinView()
         label->setAlignment(Qt::AlignCenter);
         return label;
     };
-    layout->addWidget(centred(u"Earn with TolVanic"_s, 24, QFont::Bold, Qt::white));
-    layout->addWidget(centred(u"Refer users and earn commissions up to 3 generations deep"_s, 14, QFont::Normal,
+    layout->addWidget(centred(tr(u"referral.earnWith"_s), 24, QFont::Bold, Qt::white));
+    layout->addWidget(centred(tr(u"referral.earnSubtitle"_s), 14, QFont::Normal,
                               QColor(255, 255, 255, 210)));
     const std::tuple<QString, QString, QString> features[] = {
-        {u"percent"_s, u"Earn Up to 30%"_s, u"Get up to 30% commission on Gen 1 referrals"_s},
-        {u"account_tree"_s, u"3 Generation Earnings"_s, u"Earn from referrals up to 3 levels deep"_s},
-        {u"emoji_events"_s, u"Tier System"_s, u"Unlock higher rates as you grow"_s},
-        {u"payments"_s, u"Multiple Payouts"_s, u"PayPal, USDT, Bank Transfer supported"_s},
+        {u"percent"_s, tr(u"referral.featureRate"_s), tr(u"referral.featureRateText"_s)},
+        {u"account_tree"_s, tr(u"referral.featureGenerations"_s), tr(u"referral.featureGenerationsText"_s)},
+        {u"emoji_events"_s, tr(u"referral.featureTiers"_s), tr(u"referral.featureTiersText"_s)},
+        {u"payments"_s, tr(u"referral.featurePayouts"_s), tr(u"referral.featurePayoutsText"_s)},
     };
     for (const auto &[icon, title, line] : features) {
         auto *row = new QHBoxLayout;
@@ -363,10 +366,10 @@ QWidget *ReferralScreen::joinView()
     rates->setStyleSheet(u"QFrame#JoinRates { background: white; border-radius: 14px; }"_s);
     auto *ratesLayout = new QVBoxLayout(rates);
     ratesLayout->setContentsMargins(16, 14, 16, 14);
-    ratesLayout->addWidget(look::label(u"Commission Rates"_s, 15, QColor(0x21, 0x21, 0x21), QFont::Bold, rates));
+    ratesLayout->addWidget(look::label(tr(u"referral.commissionRates"_s), 15, QColor(0x21, 0x21, 0x21), QFont::Bold, rates));
     auto *chips = new QHBoxLayout;
     const std::tuple<QString, QString, QColor> chipTexts[] = {
-        {u"10-18%"_s, u"Gen 1"_s, ui::Green}, {u"5-13%"_s, u"Gen 2"_s, ui::Blue}, {u"2-10%"_s, u"Gen 3"_s, ui::Orange}};
+        {u"10-18%"_s, tr(u"referral.gen1"_s), ui::Green}, {u"5-13%"_s, tr(u"referral.gen2"_s), ui::Blue}, {u"2-10%"_s, tr(u"referral.gen3"_s), ui::Orange}};
     for (const auto &[value, name, colour] : chipTexts) {
         auto *chip = new QFrame(rates);
         chip->setObjectName(u"RateChip"_s);
@@ -381,14 +384,14 @@ QWidget *ReferralScreen::joinView()
         chips->addWidget(chip);
     }
     ratesLayout->addLayout(chips);
-    ratesLayout->addWidget(look::label(u"Earn commission for 12 months per referral"_s, 12, QColor(0x61, 0x61, 0x61),
+    ratesLayout->addWidget(look::label(tr(u"referral.twelveMonths"_s), 12, QColor(0x61, 0x61, 0x61),
                                        QFont::Normal, rates));
     layout->addWidget(rates);
 
     const bool joining = m_dashboard->state().isJoining;
-    auto *join = new QPushButton(u"Join Affiliate Program"_s, content);
+    auto *join = new QPushButton(tr(u"referral.join"_s), content);
     join->setObjectName(u"JoinButton"_s);
-    tolvane::ui::showButtonBusy(join, joining, u"Join Affiliate Program"_s, look::Purple);
+    tolvane::ui::showButtonBusy(join, joining, tr(u"referral.join"_s), look::Purple);
     join->setMinimumHeight(50);
     join->setCursor(Qt::PointingHandCursor);
     join->setStyleSheet(u"QPushButton { background: white; color: %1; border-radius: 12px; font-weight: bold; font-size: 16px; }"
@@ -416,11 +419,11 @@ QWidget *ReferralScreen::header(const PartnerProfile &profile, QWidget *parent)
     bar->addWidget(back);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    titles->addWidget(look::label(u"Affiliate Dashboard"_s, 19, Qt::white, QFont::Bold, head));
+    titles->addWidget(look::label(tr(u"referral.dashboardTitle"_s), 19, Qt::white, QFont::Bold, head));
     titles->addWidget(look::label(tierTitle(profile.tier), 13, QColor(255, 255, 255, 200), QFont::Normal, head));
     bar->addLayout(titles, 1);
     QPushButton *refresh = iconButton(u"refresh"_s, u"RefreshButton"_s, Qt::white, head);
-    refresh->setToolTip(u"Refresh (F5)"_s);
+    refresh->setToolTip(tr(u"referral.refreshTip"_s));
     refresh->setEnabled(!m_dashboard->state().isRefreshing);
     connect(refresh, &QPushButton::clicked, this, [this] {
         QCoro::Task<> refreshing = refreshDashboard();
@@ -444,9 +447,9 @@ QWidget *ReferralScreen::figures(const PartnerProfile &profile, QWidget *parent)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     const std::tuple<QString, QString, QString> figures[] = {
-        {u"people"_s, QString::number(profile.stats.totalReferrals), u"Referrals"_s},
-        {u"star"_s, QString::number(profile.stats.premiumConversions), u"Conversions"_s},
-        {u"attach_money"_s, formatWholeDollars(profile.earnings.total), u"Earned"_s},
+        {u"people"_s, locale::integerText(profile.stats.totalReferrals), tr(u"referral.referrals"_s)},
+        {u"star"_s, locale::integerText(profile.stats.premiumConversions), tr(u"referral.conversions"_s)},
+        {u"attach_money"_s, formatWholeDollars(profile.earnings.total), tr(u"referral.earned"_s)},
     };
     for (const auto &[icon, value, name] : figures) {
         auto *box = new QFrame(row);
@@ -477,10 +480,10 @@ QWidget *ReferralScreen::errorView(QWidget *parent)
     QLabel *mark = look::glyph(u"error_outline"_s, 56, ui::Red, view);
     mark->setAlignment(Qt::AlignCenter);
     layout->addWidget(mark);
-    QLabel *text = look::label(u"Error loading data"_s, 16, ui::OnSurface, QFont::DemiBold, view);
+    QLabel *text = look::label(tr(u"referral.loadError"_s), 16, ui::OnSurface, QFont::DemiBold, view);
     text->setAlignment(Qt::AlignCenter);
     layout->addWidget(text);
-    QPushButton *retry = look::filledButton(u"Retry"_s, look::Purple, view);
+    QPushButton *retry = look::filledButton(tr(u"common.retry"_s), look::Purple, view);
     retry->setObjectName(u"RetryButton"_s);
     connect(retry, &QPushButton::clicked, this, [this] {
         QCoro::Task<> loading = m_dashboard->loadDashboard();
@@ -532,10 +535,10 @@ QWidget *ReferralScreen::partnerView()
     tabs->setStyleSheet(u"QTabBar::tab { padding: 12px 4px; color: %1; border-bottom: 2px solid transparent; }"
                         "QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }"_s.arg(ui::Muted.name(),
                                                                                                  look::Gold.name()));
-    const std::pair<QString, QString> names[] = {{u"dashboard"_s, u"Dashboard"_s},
-                                                 {u"people"_s, u"Referrals"_s},
-                                                 {u"leaderboard"_s, u"Leaderboard"_s},
-                                                 {u"account_balance_wallet"_s, u"Payouts"_s}};
+    const std::pair<QString, QString> names[] = {{u"dashboard"_s, tr(u"referral.tabDashboard"_s)},
+                                                 {u"people"_s, tr(u"referral.referrals"_s)},
+                                                 {u"leaderboard"_s, tr(u"referral.tabLeaderboard"_s)},
+                                                 {u"account_balance_wallet"_s, tr(u"referral.tabPayouts"_s)}};
     for (const auto &[icon, name] : names)
         tabs->addTab(ui::icon(icon, 18, ui::Muted), name);
     tabs->setCurrentIndex(int(m_tab));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/clock.h"
+#include "locale/translations.h"
 #include "net/apiclient.h"
 #include "referral/referraldashboard.h"
 
@@ -31,6 +32,8 @@ struct ReferralScreenServices {
     /// The product's web site, "https://host" without a trailing slash; referral links live under it.
     QString linkBase;
     ReferralTimings timings;
+    /// The language the programme's screens speak; English where none is given.
+    std::shared_ptr<const locale::Translations> translations = {};
 };
 
 /// The referral programme: the join offer for a user who is no partner, else the affiliate dashboard with its
@@ -59,6 +62,11 @@ public:
     void showMessage(const QString &text, MessageTone tone);
 
     const QString &linkBase() const { return m_linkBase; }
+    const locale::Translations &translations() const { return *m_translations; }
+    QString tr(const QString &key, const locale::TranslationParams &params = {}) const
+    {
+        return m_translations->translate(key, params);
+    }
     QDate today() const;
 
 private:
@@ -77,6 +85,7 @@ private:
     engine::Channels &m_channels;
     const engine::Clock &m_clock;
     QString m_linkBase;
+    std::shared_ptr<const locale::Translations> m_translations;
     ReferralDashboard *m_dashboard;
     QVBoxLayout *m_root;
     QPointer<QWidget> m_view;

@@ -1,5 +1,7 @@
 // The four tab pages of the partner view: functions of the screen's state, rebuilt with it.
 #include "engine/widgets/look.h"
+#include "locale/numberforms.h"
+#include "locale/translations.h"
 #include "referral/referraltexts.h"
 #include "referral/screens/referrallook.h"
 #include "referral/screens/referralscreen.h"
@@ -108,7 +110,7 @@ QWidget *codeCard(ReferralScreen &screen, const PartnerProfile &profile, QWidget
     layout->setSpacing(14);
     auto *head = new QHBoxLayout;
     head->addWidget(look::glyph(u"card_giftcard"_s, 22, Qt::white, card));
-    head->addWidget(look::label(u"Your Referral Code"_s, 15, Qt::white, QFont::DemiBold, card), 1);
+    head->addWidget(look::label(screen.tr(u"referral.yourCode"_s), 15, Qt::white, QFont::DemiBold, card), 1);
     layout->addLayout(head);
 
     auto *box = new QFrame(card);
@@ -133,12 +135,12 @@ QWidget *codeCard(ReferralScreen &screen, const PartnerProfile &profile, QWidget
     layout->addWidget(box);
 
     auto *buttons = new QHBoxLayout;
-    QPushButton *share = look::filledButton(u"Share"_s, QColor(255, 255, 255, 60), card);
+    QPushButton *share = look::filledButton(screen.tr(u"referral.share"_s), QColor(255, 255, 255, 60), card);
     share->setObjectName(u"ShareButton"_s);
     share->setIcon(ui::icon(u"share"_s, 18, Qt::white));
     share->setStyleSheet(onPurpleButtonStyle());
     onClick(share, screen, [](ReferralScreen &s) { return s.shareReferral(); });
-    QPushButton *link = look::filledButton(u"Copy Link"_s, QColor(255, 255, 255, 60), card);
+    QPushButton *link = look::filledButton(screen.tr(u"referral.copyLink"_s), QColor(255, 255, 255, 60), card);
     link->setObjectName(u"CopyLinkButton"_s);
     link->setIcon(ui::icon(u"link"_s, 18, Qt::white));
     link->setStyleSheet(onPurpleButtonStyle());
@@ -157,19 +159,19 @@ QWidget *earningsCard(ReferralScreen &screen, const ReferralDashboardState &stat
     QVBoxLayout *layout = nullptr;
     QFrame *card = look::card(parent, &layout);
     const bool hasDetails = profile.payout.hasPayoutDetails;
-    QPushButton *payoutChip = chip(hasDetails ? payoutMethodDisplayName(profile.payout.method) : u"Set Payout"_s,
+    QPushButton *payoutChip = chip(hasDetails ? payoutMethodDisplayName(profile.payout.method, screen.translations()) : screen.tr(u"referral.setPayout"_s),
                                    hasDetails ? ui::Green : ui::Orange, card);
     payoutChip->setObjectName(u"PayoutChip"_s);
     onClick(payoutChip, screen, [](ReferralScreen &s) { return s.openPayoutMethodSheet(); });
-    layout->addWidget(heading(u"Earnings Overview"_s, payoutChip, card));
+    layout->addWidget(heading(screen.tr(u"referral.earningsOverview"_s), payoutChip, card));
 
     auto *grid = new QGridLayout;
     grid->setSpacing(10);
     const std::tuple<QString, double, QString, QColor> tiles[] = {
-        {u"Total"_s, profile.earnings.total, u"account_balance"_s, look::Purple},
-        {u"Pending (14-day hold)"_s, profile.earnings.pending, u"hourglass_empty"_s, ui::Orange},
-        {u"Available to Withdraw"_s, profile.earnings.cleared, u"check_circle"_s, ui::Green},
-        {u"Paid Out"_s, profile.earnings.paid, u"payments"_s, ui::Blue},
+        {screen.tr(u"referral.total"_s), profile.earnings.total, u"account_balance"_s, look::Purple},
+        {screen.tr(u"referral.pendingHold"_s), profile.earnings.pending, u"hourglass_empty"_s, ui::Orange},
+        {screen.tr(u"referral.available"_s), profile.earnings.cleared, u"check_circle"_s, ui::Green},
+        {screen.tr(u"referral.paidOut"_s), profile.earnings.paid, u"payments"_s, ui::Blue},
     };
     int index = 0;
     for (const auto &[name, amount, icon, colour] : tiles) {
@@ -200,11 +202,11 @@ QWidget *earningsCard(ReferralScreen &screen, const ReferralDashboardState &stat
 
     const qint64 cleared = toCents(profile.earnings.cleared);
     auto *buttons = new QHBoxLayout;
-    QPushButton *settings = look::filledButton(u"Payout Settings"_s, ui::Card, card);
+    QPushButton *settings = look::filledButton(screen.tr(u"referral.payoutSettings"_s), ui::Card, card);
     settings->setObjectName(u"PayoutSettingsButton"_s);
     settings->setStyleSheet(ui::outlinedButtonStyle(look::Purple));
     onClick(settings, screen, [](ReferralScreen &s) { return s.openPayoutMethodSheet(); });
-    QPushButton *withdraw = look::filledButton(u"Withdraw"_s, cleared >= MinimumWithdrawalCents ? ui::Green : ui::Grey, card);
+    QPushButton *withdraw = look::filledButton(screen.tr(u"referral.withdraw"_s), cleared >= MinimumWithdrawalCents ? ui::Green : ui::Grey, card);
     withdraw->setObjectName(u"WithdrawButton"_s);
     // Disabled while a payout runs, so a second tap cannot send a second request.
     withdraw->setEnabled(cleared >= MinimumWithdrawalCents && !state.isRequestingPayout);
@@ -214,8 +216,9 @@ QWidget *earningsCard(ReferralScreen &screen, const ReferralDashboardState &stat
     layout->addLayout(buttons);
 
     if (cleared > 0 && cleared < MinimumWithdrawalCents) {
-        QLabel *minimum = look::label(u"Minimum withdrawal: $10.00 (need %1 more)"_s.arg(
-                                          formatMoney(MinimumWithdrawalCents - cleared)),
+        QLabel *minimum = look::label(screen.tr(u"referral.minimumNeedMore"_s,
+                                                {{u"minimum"_s, formatMoney(MinimumWithdrawalCents)},
+                                                 {u"more"_s, formatMoney(MinimumWithdrawalCents - cleared)}}),
                                       12, ui::Grey, QFont::Normal, card);
         minimum->setObjectName(u"MinimumLine"_s);
         minimum->setAlignment(Qt::AlignCenter);
@@ -224,18 +227,18 @@ QWidget *earningsCard(ReferralScreen &screen, const ReferralDashboardState &stat
     return card;
 }
 
-QWidget *ratesCard(const PartnerProfile &profile, QWidget *parent)
+QWidget *ratesCard(const ReferralScreen &screen, const PartnerProfile &profile, QWidget *parent)
 {
     QVBoxLayout *layout = nullptr;
     QFrame *card = look::card(parent, &layout);
     QPushButton *tier = chip(tierMedal(profile.tier) + u' ' + tierTitle(profile.tier), look::Purple, card);
     tier->setObjectName(u"TierChip"_s);
     tier->setFocusPolicy(Qt::NoFocus);
-    layout->addWidget(heading(u"Commission Rates"_s, tier, card));
+    layout->addWidget(heading(screen.tr(u"referral.commissionRates"_s), tier, card));
     auto *row = new QHBoxLayout;
     const std::tuple<double, QString, QColor> rates[] = {
-        {profile.rates.gen1, u"Gen 1"_s, ui::Green}, {profile.rates.gen2, u"Gen 2"_s, ui::Blue},
-        {profile.rates.gen3, u"Gen 3"_s, ui::Orange}};
+        {profile.rates.gen1, screen.tr(u"referral.gen1"_s), ui::Green}, {profile.rates.gen2, screen.tr(u"referral.gen2"_s), ui::Blue},
+        {profile.rates.gen3, screen.tr(u"referral.gen3"_s), ui::Orange}};
     for (const auto &[rate, name, colour] : rates) {
         auto *figure = new QVBoxLayout;
         QLabel *value = look::label(formatPercent(rate), 24, colour, QFont::Bold, card);
@@ -259,12 +262,12 @@ QWidget *recentCard(ReferralScreen &screen, const PartnerProfile &profile, QWidg
         QLabel *mark = look::glyph(u"people_outline"_s, 40, ui::Grey, card);
         mark->setAlignment(Qt::AlignCenter);
         layout->addWidget(mark);
-        QLabel *none = look::label(u"No referrals yet"_s, 14, ui::Grey, QFont::Normal, card);
+        QLabel *none = look::label(screen.tr(u"referral.noReferrals"_s), 14, ui::Grey, QFont::Normal, card);
         none->setAlignment(Qt::AlignCenter);
         layout->addWidget(none);
         return card;
     }
-    layout->addWidget(heading(u"Recent Activity"_s, nullptr, card));
+    layout->addWidget(heading(screen.tr(u"referral.recentActivity"_s), nullptr, card));
     const std::size_t shown = std::min<std::size_t>(5, profile.recentReferrals.size());
     for (std::size_t i = 0; i < shown; ++i) {
         const RecentReferral &referral = profile.recentReferrals[i];
@@ -276,12 +279,12 @@ QWidget *recentCard(ReferralScreen &screen, const PartnerProfile &profile, QWidg
         QLabel *alias = look::label(referral.userAlias, 14, ui::OnSurface, QFont::DemiBold, card);
         alias->setObjectName(u"RecentAlias"_s);
         texts->addWidget(alias);
-        texts->addWidget(look::label(formatRelativeDate(referral.referredAt, screen.today()), 12, ui::Muted,
+        texts->addWidget(look::label(formatRelativeDate(referral.referredAt, screen.today(), screen.translations()), 12, ui::Muted,
                                      QFont::Normal, card));
         row->addLayout(texts, 1);
         row->addWidget(referral.hasConverted
                            ? look::label(formatMoney(toCents(referral.commissionPaid)), 14, ui::Green, QFont::Bold, card)
-                           : look::label(u"Pending"_s, 13, ui::Orange, QFont::Medium, card));
+                           : look::label(screen.tr(u"referral.pending"_s), 13, ui::Orange, QFont::Medium, card));
         layout->addLayout(row);
     }
     return card;
@@ -320,7 +323,7 @@ QWidget *referralCard(ReferralScreen &screen, const ReferralEntry &entry, QWidge
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
     texts->addWidget(look::label(entry.userAlias, 14, ui::OnSurface, QFont::DemiBold, card));
-    texts->addWidget(look::label(u"Joined "_s + formatRelativeDate(entry.referredAt, screen.today()), 12, ui::Muted,
+    texts->addWidget(look::label(screen.tr(u"referral.joined"_s, {{u"when"_s, formatRelativeDate(entry.referredAt, screen.today(), screen.translations())}}), 12, ui::Muted,
                                  QFont::Normal, card));
     top->addLayout(texts, 1);
     auto *earned = new QVBoxLayout;
@@ -340,9 +343,9 @@ QWidget *referralCard(ReferralScreen &screen, const ReferralEntry &entry, QWidge
         box->setStyleSheet(u"QFrame#GenerationRow { background: %1; border-radius: 10px; }"_s.arg(ui::Surface.name()));
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(8, 8, 8, 8);
-        row->addWidget(generationTile(u"Direct"_s, std::nullopt, entry.gen1Commission, ui::Green, box), 1);
-        row->addWidget(generationTile(u"Gen 2"_s, entry.gen2ReferralCount, entry.gen2EarningsThrough, ui::Blue, box), 1);
-        row->addWidget(generationTile(u"Gen 3"_s, entry.gen3ReferralCount, entry.gen3EarningsThrough, look::Purple, box), 1);
+        row->addWidget(generationTile(screen.tr(u"referral.direct"_s), std::nullopt, entry.gen1Commission, ui::Green, box), 1);
+        row->addWidget(generationTile(screen.tr(u"referral.gen2"_s), entry.gen2ReferralCount, entry.gen2EarningsThrough, ui::Blue, box), 1);
+        row->addWidget(generationTile(screen.tr(u"referral.gen3"_s), entry.gen3ReferralCount, entry.gen3EarningsThrough, look::Purple, box), 1);
         layout->addWidget(box);
     }
     if (entry.hasConverted) {
@@ -368,7 +371,7 @@ QWidget *referralCard(ReferralScreen &screen, const ReferralEntry &entry, QWidge
     return card;
 }
 
-QWidget *leaderCard(const LeaderboardEntry &entry, QWidget *parent)
+QWidget *leaderCard(const ReferralScreen &screen, const LeaderboardEntry &entry, QWidget *parent)
 {
     const bool podium = entry.rank < 4;
     QVBoxLayout *layout = nullptr;
@@ -385,7 +388,8 @@ QWidget *leaderCard(const LeaderboardEntry &entry, QWidget *parent)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
     texts->addWidget(look::label(entry.userAlias + u' ' + tierMedal(entry.tier), 14, ui::OnSurface, QFont::DemiBold, card));
-    texts->addWidget(look::label(u"%1 referrals • %2 conversions"_s.arg(entry.totalReferrals).arg(entry.premiumConversions),
+    texts->addWidget(look::label(screen.tr(u"referral.leaderLine"_s, {{u"referrals"_s, locale::integerText(entry.totalReferrals)},
+                                                                  {u"conversions"_s, locale::integerText(entry.premiumConversions)}}),
                                  12, ui::Muted, QFont::Normal, card));
     row->addLayout(texts, 1);
     row->addWidget(look::label(formatWholeDollars(entry.totalEarnings), 15, ui::Green, QFont::Bold, card));
@@ -402,7 +406,7 @@ QWidget *buildDashboardTab(ReferralScreen &screen, const ReferralDashboardState 
     const PartnerProfile &profile = *state.profile;
     layout->addWidget(codeCard(screen, profile, page));
     layout->addWidget(earningsCard(screen, state, page));
-    layout->addWidget(ratesCard(profile, page));
+    layout->addWidget(ratesCard(screen, profile, page));
     layout->addWidget(recentCard(screen, profile, page));
     return page;
 }
@@ -412,7 +416,7 @@ QWidget *buildReferralsTab(ReferralScreen &screen, const ReferralDashboardState 
     auto *page = new QWidget(parent);
     QVBoxLayout *layout = column(page, 12);
     if (state.referrals.empty()) {
-        emptyNote(u"people_outline"_s, u"No referrals yet"_s, u"Share your referral code to get started"_s, page, layout);
+        emptyNote(u"people_outline"_s, screen.tr(u"referral.noReferrals"_s), screen.tr(u"referral.shareToStart"_s), page, layout);
         return page;
     }
     for (const ReferralEntry &entry : state.referrals)
@@ -420,16 +424,16 @@ QWidget *buildReferralsTab(ReferralScreen &screen, const ReferralDashboardState 
     return page;
 }
 
-QWidget *buildLeaderboardTab(ReferralScreen &, const ReferralDashboardState &state, QWidget *parent)
+QWidget *buildLeaderboardTab(ReferralScreen &screen, const ReferralDashboardState &state, QWidget *parent)
 {
     auto *page = new QWidget(parent);
     QVBoxLayout *layout = column(page, 10);
     if (state.leaderboard.empty()) {
-        emptyNote(QString(), u"No leaderboard data"_s, QString(), page, layout);
+        emptyNote(QString(), screen.tr(u"referral.noLeaderboard"_s), QString(), page, layout);
         return page;
     }
     for (const LeaderboardEntry &entry : state.leaderboard)
-        layout->addWidget(leaderCard(entry, page));
+        layout->addWidget(leaderCard(screen, entry, page));
     return page;
 }
 
@@ -441,10 +445,10 @@ QWidget *buildPayoutsTab(ReferralScreen &screen, const ReferralDashboardState &s
 
     QVBoxLayout *methodLayout = nullptr;
     QFrame *method = look::card(page, &methodLayout);
-    QPushButton *change = look::textButton(u"Change"_s, look::Purple, method);
+    QPushButton *change = look::textButton(screen.tr(u"referral.change"_s), look::Purple, method);
     change->setObjectName(u"ChangeMethodButton"_s);
     onClick(change, screen, [](ReferralScreen &s) { return s.openPayoutMethodSheet(); });
-    methodLayout->addWidget(heading(u"Payout Method"_s, change, method));
+    methodLayout->addWidget(heading(screen.tr(u"referral.payoutMethod"_s), change, method));
     if (!payout.hasPayoutDetails) {
         auto *warning = new QFrame(method);
         warning->setObjectName(u"PayoutWarning"_s);
@@ -452,7 +456,7 @@ QWidget *buildPayoutsTab(ReferralScreen &screen, const ReferralDashboardState &s
             look::rgba(ui::Orange, 45)));
         auto *line = new QHBoxLayout(warning);
         line->addWidget(look::glyph(u"warning"_s, 20, ui::Orange, warning));
-        line->addWidget(look::label(u"Set up your payout method to withdraw earnings"_s, 13, ui::Orange, QFont::Medium,
+        line->addWidget(look::label(screen.tr(u"referral.setUpPayout"_s), 13, ui::Orange, QFont::Medium,
                                     warning), 1);
         methodLayout->addWidget(warning);
     } else {
@@ -460,10 +464,10 @@ QWidget *buildPayoutsTab(ReferralScreen &screen, const ReferralDashboardState &s
         row->addWidget(look::glyph(u"payment"_s, 26, ui::Green, method));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        QLabel *name = look::label(payoutMethodDisplayName(payout.method), 15, ui::OnSurface, QFont::DemiBold, method);
+        QLabel *name = look::label(payoutMethodDisplayName(payout.method, screen.translations()), 15, ui::OnSurface, QFont::DemiBold, method);
         name->setObjectName(u"PayoutMethodName"_s);
         texts->addWidget(name);
-        texts->addWidget(look::label(u"Minimum: "_s + formatMoney(toCents(payout.minThreshold)), 12, ui::Muted,
+        texts->addWidget(look::label(screen.tr(u"referral.minimum"_s, {{u"amount"_s, formatMoney(toCents(payout.minThreshold))}}), 12, ui::Muted,
                                      QFont::Normal, method));
         row->addLayout(texts, 1);
         methodLayout->addLayout(row);
@@ -472,14 +476,14 @@ QWidget *buildPayoutsTab(ReferralScreen &screen, const ReferralDashboardState &s
 
     QVBoxLayout *historyLayout = nullptr;
     QFrame *history = look::card(page, &historyLayout);
-    historyLayout->addWidget(heading(u"Payout History"_s, nullptr, history));
+    historyLayout->addWidget(heading(screen.tr(u"referral.payoutHistory"_s), nullptr, history));
     if (state.payouts.empty()) {
-        QLabel *none = look::label(u"No payouts yet"_s, 14, ui::Grey, QFont::Normal, history);
+        QLabel *none = look::label(screen.tr(u"referral.noPayouts"_s), 14, ui::Grey, QFont::Normal, history);
         none->setAlignment(Qt::AlignCenter);
         historyLayout->addWidget(none);
     }
     for (const PayoutRecord &record : state.payouts) {
-        const PayoutStatusLook status = payoutStatusLook(record.status);
+        const PayoutStatusLook status = payoutStatusLook(record.status, screen.translations());
         const QColor colour = look::colour(status.colour);
         auto *row = new QHBoxLayout;
         row->setSpacing(12);
@@ -492,8 +496,8 @@ QWidget *buildPayoutsTab(ReferralScreen &screen, const ReferralDashboardState &s
         QLabel *amount = look::label(formatMoney(toCents(record.amount)), 15, ui::OnSurface, QFont::DemiBold, history);
         amount->setObjectName(u"PayoutAmount"_s);
         texts->addWidget(amount);
-        texts->addWidget(look::label(payoutMethodLabel(record.payoutMethod) + u" • "_s
-                                         + formatRelativeDate(record.requestedAt, screen.today()),
+        texts->addWidget(look::label(locale::isolated(payoutMethodLabel(record.payoutMethod, screen.translations())) + u" • "_s
+                                         + locale::isolated(formatRelativeDate(record.requestedAt, screen.today(), screen.translations())),
                                      12, ui::Muted, QFont::Normal, history));
         row->addLayout(texts, 1);
         QLabel *badge = look::label(status.label, 12, colour, QFont::Bold, history);

@@ -1,5 +1,6 @@
 #include "staff/screens/employmentrequestsscreen.h"
 
+#include "access/roles.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "farm/operationcalls.h"
@@ -59,7 +60,7 @@ RequestCard::RequestCard(const StaffScreenServices &services, const nlohmann::js
     name->setObjectName(u"RequestName"_s);
     name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
     texts->addWidget(name);
-    QLabel *role = look::textLabel(textOr(request, "offered_role", u"Worker"_s), look::font(13), look::Muted, frame);
+    QLabel *role = look::textLabel(access::roleDisplayName(textOr(request, "offered_role", u"Worker"_s), *services.translations), look::font(13), look::Muted, frame);
     role->setObjectName(u"RequestRole"_s);
     role->setMaximumHeight(role->fontMetrics().lineSpacing() * 2 + 2);
     texts->addWidget(role);

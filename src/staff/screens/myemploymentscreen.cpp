@@ -1,6 +1,7 @@
 #include "staff/screens/myemploymentscreen.h"
 
 #include "dashboard/screens/pulltorefresharea.h"
+#include "access/roles.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "engine/widgets/tapframe.h"
@@ -263,7 +264,7 @@ QWidget *MyEmploymentScreen::offerCard(const nlohmann::json &request, bool busy)
     const QString status = requestStatus(request);
     const auto [card, column] = requestCard(
         s, u"OfferCard"_s, u"business"_s, look::Primary, textOr(request, "farm_name", u"Unknown Farm"_s),
-        s.tr(u"myEmployment.receivedOffers.offeredRole"_s, {{u"role"_s, textOr(request, "offered_role", u"Worker"_s)}}),
+        s.tr(u"myEmployment.receivedOffers.offeredRole"_s, {{u"role"_s, access::roleDisplayName(textOr(request, "offered_role", u"Worker"_s), *s.translations)}}),
         status);
     auto *salary = new QHBoxLayout;
     salary->addWidget(look::iconLabel(u"payments"_s, 16, look::Muted, card));
@@ -317,7 +318,7 @@ QWidget *MyEmploymentScreen::applicationCard(const nlohmann::json &request, bool
     const auto [card, column] = requestCard(
         s, u"ApplicationCard"_s, u"send"_s, look::Orange,
         s.tr(u"myEmployment.myApplications.appliedTo"_s, {{u"farmName"_s, textOr(request, "farm_name", u"Unknown Farm"_s)}}),
-        textOr(request, "offered_role", u"Worker"_s), status);
+        access::roleDisplayName(textOr(request, "offered_role", u"Worker"_s), *s.translations), status);
     if (status == u"pending"_s) {
         QPushButton *withdraw = widgets::button(s.tr(u"myEmployment.myApplications.withdrawApplication"_s), look::Orange,
                                                 false, card);
