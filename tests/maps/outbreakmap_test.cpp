@@ -1,3 +1,5 @@
+#include "locale/numberforms.h"
+#include "locale/translations.h"
 #include "maps/screens/diseaseoutbreakmap.h"
 
 #include "maps/screens/diseasefiltersheet.h"
@@ -11,10 +13,12 @@
 #include "support/gui/screenfixture.h"
 #include "support/server/localfarmserver.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <iostream>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QWheelEvent>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QTcpServer>
@@ -45,9 +49,9 @@ protected:
         test::ScreenFixture::TearDown();
         QSslConfiguration::setDefaultConfiguration(previousTls);
     }
-    DiseaseOutbreakMap *open(OutbreakMapTimings timings = {})
+    DiseaseOutbreakMap *open(OutbreakMapTimings timings = {}, std::shared_ptr<const locale::Translations> table = {})
     {
-        auto *map = new DiseaseOutbreakMap(OutbreakMapServices{outside, clock, t, {}, timings});
+        auto *map = new DiseaseOutbreakMap(OutbreakMapServices{outside, clock, table ? table : t, {}, timings});
         navigator->pushPage(map, u"DiseaseOutbreakMap"_s);
         QCoreApplication::processEvents();
         return map;
@@ -68,6 +72,44 @@ protected:
     net::OutsideServices outside;
     test::FakeClock clock{QDateTime(QDate(2025, 3, 17), QTime(10, 0, 0, 3))}; // seed 3 mod 3: the local ones active
 };
+
+TEST_F(OutbreakMapTest, SpeaksTheChosenLanguage)
+{
+    const QString shots = qEnvironmentVariable("TOLVANE_SCREENSHOT_DIR");
+    for (const QString &language : {u"de"_s, u"ar"_s}) {
+        const auto table = locale::Translations::load(language);
+        locale::useLanguageForFigures(*table);
+        QGuiApplication::setLayoutDirection(language == u"ar"_s ? Qt::RightToLeft : Qt::LeftToRight);
+        for (const int width : {430, 1280}) {
+            window()->resize(width, 900);
+            DiseaseOutbreakMap *map = open({}, table);
+            if (language == u"de"_s) {
+                EXPECT_TRUE(showsText(u"Angezeigt: 14"_s));
+                EXPECT_TRUE(showsText(u"Schweregrad"_s));
+                EXPECT_FALSE(showsText(u"BETA VERSION - Demo data only. Not for real disease monitoring."_s));
+            }
+            map->mapView()->moveTo(map->displayedOutbreaks()[0].location, 8);
+            QTest::mouseClick(map->mapView(), Qt::LeftButton, {},
+                              map->mapView()->pixelOf(map->displayedOutbreaks()[0].location).toPoint());
+            QCoreApplication::processEvents();
+            auto *dialog = qobject_cast<OutbreakDetailDialog *>(navigator->topSheetContent());
+            ASSERT_NE(dialog, nullptr);
+            if (language == u"de"_s)
+                EXPECT_TRUE(shows(dialog, u"AKTIVER AUSBRUCH"_s) && shows(dialog, u"25,0 km"_s));
+            if (!shots.isEmpty()) {
+                QDir().mkpath(shots);
+                test::spin(300ms);
+                EXPECT_TRUE(grab(shots + u"/outbreak-%1-%2.png"_s.arg(language).arg(width)));
+            }
+            dialog->findChild<QPushButton *>(u"outbreakCloseButton"_s)->click();
+            QCoreApplication::processEvents();
+            navigator->finish(map);
+            QCoreApplication::processEvents();
+        }
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    locale::useLanguageForFigures(*locale::Translations::load(u"en"_s));
+}
 
 TEST_F(OutbreakMapTest, OpensOnTheLocalServersTilesWithTheOutbreaks)
 {

@@ -7,6 +7,8 @@
 #include "engine/widgets/tapframe.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QDir>
+#include <QtWidgets/QHBoxLayout>
 #include <QtGui/QImage>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
@@ -278,9 +280,29 @@ TEST(ProfileServiceTileLabel, LongWordsBreakWithAHyphenAndNothingIsCut)
             rejoined += line.endsWith(u'-') ? line.chopped(1) : line + u' ';
         EXPECT_EQ(rejoined.trimmed(), c.text) << "every letter is shown, in order";
     }
+    // A word's own hyphen is where it breaks first.
+    EXPECT_EQ(tolvane::profile::tileLabelLines(u"Offline-Berichte"_s, metrics, width, 2),
+              (QStringList{u"Offline-"_s, u"Berichte"_s}));
     // Whole words stay whole when they fit, and a text longer than the lines ends in an ellipsis.
     EXPECT_EQ(tolvane::profile::tileLabelLines(u"My Employment"_s, metrics, width, 3).first(), u"My"_s);
     const QStringList cut = tolvane::profile::tileLabelLines(u"One two three four five six seven"_s, metrics, width, 2);
     EXPECT_EQ(cut.size(), 2);
     EXPECT_TRUE(cut.last().endsWith(u"…"_s));
+}
+
+TEST(ProfileServiceTileLabel, Screenshot)
+{
+    const QString shots = qEnvironmentVariable("TOLVANE_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "set TOLVANE_SCREENSHOT_DIR to render German service tiles";
+    QWidget row;
+    auto *layout = new QHBoxLayout(&row);
+    for (const QString &name : {u"Seuchenmonitor"_s, u"Partnerprogramm"_s, u"Meine Anstellung"_s, u"Offline-Berichte"_s})
+        layout->addWidget(new tolvane::profile::ProfileServiceTile(QColor(0x4c, 0xaf, 0x50), u"coronavirus"_s, name, &row));
+    row.setStyleSheet(u"background: #121212;"_s);
+    row.resize(430, 140);
+    row.show();
+    tolvane::test::spin(std::chrono::milliseconds(100));
+    QDir().mkpath(shots);
+    EXPECT_TRUE(row.grab().save(shots + u"/profile-tiles-de.png"_s));
 }

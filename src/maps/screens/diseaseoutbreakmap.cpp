@@ -11,6 +11,8 @@
 #include "maps/screens/tilemapview.h"
 #include "ui/pickers/datepicker.h"
 
+#include <algorithm>
+
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -283,7 +285,8 @@ void DiseaseOutbreakMap::showOutbreakDetails(const DiseaseOutbreak &outbreak)
         return;
     engine::SheetOptions options;
     options.placement = engine::SheetPlacement::Centre;
-    options.widthShare = 0.92;
+    // The dialog is at most 400 pixels wide: on a wide window its box is no wider, so no empty panel shows beside it.
+    options.widthShare = std::min(0.92, 400.0 / std::max(1, navigator->width()));
     options.maxHeightShare = 0.85;
     QCoro::Task<std::optional<bool>> shown = navigator->showSheet<bool>(new OutbreakDetailDialog(outbreak, *m_services.translations), options);
     Q_UNUSED(shown);

@@ -7,6 +7,8 @@
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 
+#include <algorithm>
+
 #include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QHBoxLayout>
@@ -101,10 +103,11 @@ QPixmap outbreakBadge(OutbreakSeverity severity, int side, int iconSize, int bor
 
 QString formatRadius(double km)
 {
-    QString number = QString::number(km, 'g', 15);
-    if (!number.contains(u'.') && !number.contains(u'e'))
-        number += u".0"_s;
-    return number + u" km"_s;
+    // The shortest decimals that say the radius, at least one, in the language's separators.
+    const QString shortest = QString::number(km, 'g', 15);
+    const qsizetype point = shortest.indexOf(u'.');
+    const int decimals = shortest.contains(u'e') ? 1 : point < 0 ? 1 : int(std::max<qsizetype>(1, shortest.size() - point - 1));
+    return locale::quantityText(km, decimals, u"km"_s);
 }
 
 OutbreakDetailDialog::OutbreakDetailDialog(const DiseaseOutbreak &outbreak, const locale::Translations &t, QWidget *parent)

@@ -102,7 +102,16 @@ QStringList tileLabelLines(const QString &text, const QFontMetrics &metrics, int
             line.clear();
         }
         // A word wider than the tile: as much as fits with a hyphen, the rest on the next line.
+        // A word's own hyphen ("Offline-Berichte") is the first place to break it.
         while (!fits(word) && word.size() > 2) {
+            qsizetype own = word.lastIndexOf(u'-', word.size() - 2);
+            while (own > 0 && !fits(word.left(own + 1)))
+                own = word.lastIndexOf(u'-', own - 1);
+            if (own > 0) {
+                lines.append(word.left(own + 1));
+                word = word.mid(own + 1);
+                continue;
+            }
             qsizetype cut = word.size() - 1;
             while (cut > 1 && !fits(word.left(cut) + u'-'))
                 --cut;
