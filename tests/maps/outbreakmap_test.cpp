@@ -1,4 +1,3 @@
-#include "locale/numberforms.h"
 #include "locale/translations.h"
 #include "maps/screens/diseaseoutbreakmap.h"
 
@@ -10,6 +9,7 @@
 
 #include "support/core/coro.h"
 #include "support/core/fakeclock.h"
+#include "support/gui/languagescope.h"
 #include "support/gui/screenfixture.h"
 #include "support/server/localfarmserver.h"
 
@@ -77,9 +77,8 @@ TEST_F(OutbreakMapTest, SpeaksTheChosenLanguage)
 {
     const QString shots = qEnvironmentVariable("TOLVANE_SCREENSHOT_DIR");
     for (const QString &language : {u"de"_s, u"ar"_s}) {
-        const auto table = locale::Translations::load(language);
-        locale::useLanguageForFigures(*table);
-        QGuiApplication::setLayoutDirection(language == u"ar"_s ? Qt::RightToLeft : Qt::LeftToRight);
+        const test::LanguageScope scope(language);
+        const auto &table = scope.table();
         for (const int width : {430, 1280}) {
             window()->resize(width, 900);
             DiseaseOutbreakMap *map = open({}, table);
@@ -107,8 +106,6 @@ TEST_F(OutbreakMapTest, SpeaksTheChosenLanguage)
             QCoreApplication::processEvents();
         }
     }
-    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-    locale::useLanguageForFigures(*locale::Translations::load(u"en"_s));
 }
 
 TEST_F(OutbreakMapTest, OpensOnTheLocalServersTilesWithTheOutbreaks)

@@ -1,12 +1,12 @@
 // The referral screen on a scripted server: the views it chooses, the dashboard's figures and gates, copying,
 // the withdrawal and payout method dialogs, the join flow and a failed refresh.
-#include "locale/numberforms.h"
 #include "locale/translations.h"
 #include "referral/screens/payoutdialogs.h"
 #include "referral/screens/referralscreen.h"
 
 #include "support/core/coro.h"
 #include "support/core/nettestkit.h"
+#include "support/gui/languagescope.h"
 #include "support/gui/screenfixture.h"
 #include "ui/progressring.h"
 
@@ -378,9 +378,8 @@ TEST_F(ReferralScreenTest, Screenshot)
     }
     // The dashboard and payouts in German and, right to left, in Arabic.
     for (const QString &language : {u"de"_s, u"ar"_s}) {
-        const auto table = locale::Translations::load(language);
-        locale::useLanguageForFigures(*table);
-        QGuiApplication::setLayoutDirection(language == u"ar"_s ? Qt::RightToLeft : Qt::LeftToRight);
+        const test::LanguageScope scope(language);
+        const auto &table = scope.table();
         for (const int width : {430, 1280}) {
             window()->resize(width, 900);
             ReferralScreen *screen = open(table);
@@ -395,6 +394,4 @@ TEST_F(ReferralScreenTest, Screenshot)
             QCoreApplication::processEvents();
         }
     }
-    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-    locale::useLanguageForFigures(*locale::Translations::load(u"en"_s));
 }
