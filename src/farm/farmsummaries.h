@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace tolvane::locale { class Translations; }
+
 namespace tolvane::farm {
 
 struct FarmSummary {
@@ -49,6 +51,12 @@ inline QString flockDisplayName(const std::optional<QString> &name, qint64 flock
 inline QString flockDisplayName(const FlockSummary &flock)
 {
     return flockDisplayName(flock.name, flock.id);
+}
+/// The same in the table's language ("Herde 901"), the one name lists and pickers give an unnamed flock.
+QString flockDisplayName(const std::optional<QString> &name, qint64 flockId, const locale::Translations &t);
+inline QString flockDisplayName(const FlockSummary &flock, const locale::Translations &t)
+{
+    return flockDisplayName(flock.name, flock.id, t);
 }
 
 struct AnimalSummary {

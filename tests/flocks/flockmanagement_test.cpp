@@ -1,6 +1,8 @@
 // Flock management: the flock search, the management hub, the flock picker sheet and the flock deletion dialog
 // against a scripted farm API.
 #include "access/screens/noaccesspanel.h"
+#include "farm/farmsummaries.h"
+#include "locale/translations.h"
 #include "flocks/flockpickersearch.h"
 #include "flocks/screens/flockdeletionscreen.h"
 #include "flocks/screens/flockmanagementscreen.h"
@@ -360,6 +362,14 @@ TEST_F(FlockManagementTest, ReportMortalityFromTheHubClosesTheHubAndOpensTheRepo
     EXPECT_EQ(hubs, 1);
     EXPECT_EQ(navigator->depth(), 1);
     EXPECT_EQ(navigator->sheetCount(), 0);
+}
+
+TEST(FlockDisplayName, AnUnnamedFlockIsNamedInTheLanguageAsThePickersNameIt)
+{
+    const auto de = tolvane::locale::Translations::load(u"de"_s);
+    EXPECT_EQ(tolvane::farm::flockDisplayName(std::nullopt, 901, *de), u"Herde 901"_s);
+    EXPECT_EQ(tolvane::farm::flockDisplayName(u"  "_s, 901, *de), u"Herde 901"_s) << "a blank name is no name";
+    EXPECT_EQ(tolvane::farm::flockDisplayName(u"Legehennen"_s, 901, *de), u"Legehennen"_s);
 }
 
 } // namespace

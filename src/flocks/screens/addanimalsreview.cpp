@@ -49,7 +49,7 @@ FlockChangesReviewSheet::FlockChangesReviewSheet(std::shared_ptr<const locale::T
     auto *titleRow = new QHBoxLayout;
     titleRow->addWidget(widgets::tintedIcon(u"pets"_s, look::Green, 40, 22, summary));
     auto *titles = new QVBoxLayout;
-    const QString title = farm::flockDisplayName(flockName, flockId);
+    const QString title = farm::flockDisplayName(flockName, flockId, t);
     auto *flockTitle = look::textLabel(title, look::font(16, QFont::Bold), look::OnSurface, summary);
     flockTitle->setObjectName(u"ReviewFlockTitle"_s);
     titles->addWidget(flockTitle);

@@ -45,7 +45,7 @@ AddAnimalsScreen::AddAnimalsScreen(FlockServicesPtr services, farm::FlockSummary
         current = qint64(data->animalsOfFlock(m_flock.id).size());
         m_farmId = data->selectedFarmId;
     }
-    m_form->flockName = farm::flockDisplayName(m_flock);
+    m_form->flockName = farm::flockDisplayName(m_flock, *m_services->translations);
     m_form->useIndividualDates = false;
     m_form->dateAtDayOld.reset();
     m_form->flockDetails.clear();
@@ -187,7 +187,7 @@ void AddAnimalsScreen::showForm()
 
 void AddAnimalsScreen::refreshForm()
 {
-    m_header->setText(farm::flockDisplayName(m_flock) + u" • "_s
+    m_header->setText(farm::flockDisplayName(m_flock, *m_services->translations) + u" • "_s
                       + locale::translateCount(*m_services->translations, u"flockManagement.flockCard.animalCount"_s,
                                                existingCount()));
     const QString typeName = m_animalTypeName.value_or(QString());
@@ -269,7 +269,7 @@ void AddAnimalsScreen::review()
         rows.push_back(ReviewRow{entry.number, labels.label(entry.pathId, state), {}, {}});
     QPointer<AddAnimalsScreen> self(this);
     auto *sheet = new FlockChangesReviewSheet(
-        m_services->translations, m_flock.id, farm::flockDisplayName(m_flock), std::move(rows),
+        m_services->translations, m_flock.id, farm::flockDisplayName(m_flock, *m_services->translations), std::move(rows),
         [self] {
             if (self)
                 self->apply();
@@ -317,7 +317,7 @@ QCoro::Task<> AddAnimalsScreen::apply()
     const FlockServicesPtr services = m_services;
     const qint64 farmId = *data->selectedFarmId;
     const qint64 flockId = m_flock.id;
-    const QString flockName = farm::flockDisplayName(m_flock);
+    const QString flockName = farm::flockDisplayName(m_flock, *m_services->translations);
     const std::vector<AssignmentEntry> batches = m_form->flockDetails;
     const bool useBatch = m_useBatchDOB;
     const std::optional<QDate> batchDate = m_batchDate;

@@ -72,7 +72,7 @@ void AnimalTypeStep::build()
     m_flockIcon = iconLabel(u"pets"_s, 28, look::Primary, card);
     flockRow->addWidget(m_flockIcon);
     auto *flockTexts = new QVBoxLayout();
-    auto *name = look::textLabel(farm::flockDisplayName(m_flock), look::font(16, QFont::Bold), look::OnSurface, card);
+    auto *name = look::textLabel(farm::flockDisplayName(m_flock, *m_services->translations), look::font(16, QFont::Bold), look::OnSurface, card);
     name->setObjectName(u"FlockName"_s);
     flockTexts->addWidget(name);
     m_flockTypeLine = look::textLabel(QString(), look::font(12), look::Muted, card);

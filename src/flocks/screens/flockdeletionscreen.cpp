@@ -144,7 +144,7 @@ QCoro::Task<> FlockDeletionScreen::confirmDeletion(farm::FlockSummary flock)
     dialog.title = t.translate(u"flockManagement.deletion.confirmTitle"_s);
     dialog.body.push_back(widgets::bodyText(locale::translateCount(
         t, u"flockManagement.deletion.confirmMessage"_s, count,
-        {{u"flockName"_s, farm::flockDisplayName(flock)}, {u"animalCount"_s, QString::number(count)}})));
+        {{u"flockName"_s, farm::flockDisplayName(flock, t)}, {u"animalCount"_s, QString::number(count)}})));
     dialog.body.push_back(widgets::notice(look::Red, u"warning"_s, t.translate(u"flockManagement.deletion.permanentAction"_s),
                                           t.translate(u"flockManagement.deletion.dataLossWarning"_s)));
     dialog.actions = {{t.translate(u"common.cancel"_s), look::Muted, false},

@@ -198,7 +198,7 @@ QWidget *FlockManagementScreen::buildFlockCard(const farm::FlockSummary &flock, 
     row->addWidget(widgets::tintedIcon(u"pets"_s, look::Green, 40, 22, card));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *name = look::textLabel(farm::flockDisplayName(flock), look::font(15, QFont::Medium), look::OnSurface, card);
+    auto *name = look::textLabel(farm::flockDisplayName(flock, *m_services->translations), look::font(15, QFont::Medium), look::OnSurface, card);
     name->setObjectName(u"FlockName"_s);
     texts->addWidget(name);
     auto *count = look::textLabel(locale::translateCount(*m_services->translations, u"flockManagement.flockCard.animalCount"_s, animals),

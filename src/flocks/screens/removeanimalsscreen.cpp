@@ -207,7 +207,7 @@ QCoro::Task<> RemoveAnimalsScreen::confirmRemoval()
     dialog.title = tr(u"flockManagement.removeAnimals.confirmTitle"_s);
     dialog.body.push_back(widgets::bodyText(locale::translateCount(*m_services->translations, u"flockManagement.removeAnimals.confirmMessage"_s,
                                                                    qint64(m_selected.size()),
-                                                                   {{u"flockName"_s, farm::flockDisplayName(m_flock)}})));
+                                                                   {{u"flockName"_s, farm::flockDisplayName(m_flock, *m_services->translations)}})));
     dialog.body.push_back(widgets::notice(look::Orange, u"warning"_s,
                                           tr(u"flockManagement.removeAnimals.permanentWarning"_s)));
     dialog.actions = {{tr(u"common.cancel"_s), look::Muted, false},
