@@ -105,7 +105,7 @@ std::optional<SelectableEntity> entryFromLoadedRow(const farm::FarmDataLoadedSta
             return coopEntry(*it, farm::PlaceNames(state), paths);
     } else if (type == u"Flock"_s) {
         if (auto it = find(state.flocks); it != state.flocks->end())
-            return flockEntry(*it);
+            return flockEntry(*it, inputs.translations);
     } else if (type == u"Animal"_s) {
         if (auto it = find(state.animals); it != state.animals->end())
             return animalEntry(*it, state, inputs.translations);
@@ -214,6 +214,11 @@ SelectableEntity coopEntry(const farm::CoopSummary &coop, const farm::PlaceNames
     return placeEntry(u"Coop"_s, coop, names, includePathIds);
 }
 
+SelectableEntity flockEntry(const farm::FlockSummary &flock, const locale::Translations &t)
+{
+    return makeEntry(u"Flock"_s, flock.id, farm::flockDisplayName(flock, t), {{u"currentAnimalCount"_s, flock.currentCount}});
+}
+
 SelectableEntity flockEntry(const farm::FlockSummary &flock)
 {
     return makeEntry(u"Flock"_s, flock.id, farm::flockDisplayName(flock),
@@ -320,7 +325,8 @@ QList<SelectableEntity> buildEntries(const farm::FarmDataLoadedState &state, con
            [&](const farm::SectionSummary &s) { return sectionEntry(s, names, paths); });
     append(u"Coop"_s, *state.coops, place(u"Coop"_s),
            [&](const farm::CoopSummary &c) { return coopEntry(c, names, paths); });
-    append(u"Flock"_s, *state.flocks, place(u"Flock"_s), &flockEntry);
+    append(u"Flock"_s, *state.flocks, place(u"Flock"_s),
+           [&](const farm::FlockSummary &f) { return flockEntry(f, inputs.translations); });
     append(u"Animal"_s, animals,
            [&access](const farm::AnimalSummary &a) { return access.coversAnimal(a.id, a.flockId, a.pathId); },
            [&](const farm::AnimalSummary &a) { return animalEntry(a, state, inputs.translations); });

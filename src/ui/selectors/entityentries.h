@@ -59,6 +59,8 @@ SelectableEntity buildingEntry(const farm::BuildingSummary &building, const farm
 SelectableEntity sectionEntry(const farm::SectionSummary &section, const farm::PlaceNames &names, bool includePathIds);
 SelectableEntity coopEntry(const farm::CoopSummary &coop, const farm::PlaceNames &names, bool includePathIds);
 SelectableEntity flockEntry(const farm::FlockSummary &flock);
+/// The same with an unnamed flock named in the table's language, as the flock lists name it.
+SelectableEntity flockEntry(const farm::FlockSummary &flock, const locale::Translations &t);
 SelectableEntity animalEntry(const farm::AnimalSummary &animal, const farm::FarmDataLoadedState &state,
                              const locale::Translations &t);
 

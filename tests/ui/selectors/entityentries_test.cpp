@@ -397,3 +397,13 @@ TEST(EntityReportCategory, MapsReportTypes)
     for (const auto &[type, category] : cases)
         EXPECT_EQ(reportCategory(type), category) << type.toStdString();
 }
+
+TEST(FlockEntry, AnUnnamedFlockIsNamedInTheLanguageAsInTheFlockLists)
+{
+    const auto de = locale::Translations::load(u"de"_s);
+    farm::FlockSummary flock;
+    flock.id = 901;
+    EXPECT_EQ(flockEntry(flock, *de).name, u"Herde 901"_s);
+    flock.name = u"Legehennen"_s;
+    EXPECT_EQ(flockEntry(flock, *de).name, u"Legehennen"_s);
+}
