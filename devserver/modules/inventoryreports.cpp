@@ -1,41 +1,18 @@
 // The inventory reports of the data-report API: stock counted, used or added, and the transfers of items between
 // places with their status. Each is a data report of its own (see reportkit.h).
 #include "devserver/reportkit.h"
-#include "devserver/proto/activitycompletion.pb.h"
-#include "devserver/proto/activitymaster.pb.h"
-#include "devserver/proto/animal.pb.h"
-#include "devserver/proto/animalfeedproduceweightdirect.pb.h"
 #include "devserver/proto/building.pb.h"
 #include "devserver/proto/coop.pb.h"
-#include "devserver/proto/dailyhealthstatus.pb.h"
-#include "devserver/proto/dailysanitationstatus.pb.h"
-#include "devserver/proto/datareport.pb.h"
-#include "devserver/proto/farmvisit.pb.h"
-#include "devserver/proto/feedproduceweightreport.pb.h"
 #include "devserver/proto/flock.pb.h"
 #include "devserver/proto/inventory.pb.h"
 #include "devserver/proto/itemmovement.pb.h"
-#include "devserver/proto/medicationapplication.pb.h"
-#include "devserver/proto/account.pb.h"
-#include "devserver/proto/mortalityreport.pb.h"
-#include "devserver/proto/producesale.pb.h"
-#include "devserver/proto/transaction.pb.h"
 #include "devserver/proto/section.pb.h"
-#include "devserver/proto/staff.pb.h"
 #include "devserver/proto/type.pb.h"
-#include "devserver/accountsstore.h"
 #include "devserver/farmstore.h"
-
-#include <QtCore/QDate>
-#include <QtCore/QDateTime>
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <set>
-
-using namespace Qt::StringLiterals;
-using nlohmann::json;
 
 using namespace Qt::StringLiterals;
 using nlohmann::json;
@@ -357,7 +334,6 @@ Response inventory(DevServer &server, const Request &request)
     reply.write("item_movements", {&movement});
     return finish(report, reply, action == u"transfer"_s ? u"Transfer started"_s : u"Inventory updated"_s);
 }
-
 
 } // namespace
 

@@ -5,8 +5,6 @@
 // one row per day merge the day's reports. Every write goes through the farm store, so the farm's other sessions
 // hear of it.
 #include "devserver/reportkit.h"
-#include "devserver/proto/activitycompletion.pb.h"
-#include "devserver/proto/activitymaster.pb.h"
 #include "devserver/proto/animal.pb.h"
 #include "devserver/proto/animalfeedproduceweightdirect.pb.h"
 #include "devserver/proto/building.pb.h"
@@ -25,21 +23,11 @@
 #include "devserver/proto/producesale.pb.h"
 #include "devserver/proto/transaction.pb.h"
 #include "devserver/proto/section.pb.h"
-#include "devserver/proto/staff.pb.h"
-#include "devserver/proto/type.pb.h"
 #include "devserver/accountsstore.h"
 #include "devserver/farmstore.h"
 
-#include <QtCore/QDate>
-#include <QtCore/QDateTime>
-
 #include <algorithm>
-#include <cmath>
 #include <map>
-#include <set>
-
-using namespace Qt::StringLiterals;
-using nlohmann::json;
 
 using namespace Qt::StringLiterals;
 using nlohmann::json;

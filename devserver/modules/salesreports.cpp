@@ -3,25 +3,12 @@
 #include "devserver/reportkit.h"
 #include "devserver/proto/activitycompletion.pb.h"
 #include "devserver/proto/activitymaster.pb.h"
-#include "devserver/proto/animal.pb.h"
-#include "devserver/proto/animalfeedproduceweightdirect.pb.h"
-#include "devserver/proto/building.pb.h"
-#include "devserver/proto/coop.pb.h"
-#include "devserver/proto/dailyhealthstatus.pb.h"
-#include "devserver/proto/dailysanitationstatus.pb.h"
 #include "devserver/proto/datareport.pb.h"
 #include "devserver/proto/farmvisit.pb.h"
-#include "devserver/proto/feedproduceweightreport.pb.h"
-#include "devserver/proto/flock.pb.h"
 #include "devserver/proto/inventory.pb.h"
-#include "devserver/proto/itemmovement.pb.h"
-#include "devserver/proto/medicationapplication.pb.h"
 #include "devserver/proto/account.pb.h"
-#include "devserver/proto/mortalityreport.pb.h"
 #include "devserver/proto/producesale.pb.h"
 #include "devserver/proto/transaction.pb.h"
-#include "devserver/proto/section.pb.h"
-#include "devserver/proto/staff.pb.h"
 #include "devserver/proto/type.pb.h"
 #include "devserver/accountsstore.h"
 #include "devserver/farmstore.h"
@@ -31,11 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <set>
-
-using namespace Qt::StringLiterals;
-using nlohmann::json;
 
 using namespace Qt::StringLiterals;
 using nlohmann::json;
@@ -431,7 +413,6 @@ void seedDemoSales(DevServer &server)
     }
     settings.setSetting(DemoSalesKey, u"1"_s);
 }
-
 
 } // namespace
 
