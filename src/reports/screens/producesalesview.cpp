@@ -3,7 +3,7 @@
 #include "access/accesscontroller.h"
 #include "dashboard/data/dashboarddatastore.h"
 #include "dashboard/data/producesales.h"
-#include "dashboard/screens/carddatawatch.h"
+#include "dashboard/data/carddatawatch.h"
 #include "engine/widgets/look.h"
 #include "farm/farmdatastates.h"
 #include "locale/dateforms.h"
