@@ -22,29 +22,17 @@ struct ActivityCreateMastersEvent {
     nlohmann::json requestData = nlohmann::json::object();
     RequestId requestId = 0;
 };
-struct ActivityUpdateMasterEvent {
-    RequestId requestId = 0;
-};
-struct ActivityRecordCompletionEvent {
-    RequestId requestId = 0;
-};
-struct ActivityFetchMastersEvent {
-    RequestId requestId = 0;
-};
-struct ActivityFetchCompletionsEvent {
-    RequestId requestId = 0;
-};
+using ActivityUpdateMasterEvent = farm::opstates::Bare<struct ActivityUpdateMasterEventTag>;
+using ActivityRecordCompletionEvent = farm::opstates::Bare<struct ActivityRecordCompletionEventTag>;
+using ActivityFetchMastersEvent = farm::opstates::Bare<struct ActivityFetchMastersEventTag>;
+using ActivityFetchCompletionsEvent = farm::opstates::Bare<struct ActivityFetchCompletionsEventTag>;
 struct ActivityDeleteMasterEvent {
     qint64 activityId = 0;
     qint64 farmId = 0;
     RequestId requestId = 0;
 };
-struct ActivityDeleteCompletionEvent {
-    RequestId requestId = 0;
-};
-struct ActivityCreateSchedulesEvent {
-    RequestId requestId = 0;
-};
+using ActivityDeleteCompletionEvent = farm::opstates::Bare<struct ActivityDeleteCompletionEventTag>;
+using ActivityCreateSchedulesEvent = farm::opstates::Bare<struct ActivityCreateSchedulesEventTag>;
 
 struct ActivityStateNames {
     static constexpr const char16_t *idle = u"ActivityIdle", *loading = u"ActivityLoading",

@@ -35,12 +35,8 @@ struct CreateOrUpdateTypeEvent {
     nlohmann::json typeData = nlohmann::json::object();
     RequestId requestId = 0;
 };
-struct DeleteAllFarmsEvent {
-    RequestId requestId = 0;
-};
-struct FarmsRequested {
-    RequestId requestId = 0;
-};
+using DeleteAllFarmsEvent = opstates::Bare<struct DeleteAllFarmsEventTag>;
+using FarmsRequested = opstates::Bare<struct FarmsRequestedTag>;
 struct CreateFlockEvent {
     nlohmann::ordered_json payload = nlohmann::ordered_json::object();
     RequestId requestId = 0;
@@ -100,10 +96,7 @@ struct UpdateStructuresEvent {
     X(UpdatePathEvent, 0, "", "Failed to update path: ")                                                      \
     X(DeletePathEvent, 0, "", "Failed to delete path: ")
 
-#define TOLVANE_ABSENT_FARM_EVENT(Event, code, title, prefix)                                                   \
-    struct Event {                                                                                              \
-        RequestId requestId = 0;                                                                                \
-    };
+#define TOLVANE_ABSENT_FARM_EVENT(Event, code, title, prefix) using Event = opstates::Bare<struct Event##Tag>;
 TOLVANE_ABSENT_FARM_OPERATIONS(TOLVANE_ABSENT_FARM_EVENT)
 #undef TOLVANE_ABSENT_FARM_EVENT
 

@@ -19,6 +19,13 @@
 
 namespace tolvane::farm::opstates {
 
+/// An event that carries nothing but its request id; `Tag` makes each such event a type of its own, which the
+/// controller gives its own handler.
+template<typename Tag>
+struct Bare {
+    RequestId requestId = 0;
+};
+
 template<typename Names>
 struct Idle {
     QString describe() const { return QString::fromUtf16(Names::idle) + u"()"; }

@@ -47,12 +47,8 @@ struct DeleteTransactionRequested {
     qint64 transactionId = 0;
     RequestId requestId = 0;
 };
-struct FetchAccountsRequested {
-    RequestId requestId = 0;
-};
-struct FetchTransactionsRequested {
-    RequestId requestId = 0;
-};
+using FetchAccountsRequested = farm::opstates::Bare<struct FetchAccountsRequestedTag>;
+using FetchTransactionsRequested = farm::opstates::Bare<struct FetchTransactionsRequestedTag>;
 
 struct FinanceStateNames {
     static constexpr const char16_t *idle = u"FinanceIdle", *loading = u"FinanceLoading",

@@ -50,12 +50,8 @@ struct DataReportDeleteRequested {
     RequestId requestId = 0;
 };
 /// No request exists for these two; nothing in the program sends them.
-struct ReverseProduceSales {
-    RequestId requestId = 0;
-};
-struct FetchSpecializedReports {
-    RequestId requestId = 0;
-};
+using ReverseProduceSales = farm::opstates::Bare<struct ReverseProduceSalesTag>;
+using FetchSpecializedReports = farm::opstates::Bare<struct FetchSpecializedReportsTag>;
 
 struct DataReportStateNames {
     static constexpr const char16_t *idle = u"DataReportIdle", *loading = u"DataReportLoading",
