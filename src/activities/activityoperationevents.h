@@ -4,6 +4,7 @@
 // request id its outcome echoes (0 when the sender did not set one; `run` always sets one).
 
 #include "farm/operationoutcome.h"
+#include "farm/operationstates.h"
 
 #include <QtCore/QString>
 
@@ -21,53 +22,28 @@ struct ActivityCreateMastersEvent {
     nlohmann::json requestData = nlohmann::json::object();
     RequestId requestId = 0;
 };
-struct ActivityUpdateMasterEvent {
-    RequestId requestId = 0;
-};
-struct ActivityRecordCompletionEvent {
-    RequestId requestId = 0;
-};
-struct ActivityFetchMastersEvent {
-    RequestId requestId = 0;
-};
-struct ActivityFetchCompletionsEvent {
-    RequestId requestId = 0;
-};
+using ActivityUpdateMasterEvent = farm::opstates::Bare<struct ActivityUpdateMasterEventTag>;
+using ActivityRecordCompletionEvent = farm::opstates::Bare<struct ActivityRecordCompletionEventTag>;
+using ActivityFetchMastersEvent = farm::opstates::Bare<struct ActivityFetchMastersEventTag>;
+using ActivityFetchCompletionsEvent = farm::opstates::Bare<struct ActivityFetchCompletionsEventTag>;
 struct ActivityDeleteMasterEvent {
     qint64 activityId = 0;
     qint64 farmId = 0;
     RequestId requestId = 0;
 };
-struct ActivityDeleteCompletionEvent {
-    RequestId requestId = 0;
-};
-struct ActivityCreateSchedulesEvent {
-    RequestId requestId = 0;
-};
+using ActivityDeleteCompletionEvent = farm::opstates::Bare<struct ActivityDeleteCompletionEventTag>;
+using ActivityCreateSchedulesEvent = farm::opstates::Bare<struct ActivityCreateSchedulesEventTag>;
 
-struct ActivityIdle {
-    bool operator==(const ActivityIdle &) const = default;
+struct ActivityStateNames {
+    static constexpr const char16_t *idle = u"ActivityIdle", *loading = u"ActivityLoading",
+                                    *success = u"ActivitySuccess", *failure = u"ActivityFailure",
+                                    *denied = u"ActivityAccessDenied";
 };
-struct ActivityLoading {
-    RequestId requestId = 0;
-    bool operator==(const ActivityLoading &) const = default;
-};
-struct ActivitySuccess {
-    RequestId requestId = 0;
-    bool operator==(const ActivitySuccess &) const = default;
-};
-struct ActivityFailure {
-    QString message;
-    RequestId requestId = 0;
-    bool operator==(const ActivityFailure &) const = default;
-};
-struct ActivityAccessDenied {
-    qint64 featureCode = 0;
-    QString title;
-    std::optional<QString> requiredRole;
-    RequestId requestId = 0;
-    bool operator==(const ActivityAccessDenied &) const = default;
-};
+using ActivityIdle = farm::opstates::Idle<ActivityStateNames>;
+using ActivityLoading = farm::opstates::Loading<ActivityStateNames>;
+using ActivitySuccess = farm::opstates::Done<ActivityStateNames>;
+using ActivityFailure = farm::opstates::Ended<ActivityStateNames, farm::opstates::Ending::Failed>;
+using ActivityAccessDenied = farm::opstates::AccessDenied<ActivityStateNames>;
 
 using ActivityState = std::variant<ActivityIdle, ActivityLoading, ActivitySuccess, ActivityFailure, ActivityAccessDenied>;
 

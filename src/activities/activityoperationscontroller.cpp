@@ -67,18 +67,7 @@ RequestId requestIdOf(const ActivityState &state)
 
 QString describe(const ActivityState &state)
 {
-    struct Describe {
-        QString operator()(const ActivityIdle &) const { return u"ActivityIdle()"_s; }
-        QString operator()(const ActivityLoading &) const { return u"ActivityLoading()"_s; }
-        QString operator()(const ActivitySuccess &) const { return u"ActivitySuccess()"_s; }
-        QString operator()(const ActivityFailure &s) const { return u"ActivityFailure(message: "_s + s.message + u')'; }
-        QString operator()(const ActivityAccessDenied &s) const
-        {
-            return u"ActivityAccessDenied(featureCode: %1, title: %2, requiredRole: %3)"_s.arg(
-                QString::number(s.featureCode), s.title, s.requiredRole.value_or(u"null"_s));
-        }
-    };
-    return std::visit(Describe{}, state);
+    return farm::opstates::describeState(state);
 }
 
 ActivityOperationsController::ActivityOperationsController(ActivityOperationsServices services, QObject *parent)

@@ -1,10 +1,10 @@
 #include "activities/stockloader.h"
 
+#include "database/jsonform.h"
 #include "database/rowqueries.h"
 #include "engine/background.h"
 #include "farm/inventorybylocation.h"
 #include "farm/owndatabase.h"
-#include "reports/inventorycategories.h"
 
 #include <QtCore/QHash>
 
@@ -15,25 +15,10 @@ namespace tolvane::activities {
 
 namespace {
 
-/// A stock item's member as the transfer pages read it: numbers stay numbers, a missing value is null.
-json memberJson(const QVariant &value)
+/// The category word the unit and label rules read ("feed", "medicine", ...): the farm's stock category, with
+/// a type's category key read as its word ("feed_type" -> "feed"), as the report wizard reads stock.
+QString categoryWord(QString category)
 {
-    switch (value.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-        return value.toLongLong();
-    case QMetaType::Double:
-        return value.toDouble();
-    default:
-        return value.isNull() ? json(nullptr) : json(value.toString().toStdString());
-    }
-}
-
-/// The category word the unit and label rules read ("feed", "medicine", ...): the item type's own name when it
-/// is one, else by the type's category ("feed_type" -> "feed"), as the report wizard reads stock.
-QString categoryOf(const QString &typeName, const QString &typeType)
-{
-    QString category = reports::stockItemCategory(typeName, typeType);
     if (category.endsWith(u"_type"_s)) {
         category.chop(5);
         if (category == u"medication"_s)
@@ -44,29 +29,31 @@ QString categoryOf(const QString &typeName, const QString &typeType)
     return category;
 }
 
+StockItem itemJson(const farm::StockItem &item)
+{
+    return json{{"inventoryId", item.inventoryId},
+                {"itemName", farm::shownItemName(item).toStdString()},
+                {"quantity", item.quantity},
+                {"location", farm::shownLocation(item).toStdString()},
+                {"unitCost", item.unitCost},
+                {"expiryDate", db::orNull(item.expiryDate)},
+                {"notes", db::orNull(item.notes)},
+                {"itemTypeId", db::orNull(item.itemTypeId)},
+                {"itemTypeName", item.itemTypeName.toStdString()},
+                {"category", categoryWord(item.category).toStdString()}};
+}
+
 } // namespace
 
 StockGroups groupStock(std::span<const db::Inventory> rows, std::span<const db::TypeRow> types)
 {
-    QHash<qint64, QString> names;
-    QHash<QString, QString> categories;
-    for (const db::TypeRow &type : types) {
-        names.insert(type.typeId, type.typeName);
-        categories.insert(type.typeName, categoryOf(type.typeName, type.typeType));
-    }
     StockGroups groups;
-    for (auto &[typeName, items] : farm::groupInStockByType(std::vector<db::Inventory>(rows.begin(), rows.end()), names)) {
-        std::vector<StockItem> converted;
-        converted.reserve(std::size_t(items.size()));
-        for (const QVariant &item : items) {
-            json member = json::object();
-            const QVariantMap fields = item.toMap();
-            for (auto field = fields.constBegin(); field != fields.constEnd(); ++field)
-                member[field.key().toStdString()] = memberJson(field.value());
-            member["category"] = categories.value(typeName, typeName).toStdString();
-            converted.push_back(std::move(member));
-        }
-        groups.emplace_back(typeName, std::move(converted));
+    for (const farm::StockGroup &group : farm::groupInStock(rows, types)) {
+        std::vector<StockItem> items;
+        items.reserve(group.items.size());
+        for (const farm::StockItem &item : group.items)
+            items.push_back(itemJson(item));
+        groups.emplace_back(group.typeName, std::move(items));
     }
     return groups;
 }

@@ -14,6 +14,18 @@
 
 namespace tolvane::db {
 
+/// A value as a JSON value: null for none.
+template<typename T>
+nlohmann::json orNull(const std::optional<T> &value)
+{
+    if (!value)
+        return nullptr;
+    if constexpr (std::is_same_v<T, QString>)
+        return value->toStdString();
+    else
+        return *value;
+}
+
 namespace detail {
 
 inline nlohmann::ordered_json jsonValue(qint64 v)

@@ -4,6 +4,7 @@
 // request id its outcome echoes (0 when the sender did not set one; `run` always sets one).
 
 #include "farm/operationoutcome.h"
+#include "farm/operationstates.h"
 
 #include <QtCore/QString>
 
@@ -34,12 +35,8 @@ struct CreateOrUpdateTypeEvent {
     nlohmann::json typeData = nlohmann::json::object();
     RequestId requestId = 0;
 };
-struct DeleteAllFarmsEvent {
-    RequestId requestId = 0;
-};
-struct FarmsRequested {
-    RequestId requestId = 0;
-};
+using DeleteAllFarmsEvent = opstates::Bare<struct DeleteAllFarmsEventTag>;
+using FarmsRequested = opstates::Bare<struct FarmsRequestedTag>;
 struct CreateFlockEvent {
     nlohmann::ordered_json payload = nlohmann::ordered_json::object();
     RequestId requestId = 0;
@@ -99,40 +96,23 @@ struct UpdateStructuresEvent {
     X(UpdatePathEvent, 0, "", "Failed to update path: ")                                                      \
     X(DeletePathEvent, 0, "", "Failed to delete path: ")
 
-#define TOLVANE_ABSENT_FARM_EVENT(Event, code, title, prefix)                                                   \
-    struct Event {                                                                                              \
-        RequestId requestId = 0;                                                                                \
-    };
+#define TOLVANE_ABSENT_FARM_EVENT(Event, code, title, prefix) using Event = opstates::Bare<struct Event##Tag>;
 TOLVANE_ABSENT_FARM_OPERATIONS(TOLVANE_ABSENT_FARM_EVENT)
 #undef TOLVANE_ABSENT_FARM_EVENT
 
 /// The reason an operation this system does not offer gives after its failure prefix.
 QString operationUnavailableText();
 
-struct FarmOperationsIdle {
-    bool operator==(const FarmOperationsIdle &) const = default;
+struct FarmOperationsStateNames {
+    static constexpr const char16_t *idle = u"FarmOperationsIdle", *loading = u"OperationLoading",
+                                    *success = u"OperationSucceeded", *failure = u"OperationFailed",
+                                    *denied = u"OperationAccessDenied";
 };
-struct OperationLoading {
-    RequestId requestId = 0;
-    bool operator==(const OperationLoading &) const = default;
-};
-struct OperationSucceeded {
-    QString message;
-    RequestId requestId = 0;
-    bool operator==(const OperationSucceeded &) const = default;
-};
-struct OperationFailed {
-    QString message;
-    RequestId requestId = 0;
-    bool operator==(const OperationFailed &) const = default;
-};
-struct OperationAccessDenied {
-    qint64 featureCode = 0;
-    QString title;
-    std::optional<QString> requiredRole;
-    RequestId requestId = 0;
-    bool operator==(const OperationAccessDenied &) const = default;
-};
+using FarmOperationsIdle = opstates::Idle<FarmOperationsStateNames>;
+using OperationLoading = opstates::Loading<FarmOperationsStateNames>;
+using OperationSucceeded = opstates::Ended<FarmOperationsStateNames, opstates::Ending::Succeeded>;
+using OperationFailed = opstates::Ended<FarmOperationsStateNames, opstates::Ending::Failed>;
+using OperationAccessDenied = opstates::AccessDenied<FarmOperationsStateNames>;
 
 using FarmOperationsState =
     std::variant<FarmOperationsIdle, OperationLoading, OperationSucceeded, OperationFailed, OperationAccessDenied>;

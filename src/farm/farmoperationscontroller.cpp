@@ -129,18 +129,7 @@ RequestId requestIdOf(const FarmOperationsState &state)
 
 QString describe(const FarmOperationsState &state)
 {
-    struct Describe {
-        QString operator()(const FarmOperationsIdle &) const { return u"FarmOperationsIdle()"_s; }
-        QString operator()(const OperationLoading &) const { return u"OperationLoading()"_s; }
-        QString operator()(const OperationSucceeded &s) const { return u"OperationSucceeded(message: "_s + s.message + u')'; }
-        QString operator()(const OperationFailed &s) const { return u"OperationFailed(message: "_s + s.message + u')'; }
-        QString operator()(const OperationAccessDenied &s) const
-        {
-            return u"OperationAccessDenied(featureCode: %1, title: %2, requiredRole: %3)"_s.arg(
-                QString::number(s.featureCode), s.title, s.requiredRole.value_or(u"null"_s));
-        }
-    };
-    return std::visit(Describe{}, state);
+    return opstates::describeState(state);
 }
 
 json farmSettingsBody(qint64 farmId, const json &settings)

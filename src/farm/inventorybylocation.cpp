@@ -1,29 +1,99 @@
 #include "farm/inventorybylocation.h"
 
+#include "database/rowqueries.h"
 #include "database/rows/tables.h"
 #include "engine/background.h"
 #include "farm/owndatabase.h"
 
-#include <algorithm>
+#include <QtCore/QHash>
+
+#include <array>
 
 using namespace Qt::StringLiterals;
 
 namespace tolvane::farm {
 
-QVariantMap parseInventoryItem(const db::Inventory &row, const QHash<qint64, QString> &typeNames)
+QString shownItemName(const StockItem &item)
 {
-    const auto typeName = row.itemTypeId ? typeNames.constFind(*row.itemTypeId) : typeNames.constEnd();
-    return QVariantMap{
-        {u"inventoryId"_s, row.inventoryId},
-        {u"itemName"_s, row.itemName && !row.itemName->isEmpty() ? *row.itemName : u"Unnamed Item"_s},
-        {u"quantity"_s, row.quantity.value_or(0)},
-        {u"location"_s, row.location && !row.location->isEmpty() ? *row.location : u"Unknown Location"_s},
-        {u"unitCost"_s, row.unitCost.value_or(0.0)},
-        {u"expiryDate"_s, row.expiryDate ? QVariant(*row.expiryDate) : QVariant()},
-        {u"notes"_s, row.notes ? QVariant(*row.notes) : QVariant()},
-        {u"itemTypeId"_s, row.itemTypeId ? QVariant(*row.itemTypeId) : QVariant()},
-        {u"itemTypeName"_s, typeName != typeNames.constEnd() ? *typeName : u"Unknown"_s},
+    return item.itemName.isEmpty() ? u"Unnamed Item"_s : item.itemName;
+}
+
+QString shownLocation(const StockItem &item)
+{
+    return item.location.isEmpty() ? u"Unknown Location"_s : item.location;
+}
+
+std::span<const QStringList> stockCategoryWords()
+{
+    static const std::array<QStringList, 6> words{{
+        {u"feed"_s, u"feed_type"_s},
+        {u"medicine"_s, u"medication_type"_s},
+        {u"equipment"_s, u"tool"_s, u"equipment_type"_s},
+        {u"animals"_s, u"animal"_s},
+        {u"products"_s, u"product"_s, u"produce"_s},
+        {u"supplies"_s},
+    }};
+    return words;
+}
+
+QString stockItemCategory(const QString &typeName, const QString &typeCategory)
+{
+    const QString lower = typeName.toLower();
+    for (const QStringList &words : stockCategoryWords())
+        if (words.contains(lower))
+            return typeName;
+    return typeCategory.isEmpty() ? typeName : typeCategory;
+}
+
+std::vector<StockGroup> groupInStock(std::span<const db::Inventory> rows, std::span<const db::TypeRow> types)
+{
+    QHash<qint64, const db::TypeRow *> typeOf;
+    for (const db::TypeRow &type : types)
+        typeOf.insert(type.typeId, &type);
+    std::vector<StockGroup> groups;
+    QHash<QString, std::size_t> byName;
+    for (const db::Inventory &row : rows) {
+        if (row.quantity.value_or(0) <= 0)
+            continue;
+        const db::TypeRow *type = row.itemTypeId ? typeOf.value(*row.itemTypeId) : nullptr;
+        StockItem item{row.inventoryId,
+                       row.itemName.value_or(QString()),
+                       row.quantity.value_or(0),
+                       row.location.value_or(QString()),
+                       row.itemTypeId,
+                       type ? type->typeName : u"Unknown"_s,
+                       {},
+                       row.unitCost.value_or(0.0),
+                       row.expiryDate,
+                       row.notes};
+        item.category = stockItemCategory(item.itemTypeName, type ? type->typeType : QString());
+        const auto at = byName.constFind(item.itemTypeName);
+        if (at == byName.constEnd()) {
+            byName.insert(item.itemTypeName, groups.size());
+            groups.push_back(StockGroup{item.itemTypeName, {std::move(item)}});
+        } else {
+            groups[*at].items.push_back(std::move(item));
+        }
+    }
+    return groups;
+}
+
+std::vector<StockGroup> stockByType(db::FarmDatabase &database, qint64 farmId)
+{
+    // One read of the farm's types for every row, not one query per item.
+    std::vector<db::TypeRow> types;
+    for (const db::Type &type : database.select(database.types()).where(database.types().farmId().eq(farmId)).get())
+        types.push_back(db::TypeRow::fromType(type));
+    const std::vector<db::Inventory> rows = db::inStockInventories(database, farmId);
+    return groupInStock(rows, types);
+}
+
+QCoro::Task<std::vector<StockGroup>> loadStockByType(db::FarmDatabaseOptions options, qint64 farmId)
+{
+    auto job = [options = std::move(options), farmId]() {
+        return withOwnDatabase(options, [farmId](db::FarmDatabase &db) { return stockByType(db, farmId); });
     };
+    co_return co_await engine::runInBackground(std::move(job));
 }
 
 std::optional<db::TypeRow> findType(db::FarmDatabase &database, qint64 typeId, qint64 farmId)
@@ -35,52 +105,6 @@ std::optional<db::TypeRow> findType(db::FarmDatabase &database, qint64 typeId, q
     if (rows.empty())
         return std::nullopt;
     return db::TypeRow::fromType(rows.front());
-}
-
-StockGroups groupInStockByType(std::vector<db::Inventory> rows, const QHash<qint64, QString> &typeNames)
-{
-    std::erase_if(rows, [](const db::Inventory &row) { return row.quantity.value_or(0) <= 0; });
-    StockGroups groups;
-    QHash<QString, std::size_t> groupOf;
-    for (const db::Inventory &row : rows) {
-        QVariantMap item = parseInventoryItem(row, typeNames);
-        const QString group = item.value(u"itemTypeName"_s).toString();
-        auto it = groupOf.constFind(group);
-        if (it == groupOf.constEnd()) {
-            it = groupOf.insert(group, groups.size());
-            groups.emplace_back(group, QVariantList{});
-        }
-        groups[*it].second.append(item);
-    }
-    return groups;
-}
-
-StockGroups inventoryByType(db::FarmDatabase &database, qint64 farmId)
-{
-    QHash<qint64, QString> names;
-    for (const db::Type &type : database.select(database.types()).where(database.types().farmId().eq(farmId)).get())
-        names.insert(type.typeId, type.typeName);
-    std::vector<db::Inventory> rows =
-        database.select(database.inventories()).where(database.inventories().farmId().eq(farmId)).get();
-    std::stable_sort(rows.begin(), rows.end(), [](const db::Inventory &a, const db::Inventory &b) {
-        return a.itemName.value_or(QString()) < b.itemName.value_or(QString());
-    });
-    return groupInStockByType(std::move(rows), names);
-}
-
-QCoro::Task<StockGroups> loadInventoryByLocation(db::FarmDatabaseOptions options, std::optional<qint64> farmId)
-{
-    if (!farmId)
-        co_return StockGroups{};
-    auto job = [options = std::move(options), farmId = *farmId]() -> StockGroups {
-        try {
-            return withOwnDatabase(options, [farmId](db::FarmDatabase &db) { return inventoryByType(db, farmId); });
-        } catch (const std::exception &) {
-            return {};
-        }
-    };
-    StockGroups groups = co_await engine::runInBackground(std::move(job));
-    co_return groups;
 }
 
 } // namespace tolvane::farm

@@ -4,6 +4,7 @@
 // request id its outcome echoes (0 when the sender did not set one; `run` always sets one).
 
 #include "farm/operationoutcome.h"
+#include "farm/operationstates.h"
 
 #include <QtCore/QString>
 
@@ -46,36 +47,19 @@ struct DeleteTransactionRequested {
     qint64 transactionId = 0;
     RequestId requestId = 0;
 };
-struct FetchAccountsRequested {
-    RequestId requestId = 0;
-};
-struct FetchTransactionsRequested {
-    RequestId requestId = 0;
-};
+using FetchAccountsRequested = farm::opstates::Bare<struct FetchAccountsRequestedTag>;
+using FetchTransactionsRequested = farm::opstates::Bare<struct FetchTransactionsRequestedTag>;
 
-struct FinanceIdle {
-    bool operator==(const FinanceIdle &) const = default;
+struct FinanceStateNames {
+    static constexpr const char16_t *idle = u"FinanceIdle", *loading = u"FinanceLoading",
+                                    *success = u"FinanceSuccess", *failure = u"FinanceFailure",
+                                    *denied = u"FinanceAccessDenied";
 };
-struct FinanceLoading {
-    RequestId requestId = 0;
-    bool operator==(const FinanceLoading &) const = default;
-};
-struct FinanceSuccess {
-    RequestId requestId = 0;
-    bool operator==(const FinanceSuccess &) const = default;
-};
-struct FinanceFailure {
-    QString message;
-    RequestId requestId = 0;
-    bool operator==(const FinanceFailure &) const = default;
-};
-struct FinanceAccessDenied {
-    qint64 featureCode = 0;
-    QString title;
-    std::optional<QString> requiredRole;
-    RequestId requestId = 0;
-    bool operator==(const FinanceAccessDenied &) const = default;
-};
+using FinanceIdle = farm::opstates::Idle<FinanceStateNames>;
+using FinanceLoading = farm::opstates::Loading<FinanceStateNames>;
+using FinanceSuccess = farm::opstates::Done<FinanceStateNames>;
+using FinanceFailure = farm::opstates::Ended<FinanceStateNames, farm::opstates::Ending::Failed>;
+using FinanceAccessDenied = farm::opstates::AccessDenied<FinanceStateNames>;
 
 using FinanceState = std::variant<FinanceIdle, FinanceLoading, FinanceSuccess, FinanceFailure, FinanceAccessDenied>;
 

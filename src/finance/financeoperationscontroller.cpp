@@ -55,18 +55,7 @@ RequestId requestIdOf(const FinanceState &state)
 
 QString describe(const FinanceState &state)
 {
-    struct Describe {
-        QString operator()(const FinanceIdle &) const { return u"FinanceIdle()"_s; }
-        QString operator()(const FinanceLoading &) const { return u"FinanceLoading()"_s; }
-        QString operator()(const FinanceSuccess &) const { return u"FinanceSuccess()"_s; }
-        QString operator()(const FinanceFailure &s) const { return u"FinanceFailure(message: "_s + s.message + u')'; }
-        QString operator()(const FinanceAccessDenied &s) const
-        {
-            return u"FinanceAccessDenied(featureCode: %1, title: %2, requiredRole: %3)"_s.arg(
-                QString::number(s.featureCode), s.title, s.requiredRole.value_or(u"null"_s));
-        }
-    };
-    return std::visit(Describe{}, state);
+    return farm::opstates::describeState(state);
 }
 
 json roundedToCents(json map)

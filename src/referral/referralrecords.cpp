@@ -108,6 +108,27 @@ ReferralTime now(const engine::Clock &clock)
     return ReferralTime::fromDateTime(clock.now(), false);
 }
 
+enum class Spellings { Camel, CamelOrSnake };
+
+/// What every record of an invited user holds, a profile's recent referral (which also takes the snake_case
+/// spellings) and an entry of the referral list alike.
+template<typename Record>
+void readInvitation(Record &record, const json &object, Spellings spellings, const engine::Clock &clock)
+{
+    const auto member = [&](const char *camel, const char *snake) {
+        return spellings == Spellings::CamelOrSnake ? either(object, camel, snake) : field(object, camel);
+    };
+    record.userAlias = text(member("userAlias", "user_alias"), "userAlias", u"User"_s);
+    record.referredAt = timeText(member("referredAt", "referred_at"), "referredAt").value_or(now(clock));
+    record.hasConverted = flag(member("hasConverted", "has_converted"), "hasConverted");
+    record.convertedAt = timeText(member("convertedAt", "converted_at"), "convertedAt");
+    record.commissionMonthsPaid =
+        integer(member("commissionMonthsPaid", "commission_months_paid"), "commissionMonthsPaid", 0);
+    record.commissionMonthsRemaining = integer(member("commissionMonthsRemaining", "commission_months_remaining"),
+                                               "commissionMonthsRemaining", 12);
+    record.lastCommissionAt = timeText(member("lastCommissionAt", "last_commission_at"), "lastCommissionAt");
+}
+
 /// A nested record's object: nullptr when absent; unreadable when present and not an object.
 const json *strictObject(const json *value, const char *key)
 {
@@ -195,6 +216,23 @@ ordered_json timeJson(const std::optional<ReferralTime> &time)
 ordered_json textJson(const std::optional<QString> &text)
 {
     return text ? ordered_json(text->toStdString()) : ordered_json(nullptr);
+}
+
+/// An invited user's record as JSON: what every such record holds, with the record's own members (in their
+/// order) after its conversion time.
+template<typename Record>
+ordered_json invitationJson(const Record &record, const ordered_json &own)
+{
+    ordered_json object{{"userAlias", record.userAlias.toStdString()},
+                        {"referredAt", timeJson(record.referredAt)},
+                        {"hasConverted", record.hasConverted},
+                        {"convertedAt", timeJson(record.convertedAt)}};
+    for (const auto &[key, value] : own.items())
+        object[key] = value;
+    object["commissionMonthsPaid"] = record.commissionMonthsPaid;
+    object["commissionMonthsRemaining"] = record.commissionMonthsRemaining;
+    object["lastCommissionAt"] = timeJson(record.lastCommissionAt);
+    return object;
 }
 
 } // namespace
@@ -383,27 +421,15 @@ PartnerProfile readPartnerProfile(const json &object, const engine::Clock &clock
 RecentReferral readRecentReferral(const json &object, const engine::Clock &clock)
 {
     RecentReferral referral;
-    referral.userAlias = text(either(object, "userAlias", "user_alias"), "userAlias", u"User"_s);
-    referral.referredAt = timeText(either(object, "referredAt", "referred_at"), "referredAt").value_or(now(clock));
-    referral.hasConverted = flag(either(object, "hasConverted", "has_converted"), "hasConverted");
-    referral.convertedAt = timeText(either(object, "convertedAt", "converted_at"), "convertedAt");
+    readInvitation(referral, object, Spellings::CamelOrSnake, clock);
     referral.commissionPaid = readNumber(either(object, "commissionPaid", "commission_paid"));
-    referral.commissionMonthsPaid =
-        integer(either(object, "commissionMonthsPaid", "commission_months_paid"), "commissionMonthsPaid", 0);
-    referral.commissionMonthsRemaining = integer(
-        either(object, "commissionMonthsRemaining", "commission_months_remaining"), "commissionMonthsRemaining", 12);
-    referral.lastCommissionAt =
-        timeText(either(object, "lastCommissionAt", "last_commission_at"), "lastCommissionAt");
     return referral;
 }
 
 ReferralEntry readReferralEntry(const json &object, const engine::Clock &clock)
 {
     ReferralEntry entry;
-    entry.userAlias = text(field(object, "userAlias"), "userAlias", u"User"_s);
-    entry.referredAt = timeText(field(object, "referredAt"), "referredAt").value_or(now(clock));
-    entry.hasConverted = flag(field(object, "hasConverted"), "hasConverted");
-    entry.convertedAt = timeText(field(object, "convertedAt"), "convertedAt");
+    readInvitation(entry, object, Spellings::Camel, clock);
     if (const json *amount = field(object, "conversionAmount"))
         entry.conversionAmount = readNumber(amount);
     entry.isPremium = flag(field(object, "isPremium"), "isPremium");
@@ -413,10 +439,6 @@ ReferralEntry readReferralEntry(const json &object, const engine::Clock &clock)
     entry.gen3EarningsThrough = readNumber(field(object, "gen3EarningsThrough"));
     entry.gen3ReferralCount = integer(field(object, "gen3ReferralCount"), "gen3ReferralCount", 0);
     entry.totalEarningsThrough = readNumber(field(object, "totalEarningsThrough"));
-    entry.commissionMonthsPaid = integer(field(object, "commissionMonthsPaid"), "commissionMonthsPaid", 0);
-    entry.commissionMonthsRemaining =
-        integer(field(object, "commissionMonthsRemaining"), "commissionMonthsRemaining", 12);
-    entry.lastCommissionAt = timeText(field(object, "lastCommissionAt"), "lastCommissionAt");
     return entry;
 }
 
@@ -511,33 +533,20 @@ ordered_json toJson(const CommissionSummary &commissions)
 
 ordered_json toJson(const RecentReferral &referral)
 {
-    return {{"userAlias", referral.userAlias.toStdString()},
-            {"referredAt", timeJson(referral.referredAt)},
-            {"hasConverted", referral.hasConverted},
-            {"convertedAt", timeJson(referral.convertedAt)},
-            {"commissionPaid", referral.commissionPaid},
-            {"commissionMonthsPaid", referral.commissionMonthsPaid},
-            {"commissionMonthsRemaining", referral.commissionMonthsRemaining},
-            {"lastCommissionAt", timeJson(referral.lastCommissionAt)}};
+    return invitationJson(referral, {{"commissionPaid", referral.commissionPaid}});
 }
 
 ordered_json toJson(const ReferralEntry &entry)
 {
-    return {{"userAlias", entry.userAlias.toStdString()},
-            {"referredAt", timeJson(entry.referredAt)},
-            {"hasConverted", entry.hasConverted},
-            {"convertedAt", timeJson(entry.convertedAt)},
-            {"conversionAmount", entry.conversionAmount ? ordered_json(*entry.conversionAmount) : ordered_json(nullptr)},
-            {"isPremium", entry.isPremium},
-            {"gen1Commission", entry.gen1Commission},
-            {"gen2EarningsThrough", entry.gen2EarningsThrough},
-            {"gen2ReferralCount", entry.gen2ReferralCount},
-            {"gen3EarningsThrough", entry.gen3EarningsThrough},
-            {"gen3ReferralCount", entry.gen3ReferralCount},
-            {"totalEarningsThrough", entry.totalEarningsThrough},
-            {"commissionMonthsPaid", entry.commissionMonthsPaid},
-            {"commissionMonthsRemaining", entry.commissionMonthsRemaining},
-            {"lastCommissionAt", timeJson(entry.lastCommissionAt)}};
+    return invitationJson(
+        entry, {{"conversionAmount", entry.conversionAmount ? ordered_json(*entry.conversionAmount) : ordered_json(nullptr)},
+                {"isPremium", entry.isPremium},
+                {"gen1Commission", entry.gen1Commission},
+                {"gen2EarningsThrough", entry.gen2EarningsThrough},
+                {"gen2ReferralCount", entry.gen2ReferralCount},
+                {"gen3EarningsThrough", entry.gen3EarningsThrough},
+                {"gen3ReferralCount", entry.gen3ReferralCount},
+                {"totalEarningsThrough", entry.totalEarningsThrough}});
 }
 
 ordered_json toJson(const PartnerProfile &profile)

@@ -4,6 +4,7 @@
 // the request id its outcome echoes (0 when the sender did not set one; `run` always sets one).
 
 #include "farm/operationoutcome.h"
+#include "farm/operationstates.h"
 #include "sync/offlinequeuelinks.h"
 
 #include <QtCore/QString>
@@ -49,37 +50,19 @@ struct DataReportDeleteRequested {
     RequestId requestId = 0;
 };
 /// No request exists for these two; nothing in the program sends them.
-struct ReverseProduceSales {
-    RequestId requestId = 0;
-};
-struct FetchSpecializedReports {
-    RequestId requestId = 0;
-};
+using ReverseProduceSales = farm::opstates::Bare<struct ReverseProduceSalesTag>;
+using FetchSpecializedReports = farm::opstates::Bare<struct FetchSpecializedReportsTag>;
 
-struct DataReportIdle {
-    bool operator==(const DataReportIdle &) const = default;
+struct DataReportStateNames {
+    static constexpr const char16_t *idle = u"DataReportIdle", *loading = u"DataReportLoading",
+                                    *success = u"DataReportSuccess", *failure = u"DataReportFailure",
+                                    *denied = u"DataReportAccessDenied";
 };
-struct DataReportLoading {
-    RequestId requestId = 0;
-    bool operator==(const DataReportLoading &) const = default;
-};
-struct DataReportSuccess {
-    QString message;
-    RequestId requestId = 0;
-    bool operator==(const DataReportSuccess &) const = default;
-};
-struct DataReportFailure {
-    QString message;
-    RequestId requestId = 0;
-    bool operator==(const DataReportFailure &) const = default;
-};
-struct DataReportAccessDenied {
-    qint64 featureCode = 0;
-    QString title;
-    std::optional<QString> requiredRole;
-    RequestId requestId = 0;
-    bool operator==(const DataReportAccessDenied &) const = default;
-};
+using DataReportIdle = farm::opstates::Idle<DataReportStateNames>;
+using DataReportLoading = farm::opstates::Loading<DataReportStateNames>;
+using DataReportSuccess = farm::opstates::Ended<DataReportStateNames, farm::opstates::Ending::Succeeded>;
+using DataReportFailure = farm::opstates::Ended<DataReportStateNames, farm::opstates::Ending::Failed>;
+using DataReportAccessDenied = farm::opstates::AccessDenied<DataReportStateNames>;
 /// A create operation that got no answer: everything needed to keep the report and send it again later.
 struct DataReportNetworkFailure {
     QString eventType;

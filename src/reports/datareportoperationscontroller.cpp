@@ -230,35 +230,20 @@ ReportReply reportReplyOf(sync::OperationReply reply)
 
 RequestId requestIdOf(const DataReportState &state)
 {
-    return std::visit(
-        [](const auto &s) -> RequestId {
-            if constexpr (requires { s.requestId; })
-                return s.requestId;
-            else
-                return 0;
-        },
-        state);
+    return farm::requestIdIn(state);
 }
 
 QString describe(const DataReportState &state)
 {
-    struct Describe {
-        QString operator()(const DataReportIdle &) const { return u"DataReportIdle()"_s; }
-        QString operator()(const DataReportLoading &) const { return u"DataReportLoading()"_s; }
-        QString operator()(const DataReportSuccess &s) const { return u"DataReportSuccess(message: "_s + s.message + u')'; }
-        QString operator()(const DataReportFailure &s) const { return u"DataReportFailure(message: "_s + s.message + u')'; }
-        QString operator()(const DataReportAccessDenied &s) const
-        {
-            return u"DataReportAccessDenied(featureCode: %1, title: %2, requiredRole: %3)"_s.arg(
-                QString::number(s.featureCode), s.title, s.requiredRole.value_or(u"null"_s));
-        }
-        QString operator()(const DataReportNetworkFailure &s) const
-        {
-            return u"DataReportNetworkFailure(eventType: %1, title: %2, farmId: %3)"_s.arg(s.eventType, s.title,
-                                                                                           QString::number(s.farmId));
-        }
-    };
-    return std::visit(Describe{}, state);
+    return std::visit(
+        [](const auto &s) -> QString {
+            if constexpr (std::is_same_v<std::decay_t<decltype(s)>, DataReportNetworkFailure>)
+                return u"DataReportNetworkFailure(eventType: %1, title: %2, farmId: %3)"_s.arg(
+                    s.eventType, s.title, QString::number(s.farmId));
+            else
+                return s.describe();
+        },
+        state);
 }
 
 DataReportOperationsController::DataReportOperationsController(DataReportServices services, QObject *parent)

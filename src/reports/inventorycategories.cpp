@@ -22,16 +22,23 @@ struct Row {
 
 const std::array<Row, 7> &rows()
 {
-    static const std::array<Row, 7> table{{
-        {{u"feed"_s, u"feed_type"_s}, {u"weight"_s, 0xff4caf50, u"grass"_s, u"labels.feedQuantity"_s}},
-        {{u"medicine"_s, u"medication_type"_s}, {u"volume"_s, 0xff9c27b0, u"medication"_s, u"labels.medicineQuantity"_s}},
-        {{u"equipment"_s, u"tool"_s, u"equipment_type"_s}, {u"units"_s, 0xff2196f3, u"build"_s, u"labels.equipmentCount"_s}},
-        {{u"animals"_s, u"animal"_s}, {u"animals"_s, 0xff795548, u"pets"_s, u"labels.animalCount"_s}},
-        {{u"products"_s, u"product"_s, u"produce"_s},
-         {u"weight"_s, 0xffff9800, u"shopping_basket"_s, u"labels.productQuantity"_s}},
-        {{u"supplies"_s}, {u"units"_s, 0xff009688, u"category"_s, u"labels.suppliesCount"_s}},
-        {{}, {u"units"_s, 0xff9e9e9e, u"inventory_2"_s, u"labels.quantity"_s}},
-    }};
+    // The stock categories' words are the farm's; the rules here say how the pages show each.
+    static const std::array<Row, 7> table = [] {
+        const std::span<const QStringList> words = farm::stockCategoryWords();
+        const std::array<InventoryCategoryRule, 7> rules{{
+            {u"weight"_s, 0xff4caf50, u"grass"_s, u"labels.feedQuantity"_s},
+            {u"volume"_s, 0xff9c27b0, u"medication"_s, u"labels.medicineQuantity"_s},
+            {u"units"_s, 0xff2196f3, u"build"_s, u"labels.equipmentCount"_s},
+            {u"animals"_s, 0xff795548, u"pets"_s, u"labels.animalCount"_s},
+            {u"weight"_s, 0xffff9800, u"shopping_basket"_s, u"labels.productQuantity"_s},
+            {u"units"_s, 0xff009688, u"category"_s, u"labels.suppliesCount"_s},
+            {u"units"_s, 0xff9e9e9e, u"inventory_2"_s, u"labels.quantity"_s},
+        }};
+        std::array<Row, 7> rows;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            rows[i] = Row{i < words.size() ? words[i] : QStringList{}, rules[i]};
+        return rows;
+    }();
     return table;
 }
 
@@ -47,13 +54,6 @@ const InventoryCategoryRule &inventoryCategoryRule(const QString &category)
         if (row.words.contains(lower))
             return row.rule;
     return rows().back().rule;
-}
-
-QString stockItemCategory(const QString &typeName, const QString &typeCategory)
-{
-    if (&inventoryCategoryRule(typeName) != &rows().back().rule || typeCategory.isEmpty())
-        return typeName;
-    return typeCategory;
 }
 
 QString reportedItemCategory(const db::TypeRow *itemType, std::span<const db::TypeRow> farmTypes,

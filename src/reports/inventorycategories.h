@@ -4,6 +4,7 @@
 // decides the unit its quantities are entered and shown in, its icon, colour and quantity label.
 
 #include "database/rows/typerow.h"
+#include "farm/inventorybylocation.h"
 
 #include <QtCore/QString>
 
@@ -34,9 +35,8 @@ struct InventoryCategoryRule {
 /// produce: the add flow's drop-down names the category "Product", and its quantities are weights.
 const InventoryCategoryRule &inventoryCategoryRule(const QString &category);
 
-/// The category text of a stock item: its type's name when a rule knows it ("Feed"), else the category key
-/// of its type ("feed_type" for an item typed "Layer Mash"), so a named feed still counts as feed.
-QString stockItemCategory(const QString &typeName, const QString &typeCategory);
+/// The category text of a stock item (the farm's rule, which the stock loader applies too).
+using farm::stockItemCategory;
 
 /// The category a stored inventory report's quantity was entered in, read back from what the report carries:
 /// the type typed for a custom item when there is one; else the farm's item category ("item_type") whose detail

@@ -1,5 +1,6 @@
 #include "reports/reportlists.h"
 
+#include "dashboard/cards/datareportrules.h"
 #include "locale/dateforms.h"
 #include "locale/translations.h"
 
@@ -65,47 +66,17 @@ std::optional<RowWindow> movedRowWindow(const RowWindow &current, double offset,
     return next;
 }
 
-namespace {
-
-struct ReportGroup {
-    std::initializer_list<const char16_t *> words;
-    const char16_t *icon;
-    quint32 colour;
-};
-
-/// The first group whose word the lower-cased kind contains; none of them: the last entry.
-const ReportGroup &reportGroupOf(const QString &typeText)
-{
-    static const ReportGroup groups[] = {
-        {{u"feed"}, u"restaurant", 0xff4caf50},
-        {{u"health", u"illness"}, u"healing", 0xfff44336},
-        {{u"mortality"}, u"report", 0xdd000000},
-        {{u"production", u"produce", u"product", u"egg", u"milk"}, u"egg", 0xffffc107},
-        {{u"sanitation", u"cleaning"}, u"cleaning_services", 0xff2196f3},
-        {{u"medication"}, u"medication", 0xff9c27b0},
-        {{u"visit"}, u"people", 0xff009688},
-        {{}, u"description", 0xff9e9e9e},
-    };
-    const QString text = typeText.toLower();
-    for (const ReportGroup &group : groups) {
-        for (const char16_t *word : group.words) {
-            if (text.contains(QStringView(word)))
-                return group;
-        }
-    }
-    return groups[std::size(groups) - 1];
-}
-
-} // namespace
-
 QString reportTypeIcon(const QString &typeText)
 {
-    return QString::fromUtf16(reportGroupOf(typeText).icon);
+    return dashboard::reportTypeLook(typeText).icon;
 }
 
 quint32 reportTypeColor(const QString &typeText)
 {
-    return reportGroupOf(typeText).colour;
+    // The full list draws mortality in near-black where the card draws it dark red.
+    if (dashboard::reportGroupOf(typeText) == dashboard::ReportGroup::Mortality)
+        return 0xdd000000;
+    return dashboard::reportTypeLook(typeText).colour;
 }
 
 QString reportRelativeDateLabel(const QDate &date, std::optional<qint64> secondsOfDay, const QDate &today,

@@ -12,7 +12,7 @@
 #include "dashboard/screens/cardregistry.h"
 #include "dashboard/screens/dashboardheader.h"
 #include "dashboard/screens/farmhomedashboard.h"
-#include "dashboard/screens/pulltorefresharea.h"
+#include "ui/pulltorefresharea.h"
 #include "dashboard/screens/settings/dashboardsettingsscreen.h"
 #include "engine/widgets/navigator.h"
 #include "engine/channels.h"
@@ -283,7 +283,7 @@ TEST(CardDashboard, APullRefreshesOnceAtATimeWithTheTabsSource)
     analytics->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(analytics.get()));
     ASSERT_TRUE(waitUntil([&] { return !analytics->isLoadingList(); }));
-    PullToRefreshArea *list = analytics->list();
+    ui::PullToRefreshArea *list = analytics->list();
     QTest::keyClick(analytics.get(), Qt::Key_F5);
     EXPECT_TRUE(list->isRefreshing());
     EXPECT_TRUE(list->spinner()->isVisible());

@@ -97,17 +97,17 @@ TEST_F(StockLookupsTest, StockGroupsByItemTypeWithoutEmptyRowsOrOtherFarmsNames)
     stock(4, std::nullopt, std::nullopt, 3);
     stock(5, 5, u"Broiler Finisher"_s, std::nullopt);
 
-    const farm::StockGroups groups = farm::inventoryByType(database, LookupFarm);
+    const std::vector<farm::StockGroup> groups = farm::stockByType(database, LookupFarm);
     ASSERT_EQ(groups.size(), 2u);
     // Items by name: "Layer Mash" comes before "Newcastle vaccine"; the unnamed row sorts first.
-    EXPECT_EQ(groups[0].first, u"Unknown"_s);
-    ASSERT_EQ(groups[0].second.size(), 2);
-    EXPECT_EQ(groups[0].second[0].toMap().value(u"itemName"_s).toString(), u"Unnamed Item"_s);
-    EXPECT_EQ(groups[0].second[0].toMap().value(u"location"_s).toString(), u"Unknown Location"_s);
-    EXPECT_EQ(groups[0].second[1].toMap().value(u"itemName"_s).toString(), u"Newcastle vaccine"_s);
-    EXPECT_EQ(groups[1].first, u"Feed"_s);
-    ASSERT_EQ(groups[1].second.size(), 1);
-    EXPECT_EQ(groups[1].second[0].toMap().value(u"quantity"_s).toLongLong(), 40);
+    EXPECT_EQ(groups[0].typeName, u"Unknown"_s);
+    ASSERT_EQ(groups[0].items.size(), 2u);
+    EXPECT_EQ(farm::shownItemName(groups[0].items[0]), u"Unnamed Item"_s);
+    EXPECT_EQ(farm::shownLocation(groups[0].items[0]), u"Unknown Location"_s);
+    EXPECT_EQ(groups[0].items[1].itemName, u"Newcastle vaccine"_s);
+    EXPECT_EQ(groups[1].typeName, u"Feed"_s);
+    ASSERT_EQ(groups[1].items.size(), 1u);
+    EXPECT_EQ(groups[1].items[0].quantity, 40);
     EXPECT_FALSE(farm::findType(database, 6, LookupFarm).has_value());
     EXPECT_EQ(farm::findType(database, 5, LookupFarm)->typeName, u"Feed"_s);
 }

@@ -1,6 +1,6 @@
 // The worker's own employment screen over a scripted server: both lists at opening split by who started each
 // request, the answers and the withdrawal, the farm search and the application form.
-#include "dashboard/screens/pulltorefresharea.h"
+#include "ui/pulltorefresharea.h"
 #include "staff/screens/applytofarmscreen.h"
 #include "staff/screens/myemploymentscreen.h"
 #include "staff/screens/staffwidgets.h"
@@ -80,8 +80,8 @@ TEST_F(MyEmploymentTest, TheListsPullToRefreshAndThePagesSwipeAndFollowTheKeyboa
 {
     MyEmploymentScreen *screen = open();
     const int before = sentTo(Mine);
-    dashboard::PullToRefreshArea *area = nullptr;
-    for (auto *each : screen->findChildren<dashboard::PullToRefreshArea *>())
+    ui::PullToRefreshArea *area = nullptr;
+    for (auto *each : screen->findChildren<ui::PullToRefreshArea *>())
         if (each->isVisible())
             area = each;
     ASSERT_NE(area, nullptr) << "the list on show is a pull-to-refresh area";

@@ -68,23 +68,50 @@ QString kindName(const QString &kind, const locale::Translations &t)
 
 } // namespace
 
+ReportGroup reportGroupOf(const QString &typeText)
+{
+    // An aggregate, so the word lists live as long as the table (a pair would keep them only while it is built).
+    struct Words {
+        std::initializer_list<const char16_t *> list;
+        ReportGroup group;
+    };
+    static const Words words[] = {
+        {{u"feed"}, ReportGroup::Feed},
+        {{u"health", u"illness"}, ReportGroup::Health},
+        {{u"mortality"}, ReportGroup::Mortality},
+        {{u"production", u"produce", u"product", u"egg", u"milk"}, ReportGroup::Produce},
+        {{u"sanitation", u"cleaning"}, ReportGroup::Sanitation},
+        {{u"medication"}, ReportGroup::Medication},
+        {{u"visit"}, ReportGroup::Visit},
+    };
+    const QString type = typeText.toLower();
+    for (const auto &[list, group] : words)
+        for (const char16_t *word : list)
+            if (type.contains(QStringView(word)))
+                return group;
+    return ReportGroup::Other;
+}
+
 ReportTypeLook reportTypeLook(const QString &typeText)
 {
-    const QString type = typeText.toLower();
-    if (type.contains(u"feed"))
+    switch (reportGroupOf(typeText)) {
+    case ReportGroup::Feed:
         return {u"restaurant"_s, ListGreen};
-    if (type.contains(u"health") || type.contains(u"illness"))
+    case ReportGroup::Health:
         return {u"healing"_s, ListRed};
-    if (type.contains(u"mortality"))
+    case ReportGroup::Mortality:
         return {u"report"_s, ListDarkRed};
-    if (type.contains(u"production") || type.contains(u"produce") || type.contains(u"egg") || type.contains(u"milk"))
+    case ReportGroup::Produce:
         return {u"egg"_s, ListAmber};
-    if (type.contains(u"sanitation") || type.contains(u"cleaning"))
+    case ReportGroup::Sanitation:
         return {u"cleaning_services"_s, ListBlue};
-    if (type.contains(u"medication"))
+    case ReportGroup::Medication:
         return {u"medication"_s, ListPurple};
-    if (type.contains(u"visit"))
+    case ReportGroup::Visit:
         return {u"people"_s, ListTeal};
+    case ReportGroup::Other:
+        break;
+    }
     return {u"description"_s, ListGrey};
 }
 

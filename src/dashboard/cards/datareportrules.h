@@ -15,13 +15,18 @@
 namespace tolvane::locale { class Translations; }
 namespace tolvane::dashboard {
 
+/// The group a report's kind falls in, on the kind in lower case, first match wins: feed; health or illness;
+/// mortality; production, produce, product, egg or milk; sanitation or cleaning; medication; visit; else other.
+enum class ReportGroup { Feed, Health, Mortality, Produce, Sanitation, Medication, Visit, Other };
+ReportGroup reportGroupOf(const QString &typeText);
+
 /// A report kind's look: a Material Icons name and its colour.
 struct ReportTypeLook {
     QString icon;
     quint32 colour = 0;
 };
 /// On the kind in lower case, first match wins: feed green, health or illness red, mortality dark red,
-/// production, egg or milk amber, sanitation or cleaning blue, medication purple, visit teal, else grey.
+/// produce amber, sanitation or cleaning blue, medication purple, visit teal, else grey.
 ReportTypeLook reportTypeLook(const QString &typeText);
 /// The look of a report row, chosen by what the report is, never by its name in the language shown (a German
 /// "Eierproduktion" holds no "egg"): the farm's own name of its report type as stored, else the report's kind.

@@ -120,4 +120,10 @@ QString produceSalesSummary(const nlohmann::json &sales, const locale::Translati
                            {partial, t.translate(u"produceSales.insight.partial"_s)}});
 }
 
+QString saleDeletionQuestion(const QString &produceName, const locale::Translations &t)
+{
+    const QString kind = t.translate(u"dataReports.saleOf"_s, {{u"product"_s, locale::isolated(produceName)}});
+    return t.translate(u"dataReports.deleteConfirmation"_s, {{u"reportType"_s, kind}});
+}
+
 } // namespace tolvane::dashboard

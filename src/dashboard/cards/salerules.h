@@ -51,4 +51,8 @@ SaleRow saleRowOf(const nlohmann::json &sale, const farm::FarmDataFields *farm,
 /// unpaid, or partial (anything else, a missing state too). Empty for an empty list.
 QString produceSalesSummary(const nlohmann::json &sales, const locale::Translations &translations);
 
+/// The question before a sale's report is deleted (which reverses the sale), on the card and in the full list
+/// alike: the report list's question with the sale named as its kind ("Delete this Eggs sale?").
+QString saleDeletionQuestion(const QString &produceName, const locale::Translations &translations);
+
 } // namespace tolvane::dashboard

@@ -4,6 +4,7 @@
 // whatever the number of ids, and typed reads of a stored JSON object where a mistyped value is none.
 
 #include "database/farmdatabase.h"
+#include "database/jsonform.h"
 #include "database/rows/typerow.h"
 
 #include <QtCore/QDateTime>
@@ -77,16 +78,6 @@ inline constexpr qint64 kMaxListLimit = 1000;
 /// A time as milliseconds since the epoch in JSON: null for none or an invalid time.
 nlohmann::json msSinceEpochOrNull(const std::optional<QDateTime> &time);
 
-/// A value as a JSON value: null for none.
-template<typename T>
-nlohmann::json orNull(const std::optional<T> &value)
-{
-    if (!value)
-        return nullptr;
-    if constexpr (std::is_same_v<T, QString>)
-        return value->toStdString();
-    else
-        return *value;
-}
+using db::orNull;
 
 } // namespace tolvane::dashboard

@@ -4,7 +4,7 @@
 #include "dashboard/screens/cardlook.h"
 #include "dashboard/screens/cardregistry.h"
 #include "dashboard/screens/dashboardheader.h"
-#include "dashboard/screens/pulltorefresharea.h"
+#include "ui/pulltorefresharea.h"
 #include "engine/widgets/look.h"
 #include "locale/translations.h"
 
@@ -31,7 +31,7 @@ QString sourceTag(CardListKind kind)
 CardDashboard::CardDashboard(DashboardContextPtr context, CardListKind kind, QWidget *parent)
     : QWidget(parent), m_context(std::move(context)), m_kind(kind), m_stack(new QStackedWidget(this)),
       m_message(look::textLabel(QString(), look::font(14), look::Muted, this)),
-      m_list(new PullToRefreshArea(
+      m_list(new ui::PullToRefreshArea(
           [this]() -> QCoro::Task<> {
               if (!m_context->refreshFarmData)
                   co_return;

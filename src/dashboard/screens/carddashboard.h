@@ -9,10 +9,13 @@
 class QLabel;
 class QStackedWidget;
 
+namespace tolvane::ui {
+class PullToRefreshArea;
+}
+
 namespace tolvane::dashboard {
 
 class DashboardHeader;
-class PullToRefreshArea;
 
 /// The activity, analytics and finance dashboards: a header (not on finance), then a pull-to-refresh list of a
 /// fixed first item and one card per visible entry of the user's card list, in its order. The list loads when
@@ -33,7 +36,7 @@ public:
     /// The text shown instead of the list (a farm data error, the finance tab's loading and empty texts).
     QString message() const;
     DashboardHeader *header() const { return m_header; }
-    PullToRefreshArea *list() const { return m_list; }
+    ui::PullToRefreshArea *list() const { return m_list; }
     const std::vector<CardEntry> &cardList() const { return m_cardList; }
     bool isLoadingList() const { return m_loadingList; }
     /// The cards shown, in order.
@@ -57,7 +60,7 @@ private:
     DashboardHeader *m_header = nullptr;
     QStackedWidget *m_stack;
     QLabel *m_message;
-    PullToRefreshArea *m_list;
+    ui::PullToRefreshArea *m_list;
     QWidget *m_firstItem = nullptr;
     std::vector<CardEntry> m_cardList;
     QHash<QString, QWidget *> m_cards;

@@ -1,6 +1,6 @@
 #include "dashboard/screens/dashboardcard.h"
 
-#include "dashboard/screens/carddatawatch.h"
+#include "dashboard/data/carddatawatch.h"
 
 #include <QtCore/QTimer>
 

@@ -4,7 +4,7 @@
 #include "dashboard/cards/datareportrules.h"
 #include "dashboard/data/dashboarddatastore.h"
 #include "dashboard/data/dashboardrequests.h"
-#include "dashboard/screens/carddatawatch.h"
+#include "dashboard/data/carddatawatch.h"
 #include "engine/widgets/look.h"
 #include "farm/farmdatastates.h"
 #include "locale/translations.h"

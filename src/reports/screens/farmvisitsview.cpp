@@ -4,7 +4,7 @@
 #include "dashboard/cards/visitrules.h"
 #include "dashboard/data/dashboarddatastore.h"
 #include "dashboard/data/farmvisits.h"
-#include "dashboard/screens/carddatawatch.h"
+#include "dashboard/data/carddatawatch.h"
 #include "engine/widgets/look.h"
 #include "farm/farmdatastates.h"
 #include "locale/dateforms.h"

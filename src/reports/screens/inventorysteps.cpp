@@ -13,7 +13,7 @@
 #include "locale/typenames.h"
 #include "locale/unitdisplay.h"
 #include "reports/inventorycategories.h"
-#include "reports/inventorystock.h"
+#include "farm/inventorybylocation.h"
 #include "reports/screens/offlinewidgets.h"
 #include "ui/progressring.h"
 #include "reports/transferanswers.h"
@@ -112,7 +112,7 @@ QWidget *inventoryActionPage(ReportWizardContext &context)
 }
 
 /// One stock row: name, quantity in the category's unit and place; a tap chooses it.
-QWidget *stockItemTile(ReportWizardContext &context, const StockItem &item, QWidget *parent)
+QWidget *stockItemTile(ReportWizardContext &context, const farm::StockItem &item, QWidget *parent)
 {
     const locale::Translations &t = context.translations();
     const QString unit = unitForInventoryCategory(item.category, unitsOf(context.state()));
@@ -164,7 +164,7 @@ public:
                           0, Qt::AlignHCenter);
     }
 
-    void show(const std::vector<StockGroup> &groups)
+    void show(const std::vector<farm::StockGroup> &groups)
     {
         clear();
         const locale::Translations &t = m_context->translations();
@@ -180,7 +180,7 @@ public:
             hint->setAlignment(Qt::AlignCenter);
             m_rows->addWidget(hint);
         }
-        for (const StockGroup &group : groups) {
+        for (const farm::StockGroup &group : groups) {
             auto *card = new QFrame(this);
             card->setObjectName(u"stockGroup"_s);
             card->setStyleSheet(look::cardStyle(u"stockGroup"_s, 12));
@@ -204,7 +204,7 @@ public:
                 look::font(12), look::Muted, card));
             head->addLayout(titles, 1);
             column->addLayout(head);
-            for (const StockItem &item : group.items)
+            for (const farm::StockItem &item : group.items)
                 column->addWidget(stockItemTile(*m_context, item, card));
             m_rows->addWidget(card);
         }
@@ -229,10 +229,10 @@ private:
 
 QCoro::Task<> loadStock(QPointer<StockList> list, db::FarmDatabaseOptions options, qint64 farmId)
 {
-    std::vector<StockGroup> groups;
+    std::vector<farm::StockGroup> groups;
     QString error;
     try {
-        groups = co_await loadStockListing(std::move(options), farmId);
+        groups = co_await farm::loadStockByType(std::move(options), farmId);
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
     }

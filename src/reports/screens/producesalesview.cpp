@@ -3,7 +3,7 @@
 #include "access/accesscontroller.h"
 #include "dashboard/data/dashboarddatastore.h"
 #include "dashboard/data/producesales.h"
-#include "dashboard/screens/carddatawatch.h"
+#include "dashboard/data/carddatawatch.h"
 #include "engine/widgets/look.h"
 #include "farm/farmdatastates.h"
 #include "locale/dateforms.h"
@@ -454,11 +454,8 @@ QCoro::Task<> ProduceSalesFullView::pickDateRange()
 QCoro::Task<> ProduceSalesFullView::reverseSale(qint64 reportId, QString productName)
 {
     const locale::Translations &t = *m_services.translations;
-    // The report list's question, with the sale named in place of the report's kind.
-    DeleteConfirmationTexts texts{
-        t.translate(u"common.confirmDelete"_s),
-        t.translate(u"dataReports.deleteConfirmation"_s, {{u"reportType"_s, t.translate(u"dataReports.saleOf"_s, {{u"product"_s, locale::isolated(productName)}})}}),
-        t.translate(u"common.cancel"_s), t.translate(u"common.delete"_s)};
+    DeleteConfirmationTexts texts{t.translate(u"common.confirmDelete"_s), dashboard::saleDeletionQuestion(productName, t),
+                                  t.translate(u"common.cancel"_s), t.translate(u"common.delete"_s)};
     QPointer<WindowedList> list(m_list);
     QPointer<ProduceSalesFullView> self(this);
     // Named before the wait: temporaries must not live across it.

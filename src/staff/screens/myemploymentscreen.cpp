@@ -1,6 +1,5 @@
 #include "staff/screens/myemploymentscreen.h"
 
-#include "dashboard/screens/pulltorefresharea.h"
 #include "access/roles.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
@@ -153,7 +152,7 @@ QWidget *MyEmploymentScreen::buildListTab(Tab tab)
     view.progress = widgets::progressView(view.body);
     view.body->addWidget(view.progress);
     // Pulled down at its top (a drag, the wheel, F5) the list loads again.
-    auto *list = new dashboard::PullToRefreshArea([this, tab]() { return load(tab); }, view.body);
+    auto *list = new ui::PullToRefreshArea([this, tab]() { return load(tab); }, view.body);
     view.list = list;
     view.rows = list->column();
     view.rows->setContentsMargins(16, 8, 16, 16);

@@ -153,11 +153,8 @@ QWidget *ProduceSalesCard::saleRow(const SaleRow &sale, bool dimmed, QWidget *pa
 QCoro::Task<> ProduceSalesCard::confirmDeleteSale(qint64 dataReportId, QString produceName)
 {
     const locale::Translations &t = texts();
-    // The shared confirmation names a report kind; here the kind is "<produce> sale".
-    const QString kind = produceName + u' ' + t.translate(u"produceSales.sale"_s);
-    DeleteConfirmTexts question{
-        t.translate(u"common.confirmDelete"_s), t.translate(u"dataReports.deleteConfirmation"_s, {{u"reportType"_s, kind}}),
-        t.translate(u"common.cancel"_s), t.translate(u"common.delete"_s)};
+    DeleteConfirmTexts question{t.translate(u"common.confirmDelete"_s), saleDeletionQuestion(produceName, t),
+                                t.translate(u"common.cancel"_s), t.translate(u"common.delete"_s)};
     co_await deleteReportOnConfirm(dataReportId, std::move(question));
 }
 

@@ -1,19 +1,17 @@
-#include "dashboard/screens/pulltorefresharea.h"
+#include "ui/pulltorefresharea.h"
 
 #include "engine/widgets/look.h"
+#include "ui/pullgesture.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QKeySequence>
-#include <QtGui/QMouseEvent>
 #include <QtGui/QShortcut>
-#include <QtGui/QWheelEvent>
 #include <QtWidgets/QProgressBar>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::dashboard {
+namespace tolvane::ui {
 
 PullToRefreshArea::PullToRefreshArea(std::function<QCoro::Task<>()> refresh, QWidget *parent)
     : QScrollArea(parent), m_refresh(std::move(refresh)), m_content(new QWidget), m_column(new QVBoxLayout),
@@ -40,7 +38,7 @@ PullToRefreshArea::PullToRefreshArea(std::function<QCoro::Task<>()> refresh, QWi
     outer->addLayout(m_column);
     outer->addStretch(1);
     setWidget(m_content);
-    viewport()->installEventFilter(this);
+    new PullGesture(this, [this] { pull(); });
     for (const QKeySequence &key : {QKeySequence(QKeySequence::Refresh), QKeySequence(u"Ctrl+R"_s)}) {
         auto *shortcut = new QShortcut(key, this);
         shortcut->setContext(Qt::WindowShortcut);
@@ -71,46 +69,6 @@ QCoro::Task<> PullToRefreshArea::run()
     Q_EMIT refreshed();
 }
 
-bool PullToRefreshArea::atTop() const
-{
-    return verticalScrollBar()->value() <= verticalScrollBar()->minimum();
-}
-
-void PullToRefreshArea::wheelEvent(QWheelEvent *event)
-{
-    if (atTop() && event->angleDelta().y() > 0) {
-        m_wheel += event->angleDelta().y();
-        if (m_wheel >= WheelDistance) {
-            m_wheel = 0;
-            pull();
-        }
-        event->accept();
-        return;
-    }
-    m_wheel = 0;
-    QScrollArea::wheelEvent(event);
-}
-
-bool PullToRefreshArea::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() == Qt::LeftButton && atTop())
-                m_pressedAt = mouse->position().toPoint();
-        } else if (event->type() == QEvent::MouseMove && m_pressedAt) {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->position().toPoint().y() - m_pressedAt->y() >= PullDistance) {
-                m_pressedAt.reset();
-                pull();
-            }
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            m_pressedAt.reset();
-        }
-    }
-    return QScrollArea::eventFilter(watched, event);
-}
-
 void PullToRefreshArea::showEvent(QShowEvent *event)
 {
     QScrollArea::showEvent(event);
@@ -125,4 +83,4 @@ void PullToRefreshArea::hideEvent(QHideEvent *event)
         shortcut->setEnabled(false);
 }
 
-} // namespace tolvane::dashboard
+} // namespace tolvane::ui

@@ -1,4 +1,4 @@
-#include "dashboard/screens/carddatawatch.h"
+#include "dashboard/data/carddatawatch.h"
 
 #include <QtCore/QMetaObject>
 

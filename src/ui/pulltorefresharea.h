@@ -10,18 +10,14 @@ class QProgressBar;
 class QShortcut;
 class QVBoxLayout;
 
-namespace tolvane::dashboard {
+namespace tolvane::ui {
 
-/// A scrolling list that refreshes when pulled down at its top: a mouse drag or a wheel turn past the top, or
-/// F5 / Ctrl+R while it is shown. One pull at a time; the spinner shows until the refresh completes.
+/// A scrolling list that refreshes when pulled down at its top (`PullGesture`: a mouse drag or a wheel turn
+/// past the top), or on F5 / Ctrl+R while it is shown. One pull at a time; the spinner shows until the refresh completes.
 class PullToRefreshArea final : public QScrollArea {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PullToRefreshArea)
 public:
-    /// How far a drag or the wheel must go past the top before it counts as a pull.
-    static constexpr int PullDistance = 80;
-    static constexpr int WheelDistance = 240;
-
     explicit PullToRefreshArea(std::function<QCoro::Task<>()> refresh, QWidget *parent = nullptr);
 
     /// The column the list's items go in.
@@ -37,14 +33,11 @@ Q_SIGNALS:
     void refreshed();
 
 protected:
-    void wheelEvent(QWheelEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
     QCoro::Task<> run();
-    bool atTop() const;
 
     std::function<QCoro::Task<>()> m_refresh;
     QWidget *m_content;
@@ -52,8 +45,6 @@ private:
     QProgressBar *m_spinner;
     QList<QShortcut *> m_shortcuts;
     bool m_refreshing = false;
-    int m_wheel = 0;
-    std::optional<QPoint> m_pressedAt;
 };
 
-} // namespace tolvane::dashboard
+} // namespace tolvane::ui
