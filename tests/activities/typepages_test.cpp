@@ -12,8 +12,11 @@
 #include "ui/pickers/typepicker.h"
 #include "ui/quantityinputcard.h"
 
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 
 using namespace Qt::StringLiterals;
 using namespace tolvane;
@@ -271,6 +274,23 @@ TEST_F(TypePagesTest, AHealthCheckTileTicksOnTheWholeTile)
     ASSERT_EQ(wizard->answers().selectedHealthCheckIds.size(), 1u);
     QTest::mouseClick(tile, Qt::LeftButton, {}, farEnd);
     EXPECT_TRUE(wizard->answers().selectedHealthCheckIds.empty());
+}
+
+TEST_F(TypePagesTest, TheCleaningScopesOfAFarmWithoutCleaningTypesFillTheirPage)
+{
+    // The farm has no cleaning types: the page offers the three scopes on a scrolling page of its own.
+    ActivitySchedulingWizard *wizard = openWithStaff(u"Cleaning"_s);
+    ASSERT_EQ(wizard->currentStepKind(), ScheduleStep::CleaningType);
+    auto *page = window()->findChild<QWidget *>(u"cleaningPage"_s);
+    ASSERT_NE(page, nullptr);
+    auto *scroll = page->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_NE(page->layout(), nullptr);
+    EXPECT_GE(page->layout()->indexOf(scroll), 0) << "the scroll area is laid out in its page";
+    QApplication::processEvents();
+    EXPECT_EQ(scroll->width(), page->width());
+    const QList<engine::TapFrame *> scopes = page->findChildren<engine::TapFrame *>();
+    EXPECT_EQ(scopes.size(), 3);
 }
 
 TEST(TransferItems, StockInStockGroupedByTypeAndCountedInItsUnit)

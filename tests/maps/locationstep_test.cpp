@@ -15,6 +15,7 @@
 #include "support/server/localfarmserver.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtNetwork/QNetworkAccessManager>
@@ -218,6 +219,20 @@ TEST_F(LocationStepTest, TileFailuresSwitchOnceAndTheLayersButtonCycles)
     EXPECT_EQ(navigator->snackBarText(), u"Switched to CartoDB Light"_s);
     step->switchTileProvider();
     EXPECT_EQ(step->providerIndex(), 1);
+}
+
+TEST_F(LocationStepTest, ClosingTheStepWhileItsTilesAndTheIpLookupAreOnTheirWayLeavesNothingRunning)
+{
+    grant();
+    QPointer<FarmLocationMapStep> step = open({});
+    QPointer<TileLoader> loader = step->findChild<TileLoader *>();
+    ASSERT_NE(loader, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return loader->inFlight() > 0; })) << "tiles are on their way";
+    // The user leaves (or signs out) while the tiles and the place lookup still answer.
+    navigator->finish(step);
+    ASSERT_TRUE(test::waitUntil([&] { return !step && !loader; }));
+    test::spin(std::chrono::milliseconds(300));
+    EXPECT_EQ(navigator->findChild<FarmLocationMapStep *>(), nullptr);
 }
 
 TEST_F(LocationStepTest, ATapOnTheMarkerMovesThePointAShortWayAndTheZoomButtonsShowWhereThereIsRoom)

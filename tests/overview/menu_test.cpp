@@ -442,6 +442,10 @@ TEST_F(FarmDeletionTest, ASlowDeletionClosesTheProgressAndIsStillFollowed)
 
     finishDeletion(succeeded());
     EXPECT_EQ(auth.selected, std::vector<qint64>{9001});
+    // The switch that follows is answered too: a flow left waiting for it would hold its services for good.
+    auth.answer(true);
+    ASSERT_TRUE(test::waitUntil([&] { return notices.size() == 2; }));
+    EXPECT_EQ(notices.back().second, NoticeKind::Success);
 }
 
 } // namespace

@@ -146,6 +146,20 @@ TEST_F(QrManagementScreenTest, GeneratesSavesListsAndDeletesCodes)
     EXPECT_EQ(screen->savedCodes().size(), 3u);
 }
 
+TEST_F(QrManagementScreenTest, ClosingTheScreenWhileItsImagesAreDrawnStillSavesTheBatch)
+{
+    open();
+    screen->setSelection(threeCoopsAndAFlock());
+    click(u"Generate QR Codes"_s);
+    ASSERT_TRUE(screen->isBusy()) << "the pictures are still being drawn";
+    // Closed mid-batch (the user leaves, or signs out): the batch ends without its screen and is still kept.
+    navigator->finish(screen);
+    ASSERT_TRUE(test::waitUntil([this] { return !screen; }));
+    ASSERT_TRUE(test::waitUntil(
+        [this] { return stack.services.preferences.value(u"saved_qr_codes_user-1"_s).toArray().size() == 4; }));
+    EXPECT_EQ(store->codes().size(), 4u);
+}
+
 TEST_F(QrManagementScreenTest, ExportsOnePdfAndShowsACodeFullScreen)
 {
     open();

@@ -3,6 +3,7 @@
 #include "locale/translations.h"
 #include "engine/widgets/navigator.h"
 #include "net/authcontroller.h"
+#include "engine/completion.h"
 #include "engine/widgets/look.h"
 #include "net/sessionservice.h"
 
@@ -280,8 +281,16 @@ QCoro::Task<> UpdateRequiredScreen::runAfterDelay()
         co_return;
     m_autoCheckStarted = true;
     const QPointer<UpdateRequiredScreen> self(this);
-    co_await QCoro::sleepFor(m_timings.autoCheckDelay);
-    if (self && !self->m_checking)
+    // The delay's timer belongs to the screen: a screen closed before it runs out ends the wait with it, where a
+    // free-standing sleep would keep this call (and what it holds) waiting until the program ends.
+    auto *delay = new QTimer(this);
+    delay->setSingleShot(true);
+    delay->start(std::chrono::duration_cast<std::chrono::milliseconds>(m_timings.autoCheckDelay));
+    const bool elapsed = co_await engine::Completion::signalOrDestroyed(delay, &QTimer::timeout);
+    if (!elapsed || !self)
+        co_return;
+    delay->deleteLater();
+    if (!self->m_checking)
         co_await self->checkVersionAgain(false);
 }
 

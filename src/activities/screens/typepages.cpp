@@ -72,9 +72,11 @@ public:
     explicit CleaningPage(ActivitySchedulingWizard &wizard) : SchedulingPage(wizard)
     {
         setObjectName(u"cleaningPage"_s);
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
+        // Either branch lays out the page once: a second layout set on it is refused and its scroll area
+        // would stand unlaid-out in the corner.
         if (!typesOfCategory(wizard.services().farmData.state(), u"cleaning_type"_s).empty()) {
+            auto *layout = new QVBoxLayout(this);
+            layout->setContentsMargins(0, 0, 0, 0);
             layout->addWidget(new TypeListPage(
                 wizard, {u"cleaning_type"_s, u"questions.whatCleaningType"_s, u"instructions.selectCleaningScope"_s, false}));
             return;
