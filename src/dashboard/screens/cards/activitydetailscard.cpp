@@ -1,7 +1,6 @@
 #include "dashboard/screens/cards/activitydetailscard.h"
 
 #include "activities/activityitems.h"
-#include "activities/screens/activityfullviews.h"
 #include "dashboard/cards/activitydetails.h"
 #include "dashboard/screens/cardlook.h"
 #include "dashboard/cards/scheduledactivities.h"
