@@ -1,10 +1,9 @@
 #include "activities/screens/activityfullviews.h"
 
 #include "access/accesscontroller.h"
-#include "activities/activityitems.h"
 #include "activities/activityoperationscontroller.h"
-#include "activities/screens/scheduledeletion.h"
 #include "activities/scheduleform.h"
+#include "activities/screens/scheduledeletion.h"
 #include "dashboard/cards/activeschedules.h"
 #include "dashboard/cards/scheduledactivities.h"
 #include "dashboard/cards/schedulelook.h"
@@ -14,6 +13,7 @@
 #include "engine/widgets/dialoghost.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
+#include "farm/activityitems.h"
 #include "locale/dateforms.h"
 #include "locale/numberforms.h"
 #include "locale/textforms.h"
@@ -721,9 +721,9 @@ public:
                         p->fontMetrics().elidedText(text, Qt::ElideRight, inner.width()));
             top += 18;
         };
-        line(scheduledActivitySubtitleText(a->scopeType.value_or(0), a->scopeName, m_farmData.state(), t));
+        line(farm::scheduledActivitySubtitleText(a->scopeType.value_or(0), a->scopeName, m_farmData.state(), t));
         if (const std::optional<QDateTime> expected = a->expectedExecutionTime())
-            line(t.translate(u"activity.scheduled.card.expected"_s) + u": "_s + formatClockTime(expected->time()));
+            line(t.translate(u"activity.scheduled.card.expected"_s) + u": "_s + farm::formatClockTime(expected->time()));
         if (a->staffName)
             line(t.translate(u"activity.scheduled.card.assignedTo"_s) + u": "_s + *a->staffName);
         // The completion bar and its figure.

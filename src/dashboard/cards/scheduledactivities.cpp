@@ -1,6 +1,6 @@
 #include "dashboard/cards/scheduledactivities.h"
 
-#include "activities/activityitems.h"
+#include "farm/activityitems.h"
 #include "dashboard/cards/listcardrules.h"
 #include "dashboard/data/jobreads.h"
 #include "locale/numberforms.h"
@@ -32,7 +32,7 @@ std::optional<QDateTime> itemTime(const nlohmann::json &map, const char *key)
     else
         return std::nullopt;
     try {
-        return activities::readItemDate(value);
+        return farm::readItemDate(value);
     } catch (const std::range_error &) {
         return std::nullopt;
     }

@@ -1,11 +1,11 @@
 #include "dashboard/screens/cards/activeschedulescard.h"
 
-#include "activities/activityitems.h"
 #include "dashboard/cards/activeschedules.h"
 #include "dashboard/cards/scheduledactivities.h"
 #include "dashboard/cards/schedulelook.h"
 #include "dashboard/screens/cardlook.h"
 #include "engine/widgets/look.h"
+#include "farm/activityitems.h"
 #include "locale/translations.h"
 
 #include <QtCore/QPointer>
