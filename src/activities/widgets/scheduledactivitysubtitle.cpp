@@ -1,7 +1,7 @@
 #include "activities/widgets/scheduledactivitysubtitle.h"
 
-#include "farm/activityitems.h"
 #include "engine/widgets/look.h"
+#include "farm/activityitems.h"
 
 #include <QtWidgets/QLabel>
 

@@ -1,7 +1,7 @@
 #include "dashboard/cards/activeschedules.h"
 
-#include "farm/activityitems.h"
 #include "dashboard/cards/scheduledactivities.h"
+#include "farm/activityitems.h"
 #include "locale/translations.h"
 
 #include <QtCore/QHash>

@@ -1,7 +1,7 @@
 #include "dashboard/cards/activitydetails.h"
 
-#include "farm/activityitems.h"
 #include "dashboard/cards/scheduledactivities.h"
+#include "farm/activityitems.h"
 #include "locale/dateforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"

@@ -1,8 +1,8 @@
 #include "dashboard/cards/scheduledactivities.h"
 
-#include "farm/activityitems.h"
 #include "dashboard/cards/listcardrules.h"
 #include "dashboard/data/jobreads.h"
+#include "farm/activityitems.h"
 #include "locale/numberforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"

@@ -1,10 +1,10 @@
 #include "dashboard/data/activitycharts.h"
 
-#include "farm/activitycalendar.h"
 #include "dashboard/data/dashboardjobs.h"
 #include "dashboard/data/jobreads.h"
 #include "dashboard/data/farmday.h"
 #include "database/daynumbers.h"
+#include "farm/activitycalendar.h"
 
 #include <QtCore/QSet>
 

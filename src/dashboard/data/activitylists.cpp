@@ -1,11 +1,11 @@
 #include "dashboard/data/activitylists.h"
 
-#include "farm/activitycalendar.h"
 #include "dashboard/data/activitycharts.h"
 #include "dashboard/data/dashboardjobs.h"
 #include "dashboard/data/farmday.h"
 #include "dashboard/data/jobreads.h"
 #include "database/daynumbers.h"
+#include "farm/activitycalendar.h"
 
 #include <algorithm>
 

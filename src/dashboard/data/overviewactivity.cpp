@@ -5,11 +5,11 @@
 
 #include "dashboard/data/overviewmetrics.h"
 
-#include "farm/activitycalendar.h"
 #include "dashboard/data/activityframe.h"
 #include "dashboard/data/jobreads.h"
 #include "database/daynumbers.h"
 #include "database/idlists.h"
+#include "farm/activitycalendar.h"
 
 #include <QtCore/QDate>
 
