@@ -1,6 +1,6 @@
 #include "activities/scheduleconflicts.h"
 
-#include "activities/activitycalendar.h"
+#include "farm/activitycalendar.h"
 
 #include "engine/background.h"
 #include "farm/owndatabase.h"
@@ -43,7 +43,7 @@ bool plannedOn(const ScheduleAnswers &answers, qint64 day)
         return day == start;
     if (day < start || (answers.repeatEndDate && day > dayNumberSince2020(*answers.repeatEndDate)))
         return false;
-    return (*bits & (1 << weekdayOf(day))) != 0;
+    return (*bits & (1 << farm::weekdayOf(day))) != 0;
 }
 
 /// The first day the new schedule takes place on `after` days after a day the master does (0: the same day):
@@ -53,7 +53,7 @@ std::optional<qint64> firstCommonDay(const ScheduleAnswers &answers, const db::A
     const qint64 from =
         std::max(dayNumberSince2020(answers.startDateTime.date()), master.expectedExecutionDate.value_or(0) + after);
     for (qint64 day = from; day < from + 7; ++day)
-        if (plannedOn(answers, day) && masterFallsOn(master, day - after))
+        if (plannedOn(answers, day) && farm::masterFallsOn(master, day - after))
             return day;
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "activities/scheduleform.h"
 
+#include "farm/activityitems.h"
 #include "flocks/typebody.h"
 #include "locale/dateforms.h"
 #include "locale/textforms.h"
@@ -490,11 +491,6 @@ json createActivityRequest(const ScheduleAnswers &answers, const RequestContext 
     return request;
 }
 
-QString formatClockTime(const QTime &time)
-{
-    return time.toString(u"HH:mm"_s);
-}
-
 QString priorityKey(const QString &priority)
 {
     return u"priority."_s + priority.toLower();
@@ -566,7 +562,7 @@ std::vector<SummaryCard> reviewSummary(const ScheduleAnswers &answers, const loc
     std::vector<SummaryCard> cards;
     const auto add = [&](const QString &titleKey, const QString &value) { cards.push_back({t.translate(titleKey), value}); };
     const auto when = [&t](const QDateTime &dateTime) -> QString {
-        return locale::longDateText(dateTime.date(), t) + u' ' + formatClockTime(dateTime.time());
+        return locale::longDateText(dateTime.date(), t) + u' ' + farm::formatClockTime(dateTime.time());
     };
     add(u"labels.activity"_s, t.translate(activityTitleKey(answers.activityType)));
     add(u"labels.location"_s, answers.scopeName ? *answers.scopeName : t.translate(u"messages.notSelected"_s));

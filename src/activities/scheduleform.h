@@ -206,9 +206,6 @@ bool isSourcePlace(const ScheduleAnswers &answers, const QString &scopeType, qin
 /// The create-activity request: the common keys, then the keys of the activity type.
 nlohmann::json createActivityRequest(const ScheduleAnswers &answers, const RequestContext &context);
 
-/// "HH:mm".
-QString formatClockTime(const QTime &time);
-
 /// One card of the review summary.
 struct SummaryCard {
     QString title;

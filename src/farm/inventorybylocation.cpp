@@ -107,4 +107,58 @@ std::optional<db::TypeRow> findType(db::FarmDatabase &database, qint64 typeId, q
     return db::TypeRow::fromType(rows.front());
 }
 
+namespace {
+
+struct CategoryRow {
+    QStringList words;
+    InventoryCategoryRule rule;
+};
+
+const std::array<CategoryRow, 7> &categoryRows()
+{
+    // The stock categories' words are the farm's; the rules here say how the pages show each.
+    static const std::array<CategoryRow, 7> table = [] {
+        const std::span<const QStringList> words = stockCategoryWords();
+        const std::array<InventoryCategoryRule, 7> rules{{
+            {u"weight"_s, 0xff4caf50, u"grass"_s, u"labels.feedQuantity"_s},
+            {u"volume"_s, 0xff9c27b0, u"medication"_s, u"labels.medicineQuantity"_s},
+            {u"units"_s, 0xff2196f3, u"build"_s, u"labels.equipmentCount"_s},
+            {u"animals"_s, 0xff795548, u"pets"_s, u"labels.animalCount"_s},
+            {u"weight"_s, 0xffff9800, u"shopping_basket"_s, u"labels.productQuantity"_s},
+            {u"units"_s, 0xff009688, u"category"_s, u"labels.suppliesCount"_s},
+            {u"units"_s, 0xff9e9e9e, u"inventory_2"_s, u"labels.quantity"_s},
+        }};
+        std::array<CategoryRow, 7> rows;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            rows[i] = CategoryRow{i < words.size() ? words[i] : QStringList{}, rules[i]};
+        return rows;
+    }();
+    return table;
+}
+
+} // namespace
+
+const InventoryCategoryRule &inventoryCategoryRule(const QString &category)
+{
+    const QString lower = category.toLower();
+    for (const CategoryRow &row : categoryRows())
+        if (row.words.contains(lower))
+            return row.rule;
+    return categoryRows().back().rule;
+}
+
+QString reportedItemCategory(const db::TypeRow *itemType, std::span<const db::TypeRow> farmTypes,
+                             const QString &customItemType)
+{
+    if (!customItemType.isEmpty())
+        return customItemType;
+    if (!itemType)
+        return u"item"_s;
+    for (const db::TypeRow &category : farmTypes) {
+        if (category.typeType == u"item_type"_s && category.detail == itemType->typeType)
+            return category.typeName;
+    }
+    return stockItemCategory(itemType->typeName, itemType->typeType);
+}
+
 } // namespace tolvane::farm

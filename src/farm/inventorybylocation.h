@@ -59,6 +59,29 @@ std::span<const QStringList> stockCategoryWords();
 /// category key of its type ("feed_type" for an item typed "Layer Mash"), so a named feed still counts as feed.
 QString stockItemCategory(const QString &typeName, const QString &typeCategory);
 
+/// What one category row says.
+struct InventoryCategoryRule {
+    /// "weight", "volume" or the fixed unit ("units", "animals").
+    QString unitKind;
+    /// 0xAARRGGBB.
+    quint32 colour;
+    /// The Material icon's name.
+    QString icon;
+    QString quantityLabelKey;
+};
+
+/// The row of a category text: the text is lower-cased and compared whole (no trimming, no part words);
+/// the last row ("units", grey) when none matches. "product", "products" and "produce" all count as
+/// produce: the add flow's drop-down names the category "Product", and its quantities are weights.
+const InventoryCategoryRule &inventoryCategoryRule(const QString &category);
+
+/// The category a stored inventory report's quantity was entered in, read back from what the report carries:
+/// the type typed for a custom item when there is one; else the farm's item category ("item_type") whose detail
+/// is the kind of the item's type ("Feed" for a "feed_type", "Product" for a "produce_type"), as the add flow
+/// picks it; else the item type's own category text (`stockItemCategory`); else "item".
+QString reportedItemCategory(const db::TypeRow *itemType, std::span<const db::TypeRow> farmTypes,
+                             const QString &customItemType = {});
+
 /// The rows with stock above 0, in their order, grouped by the name of their item type among `types` (the
 /// farm's own), groups in the order their first item comes.
 std::vector<StockGroup> groupInStock(std::span<const db::Inventory> rows, std::span<const db::TypeRow> types);

@@ -19,31 +19,12 @@ struct InventoryUnits {
     QString volumeUnit;
 };
 
-/// What one category row says.
-struct InventoryCategoryRule {
-    /// "weight", "volume" or the fixed unit ("units", "animals").
-    QString unitKind;
-    /// 0xAARRGGBB.
-    quint32 colour;
-    /// The Material icon's name.
-    QString icon;
-    QString quantityLabelKey;
-};
-
-/// The row of a category text: the text is lower-cased and compared whole (no trimming, no part words);
-/// the last row ("units", grey) when none matches. "product", "products" and "produce" all count as
-/// produce: the add flow's drop-down names the category "Product", and its quantities are weights.
-const InventoryCategoryRule &inventoryCategoryRule(const QString &category);
-
-/// The category text of a stock item (the farm's rule, which the stock loader applies too).
+/// The rules of a category row and the category of a stored report's item are the farm's, which the dashboard's
+/// figures read too.
+using farm::InventoryCategoryRule;
+using farm::inventoryCategoryRule;
+using farm::reportedItemCategory;
 using farm::stockItemCategory;
-
-/// The category a stored inventory report's quantity was entered in, read back from what the report carries:
-/// the type typed for a custom item when there is one; else the farm's item category ("item_type") whose detail
-/// is the kind of the item's type ("Feed" for a "feed_type", "Product" for a "produce_type"), as the add flow
-/// picks it; else the item type's own category text (`stockItemCategory`); else "item".
-QString reportedItemCategory(const db::TypeRow *itemType, std::span<const db::TypeRow> farmTypes,
-                             const QString &customItemType = {});
 
 /// The unit quantities of `category` are entered and shown in: the weight unit ("kg" when not loaded) for
 /// feed and produce, the volume unit ("mL" when not loaded) for medicine, else "units" or "animals".

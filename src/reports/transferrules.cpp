@@ -19,15 +19,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcTransfers, "tolvane.reports.transfers")
 
-const QString kExternalPrefix = u"external|"_s;
-
-QString clean(const QString &part)
-{
-    QString text = part.trimmed();
-    text.replace(u'|', u' ');
-    return text;
-}
-
 json textOrNull(const std::optional<QString> &text)
 {
     return text ? json(text->toStdString()) : json(nullptr);
@@ -40,24 +31,6 @@ json valueOrNull(const std::optional<T> &value)
 }
 
 } // namespace
-
-bool isExternalDestination(const std::optional<QString> &value)
-{
-    return value && value->startsWith(kExternalPrefix);
-}
-
-ExternalDestination parseExternalDestination(const std::optional<QString> &value)
-{
-    if (!isExternalDestination(value))
-        return {};
-    const QStringList parts = value->split(u'|');
-    return {parts.value(1), parts.value(2), parts.value(3)};
-}
-
-QString formatExternalDestination(const QString &address, const QString &receiver, const QString &contact)
-{
-    return kExternalPrefix + clean(address) + u'|' + clean(receiver) + u'|' + clean(contact);
-}
 
 QString internalDestination(const QString &kind, qint64 id)
 {

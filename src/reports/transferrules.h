@@ -4,6 +4,7 @@
 // and the keys a transfer report carries to the server.
 
 #include "database/farmdatabase.h"
+#include "farm/transferdestinations.h"
 
 #include <QtCore/QString>
 
@@ -16,20 +17,12 @@
 
 namespace tolvane::reports {
 
-/// An external destination's three parts.
-struct ExternalDestination {
-    QString address;
-    QString receiver;
-    QString contact;
-    friend bool operator==(const ExternalDestination &, const ExternalDestination &) = default;
-};
+/// The two forms of a destination are the farm's, which the dashboard's figures read too.
+using farm::ExternalDestination;
+using farm::formatExternalDestination;
+using farm::isExternalDestination;
+using farm::parseExternalDestination;
 
-/// Whether a destination value is the external form ("external|address|receiver|contact").
-bool isExternalDestination(const std::optional<QString> &value);
-/// The parts of an external value; three empty texts for any other value.
-ExternalDestination parseExternalDestination(const std::optional<QString> &value);
-/// "external|" and the three parts, each trimmed with every "|" in it turned into a blank.
-QString formatExternalDestination(const QString &address, const QString &receiver, const QString &contact);
 /// The internal form of a place: "Building:12".
 QString internalDestination(const QString &kind, qint64 id);
 

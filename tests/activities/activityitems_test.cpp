@@ -1,4 +1,4 @@
-#include "activities/activityitems.h"
+#include "farm/activityitems.h"
 #include "activities/widgets/scheduledactivitysubtitle.h"
 
 #include "locale/translations.h"
@@ -14,7 +14,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace tolvane;
-using activities::readItemDate;
+using farm::readItemDate;
 
 TEST(ReadItemDate, DatesTextsAndMilliseconds)
 {
@@ -35,7 +35,7 @@ TEST(ReadItemDate, DatesTextsAndMilliseconds)
         {"milliseconds (64 bit)", QVariant(qint64(msecs)), mayFirst},
         {"milliseconds (32 bit)", QVariant(int(86'400'000)), QDateTime(QDate(1970, 1, 2), QTime(0, 0), Qt::UTC)},
         {"negative milliseconds", QVariant(qint64(-86'400'000)), QDateTime(QDate(1969, 12, 31), QTime(0, 0), Qt::UTC)},
-        {"largest value", QVariant(activities::MaxItemDateMsecs), QDateTime::fromMSecsSinceEpoch(activities::MaxItemDateMsecs)},
+        {"largest value", QVariant(farm::MaxItemDateMsecs), QDateTime::fromMSecsSinceEpoch(farm::MaxItemDateMsecs)},
         {"text that is not a date", QVariant(u"next tuesday"_s), std::nullopt},
         {"empty text", QVariant(u""_s), std::nullopt},
         {"a real number", QVariant(1.7e12), std::nullopt},
@@ -43,22 +43,22 @@ TEST(ReadItemDate, DatesTextsAndMilliseconds)
         {"none", QVariant(), std::nullopt},
     };
     for (const Case &c : cases) {
-        const std::optional<QDateTime> read = readItemDate(c.value);
+        const std::optional<QDateTime> read = farm::readItemDate(c.value);
         ASSERT_EQ(read.has_value(), c.expected.has_value()) << c.name;
         if (read) {
             EXPECT_EQ(*read, *c.expected) << c.name; // the same instant
         }
     }
     // A number is shown in local time.
-    EXPECT_EQ(readItemDate(QVariant(msecs))->timeSpec(), Qt::LocalTime);
+    EXPECT_EQ(farm::readItemDate(QVariant(msecs))->timeSpec(), Qt::LocalTime);
 }
 
 TEST(ReadItemDate, MillisecondsBeyondTheRangeAreARangeError)
 {
-    for (const QVariant &value : {QVariant(activities::MaxItemDateMsecs + 1), QVariant(-activities::MaxItemDateMsecs - 1),
-                                  QVariant(qulonglong(activities::MaxItemDateMsecs) + 1)})
-        EXPECT_THROW(readItemDate(value), std::range_error) << value.toString().toStdString();
-    EXPECT_NO_THROW(readItemDate(QVariant(-activities::MaxItemDateMsecs)));
+    for (const QVariant &value : {QVariant(farm::MaxItemDateMsecs + 1), QVariant(-farm::MaxItemDateMsecs - 1),
+                                  QVariant(qulonglong(farm::MaxItemDateMsecs) + 1)})
+        EXPECT_THROW(farm::readItemDate(value), std::range_error) << value.toString().toStdString();
+    EXPECT_NO_THROW(farm::readItemDate(QVariant(-farm::MaxItemDateMsecs)));
 }
 
 TEST(ScheduledActivitySubtitle, TypeNameOrNumberAndTheLocalisedScope)
@@ -86,7 +86,7 @@ TEST(ScheduledActivitySubtitle, TypeNameOrNumberAndTheLocalisedScope)
         {"only the exact text is replaced", farm.loaded(), 99, u"entire farm"_s, u"99: entire farm"_s},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(activities::scheduledActivitySubtitleText(c.typeId, c.scope, c.state, *t), c.expected) << c.name;
+        EXPECT_EQ(farm::scheduledActivitySubtitleText(c.typeId, c.scope, c.state, *t), c.expected) << c.name;
 
     std::unique_ptr<QLabel> label(activities::scheduledActivitySubtitle(12, u"<b>Barn</b>"_s, farm.loaded(), *t));
     EXPECT_EQ(label->text(), u"Vaccination Day: <b>Barn</b>"_s);

@@ -1,11 +1,13 @@
 // The schedule and due lists' rules and the deletion of a schedule: what the cards write for each activity
 // type in the farm's units, the colours, and a deletion that reports its own outcome, once per confirmation.
 #include "activities/screens/activityfullviews.h"
+#include "activities/screens/scheduledeletion.h"
 
 #include "schedulingfixture.h"
 
 #include "dashboard/cards/activeschedules.h"
 #include "dashboard/cards/activitydetails.h"
+#include "dashboard/cards/schedulelook.h"
 #include "dashboard/screens/cards/activitycompletiontiles.h"
 #include "dashboard/data/dashboarddatastore.h"
 #include "database/daynumbers.h"
@@ -39,7 +41,7 @@ TEST(ScheduleMeasures, BaseUnitsAreShownAsWeightsAndVolumesNotAsTheirRawNumbers)
 {
     struct Case {
         dashboard::ActivitySchedule schedule;
-        ScheduleMeasures expected;
+        dashboard::ScheduleMeasures expected;
     };
     const Case cases[] = {
         {schedule(u"Feeding"_s, 2500, 10000), {u"Feed Quantity"_s, u"2.5 kg"_s, u"Water Volume"_s, u"10.0 L"_s}},
@@ -63,15 +65,15 @@ TEST(ScheduleMeasures, BaseUnitsAreShownAsWeightsAndVolumesNotAsTheirRawNumbers)
     const auto en = locale::Translations::load(u"en"_s);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.schedule.activityType.toStdString() + " " + c.schedule.valueTypeName.value_or(u""_s).toStdString());
-        EXPECT_EQ(scheduleMeasures(c.schedule, nullptr, *en), c.expected);
+        EXPECT_EQ(dashboard::scheduleMeasures(c.schedule, nullptr, *en), c.expected);
     }
     // The captions, unit words and the animal count read in the chosen language.
     const auto de = locale::Translations::load(u"de"_s);
-    EXPECT_EQ(scheduleMeasures(schedule(u"Medication"_s, 5, 12, u"Amoxicillin"_s), nullptr, *de),
-              (ScheduleMeasures{u"Dosierung"_s, u"5.0 mg Amoxicillin"_s, u"Tieranzahl"_s, u"12 Tiere"_s}));
-    EXPECT_EQ(scheduleMeasures(schedule(u"ProductionCollection"_s, 30, std::nullopt, u"Eggs"_s), nullptr, *de).primaryText,
+    EXPECT_EQ(dashboard::scheduleMeasures(schedule(u"Medication"_s, 5, 12, u"Amoxicillin"_s), nullptr, *de),
+              (dashboard::ScheduleMeasures{u"Dosierung"_s, u"5.0 mg Amoxicillin"_s, u"Tieranzahl"_s, u"12 Tiere"_s}));
+    EXPECT_EQ(dashboard::scheduleMeasures(schedule(u"ProductionCollection"_s, 30, std::nullopt, u"Eggs"_s), nullptr, *de).primaryText,
               u"30.0 Stück"_s);
-    EXPECT_EQ(scheduleMeasures(schedule(u"Transfer"_s, 3, 9, u"Equipment"_s), nullptr, *de).secondaryCaption, u"Ziel"_s);
+    EXPECT_EQ(dashboard::scheduleMeasures(schedule(u"Transfer"_s, 3, 9, u"Equipment"_s), nullptr, *de).secondaryCaption, u"Ziel"_s);
 }
 
 TEST(ActivityViewRules, DatesColoursAndPriorities)
@@ -80,14 +82,14 @@ TEST(ActivityViewRules, DatesColoursAndPriorities)
     // day/month/year that reads as another day to a reader of month/day.
     const auto en = locale::Translations::load(u"en"_s);
     const auto de = locale::Translations::load(u"de"_s);
-    EXPECT_EQ(scheduleDateText(QDate(2025, 3, 5), *en), u"Mar 5, 2025"_s);
-    EXPECT_EQ(scheduleDateText(QDate(2025, 3, 5), *de), u"05.03.2025"_s);
-    EXPECT_EQ(scheduleDateText(std::nullopt, *en), u"--"_s);
+    EXPECT_EQ(dashboard::scheduleDateText(QDate(2025, 3, 5), *en), u"Mar 5, 2025"_s);
+    EXPECT_EQ(dashboard::scheduleDateText(QDate(2025, 3, 5), *de), u"05.03.2025"_s);
+    EXPECT_EQ(dashboard::scheduleDateText(std::nullopt, *en), u"--"_s);
     dashboard::ActivitySchedule s;
     s.expectedExecutionDate = 0;
     s.createdAt = 86400 * 31 + 3600;
-    EXPECT_EQ(scheduleExecutionDate(s), QDate(2020, 1, 1));
-    EXPECT_EQ(scheduleCreatedDate(s)->month(), 2);
+    EXPECT_EQ(dashboard::scheduleExecutionDate(s), QDate(2020, 1, 1));
+    EXPECT_EQ(dashboard::scheduleCreatedDate(s)->month(), 2);
 
     const std::pair<double, QColor> levels[] = {{-5, QColor(0xF4, 0x43, 0x36)}, {25, QColor(0xF4, 0x43, 0x36)}, {25.1, QColor(0xFF, 0x98, 0x00)},
                                                 {50, QColor(0xFF, 0x98, 0x00)}, {60, QColor(0xFB, 0xC0, 0x2D)},
@@ -97,11 +99,11 @@ TEST(ActivityViewRules, DatesColoursAndPriorities)
         EXPECT_EQ(dueCompletionColour(percent), colour) << percent;
 
     // The farm's most pressing priority is "Urgent": it is never drawn as an unknown one.
-    EXPECT_EQ(priorityBadgeColour(u"Urgent"_s), priorityBadgeColour(u"critical"_s));
-    EXPECT_EQ(priorityBadgeColour(u"Normal"_s), QColor(0x9E, 0x9E, 0x9E));
+    EXPECT_EQ(dashboard::priorityBadgeColour(u"Urgent"_s), dashboard::priorityBadgeColour(u"critical"_s));
+    EXPECT_EQ(QColor::fromRgba(dashboard::priorityBadgeColour(u"Normal"_s)), QColor(0x9E, 0x9E, 0x9E));
     const auto t = locale::Translations::load(u"en"_s);
-    EXPECT_EQ(localizedPriorityName(u"High"_s, *t), u"High"_s);
-    EXPECT_EQ(localizedPriorityName(u"Whenever"_s, *t), u"Whenever"_s);
+    EXPECT_EQ(dashboard::localizedPriorityName(u"High"_s, *t), u"High"_s);
+    EXPECT_EQ(dashboard::localizedPriorityName(u"Whenever"_s, *t), u"Whenever"_s);
 }
 
 class ScheduleDeletionTest : public test::SchedulingFixture {

@@ -4,6 +4,7 @@
 
 #include "access/screens/noaccesspanel.h"
 #include "engine/widgets/tapframe.h"
+#include "farm/activityitems.h"
 #include "support/core/localzone.h"
 #include "ui/pickers/datepicker.h"
 #include "ui/pickers/timepicker.h"
@@ -164,7 +165,7 @@ TEST_F(SchedulingWizardTest, AnEndPickedInTheHourSummerTimeSkipsIsTheMomentAfter
     pickOnTile(u"endTile"_s, springForward, QTime(2, 30));
     EXPECT_EQ(wizard->answers().endDateTime, QDateTime(springForward, QTime(3, 30)));
     EXPECT_EQ(visible<QLabel>(u"endTileValue"_s)->text(),
-              u"Mar 29, 2026 "_s + tr(u"common.at"_s) + u' ' + formatClockTime(QTime(3, 30)));
+              u"Mar 29, 2026 "_s + tr(u"common.at"_s) + u' ' + farm::formatClockTime(QTime(3, 30)));
     visible<QPushButton>(u"continueToCheck"_s)->click();
     reachReview(wizard);
     visible<QPlainTextEdit>(u"notesField"_s)->setPlainText(u"Reset the clocks"_s);
@@ -207,7 +208,7 @@ TEST_F(SchedulingWizardTest, OpenedInTheLastMinuteBeforeMidnightItsDefaultsRunTo
     EXPECT_EQ(wizard->answers().startDateTime, QDateTime(day, QTime(23, 59, 30)));
     EXPECT_EQ(wizard->answers().endDateTime, QDateTime(day.addDays(1), QTime(0, 0)));
     EXPECT_EQ(visible<QLabel>(u"endTileValue"_s)->text(),
-              u"Mar 3, 2026 "_s + tr(u"common.at"_s) + u' ' + formatClockTime(QTime(0, 0)));
+              u"Mar 3, 2026 "_s + tr(u"common.at"_s) + u' ' + farm::formatClockTime(QTime(0, 0)));
     visible<QPushButton>(u"continueToCheck"_s)->click();
     reachReview(wizard);
     visible<QPlainTextEdit>(u"notesField"_s)->setPlainText(u"Check the brooder lamps"_s);

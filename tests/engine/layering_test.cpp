@@ -1,11 +1,13 @@
 // The layers of src/: the core builds and tests without a display (no core file includes a Gui or Widgets
-// header), and every folder includes only folders of its own layer or below.
+// header), every folder includes only folders of its own layer or below, and the features side by side reach
+// each other's screens only through the shell.
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -38,6 +40,24 @@ TEST(Layering, CoreFilesIncludeNoGuiOrWidgetsHeader)
 
 namespace {
 
+/// The features: one layer, side by side.
+const QStringList &features()
+{
+    static const QStringList list = {u"account"_s, u"profile"_s, u"flocks"_s, u"activities"_s, u"reports"_s,
+                                     u"finance"_s, u"staff"_s, u"dashboard"_s, u"assistant"_s, u"guides"_s,
+                                     u"referral"_s, u"maps"_s, u"overview"_s, u"farmdesign"_s};
+    return list;
+}
+
+/// The layer a path under src/ stands on: its first folder's, except the dashboard's data, which stands below
+/// the kit and every feature (the figures the dashboards and the feature lists read).
+QString layerFolderOf(const QString &path)
+{
+    if (path.startsWith(u"dashboard/data/"_s))
+        return u"dashboard/data"_s;
+    return path.section(u'/', 0, 0);
+}
+
 /// The layers from low to high; a folder may include its own layer and the ones below it.
 int layerOf(const QString &folder)
 {
@@ -51,9 +71,9 @@ int layerOf(const QString &folder)
             {u"sync"_s},
             {u"access"_s},
             {u"farm"_s},
+            {u"dashboard/data"_s},
             {u"ui"_s, u"qr"_s},
-            {u"account"_s, u"profile"_s, u"flocks"_s, u"activities"_s, u"reports"_s, u"finance"_s, u"staff"_s,
-             u"dashboard"_s, u"assistant"_s, u"guides"_s, u"referral"_s, u"maps"_s, u"overview"_s, u"farmdesign"_s},
+            features(),
             {u"app"_s},
             {u"runner"_s},
         };
@@ -67,37 +87,112 @@ int layerOf(const QString &folder)
     return it == layers.end() ? -1 : it->second;
 }
 
+/// Calls `visit(path, target)` for every quoted include of every source file under src/`under` (paths relative
+/// to src/); returns how many files it read.
+int forEachInclude(const QString &srcRoot, const QString &under,
+                   const std::function<void(const QString &path, const QString &target)> &visit)
+{
+    static const QRegularExpression include(u"^\\s*#\\s*include\\s*\"([^\"]+)\""_s,
+                                            QRegularExpression::MultilineOption);
+    int scanned = 0;
+    QDirIterator it(srcRoot + under, {u"*.h"_s, u"*.cpp"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next().mid(srcRoot.size());
+        QFile file(srcRoot + path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "cannot read " << path.toStdString();
+            continue;
+        }
+        ++scanned;
+        auto matches = include.globalMatch(QString::fromUtf8(file.readAll()));
+        while (matches.hasNext())
+            visit(path, matches.next().captured(1));
+    }
+    return scanned;
+}
+
 } // namespace
 
 TEST(Layering, IncludesPointDownTheLayers)
 {
     const QString root = qEnvironmentVariable("TOLVANE_SOURCE_DIR");
     ASSERT_FALSE(root.isEmpty()) << "TOLVANE_SOURCE_DIR is set by ctest";
-    const QString srcRoot = root + u"/src/"_s;
-    const QRegularExpression include(u"^\\s*#\\s*include\\s*\"([^\"]+)\""_s, QRegularExpression::MultilineOption);
     QStringList offenders;
     QStringList unknownFolders;
-    QDirIterator it(srcRoot, {u"*.h"_s, u"*.cpp"_s}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next().mid(srcRoot.size());
-        const QString folder = path.section(u'/', 0, 0);
-        const int layer = layerOf(folder);
+    forEachInclude(root + u"/src/"_s, QString(), [&](const QString &path, const QString &target) {
+        const int layer = layerOf(layerFolderOf(path));
         if (layer < 0) {
-            unknownFolders.append(folder);
-            continue;
+            unknownFolders.append(path.section(u'/', 0, 0));
+            return;
         }
-        QFile file(srcRoot + path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        auto matches = include.globalMatch(QString::fromUtf8(file.readAll()));
-        while (matches.hasNext()) {
-            const QString target = matches.next().captured(1);
-            const int targetLayer = layerOf(target.section(u'/', 0, 0));
-            if (targetLayer <= layer)
-                continue;
+        if (layerOf(layerFolderOf(target)) > layer)
             offenders.append(path + u" -> "_s + target);
-        }
-    }
+    });
     unknownFolders.removeDuplicates();
     EXPECT_TRUE(unknownFolders.isEmpty()) << "folders without a layer: " << unknownFolders.join(u", "_s).toStdString();
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(u"\n"_s).toStdString();
+}
+
+namespace {
+
+/// The one place a feature still includes another's screens, with why. Each entry is a debt, not a licence:
+/// remove it when the reason is gone (the test then also fails while the entry is stale).
+struct ScreensException {
+    QString from;
+    QString to;
+    const char *reason;
+};
+const ScreensException screensExceptions[] = {
+    {u"finance"_s, u"dashboard"_s,
+     "the finance dashboard's header and chart cards stand on the dashboard's card base (DashboardCard, the chart "
+     "card frames, the trend chart card and the header), which stands on the dashboard's card rules and context; "
+     "it moves to the kit layer once those do"},
+};
+
+} // namespace
+
+TEST(Layering, FeaturesReachEachOtherOnlyThroughTheShell)
+{
+    const QString root = qEnvironmentVariable("TOLVANE_SOURCE_DIR");
+    ASSERT_FALSE(root.isEmpty()) << "TOLVANE_SOURCE_DIR is set by ctest";
+    // feature -> the other features it includes (with one include as the example), and the screens includes
+    // that are not on the list.
+    std::map<QString, std::map<QString, QString>> reaches;
+    QStringList screenOffenders;
+    std::map<std::pair<QString, QString>, bool> exceptionUsed;
+    for (const ScreensException &e : screensExceptions)
+        exceptionUsed[{e.from, e.to}] = false;
+    int scanned = 0;
+    for (const QString &feature : features()) {
+        scanned += forEachInclude(root + u"/src/"_s, feature, [&](const QString &path, const QString &target) {
+            const QString other = target.section(u'/', 0, 0);
+            if (other == feature || !features().contains(other))
+                return;
+            reaches[feature].try_emplace(other, path + u" -> "_s + target);
+            const QString sub = target.section(u'/', 1, 1);
+            if (sub != u"screens"_s && sub != u"widgets"_s)
+                return;
+            if (const auto known = exceptionUsed.find({feature, other}); known != exceptionUsed.end())
+                known->second = true;
+            else
+                screenOffenders.append(path + u" -> "_s + target);
+        });
+    }
+    EXPECT_GT(scanned, 50);
+    EXPECT_TRUE(screenOffenders.isEmpty()) << "a feature includes another's screens (reach them through the shell):\n"
+                                           << screenOffenders.join(u"\n"_s).toStdString();
+    for (const ScreensException &e : screensExceptions)
+        EXPECT_TRUE(exceptionUsed.at({e.from, e.to})) << "stale exception, remove it: " << e.from.toStdString() << " -> "
+                                                      << e.to.toStdString() << " (" << e.reason << ")";
+
+    QStringList mutual;
+    for (const auto &[feature, others] : reaches) {
+        for (const auto &[other, example] : others) {
+            const auto back = reaches.find(other);
+            if (feature < other && back != reaches.end() && back->second.contains(feature))
+                mutual.append(example + u" and "_s + back->second.at(feature));
+        }
+    }
+    EXPECT_TRUE(mutual.isEmpty()) << "features that include each other (one of them must not):\n"
+                                  << mutual.join(u"\n"_s).toStdString();
 }

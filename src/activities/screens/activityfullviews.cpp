@@ -1,17 +1,19 @@
 #include "activities/screens/activityfullviews.h"
 
 #include "access/accesscontroller.h"
-#include "activities/activityitems.h"
 #include "activities/activityoperationscontroller.h"
 #include "activities/scheduleform.h"
+#include "activities/screens/scheduledeletion.h"
 #include "dashboard/cards/activeschedules.h"
 #include "dashboard/cards/scheduledactivities.h"
+#include "dashboard/cards/schedulelook.h"
 #include "dashboard/data/activityframe.h"
 #include "dashboard/data/dashboarddatastore.h"
 #include "database/daynumbers.h"
 #include "engine/widgets/dialoghost.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
+#include "farm/activityitems.h"
 #include "locale/dateforms.h"
 #include "locale/numberforms.h"
 #include "locale/textforms.h"
@@ -42,274 +44,6 @@ using namespace Qt::StringLiterals;
 namespace look = tolvane::engine::look;
 
 namespace tolvane::activities {
-
-// ---- Presentation rules ----
-
-QString scheduleTypeIcon(const QString &activityType)
-{
-    const QString t = activityType.toLower();
-    if (t == u"feeding")
-        return u"restaurant"_s;
-    if (t == u"watering")
-        return u"water_drop"_s;
-    if (t == u"cleaning")
-        return u"cleaning_services"_s;
-    if (t == u"healthcheck" || t == u"medication" || t == u"vaccination")
-        return u"medical_services"_s;
-    if (t == u"productioncollection")
-        return u"egg"_s;
-    if (t == u"weightmonitoring")
-        return u"scale"_s;
-    if (t == u"transfer")
-        return u"swap_horiz"_s;
-    if (t == u"visitation")
-        return u"groups"_s;
-    return u"assignment"_s;
-}
-
-QColor scheduleTypeColour(const QString &activityType)
-{
-    const QString t = activityType.toLower();
-    if (t == u"feeding")
-        return look::Green;
-    if (t == u"watering")
-        return look::Blue;
-    if (t == u"cleaning")
-        return QColor(0x9C, 0x27, 0xB0);
-    if (t == u"healthcheck" || t == u"medication" || t == u"vaccination")
-        return look::Red;
-    if (t == u"productioncollection")
-        return look::Orange;
-    if (t == u"weightmonitoring")
-        return QColor(0x00, 0x96, 0x88);
-    if (t == u"transfer")
-        return QColor(0x3F, 0x51, 0xB5);
-    if (t == u"visitation")
-        return QColor(0x79, 0x55, 0x48);
-    return look::Grey;
-}
-
-QColor priorityBadgeColour(const QString &priority)
-{
-    // The farm's priority types name the most pressing one "Urgent"; it ranks with "Critical".
-    const QString p = priority.toLower();
-    if (p == u"critical" || p == u"urgent")
-        return look::Red;
-    if (p == u"high")
-        return look::Orange;
-    if (p == u"medium")
-        return look::Blue;
-    if (p == u"low")
-        return look::Green;
-    return look::Grey;
-}
-
-QString localizedPriorityName(const QString &priority, const locale::Translations &translations)
-{
-    const QString key = u"priorityTypes."_s + priority.toLower();
-    const QString text = translations.translate(key);
-    return text == key ? priority : text;
-}
-
-QString scheduleDateText(const std::optional<QDate> &date, const locale::Translations &t)
-{
-    if (!date || !date->isValid())
-        return u"--"_s;
-    return locale::longDateText(*date, t);
-}
-
-std::optional<QDate> scheduleExecutionDate(const dashboard::ActivitySchedule &schedule)
-{
-    if (!schedule.expectedExecutionDate)
-        return std::nullopt;
-    return db::dateFromDayNumber(*schedule.expectedExecutionDate, QTimeZone::utc()).date();
-}
-
-std::optional<QDate> scheduleCreatedDate(const dashboard::ActivitySchedule &schedule)
-{
-    if (!schedule.createdAt)
-        return std::nullopt;
-    static const QDateTime epoch(QDate(2020, 1, 1), QTime(0, 0), QTimeZone::utc());
-    return epoch.addSecs(*schedule.createdAt).toLocalTime().date();
-}
-
-ScheduleMeasures scheduleMeasures(const dashboard::ActivitySchedule &s, const farm::FarmDataFields *farm,
-                                  const locale::Translations &tr)
-{
-    using dashboard::scheduleVolumeText;
-    using dashboard::scheduleWeightText;
-    const auto caption = [&tr](const char16_t *key) { return tr.translate(u"scheduleMeasures."_s + QString::fromUtf16(key)); };
-    const QString type = s.activityType.toLower();
-    const QString none = u"--"_s;
-    const QString name = s.valueTypeName.value_or(QString());
-    const std::optional<double> value = s.reportedValue;
-    // A decimal quantity with a unit word of the tables ("30.0 pieces"), one figure in a sentence.
-    const auto counted = [&](double v, const char16_t *unitKey) { return locale::quantityText(v, 1, caption(unitKey)); };
-
-    ScheduleMeasures m{caption(u"primaryValue"), none, caption(u"secondaryValue"), none};
-    if (type == u"feeding") {
-        m.primaryCaption = caption(u"feedQuantity");
-        m.primaryText = value ? scheduleWeightText(*value, farm) : none;
-        m.secondaryCaption = caption(u"waterVolume");
-        if (s.secondaryValue && *s.secondaryValue > 0)
-            m.secondaryText = scheduleVolumeText(double(*s.secondaryValue), farm);
-    } else if (type == u"medication") {
-        m.primaryCaption = caption(u"dosage");
-        if (value)
-            m.primaryText = locale::quantityText(*value, 1, u"mg"_s) + u' ' + (name.isEmpty() ? caption(u"medication") : name);
-        m.secondaryCaption = caption(u"animalCount");
-        if (s.secondaryValue && *s.secondaryValue > 0)
-            m.secondaryText = locale::integerText(*s.secondaryValue) + u' '
-                              + locale::translateCount(tr, u"units.animals"_s, *s.secondaryValue);
-    } else if (type == u"productioncollection") {
-        m.primaryCaption = caption(u"expectedProduction");
-        const QString produce = name.isEmpty() ? u"items"_s : name.toLower();
-        // Milk is stored in millilitres and meat and the like in grams; pieces are counted.
-        if (!value)
-            m.primaryText = none;
-        else if (produce == u"milk")
-            m.primaryText = scheduleVolumeText(*value, farm);
-        else if (produce == u"meat" || produce == u"fish" || produce == u"wool" || produce == u"feathers")
-            m.primaryText = scheduleWeightText(*value, farm);
-        else
-            m.primaryText = counted(*value, produce == u"eggs" ? u"pieces" : u"units");
-    } else if (type == u"cleaning") {
-        m.primaryCaption = caption(u"cleaningType");
-        m.primaryText = name.isEmpty() ? caption(u"generalCleaning") : name;
-    } else if (type == u"transfer") {
-        m.primaryCaption = caption(u"transferAmount");
-        const QString kind = name.isEmpty() ? u"items"_s : name.toLower();
-        if (!value)
-            m.primaryText = none;
-        else if (kind == u"feed" || kind == u"product" || kind == u"waste")
-            m.primaryText = scheduleWeightText(*value, farm);
-        else if (kind == u"medicine")
-            m.primaryText = locale::quantityText(*value, 1, u"mg"_s);
-        else
-            m.primaryText = counted(*value, kind == u"animal" ? u"count" : u"units");
-        m.secondaryCaption = caption(u"destination");
-        if (s.secondaryValue)
-            m.secondaryText = tr.translate(u"scheduleMeasures.destinationId"_s,
-                                           {{u"id"_s, locale::figure(QString::number(*s.secondaryValue))}});
-    } else if (type == u"weightmonitoring") {
-        m.primaryCaption = caption(u"targetWeight");
-        m.primaryText = value ? scheduleWeightText(*value, farm) : none;
-    }
-    return m;
-}
-
-// ---- Deleting a schedule ----
-
-QCoro::Task<bool> confirmScheduleDeletion(QWidget *context, const dashboard::ActivitySchedule &schedule,
-                                          const locale::Translations &translations)
-{
-    auto *content = new QFrame;
-    content->setObjectName(u"deleteActivityDialog"_s);
-    content->setStyleSheet(look::cardStyle(content->objectName(), 16));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 18, 20, 14);
-    column->setSpacing(10);
-    column->addWidget(look::textLabel(translations.translate(u"scheduleDeletion.title"_s), look::font(17, QFont::Bold), look::Red, content));
-    auto *warning = new QFrame(content);
-    warning->setObjectName(u"deleteWarning"_s);
-    warning->setStyleSheet(u"#deleteWarning { background: #33F44336; border: 1px solid #F44336; border-radius: 8px; }"_s);
-    auto *warningRow = new QHBoxLayout(warning);
-    auto *icon = new QLabel(warning);
-    icon->setPixmap(look::icon(u"warning"_s, 22, look::Red).pixmap(22, 22));
-    warningRow->addWidget(icon, 0, Qt::AlignTop);
-    QLabel *warningText = look::textLabel(
-        translations.translate(u"scheduleDeletion.warning"_s),
-        look::font(12), QColor(0xEF, 0x9A, 0x9A), warning);
-    warningText->setWordWrap(true);
-    warningRow->addWidget(warningText, 1);
-    column->addWidget(warning);
-    const auto line = [&](const char16_t *key, const QString &value) {
-        QLabel *label = look::textLabel(translations.translate(QString::fromUtf16(key), {{u"value"_s, locale::isolated(value)}}),
-                                        look::font(13), look::OnSurface, content);
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        column->addWidget(label);
-    };
-    line(u"scheduleDeletion.activity", dashboard::translatedActivityType(schedule.activityType, translations));
-    line(u"scheduleDeletion.location", schedule.scopeName);
-    line(u"scheduleDeletion.assignedTo", schedule.staffNames);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(translations.translate(u"general.cancel"_s), content);
-    cancel->setObjectName(u"cancelDeleteButton"_s);
-    cancel->setStyleSheet(look::textButtonStyle(look::OnSurface));
-    auto *confirm = new QPushButton(translations.translate(u"scheduleDeletion.confirm"_s), content);
-    confirm->setObjectName(u"confirmDeleteButton"_s);
-    confirm->setStyleSheet(u"QPushButton { background: #F44336; color: white; border-radius: 6px; padding: 8px 16px; }"_s);
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    column->addLayout(buttons);
-    QPointer<QFrame> guard(content);
-    for (auto [button, answer] : {std::pair{cancel, false}, std::pair{confirm, true}}) {
-        QObject::connect(button, &QPushButton::clicked, content, [guard, answer = answer] {
-            if (engine::Navigator *navigator = guard ? engine::Navigator::of(guard) : nullptr)
-                navigator->finish(guard, answer);
-        });
-    }
-    std::shared_ptr<engine::Completion> completion = engine::showCentredDialog(context, content, true, 0.9);
-    if (!completion)
-        co_return false;
-    const std::any value = co_await engine::Completion::wait(completion);
-    co_return engine::Navigator::valueAs<bool>(value).value_or(false);
-}
-
-QCoro::Task<bool> deleteSchedule(QWidget *context, SchedulingServicesPtr services, qint64 activityId)
-{
-    const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(services->farmData.state());
-    if (!loaded || !loaded->selectedFarmId)
-        co_return false;
-    const qint64 farmId = *loaded->selectedFarmId;
-    QPointer<engine::Navigator> navigator(engine::Navigator::of(context));
-    const engine::Duration snack = services->timings.snack;
-    const std::shared_ptr<const locale::Translations> t = services->translations;
-    const auto say = [navigator, snack, t](const char16_t *key, const QColor &colour) {
-        if (navigator)
-            navigator->showSnackBar(t->translate(QString::fromUtf16(key)), snack, colour);
-    };
-    say(u"scheduleDeletion.deleting", look::Orange);
-    // Past the notice time the user is told; this request's own outcome still arrives and is shown.
-    QTimer notice;
-    notice.setSingleShot(true);
-    notice.setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(services->timings.outcomeNotice));
-    QObject::connect(&notice, &QTimer::timeout, [navigator, snack, t] {
-        if (navigator)
-            navigator->showSnackBar(t->translate(u"activity.activeSchedules.deleteError"_s,
-                                                 {{u"error"_s, t->translate(u"activity.activeSchedules.deleteStillWaiting"_s)}}),
-                                    snack, look::Red);
-    });
-    notice.start();
-    ActivityDeleteMasterEvent event{activityId, farmId};
-    const farm::OperationOutcome outcome = co_await services->operations.run(std::move(event));
-    notice.stop();
-    switch (outcome.kind) {
-    case farm::OutcomeKind::Succeeded:
-        say(u"scheduleDeletion.deleted", look::Green);
-        co_return true;
-    case farm::OutcomeKind::AccessDenied:
-        co_return false; // the shared deny dialog says why
-    case farm::OutcomeKind::Failed:
-    case farm::OutcomeKind::NetworkFailure:
-        say(u"scheduleDeletion.failed", look::Red);
-        co_return false;
-    }
-    co_return false;
-}
-
-QCoro::Task<bool> confirmAndDeleteSchedule(QWidget *context, SchedulingServicesPtr services,
-                                           dashboard::ActivitySchedule schedule)
-{
-    QPointer<QWidget> guard(context);
-    const bool confirmed = co_await confirmScheduleDeletion(context, schedule, *services->translations);
-    if (!confirmed || !guard)
-        co_return false;
-    const bool deleted = co_await deleteSchedule(guard, std::move(services), schedule.activityId);
-    co_return deleted;
-}
 
 // ---- Shared pieces of the two views ----
 
@@ -538,8 +272,8 @@ public:
         const QRect card = cardRect(option.rect);
         paintCardFrame(*p, card);
         const QRect inner = card.adjusted(14, 12, -14, -12);
-        const QColor colour = scheduleTypeColour(s.activityType);
-        paintTypeSquare(*p, QRect(inner.left(), inner.top(), 34, 34), scheduleTypeIcon(s.activityType), colour,
+        const QColor colour = QColor::fromRgba(dashboard::scheduleTypeColour(s.activityType));
+        paintTypeSquare(*p, QRect(inner.left(), inner.top(), 34, 34), dashboard::scheduleTypeIcon(s.activityType), colour,
                         std::nullopt);
         const QRect del = deleteRect(option.rect);
         const bool hover = (option.state & QStyle::State_MouseOver) && m_hoverRow == index.row();
@@ -550,7 +284,8 @@ public:
         }
         look::icon(u"edit"_s, 20, look::Muted).paint(p, del.adjusted(7, 7, -7, -7));
         const int chipLeft = paintPriorityChip(*p, del.left() - 6, inner.top() + 6,
-                                               localizedPriorityName(s.priority, t), priorityBadgeColour(s.priority));
+                                               dashboard::localizedPriorityName(s.priority, t),
+                                               QColor::fromRgba(dashboard::priorityBadgeColour(s.priority)));
         p->setPen(look::OnSurface);
         p->setFont(look::font(13, QFont::Bold));
         const QRect title(inner.left() + 44, inner.top(), chipLeft - inner.left() - 50, 34);
@@ -566,12 +301,12 @@ public:
         pair(top, t.translate(u"activity.activeSchedules.details.scope"_s), dashboard::schedulePlaceText(s, t),
              t.translate(u"activity.activeSchedules.details.staff"_s), dashboard::scheduleStaffText(s, t));
         top += 40;
-        const ScheduleMeasures m = scheduleMeasures(s, &farm::farmData(m_farmData.state()), t);
+        const dashboard::ScheduleMeasures m = dashboard::scheduleMeasures(s, &farm::farmData(m_farmData.state()), t);
         pair(top, m.primaryCaption, m.primaryText, m.secondaryCaption, m.secondaryText);
         top += 40;
         pair(top, t.translate(u"activity.activeSchedules.details.executionDate"_s),
-             scheduleDateText(scheduleExecutionDate(s), t), t.translate(u"activity.activeSchedules.details.createdDate"_s),
-             scheduleDateText(scheduleCreatedDate(s), t));
+             dashboard::scheduleDateText(dashboard::scheduleExecutionDate(s), t), t.translate(u"activity.activeSchedules.details.createdDate"_s),
+             dashboard::scheduleDateText(dashboard::scheduleCreatedDate(s), t));
         top += 40;
         if (s.notes && !s.notes->trimmed().isEmpty())
             paintCaptionValue(*p, QRect(inner.left(), top, inner.width(), 38),
@@ -968,7 +703,7 @@ public:
                         colour, index.row() + 1);
         const QString priority = a->priority.isEmpty() ? u"Normal"_s : a->priority;
         const quint32 priorityRgb = dashboard::priorityColour(priority);
-        const int chipLeft = paintPriorityChip(*p, inner.right(), inner.top() + 8, localizedPriorityName(priority, t),
+        const int chipLeft = paintPriorityChip(*p, inner.right(), inner.top() + 8, dashboard::localizedPriorityName(priority, t),
                                                QColor::fromRgba(priorityRgb));
         p->setPen(look::OnSurface);
         p->setFont(look::font(13, QFont::Bold));
@@ -986,9 +721,9 @@ public:
                         p->fontMetrics().elidedText(text, Qt::ElideRight, inner.width()));
             top += 18;
         };
-        line(scheduledActivitySubtitleText(a->scopeType.value_or(0), a->scopeName, m_farmData.state(), t));
+        line(farm::scheduledActivitySubtitleText(a->scopeType.value_or(0), a->scopeName, m_farmData.state(), t));
         if (const std::optional<QDateTime> expected = a->expectedExecutionTime())
-            line(t.translate(u"activity.scheduled.card.expected"_s) + u": "_s + formatClockTime(expected->time()));
+            line(t.translate(u"activity.scheduled.card.expected"_s) + u": "_s + farm::formatClockTime(expected->time()));
         if (a->staffName)
             line(t.translate(u"activity.scheduled.card.assignedTo"_s) + u": "_s + *a->staffName);
         // The completion bar and its figure.

@@ -31,46 +31,6 @@ struct ActivityViewServices {
 };
 using ActivityViewServicesPtr = std::shared_ptr<const ActivityViewServices>;
 
-// ---- Presentation rules shared by the lists, the delete dialog and the cards ----
-
-/// The icon name and colour of a schedule's activity type (feeding green, watering blue, ... other grey).
-QString scheduleTypeIcon(const QString &activityType);
-QColor scheduleTypeColour(const QString &activityType);
-/// The priority badge's colour: critical or urgent red, high orange, medium blue, low green, anything else grey.
-QColor priorityBadgeColour(const QString &priority);
-/// The text of "priorityTypes.<priority in lower case>", the priority itself without one.
-QString localizedPriorityName(const QString &priority, const locale::Translations &translations);
-/// A schedule's day as the language writes a whole date ("Mar 5, 2025"); "--" for none.
-QString scheduleDateText(const std::optional<QDate> &date, const locale::Translations &t);
-
-/// What a schedule card shows under its scope and staff: two captions with their values. Quantities stored in
-/// grams or millilitres are written in the farm's units.
-struct ScheduleMeasures {
-    QString primaryCaption, primaryText, secondaryCaption, secondaryText;
-    bool operator==(const ScheduleMeasures &) const = default;
-};
-ScheduleMeasures scheduleMeasures(const dashboard::ActivitySchedule &schedule, const farm::FarmDataFields *farm,
-                                  const locale::Translations &t);
-
-/// The schedule's day of execution and of creation as calendar dates.
-std::optional<QDate> scheduleExecutionDate(const dashboard::ActivitySchedule &schedule);
-std::optional<QDate> scheduleCreatedDate(const dashboard::ActivitySchedule &schedule);
-
-// ---- Deleting a schedule ----
-
-/// "Delete Activity?" over the navigator of `context`: what is deleted and a red confirm button; true when the
-/// user confirmed (cancel, Escape or a tap outside: false).
-QCoro::Task<bool> confirmScheduleDeletion(QWidget *context, const dashboard::ActivitySchedule &schedule,
-                                          const locale::Translations &translations);
-/// Deletes the schedule on the server and reports it in snack bars: "Deleting activity..." while it runs, then
-/// its own outcome. After `services.timings.outcomeNotice` without one it says it is still waiting and keeps
-/// waiting. Completes with true on success. Nothing is sent without a loaded farm.
-QCoro::Task<bool> deleteSchedule(QWidget *context, SchedulingServicesPtr services, qint64 activityId);
-
-/// The confirmation, then (when confirmed) the deletion: true when the schedule was deleted.
-QCoro::Task<bool> confirmAndDeleteSchedule(QWidget *context, SchedulingServicesPtr services,
-                                           dashboard::ActivitySchedule schedule);
-
 // ---- The full views ----
 
 class ScheduleListModel;

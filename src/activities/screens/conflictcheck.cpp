@@ -3,6 +3,7 @@
 #include "activities/scheduleconflicts.h"
 #include "activities/screens/schedulinglook.h"
 #include "activities/screens/schedulingpages.h"
+#include "farm/activityitems.h"
 
 #include "engine/widgets/dialoghost.h"
 #include "engine/widgets/look.h"
@@ -26,7 +27,7 @@ QString formatConflictTime(const std::optional<QDateTime> &dateTime, const local
 {
     if (!dateTime || !dateTime->isValid())
         return {};
-    return locale::longDateText(dateTime->date(), t) + u' ' + formatClockTime(dateTime->time());
+    return locale::longDateText(dateTime->date(), t) + u' ' + farm::formatClockTime(dateTime->time());
 }
 
 namespace {

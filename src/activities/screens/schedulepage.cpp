@@ -2,6 +2,7 @@
 // day, and the way on to the conflict check and the review.
 #include "activities/screens/schedulinglook.h"
 #include "activities/screens/schedulingpages.h"
+#include "farm/activityitems.h"
 
 #include "database/daynumbers.h"
 #include "engine/widgets/look.h"
@@ -145,7 +146,7 @@ public:
         const locale::Translations &t = wizard().translations();
         const auto when = [&t](const QDateTime &dateTime) -> QString {
             return locale::longDateText(dateTime.date(), t) + u' ' + t.translate(u"common.at"_s) + u' '
-                   + formatClockTime(dateTime.time());
+                   + farm::formatClockTime(dateTime.time());
         };
         m_start->setText(when(answers.startDateTime));
         m_end->setText(when(answers.endDateTime));

@@ -1,7 +1,7 @@
 #include "activities/widgets/scheduledactivitysubtitle.h"
 
-#include "activities/activityitems.h"
 #include "engine/widgets/look.h"
+#include "farm/activityitems.h"
 
 #include <QtWidgets/QLabel>
 
@@ -15,7 +15,7 @@ QLabel *scheduledActivitySubtitle(qint64 activityTypeId, const QString &scopeNam
     QFont font = engine::look::font(12);
     font.setPixelSize(12);
     QLabel *label = engine::look::textLabel(
-        scheduledActivitySubtitleText(activityTypeId, scopeName, farmData, translations), font, colour, parent);
+        farm::scheduledActivitySubtitleText(activityTypeId, scopeName, farmData, translations), font, colour, parent);
     label->setObjectName(QStringLiteral("scheduledActivitySubtitle"));
     return label;
 }

@@ -19,6 +19,7 @@
 #include "dashboard/screens/analyticsheader.h"
 #include "dashboard/screens/cardregistry.h"
 #include "activities/screens/activityfullviews.h"
+#include "activities/screens/scheduledeletion.h"
 #include "dashboard/screens/cards/activeschedulescard.h"
 #include "dashboard/screens/cards/activitycompletiontiles.h"
 #include "dashboard/screens/cards/activitydetailscard.h"

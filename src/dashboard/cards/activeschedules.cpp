@@ -1,7 +1,7 @@
 #include "dashboard/cards/activeschedules.h"
 
-#include "activities/activityitems.h"
 #include "dashboard/cards/scheduledactivities.h"
+#include "farm/activityitems.h"
 #include "locale/translations.h"
 
 #include <QtCore/QHash>
@@ -113,7 +113,7 @@ QString scheduleMeasureText(const ActivitySchedule &s, const locale::Translation
 
 QString schedulePlaceText(const ActivitySchedule &s, const locale::Translations &t)
 {
-    return s.farmWide ? t.translate(u"scopeTypes.farm"_s) : activities::localizeEntireFarm(s.scopeName, t);
+    return s.farmWide ? t.translate(u"scopeTypes.farm"_s) : farm::localizeEntireFarm(s.scopeName, t);
 }
 
 QString scheduleStaffText(const ActivitySchedule &s, const locale::Translations &t)

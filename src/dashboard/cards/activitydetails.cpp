@@ -1,7 +1,7 @@
 #include "dashboard/cards/activitydetails.h"
 
-#include "activities/activityitems.h"
 #include "dashboard/cards/scheduledactivities.h"
+#include "farm/activityitems.h"
 #include "locale/dateforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
@@ -142,7 +142,7 @@ std::vector<DetailRow> activityDetailRows(const DueActivity &a, const locale::Tr
     const auto volume = [&](std::optional<double> v) {
         return v ? std::optional<QString>(scheduleVolumeText(*v, farm)) : std::nullopt;
     };
-    add(u"target", activities::localizeEntireFarm(a.scopeName, t), colour);
+    add(u"target", farm::localizeEntireFarm(a.scopeName, t), colour);
     add(u"activityType", translatedActivityType(a.activityType, t), colour);
     if (type == u"feeding") {
         add(u"feedType", name, Green);

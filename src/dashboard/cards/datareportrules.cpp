@@ -1,6 +1,6 @@
 #include "dashboard/cards/datareportrules.h"
 
-#include "activities/activityitems.h"
+#include "farm/activityitems.h"
 
 #include "locale/numberforms.h"
 
@@ -175,7 +175,7 @@ std::optional<QString> reportDetailLine(const nlohmann::json &report, const farm
     const auto scopePart = [&] {
         const std::optional<QString> name = jsonText(report, "scope_name");
         if (name && jsonText(report, "scope_type"))
-            parts << t.translate(u"dataReports.scope"_s) + u": " + locale::isolated(activities::localizeEntireFarm(*name, t));
+            parts << t.translate(u"dataReports.scope"_s) + u": " + locale::isolated(farm::localizeEntireFarm(*name, t));
     };
 
     if (isSet(report, "feed_quantity_formatted") || isSet(report, "water_volume_formatted") ||

@@ -1,6 +1,6 @@
 #include "dashboard/cards/listcardrules.h"
 
-#include "activities/scheduleform.h"
+#include "farm/activityitems.h"
 
 #include "dashboard/data/currencycontext.h"
 #include "dashboard/data/jobreads.h"
@@ -63,7 +63,7 @@ QString clockText(qint64 secondsOfDay)
 {
     if (secondsOfDay < 0 || secondsOfDay >= 86400)
         return {};
-    return activities::formatClockTime(QTime(0, 0).addSecs(int(secondsOfDay)));
+    return farm::formatClockTime(QTime(0, 0).addSecs(int(secondsOfDay)));
 }
 
 std::optional<QDateTime> isoMoment(const nlohmann::json &map, const char *key)

@@ -2,7 +2,7 @@
 
 #include "dashboard/cards/chartcarddata.h"
 
-#include "activities/scheduleform.h"
+#include "farm/activityitems.h"
 #include "dashboard/cards/listcardrules.h"
 #include "dashboard/data/jobreads.h"
 #include "locale/numberforms.h"
@@ -65,7 +65,7 @@ SaleRow saleRowOf(const nlohmann::json &sale, const farm::FarmDataFields *farm, 
         produce = jsonText(sale, "produce_type_name");
     row.produceName = produce && !produce->isEmpty() ? *produce : t.translate(u"common.unknown"_s);
     if (const std::optional<QDateTime> time = isoMoment(sale, "sale_time"))
-        row.time = activities::formatClockTime(time->time());
+        row.time = farm::formatClockTime(time->time());
     row.paymentStatus = jsonText(sale, "payment_status").value_or(QString());
     const PaymentLook look = paymentLook(row.paymentStatus);
     row.statusColour = look.colour;

@@ -1,8 +1,8 @@
 #include "dashboard/cards/scheduledactivities.h"
 
-#include "activities/activityitems.h"
 #include "dashboard/cards/listcardrules.h"
 #include "dashboard/data/jobreads.h"
+#include "farm/activityitems.h"
 #include "locale/numberforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
@@ -32,7 +32,7 @@ std::optional<QDateTime> itemTime(const nlohmann::json &map, const char *key)
     else
         return std::nullopt;
     try {
-        return activities::readItemDate(value);
+        return farm::readItemDate(value);
     } catch (const std::range_error &) {
         return std::nullopt;
     }

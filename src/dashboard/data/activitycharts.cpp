@@ -1,10 +1,10 @@
 #include "dashboard/data/activitycharts.h"
 
-#include "activities/activitycalendar.h"
 #include "dashboard/data/dashboardjobs.h"
 #include "dashboard/data/jobreads.h"
 #include "dashboard/data/farmday.h"
 #include "database/daynumbers.h"
+#include "farm/activitycalendar.h"
 
 #include <QtCore/QSet>
 
@@ -104,7 +104,7 @@ StaffCompletionChart staffCompletionChart(const std::vector<ActivityMasterEntry>
     QSet<qint64> seen;
     for (const qint64 day : window.days) {
         for (const ActivityMasterEntry &master : masters) {
-            if (master.staffIds.isEmpty() || !activities::masterFallsOn(master.row, day))
+            if (master.staffIds.isEmpty() || !farm::masterFallsOn(master.row, day))
                 continue;
             const DayCompletion *done = completions.find(master.row.activityId, day);
             const double level = done ? done->level() : 0.0;
@@ -190,7 +190,7 @@ CompletionChart activityCompletionChart(const std::vector<ActivityMasterEntry> &
         qint64 due = 0;
         double sum = 0;
         for (const ActivityMasterEntry *master : counted) {
-            if (!activities::masterFallsOn(master->row, day))
+            if (!farm::masterFallsOn(master->row, day))
                 continue;
             ++due;
             if (const DayCompletion *done = completions.find(master->row.activityId, day))
@@ -285,7 +285,7 @@ double activityTypeCompletion(const std::vector<ActivityMasterEntry> &masters, c
     double sum = 0;
     for (const ActivityMasterEntry &master : masters) {
         if (!master.row.activityTypeId || !ids.contains(*master.row.activityTypeId) ||
-            !activities::masterFallsOn(master.row, day))
+            !farm::masterFallsOn(master.row, day))
             continue;
         ++due;
         if (const DayCompletion *done = completions.find(master.row.activityId, day))

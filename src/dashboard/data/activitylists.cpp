@@ -1,11 +1,11 @@
 #include "dashboard/data/activitylists.h"
 
-#include "activities/activitycalendar.h"
 #include "dashboard/data/activitycharts.h"
 #include "dashboard/data/dashboardjobs.h"
 #include "dashboard/data/farmday.h"
 #include "dashboard/data/jobreads.h"
 #include "database/daynumbers.h"
+#include "farm/activitycalendar.h"
 
 #include <algorithm>
 
@@ -66,7 +66,7 @@ ActivitySchedule scheduleOf(const ActivityMasterEntry &master, const ActivityLoo
     s.expectedExecutionTime = m.expectedExecutionTime;
     s.expectedCompletionTime = m.expectedCompletionTime;
     s.priority = lookups.priorityName(m.priorityId, u"Normal"_s);
-    s.priorityRank = activities::priorityRank(s.priority);
+    s.priorityRank = farm::priorityRank(s.priority);
     s.reportedValue = m.reportedValue;
     s.secondaryValue = m.secondaryValue;
     s.valueType = m.valueType;
@@ -150,7 +150,7 @@ std::vector<const ActivityMasterEntry *> dueMasters(const std::vector<ActivityMa
     const QString wanted = byScope ? filters.scopeType->toLower() : QString();
     std::vector<const ActivityMasterEntry *> due;
     for (const ActivityMasterEntry &master : masters) {
-        if (!activities::masterFallsOn(master.row, day))
+        if (!farm::masterFallsOn(master.row, day))
             continue;
         if (byScope && lookups.scopeTypeName(master.row.scopeTypeId) != wanted)
             continue;
@@ -189,7 +189,7 @@ DueActivities dueActivities(const std::vector<const ActivityMasterEntry *> &due,
         }
         a.staffName = lookups.firstStaffName(master->staffIds);
         a.priority = lookups.priorityName(m.priorityId, u"Medium"_s);
-        a.priorityRank = activities::priorityRank(a.priority);
+        a.priorityRank = farm::priorityRank(a.priority);
         a.notes = m.notes;
         a.reportedValue = m.reportedValue;
         a.secondaryValue = m.secondaryValue;

@@ -5,11 +5,11 @@
 
 #include "dashboard/data/overviewmetrics.h"
 
-#include "activities/activitycalendar.h"
 #include "dashboard/data/activityframe.h"
 #include "dashboard/data/jobreads.h"
 #include "database/daynumbers.h"
 #include "database/idlists.h"
+#include "farm/activitycalendar.h"
 
 #include <QtCore/QDate>
 
@@ -112,7 +112,7 @@ CompletionFacts completionFacts(ScopeSelection &sel, const std::vector<ActivityM
         if (m.row.scopeTypeId != *scopeType || m.row.scopeId != ownId || !m.row.expectedExecutionDate)
             continue;
         for (qint64 day = a.startDay; day <= a.endDay; ++day) {
-            if (!activities::masterFallsOn(m.row, day))
+            if (!farm::masterFallsOn(m.row, day))
                 continue;
             ++out.due;
             if (const DayCompletion *c = completions.find(m.row.activityId, day)) {

@@ -8,10 +8,10 @@
 #include "database/daynumbers.h"
 #include "database/rowqueries.h"
 #include "farm/farmsummaries.h"
+#include "farm/inventorybylocation.h"
+#include "farm/transferdestinations.h"
 #include "locale/numberforms.h"
 #include "locale/unitdisplay.h"
-#include "reports/inventorycategories.h"
-#include "reports/transferrules.h"
 
 #include <QtCore/QTimeZone>
 
@@ -535,8 +535,8 @@ public:
         const QString custom = customItemType ? QString::fromUtf8(customItemType->data(), qsizetype(customItemType->size()))
                                               : QString();
         const QString category =
-            reports::reportedItemCategory(itemTypeId ? typeRow(*itemTypeId) : nullptr, m_types, custom);
-        const QString &unit = reports::inventoryCategoryRule(category).unitKind;
+            farm::reportedItemCategory(itemTypeId ? typeRow(*itemTypeId) : nullptr, m_types, custom);
+        const QString &unit = farm::inventoryCategoryRule(category).unitKind;
         if (unit == u"weight")
             return weight(quantity);
         if (unit == u"volume")
@@ -644,8 +644,8 @@ struct Pending {
 TextRef locationText(Texts &texts, std::string_view location, std::pair<NamedScope, qint64> &named)
 {
     const QString value = QString::fromUtf8(location.data(), qsizetype(location.size())).trimmed();
-    if (reports::isExternalDestination(value)) {
-        const reports::ExternalDestination external = reports::parseExternalDestination(value);
+    if (farm::isExternalDestination(value)) {
+        const farm::ExternalDestination external = farm::parseExternalDestination(value);
         QString label = external.address.trimmed().isEmpty() ? external.receiver.trimmed() : external.address.trimmed();
         if (!external.address.trimmed().isEmpty() && !external.receiver.trimmed().isEmpty())
             label += QStringLiteral(" (") + external.receiver.trimmed() + u')';

@@ -1,11 +1,11 @@
 #include "dashboard/screens/cards/activeschedulescard.h"
 
-#include "activities/activityitems.h"
-#include "activities/screens/activityfullviews.h"
 #include "dashboard/cards/activeschedules.h"
 #include "dashboard/cards/scheduledactivities.h"
+#include "dashboard/cards/schedulelook.h"
 #include "dashboard/screens/cardlook.h"
 #include "engine/widgets/look.h"
+#include "farm/activityitems.h"
 #include "locale/translations.h"
 
 #include <QtCore/QPointer>
@@ -84,13 +84,13 @@ void ActiveSchedulesCard::render()
 QWidget *ActiveSchedulesCard::scheduleRow(const ActivitySchedule &s, int position, QWidget *parent)
 {
     const locale::Translations &t = texts();
-    const QColor typeColour = activities::scheduleTypeColour(s.activityType);
+    const QColor typeColour = QColor::fromRgba(dashboard::scheduleTypeColour(s.activityType));
     QFrame *row = rowPanel(parent);
     row->setObjectName(u"activeScheduleRow"_s);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(10, 8, 6, 8);
     line->setSpacing(10);
-    line->addWidget(numberTile(activities::scheduleTypeIcon(s.activityType), typeColour.rgba(), position, 36, row), 0,
+    line->addWidget(numberTile(dashboard::scheduleTypeIcon(s.activityType), typeColour.rgba(), position, 36, row), 0,
                     Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(3);
@@ -101,7 +101,7 @@ QWidget *ActiveSchedulesCard::scheduleRow(const ActivitySchedule &s, int positio
     type->setWordWrap(false);
     first->addWidget(type);
     QLabel *chip =
-        tintedChip(priorityBadgeText(s.priority, t), activities::priorityBadgeColour(s.priority).rgba(), row);
+        tintedChip(priorityBadgeText(s.priority, t), dashboard::priorityBadgeColour(s.priority), row);
     chip->setObjectName(u"schedulePriority"_s);
     first->addWidget(chip);
     first->addStretch(1);
@@ -120,7 +120,7 @@ QWidget *ActiveSchedulesCard::scheduleRow(const ActivitySchedule &s, int positio
     QLabel *who = look::textLabel(u"👤 "_s + scheduleStaffText(s, t), look::font(8), look::Muted, row);
     who->setWordWrap(false);
     third->addWidget(who, 1);
-    QLabel *due = look::textLabel(relativeDayLabel(activities::scheduleExecutionDate(s), context().clock.now().date(), t),
+    QLabel *due = look::textLabel(relativeDayLabel(dashboard::scheduleExecutionDate(s), context().clock.now().date(), t),
                                   look::font(8), look::Muted, row);
     due->setObjectName(u"scheduleDue"_s);
     third->addWidget(due);

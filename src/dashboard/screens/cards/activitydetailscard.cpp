@@ -1,11 +1,10 @@
 #include "dashboard/screens/cards/activitydetailscard.h"
 
-#include "activities/activityitems.h"
-#include "activities/screens/activityfullviews.h"
 #include "dashboard/cards/activitydetails.h"
-#include "dashboard/screens/cardlook.h"
 #include "dashboard/cards/scheduledactivities.h"
+#include "dashboard/screens/cardlook.h"
 #include "engine/widgets/look.h"
+#include "farm/activityitems.h"
 #include "locale/translations.h"
 #include "ui/askassistantbutton.h"
 
@@ -177,7 +176,7 @@ void ActivityDetailsCard::render()
     for (const DueActivity &a : due->items) {
         const QString text = u"%1. %2 - %3"_s.arg(position++)
                                  .arg(translatedActivityType(a.activityType, t),
-                                      activities::localizeEntireFarm(a.scopeName, t));
+                                      farm::localizeEntireFarm(a.scopeName, t));
         m_selector->addItem(look::icon(activityTypeIcon(a.activityType), 16, QColor::fromRgba(activityTypeColour(a.activityType))),
                             text, QVariant::fromValue(a.activityId));
         if (&a == shown)

@@ -1,12 +1,11 @@
 #include "dashboard/screens/cards/scheduledactivitiescard.h"
 
-#include "activities/activityitems.h"
-#include "activities/scheduleform.h"
-#include "dashboard/cards/listcardrules.h"
 #include "dashboard/cards/activeschedules.h"
+#include "dashboard/cards/listcardrules.h"
 #include "dashboard/cards/scheduledactivities.h"
 #include "dashboard/screens/cardlook.h"
 #include "engine/widgets/look.h"
+#include "farm/activityitems.h"
 #include "locale/translations.h"
 
 #include <QtGui/QPainter>
@@ -141,7 +140,7 @@ QWidget *ScheduledActivitiesCard::activityRow(const ScheduledActivityItem &item,
     column->addLayout(first);
 
     auto *second = new QHBoxLayout;
-    QLabel *scope = look::textLabel(activities::localizeEntireFarm(item.scopeName, t), look::font(9), look::Muted, row);
+    QLabel *scope = look::textLabel(farm::localizeEntireFarm(item.scopeName, t), look::font(9), look::Muted, row);
     scope->setObjectName(u"activityScope"_s);
     scope->setWordWrap(false);
     second->addWidget(scope, 3);
@@ -162,13 +161,13 @@ QWidget *ScheduledActivitiesCard::activityRow(const ScheduledActivityItem &item,
         third->addStretch(1);
     }
     if (item.expectedExecutionTime) {
-        QLabel *due = look::textLabel(u"⏰ "_s + activities::formatClockTime(item.expectedExecutionTime->time()),
+        QLabel *due = look::textLabel(u"⏰ "_s + farm::formatClockTime(item.expectedExecutionTime->time()),
                                       look::font(8), look::Muted, row);
         due->setObjectName(u"activityDue"_s);
         third->addWidget(due);
     }
     if (item.actualCompletionTime) {
-        QLabel *done = look::textLabel(u" ✓ "_s + activities::formatClockTime(item.actualCompletionTime->time()),
+        QLabel *done = look::textLabel(u" ✓ "_s + farm::formatClockTime(item.actualCompletionTime->time()),
                                        look::font(8), look::Green, row);
         done->setObjectName(u"activityDone"_s);
         third->addWidget(done);

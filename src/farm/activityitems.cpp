@@ -1,4 +1,4 @@
-#include "activities/activityitems.h"
+#include "farm/activityitems.h"
 
 #include "locale/translations.h"
 #include "locale/typenames.h"
@@ -8,7 +8,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::activities {
+namespace tolvane::farm {
 
 namespace {
 
@@ -62,6 +62,11 @@ std::optional<QDateTime> readItemDate(const QVariant &value)
     }
 }
 
+QString formatClockTime(const QTime &time)
+{
+    return time.toString(u"HH:mm"_s);
+}
+
 QString localizeEntireFarm(const QString &scopeName, const locale::Translations &translations)
 {
     return scopeName == u"Entire Farm"_s ? translations.translate(u"common.entireFarm"_s) : scopeName;
@@ -84,4 +89,4 @@ QString scheduledActivitySubtitleText(qint64 activityTypeId, const QString &scop
     return label + u": "_s + localizeEntireFarm(scopeName, translations);
 }
 
-} // namespace tolvane::activities
+} // namespace tolvane::farm

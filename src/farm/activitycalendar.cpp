@@ -1,10 +1,10 @@
-#include "activities/activitycalendar.h"
+#include "farm/activitycalendar.h"
 
 #include <QtCore/QDate>
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::activities {
+namespace tolvane::farm {
 
 int weekdayOf(qint64 day)
 {
@@ -37,4 +37,4 @@ int priorityRank(const QString &priority)
     return 4;
 }
 
-} // namespace tolvane::activities
+} // namespace tolvane::farm

@@ -1,12 +1,12 @@
 // When an activity is due (one-off on its date; repeating on its weekdays from its date through its end) and how
 // priorities rank, as every activity list and figure reads them.
-#include "activities/activitycalendar.h"
+#include "farm/activitycalendar.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
-namespace tolvane::activities {
+namespace tolvane::farm {
 
 namespace {
 
@@ -71,4 +71,4 @@ TEST(ActivityCalendar, PriorityRanks)
     }
 }
 
-} // namespace tolvane::activities
+} // namespace tolvane::farm

@@ -7,7 +7,7 @@
 
 #include <QtCore/QString>
 
-namespace tolvane::activities {
+namespace tolvane::farm {
 
 /// The weekday of day number `day`: 0 Sunday to 6 Saturday (day 0, 2020-01-01, is a Wednesday).
 int weekdayOf(qint64 day);
@@ -21,4 +21,4 @@ bool masterFallsOn(const db::ActivityMaster &master, qint64 day);
 /// "Low" 3, any other name (or none) 4. Names are compared exactly, as the farm's types store them.
 int priorityRank(const QString &priority);
 
-} // namespace tolvane::activities
+} // namespace tolvane::farm

@@ -11,7 +11,7 @@
 namespace tolvane::locale { class Translations; }
 // Helpers the activity lists share: the date fields of the schedule and completion records, and the
 // subtitle line of a scheduled-activity row.
-namespace tolvane::activities {
+namespace tolvane::farm {
 
 /// The furthest an instant may lie from 1970-01-01 UTC, in milliseconds, either way.
 inline constexpr qint64 MaxItemDateMsecs = 8'640'000'000'000'000;
@@ -22,6 +22,9 @@ inline constexpr qint64 MaxItemDateMsecs = 8'640'000'000'000'000;
 /// std::range_error for an integer beyond `MaxItemDateMsecs` either way.
 std::optional<QDateTime> readItemDate(const QVariant &value);
 
+/// "HH:mm".
+QString formatClockTime(const QTime &time);
+
 /// `scopeName`, with the stored "Entire Farm" shown as the translation of "common.entireFarm".
 QString localizeEntireFarm(const QString &scopeName, const locale::Translations &translations);
 
@@ -30,4 +33,4 @@ QString localizeEntireFarm(const QString &scopeName, const locale::Translations 
 QString scheduledActivitySubtitleText(qint64 activityTypeId, const QString &scopeName,
                                       const farm::FarmDataState &farmData, const locale::Translations &translations);
 
-} // namespace tolvane::activities
+} // namespace tolvane::farm
