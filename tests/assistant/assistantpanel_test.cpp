@@ -113,7 +113,7 @@ protected:
             return;
         for (const int width : {430, 1280}) {
             window()->resize(width, 900);
-            QApplication::processEvents();
+            test::spin(600ms); // the sheet's slide and fade are over
             grab(shots + u"/%1-%2.png"_s.arg(name).arg(width));
         }
     }
