@@ -131,7 +131,7 @@ AppSession::AppSession(AppServices &services, std::unique_ptr<FarmDataSource> fa
             const auto *loaded = std::get_if<settings::SettingsLoaded>(&settingsController.state());
             return loaded ? loaded->languageCode : QString();
         },
-        assistantBus, services.clock()});
+        assistantBus, services.clock(), {}, [&services] { return services.translations(); }});
     assistantController->setParent(this);
 }
 

@@ -2,6 +2,8 @@
 
 #include "assistant/assistantcontroller.h"
 #include "assistant/assistantreplies.h"
+#include "locale/numberforms.h"
+#include "locale/translations.h"
 #include "net/authcontroller.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -122,21 +124,26 @@ bool analysisRunning(const AssistantController &controller)
     const auto *loaded = std::get_if<AssistantLoadedState>(&controller.state());
     if (!loaded)
         return false;
-    return std::any_of(loaded->messages.begin(), loaded->messages.end(), [](const AssistantMessage &m) {
-        return m.type == messageTypes::Thinking && m.content == replyTexts::Analyzing;
+    const QString analyzing = controller.replyText(replyTexts::Analyzing);
+    return std::any_of(loaded->messages.begin(), loaded->messages.end(), [&](const AssistantMessage &m) {
+        return m.type == messageTypes::Thinking && m.content == analyzing;
     });
 }
 
-std::vector<AssistantUpdate> builtInAssistantUpdates()
+std::vector<AssistantUpdate> builtInAssistantUpdates(const locale::Translations &t)
 {
+    const QLocale figures = locale::displayLocale(t);
+    const auto update = [&t](const char *name, QString when, QString icon, bool read) {
+        const QString key = u"brask.updates."_s + QLatin1StringView(name);
+        return AssistantUpdate{t.translate(key + u".title"_s), t.translate(key + u".message"_s), std::move(when),
+                               std::move(icon), read};
+    };
     return {
-        {u"Welcome to Tolvane! 🎉"_s, u"Complete your farm setup to unlock all features"_s, u"2 hours ago"_s, u"celebration"_s,
-         false},
-        {u"New Feature: Enhanced Analytics 📊"_s, u"Check out the improved analytics dashboard"_s, u"1 day ago"_s,
-         u"analytics"_s, false},
-        {u"Farm Health Report Available 🏥"_s, u"Your weekly farm health summary is ready"_s, u"2 days ago"_s,
-         u"health_and_safety"_s,
-         true},
+        update("welcome", t.translate(u"brask.updates.hoursAgo"_s, {{u"count"_s, figures.toString(2)}}),
+               u"celebration"_s, false),
+        update("analytics", t.translate(u"timeRelative.yesterday"_s), u"analytics"_s, false),
+        update("health", t.translate(u"timeRelative.daysAgo"_s, {{u"0"_s, figures.toString(2)}}),
+               u"health_and_safety"_s, true),
     };
 }
 

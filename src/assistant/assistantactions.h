@@ -14,6 +14,9 @@
 namespace tolvane::net {
 class AuthController;
 }
+namespace tolvane::locale {
+class Translations;
+}
 
 // What the assistant panel does with the buttons under the assistant's messages, its analysis card and its
 // input, apart from showing them.
@@ -76,7 +79,7 @@ struct AssistantUpdate {
     bool isRead;
     bool operator==(const AssistantUpdate &) const = default;
 };
-std::vector<AssistantUpdate> builtInAssistantUpdates();
+std::vector<AssistantUpdate> builtInAssistantUpdates(const locale::Translations &t);
 int unreadUpdates(const std::vector<AssistantUpdate> &updates);
 
 /// Sends a typed text: blanks at both ends removed, nothing for an empty one. A loaded chat takes it at once;

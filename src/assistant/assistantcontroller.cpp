@@ -3,6 +3,7 @@
 #include "assistant/assistanteventbus.h"
 #include "assistant/assistantreplies.h"
 #include "assistant/logging.h"
+#include "locale/translations.h"
 #include "net/apierror.h"
 #include "net/authcontroller.h"
 #include "settings/securestorage.h"
@@ -79,6 +80,20 @@ AssistantController::AssistantController(AssistantServices services)
     on<FlockAddedAssistantEvent>(&AssistantController::onFlockAdded, C::Overlapping);
     on<DataReportedEvent>(&AssistantController::onDataReported, C::Overlapping);
     followAuth();
+}
+
+std::shared_ptr<const locale::Translations> AssistantController::texts() const
+{
+    if (m_services.translations)
+        if (std::shared_ptr<const locale::Translations> table = m_services.translations())
+            return table;
+    static const std::shared_ptr<const locale::Translations> english = locale::Translations::load(u"en"_s);
+    return english;
+}
+
+QString AssistantController::replyText(const QString &key) const
+{
+    return texts()->translate(key);
 }
 
 AssistantController::~AssistantController()
@@ -216,7 +231,8 @@ QCoro::Task<> AssistantController::onLoadHistory(const AssistantLoadHistoryEvent
         emit(AssistantLoadedState{std::move(profile), std::move(messages)});
     } catch (const std::exception &e) {
         if (emit.isActive() && m_userId == user)
-            emit(AssistantErrorState{u"Failed to initialize Brask: "_s + QString::fromUtf8(e.what())});
+            emit(AssistantErrorState{
+                texts()->translate(replyTexts::InitFailed, {{u"error"_s, QString::fromUtf8(e.what())}})});
     }
 }
 
@@ -241,7 +257,7 @@ QCoro::Task<> AssistantController::onSendMessage(const AssistantSendMessageEvent
             co_return;
         if (!farm) {
             // Never a made-up farm: without an open or stored farm there is nothing to analyse.
-            co_await appendAndSave(emit, user, braskMessage(now(), messageTypes::Error, replyTexts::NoFarmSelected));
+            co_await appendAndSave(emit, user, braskMessage(now(), messageTypes::Error, replyText(replyTexts::NoFarmSelected)));
             co_return;
         }
         QCoro::connect(add(AssistantFarmAnalysisEvent{*farm}), this, [] {});
@@ -256,7 +272,7 @@ QCoro::Task<> AssistantController::onSendMessage(const AssistantSendMessageEvent
             if (!isThinking(m))
                 asked.push_back(m);
         }
-        s.messages.push_back(braskMessage(made, messageTypes::Thinking, replyTexts::Thinking, std::nullopt, placeholderId));
+        s.messages.push_back(braskMessage(made, messageTypes::Thinking, replyText(replyTexts::Thinking), std::nullopt, placeholderId));
     });
     const std::optional<qint64> farm = co_await currentFarmId();
     if (!emit.isActive())
@@ -290,23 +306,23 @@ QCoro::Task<> AssistantController::onSendMessage(const AssistantSendMessageEvent
             const ordered_json actionsValue =
                 actions == object.end() ? ordered_json() : ordered_json::parse(actions->dump());
             reply = braskMessage(now(), textMember(object, "messageType").value_or(messageTypes::Text),
-                                 textMember(object, "message").value_or(replyTexts::Received).left(MaxReplyLength),
+                                 textMember(object, "message").value_or(replyText(replyTexts::Received)).left(MaxReplyLength),
                                  actionsFromJson(&actionsValue));
             answered = true;
         } else {
             reply = braskMessage(now(), messageTypes::Error,
-                                 textMember(object, "message").value_or(replyTexts::ChatRefused).left(MaxReplyLength));
+                                 textMember(object, "message").value_or(replyText(replyTexts::ChatRefused)).left(MaxReplyLength));
         }
     } catch (const net::ApiError &e) {
         if (!emit.isActive())
             co_return;
         // No reply at all is a connection problem; a refusal says what the server said.
         reply = braskMessage(now(), messageTypes::Error,
-                             e.statusCode() == 0 ? replyTexts::Connecting : u"⚠️ "_s + e.toString());
+                             e.statusCode() == 0 ? replyText(replyTexts::Connecting) : u"⚠️ "_s + e.toString());
     } catch (const std::exception &) {
         if (!emit.isActive())
             co_return;
-        reply = braskMessage(now(), messageTypes::Error, replyTexts::Connecting);
+        reply = braskMessage(now(), messageTypes::Error, replyText(replyTexts::Connecting));
     }
     if (!change(emit, user, [&](AssistantLoadedState &s) { replaceOrAppend(s.messages, placeholderId, reply); }))
         co_return;
@@ -330,7 +346,7 @@ QCoro::Task<> AssistantController::onFarmAnalysis(const AssistantFarmAnalysisEve
     const QDateTime made = now();
     const QString placeholderId = u"thinking_"_s + QString::number(made.toMSecsSinceEpoch());
     change(emit, user, [&](AssistantLoadedState &s) {
-        s.messages.push_back(braskMessage(made, messageTypes::Thinking, replyTexts::Analyzing, std::nullopt, placeholderId));
+        s.messages.push_back(braskMessage(made, messageTypes::Thinking, replyText(replyTexts::Analyzing), std::nullopt, placeholderId));
     });
 
     AssistantMessage result;
@@ -348,14 +364,14 @@ QCoro::Task<> AssistantController::onFarmAnalysis(const AssistantFarmAnalysisEve
         const json &object = replyObject(response);
         if (succeeded(object)) {
             result = braskMessage(now(), messageTypes::AnalysisStarted,
-                                  textMember(object, "message").value_or(replyTexts::AnalysisStarted));
+                                  textMember(object, "message").value_or(replyText(replyTexts::AnalysisStarted)));
         } else if (textMember(object, "code") == u"RATE_LIMITED"_s ||
                    textMember(object, "error") == u"rate_limit_exceeded"_s) {
             result = braskMessage(now(), messageTypes::RateLimited,
-                                  rateLimitedText(textMember(object, "nextAvailable"), false));
+                                  rateLimitedText(*texts(), textMember(object, "nextAvailable"), false));
         } else {
             result = braskMessage(now(), messageTypes::Error,
-                                  textMember(object, "message").value_or(replyTexts::AnalysisRefused));
+                                  textMember(object, "message").value_or(replyText(replyTexts::AnalysisRefused)));
         }
     } catch (const std::exception &e) {
         if (!emit.isActive())
@@ -363,11 +379,11 @@ QCoro::Task<> AssistantController::onFarmAnalysis(const AssistantFarmAnalysisEve
         const auto *api = dynamic_cast<const net::ApiError *>(&e);
         const QString lower = (api ? api->toString() : QString::fromUtf8(e.what())).toLower();
         if ((api && api->statusCode() == 429) || mentionsRateLimit(lower))
-            result = braskMessage(now(), messageTypes::RateLimited, rateLimitedText(std::nullopt, true));
+            result = braskMessage(now(), messageTypes::RateLimited, rateLimitedText(*texts(), std::nullopt, true));
         else if ((api && api->statusCode() == 0) || lower.contains(u"network"_s) || lower.contains(u"connection"_s))
-            result = braskMessage(now(), messageTypes::Error, replyTexts::AnalysisNetwork);
+            result = braskMessage(now(), messageTypes::Error, replyText(replyTexts::AnalysisNetwork));
         else
-            result = braskMessage(now(), messageTypes::Error, replyTexts::AnalysisFailed);
+            result = braskMessage(now(), messageTypes::Error, replyText(replyTexts::AnalysisFailed));
     }
     if (change(emit, user, [&](AssistantLoadedState &s) { replaceOrAppend(s.messages, placeholderId, result); }))
         co_await saveHistory(user);
@@ -405,12 +421,12 @@ QCoro::Task<> AssistantController::react(Emitter &emit, QString task, AssistantM
 
 QCoro::Task<> AssistantController::onFarmCreated(const FarmCreatedAssistantEvent &event, Emitter &emit)
 {
-    co_await react(emit, u"farm_created"_s, buildFarmCreatedMessage(now(), event.farmName));
+    co_await react(emit, u"farm_created"_s, buildFarmCreatedMessage(*texts(), now(), event.farmName));
 }
 
 QCoro::Task<> AssistantController::onFlockAdded(const FlockAddedAssistantEvent &event, Emitter &emit)
 {
-    co_await react(emit, u"flock_added"_s, buildFlockAddedMessage(now(), event.flockName));
+    co_await react(emit, u"flock_added"_s, buildFlockAddedMessage(*texts(), now(), event.flockName));
 }
 
 QCoro::Task<> AssistantController::onDataReported(const DataReportedEvent &, Emitter &emit)

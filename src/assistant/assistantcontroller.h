@@ -15,6 +15,9 @@ namespace tolvane::net {
 class AuthController;
 class HttpTransport;
 } // namespace tolvane::net
+namespace tolvane::locale {
+class Translations;
+}
 namespace tolvane::settings {
 class SecureStorage;
 }
@@ -49,6 +52,8 @@ struct AssistantServices {
     AssistantEventBus *bus = nullptr;
     const engine::Clock &clock = engine::systemClock();
     net::ApiClientTimings apiTimings = {};
+    /// The table of the language in force, asked each time a fixed text is written; unset or null: English.
+    std::function<std::shared_ptr<const locale::Translations>()> translations = {};
 };
 
 /// The assistant of the signed-in user: its chat with the server, the daily farm analysis, the explanations of
@@ -65,6 +70,10 @@ public:
     ~AssistantController() override;
 
     void close() override;
+
+    /// The assistant's fixed texts in the language in force (the panel's too).
+    std::shared_ptr<const locale::Translations> texts() const;
+    QString replyText(const QString &key) const;
 
     /// The user whose chat is loaded or loading; empty while none is.
     const QString &userId() const { return m_userId; }

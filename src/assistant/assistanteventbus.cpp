@@ -28,9 +28,9 @@ void AssistantEventBus::announce(const QString &event, const QString &name)
 {
     const QString trimmed = name.trimmed();
     if (event == u"FarmCreatedAssistantEvent"_s)
-        post(FarmCreatedAssistantEvent{trimmed.isEmpty() ? u"Your Farm"_s : trimmed});
+        post(FarmCreatedAssistantEvent{trimmed});
     else if (event == u"FlockAddedAssistantEvent"_s)
-        post(FlockAddedAssistantEvent{trimmed.isEmpty() ? u"Your Flock"_s : trimmed});
+        post(FlockAddedAssistantEvent{trimmed});
 }
 
 } // namespace tolvane::assistant

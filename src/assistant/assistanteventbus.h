@@ -24,7 +24,7 @@ public:
     QMetaObject::Connection subscribe(QObject *context, std::function<void(const AssistantBusEvent &)> listener);
 
     /// The event a farm operation names ("FarmCreatedAssistantEvent" with the farm name, "FlockAddedAssistantEvent"
-    /// with the flock name; an empty name takes "Your Farm" or "Your Flock"); nothing for any other.
+    /// with the flock name; an empty name is kept empty: the message names it in the language); nothing for any other.
     void announce(const QString &event, const QString &name);
 
 Q_SIGNALS:

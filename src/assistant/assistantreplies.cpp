@@ -1,5 +1,7 @@
 #include "assistant/assistantreplies.h"
 
+#include "locale/translations.h"
+
 using namespace Qt::StringLiterals;
 
 namespace tolvane::assistant {
@@ -30,14 +32,14 @@ bool asksForAnalysis(const QString &text)
     return false;
 }
 
-QString rateLimitedText(const std::optional<QString> &nextAvailable, bool fromError)
+QString rateLimitedText(const locale::Translations &t, const std::optional<QString> &nextAvailable, bool fromError)
 {
-    const QString next = fromError ? u"🔄 You can request a new analysis tomorrow."_s
-                                   : u"🔄 Next analysis available: "_s + nextAvailable.value_or(u"tomorrow"_s);
-    return QStringList{u"⏰ **Analysis Already Complete Today**"_s,
-                       u"Great news! Your farm has already been analyzed today and your insights are ready."_s,
-                       u"📊 Check your dashboard widgets to see the latest AI insights."_s, next,
-                       u"Each farm gets one comprehensive analysis per day to ensure thorough, quality insights."_s}
+    const QString next =
+        fromError ? t.translate(u"brask.rateLimited.tomorrowLine"_s)
+                  : t.translate(u"brask.rateLimited.next"_s,
+                                {{u"when"_s, nextAvailable.value_or(t.translate(u"brask.rateLimited.tomorrow"_s))}});
+    return QStringList{t.translate(u"brask.rateLimited.title"_s), t.translate(u"brask.rateLimited.ready"_s),
+                       t.translate(u"brask.rateLimited.dashboard"_s), next, t.translate(u"brask.rateLimited.oncePerDay"_s)}
         .join(u"\n\n"_s);
 }
 
@@ -59,30 +61,24 @@ AssistantMessage braskMessage(const QDateTime &now, QString type, QString conten
     return message;
 }
 
-AssistantMessage buildFarmCreatedMessage(const QDateTime &now, const QString &farmName)
+AssistantMessage buildFarmCreatedMessage(const locale::Translations &t, const QDateTime &now, const QString &farmName)
 {
-    return braskMessage(
-        now, messageTypes::Celebration,
-        u"🎊 Fantastic! \""_s + farmName +
-            u"\" is now set up digitally! \n\nYou're off to a great start! Now let's add your animals to make this "
-            u"farm come alive. Think of this as moving your real flocks into their digital homes! 🐔🐄"_s,
-        std::vector<AssistantAction>{navigate(u"Add My Animals"_s, u"/add-flock"_s),
-                                     navigate(u"Explore My Farm"_s, u"/farm"_s),
-                                     topic(u"Skip For Now"_s, "screen_navigation")});
+    const QString name = farmName.isEmpty() ? t.translate(u"brask.events.yourFarm"_s) : farmName;
+    return braskMessage(now, messageTypes::Celebration, t.translate(u"brask.events.farmCreated"_s, {{u"name"_s, name}}),
+                        std::vector<AssistantAction>{navigate(t.translate(u"brask.actions.addMyAnimals"_s), u"/add-flock"_s),
+                                                     navigate(t.translate(u"brask.actions.exploreMyFarm"_s), u"/farm"_s),
+                                                     topic(t.translate(u"brask.actions.skipForNow"_s), "screen_navigation")});
 }
 
-AssistantMessage buildFlockAddedMessage(const QDateTime &now, const QString &flockName)
+AssistantMessage buildFlockAddedMessage(const locale::Translations &t, const QDateTime &now, const QString &flockName)
 {
+    const QString name = flockName.isEmpty() ? t.translate(u"brask.events.yourFlock"_s) : flockName;
     return braskMessage(
-        now, messageTypes::Progress,
-        u"🐾 Excellent! \""_s + flockName +
-            u"\" is now part of your digital farm!\n\nYou're doing great! Your farm is taking shape. Want to see "
-            u"your progress? Check out the Farm Screen where you can see your new animals in action! \n\nOr we can "
-            u"set up some optional features to make your experience even better! 📊"_s,
-        std::vector<AssistantAction>{navigate(u"View My Farm"_s, u"/farm"_s),
-                                     topic(u"Set Up Finance Accounts"_s, "financial_setup"),
-                                     topic(u"Learn About Activities"_s, "activity_scheduling"),
-                                     topic(u"Show Me Around"_s, "screen_navigation")});
+        now, messageTypes::Progress, t.translate(u"brask.events.flockAdded"_s, {{u"name"_s, name}}),
+        std::vector<AssistantAction>{navigate(t.translate(u"brask.actions.viewMyFarm"_s), u"/farm"_s),
+                                     topic(t.translate(u"brask.actions.setUpFinance"_s), "financial_setup"),
+                                     topic(t.translate(u"brask.actions.learnActivities"_s), "activity_scheduling"),
+                                     topic(t.translate(u"brask.actions.showMeAround"_s), "screen_navigation")});
 }
 
 } // namespace tolvane::assistant

@@ -4,6 +4,8 @@
 
 #include <QtCore/QString>
 
+namespace tolvane::locale { class Translations; }
+
 // The assistant's own messages: the reactions to farm events, the analysis refusals and the card explanations.
 namespace tolvane::assistant {
 
@@ -19,29 +21,26 @@ inline const QString Celebration = QStringLiteral("celebration");
 inline const QString Progress = QStringLiteral("progress");
 } // namespace messageTypes
 
+// The keys of the assistant's fixed replies in the translation tables.
 namespace replyTexts {
-inline const QString Thinking = QStringLiteral("💭 Thinking...");
-inline const QString Analyzing = QStringLiteral("🤔 Analyzing...");
-inline const QString Received = QStringLiteral("I received your message!");
-inline const QString ChatRefused = QStringLiteral("Sorry, I encountered an error.");
-inline const QString Connecting =
-    QStringLiteral("⚠️ Sorry, I'm having trouble connecting right now. Please try again in a moment.");
-inline const QString AnalysisStarted =
-    QStringLiteral("I've started a deep analysis of your farm! 🔍 This will take a few minutes.");
-inline const QString AnalysisRefused = QStringLiteral("Failed to start farm analysis. Please try again.");
-inline const QString AnalysisNetwork =
-    QStringLiteral("📡 Network connection issue. Please check your internet and try again.");
-inline const QString AnalysisFailed =
-    QStringLiteral("Sorry, I encountered an error starting the analysis. Please try again later.");
-inline const QString NoFarmSelected =
-    QStringLiteral("No farm is selected. Open a farm first, then ask me to analyze it.");
+inline const QString Thinking = QStringLiteral("brask.replies.thinking");
+inline const QString Analyzing = QStringLiteral("brask.replies.analyzing");
+inline const QString Received = QStringLiteral("brask.replies.received");
+inline const QString ChatRefused = QStringLiteral("brask.replies.chatRefused");
+inline const QString Connecting = QStringLiteral("brask.replies.connecting");
+inline const QString AnalysisStarted = QStringLiteral("brask.replies.analysisStarted");
+inline const QString AnalysisRefused = QStringLiteral("brask.replies.analysisRefused");
+inline const QString AnalysisNetwork = QStringLiteral("brask.replies.analysisNetwork");
+inline const QString AnalysisFailed = QStringLiteral("brask.replies.analysisFailed");
+inline const QString NoFarmSelected = QStringLiteral("brask.replies.noFarmSelected");
+inline const QString InitFailed = QStringLiteral("brask.replies.initFailed");
 } // namespace replyTexts
 
 /// Whether a typed text asks for the farm analysis instead of a chat reply.
 bool asksForAnalysis(const QString &text);
 /// The "rate_limited" text: `nextAvailable` is the server's text, or nullopt for "tomorrow" (or, with
 /// `fromError`, the line that a new analysis may be asked for tomorrow).
-QString rateLimitedText(const std::optional<QString> &nextAvailable, bool fromError);
+QString rateLimitedText(const locale::Translations &t, const std::optional<QString> &nextAvailable, bool fromError);
 /// The explanation of a dashboard card: its key in capitals as a bold line, then the insight.
 QString cardExplanation(const QString &cardKey, const QString &insight);
 
@@ -49,7 +48,8 @@ QString cardExplanation(const QString &cardKey, const QString &insight);
 AssistantMessage braskMessage(const QDateTime &now, QString type, QString content,
                               std::optional<std::vector<AssistantAction>> actions = std::nullopt,
                               std::optional<QString> id = std::nullopt);
-AssistantMessage buildFarmCreatedMessage(const QDateTime &now, const QString &farmName);
-AssistantMessage buildFlockAddedMessage(const QDateTime &now, const QString &flockName);
+/// The reactions to a farm or a flock the user made; an empty name reads as "your farm" / "your flock".
+AssistantMessage buildFarmCreatedMessage(const locale::Translations &t, const QDateTime &now, const QString &farmName);
+AssistantMessage buildFlockAddedMessage(const locale::Translations &t, const QDateTime &now, const QString &flockName);
 
 } // namespace tolvane::assistant

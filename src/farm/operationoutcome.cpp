@@ -1,5 +1,6 @@
 #include "farm/operationoutcome.h"
 
+#include "locale/translations.h"
 #include "net/apierror.h"
 
 #include <atomic>
@@ -27,6 +28,13 @@ QString toString(OutcomeKind kind)
         return u"NetworkFailure"_s;
     }
     return u"Failed"_s;
+}
+
+QString shownFailureText(const OperationOutcome &outcome, const locale::Translations &t)
+{
+    if (outcome.kind == OutcomeKind::NetworkFailure)
+        return t.translate(u"error.network.connection.message"_s);
+    return outcome.message;
 }
 
 OutcomeKind failureKindOf(const std::exception &error)

@@ -17,6 +17,10 @@
 #include <unordered_map>
 #include <variant>
 
+namespace tolvane::locale {
+class Translations;
+}
+
 namespace tolvane::farm {
 
 /// Identifies one event added to an operation controller. 0 is "none"; `nextRequestId` never returns it.
@@ -52,6 +56,10 @@ struct OperationOutcome {
 
 /// "Succeeded", "Failed", "AccessDenied", "NetworkFailure".
 QString toString(OutcomeKind kind);
+
+/// The failure text a person reads: the language's own for a request that got no answer (the API layer's
+/// English stays in the outcome for the logs), the outcome's message otherwise.
+QString shownFailureText(const OperationOutcome &outcome, const locale::Translations &t);
 
 /// The outcome kind of a failure: NetworkFailure for a request that got no answer, Failed otherwise.
 OutcomeKind failureKindOf(const std::exception &error);

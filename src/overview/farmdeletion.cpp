@@ -1,5 +1,7 @@
 #include "overview/farmdeletion.h"
 
+#include "locale/translations.h"
+
 using namespace Qt::StringLiterals;
 
 namespace tolvane::overview {
@@ -29,11 +31,6 @@ std::optional<qint64> wholeNumber(const nlohmann::json &value)
     return std::nullopt;
 }
 
-QString quoted(const QString &text)
-{
-    return u"\""_s + text + u"\""_s;
-}
-
 } // namespace
 
 std::vector<UserFarm> userFarmsOf(const std::vector<nlohmann::json> &farms)
@@ -54,28 +51,29 @@ std::vector<UserFarm> userFarmsOf(const std::vector<nlohmann::json> &farms)
 
 DeletionFollowUp followUpAfterDeletion(qint64 deletedId, const QString &deletedName,
                                        const std::optional<QString> &selectedAtConfirmation,
-                                       const std::vector<UserFarm> &farms)
+                                       const std::vector<UserFarm> &farms, const locale::Translations &t)
 {
     DeletionFollowUp followUp;
-    const QString deleted = u"Farm "_s + quoted(deletedName) + u" deleted"_s;
     if (!selectedAtConfirmation || *selectedAtConfirmation != QString::number(deletedId)) {
-        followUp.doneText = deleted + u" successfully"_s;
+        followUp.doneText = t.translate(u"farmDeletion.deletedDone"_s, {{u"name"_s, deletedName}});
         return followUp;
     }
     for (const UserFarm &farm : farms) {
         if (farm.farmId == deletedId)
             continue;
+        const locale::TranslationParams names{{u"name"_s, deletedName}, {u"next"_s, farm.name}};
         followUp.kind = DeletionFollowUp::Kind::SwitchTo;
         followUp.next = farm;
-        followUp.doneText = deleted + u". Switched to "_s + quoted(farm.name);
-        followUp.switchFailedText = deleted + u", but switching to "_s + quoted(farm.name) + u" failed"_s;
+        followUp.doneText = t.translate(u"farmDeletion.deletedSwitched"_s, names);
+        followUp.switchFailedText = t.translate(u"farmDeletion.switchFailed"_s, names);
         return followUp;
     }
     followUp.kind = DeletionFollowUp::Kind::SignOut;
     return followUp;
 }
 
-DeletionReport reportOfDeletion(const farm::OperationOutcome &outcome, const QString &deletedName)
+DeletionReport reportOfDeletion(const farm::OperationOutcome &outcome, const QString &deletedName,
+                                const locale::Translations &t)
 {
     DeletionReport report;
     if (outcome.succeeded() && !outcome.localWriteFailed) {
@@ -85,18 +83,21 @@ DeletionReport reportOfDeletion(const farm::OperationOutcome &outcome, const QSt
     if (outcome.serverApplied) {
         report.moveOn = true;
         report.tone = DeletionReport::Tone::Warning;
-        report.text = u"Farm "_s + quoted(deletedName) + u" was deleted, but removing its data from this device failed: "_s +
-                      outcome.message;
+        report.text = t.translate(u"farmDeletion.localFailed"_s, {{u"name"_s, deletedName}, {u"error"_s, outcome.message}});
         return report;
     }
     report.tone = outcome.kind == farm::OutcomeKind::AccessDenied ? DeletionReport::Tone::Warning
                                                                   : DeletionReport::Tone::Failure;
     if (outcome.kind == farm::OutcomeKind::AccessDenied) {
-        report.text = u"Access denied: "_s + outcome.message;
+        report.text = t.translate(u"errors.accessDeniedWith"_s, {{u"reason"_s, outcome.message}});
     } else {
-        // The controller's failure texts carry the prefix already; it is not said twice.
-        const QString prefix = u"Failed to delete farm"_s;
-        report.text = outcome.message.startsWith(prefix) ? outcome.message : prefix + u": "_s + outcome.message;
+        // The controller's failure texts carry the English prefix already; the reason after it is said once, in
+        // the language's own sentence.
+        const QString prefix = u"Failed to delete farm: "_s;
+        const QString reason = outcome.kind == farm::OutcomeKind::NetworkFailure ? farm::shownFailureText(outcome, t)
+                               : outcome.message.startsWith(prefix)             ? outcome.message.mid(prefix.size())
+                                                                                : outcome.message;
+        report.text = t.translate(u"farmDeletion.failed"_s, {{u"error"_s, reason}});
     }
     return report;
 }

@@ -9,6 +9,10 @@
 #include <optional>
 #include <vector>
 
+namespace tolvane::locale {
+class Translations;
+}
+
 namespace tolvane::overview {
 
 /// One farm of the session's farm list.
@@ -41,7 +45,7 @@ struct DeletionFollowUp {
 /// (ids compare by their decimal text) and the session's farms.
 DeletionFollowUp followUpAfterDeletion(qint64 deletedId, const QString &deletedName,
                                        const std::optional<QString> &selectedAtConfirmation,
-                                       const std::vector<UserFarm> &farms);
+                                       const std::vector<UserFarm> &farms, const locale::Translations &t);
 
 /// How the deletion's own outcome is shown, and whether the flow moves on to the follow-up.
 struct DeletionReport {
@@ -55,6 +59,7 @@ struct DeletionReport {
 /// A success moves on silently. A failure after the server had deleted the farm (the local removal failed)
 /// moves on too, with a warning: the farm is gone and must not stay selected. Other failures and refusals
 /// stay, with "Failed to delete farm: ..." or "Access denied: ...".
-DeletionReport reportOfDeletion(const farm::OperationOutcome &outcome, const QString &deletedName);
+DeletionReport reportOfDeletion(const farm::OperationOutcome &outcome, const QString &deletedName,
+                                const locale::Translations &t);
 
 } // namespace tolvane::overview

@@ -2,6 +2,7 @@
 // types the server's words fall back to), what a topic or help button asks, and which analysis card the farm
 // record shows.
 #include "assistant/assistantactions.h"
+#include "locale/translations.h"
 
 #include <gtest/gtest.h>
 
@@ -129,11 +130,21 @@ TEST(AssistantActions, TheAnalysisCardFollowsTheFarmRecord)
 
 TEST(AssistantActions, TheBuiltInUpdatesStartWithTwoUnread)
 {
-    std::vector<AssistantUpdate> updates = builtInAssistantUpdates();
+    std::vector<AssistantUpdate> updates = builtInAssistantUpdates(*locale::Translations::load(u"en"_s));
     ASSERT_EQ(updates.size(), 3u);
     EXPECT_EQ(updates[0].title, u"Welcome to Tolvane! 🎉"_s);
+    EXPECT_EQ(updates[0].timestamp, u"2 hours ago"_s);
     EXPECT_EQ(updates[2].timestamp, u"2 days ago"_s);
     EXPECT_EQ(unreadUpdates(updates), 2);
     updates[0].isRead = true;
     EXPECT_EQ(unreadUpdates(updates), 1);
+}
+
+TEST(AssistantActions, TheBuiltInUpdatesReadInTheLanguage)
+{
+    const std::vector<AssistantUpdate> german = builtInAssistantUpdates(*locale::Translations::load(u"de"_s));
+    ASSERT_EQ(german.size(), 3u);
+    EXPECT_EQ(german[0].title, u"Willkommen bei Tolvane! 🎉"_s);
+    EXPECT_EQ(german[0].timestamp, u"vor 2 Stunden"_s);
+    EXPECT_EQ(german[1].timestamp, u"Gestern"_s);
 }

@@ -7,6 +7,7 @@
 #include "assistant/assistantreplies.h"
 
 #include "engine/servicechannels.h"
+#include "locale/translations.h"
 #include "net/authcontroller.h"
 #include "net/sessionsnapshot.h"
 #include "support/core/coro.h"
@@ -23,6 +24,11 @@ using namespace tolvane::assistant;
 using nlohmann::json;
 
 namespace {
+
+QString english(const QString &key)
+{
+    return locale::Translations::load(u"en"_s)->translate(key);
+}
 
 class AssistantControllerTest : public ::testing::Test {
 protected:
@@ -45,7 +51,7 @@ protected:
     {
         controller = std::make_unique<AssistantController>(AssistantServices{
             auth, stack.session.secureStorage(), stack.transport, [this] { return openFarm; },
-            [] { return u"sw"_s; }, &bus, stack.clock, test::fastApiTimings()});
+            [] { return u"sw"_s; }, &bus, stack.clock, test::fastApiTimings(), [this] { return table; }});
         ASSERT_TRUE(test::waitUntil([this] { return loaded() != nullptr; }));
     }
 
@@ -73,6 +79,8 @@ protected:
     std::chrono::milliseconds pause{0};
     std::vector<json> bodies;
     QStringList paths;
+    /// The language in force; null reads as English.
+    std::shared_ptr<const locale::Translations> table;
     std::unique_ptr<AssistantController> controller;
 };
 
@@ -88,16 +96,16 @@ TEST_F(AssistantControllerTest, EachChatReplyOrFailureReplacesTheThinkingBubble)
         qint64 conversations; ///< added by this case
     };
     const Case cases[] = {
-        {"a bare success", {{"success", true}}, 200, std::nullopt, u"text"_s, replyTexts::Received, 1},
+        {"a bare success", {{"success", true}}, 200, std::nullopt, u"text"_s, english(replyTexts::Received), 1},
         {"a reply with its type and actions",
          {{"success", true}, {"message", "Hi!"}, {"messageType", "greeting"},
           {"actions", {{{"label", "Go"}, {"action", "navigate"}, {"route", "/farm"}}}}},
          200, std::nullopt, u"greeting"_s, u"Hi!"_s, 1},
-        {"a refusal", {{"success", false}}, 200, std::nullopt, u"error"_s, replyTexts::ChatRefused, 0},
-        {"not an object", json::array({1}), 200, std::nullopt, u"error"_s, replyTexts::Connecting, 0},
+        {"a refusal", {{"success", false}}, 200, std::nullopt, u"error"_s, english(replyTexts::ChatRefused), 0},
+        {"not an object", json::array({1}), 200, std::nullopt, u"error"_s, english(replyTexts::Connecting), 0},
         {"a server error", {{"message", "Upstream model failed"}}, 500, std::nullopt, u"error"_s,
          u"⚠️ Upstream model failed"_s, 0},
-        {"offline", json(), 200, net::TransportFailure::Kind::Connection, u"error"_s, replyTexts::Connecting, 0},
+        {"offline", json(), 200, net::TransportFailure::Kind::Connection, u"error"_s, english(replyTexts::Connecting), 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,7 +162,7 @@ TEST_F(AssistantControllerTest, AnalysisRepliesAndAskingWithoutAFarm)
         QString holds;
     };
     const Case cases[] = {
-        {"started", {{"success", true}}, 200, u"analysis_started"_s, replyTexts::AnalysisStarted, QString()},
+        {"started", {{"success", true}}, 200, u"analysis_started"_s, english(replyTexts::AnalysisStarted), QString()},
         {"done today", {{"success", false}, {"code", "RATE_LIMITED"}, {"nextAvailable", "2026-03-05"}}, 200,
          u"rate_limited"_s, u"⏰ **Analysis Already Complete Today**"_s, u"🔄 Next analysis available: 2026-03-05"_s},
         {"too many requests", {{"message", "Slow down"}}, 429, u"rate_limited"_s, u"⏰"_s,
@@ -181,7 +189,32 @@ TEST_F(AssistantControllerTest, AnalysisRepliesAndAskingWithoutAFarm)
     const auto sent = bodies.size();
     send(u"analyze my farm"_s);
     EXPECT_EQ(bodies.size(), sent);
-    EXPECT_EQ(last().content, replyTexts::NoFarmSelected);
+    EXPECT_EQ(last().content, english(replyTexts::NoFarmSelected));
+}
+
+TEST_F(AssistantControllerTest, TheFixedRepliesFollowTheLanguageInForce)
+{
+    openFarm.reset();
+    send(u"analyze my farm"_s);
+    EXPECT_EQ(last().content, english(replyTexts::NoFarmSelected));
+    EXPECT_TRUE(last().content.startsWith(u"No farm is selected."_s));
+
+    // The language chosen later writes the next fixed texts; the farm-less name and the buttons too.
+    table = locale::Translations::load(u"de"_s);
+    send(u"analyze my farm"_s);
+    EXPECT_EQ(last().content, table->translate(replyTexts::NoFarmSelected));
+    EXPECT_TRUE(last().content.startsWith(u"Kein Betrieb ausgewählt."_s));
+    bus.announce(u"FlockAddedAssistantEvent"_s, u"  "_s);
+    ASSERT_TRUE(test::waitUntil([&] { return last().type == messageTypes::Progress; }));
+    EXPECT_TRUE(last().content.contains(u"„Deine Herde“"_s)) << last().content.toStdString();
+    ASSERT_TRUE(last().actions);
+    EXPECT_EQ(last().actions->front().label, u"Meinen Betrieb ansehen"_s);
+
+    // A failed chat reads in the language as well.
+    openFarm = 7;
+    failure = net::TransportFailure::Kind::Connection;
+    send(u"hello"_s);
+    EXPECT_TRUE(last().content.contains(u"Verbindungsprobleme"_s)) << last().content.toStdString();
 }
 
 TEST_F(AssistantControllerTest, AFarmEventDuringAChatRequestKeepsBothMessages)

@@ -6,12 +6,14 @@
 #include "assistant/screens/assistantpanel.h"
 #include "assistant/screens/journeymappanel.h"
 #include "database/daynumbers.h"
+#include "locale/translations.h"
 #include "net/authcontroller.h"
 #include "net/sessionsnapshot.h"
 
 #include "support/core/coro.h"
 #include "support/core/nettestkit.h"
 #include "support/core/selectorfarm.h"
+#include "support/gui/languagescope.h"
 #include "support/gui/uifixture.h"
 
 #include <QtWidgets/QLineEdit>
@@ -78,7 +80,7 @@ protected:
     {
         controller = std::make_unique<AssistantController>(AssistantServices{
             auth, stack.session.secureStorage(), stack.transport, [] { return std::optional<qint64>(7); },
-            [] { return u"en"_s; }, nullptr, stack.clock, test::fastApiTimings()});
+            [] { return u"en"_s; }, nullptr, stack.clock, test::fastApiTimings(), [this] { return table; }});
     }
     AssistantPanel *open()
     {
@@ -95,6 +97,26 @@ protected:
         return panel();
     }
     AssistantPanel *panel() const { return navigator->findChild<AssistantPanel *>(); }
+    /// Signs in, loads the chat with `language` in force and opens the panel; false when it did not open.
+    bool openSignedInWith(std::shared_ptr<const locale::Translations> language)
+    {
+        table = std::move(language);
+        signIn();
+        makeController();
+        return test::waitUntil([&] { return loaded() != nullptr; }) && open() != nullptr;
+    }
+    /// With TOLVANE_SCREENSHOT_DIR set: `name`-430.png and `name`-1280.png of the window as it stands.
+    void shootNarrowAndWide(const QString &name)
+    {
+        const QString shots = qEnvironmentVariable("TOLVANE_SCREENSHOT_DIR");
+        if (shots.isEmpty())
+            return;
+        for (const int width : {430, 1280}) {
+            window()->resize(width, 900);
+            test::spin(600ms); // the sheet's slide and fade are over
+            grab(shots + u"/%1-%2.png"_s.arg(name).arg(width));
+        }
+    }
     const AssistantLoadedState *loaded() const { return std::get_if<AssistantLoadedState>(&controller->state()); }
     QWidget *bubble(const QString &type) const { return panel()->findChild<QWidget *>(u"bubble_"_s + type); }
     QPushButton *chipNamed(const QString &label) const
@@ -113,12 +135,38 @@ protected:
     test::NetStack stack;
     net::AuthController auth{stack.transport, stack.session};
     test::FixedFarmData farmData;
+    /// The language in force; null reads as English.
+    std::shared_ptr<const locale::Translations> table;
     std::unique_ptr<AssistantController> controller;
     std::vector<json> bodies;
     int running = 0;
     std::chrono::milliseconds pause{0};
     QStringList opened;
 };
+
+TEST_F(AssistantPanelTest, ThePanelsOwnTextsReadInTheLanguageInForce)
+{
+    const test::LanguageScope german(u"de"_s);
+    ASSERT_TRUE(openSignedInWith(german.table()));
+    EXPECT_TRUE(test::waitUntil([&] { return shows(panel(), u"Hallo Demo Farmer! 👋"_s); }));
+    EXPECT_EQ(panel()->input()->placeholderText(), u"Frag Brask, was du willst..."_s);
+    EXPECT_EQ(panel()->analysisCard()->analyzeButton()->text(), u"Meinen Betrieb heute analysieren"_s);
+    EXPECT_EQ(panel()->updates().front().title, u"Willkommen bei Tolvane! 🎉"_s);
+    QPushButton *updatesTab = panel()->findChild<QPushButton *>(u"updatesTab"_s);
+    ASSERT_NE(updatesTab, nullptr);
+    EXPECT_EQ(updatesTab->text(), u"Neuigkeiten"_s);
+    shootNarrowAndWide(u"assistant-de"_s);
+}
+
+TEST_F(AssistantPanelTest, InArabicTheUsersNameStandsIsolatedInTheGreeting)
+{
+    const test::LanguageScope arabic(u"ar"_s);
+    ASSERT_TRUE(openSignedInWith(arabic.table()));
+    // A Latin name inside a right-to-left sentence keeps its own direction and leaves the "!" where it belongs.
+    EXPECT_TRUE(test::waitUntil([&] { return shows(panel(), u"مرحبًا \u2068Demo Farmer\u2069! 👋"_s); }));
+    EXPECT_EQ(panel()->layoutDirection(), Qt::RightToLeft);
+    shootNarrowAndWide(u"assistant-ar"_s);
+}
 
 TEST_F(AssistantPanelTest, GreetingThenAReplyWithChipsThatAskAndOpen)
 {

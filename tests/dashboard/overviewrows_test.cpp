@@ -128,9 +128,9 @@ TEST(OverviewRows, ValuesReadInTheFarmsUnitsWithStatusColours)
         {false, "isAlive", OverviewValueKind::None, true, {u"false"_s}},
         {"", "farmName", OverviewValueKind::None, true, {u"--"_s, Tone::Grey, true}},
         {nullptr, "farmName", OverviewValueKind::None, true, {u"--"_s, Tone::Grey, true}},
-        {99, "flockType", OverviewValueKind::None, true, {u"Mixed"_s}},
+        {99, "flockType", OverviewValueKind::None, true, {u"overview.farmType.mixed"_s}},
         {61, "majorityAnimalType", OverviewValueKind::None, true, {u"Chicken"_s}},
-        {"x", "animalType", OverviewValueKind::None, true, {u"Unknown"_s}},
+        {"x", "animalType", OverviewValueKind::None, true, {u"common.unknown"_s}},
     };
     for (const Case &c : cases) {
         const ShownValue shown =

@@ -15,6 +15,7 @@
 
 #include "financescreenfixture.h"
 #include "financetestrows.h"
+#include "support/gui/languagescope.h"
 #include "ui/pullgesture.h"
 
 #include <QtGui/QWheelEvent>
@@ -175,6 +176,27 @@ protected:
         bar->setValue(bar->maximum());
     }
 
+    /// The list as a user of `code` reads it (screenshots with TOLVANE_SCREENSHOT_DIR set, 430 and 1280 wide):
+    /// the screen's own texts come from the language's table, its direction from the language.
+    void readsIn(const QString &code)
+    {
+        const test::LanguageScope language(code);
+        t = language.table(); // before the shared services are made
+        TransactionsScreen *screen = open();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->layoutDirection(), code == u"ar"_s ? Qt::RightToLeft : Qt::LeftToRight);
+        const QString search = t->translate(u"transactionScreen.search"_s);
+        EXPECT_NE(search, u"Search by account, amount or number"_s) << "the English text";
+        EXPECT_EQ(screen->findChild<QLineEdit *>()->placeholderText(), search);
+        if (const QString shots = qEnvironmentVariable("TOLVANE_SCREENSHOT_DIR"); !shots.isEmpty()) {
+            for (const int width : {430, 1280}) {
+                window()->resize(width, 900);
+                test::spin(300ms);
+                grab(shots + u"/transactions-%1-%2.png"_s.arg(code).arg(width));
+            }
+        }
+    }
+
     std::unique_ptr<dashboard::DashboardDataStore> store;
 };
 
@@ -208,6 +230,16 @@ TEST_F(TransactionsScreenTest, PagesNewestFirstAndAsksForMoreOnlyNearTheEnd)
     scrollToEnd(*screen);
     test::spin(100ms);
     EXPECT_EQ(store->jobsStarted(), jobs) << "after the last page nothing more is asked for";
+}
+
+TEST_F(TransactionsScreenTest, TheListReadsInGerman)
+{
+    readsIn(u"de"_s);
+}
+
+TEST_F(TransactionsScreenTest, TheListReadsInArabicRightToLeft)
+{
+    readsIn(u"ar"_s);
 }
 
 TEST_F(TransactionsScreenTest, TypingReloadsOnceWhenTheTextSettlesAndFiltersApplyAtTheNextReload)

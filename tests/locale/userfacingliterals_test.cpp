@@ -88,16 +88,27 @@ QList<Literal> userFacingLiterals()
 
 } // namespace
 
-TEST(UserFacingLiterals, CountsCapitalisedEnglishOutsideTheTables)
+// The count of English literals still written into the code when it was last measured. The test fails when
+// the count grows above it, so no new English text lands while the rest is being moved to the tables; whoever
+// moves literals lowers this number to the new count (the failure message says which), and once only the
+// allow-list is left it becomes an exact zero.
+constexpr qsizetype RecordedLiteralCount = 1488;
+
+TEST(UserFacingLiterals, NoMoreCapitalisedEnglishOutsideTheTablesThanRecorded)
 {
     ASSERT_FALSE(qEnvironmentVariable("TOLVANE_SOURCE_DIR").isEmpty());
     const QList<Literal> found = userFacingLiterals();
-    // A measure while the screens are being moved to the tables: TOLVANE_LIST_LITERALS=1 prints where they are.
+    // TOLVANE_LIST_LITERALS=1 prints where they are.
     if (qEnvironmentVariableIsSet("TOLVANE_LIST_LITERALS"))
         for (const Literal &literal : found)
             std::cout << literal.where.toStdString() << ": " << literal.text.toStdString() << '\n';
     std::cout << "capitalised English literals outside the tables: " << found.size() << '\n';
     RecordProperty("count", int(found.size()));
+    EXPECT_LE(found.size(), RecordedLiteralCount)
+        << "English text a person reads was written into the code: take it from the translation tables "
+           "(TOLVANE_LIST_LITERALS=1 lists where)";
+    if (found.size() < RecordedLiteralCount)
+        std::cout << "fewer than recorded: lower RecordedLiteralCount to " << found.size() << '\n';
 }
 
 TEST(UserFacingLiterals, ThePatternFindsWrittenInPhrasesAndPassesKeysUnitsAndNames)

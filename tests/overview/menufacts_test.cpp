@@ -1,4 +1,5 @@
 // The options menu's role facts and entries, and what follows a farm's deletion.
+#include "locale/translations.h"
 #include "overview/farmdeletion.h"
 #include "overview/menufacts.h"
 
@@ -121,20 +122,26 @@ TEST(FarmDeletion, TheFollowUpSelectsTheFirstRemainingFarmOrSignsOut)
     const std::vector<overview::UserFarm> farms{{9002, u"Hillside Plot"_s}, {9001, u"Green Valley Farm"_s},
                                                 {9003, u"Ridge"_s}};
     using Kind = overview::DeletionFollowUp::Kind;
+    const auto en = locale::Translations::load(u"en"_s);
 
-    const overview::DeletionFollowUp next = overview::followUpAfterDeletion(9002, u"Hillside Plot"_s, u"9002"_s, farms);
+    const overview::DeletionFollowUp next = overview::followUpAfterDeletion(9002, u"Hillside Plot"_s, u"9002"_s, farms, *en);
     EXPECT_EQ(next.kind, Kind::SwitchTo);
     EXPECT_EQ(next.next, (overview::UserFarm{9001, u"Green Valley Farm"_s})) << "the first in the list's order";
     EXPECT_EQ(next.doneText, u"Farm \"Hillside Plot\" deleted. Switched to \"Green Valley Farm\""_s);
 
     const overview::DeletionFollowUp last =
-        overview::followUpAfterDeletion(9002, u"Hillside Plot"_s, u"9002"_s, {{9002, u"Hillside Plot"_s}});
+        overview::followUpAfterDeletion(9002, u"Hillside Plot"_s, u"9002"_s, {{9002, u"Hillside Plot"_s}}, *en);
     EXPECT_EQ(last.kind, Kind::SignOut);
     EXPECT_TRUE(last.doneText.isEmpty()) << "a sign-out says nothing";
 
-    const overview::DeletionFollowUp moved = overview::followUpAfterDeletion(9002, u"Hillside Plot"_s, u"9001"_s, farms);
+    const overview::DeletionFollowUp moved = overview::followUpAfterDeletion(9002, u"Hillside Plot"_s, u"9001"_s, farms, *en);
     EXPECT_EQ(moved.kind, Kind::Stay);
     EXPECT_EQ(moved.doneText, u"Farm \"Hillside Plot\" deleted successfully"_s);
+
+    // In German the names stand in the language's quotes, the sentence its own.
+    const auto de = locale::Translations::load(u"de"_s);
+    EXPECT_EQ(overview::followUpAfterDeletion(9002, u"Hillside Plot"_s, u"9002"_s, farms, *de).switchFailedText,
+              u"Betrieb „Hillside Plot“ gelöscht, aber der Wechsel zu „Green Valley Farm“ ist fehlgeschlagen"_s);
 }
 
 TEST(FarmDeletion, TheOutcomeDecidesWhetherTheFlowMovesOn)
@@ -153,7 +160,9 @@ TEST(FarmDeletion, TheOutcomeDecidesWhetherTheFlowMovesOn)
         {"a refusal of the server", {1, farm::OutcomeKind::Failed, u"Failed to delete farm: Not your farm"_s, {}, {}, false, false},
          Tone::Failure, u"Failed to delete farm: Not your farm"_s, false},
         {"no answer", {1, farm::OutcomeKind::NetworkFailure, u"timeout"_s, {}, {}, false, false}, Tone::Failure,
-         u"Failed to delete farm: timeout"_s, false},
+         u"Failed to delete farm: We couldn't reach the server. Check your internet connection and try again."_s, false},
+        {"a refusal without the prefix", {1, farm::OutcomeKind::Failed, u"Not your farm"_s, {}, {}, false, false},
+         Tone::Failure, u"Failed to delete farm: Not your farm"_s, false},
         {"the access check", {1, farm::OutcomeKind::AccessDenied, u"Farm Deletion"_s, {}, {}, false, false},
          Tone::Warning, u"Access denied: Farm Deletion"_s, false},
         {"deleted on the server, not here",
@@ -162,12 +171,17 @@ TEST(FarmDeletion, TheOutcomeDecidesWhetherTheFlowMovesOn)
                         u"Failed to delete farm locally: disk full"_s,
          true},
     };
+    const auto en = locale::Translations::load(u"en"_s);
     for (const Case &c : cases) {
-        const overview::DeletionReport report = overview::reportOfDeletion(c.outcome, u"Hillside Plot"_s);
+        const overview::DeletionReport report = overview::reportOfDeletion(c.outcome, u"Hillside Plot"_s, *en);
         EXPECT_EQ(report.tone, c.tone) << c.what;
         EXPECT_EQ(report.text, c.text) << c.what;
         EXPECT_EQ(report.moveOn, c.moveOn) << c.what;
     }
+    // The server's reason stays as it came; the sentence around it is the language's, said once.
+    const farm::OperationOutcome refused{1, farm::OutcomeKind::Failed, u"Failed to delete farm: Not your farm"_s};
+    EXPECT_EQ(overview::reportOfDeletion(refused, u"Hillside Plot"_s, *locale::Translations::load(u"de"_s)).text,
+              u"Betrieb konnte nicht gelöscht werden: Not your farm"_s);
 }
 
 } // namespace

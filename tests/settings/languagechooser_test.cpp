@@ -2,6 +2,7 @@
 
 #include "support/gui/appscreenfixture.h"
 #include "engine/widgets/look.h"
+#include "locale/translations.h"
 #include "ui/appdialogs.h"
 
 #include <QtWidgets/QPushButton>
@@ -142,4 +143,18 @@ TEST_F(LanguageChooserTest, TheShellOpensItInTheSharedDialogFrameAHundredFromThe
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_TRUE(tolvane::test::waitUntil([&] { return navigator->findChild<LanguageChooserDialog *>() == nullptr; }));
     }
+}
+
+TEST(LanguageChooserTexts, FollowTheDesktopsLanguageWhenItIsOffered)
+{
+    const struct {
+        const char *desktop;
+        const char *texts;
+    } cases[] = {{"de_DE", "de"}, {"ar_EG", "ar"}, {"pt_BR", "pt"}, {"zh_CN", "zh"}, {"sw_KE", "en"}, {"C", "en"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(tolvane::settings::chooserTextLanguage(QLocale(QString::fromLatin1(c.desktop))), QString::fromLatin1(c.texts))
+            << c.desktop;
+    // What each offered language shows is its own, never the key.
+    const auto german = tolvane::locale::Translations::load(u"de"_s);
+    EXPECT_EQ(german->translate(u"languageChooser.title"_s), u"Sprache wählen"_s);
 }

@@ -363,7 +363,7 @@ QCoro::Task<> ActivitySchedulingWizard::submitSchedule()
         break; // the shared deny dialog says why
     case farm::OutcomeKind::Failed:
     case farm::OutcomeKind::NetworkFailure:
-        message(t.translate(u"errors.error"_s) + u": "_s + outcome.message, engine::look::Red, timings.failureSnack);
+        message(t.translate(u"errors.error"_s) + u": "_s + farm::shownFailureText(outcome, t), engine::look::Red, timings.failureSnack);
         break;
     }
 }

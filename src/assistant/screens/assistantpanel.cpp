@@ -6,6 +6,7 @@
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "net/authcontroller.h"
+#include "locale/translations.h"
 #include "ui/appdialogs.h"
 #include "ui/flowlayout.h"
 
@@ -122,7 +123,7 @@ FarmAnalysisCard::FarmAnalysisCard(AssistantPanelServicesPtr services, QWidget *
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(10);
     row->addWidget(spinner(10, look::Orange, progress));
-    QLabel *label = look::textLabel(u"Analysis in progress..."_s, look::font(13, QFont::Medium), look::Orange, progress);
+    QLabel *label = look::textLabel(m_services->controller.replyText(u"brask.panel.analysisInProgress"_s), look::font(13, QFont::Medium), look::Orange, progress);
     label->setObjectName(u"analysisProgressText"_s);
     row->addWidget(label, 1);
     m_views->addWidget(progress);
@@ -153,7 +154,7 @@ void FarmAnalysisCard::refresh()
     } else {
         const bool retry = m_kind == AnalysisCardKind::Retry;
         const QColor colour = retry ? look::Red : look::Primary;
-        m_button->setText(retry ? u"Retry farm analysis"_s : u"Analyze my farm today"_s);
+        m_button->setText(m_services->controller.replyText(retry ? u"brask.panel.retryAnalysis"_s : u"brask.panel.analyzeToday"_s));
         m_button->setIcon(look::icon(u"analytics"_s, 18, colour));
         m_button->setStyleSheet(look::outlinedButtonStyle(colour));
         m_button->setEnabled(!m_pending && !analysisRunning(m_services->controller));
@@ -182,7 +183,7 @@ void FarmAnalysisCard::analyze()
 // The panel --------------------------------------------------------------------------------------------------
 
 AssistantPanel::AssistantPanel(AssistantPanelServicesPtr services, QWidget *parent)
-    : QWidget(parent), m_services(std::move(services))
+    : QWidget(parent), m_services(std::move(services)), m_texts(m_services->controller.texts())
 {
     setObjectName(u"AssistantPanel"_s);
     auto *column = new QVBoxLayout(this);
@@ -194,7 +195,7 @@ AssistantPanel::AssistantPanel(AssistantPanelServicesPtr services, QWidget *pare
     m_pages->addWidget(buildUpdates());
     column->addWidget(m_pages, 1);
 
-    m_updates = builtInAssistantUpdates();
+    m_updates = builtInAssistantUpdates(texts());
     m_unread = unreadUpdates(m_updates);
     rebuildUpdates();
     updateBadge();
@@ -238,7 +239,7 @@ QWidget *AssistantPanel::buildHeader()
     m_chatTab->setIconSize(QSize(24, 24));
     m_chatTab->setChecked(true);
     m_updatesTab = tabButton(u"updatesTab"_s);
-    m_updatesTab->setText(u"Updates"_s);
+    m_updatesTab->setText(texts().translate(u"brask.panel.updates"_s));
     m_updatesTab->setIcon(look::icon(u"notifications"_s, 20, look::OnSurface));
     m_badge = new QLabel(m_updatesTab);
     m_badge->setObjectName(u"updatesBadge"_s);
@@ -267,7 +268,7 @@ QWidget *AssistantPanel::buildChat()
     auto *initialColumn = new QVBoxLayout(initial);
     initialColumn->addStretch(1);
     initialColumn->addWidget(spinner(24, look::Primary, initial), 0, Qt::AlignCenter);
-    QLabel *initialText = look::textLabel(u"Initializing Brask..."_s, look::font(14), look::Grey, initial);
+    QLabel *initialText = look::textLabel(texts().translate(u"brask.panel.initializing"_s), look::font(14), look::Grey, initial);
     initialText->setAlignment(Qt::AlignCenter);
     initialColumn->addWidget(initialText);
     initialColumn->addStretch(1);
@@ -283,7 +284,7 @@ QWidget *AssistantPanel::buildChat()
     m_error->setObjectName(u"errorText"_s);
     m_error->setAlignment(Qt::AlignCenter);
     errorColumn->addWidget(m_error);
-    auto *retry = new QPushButton(u"Retry"_s, error);
+    auto *retry = new QPushButton(texts().translate(u"common.retry"_s), error);
     retry->setObjectName(u"retryButton"_s);
     retry->setCursor(Qt::PointingHandCursor);
     retry->setStyleSheet(look::filledButtonStyle(look::Primary));
@@ -304,7 +305,7 @@ QWidget *AssistantPanel::buildChat()
     m_greeting->setObjectName(u"greetingTitle"_s);
     m_greeting->setAlignment(Qt::AlignCenter);
     greetingColumn->addWidget(m_greeting);
-    QLabel *intro = look::textLabel(u"I'm Brask, your farm assistant!\nHow can I help you today?"_s, look::font(14),
+    QLabel *intro = look::textLabel(texts().translate(u"brask.panel.intro"_s), look::font(14),
                                     look::Grey, greeting);
     intro->setAlignment(Qt::AlignCenter);
     greetingColumn->addWidget(intro);
@@ -333,7 +334,7 @@ QWidget *AssistantPanel::buildChat()
     row->setSpacing(8);
     m_input = new QLineEdit(input);
     m_input->setObjectName(u"assistantInput"_s);
-    m_input->setPlaceholderText(u"Ask Brask anything..."_s);
+    m_input->setPlaceholderText(texts().translate(u"brask.panel.inputHint"_s));
     m_input->setMinimumHeight(44);
     m_input->setMaxLength(4000);
     m_input->setStyleSheet(u"QLineEdit { background:%1; color:white; border:none; border-radius:22px; padding:0 18px;"
@@ -456,11 +457,12 @@ void AssistantPanel::showChatState()
 {
     const AssistantState &state = m_services->controller.state();
     if (const auto *error = std::get_if<AssistantErrorState>(&state)) {
-        m_error->setText(u"Error: "_s + error->message);
+        m_error->setText(texts().translate(u"brask.panel.error"_s, {{u"message"_s, error->message}}));
         m_chatStates->setCurrentIndex(1);
     } else if (const auto *loaded = std::get_if<AssistantLoadedState>(&state)) {
         if (loaded->messages.empty()) {
-            m_greeting->setText(u"Hi "_s + (m_user.alias.isEmpty() ? u"there"_s : m_user.alias) + u"! 👋"_s);
+            m_greeting->setText(m_user.alias.isEmpty() ? texts().translate(u"brask.panel.greetingAnyone"_s)
+                                                       : texts().translate(u"brask.panel.greeting"_s, {{u"name"_s, m_user.alias}}));
             m_chatStates->setCurrentIndex(2);
         } else {
             showMessages(*loaded);
@@ -514,7 +516,7 @@ QWidget *AssistantPanel::bubble(const AssistantMessage &message)
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
     if (brask || user) {
-        const QString sender = brask ? u"Brask"_s : (m_user.alias.isEmpty() ? u"You"_s : m_user.alias);
+        const QString sender = brask ? u"Brask"_s : (m_user.alias.isEmpty() ? texts().translate(u"brask.panel.you"_s) : m_user.alias);
         QLabel *label = look::textLabel(sender, look::font(11, QFont::Medium), look::Grey, row);
         label->setObjectName(u"bubbleSender"_s);
         label->setAlignment(brask ? Qt::AlignLeft : Qt::AlignRight);

@@ -29,6 +29,9 @@ class QVBoxLayout;
 namespace tolvane::net {
 class AuthController;
 }
+namespace tolvane::locale {
+class Translations;
+}
 
 namespace tolvane::assistant {
 
@@ -138,6 +141,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    const locale::Translations &texts() const { return *m_texts; }
     QWidget *buildHeader();
     QWidget *buildChat();
     QWidget *buildUpdates();
@@ -150,6 +154,8 @@ private:
     QCoro::Task<> loadUser();
 
     AssistantPanelServicesPtr m_services;
+    /// The language in force when the panel opened: it is rebuilt on each opening.
+    std::shared_ptr<const locale::Translations> m_texts;
     AssistantPanelUser m_user;
     std::vector<AssistantUpdate> m_updates;
     int m_unread = 0;

@@ -385,7 +385,7 @@ QString overviewTypeName(const QString &dataKey, const json *value, std::span<co
                 return locale::localizedTypeName(type.typeName, type.typeType, type.isSystem, t);
         }
     }
-    return flock ? u"Mixed"_s : u"Unknown"_s;
+    return t.translate(flock ? u"overview.farmType.mixed"_s : u"common.unknown"_s);
 }
 
 QString formatOverviewTemperature(const db::Farm &farm, std::span<const db::TypeRow> types, double celsius)

@@ -401,7 +401,7 @@ QCoro::Task<> CreateAccountScreen::save()
         break; // the shared deny dialog says why
     case farm::OutcomeKind::Failed:
     case farm::OutcomeKind::NetworkFailure:
-        widgets::showMessage(this, *m_services, m_services->translations->translate(u"financeMessages.error"_s, {{u"error"_s, outcome.message}}), engine::look::Red);
+        widgets::showMessage(this, *m_services, m_services->translations->translate(u"financeMessages.error"_s, {{u"error"_s, farm::shownFailureText(outcome, *m_services->translations)}}), engine::look::Red);
         break;
     }
 }

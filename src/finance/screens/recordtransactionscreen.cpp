@@ -59,7 +59,7 @@ QCoro::Task<> sendDeletion(QPointer<engine::Navigator> navigator, FinanceService
     if (!navigator)
         co_return;
     if (outcome.kind == farm::OutcomeKind::Failed || outcome.kind == farm::OutcomeKind::NetworkFailure)
-        navigator->showSnackBar(services->translations->translate(u"financeMessages.deleteError"_s, {{u"error"_s, outcome.message}}),
+        navigator->showSnackBar(services->translations->translate(u"financeMessages.deleteError"_s, {{u"error"_s, farm::shownFailureText(outcome, *services->translations)}}),
                                 services->timings.snack, look::Red);
 }
 
@@ -644,7 +644,7 @@ QCoro::Task<> RecordTransactionScreen::submit()
         break; // the shared deny dialog says why
     case farm::OutcomeKind::Failed:
     case farm::OutcomeKind::NetworkFailure:
-        widgets::showMessage(this, *m_services, m_services->translations->translate(u"financeMessages.error"_s, {{u"error"_s, outcome.message}}), look::Red);
+        widgets::showMessage(this, *m_services, m_services->translations->translate(u"financeMessages.error"_s, {{u"error"_s, farm::shownFailureText(outcome, *m_services->translations)}}), look::Red);
         break;
     }
 }

@@ -882,8 +882,10 @@ void paintTransactionRow(QPainter *painter, const QRect &rect, Qt::LayoutDirecti
     QString chip = amountChipText(row->amount, shown.currency);
     const QColor chipColour = chip.startsWith(u'+') ? look::Green : look::Red;
     const int lineHeight = texts.height() / 3;
-    const Qt::Alignment start = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-    const Qt::Alignment end = (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+    // The sides are already chosen for the direction: absolute, or the painter's own right-to-left mirrors them
+    // back and every piece drifts to the middle of its line (an account name running into its record type).
+    const Qt::Alignment start = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::AlignAbsolute;
+    const Qt::Alignment end = (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter | Qt::AlignAbsolute;
     // First line: the category, then the amount chip.
     QFont chipFont = look::font(12, QFont::Bold);
     const QRect first(texts.left(), texts.top(), texts.width(), lineHeight);

@@ -137,12 +137,13 @@ QCoro::Task<> confirmFarmDeletion(QWidget *context, MenuServicesPtr services)
     };
     const Notify notify = services->notify;
     auto ended = std::make_shared<bool>(false);
-    QTimer::singleShot(services->timings.deletionProgress, box, [closeProgress, notify, farmName, ended] {
+    const QString stillDeleting = services->translations->translate(u"farmDeletion.stillDeleting"_s, {{u"name"_s, farmName}});
+    QTimer::singleShot(services->timings.deletionProgress, box, [closeProgress, notify, stillDeleting, ended] {
         if (*ended)
             return;
         closeProgress();
         if (notify)
-            notify(u"Still deleting farm \""_s + farmName + u"\"…"_s, NoticeKind::Warning);
+            notify(stillDeleting, NoticeKind::Warning);
     });
 
     const farm::OperationOutcome outcome = co_await services->deleteFarm(farmId);
@@ -150,12 +151,12 @@ QCoro::Task<> confirmFarmDeletion(QWidget *context, MenuServicesPtr services)
     mark.reset();
     closeProgress();
 
-    const DeletionReport report = reportOfDeletion(outcome, farmName);
+    const DeletionReport report = reportOfDeletion(outcome, farmName, *services->translations);
     if (report.tone != DeletionReport::Tone::None && notify)
         notify(report.text, noticeOf(report.tone));
     if (!report.moveOn)
         co_return;
-    const DeletionFollowUp followUp = followUpAfterDeletion(farmId, farmName, selectedAtConfirmation, farms);
+    const DeletionFollowUp followUp = followUpAfterDeletion(farmId, farmName, selectedAtConfirmation, farms, *services->translations);
     switch (followUp.kind) {
     case DeletionFollowUp::Kind::Stay:
         if (notify && report.tone == DeletionReport::Tone::None)

@@ -1,6 +1,7 @@
 #include "settings/screens/languagechooserdialog.h"
 
 #include "locale/languagenames.h"
+#include "locale/translations.h"
 #include "settings/settingscontroller.h"
 #include "engine/widgets/navigator.h"
 #include "engine/widgets/dialoghost.h"
@@ -20,17 +21,26 @@ namespace tolvane::settings {
 
 namespace look = engine::look;
 
+QString chooserTextLanguage(const QLocale &desktop)
+{
+    // Only the offered languages have tables of their own; another one would show English anyway.
+    const QString code = locale::Translations::canonicalLanguageCode(desktop.name());
+    return locale::offeredLanguages().contains(code) ? code : u"en"_s;
+}
+
 LanguageChooserDialog::LanguageChooserDialog(SettingsController &settings, const QString &currentLanguage,
                                              bool isFirstRun, QWidget *parent)
     : QWidget(parent), m_settings(settings), m_selected(currentLanguage)
 {
+    const std::shared_ptr<const locale::Translations> t = locale::Translations::load(chooserTextLanguage());
+    const auto text = [&t](const char *key) { return t->translate(u"languageChooser."_s + QLatin1StringView(key)); };
     setObjectName(u"LanguageChooserDialog"_s);
 
     auto *icon = engine::look::iconLabel(u"language"_s, 40, engine::look::Primary, this);
     icon->setAlignment(Qt::AlignCenter);
-    auto *title = engine::look::textLabel(u"Choose Your Language"_s, engine::look::font(20, QFont::Bold), engine::look::OnSurface, this);
+    auto *title = engine::look::textLabel(text("title"), engine::look::font(20, QFont::Bold), engine::look::OnSurface, this);
     title->setAlignment(Qt::AlignCenter);
-    auto *subtitle = engine::look::textLabel(u"Select your preferred language for the app"_s, engine::look::font(14), engine::look::Muted, this);
+    auto *subtitle = engine::look::textLabel(text("subtitle"), engine::look::font(14), engine::look::Muted, this);
     subtitle->setAlignment(Qt::AlignCenter);
 
     // The list takes at most 60 % of the window's height.
@@ -81,7 +91,7 @@ LanguageChooserDialog::LanguageChooserDialog(SettingsController &settings, const
     layout->addWidget(subtitle);
     layout->addWidget(listHost, 1);
 
-    m_continue = new QPushButton(u"Continue"_s, this);
+    m_continue = new QPushButton(text("continue"), this);
     m_continue->setObjectName(u"LanguageContinue"_s);
     m_continue->setStyleSheet(engine::look::filledButtonStyle(engine::look::Primary));
     connect(m_continue, &QPushButton::clicked, this, &LanguageChooserDialog::confirm);
@@ -89,11 +99,11 @@ LanguageChooserDialog::LanguageChooserDialog(SettingsController &settings, const
     buttons->setContentsMargins(16, 8, 16, 0);
     buttons->setSpacing(12);
     if (isFirstRun) {
-        auto *note = engine::look::textLabel(u"You can change this later in Settings"_s, engine::look::font(12, QFont::Normal, true),
+        auto *note = engine::look::textLabel(text("laterNote"), engine::look::font(12, QFont::Normal, true),
                                      engine::look::Muted, this);
         note->setAlignment(Qt::AlignCenter);
         layout->addWidget(note);
-        auto *skipButton = new QPushButton(u"Skip for now"_s, this);
+        auto *skipButton = new QPushButton(text("skip"), this);
         skipButton->setObjectName(u"LanguageSkip"_s);
         skipButton->setStyleSheet(engine::look::outlinedButtonStyle(engine::look::Muted));
         connect(skipButton, &QPushButton::clicked, this, &LanguageChooserDialog::skip);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QList>
+#include <QtCore/QLocale>
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
@@ -22,8 +23,11 @@ class SettingsController;
 
 /// The language chooser: the offered languages with their own names and flags, one of them picked. On
 /// "Continue" it asks the settings controller for the language and closes with its code; in the first-run
-/// variant "Skip for now" records the prompt as handled and closes without one. Its texts are fixed English:
-/// the user may not read the language in force.
+/// variant "Skip for now" records the prompt as handled and closes without one. Its texts follow the desktop's
+/// language, not the language in force: the user may not read that one.
+/// The language the chooser's own texts are written in: the desktop's when it is offered, English otherwise.
+QString chooserTextLanguage(const QLocale &desktop = QLocale::system());
+
 class LanguageChooserDialog final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LanguageChooserDialog)

@@ -57,14 +57,14 @@ ApplyToFarmScreen::ApplyToFarmScreen(StaffServicesPtr services, nlohmann::json f
     auto *line = new QHBoxLayout;
     line->addWidget(widgets::roundIcon(u"agriculture"_s, look::Green, 46, farmCard));
     auto *texts = new QVBoxLayout;
-    QLabel *name = look::textLabel(textOr(m_farm, "farm_name", u"Unknown Farm"_s), look::font(17, QFont::Bold),
+    QLabel *name = look::textLabel(textOr(m_farm, "farm_name", s.tr(u"employmentRequestDetail.unknownFarm"_s)), look::font(17, QFont::Bold),
                                    look::OnSurface, farmCard);
     name->setObjectName(u"FarmName"_s);
     texts->addWidget(name);
-    texts->addWidget(look::textLabel(textOr(m_farm, "farm_type", u"Farm"_s), look::font(13), look::Muted, farmCard));
+    texts->addWidget(look::textLabel(textOr(m_farm, "farm_type", s.tr(u"scopeTypes.farm"_s)), look::font(13), look::Muted, farmCard));
     auto *place = new QHBoxLayout;
     place->addWidget(look::iconLabel(u"place"_s, 16, look::Muted, farmCard));
-    QLabel *location = look::textLabel(locationText(presentValue(m_farm, "location"), u"Unknown"_s), look::font(13),
+    QLabel *location = look::textLabel(locationText(presentValue(m_farm, "location"), s.tr(u"common.unknown"_s)), look::font(13),
                                        look::Muted, farmCard);
     location->setObjectName(u"FarmLocation"_s);
     location->setWordWrap(false);

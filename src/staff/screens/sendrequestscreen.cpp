@@ -314,7 +314,7 @@ QCoro::Task<> SendEmploymentRequestScreen::submit()
     try {
         const std::optional<nlohmann::json> farmId = sessionFarmValue(services->auth.state());
         if (!farmId)
-            throw sync::OperationFailed(u"No farm selected"_s);
+            throw sync::OperationFailed(services->tr(u"common.noFarmSelected"_s));
         bool valid = true;
         const std::optional<double> amount = parseSalary(m_salary->text(), &valid);
         if (!valid)

@@ -212,7 +212,7 @@ QWidget *StaffMemberScreen::headerCard()
     line->addWidget(widgets::roundIcon(u"person"_s, m_record.memberIsActive() ? look::Purple : look::Grey, 56, card));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
-    QLabel *name = look::textLabel(m_record.name && !m_record.name->isEmpty() ? *m_record.name : u"Unknown"_s,
+    QLabel *name = look::textLabel(m_record.name && !m_record.name->isEmpty() ? *m_record.name : m_services->tr(u"common.unknown"_s),
                                    look::font(18, QFont::Bold), look::OnSurface, card);
     name->setObjectName(u"MemberName"_s);
     texts->addWidget(name);
@@ -278,7 +278,7 @@ QWidget *StaffMemberScreen::financeCard()
                                                             : u"staff.details.financeAccessDenied"_s),
                                      look::font(13), look::Muted, card));
     line->addLayout(texts, 1);
-    QLabel *chip = widgets::pill(granted ? u"Enabled"_s : u"Disabled"_s, granted ? look::Green : look::Red, card);
+    QLabel *chip = widgets::pill(m_services->tr(granted ? u"staff.details.enabled"_s : u"staff.details.disabled"_s), granted ? look::Green : look::Red, card);
     chip->setObjectName(u"FinanceChip"_s);
     line->addWidget(chip);
     rows->addLayout(line);
@@ -422,11 +422,13 @@ QCoro::Task<> StaffMemberScreen::showOutcome(farm::OperationOutcome outcome, boo
         loadStaffRecord();
         co_return;
     case farm::OutcomeKind::AccessDenied:
-        widgets::notify(this, *services, u"Access denied: "_s + outcome.message, look::Orange);
+        widgets::notify(this, *services,
+                        services->translations->translate(u"errors.accessDeniedWith"_s, {{u"reason"_s, outcome.message}}),
+                        look::Orange);
         break;
     case farm::OutcomeKind::Failed:
     case farm::OutcomeKind::NetworkFailure:
-        widgets::notify(this, *services, outcome.message, look::Red);
+        widgets::notify(this, *services, farm::shownFailureText(outcome, *services->translations), look::Red);
         break;
     }
     rebuild();
