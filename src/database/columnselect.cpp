@@ -44,4 +44,12 @@ void selectColumnsEach(sql::DatabaseBase &db, const sql::TableBase &table,
     db.withConnection([&](sql::Connection &c) { c.prepare(sql)->queryEach(where.params(), row); });
 }
 
+void selectColumnsStep(sql::DatabaseBase &db, const sql::TableBase &table,
+                       std::initializer_list<sql::ColumnRef> columns, const sql::Expr &where,
+                       const std::function<void(sqlite3_stmt *statement)> &row)
+{
+    const std::string sql = selectText(table, columns, where, {});
+    db.withConnection([&](sql::Connection &c) { c.prepare(sql)->stepEach(where.params(), row); });
+}
+
 } // namespace tolvane::db

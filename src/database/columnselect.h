@@ -12,6 +12,8 @@
 #include <span>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace tolvane::db {
 
 /// The rows of `table` that match `where`, holding only `columns`, in the given order (read them by
@@ -25,5 +27,11 @@ std::vector<sql::Row> selectColumns(sql::DatabaseBase &db, const sql::TableBase 
 void selectColumnsEach(sql::DatabaseBase &db, const sql::TableBase &table,
                        std::initializer_list<sql::ColumnRef> columns, const sql::Expr &where,
                        const std::function<void(std::span<const sql::Value> values)> &row);
+
+/// The same select, with the statement handed to `row` at each row (see PreparedStatement::stepEach): for the
+/// longest lists, read without a value per column.
+void selectColumnsStep(sql::DatabaseBase &db, const sql::TableBase &table,
+                       std::initializer_list<sql::ColumnRef> columns, const sql::Expr &where,
+                       const std::function<void(sqlite3_stmt *statement)> &row);
 
 } // namespace tolvane::db

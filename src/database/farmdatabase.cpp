@@ -45,6 +45,9 @@ void applyConnectionPragmas(sql::Connection &connection)
     }
     connection.executeScript("PRAGMA synchronous = NORMAL");
     connection.executeScript("PRAGMA foreign_keys = OFF");
+    // A REPLACE (how a sync writes its rows) then runs the delete triggers of the rows it replaces: the local
+    // search index keeps no entry of a replaced booking.
+    connection.executeScript("PRAGMA recursive_triggers = ON");
 }
 
 std::unique_ptr<sql::Connection> openFarmDatabaseFile(const FarmDatabaseOptions &options)

@@ -8,16 +8,50 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane::db {
 
+namespace {
+
+/// A piece of plain digits (most ids) read straight; anything else (signs, blanks, overflow) as toLongLong
+/// reads it, so the result is the same either way.
+std::optional<qint64> idOf(QStringView piece)
+{
+    constexpr qsizetype kSafeDigits = 18; // below 10^18: no overflow
+    if (!piece.isEmpty() && piece.size() <= kSafeDigits) {
+        qint64 value = 0;
+        bool digits = true;
+        for (const QChar c : piece) {
+            const char16_t u = c.unicode();
+            if (u < u'0' || u > u'9') {
+                digits = false;
+                break;
+            }
+            value = value * 10 + (u - u'0');
+        }
+        if (digits)
+            return value;
+    }
+    bool ok = false;
+    const qint64 id = piece.toLongLong(&ok);
+    return ok ? std::optional(id) : std::nullopt;
+}
+
+} // namespace
+
 QList<qint64> parseIdList(const std::optional<QString> &text)
 {
     QList<qint64> ids;
     if (!text)
         return ids;
-    for (const QStringView piece : QStringView(*text).split(u',')) {
-        bool ok = false;
-        const qint64 id = piece.toLongLong(&ok);
-        if (ok)
-            ids.append(id);
+    // Walked in place: the activity lists read a list for each of thousands of schedules.
+    const QStringView all(*text);
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype comma = all.indexOf(u',', start);
+        const QStringView piece = all.mid(start, comma < 0 ? all.size() - start : comma - start);
+        if (const std::optional<qint64> id = idOf(piece))
+            ids.append(*id);
+        if (comma < 0)
+            break;
+        start = comma + 1;
     }
     return ids;
 }

@@ -46,7 +46,62 @@ constexpr std::array<LocalIndex, 12> kIndexes{{
      "CREATE INDEX IF NOT EXISTS local_activities_by_date ON activity_masters (farm_id, expected_execution_date)"},
 }};
 
+// The texts the transactions search compares, padded (see kSearchPadding).
+#define TOLVANE_SEARCH_TEXTS(row)                                                                              \
+    "CAST(" row ".amount AS TEXT) || char(3, 3), CAST(" row ".transaction_id AS TEXT) || char(3, 3)"
+
+constexpr std::array<std::string_view, 3> kSearchTriggers{
+    "local_transactions_search_insert", "local_transactions_search_update", "local_transactions_search_delete"};
+
+// Each trigger first removes what the index holds under the row's rowid, so an entry never outlives its row
+// (a REPLACE that deletes the row it replaces runs the delete trigger too: the connections turn recursive
+// triggers on).
+constexpr std::string_view kCreateSearch =
+    "DROP TABLE IF EXISTS local_transactions_search_terms;"
+    "DROP TABLE IF EXISTS local_transactions_search;"
+    "CREATE VIRTUAL TABLE local_transactions_search USING fts5(amount_text, id_text, "
+    "tokenize = 'trigram case_sensitive 0');"
+    "CREATE VIRTUAL TABLE local_transactions_search_terms USING fts5vocab(local_transactions_search, 'row');"
+    "INSERT INTO local_transactions_search (rowid, amount_text, id_text) SELECT rowid, " TOLVANE_SEARCH_TEXTS(
+        "transactions") " FROM transactions;"
+    "CREATE TRIGGER local_transactions_search_insert AFTER INSERT ON transactions BEGIN "
+    "DELETE FROM local_transactions_search WHERE rowid = NEW.rowid; "
+    "INSERT INTO local_transactions_search (rowid, amount_text, id_text) VALUES (NEW.rowid, " TOLVANE_SEARCH_TEXTS(
+        "NEW") "); END;"
+    // Only a change of what the index holds rewrites it: a sync's upsert of an unchanged amount costs nothing.
+    "CREATE TRIGGER local_transactions_search_update AFTER UPDATE ON transactions WHEN OLD.rowid <> NEW.rowid OR "
+    "OLD.amount IS NOT NEW.amount OR OLD.transaction_id IS NOT NEW.transaction_id BEGIN "
+    "DELETE FROM local_transactions_search WHERE rowid = OLD.rowid; "
+    "DELETE FROM local_transactions_search WHERE rowid = NEW.rowid; "
+    "INSERT INTO local_transactions_search (rowid, amount_text, id_text) VALUES (NEW.rowid, " TOLVANE_SEARCH_TEXTS(
+        "NEW") "); END;"
+    "CREATE TRIGGER local_transactions_search_delete AFTER DELETE ON transactions BEGIN "
+    "DELETE FROM local_transactions_search WHERE rowid = OLD.rowid; END;";
+
+#undef TOLVANE_SEARCH_TEXTS
+
+std::size_t presentSearchTriggers(sql::Connection &connection)
+{
+    std::size_t present = 0;
+    for (const sql::Row &row :
+         connection.query("SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'transactions'")) {
+        const QString *name = row.at(0).text();
+        for (std::string_view trigger : kSearchTriggers) {
+            if (name && *name == QLatin1String(trigger.data(), qsizetype(trigger.size())))
+                ++present;
+        }
+    }
+    return present;
+}
+
 } // namespace
+
+bool hasTransactionSearch(sql::Connection &connection)
+{
+    // The triggers go with the bookings table when an upgrade rebuilds it; the index is made with them in one
+    // transaction, so they stand for it.
+    return presentSearchTriggers(connection) == kSearchTriggers.size();
+}
 
 std::span<const LocalIndex> localIndexes()
 {
@@ -60,6 +115,13 @@ void createLocalIndexes(sql::Connection &connection)
         connection.executeScript("DROP INDEX IF EXISTS " + std::string(retired));
     for (const LocalIndex &index : kIndexes)
         connection.executeScript(std::string(index.create));
+    // Without its triggers (a new file, or an upgrade rebuilt the bookings table and dropped them) the search
+    // index is made again from the bookings themselves.
+    if (!hasTransactionSearch(connection)) {
+        for (std::string_view trigger : kSearchTriggers)
+            connection.executeScript("DROP TRIGGER IF EXISTS " + std::string(trigger));
+        connection.executeScript(std::string(kCreateSearch));
+    }
 }
 
 } // namespace tolvane::db

@@ -22,6 +22,17 @@ std::span<const LocalIndex> localIndexes();
 /// Creates every local index that the file lacks (an existing one of the same name stays as it is).
 void createLocalIndexes(sql::Connection &connection);
 
+/// The bookings' search index: a trigram full-text table of each booking's amount and id as text (the texts the
+/// transactions search matches), under the booking's rowid, kept by triggers on the bookings table. Each text ends
+/// in two kSearchPadding characters, so that every one- or two-character piece of it begins one of its trigrams.
+inline constexpr std::string_view kTransactionSearchTable = "local_transactions_search";
+/// The index's terms (its trigrams), for the pieces shorter than a trigram.
+inline constexpr std::string_view kTransactionSearchTerms = "local_transactions_search_terms";
+inline constexpr char16_t kSearchPadding = u'\x03';
+
+/// True when the file holds the bookings' search index with the triggers that keep it.
+bool hasTransactionSearch(sql::Connection &connection);
+
 /// The text a query repeats to read a data report's sale id through its index: the index is on this exact
 /// expression, and the json_valid guard keeps one malformed report from failing every write to the table.
 inline constexpr std::string_view kReportSaleIdExpression =

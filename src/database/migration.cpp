@@ -117,7 +117,7 @@ void addMissingLocalIndexes(sql::Connection &connection)
                 ++present;
         }
     }
-    if (present == localIndexes().size())
+    if (present == localIndexes().size() && hasTransactionSearch(connection))
         return;
     // The indexes only make reads faster: a file that cannot take them now (locked, full, a table missing)
     // still opens, and the next opening tries again.

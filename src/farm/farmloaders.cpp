@@ -3,12 +3,15 @@
 #include "database/columnselect.h"
 #include "database/idlists.h"
 #include "database/rowqueries.h"
+#include "database/sql/connection.h"
 #include "engine/background.h"
 #include "engine/timings.h"
 #include "farm/logging.h"
 #include "farm/owndatabase.h"
 
 #include <QtCore/QDate>
+
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -174,24 +177,49 @@ AnimalsFlocksStaffBundle loadAnimalsFlocksAndStaff(db::FarmDatabase &db, qint64 
     std::vector<AnimalSummary> animals = orFallback("animals", [&] {
         const auto &a = db.animals();
         std::vector<AnimalSummary> out;
-        db::selectColumnsEach(db, a, {a.animalId(), a.pathId(), a.flockId(), a.animalTypeId()},
-                              a.farmId().eq(farmId) && a.isAlive().eq(true), [&](auto row) {
-                                  out.push_back({field<qint64>(row, 0).value_or(0), field<qint64>(row, 1),
-                                                 field<qint64>(row, 2), field<qint64>(row, 3)});
+        // The longest list of the farm: its whole numbers read straight, anything else as every list reads it.
+        const auto id = [](sqlite3_stmt *s, int column) -> std::optional<qint64> {
+            switch (sqlite3_column_type(s, column)) {
+            case SQLITE_INTEGER:
+                return sqlite3_column_int64(s, column);
+            case SQLITE_NULL:
+                return std::nullopt;
+            default:
+                return readAs<qint64>(db::sql::PreparedStatement::columnValue(s, column));
+            }
+        };
+        db::selectColumnsStep(db, a, {a.animalId(), a.pathId(), a.flockId(), a.animalTypeId()},
+                              a.farmId().eq(farmId) && a.isAlive().eq(true), [&](sqlite3_stmt *s) {
+                                  out.push_back({id(s, 0).value_or(0), id(s, 1), id(s, 2), id(s, 3)});
                               });
         return out;
     });
-    PositionsIndex byFlock;
-    PositionsIndex byPath;
+    // Animals come in runs of one flock and one place: a run's positions go into the list its first one found,
+    // without a lookup each (the list stays where it is until the next new key is inserted).
+    struct Indexer {
+        PositionsIndex index;
+        std::optional<qint64> lastKey;
+        std::vector<qsizetype> *last = nullptr;
+        void add(const std::optional<qint64> &key, qsizetype position)
+        {
+            if (!key)
+                return;
+            if (key != lastKey) {
+                last = &index[*key];
+                lastKey = key;
+            }
+            last->push_back(position);
+        }
+    };
+    Indexer byFlock;
+    Indexer byPath;
     for (std::size_t i = 0; i < animals.size(); ++i) {
-        if (animals[i].flockId)
-            byFlock[*animals[i].flockId].push_back(qsizetype(i));
-        if (animals[i].pathId)
-            byPath[*animals[i].pathId].push_back(qsizetype(i));
+        byFlock.add(animals[i].flockId, qsizetype(i));
+        byPath.add(animals[i].pathId, qsizetype(i));
     }
     bundle.animals = Immutable(std::move(animals));
-    bundle.animalsByFlock = frozen(std::move(byFlock));
-    bundle.animalsByPath = frozen(std::move(byPath));
+    bundle.animalsByFlock = frozen(std::move(byFlock.index));
+    bundle.animalsByPath = frozen(std::move(byPath.index));
 
     bundle.flocks = Immutable(orFallback("flocks", [&] {
         const auto &f = db.flocks();

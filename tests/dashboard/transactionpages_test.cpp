@@ -8,6 +8,7 @@
 #include "dashboard/data/dashboardjobs.h"
 #include "dashboard/data/dashboardrequests.h"
 #include "dashboard/data/transactionpages.h"
+#include "database/sql/expression.h"
 #include "support/core/coro.h"
 #include "support/core/fakeclock.h"
 #include "support/core/selectorfarm.h"
@@ -145,22 +146,33 @@ TEST(TransactionPages, SearchIsLiteralAndFiltersWorkInCents)
 
 TEST(TransactionPages, AFarPageRunsAsManyStatementsOnASmallAndALargeFarm)
 {
-    std::vector<int> counts;
-    for (const int perAccount : {50, 600}) {
-        QTemporaryDir folder;
-        db::FarmDatabase database({.directory = folder.path()});
-        devserver::FarmShape shape = smallFarm(1, 1);
-        shape.transactionsPerAccount = perAccount;
-        tolvane::test::storeGeneratedFarm(database, devserver::generateFarm(1, "77", shape, 5));
-        TransactionPage page;
-        counts.push_back(statementsOf(database, [&] {
-            page = readTransactionPage(database, {.farmId = 1, .offset = perAccount, .limit = 20, .search = u"a"_s});
-        }));
-        EXPECT_EQ(page.entries.size(), 20u);
-        database.close();
+    // Searched, SQLite's own statements inside the search index count too (with the index's presence, the
+    // matching accounts and the index's terms of a short text): a fixed number as well.
+    struct Case {
+        const char16_t *search;
+        int most;
+    };
+    for (const Case c : {Case{u"", 2}, Case{u"a", 16}, Case{u"1.5", 16}}) {
+        SCOPED_TRACE(QString::fromUtf16(c.search).toStdString());
+        std::vector<int> counts;
+        for (const int perAccount : {50, 600}) {
+            QTemporaryDir folder;
+            db::FarmDatabase database({.directory = folder.path()});
+            devserver::FarmShape shape = smallFarm(1, 1);
+            shape.transactionsPerAccount = perAccount;
+            tolvane::test::storeGeneratedFarm(database, devserver::generateFarm(1, "77", shape, 5));
+            TransactionPage page;
+            counts.push_back(statementsOf(database, [&] {
+                page = readTransactionPage(database, {.farmId = 1, .offset = perAccount, .limit = 20,
+                                                      .search = QString::fromUtf16(c.search)});
+            }));
+            if (*c.search != u'1')
+                EXPECT_EQ(page.entries.size(), 20u);
+            database.close();
+        }
+        EXPECT_EQ(counts[0], counts[1]);
+        EXPECT_LE(counts[0], c.most);
     }
-    EXPECT_EQ(counts[0], counts[1]);
-    EXPECT_LE(counts[0], 2);
 }
 
 TEST(TransactionPages, TheFarPageSkipsItsEarlierRowsInTheIndex)
@@ -177,6 +189,81 @@ TEST(TransactionPages, TheFarPageSkipsItsEarlierRowsInTheIndex)
     const QString text = plan.join(u" | "_s);
     EXPECT_TRUE(text.contains(u"COVERING INDEX local_transactions_by_day"_s)) << text.toStdString();
     EXPECT_FALSE(text.contains(u"TEMP B-TREE"_s)) << text.toStdString();
+}
+
+namespace {
+
+/// The search as it was before the index: every live booking of the farm whose account's name, amount's text or
+/// id's digits hold the text (LIKE, escaped), in the list's order.
+std::vector<qint64> scannedMatches(db::FarmDatabase &database, const QString &search)
+{
+    const QString pattern = QString::fromStdString("%" + db::sql::escapeLikePattern(search.trimmed()) + "%");
+    std::vector<qint64> ids;
+    for (const db::sql::Row &row :
+         database
+             .customSelect(u"SELECT t.transaction_id FROM transactions t WHERE t.farm_id = 7 AND t.deleted_at IS NULL "
+                           "AND (t.account_id IN (SELECT a.account_id FROM accounts a WHERE a.farm_id = 7 AND "
+                           "a.account_name LIKE ?1 ESCAPE '\\') OR CAST(t.amount AS TEXT) LIKE ?1 ESCAPE '\\' OR "
+                           "CAST(t.transaction_id AS TEXT) LIKE ?1 ESCAPE '\\') ORDER BY t.date DESC, "
+                           "t.transaction_id DESC"_s,
+                           {pattern})
+             .get())
+        ids.push_back(*row.at(0).integer());
+    return ids;
+}
+
+} // namespace
+
+TEST(TransactionPages, TheSearchIndexFindsWhatTheScanFound)
+{
+    PagesFarm f;
+    // Amounts whose texts hold a letter, a sign, many digits; an account named with an accent and digits.
+    f.exec(u"INSERT INTO accounts (account_id, account_name, currency, exclude_from_stats, is_active, farm_id) VALUES "
+           "(3, 'Caf\u00e9 12', 'EUR', 0, 1, 7)"_s);
+    f.exec(u"INSERT INTO transactions (transaction_id, account_id, record_type, amount, date, farm_id) VALUES "
+           "(40, 3, 'I', 1e20, 2200, 7), (41, 1, 'E', -0.25, 2201, 7), (1234567, 1, 'I', 98765.4321, 2202, 7), "
+           "(42, 1, 'I', 12, 2203, 8)"_s);
+    const std::vector<const char16_t *> terms{
+        u"12",     u"1",      u"5",       u"0",          u".",      u"-",     u"-0.2",   u"150",    u"150.0",
+        u"1.5",    u"0.5",    u"e+",      u"E+2",        u"1.0E",   u"2345",  u"98765.4321", u"1234567",
+        u"12345678", u"savings", u"SAV",  u"Main",       u"Café", u"cafÉ", u"é", u"é 1",
+        u"%",      u"_",      u"1_5",     u"\\",         u"\"",     u"5\"",   u"\x03",   u"1\x03",  u"zzz",
+        u"Main 12", u"  26 ",
+    };
+    const auto check = [&](const char *when) {
+        SCOPED_TRACE(when);
+        for (const char16_t *term : terms) {
+            const QString search = QString::fromUtf16(term);
+            SCOPED_TRACE(search.toStdString());
+            const std::vector<qint64> expected = scannedMatches(*f.database, search);
+            const TransactionPage p = f.page({.limit = 100, .search = search});
+            EXPECT_EQ(PagesFarm::ids(p), expected);
+            EXPECT_EQ(p.totalCount, qint64(expected.size()));
+            const TransactionPage page2 = f.page({.offset = 1, .limit = 2, .search = search});
+            EXPECT_EQ(page2.totalCount, qint64(expected.size()));
+        }
+        EXPECT_EQ(f.database
+                      ->customSelect(u"SELECT (SELECT count(*) FROM local_transactions_search) = "
+                                     "(SELECT count(*) FROM transactions)"_s)
+                      .get()
+                      .front()
+                      .at(0),
+                  db::sql::Value(1))
+            << "no entry outlives its booking";
+    };
+    ASSERT_NE(scannedMatches(*f.database, u"12"_s).size(), 0u);
+    check("as written");
+    // A sync writes each row again whole; a REPLACE gives the row a new rowid.
+    f.exec(u"INSERT OR REPLACE INTO transactions (transaction_id, account_id, record_type, amount, date, farm_id) "
+           "VALUES (7, 1, 'I', 77.5, 2007, 7), (26, 1, 'I', 1.5, 2026, 7), (50, 1, 'E', -1250.75, 2300, 7)"_s);
+    f.exec(u"UPDATE transactions SET amount = 3.125 WHERE transaction_id = 41"_s);
+    f.exec(u"UPDATE transactions SET deleted_at = 9 WHERE transaction_id = 15"_s);
+    f.exec(u"DELETE FROM transactions WHERE transaction_id IN (1, 1234567)"_s);
+    EXPECT_EQ(PagesFarm::ids(f.page({.search = u"150"_s})), (std::vector<qint64>{28, 24, 16, 8, 4}))
+        << "the replaced 150.0 is no longer found";
+    EXPECT_EQ(PagesFarm::ids(f.page({.search = u"77.5"_s})), (std::vector<qint64>{7}));
+    EXPECT_EQ(PagesFarm::ids(f.page({.search = u"3.12"_s})), (std::vector<qint64>{41}));
+    check("after a sync's replace, an edit and a delete");
 }
 
 namespace {

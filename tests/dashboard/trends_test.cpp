@@ -166,6 +166,10 @@ TEST(Trends, FeedAndWeightMergeTheReportsAndTheAnimalRecords)
     f.report(4, d - 1, kTrendBuildingScope, 2, uR"({"31":9999})"_s, 1, std::nullopt, 1, std::nullopt);
     // Two days ago: nobody fed counted, a map that cannot be read.
     f.report(5, d - 2, kTrendBuildingScope, 1, uR"({"31":"lots"})"_s, 0, std::nullopt, 4, 3.0);
+    // Four days ago: a weighing without a feed map, and an animal fed but weighed 0 (its feed counts, its weight
+    // does not).
+    f.report(6, d - 4, kTrendBuildingScope, 1, std::nullopt, std::nullopt, std::nullopt, 2, 5.0);
+    f.animal(3, d - 4, uR"({"31":30})"_s, std::nullopt, 0.0);
 
     const json days = computeFeedWeightTrend(*f.database, f.query("past_30_days"));
     ASSERT_EQ(days["dailyData"].size(), 30u);
@@ -177,13 +181,16 @@ TEST(Trends, FeedAndWeightMergeTheReportsAndTheAnimalRecords)
     EXPECT_DOUBLE_EQ(point(days, 2)["avgFeedPerAnimal"].get<double>(), 0.0);
     EXPECT_DOUBLE_EQ(point(days, 2)["avgWeight"].get<double>(), 3.0);
     EXPECT_DOUBLE_EQ(point(days, 3)["avgWeight"].get<double>(), 0.0) << "no rows";
+    EXPECT_DOUBLE_EQ(point(days, 4)["avgWeight"].get<double>(), 5.0);
+    EXPECT_DOUBLE_EQ(point(days, 4)["avgFeedPerAnimal"].get<double>(), 30.0);
     EXPECT_EQ(days["period"], "past_30_days");
     EXPECT_TRUE(days["scopeFilter"].is_null());
 
-    // March holds three days with figures.
+    // March holds four days with figures.
     const json months = computeFeedWeightTrend(*f.database, f.query("past_12_months"));
     ASSERT_EQ(months["dailyData"].size(), 12u);
-    EXPECT_DOUBLE_EQ(point(months, 0)["avgWeight"].get<double>(), ((10 * 2.0 + 1.6 + 2.6) / 12 + 2.5 + 3.0) / 3);
+    EXPECT_DOUBLE_EQ(point(months, 0)["avgWeight"].get<double>(),
+                     ((10 * 2.0 + 1.6 + 2.6) / 12 + 2.5 + 3.0 + 5.0) / 4);
     EXPECT_EQ(point(months, 0)["monthLabel"], "Mar");
 
     // Scoped to building 2: only its own reports count, and no animal stands there with records.

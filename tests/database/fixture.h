@@ -75,7 +75,9 @@ public:
     }
     std::vector<std::string> tableNames()
     {
-        return column("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid");
+        // The local search index's tables (its virtual table and SQLite's shadow tables of it) are not the farm's.
+        return column("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'local\\_%' ESCAPE "
+                      "'\\' ORDER BY rowid");
     }
     sqlite3 *handle() const { return m_db; }
 

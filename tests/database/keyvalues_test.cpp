@@ -26,6 +26,17 @@ TEST(IdLists, TextFormReadsWholeNumbersOnly)
         SCOPED_TRACE(c.text.value_or(u"<null>"_s).toStdString());
         EXPECT_EQ(parseIdList(c.text), c.ids);
     }
+    // Pieces read in place read as Qt reads a number: signs, blanks, leading zeros, the edges of 64 bits.
+    const QString odd = u"+4, 5 ,007,999999999999999999,9223372036854775807,9223372036854775808,-9223372036854775808,"
+                        "1e3,\u0663,"_s;
+    QList<qint64> asQtReads;
+    for (const QString &piece : odd.split(u',')) {
+        bool ok = false;
+        if (const qint64 v = piece.toLongLong(&ok); ok)
+            asQtReads.append(v);
+    }
+    EXPECT_EQ(parseIdList(odd), asQtReads);
+    EXPECT_GE(asQtReads.size(), 5);
     EXPECT_EQ(formatIdList({}), std::nullopt); // stored as null, never as empty text
     EXPECT_EQ(formatIdList({3, 1, 20}), u"3,1,20"_s);
     EXPECT_EQ(parseIdList(formatIdList({4, 5})), (QList<qint64>{4, 5}));

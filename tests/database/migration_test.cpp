@@ -73,6 +73,20 @@ std::vector<std::string> localIndexNames()
     return sorted(names);
 }
 
+/// The search index's triggers, and its entries against the bookings: a booking without its entry, or an entry
+/// without its booking, shows as a difference.
+void expectSearchIndexOfEveryBooking(RawFile &raw)
+{
+    EXPECT_EQ(raw.column("SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name"),
+              (std::vector<std::string>{"local_transactions_search_delete", "local_transactions_search_insert",
+                                        "local_transactions_search_update"}));
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM local_transactions_search"),
+              raw.scalar("SELECT count(*) FROM transactions"));
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM transactions t JOIN local_transactions_search s ON s.rowid = t.rowid "
+                         "WHERE s.amount_text = CAST(t.amount AS TEXT) || char(3, 3)"),
+              raw.scalar("SELECT count(*) FROM transactions"));
+}
+
 void openOnce(const DatabaseFolder &folder)
 {
     FarmDatabase db(folder.options());
@@ -118,6 +132,7 @@ TEST(Migration, StoredVersionDecidesWhatHappens)
         EXPECT_EQ(totalRows(raw), c.rowsKept ? 26 : 0);
         EXPECT_EQ(raw.column("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'local_%' ORDER BY name"),
                   localIndexNames());
+        expectSearchIndexOfEveryBooking(raw);
         for (const std::string &t : c.survivors)
             EXPECT_EQ(raw.scalar("SELECT count(*) FROM \"" + t + "\""), "1") << t;
         EXPECT_EQ(raw.scalar("PRAGMA integrity_check"), "ok");
@@ -131,10 +146,12 @@ TEST(Migration, NewFileIsCreatedAtTheCurrentVersion)
     RawFile raw(folder.filePath());
     EXPECT_EQ(raw.tableNames(), catalogueNames());
     EXPECT_EQ(raw.scalar("PRAGMA user_version"), "6");
-    // Besides the tables (and their key indexes, SQLite's own) the schema holds the local indexes only.
-    EXPECT_EQ(raw.column("SELECT name FROM sqlite_master WHERE type <> 'table' AND name NOT LIKE "
+    // Besides the tables (and their key indexes, SQLite's own) the schema holds the local indexes and the search
+    // index's triggers only.
+    EXPECT_EQ(raw.column("SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE "
                          "'sqlite_autoindex_%' ORDER BY name"),
               localIndexNames());
+    expectSearchIndexOfEveryBooking(raw);
     EXPECT_EQ(raw.scalar("PRAGMA integrity_check"), "ok");
 }
 
@@ -213,4 +230,25 @@ TEST(Migration, AnIndexAWiderOneReplacedIsDroppedAtTheNextOpening)
     RawFile raw(folder.filePath());
     EXPECT_EQ(raw.column("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'local_%' ORDER BY name"),
               localIndexNames());
+}
+
+TEST(Migration, AFileWithoutTheSearchIndexGetsItFromItsBookingsAtTheNextOpening)
+{
+    DatabaseFolder folder;
+    openOnce(folder);
+    {
+        // A file of a build before the index, with bookings written then.
+        RawFile raw(folder.filePath());
+        for (const char *trigger : {"insert", "update", "delete"})
+            ASSERT_EQ(raw.exec(std::string("DROP TRIGGER local_transactions_search_") + trigger), SQLITE_OK);
+        ASSERT_EQ(raw.exec("DROP TABLE local_transactions_search_terms"), SQLITE_OK);
+        ASSERT_EQ(raw.exec("DROP TABLE local_transactions_search"), SQLITE_OK);
+        ASSERT_EQ(raw.exec("INSERT INTO transactions (transaction_id, account_id, record_type, amount, date, farm_id) "
+                           "VALUES (1, 1, 'I', 12.5, 1, 7), (2, 1, 'E', -3, 1, 7)"),
+                  SQLITE_OK);
+    }
+    openOnce(folder);
+    RawFile raw(folder.filePath());
+    expectSearchIndexOfEveryBooking(raw);
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM local_transactions_search"), "2");
 }

@@ -66,6 +66,7 @@ TEST(Schema, NewFileHoldsTheTwentySixTablesInCatalogueOrderWithTheirPragmas)
         EXPECT_EQ(pragma("PRAGMA synchronous"), sql::Value(1));
         EXPECT_EQ(pragma("PRAGMA foreign_keys"), sql::Value(0));
         EXPECT_EQ(pragma("PRAGMA busy_timeout"), sql::Value(5000));
+        EXPECT_EQ(pragma("PRAGMA recursive_triggers"), sql::Value(1));
         db.into(db.farms()).insert({.farmOwner = u"u1"_s, .farmName = u"Hill"_s, .farmType = u"mixed"_s});
         db.close();
     }
@@ -74,7 +75,9 @@ TEST(Schema, NewFileHoldsTheTwentySixTablesInCatalogueOrderWithTheirPragmas)
     std::vector<std::string> expected;
     for (const auto &line : test::goldenSchema())
         expected.push_back(storedForm(line));
-    EXPECT_EQ(raw.column("SELECT sql FROM sqlite_master WHERE type = 'table' ORDER BY rowid"), expected);
+    EXPECT_EQ(raw.column("SELECT sql FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'local\\_%' ESCAPE '\\' "
+                         "ORDER BY rowid"),
+              expected);
     EXPECT_EQ(raw.scalar("PRAGMA user_version"), "6");
     EXPECT_EQ(raw.scalar("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(raw.scalar("PRAGMA integrity_check"), "ok");

@@ -2,6 +2,7 @@
 
 #include "dashboard/data/dashboardjobs.h"
 #include "dashboard/data/jobreads.h"
+#include "database/localindexes.h"
 #include "database/sql/expression.h"
 
 #include <algorithm>
@@ -23,7 +24,43 @@ struct Match {
     bool searched = false;
 };
 
-Match matchOf(const TransactionQuery &q)
+/// The full-text query of the search index that finds every booking whose amount or id text holds `search`
+/// (matched as LIKE matches it: ASCII case aside), or nullopt when the index cannot answer for it. An empty
+/// query: no booking's texts hold it.
+std::optional<QString> indexQueryOf(db::FarmDatabase &database, const QString &search)
+{
+    const QList<uint> points = search.toUcs4();
+    for (const uint c : points) {
+        // The padding would match itself; outside ASCII the index folds case where LIKE does not.
+        if (c == db::kSearchPadding || c > 0x7f)
+            return std::nullopt;
+    }
+    if (!database.withConnection([](db::sql::Connection &c) { return db::hasTransactionSearch(c); }))
+        return std::nullopt;
+    const auto quoted = [](QString text) -> QString { return u'"' + text.replace(u'"', u"\"\""_s) + u'"'; };
+    if (points.size() >= 3)
+        return quoted(search);
+    // A piece shorter than a trigram: each text is padded, so every place it stands begins one of the index's
+    // trigrams, and the bookings holding any of those trigrams are the matches.
+    const QString folded = search.toLower();
+    constexpr char32_t kLastPoint = 0x10FFFF;
+    QString last;
+    for (qsizetype i = points.size(); i < 3; ++i)
+        last += QString::fromUcs4(&kLastPoint, 1);
+    QStringList terms;
+    for (const db::sql::Row &row :
+         database
+             .customSelect(u"SELECT term FROM "_s + QString::fromLatin1(db::kTransactionSearchTerms) +
+                               u" WHERE term >= ? AND term <= ?"_s,
+                           {db::sql::Value(folded), db::sql::Value(folded + last)})
+             .get()) {
+        if (const std::optional<QString> term = rowText(row, 0); term && term->startsWith(folded))
+            terms << quoted(*term);
+    }
+    return terms.join(u" OR "_s);
+}
+
+Match matchOf(db::FarmDatabase &database, const TransactionQuery &q)
 {
     Match m;
     m.where = u"t.farm_id = ? AND t.deleted_at IS NULL"_s;
@@ -33,12 +70,38 @@ Match matchOf(const TransactionQuery &q)
         // A literal match: the text's own "%", "_" and "\" are escaped (D3).
         const QString pattern = QString::fromStdString("%" + db::sql::escapeLikePattern(search) + "%");
         // The accounts whose names match are found once, not joined to every booking.
-        m.where += u" AND (t.account_id IN (SELECT a.account_id FROM accounts a WHERE a.farm_id = ? AND "
-                   "a.account_name LIKE ? ESCAPE '\\') OR CAST(t.amount AS TEXT) LIKE ? ESCAPE '\\' OR "
-                   "CAST(t.transaction_id AS TEXT) LIKE ? ESCAPE '\\')"_s;
-        m.args.emplace_back(q.farmId);
-        for (int i = 0; i < 3; ++i)
-            m.args.emplace_back(pattern);
+        const QString accounts = u"t.account_id IN (SELECT a.account_id FROM accounts a WHERE a.farm_id = ? AND "
+                                 "a.account_name LIKE ? ESCAPE '\\')"_s;
+        const std::optional<QString> indexed = indexQueryOf(database, search);
+        if (!indexed) {
+            m.where += u" AND ("_s + accounts +
+                       u" OR CAST(t.amount AS TEXT) LIKE ? ESCAPE '\\' OR CAST(t.transaction_id AS TEXT) LIKE ? "
+                       "ESCAPE '\\')"_s;
+            m.args.emplace_back(q.farmId);
+            for (int i = 0; i < 3; ++i)
+                m.args.emplace_back(pattern);
+        } else {
+            const bool anyAccount = !database
+                                         .customSelect(u"SELECT 1 FROM accounts a WHERE a.farm_id = ? AND "
+                                                       "a.account_name LIKE ? ESCAPE '\\' LIMIT 1"_s,
+                                                     {q.farmId, pattern})
+                                         .get()
+                                         .empty();
+            const QString table = QString::fromLatin1(db::kTransactionSearchTable);
+            const QString texts = indexed->isEmpty() ? u"0"_s
+                                                     : u"t.rowid IN (SELECT rowid FROM "_s + table + u" WHERE "_s +
+                                                           table + u" MATCH ?)"_s;
+            if (anyAccount) {
+                m.where += u" AND ("_s + accounts + u" OR "_s + texts + u")"_s;
+                m.args.emplace_back(q.farmId);
+                m.args.emplace_back(pattern);
+            } else {
+                // Only the index's matches: the farm and deletion are checked on them, not walked in an index.
+                m.where = u"+t.farm_id = ? AND +t.deleted_at IS NULL AND "_s + texts;
+            }
+            if (!indexed->isEmpty())
+                m.args.emplace_back(*indexed);
+        }
         m.searched = true;
     }
     const TransactionFilters &f = q.filters;
@@ -193,7 +256,7 @@ TransactionPage readTransactionPage(db::FarmDatabase &database, const Transactio
     TransactionQuery query = asked;
     query.limit = std::clamp<qint64>(query.limit, 1, kMaxListLimit);
     query.offset = std::max<qint64>(query.offset, 0);
-    const Match match = matchOf(query);
+    const Match match = matchOf(database, query);
     TransactionPage page;
     page.offset = query.offset;
     page.limit = query.limit;

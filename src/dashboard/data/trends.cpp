@@ -100,8 +100,12 @@ double mapTotal(std::string_view text)
     return total;
 }
 
+/// The feed figures of the window's days; with `weights`, the scope's weighings too (`scopeWeightsByDay`), read
+/// from the same rows: only for a scope whose weighing rows are its feed rows (the whole farm), so that each
+/// table is walked once.
 std::vector<DayFeedWeight> feedWeightByDay(db::FarmDatabase &database, qint64 farmId, const TrendWindow &w,
-                                           const ScopeConditions &scope)
+                                           const ScopeConditions &scope,
+                                           std::map<qint64, DayWeight> *weights = nullptr)
 {
     std::vector<DayFeedWeight> days(std::size_t(std::max<qint64>(w.lastDay - w.firstDay + 1, 0)));
     const auto at = [&](qint64 day) -> DayFeedWeight * {
@@ -109,13 +113,21 @@ std::vector<DayFeedWeight> feedWeightByDay(db::FarmDatabase &database, qint64 fa
     };
     if (scope.reports) {
         readSource("feed and weight reports", [&] {
+            // The conditions are read as columns where one pass serves both figures, so each keeps its own.
             streamRows(database,
-                       sourceSql("r.report_date, r.feed_quantities, r.feed_animal_count",
+                       sourceSql(weights ? "r.report_date, r.feed_quantities, r.feed_animal_count, "
+                                           "r.feed_quantities IS NOT NULL, r.avg_weight > 0, r.avg_weight, "
+                                           "r.animal_count"
+                                         : "r.report_date, r.feed_quantities, r.feed_animal_count, 1, 0",
                                  "feed_produce_weight_reports", "r", *scope.reports,
-                                 " AND r.feed_quantities IS NOT NULL AND r.avg_weight IS NOT NULL"),
+                                 weights ? " AND r.avg_weight IS NOT NULL"
+                                         : " AND r.feed_quantities IS NOT NULL AND r.avg_weight IS NOT NULL"),
                        sourceArgs(farmId, w, *scope.reports), [&](sqlite3_stmt *s) {
-                           DayFeedWeight *day = at(sqlite3_column_int64(s, 0));
-                           if (!day)
+                           const qint64 date = sqlite3_column_int64(s, 0);
+                           if (sqlite3_column_int(s, 4))
+                               (*weights)[date].addReport(sqlite3_column_double(s, 5), sqlite3_column_int64(s, 6));
+                           DayFeedWeight *day = at(date);
+                           if (!day || !sqlite3_column_int(s, 3))
                                return;
                            day->feed += mapTotal(textColumn(s, 1));
                            day->fed += double(sqlite3_column_int64(s, 2));
@@ -126,11 +138,18 @@ std::vector<DayFeedWeight> feedWeightByDay(db::FarmDatabase &database, qint64 fa
     if (scope.animals) {
         readSource("per-animal feed and weight", [&] {
             streamRows(database,
-                       sourceSql("d.report_date, d.feed_quantities", "animal_feed_produce_weight_directs", "d",
-                                 *scope.animals, " AND d.feed_quantities IS NOT NULL AND d.weight IS NOT NULL"),
+                       sourceSql(weights ? "d.report_date, d.feed_quantities, d.feed_quantities IS NOT NULL, "
+                                           "d.weight > 0, d.weight"
+                                         : "d.report_date, d.feed_quantities, 1, 0",
+                                 "animal_feed_produce_weight_directs", "d", *scope.animals,
+                                 weights ? " AND d.weight IS NOT NULL"
+                                         : " AND d.feed_quantities IS NOT NULL AND d.weight IS NOT NULL"),
                        sourceArgs(farmId, w, *scope.animals), [&](sqlite3_stmt *s) {
-                           DayFeedWeight *day = at(sqlite3_column_int64(s, 0));
-                           if (!day)
+                           const qint64 date = sqlite3_column_int64(s, 0);
+                           if (sqlite3_column_int(s, 3))
+                               (*weights)[date].addAnimal(sqlite3_column_double(s, 4));
+                           DayFeedWeight *day = at(date);
+                           if (!day || !sqlite3_column_int(s, 2))
                                return;
                            day->animalFeed += mapTotal(textColumn(s, 1));
                            ++day->animals;
@@ -227,11 +246,15 @@ json computeFeedWeightTrend(db::FarmDatabase &database, const TrendQuery &query)
     if (!w)
         return emptyTrendResult(u"past_30_days"_s, query.now, query.zone);
     const ScopeConditions scope = scopeConditions(database, query.farmId, query.scope);
-    const std::vector<DayFeedWeight> days = feedWeightByDay(database, query.farmId, *w, scope);
     std::map<qint64, DayWeight> weights;
-    readSource("weighings", [&] {
-        weights = scopeWeightsByDay(database, query.farmId, w->firstDay, w->lastDay, query.scope, &scope);
-    });
+    const bool onePass = query.scope.wholeFarm();
+    const std::vector<DayFeedWeight> days =
+        feedWeightByDay(database, query.farmId, *w, scope, onePass ? &weights : nullptr);
+    if (!onePass) {
+        readSource("weighings", [&] {
+            weights = scopeWeightsByDay(database, query.farmId, w->firstDay, w->lastDay, query.scope, &scope);
+        });
+    }
     // A month's figure is the mean of its days with figures (a day of 0 counts as a day); feed and weight each
     // count their own days.
     struct Sum {

@@ -155,35 +155,34 @@ std::shared_ptr<const std::vector<std::string>> PreparedStatement::columnNames()
     return m_names;
 }
 
+Value PreparedStatement::columnValue(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+        return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+    }
+    case SQLITE_BLOB: {
+        const void *data = sqlite3_column_blob(statement, column);
+        const int size = sqlite3_column_bytes(statement, column);
+        return size > 0 ? QByteArray(static_cast<const char *>(data), size) : QByteArray("");
+    }
+    default:
+        return {};
+    }
+}
+
 void PreparedStatement::readValues(std::vector<Value> &values)
 {
     const int count = sqlite3_column_count(m_stmt);
     values.clear();
     values.reserve(std::size_t(count));
-    for (int i = 0; i < count; ++i) {
-        switch (sqlite3_column_type(m_stmt, i)) {
-        case SQLITE_INTEGER:
-            values.emplace_back(qint64(sqlite3_column_int64(m_stmt, i)));
-            break;
-        case SQLITE_FLOAT:
-            values.emplace_back(sqlite3_column_double(m_stmt, i));
-            break;
-        case SQLITE_TEXT: {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
-            values.emplace_back(QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, i)));
-            break;
-        }
-        case SQLITE_BLOB: {
-            const void *data = sqlite3_column_blob(m_stmt, i);
-            const int size = sqlite3_column_bytes(m_stmt, i);
-            values.emplace_back(size > 0 ? QByteArray(static_cast<const char *>(data), size) : QByteArray(""));
-            break;
-        }
-        default:
-            values.emplace_back();
-            break;
-        }
-    }
+    for (int i = 0; i < count; ++i)
+        values.push_back(columnValue(m_stmt, i));
 }
 
 Row PreparedStatement::readRow()
@@ -196,14 +195,20 @@ Row PreparedStatement::readRow()
 void PreparedStatement::queryEach(std::span<const Value> params,
                                   const std::function<void(std::span<const Value> values)> &row)
 {
-    bindAll(params);
     std::vector<Value> values;
+    stepEach(params, [&](sqlite3_stmt *) {
+        readValues(values);
+        row(values);
+    });
+}
+
+void PreparedStatement::stepEach(std::span<const Value> params, const std::function<void(sqlite3_stmt *)> &row)
+{
+    bindAll(params);
     int rc;
     try {
-        while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
-            readValues(values);
-            row(values);
-        }
+        while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW)
+            row(m_stmt);
     } catch (...) {
         reset();
         throw;

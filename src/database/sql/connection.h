@@ -45,6 +45,11 @@ public:
     /// Runs a query and hands each row's values (as `query` reads them) to `row`, in one buffer reused from row
     /// to row: for readers of many rows that keep a few fields of each.
     void queryEach(std::span<const Value> params, const std::function<void(std::span<const Value> values)> &row);
+    /// Runs a query and hands the statement itself to `row` at each of its rows, for readers of many rows that
+    /// read most columns straight from SQLite (what they do not read straight, `columnValue` reads as `query`).
+    void stepEach(std::span<const Value> params, const std::function<void(sqlite3_stmt *statement)> &row);
+    /// Column `column` of the statement's current row, as `query` reads it.
+    static Value columnValue(sqlite3_stmt *statement, int column);
     /// Runs a query and collects the first column of its rows, when every one is an integer; nullopt (the
     /// statement reset) as soon as one is anything else. For long key lists, without a row object per row.
     std::optional<std::vector<qint64>> queryIntegers(std::span<const Value> params);
