@@ -297,6 +297,11 @@ int fullSync(const QString &folder)
         std::printf("    the reply was not applied whole: %d of %d tables (refused: %s%s)\n", applied.tablesApplied,
                     tables, qPrintable(applied.failed.join(u", "_s)),
                     qPrintable(applied.error ? u"; "_s + *applied.error : QString()));
+    std::printf("    longest UI-thread stall %lld ms, ending %.1f s into the apply; handing the frame over took %lld ms, the engine's taking the "
+                "parsed reply %lld ms\n",
+                static_cast<long long>(applied.longestStallMs), applied.longestStallAt,
+                static_cast<long long>(applied.handOverMs),
+                static_cast<long long>(applied.takeOverMs));
     std::printf("GROWTH seconds=%.4f peak_kb=%ld rows=0 result=%lld stall_ms=%lld refused=%d\n", applied.seconds,
                 peakKb() - before, static_cast<long long>(QFileInfo(db::farmDatabaseFilePath(target.path())).size()),
                 static_cast<long long>(applied.longestStallMs), tables - applied.tablesApplied);

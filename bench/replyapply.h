@@ -38,6 +38,12 @@ private:
 struct ReplyApplied {
     double seconds = 0;
     qint64 longestStallMs = 0;
+    /// How long handing the frame's text to the queue held the UI thread.
+    qint64 handOverMs = 0;
+    /// When the longest stall ended, in seconds from the frame's arrival.
+    double longestStallAt = 0;
+    /// How long the engine's taking the parsed reply held the UI thread.
+    qint64 takeOverMs = 0;
     /// Every one of `tables` applied, none failed, no error.
     bool ok = false;
     int tablesApplied = 0;
@@ -68,20 +74,30 @@ inline ReplyApplied applyReply(const QString &folder, qint64 farm, const QString
                          done = true;
                      });
     QObject::connect(&engine, &sync::EntitySyncEngine::replyDropped, &engine, [&] { done = true; });
-    realtime::FrameQueue frames([&](nlohmann::json message) { engine.applySyncResponse(std::move(message)); });
+    realtime::FrameQueue frames([&](nlohmann::json message) {
+        QElapsedTimer taking;
+        taking.start();
+        engine.applySyncResponse(std::move(message));
+        outcome.takeOverMs = std::max(outcome.takeOverMs, taking.elapsed());
+    });
 
     QElapsedTimer timer;
     QElapsedTimer tick;
     QTimer ticker;
     ticker.setInterval(1);
     QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
-        outcome.longestStallMs = std::max(outcome.longestStallMs, tick.restart());
+        const qint64 gap = tick.restart();
+        if (gap > outcome.longestStallMs) {
+            outcome.longestStallMs = gap;
+            outcome.longestStallAt = double(timer.nsecsElapsed()) / 1e9;
+        }
     });
     timer.start();
     tick.start();
     ticker.start();
     frames.push(frame); // as the socket delivers it, on the UI thread
-    outcome.longestStallMs = std::max(outcome.longestStallMs, tick.elapsed());
+    outcome.handOverMs = tick.elapsed();
+    outcome.longestStallMs = std::max(outcome.longestStallMs, outcome.handOverMs);
     while (!done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     outcome.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
