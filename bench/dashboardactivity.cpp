@@ -207,4 +207,10 @@ void printActivitySummary(int rounds)
     }
 }
 
+std::vector<FigureRun> activityFigures(const db::FarmDatabaseOptions &options)
+{
+    g_activityOptions = options;
+    return runFiguresOnce<BareActivityReader>(activityCases());
+}
+
 } // namespace tolvane::bench

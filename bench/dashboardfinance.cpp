@@ -195,4 +195,10 @@ void printFinanceSummary(int rounds)
     printCases(financeCases(), rounds);
 }
 
+std::vector<FigureRun> financeFigures(const db::FarmDatabaseOptions &options)
+{
+    g_financeOptions = options;
+    return runFiguresOnce<FinanceBareReader>(financeCases());
+}
+
 } // namespace tolvane::bench

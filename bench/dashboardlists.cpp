@@ -242,4 +242,23 @@ void printListSummary(int rounds)
     printCases(listsCases(), rounds);
 }
 
+std::vector<FigureRun> farmHomeFigures(const db::FarmDatabaseOptions &options)
+{
+    g_listsOptions = options;
+    farmData(); // loaded once, as the farm data store holds it
+    std::vector<ListsCase> lists;
+    std::copy_if(listsCases().begin(), listsCases().end(), std::back_inserter(lists),
+                 [](const ListsCase &c) { return c.aimMs < 150; });
+    return runFiguresOnce<ListsBareReader>(lists);
+}
+
+std::vector<FigureRun> analyticsFigures(const db::FarmDatabaseOptions &options)
+{
+    g_listsOptions = options;
+    std::vector<ListsCase> trends;
+    std::copy_if(listsCases().begin(), listsCases().end(), std::back_inserter(trends),
+                 [](const ListsCase &c) { return c.aimMs >= 150; });
+    return runFiguresOnce<ListsBareReader>(trends);
+}
+
 } // namespace tolvane::bench

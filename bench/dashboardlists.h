@@ -86,6 +86,35 @@ void printCases(const std::vector<BenchCase<Reader>> &cases, int rounds)
     }
 }
 
+/// One figure's job run once, as the growth table times it, with the rows its bare SELECT reads.
+struct FigureRun {
+    const char *name;
+    double seconds = 0;
+    std::size_t entries = 0;
+    std::size_t rowsRead = 0;
+};
+
+/// Runs each case's job once (first, so it meets the caches as a dashboard's first request does), then counts
+/// the rows its bare SELECT reads.
+template<typename Reader, typename Case>
+std::vector<FigureRun> runFiguresOnce(const std::vector<Case> &cases)
+{
+    std::vector<FigureRun> runs;
+    Reader reader;
+    for (const Case &c : cases) {
+        FigureRun run{c.name};
+        run.seconds = secondsOf([&] { run.entries = c.job(); });
+        run.rowsRead = c.bare(reader);
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+/// The farm home's lists (sales, visits, stock, the overview's info keys), each once, on the farm in `options`.
+std::vector<FigureRun> farmHomeFigures(const db::FarmDatabaseOptions &options);
+/// The analytics dashboard's 12-month trends, each once.
+std::vector<FigureRun> analyticsFigures(const db::FarmDatabaseOptions &options);
+
 /// Registers the list cases with Google Benchmark, on the farm stored in `options`' file.
 void registerListBenchmarks(const db::FarmDatabaseOptions &options);
 /// Runs `rounds` alternating rounds of each list job and its bare SELECT and prints their medians beside the

@@ -201,6 +201,37 @@ db::FarmDatabaseOptions g_overviewOptions;
 
 } // namespace
 
+OverviewRun wholeOverview(const db::FarmDatabaseOptions &options)
+{
+    LoadedFarm farmData;
+    dashboard::DashboardDataStore store({farmData, [](qint64) { return true; }, options, engine::systemClock(), {}});
+    QEventLoop loop;
+    QElapsedTimer sinceTick;
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] { longest = std::max(longest, sinceTick.restart()); });
+    const double wall = secondsOf([&] {
+        sinceTick.start();
+        tick.start();
+        QCoro::connect(store.add(dashboard::RequestOverviewData{u"Farm"_s, kFarm,
+                                                                QDateTime::currentDateTimeUtc().addDays(-29),
+                                                                QDateTime::currentDateTimeUtc(), u"bench"_s}),
+                       &loop, [&] { loop.quit(); });
+        QTimer::singleShot(300000, &loop, &QEventLoop::quit);
+        loop.exec();
+    });
+    tick.stop();
+    store.close();
+    dashboard::dashboardPool().waitForDone();
+    std::size_t rowsRead = 0;
+    Bare bare(options);
+    for (const OverviewCase &c : overviewCases())
+        if (c.scope == u"Farm"_s)
+            rowsRead += c.bare(bare);
+    return {wall, double(longest), rowsRead};
+}
+
 void printOverviewSummary(const db::FarmDatabaseOptions &options, int rounds)
 {
     g_overviewOptions = options;
@@ -221,31 +252,9 @@ void printOverviewSummary(const db::FarmDatabaseOptions &options, int rounds)
     // keeps its event loop, whose longest gap between two 1 ms ticks is the pause a user would feel.
     std::vector<double> walls, pauses;
     for (int round = 0; round < rounds; ++round) {
-        LoadedFarm farmData;
-        dashboard::DashboardDataStore store({farmData, [](qint64) { return true; }, options, engine::systemClock(), {}});
-        QEventLoop loop;
-        QElapsedTimer sinceTick;
-        qint64 longest = 0;
-        QTimer tick;
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-            longest = std::max(longest, sinceTick.restart());
-        });
-        const double wall = secondsOf([&] {
-            sinceTick.start();
-            tick.start();
-            QCoro::connect(store.add(dashboard::RequestOverviewData{u"Farm"_s, kFarm,
-                                                                    QDateTime::currentDateTimeUtc().addDays(-29),
-                                                                    QDateTime::currentDateTimeUtc(), u"bench"_s}),
-                           &loop, [&] { loop.quit(); });
-            QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-            loop.exec();
-        });
-        tick.stop();
-        walls.push_back(wall);
-        pauses.push_back(double(longest));
-        store.close();
-        dashboard::dashboardPool().waitForDone();
+        const OverviewRun run = wholeOverview(options);
+        walls.push_back(run.seconds);
+        pauses.push_back(run.longestPauseMs);
     }
     std::printf("  %-32s %6.1f ms wall time (target 300 ms), longest pause of its thread %.0f ms (aim: at most 16)\n",
                 "whole farm overview, 30 days", median(walls) * 1000, median(pauses));

@@ -11,4 +11,14 @@ namespace tolvane::bench {
 /// prints their medians beside the targets.
 void printOverviewSummary(const db::FarmDatabaseOptions &options, int rounds);
 
+struct OverviewRun {
+    double seconds = 0;
+    double longestPauseMs = 0;
+    /// The rows the farm's batches read, counted by their bare SELECTs after the run.
+    std::size_t rowsRead = 0;
+};
+/// The whole overview of the farm through the store, once: every batch on the two-thread pool while this thread
+/// keeps its event loop, whose longest gap between two 1 ms ticks is the pause a user would feel.
+OverviewRun wholeOverview(const db::FarmDatabaseOptions &options);
+
 } // namespace tolvane::bench

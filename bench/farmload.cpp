@@ -5,6 +5,7 @@
 // After the benchmark table, prints both times and their ratio (store / bare) from alternating rounds.
 
 #include "signedinowner.h"
+#include "storeload.h"
 #include "database/farmdatabase.h"
 #include "devserver/farmgenerator.h"
 #include "engine/channels.h"
@@ -65,42 +66,11 @@ Farm &benchFarm()
     return instance;
 }
 
-struct StoreRun {
-    double seconds = 0;
-    double longestPauseMs = 0;
-    std::size_t animals = 0;
-};
-
 /// One load through a fresh store, with a 1 ms ticker on the event loop to find the longest pause.
-StoreRun loadThroughStore()
+bench::StoreRun loadThroughStore()
 {
     Farm &f = benchFarm();
-    farm::FarmDataStore store(f.auth, f.secure, *f.database);
-    QEventLoop loop;
-    QElapsedTimer sinceTick;
-    double longestPause = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
-        longestPause = std::max(longestPause, double(sinceTick.nsecsElapsed()) / 1e6);
-        sinceTick.restart();
-    });
-    const auto complete = [&] {
-        const auto *detailed = std::get_if<farm::FarmDataDetailedState>(&store.state());
-        return detailed && !detailed->paths->empty() && !detailed->animals->empty();
-    };
-    QObject::connect(&store, &farm::FarmDataStore::stateChanged, &loop, [&] {
-        if (complete())
-            loop.quit();
-    });
-    const auto start = std::chrono::steady_clock::now();
-    sinceTick.start();
-    ticker.start();
-    store.add(farm::FarmDataInitializeEvent{});
-    if (!complete())
-        loop.exec();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {seconds, longestPause, farm::farmData(store.state()).animals->size()};
+    return bench::loadThroughStore(f.auth, f.secure, *f.database);
 }
 
 // --- the baseline: bare prepared SELECTs of the same rows -------------------------------------------------------
@@ -203,7 +173,7 @@ void BM_StoreLoad(benchmark::State &state)
     double longestPause = 0;
     std::size_t animals = 0;
     for (auto _ : state) {
-        const StoreRun run = loadThroughStore();
+        const bench::StoreRun run = loadThroughStore();
         longestPause = std::max(longestPause, run.longestPauseMs);
         animals = run.animals;
     }
@@ -236,7 +206,7 @@ int main(int argc, char **argv)
         const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(reader.readAll(benchFarm().today));
         bare.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        const StoreRun run = loadThroughStore();
+        const bench::StoreRun run = loadThroughStore();
         store.push_back(run.seconds);
         pauses.push_back(run.longestPauseMs);
     }

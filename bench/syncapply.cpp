@@ -6,6 +6,7 @@
 // The frame is handed to the app as the socket hands it: as text on the UI thread, whose longest stall from then
 // to the end of the apply is reported. Prints rows/s of both, the stall, and last their ratio (end to end / raw),
 // from alternating rounds.
+#include "replyapply.h"
 #include "database/farmdatabase.h"
 #include "devserver/proto/animal.pb.h"
 #include "devserver/proto/building.pb.h"
@@ -164,65 +165,6 @@ double rawInsert(const QString &folder)
     return seconds;
 }
 
-/// The session side of the engine: farm 1 selected, nothing sent.
-class BenchLink final : public sync::SyncLink {
-public:
-    std::optional<qint64> selectedFarmId() const override { return kFarm; }
-    void setSelectedFarmId(qint64) override {}
-    QCoro::Task<> sendSyncRequest(json, int, qint64) override { co_return; }
-    realtime::FarmDataLink *farmData() const override { return nullptr; }
-};
-
-struct EndToEnd {
-    double seconds = 0;
-    qint64 longestStallMs = 0;
-    bool ok = false;
-};
-
-/// Parse, decode, upsert and verify as the app does: the frame's text goes through the connection manager's
-/// frame queue (which parses a frame this large in the background) into the engine. The UI thread only waits on
-/// its event loop; its longest stall is measured from the frame's arrival to the reply's end.
-EndToEnd applyReply(const QString &folder, const QString &frame)
-{
-    EndToEnd outcome;
-    BenchLink link;
-    db::FarmDatabase shared(db::FarmDatabaseOptions{.directory = folder});
-    // The app's database exists, with its tables, long before a reply arrives (the baseline's does too).
-    db::selectOneQuery(shared).get();
-    sync::SyncTimings timings;
-    timings.marksSettle = engine::Duration(0);
-    sync::EntitySyncEngine engine(link, shared, timings);
-    engine.start();
-    bool done = false;
-    QObject::connect(&engine, &sync::EntitySyncEngine::replyApplied, &engine,
-                     [&](const QStringList &successful, const QStringList &failed, int, const std::optional<QString> &error) {
-                         outcome.ok = !error && failed.isEmpty() && successful.size() == 3;
-                         done = true;
-                     });
-    QObject::connect(&engine, &sync::EntitySyncEngine::replyDropped, &engine, [&] { done = true; });
-    realtime::FrameQueue frames([&](json message) { engine.applySyncResponse(std::move(message)); });
-
-    QElapsedTimer timer;
-    QElapsedTimer tick;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
-        outcome.longestStallMs = std::max(outcome.longestStallMs, tick.restart());
-    });
-    timer.start();
-    tick.start();
-    ticker.start();
-    frames.push(frame); // as the socket delivers it, on the UI thread
-    outcome.longestStallMs = std::max(outcome.longestStallMs, tick.elapsed());
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    outcome.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-    outcome.longestStallMs = std::max(outcome.longestStallMs, tick.elapsed());
-    ticker.stop();
-    shared.close();
-    return outcome;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -237,7 +179,7 @@ int main(int argc, char **argv)
     for (int round = 0; round < kRounds; ++round) {
         QTemporaryDir rawFolder, appFolder;
         raw.push_back(rawInsert(rawFolder.path()));
-        const EndToEnd e = applyReply(appFolder.path(), frame);
+        const bench::ReplyApplied e = bench::applyReply(appFolder.path(), kFarm, frame, 3);
         if (!e.ok) {
             std::fprintf(stderr, "the reply was not applied\n");
             return 1;

@@ -1,0 +1,110 @@
+#pragma once
+
+// One sync reply applied as the app applies it: the frame's text goes through the connection manager's frame
+// queue (which parses a large frame in the background) into the entity sync engine, which decodes, upserts and
+// verifies each table in its background job. The UI thread only waits on its event loop, which ticks every
+// millisecond; the longest gap between ticks from the frame's arrival to the reply's end is the stall a user
+// would feel.
+
+#include "database/farmdatabase.h"
+#include "realtime/framequeue.h"
+#include "sync/entitysyncengine.h"
+#include "sync/synclink.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+
+namespace tolvane::bench {
+
+/// The session side of the engine: one farm selected, nothing sent.
+class BenchLink final : public sync::SyncLink {
+public:
+    explicit BenchLink(qint64 farm) : m_farm(farm) {}
+    std::optional<qint64> selectedFarmId() const override { return m_farm; }
+    void setSelectedFarmId(qint64) override {}
+    QCoro::Task<> sendSyncRequest(nlohmann::json, int, qint64) override { co_return; }
+    realtime::FarmDataLink *farmData() const override { return nullptr; }
+
+private:
+    qint64 m_farm;
+};
+
+struct ReplyApplied {
+    double seconds = 0;
+    qint64 longestStallMs = 0;
+    /// How long handing the frame's text to the queue held the UI thread.
+    qint64 handOverMs = 0;
+    /// When the longest stall ended, in seconds from the frame's arrival.
+    double longestStallAt = 0;
+    /// How long the engine's taking the parsed reply held the UI thread.
+    qint64 takeOverMs = 0;
+    /// Every one of `tables` applied, none failed, no error.
+    bool ok = false;
+    int tablesApplied = 0;
+    QStringList failed;
+    std::optional<QString> error;
+};
+
+/// Applies `frame` (a "sync_response" for `farm`) to the database in `folder`, whose tables already exist.
+inline ReplyApplied applyReply(const QString &folder, qint64 farm, const QString &frame, int tables)
+{
+    ReplyApplied outcome;
+    BenchLink link(farm);
+    db::FarmDatabase shared(db::FarmDatabaseOptions{.directory = folder});
+    // The app's database exists, with its tables, long before a reply arrives.
+    db::selectOneQuery(shared).get();
+    sync::SyncTimings timings;
+    timings.marksSettle = engine::Duration(0);
+    sync::EntitySyncEngine engine(link, shared, timings);
+    engine.start();
+    bool done = false;
+    QObject::connect(&engine, &sync::EntitySyncEngine::replyApplied, &engine,
+                     [&](const QStringList &successful, const QStringList &failed, int,
+                         const std::optional<QString> &error) {
+                         outcome.tablesApplied = int(successful.size());
+                         outcome.failed = failed;
+                         outcome.error = error;
+                         outcome.ok = !error && failed.isEmpty() && successful.size() == tables;
+                         done = true;
+                     });
+    QObject::connect(&engine, &sync::EntitySyncEngine::replyDropped, &engine, [&] { done = true; });
+    realtime::FrameQueue frames([&](nlohmann::json message) {
+        QElapsedTimer taking;
+        taking.start();
+        engine.applySyncResponse(std::move(message));
+        outcome.takeOverMs = std::max(outcome.takeOverMs, taking.elapsed());
+    });
+
+    QElapsedTimer timer;
+    QElapsedTimer tick;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
+        const qint64 gap = tick.restart();
+        if (gap > outcome.longestStallMs) {
+            outcome.longestStallMs = gap;
+            outcome.longestStallAt = double(timer.nsecsElapsed()) / 1e9;
+        }
+    });
+    timer.start();
+    tick.start();
+    ticker.start();
+    frames.push(frame); // as the socket delivers it, on the UI thread
+    outcome.handOverMs = tick.elapsed();
+    outcome.longestStallMs = std::max(outcome.longestStallMs, outcome.handOverMs);
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    outcome.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    outcome.longestStallMs = std::max(outcome.longestStallMs, tick.elapsed());
+    ticker.stop();
+    shared.close();
+    return outcome;
+}
+
+} // namespace tolvane::bench
