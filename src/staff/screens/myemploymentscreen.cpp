@@ -10,6 +10,7 @@
 #include "staff/screens/requestdetailview.h"
 #include "staff/screens/staffwidgets.h"
 #include "ui/pageswipe.h"
+#include "ui/pulltorefresharea.h"
 #include "ui/screenpush.h"
 
 #include <QtCore/QPointer>
