@@ -25,6 +25,7 @@ LocalDataOwner::LocalDataOwner(settings::SecureStorage &secure, db::FarmDatabase
 
 QCoro::Task<bool> LocalDataOwner::claim(QString userId, std::vector<qint64> farmIds)
 {
+    const std::weak_ptr<const int> alive = m_lifetime;
     const engine::AsyncMutex::Guard guard = co_await m_mutex.lock();
     if (m_claimed == userId)
         co_return true;
@@ -35,6 +36,8 @@ QCoro::Task<bool> LocalDataOwner::claim(QString userId, std::vector<qint64> farm
     } catch (const std::exception &e) {
         qCWarning(lcLocalData) << "reading the local data's owner failed; treating it as another user's:" << e.what();
     }
+    if (alive.expired())
+        co_return false;
     if (owner != userId) {
         try {
             // After another known user a farm both belong to goes too: its copy holds what that user's role and
@@ -53,6 +56,8 @@ QCoro::Task<bool> LocalDataOwner::claim(QString userId, std::vector<qint64> farm
             // The rows are gone already; the next claim removes nothing more of this user's.
             qCWarning(lcLocalData) << "recording the local data's owner failed:" << e.what();
         }
+        if (alive.expired())
+            co_return false;
     }
     m_claimed = userId;
     co_return true;

@@ -6,6 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -38,6 +39,8 @@ private:
     engine::AsyncMutex m_mutex;
     /// The user claimed for in this run, so a claim of the same user again needs no key-store read.
     std::optional<QString> m_claimed;
+    /// Expires with the owner (it goes with the window): a claim resumed after that returns at once.
+    std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);
 };
 
 } // namespace tolvane::app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 
 #include <qcoro/qcorotask.h>
 
@@ -16,6 +17,8 @@ class AsyncMutex final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AsyncMutex)
 public:
+    /// Outlives its mutex in the frame of a coroutine whose object was destroyed while it held the lock: it then
+    /// releases nothing.
     class Guard {
     public:
         explicit Guard(AsyncMutex *mutex) : m_mutex(mutex) {}
@@ -28,7 +31,7 @@ public:
         }
 
     private:
-        AsyncMutex *m_mutex;
+        QPointer<AsyncMutex> m_mutex;
     };
 
     explicit AsyncMutex(QObject *parent = nullptr) : QObject(parent) {}

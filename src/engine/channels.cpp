@@ -2,7 +2,6 @@
 
 #include <QtCore/QLoggingCategory>
 
-#include <coroutine>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -66,10 +65,11 @@ QCoro::Task<QCborValue> Channels::invoke(QString channel, QString method, QCborV
     } catch (...) {
         failure = std::current_exception();
     }
-    // A reply that arrives after this registry was torn down (the window closed mid-call) belongs to callers
-    // that are gone with it: they are never resumed.
+    // A reply that arrives after this registry was torn down (the window closed mid-call) ends the call with a
+    // failure, so that the waiting frames unwind and are freed. Callers that went with the registry return at
+    // their own lifetime checks; the reply itself is dropped.
     if (lifetime.expired())
-        co_await std::suspend_always{};
+        throw ChannelError(u"channel_closed"_s, u"The channel "_s + channel + u" was closed during the call"_s);
     if (failure) {
         try {
             std::rethrow_exception(failure);

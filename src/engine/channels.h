@@ -52,8 +52,8 @@ public:
     /// Channel names in the order they were first registered.
     QStringList channelNames() const;
 
-    /// Calls `method` on `channel`. Completes with the reply, or throws ChannelError: "missing_channel" when no
-    /// handler is registered, "channel_failed" when a handler throws something other than ChannelError.
+    /// Calls `method` on `channel`: the reply, or ChannelError "missing_channel" (no handler), "channel_failed" (a
+    /// handler threw another error) or "channel_closed" (the registry was destroyed before the handler answered).
     QCoro::Task<QCborValue> invoke(QString channel, QString method, QCborValue arguments = {});
 
     /// Publishes an event of a channel to every listener of `eventPublished`.
@@ -64,7 +64,7 @@ Q_SIGNALS:
 
 private:
     QHash<QString, ChannelHandler> m_handlers;
-    /// Expires with the registry, so replies that come back later resume nobody.
+    /// Expires with the registry, so replies that come back later end their calls with "channel_closed".
     std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);
     QStringList m_order;
 };

@@ -141,11 +141,13 @@ QCoro::Task<std::optional<VisitorIdentity>> LiveChatConfigService::readVisitorId
 
 QCoro::Task<std::optional<QUrl>> LiveChatConfigService::buildChatUrl()
 {
+    // Taken before the waits: a key-store read that fails because the window closed still ends here.
+    const LiveChatEndpoints endpoints = m_endpoints;
     const std::optional<LiveChatConfig> config = co_await fetchChatConfig();
     if (!config)
         co_return std::nullopt;
     const std::optional<VisitorIdentity> visitor = co_await readVisitorIdentity();
-    co_return chatUrl(m_endpoints, *config, visitor);
+    co_return chatUrl(endpoints, *config, visitor);
 }
 
 } // namespace tolvane::guides

@@ -52,14 +52,16 @@ QCoro::Task<std::optional<IpLocation>> LocationLookup::ipLocation()
 QCoro::Task<std::optional<GeoPoint>> LocationLookup::devicePosition(engine::Duration limit)
 {
     namespace geo = engine::services::geolocation;
+    // The registry, not this lookup, serves the second call: the lookup may go with its screen meanwhile.
+    engine::Channels &channels = m_channels;
     try {
-        const QString permission = (co_await m_channels.invoke(geo::Channel, geo::CheckPermission)).toString();
+        const QString permission = (co_await channels.invoke(geo::Channel, geo::CheckPermission)).toString();
         // The desktop has no prompt to ask again: the check's answer is the answer.
         if (permission == u"denied"_s || permission == u"deniedForever"_s)
             co_return std::nullopt;
         QCborMap arguments;
         arguments.insert(u"timeoutMs"_s, qint64(std::chrono::duration_cast<std::chrono::milliseconds>(limit).count()));
-        const QCborMap position = (co_await m_channels.invoke(geo::Channel, geo::CurrentPosition, arguments)).toMap();
+        const QCborMap position = (co_await channels.invoke(geo::Channel, geo::CurrentPosition, arguments)).toMap();
         const GeoPoint point{position.value(u"latitude"_s).toDouble(std::nan("")),
                              position.value(u"longitude"_s).toDouble(std::nan(""))};
         if (!isUsablePoint(point))

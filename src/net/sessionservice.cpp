@@ -13,6 +13,7 @@
 #include <QtCore/QUuid>
 
 #include <limits>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 namespace services = tolvane::engine::services;
@@ -112,8 +113,12 @@ QCoro::Task<SaveOutcome> SessionService::saveSessionIf(SaveCondition condition, 
     co_return co_await store(std::move(condition), std::move(accessToken), std::move(refreshToken));
 }
 
+// The service goes with the window, which may close during any key-store or preferences call: each member
+// coroutine holds `self` across its waits and, once it reads null, returns without touching the service.
+
 QCoro::Task<SaveOutcome> SessionService::store(SaveCondition condition, QString accessToken, QString refreshToken)
 {
+    const QPointer<SessionService> self(this);
     ++m_savesRunning;
     SaveOutcome outcome = SaveOutcome::Failed;
     {
@@ -122,23 +127,41 @@ QCoro::Task<SaveOutcome> SessionService::store(SaveCondition condition, QString 
         const auto lock = co_await m_saveLock.lock();
         try {
             std::optional<QString> stored;
-            if (m_generation == condition.generation && condition.refreshToken)
+            if (m_generation == condition.generation && condition.refreshToken) {
                 stored = co_await m_storage.read(RefreshKey);
+                if (!self)
+                    co_return SaveOutcome::Failed;
+            }
             if (m_generation != condition.generation) {
                 outcome = SaveOutcome::SignedOut;
             } else if (condition.refreshToken && stored != condition.refreshToken) {
                 outcome = SaveOutcome::Superseded;
             } else {
                 co_await m_storage.write(AccessKey, accessToken);
+                if (!self)
+                    co_return SaveOutcome::Failed;
                 co_await m_storage.write(RefreshKey, refreshToken);
+                if (!self)
+                    co_return SaveOutcome::Failed;
                 const SessionClaims claims = SessionClaims::read(accessToken);
                 if (claims.userId)
                     co_await setLastSavedUser(m_channels, *claims.userId);
+                if (!self)
+                    co_return SaveOutcome::Failed;
                 // Only tokens written to the keyring replace what a failed clear left there; while the store
                 // keeps them in memory the keyring may still hold the signed-out user's, and the marker stays.
-                if (!m_markClear && co_await storeIsPersistent(m_channels))
-                    co_await setSignedOutMark(false);
+                if (!m_markClear) {
+                    const bool persistent = co_await storeIsPersistent(m_channels);
+                    if (!self)
+                        co_return SaveOutcome::Failed;
+                    if (persistent)
+                        co_await setSignedOutMark(false);
+                    if (!self)
+                        co_return SaveOutcome::Failed;
+                }
                 const QString device = co_await deviceId();
+                if (!self)
+                    co_return SaveOutcome::Failed;
                 if (m_generation != condition.generation) {
                     // A clear asked for meanwhile waits behind this save and deletes what it wrote.
                     outcome = SaveOutcome::SignedOut;
@@ -153,6 +176,8 @@ QCoro::Task<SaveOutcome> SessionService::store(SaveCondition condition, QString 
                 }
             }
         } catch (const std::exception &e) {
+            if (!self)
+                co_return SaveOutcome::Failed;
             qCWarning(lcNet) << "saving the session failed:" << failureKind(e);
             publish(SessionSnapshot::withStatus(TokenStatus::invalid));
         }
@@ -167,6 +192,7 @@ QCoro::Task<SaveOutcome> SessionService::store(SaveCondition condition, QString 
 
 QCoro::Task<bool> SessionService::clearSession()
 {
+    const QPointer<SessionService> self(this);
     // At once: replies of requests under way now belong to the ended session.
     ++m_generation;
     cancelExpiryTimer();
@@ -174,7 +200,11 @@ QCoro::Task<bool> SessionService::clearSession()
     {
         const auto lock = co_await m_saveLock.lock();
         co_await setSignedOutMark(true);
+        if (!self)
+            co_return false;
         cleared = co_await removeTokens();
+        if (!self)
+            co_return false;
     }
     publish(TokenStatus::invalid);
     co_return cleared;
@@ -182,6 +212,7 @@ QCoro::Task<bool> SessionService::clearSession()
 
 QCoro::Task<bool> SessionService::removeTokens()
 {
+    const QPointer<SessionService> self(this);
     bool removed = true;
     try {
         co_await m_storage.remove(AccessKey);
@@ -189,6 +220,8 @@ QCoro::Task<bool> SessionService::removeTokens()
         qCWarning(lcNet) << "deleting the stored access token failed:" << failureKind(e);
         removed = false;
     }
+    if (!self)
+        co_return false;
     try {
         co_await m_storage.remove(RefreshKey);
     } catch (const std::exception &e) {
@@ -200,10 +233,13 @@ QCoro::Task<bool> SessionService::removeTokens()
 
 QCoro::Task<bool> SessionService::signedOutMarked()
 {
+    const QPointer<SessionService> self(this);
     try {
         const QCborValue value =
             co_await m_channels.invoke(services::preferences::Channel, services::preferences::Get,
                                        services::keyArgument(QString::fromUtf16(SignedOutKey)));
+        if (!self)
+            co_return false;
         const bool marked = value.toBool();
         m_markClear = !marked;
         co_return marked;
@@ -216,6 +252,7 @@ QCoro::Task<bool> SessionService::signedOutMarked()
 QCoro::Task<> SessionService::setSignedOutMark(bool signedOut)
 {
     namespace prefs = services::preferences;
+    const QPointer<SessionService> self(this);
     try {
         if (signedOut) {
             m_markClear = false;
@@ -224,7 +261,8 @@ QCoro::Task<> SessionService::setSignedOutMark(bool signedOut)
         } else {
             co_await m_channels.invoke(prefs::Channel, prefs::Remove,
                                        services::keyArgument(QString::fromUtf16(SignedOutKey)));
-            m_markClear = true;
+            if (self)
+                m_markClear = true;
         }
     } catch (const engine::ChannelError &e) {
         qCWarning(lcNet) << "the signed-out marker cannot be changed:" << e.code();
@@ -233,21 +271,31 @@ QCoro::Task<> SessionService::setSignedOutMark(bool signedOut)
 
 QCoro::Task<bool> SessionService::restore()
 {
+    const QPointer<SessionService> self(this);
     const quint64 generation = m_generation;
     try {
-        if (co_await signedOutMarked()) {
+        const bool signedOut = co_await signedOutMarked();
+        if (!self)
+            co_return false;
+        if (signedOut) {
             // The last clear may have failed: whatever it left behind signs nobody in, and goes if it can.
             qCInfo(lcNet) << "the session was signed out: stored tokens are not restored";
             {
                 const auto lock = co_await m_saveLock.lock();
                 co_await removeTokens();
+                if (!self)
+                    co_return false;
             }
             publish(TokenStatus::invalid);
             publish(SessionSnapshot::withStatus(TokenStatus::invalid));
             co_return false;
         }
         const std::optional<QString> access = co_await readAccessToken();
+        if (!self)
+            co_return false;
         const std::optional<QString> refresh = co_await readRefreshToken();
+        if (!self)
+            co_return false;
         if (!access || !refresh) {
             publish(TokenStatus::invalid);
             publish(SessionSnapshot::withStatus(TokenStatus::invalid));
@@ -262,18 +310,24 @@ QCoro::Task<bool> SessionService::restore()
         const bool accessExpired = isExpired(*access);
         const SessionClaims claims = SessionClaims::read(*access);
         const std::optional<QString> lastUser = co_await lastSavedUser(m_channels);
+        if (!self)
+            co_return false;
         if (claims.userId && lastUser && *lastUser != *claims.userId) {
             // Tokens of a user other than the last one signed in here: left behind by a failed clear.
             qCInfo(lcNet) << "the stored tokens belong to an earlier user: they are not restored";
             {
                 const auto lock = co_await m_saveLock.lock();
                 co_await removeTokens();
+                if (!self)
+                    co_return false;
             }
             publish(TokenStatus::invalid);
             publish(SessionSnapshot::withStatus(TokenStatus::invalid));
             co_return false;
         }
         const QString device = co_await deviceId();
+        if (!self)
+            co_return false;
         if (!claims.userId || generation != m_generation) {
             publish(TokenStatus::invalid);
             publish(SessionSnapshot::withStatus(TokenStatus::invalid));
@@ -286,6 +340,8 @@ QCoro::Task<bool> SessionService::restore()
             Q_EMIT accessTokenExpired();
         co_return true;
     } catch (const std::exception &e) {
+        if (!self)
+            co_return false;
         qCWarning(lcNet) << "restoring the session failed:" << failureKind(e);
     }
     publish(TokenStatus::invalid);
@@ -331,7 +387,12 @@ QCoro::Task<QString> SessionService::deviceId()
     // A copy: QCoro moves from an lvalue handed to co_return, which would empty the cache.
     if (m_deviceId)
         co_return QString(*m_deviceId);
+    const QPointer<SessionService> self(this);
+    // Once the service is gone there is no identifier to give: the call fails, as a failed key store does.
+    const auto gone = [] { return std::runtime_error("the session service went during the call"); };
     std::optional<QString> stored = co_await m_storage.read(DeviceKey);
+    if (!self)
+        throw gone();
     if (stored && !stored->isEmpty()) {
         m_deviceId = stored;
         co_return *stored;
@@ -343,10 +404,14 @@ QCoro::Task<QString> SessionService::deviceId()
     } catch (const engine::ChannelError &e) {
         qCWarning(lcNet) << "the device information is not available:" << e.message();
     }
+    if (!self)
+        throw gone();
     // Without a system id every such machine would share one fixed name; a random id keeps devices apart.
     if (id.isEmpty())
         id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     co_await m_storage.write(DeviceKey, id);
+    if (!self)
+        throw gone();
     m_deviceId = id;
     co_return id;
 }

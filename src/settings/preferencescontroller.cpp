@@ -14,7 +14,10 @@ PreferencesController::PreferencesController(settings::SecureStorage &secure)
 
 QCoro::Task<> PreferencesController::onLoad(const LoadPreferencesEvent &, Emitter &emit)
 {
-    auto read = [this](QString key, QString fallback) -> QCoro::Task<QString> {
+    // The controller may go (with the window) while a read waits: the next reads then ask nothing of it.
+    auto read = [this, &emit](QString key, QString fallback) -> QCoro::Task<QString> {
+        if (!emit.isActive())
+            co_return fallback;
         try {
             const std::optional<QString> value = co_await m_secure.read(key);
             co_return value.value_or(fallback);

@@ -58,6 +58,17 @@ TEST(AsyncMutex, ReleasesWithinOneTurnHandTheLockOnInOrderAndOnce)
     EXPECT_FALSE(mutex.isLocked());
 }
 
+TEST(AsyncMutex, AGuardThatOutlivesItsMutexReleasesNothing)
+{
+    // The frame of a coroutine whose object (and its lock) died while it held the lock unwinds later.
+    auto mutex = std::make_unique<AsyncMutex>();
+    std::optional<AsyncMutex::Guard> guard = tolvane::test::runTask(mutex->lock());
+    ASSERT_TRUE(guard);
+    EXPECT_TRUE(mutex->isLocked());
+    mutex.reset();
+    guard.reset(); // would release the freed mutex
+}
+
 TEST(Clock, TodayIsTheCalendarDateInTheNamedZone)
 {
     // 2026-03-14 22:30 UTC is already the 15th in Sydney and still the 14th in London.

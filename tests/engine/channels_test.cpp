@@ -77,23 +77,39 @@ TEST(Channels, AsyncHandlerRepliesLaterAndEventsReachListeners)
     EXPECT_EQ(spy.at(0).at(0).toString(), u"tolvane/connectivity"_s);
 }
 
-TEST(Channels, AReplyAfterTheRegistryIsGoneResumesNobody)
+TEST(Channels, AnAnswerAfterTheRegistryIsGoneEndsTheCallAsClosed)
 {
-    // A caller that lives with the registry (as the app's services live with the engine) must not run on
-    // after both are gone, when the native side answers late.
-    bool resumed = false;
-    {
-        auto channels = std::make_unique<Channels>();
-        channels->registerChannel(u"slow"_s, [](const QString &, const QCborValue &) -> QCoro::Task<QCborValue> {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
-            co_return QCborValue(1);
-        });
-        auto caller = [](Channels &registry, bool &flag) -> QCoro::Task<> {
-            co_await registry.invoke(u"slow"_s, u"m"_s);
-            flag = true;
-        };
-        caller(*channels, resumed);
+    // The native side answers after the window, and the registry with it, went: the waiting caller is ended with
+    // "channel_closed" (so its frame unwinds and is freed) and never sees the answer, whichever it was.
+    struct Case {
+        const char *name;
+        bool handlerFails;
+    };
+    for (const Case c : {Case{"a reply", false}, Case{"a failure", true}}) {
+        SCOPED_TRACE(c.name);
+        std::optional<QString> code;
+        bool replied = false;
+        {
+            auto channels = std::make_unique<Channels>();
+            channels->registerChannel(u"slow"_s, [fails = c.handlerFails](const QString &,
+                                                                          const QCborValue &) -> QCoro::Task<QCborValue> {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+                if (fails)
+                    throw ChannelError(u"keyring_locked"_s, u"locked"_s);
+                co_return QCborValue(1);
+            });
+            auto caller = [](Channels &registry, std::optional<QString> &seen, bool &answered) -> QCoro::Task<> {
+                try {
+                    co_await registry.invoke(u"slow"_s, u"m"_s);
+                    answered = true;
+                } catch (const ChannelError &e) {
+                    seen = e.code();
+                }
+            };
+            caller(*channels, code, replied);
+        }
+        EXPECT_TRUE(tolvane::test::waitUntil([&] { return code.has_value(); }, std::chrono::seconds(2)));
+        EXPECT_EQ(code.value_or(QString()), u"channel_closed"_s);
+        EXPECT_FALSE(replied);
     }
-    tolvane::test::spin(std::chrono::milliseconds(60));
-    EXPECT_FALSE(resumed);
 }

@@ -1,7 +1,7 @@
 // Coroutines whose object dies while they wait (D4): the access controller dies with its session at sign-out and
-// at every farm switch, an API client with the screen that owns it. After the wait they must not touch the dead
-// object: its memory is overwritten here as a reused block would be, with the address of a trap that records
-// any call that still goes through it.
+// at every farm switch, an API client with the screen that owns it, the session service with the window. After
+// the wait they must not touch the dead object: its memory is overwritten here as a reused block would be, with
+// the address of a trap that records any call that still goes through it.
 #include "engine/servicechannels.h"
 #include "access/accesscontroller.h"
 #include "net/apierror.h"
@@ -29,15 +29,16 @@ using nlohmann::json;
 
 namespace {
 
-/// Key-store calls that take a few milliseconds, as the desktop keyring's do.
-void slowKeyStore(test::NetStack &stack)
+/// Key-store calls that take a few milliseconds, as the desktop keyring's do, and then fail when the services say.
+void slowKeyStore(engine::Channels &channels, test::FakeServices &services)
 {
     namespace ks = engine::services::secureStorage;
-    auto &services = stack.services;
-    stack.channels.registerChannel(
+    channels.registerChannel(
         ks::Channel, [&services](const QString &method, const QCborValue &args) -> QCoro::Task<QCborValue> {
             ++services.secureStoreCalls;
             co_await QCoro::sleepFor(5ms);
+            if (!services.secureStoreFailure.isEmpty())
+                throw engine::ChannelError(services.secureStoreFailure, u"key store failure (test)"_s);
             auto &store = services.secureStore;
             const QString key = args.toMap().value(u"key"_s).toString();
             if (method == ks::Read)
@@ -54,7 +55,7 @@ TEST(CoroutineLifetimeTest, AnAccessControllerDestroyedDuringAKeyStoreCallIsNotT
 {
     test::NetStack stack;
     net::AuthController auth(stack.transport, stack.session);
-    slowKeyStore(stack);
+    slowKeyStore(stack.channels, stack.services);
     const json roleMap{{"farmowner", {500}}};
     test::storeAccessMap(stack.services, roleMap);
 
@@ -140,6 +141,45 @@ TEST(CoroutineLifetimeTest, AnApiClientDestroyedWhileItsRequestWaitsIsNotTouched
         }
         EXPECT_TRUE(trapHttp.requests.isEmpty()) << "the dead client's transport was used";
         EXPECT_EQ(stack.http.requests.size(), c.error ? 1 : 2);
+    }
+}
+
+TEST(CoroutineLifetimeTest, ASessionServiceDestroyedMidRestoreIsNotTouchedWhenItsCallEnds)
+{
+    // The window closes while the stored session is being restored: the service goes with it, and the channel
+    // registry may go too, before the keyring answers.
+    engine::Channels trapChannels;
+    test::FakeServices trapServices(trapChannels);
+
+    struct Case {
+        const char *name;
+        QString failure;
+        bool registryGoes;
+    };
+    const Case cases[] = {
+        {"the key store answers", {}, false},
+        {"the key store fails", u"keyring_locked"_s, false},
+        {"the registry went first", {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        trapServices.secureStoreCalls = 0;
+        test::FakeClock clock;
+        auto channels = std::make_unique<engine::Channels>();
+        test::FakeServices services(*channels);
+        slowKeyStore(*channels, services);
+        services.secureStoreFailure = c.failure;
+        test::Scribbled<net::SessionService> session(*channels, clock);
+        QCoro::Task<bool> running = session->restore();
+        ASSERT_EQ(services.secureStoreCalls, 1) << "the restore waits for the key store";
+        session.destroyAndFill(&trapChannels);
+        if (c.registryGoes)
+            channels.reset();
+
+        EXPECT_EQ(test::runTask(std::move(running)), false);
+        test::spin(20ms);
+        EXPECT_EQ(trapServices.secureStoreCalls, 0) << "the dead service's key store was used";
+        EXPECT_EQ(services.secureStoreCalls, 1) << "nothing more was asked of the key store";
     }
 }
 

@@ -143,6 +143,8 @@ QCoro::Task<> SignInScreen::loadSavedCredentials()
         self->m_identifier->setText(*identifier);
         self->m_remember->setChecked(true);
     }
+    if (!self)
+        co_return; // the key store went with the screen's window
     try {
         // A password an earlier version remembered is never filled in, and goes.
         co_await storage.remove(QString::fromUtf16(LegacyPasswordKey));
@@ -152,12 +154,14 @@ QCoro::Task<> SignInScreen::loadSavedCredentials()
 
 QCoro::Task<> SignInScreen::rememberSignIn(settings::SecureStorage &storage, bool remember, QString identifier)
 {
+    const std::weak_ptr<const void> storeAlive = storage.lifetime();
     try {
         if (remember)
             co_await storage.write(QString::fromUtf16(RememberedIdentifierKey), identifier);
         else
             co_await storage.remove(QString::fromUtf16(RememberedIdentifierKey));
-        co_await storage.remove(QString::fromUtf16(LegacyPasswordKey));
+        if (!storeAlive.expired())
+            co_await storage.remove(QString::fromUtf16(LegacyPasswordKey));
     } catch (const std::exception &) {
         // The sign-in goes on without it.
     }

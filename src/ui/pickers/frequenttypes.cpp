@@ -49,7 +49,10 @@ QCoro::Task<std::vector<qint64>> readFrequentTypes(settings::SecureStorage &secu
 
 QCoro::Task<bool> rememberFrequentType(settings::SecureStorage &secure, QString category, qint64 typeId, qint64 farmId)
 {
+    const std::weak_ptr<const void> storeAlive = secure.lifetime();
     std::vector<qint64> ids = co_await readFrequentTypes(secure, category, farmId);
+    if (storeAlive.expired())
+        co_return false; // the key store went (with the window) during the read
     ids.erase(std::remove(ids.begin(), ids.end(), typeId), ids.end());
     ids.insert(ids.begin(), typeId);
     if (ids.size() > std::size_t(MaxFrequentTypes))
