@@ -43,9 +43,9 @@ struct OperationOutcome {
     RequestId requestId = 0;
     OutcomeKind kind = OutcomeKind::Failed;
     QString message;
-    std::optional<access::AccessDenial> denial;
+    std::optional<access::AccessDenial> denial{};
     /// The server's parsed reply, when it answered with success.
-    std::shared_ptr<const sync::SyncResult> result;
+    std::shared_ptr<const sync::SyncResult> result{};
     /// The server applied the change: true whenever it answered with success, even when the local step that
     /// followed failed (the screen must not offer to send it again).
     bool serverApplied = false;
@@ -55,7 +55,7 @@ struct OperationOutcome {
 
     /// Words the message in a table's language, where the controller wrote it from the tables (`message` keeps
     /// the English for the logs); unset where `message` is all there is, such as the server's own words.
-    Wording wording;
+    Wording wording{};
 
     bool succeeded() const { return kind == OutcomeKind::Succeeded; }
 };

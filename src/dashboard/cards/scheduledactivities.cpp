@@ -38,12 +38,6 @@ std::optional<QDateTime> itemTime(const nlohmann::json &map, const char *key)
     }
 }
 
-std::optional<QString> nonEmpty(const nlohmann::json &map, const char *key)
-{
-    std::optional<QString> text = jsonText(map, key);
-    return text && !text->isEmpty() ? text : std::nullopt;
-}
-
 std::optional<qint64> wholeNumber(const nlohmann::json &map, const char *key)
 {
     const auto it = map.find(key);
