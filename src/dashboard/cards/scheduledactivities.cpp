@@ -1,7 +1,7 @@
 #include "dashboard/cards/scheduledactivities.h"
 
-#include "dashboard/cards/listcardrules.h"
 #include "dashboard/data/jobreads.h"
+#include "dashboard/data/listcardrules.h"
 #include "farm/activityitems.h"
 #include "locale/numberforms.h"
 #include "locale/translations.h"
