@@ -2,6 +2,7 @@
 
 #include "dashboard/data/listcardrules.h"
 #include "engine/widgets/look.h"
+#include "farm/operationoutcome.h"
 #include "locale/translations.h"
 #include "ui/askassistantbutton.h"
 #include "ui/cards/cardlook.h"
@@ -204,7 +205,7 @@ QCoro::Task<> ListCardFrame::deleteReportOnConfirm(qint64 reportId, DeleteConfir
         co_return;
     m_deleting.remove(reportId);
     if (!outcome.succeeded())
-        look::showSnack(this, outcome.message, look::SnackKind::Error);
+        look::showSnack(this, farm::shownFailureText(outcome, texts()), look::SnackKind::Error);
     QTimer::singleShot(m_timings.askAgainAfterDelete, this, [this] {
         if (isVisible())
             requestData();
