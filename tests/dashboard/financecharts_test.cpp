@@ -4,6 +4,7 @@
 #include "dashboard/cards/financecharts.h"
 #include "dashboard/data/cardformat.h"
 #include "dashboard/data/cardrequests.h"
+#include "locale/numberforms.h"
 #include "locale/translations.h"
 #include "support/core/selectorfarm.h"
 
@@ -180,6 +181,13 @@ TEST(BreakdownChart, SharesColoursNamesAndTotals)
     EXPECT_EQ(many.sections[10].colour, many.sections[0].colour);
     EXPECT_EQ(many.sections[0].colour, 0xFF4CAF50u);
     EXPECT_EQ(many.totalValue, u"$1520.75"_s) << "no digit grouping";
+    const QLocale before;
+    locale::useLanguageForFigures(*locale::Translations::load(u"de"_s));
+    EXPECT_EQ(breakdownChartData(&eleven, BreakdownPalette::sourceOfIncome, u"sourceOfIncomeWidget.noData"_s, {}, keys())
+                  .totalValue,
+              u"$1520,75"_s)
+        << "the language's decimal separator, still no grouping";
+    QLocale::setDefault(before);
     EXPECT_EQ(breakdownColour(BreakdownPalette::operatingCosts, -1), 0xFFFFC107u);
 }
 

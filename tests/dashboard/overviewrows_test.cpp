@@ -1,6 +1,7 @@
 // The overview quadrant's rows without a display: what each scope kind lists, who sees a row, and how every
 // value reads.
 #include "dashboard/cards/overviewrows.h"
+#include "locale/numberforms.h"
 #include "locale/translations.h"
 
 #include <gtest/gtest.h>
@@ -212,9 +213,12 @@ TEST(OverviewRows, FeedFiguresNameTheirUnitsAndMoneySaysWhereItComesFrom)
     const auto money = [&](const json &v) {
         return formatOverviewValue(&v, u"totalRevenue"_s, OverviewValueKind::Currency, nullptr, {}, *en).text;
     };
-    EXPECT_EQ(money(sales), u"KSh 1250.50"_s);
+    const QLocale before;
+    locale::useLanguageForFigures(*en);
+    EXPECT_EQ(money(sales), u"KSh 1,250.50"_s);
     EXPECT_EQ(money(estimate), u"$6.00"_s);
     EXPECT_EQ(money(loss), u"-$3.20"_s);
+    QLocale::setDefault(before);
     EXPECT_EQ(overviewRowLabelKey(revenue, &sales), u"overview.statistics.total_revenue"_s);
     EXPECT_EQ(overviewRowLabelKey(revenue, &estimate), u"overview.statistics.estimated_value"_s);
     EXPECT_EQ(overviewRowLabelKey(revenue, &farmSales), u"overview.statistics.farm_sales"_s);
@@ -300,6 +304,34 @@ TEST(OverviewRows, RowBoxesStayBetween14And20)
     EXPECT_EQ(overviewRowBoxHeight(300, 8), 20);
     EXPECT_EQ(overviewRowBoxHeight(100, 12), 14);
     EXPECT_EQ(overviewRowBoxHeight(100, 0), 0);
+}
+
+
+TEST(OverviewRows, FiguresAreWrittenTheLanguagesWayAndKeepTheirSignRightToLeft)
+{
+    const QLocale before;
+    const auto de = locale::Translations::load(u"de"_s);
+    const auto ar = locale::Translations::load(u"ar"_s);
+    const json share = 2.5;
+    const json sales{{"amount", 1250.5}, {"source", "sales"}, {"currencySymbol", "KSh"}};
+    const json loss{{"amount", -3.2}, {"source", "sales"}, {"currencySymbol", "$"}};
+    const json falling = -3.26;
+    const auto cell = [&](const json &v, const char *key, OverviewValueKind kind, const locale::Translations &t) {
+        return formatOverviewValue(&v, QString::fromLatin1(key), kind, nullptr, kTypes, t).text;
+    };
+
+    locale::useLanguageForFigures(*de);
+    EXPECT_EQ(cell(share, "avgProductionPerAnimal", OverviewValueKind::None, *de), u"2,5"_s);
+    EXPECT_EQ(overviewPercentValue(10.8, u"allTimeDeathRate"_s).text, u"10,8%"_s);
+    EXPECT_EQ(cell(sales, "totalRevenue", OverviewValueKind::Currency, *de), u"KSh 1.250,50"_s);
+    EXPECT_EQ(overviewTrendValue(&falling).text, u"\u2198\uFE0F -3,3%"_s);
+
+    // Right to left, a loss and a falling share are one figure each: the sign stays before the number.
+    locale::useLanguageForFigures(*ar);
+    const QString lri = QString(QChar(0x2066)), pdi = QString(QChar(0x2069));
+    EXPECT_EQ(cell(loss, "totalRevenue", OverviewValueKind::Currency, *ar), lri + u"-$3.20"_s + pdi);
+    EXPECT_EQ(overviewSignedPercentValue(&falling).text, lri + u"-3.3%"_s + pdi);
+    QLocale::setDefault(before);
 }
 
 } // namespace tolvane::dashboard::test

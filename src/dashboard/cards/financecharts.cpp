@@ -2,6 +2,7 @@
 
 #include "dashboard/data/cardformat.h"
 #include "locale/dateforms.h"
+#include "locale/numberforms.h"
 #include "locale/translations.h"
 
 #include <QtCore/QLocale>
@@ -26,9 +27,13 @@ const json *objectOrNull(const json *value)
     return value && value->is_object() ? value : nullptr;
 }
 
+/// The card's total: two decimals and the language's decimal separator, but no digit grouping, as the card's
+/// header has room for; the sign before the currency, as every amount of the program writes it.
 QString money(const QString &currency, double amount)
 {
-    return currency + QString::number(amount, 'f', 2);
+    QLocale shown;
+    shown.setNumberOptions(shown.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale::amountText(amount, currency, 2, shown);
 }
 
 QString currencyOf(const json &result)

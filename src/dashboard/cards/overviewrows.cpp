@@ -3,6 +3,7 @@
 #include "dashboard/data/overviewrequests.h"
 
 #include "locale/dateforms.h"
+#include "locale/numberforms.h"
 #include "locale/textforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
@@ -212,16 +213,25 @@ const QHash<QString, std::vector<OverviewRow>> &statisticRows()
     return rows;
 }
 
-/// A number's own text: whole numbers in digits, others in their shortest form with at least one decimal.
+/// A number's own text: whole numbers in digits (ids among them, so without group separators), others in their
+/// shortest form with at least one decimal, written the language's way.
 QString numberText(const json &v)
 {
     if (v.is_number_integer())
         return QString::number(v.get<qint64>());
     const double d = v.get<double>();
-    QString text = QString::number(d, 'g', 15);
-    if (!text.contains(u'.') && !text.contains(u'e') && std::isfinite(d))
-        text += u".0"_s;
-    return text;
+    const QString shortest = QString::number(d, 'g', 15);
+    if (shortest.contains(u'e') || !std::isfinite(d))
+        return shortest;
+    const qsizetype point = shortest.indexOf(u'.');
+    return locale::numberText(d, point < 0 ? 1 : int(shortest.size() - point - 1));
+}
+
+/// A share with one decimal ("12.5%", "12,5%"), as one figure inside a right-to-left line.
+QString percentText(double percent, bool signedAlways = false)
+{
+    const QString sign = signedAlways && percent >= 0 ? u"+"_s : QString();
+    return locale::figure(sign + locale::numberText(percent, 1) + u'%');
 }
 
 /// Green at 90 and above, orange at 60, yellow at 40, red below.
@@ -243,13 +253,11 @@ QString primaryProduceUnit(const db::Farm *farm, std::span<const db::TypeRow> ty
     return {};
 }
 
-/// "KSh 1234.50", "$12.00", "-$3.20".
+/// "KSh 1,234.50", "$12.00", "-$3.20", with the language's separators.
 QString moneyText(double amount, const QString &symbol)
 {
-    const double cents = std::round(amount * 100.0) / 100.0 + 0.0;
     const bool letters = !symbol.isEmpty() && symbol.back().isLetter();
-    return (cents < 0 ? u"-"_s : QString()) + symbol + (letters ? u" "_s : QString()) +
-           QString::number(std::abs(cents), 'f', 2);
+    return locale::amountText(amount, symbol + (letters ? u" "_s : QString()));
 }
 
 /// The feed conversion or efficiency `v` (per the produce's reference unit: kg, L or one) in the farm's units.
@@ -273,14 +281,14 @@ ShownValue feedFigure(double v, bool conversion, const db::Farm *farm, std::span
     if (conversion) {
         const double shown = v * feedPerKg * referencePerShown;
         return {t.translate(u"overview.values.feedConversion"_s,
-                            {{u"amount"_s, QString::number(shown, 'f', shown < 1 ? 2 : 1)},
+                            {{u"amount"_s, locale::figure(locale::numberText(shown, shown < 1 ? 2 : 1))},
                              {u"feedUnit"_s, feedUnit},
                              {u"perProduce"_s, locale::perUnitSuffix(detail, produceUnit, t)}}),
                 tone};
     }
     const double shown = v / feedPerKg / referencePerShown;
     return {t.translate(u"overview.values.feedEfficiency"_s,
-                        {{u"amount"_s, QString::number(shown, 'f', shown < 1 ? 2 : 1)},
+                        {{u"amount"_s, locale::figure(locale::numberText(shown, shown < 1 ? 2 : 1))},
                          {u"produceUnit"_s, counted ? t.translate(u"overview.values.units"_s) : produceUnit},
                          {u"feedUnit"_s, feedUnit}}),
             tone};
@@ -398,7 +406,7 @@ QString formatOverviewTemperature(const db::Farm &farm, std::span<const db::Type
             symbol = *it->detail;
     }
     const double shown = symbol == u"°F" ? celsius * 9.0 / 5.0 + 32.0 : celsius;
-    return QString::number(shown, 'f', 1) + symbol;
+    return locale::figure(locale::numberText(shown, 1) + symbol);
 }
 
 ShownValue formatOverviewValue(const json *value, const QString &dataKey, OverviewValueKind kind, const db::Farm *farm,
@@ -473,7 +481,7 @@ ShownValue formatOverviewValue(const json *value, const QString &dataKey, Overvi
                 return {locale::formatWeightForDisplay(qint64(std::llround(d)), *farm, types)};
             if (unit == u"volume_unit")
                 return {locale::formatVolumeForDisplay(qint64(std::llround(d)), *farm, types)};
-            return {QString::number(d, 'f', d == std::round(d) ? 0 : 1)};
+            return {locale::numberText(d, d == std::round(d) ? 0 : 1)};
         }
         if (kind == Kind::Time)
             return {locale::ageText(qint64(std::llround(d)), t)};
@@ -488,7 +496,7 @@ ShownValue overviewPercentValue(double percent, const QString &dataKey)
 {
     if (!std::isfinite(percent))
         return absent();
-    const QString text = QString::number(percent, 'f', 1) + u'%';
+    const QString text = percentText(percent);
     if (dataKey == u"farmRevenueShare" || dataKey == u"overallCapacity")
         return {text};
     const bool risk = dataKey == u"riskScore" || dataKey == u"allTimeDeathRate";
@@ -580,7 +588,7 @@ ShownValue overviewSignedPercentValue(const json *value)
     if (!number || !number->is_number())
         return absent();
     const double d = number->get<double>();
-    return {(d >= 0 ? u"+"_s : QString()) + QString::number(d, 'f', 1) + u'%', d >= 0 ? kGreen : kRed};
+    return {percentText(d, true), d >= 0 ? kGreen : kRed};
 }
 
 ShownValue overviewTrendValue(const json *value)
@@ -589,10 +597,10 @@ ShownValue overviewTrendValue(const json *value)
         return absent();
     const double d = value->get<double>();
     if (d > 0.05)
-        return {u"\u2197\uFE0F +"_s + QString::number(d, 'f', 1) + u'%', kGreen};
+        return {u"\u2197\uFE0F "_s + percentText(d, true), kGreen};
     if (d < -0.05)
-        return {u"\u2198\uFE0F "_s + QString::number(d, 'f', 1) + u'%', kRed};
-    return {u"\u2192 "_s + QString::number(d, 'f', 1) + u'%', kGrey};
+        return {u"\u2198\uFE0F "_s + percentText(d), kRed};
+    return {u"\u2192 "_s + percentText(d), kGrey};
 }
 
 int overviewRowBoxHeight(int available, int rows)
