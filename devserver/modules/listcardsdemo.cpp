@@ -50,7 +50,7 @@ struct PlannedSale {
 };
 const PlannedSale Sales[] = {
     {"Eggs", 45, 11.25, 11.25, "fully_paid", "Limuru Grocers", 2, 9 * 3600},
-    {"Milk", 12, 9.6, 0.0, "unpaid", "Tigoni Dairy", 1, 15 * 3600},
+    {"Milk", 12000, 9.6, 0.0, "unpaid", "Tigoni Dairy", 1, 15 * 3600},
     {"Eggs", 30, 7.5, 3.0, "partially_paid", "Kiambu Hotel", 0, 8 * 3600},
 };
 

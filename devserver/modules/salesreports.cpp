@@ -364,14 +364,14 @@ void seedDemoSales(DevServer &server)
     const Type *milk = find("produce_type", "Milk");
     struct Sale {
         const Type *produce;
-        double quantity, total, paid;
+        double quantity, total, paid; ///< quantity in the produce's base unit: pieces, grams, millilitres
         const char *status;
         const char *buyer;
         const char *contact;
         int daysAgo;
     };
     const Sale sales[] = {{eggs, 60, 15.0, 5.0, "partially_paid", "Mama Njeri's shop", "+254 712 000 111", 1},
-                          {milk, 20, 16.0, 0.0, "unpaid", "Nakuru Dairy Co-op", "+254 733 000 222", 2},
+                          {milk, 20000, 16.0, 0.0, "unpaid", "Nakuru Dairy Co-op", "+254 733 000 222", 2},
                           {eggs, 30, 7.5, 7.5, "fully_paid", "Hotel Kivu", "+254 722 000 333", 0}};
     const qint64 today = QDate(2020, 1, 1).daysTo(QDate::currentDate());
     for (const Sale &s : sales) {

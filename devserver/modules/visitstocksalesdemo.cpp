@@ -188,7 +188,8 @@ void seedSalesDays(DevServer &server)
             sale.set_sale_date(day);
             sale.set_sale_time(ops::packedLocalTime(day, s.secondOfDay));
             sale.set_produce_type_id(s.produce);
-            sale.set_sale_quantity(s.quantity);
+            // Sold in litres, stored in the base unit (millilitres) as every volume is.
+            sale.set_sale_quantity(s.produce == milk ? s.quantity * 1000 : s.quantity);
             sale.set_seller_staff_id(seller);
             sale.set_payment_status_id(paymentStatus(s.status));
             sale.set_paid_amount(paid);
