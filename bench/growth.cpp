@@ -17,6 +17,7 @@
 #include "storeload.h"
 #include "database/farmdatabase.h"
 #include "devserver/farmgenerator.h"
+#include "devserver/devserver.h"
 #include "devserver/farmstore.h"
 #include "engine/channels.h"
 #include "support/core/fakeservices.h"
@@ -196,8 +197,9 @@ int prepare(const QString &folder, const Size &size)
     database.customStatement(u"UPDATE transactions SET deleted_at = 1 WHERE transaction_id % 100 = 0"_s);
     database.close();
 
-    // The reply's text: each byte of a table's list as a decimal number. Its length is known before it is
-    // written, so a reply too large to hold as text is only measured.
+    // The server's answer as its pages (devserver/modules/sync.cpp, the server's default bounds): whole tables
+    // while they fit, a table's rows over as many pages as they fill, its active keys with its last rows. Each
+    // byte of a list is a decimal number in the text.
     static const std::array<std::string, 256> decimal = [] {
         std::array<std::string, 256> d;
         for (int i = 0; i < 256; ++i)
@@ -207,55 +209,111 @@ int prepare(const QString &folder, const Size &size)
     const auto tableFile = [&](const std::string &table, const char *suffix) {
         return QString(folder + u"/tables/"_s).toStdString() + table + suffix;
     };
-    qint64 bufferChars = 0;
+    const devserver::SyncPaging paging;
+    QDir(folder).mkpath(u"pages"_s);
+    qint64 frameBytes = 0, largestPage = 0;
+    int pages = 0;
+    std::string syncData, activeRowIds, partial;
+    qsizetype pageBytes = 0;
+    int pageRows = 0;
+    const auto flush = [&](bool hasMore) {
+        const QString name = folder + u"/pages/"_s + QString::number(pages).rightJustified(6, u'0') + u".json"_s;
+        std::ofstream page(name.toStdString(), std::ios::binary);
+        page << R"({"type":"sync_response","success":true,"farmId":)" << kFarm << R"(,"retryCount":0,"syncData":{)"
+             << syncData << R"(},"activeRowIds":{)" << activeRowIds << R"(},"hasMore":)" << (hasMore ? "true" : "false");
+        if (!partial.empty())
+            page << R"(,"partialTables":[")" << partial << R"("])";
+        page << '}';
+        page.close();
+        const qint64 size = QFileInfo(name).size();
+        frameBytes += size;
+        largestPage = std::max(largestPage, size);
+        ++pages;
+        syncData.clear();
+        activeRowIds.clear();
+        partial.clear();
+        pageBytes = 0;
+        pageRows = 0;
+    };
     for (const std::string &table : order) {
-        std::ifstream bytes(tableFile(table, ".pb"), std::ios::binary);
-        for (char c; bytes.get(c);)
-            bufferChars += qint64(decimal[static_cast<unsigned char>(c)].size()) + 1;
-    }
-    const bool write = bufferChars * 2 * 2 < qint64(availableKb()) * 1024; // as UTF-16 text, twice over
-    qint64 frameBytes = bufferChars;
-    if (write) {
-        std::ofstream frame(QString(folder + u"/frame.json"_s).toStdString(), std::ios::binary);
-        frame << R"({"type":"sync_response","success":true,"farmId":)" << kFarm
-              << R"(,"retryCount":0,"syncData":{)";
+        std::ifstream in(tableFile(table, ".pb"), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string chunk;
-        for (std::size_t t = 0; t < order.size(); ++t) {
-            std::ifstream bytes(tableFile(order[t], ".pb"), std::ios::binary);
-            frame << (t ? "," : "") << '"' << order[t] << R"(":{"type":"Buffer","data":[)";
-            bool first = true;
-            for (char c; bytes.get(c); first = false) {
-                if (!first)
-                    chunk.push_back(',');
-                chunk += decimal[static_cast<unsigned char>(c)];
-                if (chunk.size() > (1 << 20)) {
-                    frame << chunk;
-                    chunk.clear();
-                }
-            }
-            frame << chunk << "]}";
+        bool inPage = false;
+        const auto addChunk = [&] {
+            syncData += (syncData.empty() ? "" : ",") + ('"' + table) + R"(":{"type":"Buffer","data":[)" + chunk + "]}";
             chunk.clear();
+        };
+        for (std::size_t at = 0; at < bytes.size();) {
+            // An item: its tag, its length as a varint, its bytes.
+            std::size_t p = at + 1;
+            std::size_t length = 0;
+            for (int shift = 0;; shift += 7) {
+                const auto b = static_cast<unsigned char>(bytes[p++]);
+                length |= std::size_t(b & 0x7f) << shift;
+                if (!(b & 0x80))
+                    break;
+            }
+            const std::size_t end = p + length;
+            const auto size = qsizetype(end - at);
+            if (pageRows > 0 && (pageRows >= paging.pageRows || pageBytes + size > paging.pageBytes)) {
+                if (inPage) {
+                    addChunk();
+                    partial = table;
+                }
+                flush(true);
+                inPage = false;
+            }
+            for (std::size_t i = at; i < end; ++i) {
+                if (!chunk.empty())
+                    chunk.push_back(',');
+                chunk += decimal[static_cast<unsigned char>(bytes[i])];
+            }
+            inPage = true;
+            pageBytes += size;
+            ++pageRows;
+            at = end;
         }
-        frame << R"(},"activeRowIds":{)";
-        for (std::size_t t = 0; t < order.size(); ++t) {
-            std::ifstream keys(tableFile(order[t], ".keys"));
-            frame << (t ? "," : "") << '"' << order[t] << R"(":{"rows":[)";
-            bool first = true;
-            for (std::string key; std::getline(keys, key); first = false)
-                frame << (first ? "" : ",") << key;
-            frame << R"(],"count":)" << counts[order[t]] << R"(,"isComposite":)"
-                  << (order[t] == kPairTable ? "true" : "false") << '}';
-        }
-        frame << "}}";
-        frame.close();
-        frameBytes = QFileInfo(folder + u"/frame.json"_s).size();
+        addChunk();
+        std::ifstream keys(tableFile(table, ".keys"));
+        activeRowIds += (activeRowIds.empty() ? "" : ",") + ('"' + table) + R"(":{"rows":[)";
+        bool first = true;
+        for (std::string key; std::getline(keys, key); first = false)
+            activeRowIds += (first ? "" : ",") + key;
+        activeRowIds += R"(],"count":)" + std::to_string(counts[table]) + R"(,"isComposite":)" +
+                        (table == kPairTable ? "true" : "false") + '}';
+        pageBytes += qsizetype(counts[table]) * 8;
+        if (pageRows >= paging.pageRows || pageBytes >= paging.pageBytes)
+            flush(&table != &order.back());
     }
+    if (!syncData.empty() || !activeRowIds.empty())
+        flush(false);
+    const bool write = true;
     QDir(folder + u"/tables"_s).removeRecursively();
     QFile ready(folder + u"/ready"_s);
     ready.open(QIODevice::WriteOnly);
     ready.write(QByteArray("GROWTH rows=") + QByteArray::number(qulonglong(stored)) + " frame_bytes=" +
-                QByteArray::number(frameBytes) + " frame_written=" + (write ? "1" : "0") + "\n");
+                QByteArray::number(frameBytes) + " frame_written=" + (write ? "1" : "0") + " pages=" +
+                QByteArray::number(pages) + " tables=" + QByteArray::number(qulonglong(order.size())) + " largest_page=" + QByteArray::number(largestPage) + "\n");
     return 0;
+}
+
+/// The values of a line "GROWTH key=value ...".
+std::map<std::string, double> parseValues(const QByteArray &line)
+{
+    std::map<std::string, double> values;
+    for (const QByteArray &pair : line.trimmed().mid(7).split(' ')) {
+        const qsizetype eq = pair.indexOf('=');
+        if (eq > 0)
+            values[pair.left(eq).toStdString()] = pair.mid(eq + 1).toDouble();
+    }
+    return values;
+}
+
+std::map<std::string, double> readValues(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? parseValues(file.readAll()) : std::map<std::string, double>{};
 }
 
 // --- the steps ---------------------------------------------------------------------------------------------
@@ -282,17 +340,23 @@ int fullSync(const QString &folder)
         db::selectOneQuery(schema).get();
     }
     const long before = peakKb();
-    QFile file(folder + u"/frame.json"_s);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "no reply: its text would not fit in memory as the socket holds it\n");
+    QStringList pages = QDir(folder + u"/pages"_s).entryList({u"*.json"_s}, QDir::Files, QDir::Name);
+    if (pages.isEmpty()) {
+        std::fprintf(stderr, "no reply pages\n");
         return 3;
     }
-    QString frame = QString::fromUtf8(file.readAll());
-    file.close();
-    const int tables = frame.count(u"\"type\":\"Buffer\""_s);
-    const bench::ReplyApplied applied = bench::applyReply(target.path(), kFarm, frame, tables);
-    frame.clear();
-    frame.squeeze();
+    const int tables = int(readValues(folder + u"/ready"_s)["tables"]);
+    int next = 0;
+    const bench::ReplyApplied applied = bench::applyReplies(
+        target.path(), kFarm,
+        [&] {
+            if (next == pages.size())
+                return QString();
+            QFile file(folder + u"/pages/"_s + pages[next++]);
+            file.open(QIODevice::ReadOnly);
+            return QString::fromUtf8(file.readAll());
+        },
+        tables);
     if (!applied.ok)
         std::printf("    the reply was not applied whole: %d of %d tables (refused: %s%s)\n", applied.tablesApplied,
                     tables, qPrintable(applied.failed.join(u", "_s)),
@@ -370,24 +434,6 @@ struct ChildRun {
     bool ok = false;
     QString error;
 };
-
-/// The values of a line "GROWTH key=value ...".
-std::map<std::string, double> parseValues(const QByteArray &line)
-{
-    std::map<std::string, double> values;
-    for (const QByteArray &pair : line.trimmed().mid(7).split(' ')) {
-        const qsizetype eq = pair.indexOf('=');
-        if (eq > 0)
-            values[pair.left(eq).toStdString()] = pair.mid(eq + 1).toDouble();
-    }
-    return values;
-}
-
-std::map<std::string, double> readValues(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? parseValues(file.readAll()) : std::map<std::string, double>{};
-}
 
 ChildRun runChild(const QStringList &arguments, long limitKb)
 {

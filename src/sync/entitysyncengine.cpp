@@ -203,8 +203,8 @@ QCoro::Task<> EntitySyncEngine::sendNow(json tables, int retryCount)
     }
 }
 
-std::optional<EntitySyncEngine::SentRequest> EntitySyncEngine::takeRequest(std::optional<qint64> requestId,
-                                                                           const QStringList &tables)
+std::deque<EntitySyncEngine::SentRequest>::iterator EntitySyncEngine::findRequest(std::optional<qint64> requestId,
+                                                                                  const QStringList &tables)
 {
     auto found = m_sent.end();
     if (requestId) {
@@ -219,11 +219,33 @@ std::optional<EntitySyncEngine::SentRequest> EntitySyncEngine::takeRequest(std::
         if (found == m_sent.end())
             found = std::find_if(m_sent.begin(), m_sent.end(), [&](const SentRequest &r) { return names(r, false); });
     }
+    return found;
+}
+
+std::optional<EntitySyncEngine::SentRequest> EntitySyncEngine::takeRequest(std::optional<qint64> requestId,
+                                                                           const QStringList &tables)
+{
+    const auto found = findRequest(requestId, tables);
     if (found == m_sent.end())
         return std::nullopt;
     SentRequest request = std::move(*found);
     m_sent.erase(found);
     return request;
+}
+
+std::optional<EntitySyncEngine::SentRequest> EntitySyncEngine::peekRequest(std::optional<qint64> requestId,
+                                                                           const QStringList &tables)
+{
+    const auto found = findRequest(requestId, tables);
+    if (found == m_sent.end())
+        return std::nullopt;
+    return *found;
+}
+
+EntitySyncEngine::SentRequest *EntitySyncEngine::unansweredRequest(qint64 id)
+{
+    const auto found = std::find_if(m_sent.begin(), m_sent.end(), [id](const SentRequest &r) { return r.id == id; });
+    return found == m_sent.end() ? nullptr : &*found;
 }
 
 void EntitySyncEngine::forget(const QStringList &tables)
@@ -282,9 +304,18 @@ QCoro::Task<> EntitySyncEngine::applyOne(json message, quint64 generation)
         tables = keysOf(syncData);
         const json replyFarm = memberOf(message, "farmId", json(), &json::is_number_integer);
         const int replyRetry = memberOf(message, "retryCount", json(0), &json::is_number_integer).get<int>();
+        const bool hasMore = memberOf(message, "hasMore", json(false), &json::is_boolean).get<bool>();
+        std::set<QString> partial;
+        for (const json &name : memberOf(message, "partialTables", json::array(), &json::is_array)) {
+            if (!name.is_string())
+                throw std::invalid_argument("malformed \"partialTables\"");
+            if (const QString table = QString::fromStdString(name.get<std::string>()); tables.contains(table))
+                partial.insert(table);
+        }
         // A reply belongs to its own request and so to the farm that request was for: after a farm switch a late
-        // reply of the old farm must not be written under the new one.
-        const std::optional<SentRequest> request = takeRequest(requestId, tables);
+        // reply of the old farm must not be written under the new one. A request is answered with its last reply.
+        const std::optional<SentRequest> request =
+            hasMore ? peekRequest(requestId, tables) : takeRequest(requestId, tables);
         if (requestId && !request) {
             qCInfo(lcSync) << "a sync reply to an unknown request was dropped";
             forget(tables);
@@ -297,28 +328,40 @@ QCoro::Task<> EntitySyncEngine::applyOne(json message, quint64 generation)
             request ? request->farm : (named ? named : m_requestFarm.value_or(*farm));
         if (!askedFor || *askedFor != *farm || (named && *named != *askedFor)) {
             forget(tables);
-            if (request)
+            if (request) {
                 forget(tablesOf(*request));
+                if (hasMore)
+                    takeRequest(request->id, {}); // none of its later replies is written either
+            }
             Q_EMIT replyDropped();
             co_return;
         }
-        // The tables the request named and the reply left out are no longer in flight: asked again, as a failed
-        // table is, so their rows do not stop arriving.
+        // The tables the request named and its replies left out are no longer in flight: asked again, as a failed
+        // table is, so their rows do not stop arriving. A table still partial in the last reply never ended.
         QStringList leftOut;
-        if (request) {
+        if (request && !hasMore) {
             for (const QString &table : tablesOf(*request))
-                if (!tables.contains(table))
+                if (!tables.contains(table) && !request->carried.contains(table))
                     leftOut.append(table);
             forget(leftOut);
         }
+        if (!hasMore) {
+            for (const QString &table : partial)
+                leftOut.append(table);
+        }
         const int askedRetry = request ? request->retryCount : replyRetry;
         if (tables.isEmpty()) {
-            retryLeftOut(leftOut, askedRetry);
+            if (!hasMore)
+                retryLeftOut(leftOut, askedRetry);
             Q_EMIT replyDropped();
             co_return;
         }
         for (const QString &table : tables)
             m_inFlight.insert(table);
+        if (request && hasMore) {
+            if (SentRequest *stored = unansweredRequest(request->id))
+                stored->carried.insert(tables.begin(), tables.end());
+        }
 
         // The retry count is the request's own; a reply that matches no request is never emptied first.
         const int retryCount = request ? request->retryCount : replyRetry;
@@ -326,9 +369,13 @@ QCoro::Task<> EntitySyncEngine::applyOne(json message, quint64 generation)
         job.farmId = *farm;
         job.retryCount = retryCount;
         if (request) {
+            // Emptied before its first page only: a later page joins the rows of the pages before it.
             for (const auto &[table, allRows] : request->allRows)
-                job.asks[table] = TableAsk{request->retryCount, request->retryCount >= 2 && allRows};
+                job.asks[table] =
+                    TableAsk{request->retryCount, request->retryCount >= 2 && allRows && !request->carried.contains(table)};
+            job.failedEarlier = request->failedPages;
         }
+        job.partialTables = partial;
         job.activeRowIds = memberOf(message, "activeRowIds", json::object(), &json::is_object);
         job.entitySync = memberOf(message, "entitySync", json(), &json::is_object);
         job.syncData = std::move(syncData); // the rows are the bulk of a reply: moved, never copied here
@@ -339,24 +386,46 @@ QCoro::Task<> EntitySyncEngine::applyOne(json message, quint64 generation)
         if (!self || generation != m_generation)
             co_return;
 
+        // A partial table stays in flight while its answer goes on; a page of it that was not written keeps its
+        // last page from marking it done.
+        QStringList done;
+        for (const QString &table : tables)
+            if (!hasMore || !partial.contains(table))
+                done.append(table);
+        const auto notePartsFailed = [&](const QStringList &failedTables) {
+            if (!request || !hasMore)
+                return;
+            if (SentRequest *stored = unansweredRequest(request->id)) {
+                for (const QString &table : failedTables)
+                    if (partial.contains(table))
+                        stored->failedPages.insert(table);
+            }
+        };
         if (result.error) {
             qCWarning(lcSync) << "a sync reply could not be applied:" << *result.error;
-            forget(tables); // asked again by the next request that names them
-            retryLeftOut(leftOut, retryCount);
+            notePartsFailed(tables);
+            forget(done); // asked again by the next request that names them
+            if (!hasMore)
+                retryLeftOut(leftOut, retryCount);
             Q_EMIT replyApplied({}, {}, retryCount, result.error);
             co_return;
         }
-        // Whatever the job made of each table, none of the reply's tables is in flight any more.
-        forget(tables);
+        notePartsFailed(result.failedTables);
+        // Whatever the job made of each table, none of the reply's finished tables is in flight any more.
+        forget(done);
         const bool sameFarm = m_link.selectedFarmId() == farm;
-        if (sameFarm)
+        if (sameFarm && !hasMore)
             retryLeftOut(leftOut, retryCount);
         if (!result.successfulTables.isEmpty() && sameFarm) {
             if (realtime::FarmDataLink *farmData = m_link.farmData())
                 farmData->refreshFarmData();
         }
-        if (!result.failedTables.isEmpty() && retryCount + 1 < 3 && sameFarm)
-            retryFailedTables(result.failedTables, retryCount + 1);
+        QStringList failed;
+        for (const QString &table : result.failedTables)
+            if (!hasMore || !partial.contains(table))
+                failed.append(table);
+        if (!failed.isEmpty() && retryCount + 1 < 3 && sameFarm)
+            retryFailedTables(failed, retryCount + 1);
         Q_EMIT replyApplied(result.successfulTables, result.failedTables, retryCount, std::nullopt);
     } catch (const std::exception &e) {
         if (!self)

@@ -117,6 +117,30 @@ TEST_F(ServerSyncTest, ABurstOfChangesEndsWithEveryRowAndNothingInFlight)
     EXPECT_TRUE(waitUntil([&] { return engines.engine().inFlight().isEmpty() && !engines.engine().isBusy(); }));
 }
 
+TEST_F(ServerSyncTest, AFarmSentInSmallPagesArrivesWholeWithTheServersMarks)
+{
+    std::vector<qint64> expected{1, 2};
+    for (qint64 id = 10; id < 33; ++id)
+        expected.push_back(id);
+    putBuildings(std::vector<qint64>(expected.begin() + 2, expected.end()));
+    // Pages of three rows, and a send window so small that every page waits for the one before it to go out.
+    server.server().setSyncPaging({.pageBytes = 1 << 20, .pageRows = 3, .sendWindowBytes = 1});
+
+    Client client(server, u"11"_s);
+    ASSERT_TRUE(client.connect());
+    EXPECT_TRUE(waitUntil([&] { return client.buildings() == expected; }, 15s));
+    auto &engines = static_cast<sync::SessionSync &>(client.manager->syncEngines());
+    EXPECT_TRUE(waitUntil([&] { return engines.engine().inFlight().isEmpty() && !engines.engine().isBusy(); }));
+    for (const char *table : {"farms", "buildings"}) {
+        EXPECT_TRUE(waitUntil([&] {
+            const auto marks = db::entitySyncRowsForFarm(*client.database, ServerFarm);
+            return std::any_of(marks.begin(), marks.end(), [&](const db::EntitySync &m) {
+                return m.entityTable == QLatin1StringView(table) && m.lastModified == *store->lastModified(ServerFarm, table);
+            });
+        })) << table;
+    }
+}
+
 TEST_F(ServerSyncTest, AUserWhoIsNoMemberOfTheFarmIsRefusedItsRows)
 {
     Client stranger(server, u"13"_s);
