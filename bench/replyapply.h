@@ -103,7 +103,7 @@ inline ReplyApplied applyReplies(const QString &folder, qint64 farm, const std::
     tick.start();
     ticker.start();
     while (!allPushed || answered < pushed) {
-        if (!allPushed && frames.waiting() == 0) {
+        if (!allPushed && frames.waiting() == 0 && (!qEnvironmentVariableIsSet("BENCH_SERIAL") || answered == pushed)) {
             QString frame = nextFrame();
             if (frame.isNull()) {
                 allPushed = true;

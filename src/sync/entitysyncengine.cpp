@@ -5,7 +5,10 @@
 #include "realtime/farmdatalink.h"
 #include "sync/logging.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QPointer>
+#include <QtCore/QTemporaryFile>
 
 #include <algorithm>
 
@@ -47,6 +50,43 @@ std::optional<qint64> requestIdOf(const json &message)
     return it->get<qint64>();
 }
 
+/// Writes `message` as CBOR to a new owner-only file in `folder`; the message itself when that fails.
+SpooledReply spoolReply(json message, const QString &folder)
+{
+    try {
+        QDir().mkpath(folder);
+        QTemporaryFile file(folder + u"/reply-XXXXXX"_s);
+        file.setAutoRemove(false);
+        if (file.open()) {
+            const std::vector<std::uint8_t> bytes = json::to_cbor(message);
+            if (file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())) == qint64(bytes.size())
+                && file.flush()) {
+                file.close();
+                return SpooledReply{file.fileName(), json()};
+            }
+            file.remove();
+        }
+    } catch (const std::exception &) {
+        // Kept in memory instead.
+    }
+    qCInfo(lcSync) << "a waiting sync reply could not be written aside: it waits in memory";
+    return SpooledReply{QString(), std::move(message)};
+}
+
+/// The reply of a spool file, which is removed; a discarded value when it cannot be read back.
+json readSpooledReply(const QString &path)
+{
+    QFile file(path);
+    json message(json::value_t::discarded);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        message = json::from_cbor(bytes.begin(), bytes.end(), true, false);
+        file.close();
+    }
+    QFile::remove(path);
+    return message;
+}
+
 /// At most this many requests are remembered; a server that never answers cannot grow the list.
 constexpr std::size_t MaxUnansweredRequests = 64;
 
@@ -67,10 +107,37 @@ EntitySyncEngine::EntitySyncEngine(SyncLink &link, db::FarmDatabase &database, S
     connect(&m_batchTimer, &QTimer::timeout, this, &EntitySyncEngine::flushPending);
 }
 
-EntitySyncEngine::~EntitySyncEngine() = default;
+EntitySyncEngine::~EntitySyncEngine()
+{
+    dropWaiting();
+}
+
+QString EntitySyncEngine::spoolFolder() const
+{
+    const QString directory = m_database.options().directory;
+    return (directory.isEmpty() ? db::defaultFarmDatabaseDirectory() : directory) + u"/sync-replies"_s;
+}
+
+void EntitySyncEngine::dropWaiting()
+{
+    for (WaitingReply &waiting : m_replies) {
+        if (waiting.spooled)
+            waiting.spooled->then([](const SpooledReply &spooled) {
+                if (!spooled.path.isEmpty())
+                    QFile::remove(spooled.path);
+            });
+    }
+    m_replies.clear();
+}
 
 void EntitySyncEngine::start()
 {
+    if (!m_active) {
+        // Files of replies a session before this one left waiting (the app ended meanwhile).
+        QDir folder(spoolFolder());
+        for (const QString &name : folder.entryList({u"reply-*"_s}, QDir::Files))
+            folder.remove(name);
+    }
     m_active = true;
 }
 
@@ -84,7 +151,7 @@ void EntitySyncEngine::stop()
     m_inFlight.clear();
     m_pending.clear();
     m_sent.clear();
-    m_replies.clear();
+    dropWaiting();
     m_flushWaiting = false;
     m_busy = false;
 }
@@ -260,7 +327,16 @@ QCoro::Task<> EntitySyncEngine::applySyncResponse(json message)
         Q_EMIT replyDropped();
         co_return;
     }
-    m_replies.push_back(std::move(message));
+    if (m_busy && m_replies.size() >= RepliesHeldWaiting) {
+        auto write = [message = std::move(message), folder = spoolFolder()]() mutable {
+            return spoolReply(std::move(message), folder);
+        };
+        WaitingReply waiting;
+        waiting.spooled = QtConcurrent::run(&engine::backgroundPool(), std::move(write));
+        m_replies.push_back(std::move(waiting));
+    } else {
+        m_replies.push_back(WaitingReply{std::move(message), std::nullopt});
+    }
     if (m_busy)
         co_return; // the apply under way takes it up when it is done
 
@@ -268,9 +344,37 @@ QCoro::Task<> EntitySyncEngine::applySyncResponse(json message)
     const quint64 generation = m_generation;
     m_busy = true;
     while (!m_replies.empty()) {
-        json next = std::move(m_replies.front());
+        WaitingReply next = std::move(m_replies.front());
         m_replies.pop_front();
-        co_await applyOne(std::move(next), generation);
+        json reply = std::move(next.message);
+        if (next.spooled) {
+            QFuture<SpooledReply> written = *next.spooled;
+            SpooledReply spooled = co_await written;
+            if (!self || generation != m_generation) {
+                if (!spooled.path.isEmpty())
+                    QFile::remove(spooled.path);
+                co_return;
+            }
+            if (spooled.path.isEmpty()) {
+                reply = std::move(spooled.message);
+            } else {
+                auto readBack = [path = spooled.path] { return readSpooledReply(path); };
+                json read = co_await engine::runInBackground(std::move(readBack));
+                reply = std::move(read);
+            }
+            if (!self || generation != m_generation)
+                co_return;
+            if (reply.is_discarded()) {
+                // Which tables it carried is lost with it: no answer under way may be marked done now, so
+                // their later replies are dropped and their tables asked again by the next sync.
+                qCWarning(lcSync) << "a waiting sync reply could not be read back: the answers under way are dropped";
+                m_sent.clear();
+                m_inFlight.clear();
+                Q_EMIT replyDropped();
+                continue;
+            }
+        }
+        co_await applyOne(std::move(reply), generation);
         if (!self || generation != m_generation)
             co_return; // stopped meanwhile: the engine was reset
     }

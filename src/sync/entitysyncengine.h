@@ -5,6 +5,7 @@
 #include "sync/synclink.h"
 #include "sync/synctimings.h"
 
+#include <QtCore/QFuture>
 #include <QtCore/QObject>
 #include <QtCore/QSet>
 #include <QtCore/QString>
@@ -23,6 +24,14 @@
 #include <vector>
 
 namespace tolvane::sync {
+
+/// A reply written to a file while it waits: the file, or the reply itself when it could not be written.
+struct SpooledReply {
+    QString path;
+    nlohmann::json message;
+};
+/// Replies held in memory while another is applied; later ones wait in files.
+constexpr std::size_t RepliesHeldWaiting = 2;
 
 /// Table key -> the mark to send (none asks for every row), in the order the tables were named.
 using TableRequest = std::vector<std::pair<QString, std::optional<qint64>>>;
@@ -136,7 +145,15 @@ private:
     quint64 m_generation = 0;
     QSet<QString> m_inFlight;
     std::vector<PendingTable> m_pending;
-    std::deque<nlohmann::json> m_replies;
+    /// A reply waiting for the one being applied. Past the first few, a reply waits in a file of its own (see
+    /// spoolFolder()), so a long answer arriving faster than it is written does not pile up in memory.
+    struct WaitingReply {
+        nlohmann::json message;
+        std::optional<QFuture<SpooledReply>> spooled;
+    };
+    QString spoolFolder() const;
+    void dropWaiting();
+    std::deque<WaitingReply> m_replies;
     /// Unanswered requests, oldest first.
     std::deque<SentRequest> m_sent;
     qint64 m_lastRequestId = 0;

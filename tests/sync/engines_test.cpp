@@ -11,6 +11,7 @@
 #include "support/core/coro.h"
 #include "synctestkit.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
@@ -686,6 +687,40 @@ TEST_F(EnginesTest, KeysSentWithRowsStillToComeCutNoRowAndTheLastPageVerifiesThe
     EXPECT_EQ(mark(u"buildings"_s), 90);
     spin(250ms);
     EXPECT_TRUE(link->requests.empty());
+}
+
+TEST_F(EnginesTest, ManyPagesArrivingDuringAnApplyWaitInFilesAndAreAppliedInTheirOrder)
+{
+    engine().requestTables({u"buildings"_s});
+    ASSERT_TRUE(waitUntil([&] { return link->requests.size() == 1; }));
+    const test::RecordingLink::Request request = link->requests[0];
+    QSignalSpy applied(&engine(), &EntitySyncEngine::replyApplied);
+    // Eight pages back to back, as a socket delivers them: all but the first wait, most of them in files. Each
+    // page replaces the name of the building before it, so only their order gives the last page's names.
+    constexpr int Pages = 8;
+    for (int i = 0; i < Pages; ++i) {
+        const bool last = i + 1 == Pages;
+        engine().applySyncResponse(page(request, {{"buildings", test::buildings(Farm, {1, qint64(i + 2)})}},
+                                        last ? json{{"buildings", test::activeKeys({1, 2, 3, 4, 5, 6, 7, 8, 9}, 9)}}
+                                             : json::object(),
+                                        last, last ? json::array() : json::array({"buildings"}),
+                                        last ? test::encodedMarks(Farm, {{"buildings", 90}}) : json()));
+    }
+    EXPECT_TRUE(waitUntil([&] { return !QDir(m_folder.path() + u"/sync-replies"_s).entryList(QDir::Files).isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return applied.size() == Pages; }, 20s));
+    EXPECT_EQ(test::buildingIds(db()), (std::vector<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(mark(u"buildings"_s), 90);
+    EXPECT_TRUE(QDir(m_folder.path() + u"/sync-replies"_s).entryList(QDir::Files).isEmpty());
+
+    // Replies still waiting when the session stops leave no file behind.
+    engine().requestTables({u"coops"_s});
+    ASSERT_TRUE(waitUntil([&] { return link->requests.size() == 2; }));
+    for (int i = 0; i < Pages; ++i)
+        engine().applySyncResponse(
+            page(link->requests[1], {{"coops", nullptr}}, json::object(), false, json::array({"coops"})));
+    session->deactivate();
+    spin(300ms);
+    EXPECT_TRUE(QDir(m_folder.path() + u"/sync-replies"_s).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(EnginesTest, ATableAskedForEveryRowAtTheSecondRetryIsEmptiedBeforeItsFirstPageOnly)

@@ -158,6 +158,26 @@ TEST_F(TableSyncTest, KeysOfOtherShapesAreComparedAndCleanedUpByTheirOwnForm)
     EXPECT_EQ(localTableKeys(u"animal_feed_and_produce_weight_direct"_s, TableFarm, db()),
               json::array({{{"animal_id", 2}, {"report_date", 100}}}));
     EXPECT_EQ(mark(u"animal_feed_and_produce_weight_direct"_s), 50);
+    // Compared as sets of pairs, as their texts are; nothing is deleted where the server counts as many or more.
+    seed(u"animal_feed_and_produce_weight_direct"_s, test::directReports(TableFarm, {{3, 100}}));
+    const auto key = [](qint64 animal, qint64 day) { return json{{"animal_id", animal}, {"report_date", day}}; };
+    const struct {
+        json rows;
+        qint64 count;
+        bool verified;
+    } pairs[] = {
+        {json::array({key(2, 100), key(3, 100)}), 2, true},
+        {json::array({key(3, 100), key(3, 100), key(2, 100)}), 2, false},
+        {json::array({key(2, 100), key(4, 100)}), 2, false},
+        {json::array({key(2, 100), key(3, 100), key(4, 100)}), 3, false},
+    };
+    for (const auto &c : pairs) {
+        SCOPED_TRACE(c.rows.dump());
+        const json result = verifyTableRows(u"animal_feed_and_produce_weight_direct"_s,
+                                            test::activeKeys(c.rows, c.count, true), TableFarm, db());
+        EXPECT_EQ(result["verified"].get<bool>(), c.verified) << result.dump();
+        EXPECT_EQ(localTableKeys(u"animal_feed_and_produce_weight_direct"_s, TableFarm, db()).size(), 2u);
+    }
 
     // Text keys.
     seed(u"farm_widget_insights"_s, test::insights(TableFarm, {u"a"_s, u"b"_s, u"c"_s}));
