@@ -358,9 +358,10 @@ QCoro::Task<> EntitySyncEngine::applySyncResponse(json message)
             if (spooled.path.isEmpty()) {
                 reply = std::move(spooled.message);
             } else {
-                auto readBack = [path = spooled.path] { return readSpooledReply(path); };
-                json read = co_await engine::runInBackground(std::move(readBack));
-                reply = std::move(read);
+                // Shared, so the reply crosses back without a copy of it on this thread.
+                auto readBack = [path = spooled.path] { return std::make_shared<json>(readSpooledReply(path)); };
+                const std::shared_ptr<json> read = co_await engine::runInBackground(std::move(readBack));
+                reply = std::move(*read);
             }
             if (!self || generation != m_generation)
                 co_return;
