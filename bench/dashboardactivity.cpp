@@ -5,7 +5,7 @@
 
 #include "dashboardlists.h"
 #include "signedinowner.h"
-#include "dashboard/cards/cardrequests.h"
+#include "dashboard/data/cardrequests.h"
 #include "dashboard/data/activitycharts.h"
 #include "dashboard/data/activitylists.h"
 #include "dashboard/data/dashboardjobs.h"

@@ -244,11 +244,16 @@ QCoro::Task<> AccessController::readStoredMaps(Emitter &emit)
 
 QCoro::Task<> AccessController::onReceived(const AccessMapsReceived &event, Emitter &emit)
 {
+    engine::startup::mark("access map received from the server");
     try {
         RoleMap map = decodeRoleMap(event.roleMap);
         const QDateTime now = m_clock.now().toLocalTime();
         const QString encoded = QString::fromStdString(encodeRoleMap(map).dump());
         const QString version = event.version;
+        // The server's map holds from the moment it arrived: a new device's cards wait for nothing else, and
+        // storing it takes a dozen key-store round trips. Events run one at a time, so no load reads the store
+        // before the save below has ended, and a failed save still ends in the failure state.
+        emit(AccessMapsLoaded{std::move(map), version, now});
         // A save cut short leaves no version behind, so the next session asks the server for the whole map.
         co_await m_storage.remove(QString::fromUtf16(RoleMapKey));
         if (!emit.isActive())
@@ -266,9 +271,6 @@ QCoro::Task<> AccessController::onReceived(const AccessMapsReceived &event, Emit
         if (!emit.isActive())
             co_return;
         co_await m_storage.write(QString::fromUtf16(LastUpdatedKey), net::localIsoTimestamp(now));
-        if (!emit.isActive())
-            co_return;
-        emit(AccessMapsLoaded{std::move(map), version, now});
     } catch (const std::exception &e) {
         if (!emit.isActive())
             co_return;

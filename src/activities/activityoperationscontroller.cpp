@@ -102,14 +102,16 @@ void ActivityOperationsController::succeed(Emitter &emit, RequestId id, std::sha
 {
     emit(ActivitySuccess{id});
     const QString text = result && result->message ? *result->message : QString();
-    report(OperationOutcome{id, OutcomeKind::Succeeded, text, {}, std::move(result), true, localWriteFailed});
+    report(OperationOutcome{id, OutcomeKind::Succeeded, text, {}, std::move(result), true, localWriteFailed, {}});
 }
 
-void ActivityOperationsController::fail(Emitter &emit, RequestId id, const QString &text, OutcomeKind kind,
-                                        bool serverApplied)
+void ActivityOperationsController::fail(Emitter &emit, RequestId id, const QString &key, const QString &error,
+                                        OutcomeKind kind, bool serverApplied)
 {
-    emit(ActivityFailure{text, id});
-    report(OperationOutcome{id, kind, text, {}, {}, serverApplied, serverApplied});
+    OperationOutcome outcome{id, kind, {}, {}, {}, serverApplied, serverApplied, {}};
+    farm::setWording(outcome, farm::wordsOf(key, {{u"error"_s, error}}));
+    emit(ActivityFailure{outcome.message, id});
+    report(std::move(outcome));
 }
 
 void ActivityOperationsController::refresh()
@@ -125,7 +127,6 @@ QCoro::Task<> ActivityOperationsController::onCreateMasters(const ActivityCreate
     if (!checkAccess(activityCreationFeatureId(type), activityCreationTitle(type), id, emit))
         co_return;
     emit(ActivityLoading{id});
-    const QString prefix = u"Failed to create activity master: "_s;
     bool serverApplied = false;
     try {
         farm::OperationCall call{u"POST"_s, u"/farm/create/activity"_s, event.requestData, u"createActivityMaster"_s,
@@ -136,7 +137,7 @@ QCoro::Task<> ActivityOperationsController::onCreateMasters(const ActivityCreate
         serverApplied = true;
         auto result = std::make_shared<const sync::SyncResult>(std::move(reply.parsed));
         if (!result->hasData()) {
-            fail(emit, id, u"No activity masters were created"_s, OutcomeKind::Failed, true);
+            fail(emit, id, u"activityOutcomes.noMastersCreated"_s, {}, OutcomeKind::Failed, true);
             co_return;
         }
         const sync::KindResults kinds = co_await farm::applyOperationResult(m_services.database, result, std::nullopt);
@@ -146,7 +147,7 @@ QCoro::Task<> ActivityOperationsController::onCreateMasters(const ActivityCreate
         succeed(emit, id, std::move(result), farm::anyFailed(kinds));
     } catch (const std::exception &e) {
         if (emit.isActive())
-            fail(emit, id, prefix + farm::operationErrorText(e),
+            fail(emit, id, u"activityOutcomes.createMasterFailed"_s, farm::operationErrorText(e),
                  serverApplied ? OutcomeKind::Failed : farm::failureKindOf(e), serverApplied);
     }
 }
@@ -181,52 +182,52 @@ QCoro::Task<> ActivityOperationsController::onDeleteMaster(const ActivityDeleteM
         succeed(emit, id, std::move(result), farm::anyFailed(kinds));
     } catch (const std::exception &e) {
         if (emit.isActive())
-            fail(emit, id, u"Failed to delete activity master: "_s + farm::operationErrorText(e),
+            fail(emit, id, u"activityOutcomes.deleteMasterFailed"_s, farm::operationErrorText(e),
                  serverApplied ? OutcomeKind::Failed : farm::failureKindOf(e), serverApplied);
     }
 }
 
 QCoro::Task<> ActivityOperationsController::unavailable(RequestId id, Emitter &emit, qint64 featureCode, QString title,
-                                                        QString prefix)
+                                                        QString failureKey)
 {
     if (featureCode != 0 && !checkAccess(featureCode, title, id, emit))
         co_return;
     emit(ActivityLoading{id});
-    fail(emit, id, prefix + farm::operationUnavailableText(), OutcomeKind::Failed, false);
+    fail(emit, id, failureKey, farm::operationUnavailableText(), OutcomeKind::Failed, false);
 }
 
 QCoro::Task<> ActivityOperationsController::onUpdateMaster(const ActivityUpdateMasterEvent &event, Emitter &emit)
 {
-    co_await unavailable(event.requestId, emit, 1001, u"Activity Master Update"_s, u"Failed to update activity master: "_s);
+    co_await unavailable(event.requestId, emit, 1001, u"Activity Master Update"_s, u"activityOutcomes.updateMasterFailed"_s);
 }
 
 QCoro::Task<> ActivityOperationsController::onRecordCompletion(const ActivityRecordCompletionEvent &event, Emitter &emit)
 {
     co_await unavailable(event.requestId, emit, 1002, u"Activity Completion Recording"_s,
-                         u"Failed to record activity completion: "_s);
+                         u"activityOutcomes.recordCompletionFailed"_s);
 }
 
 QCoro::Task<> ActivityOperationsController::onFetchMasters(const ActivityFetchMastersEvent &event, Emitter &emit)
 {
     co_await unavailable(event.requestId, emit, 1005, u"Activity Masters Access"_s,
-                         u"Failed to fetch activity masters: "_s);
+                         u"activityOutcomes.fetchMastersFailed"_s);
 }
 
 QCoro::Task<> ActivityOperationsController::onFetchCompletions(const ActivityFetchCompletionsEvent &event, Emitter &emit)
 {
     co_await unavailable(event.requestId, emit, 1006, u"Activity Completions Access"_s,
-                         u"Failed to fetch activity completions: "_s);
+                         u"activityOutcomes.fetchCompletionsFailed"_s);
 }
 
 QCoro::Task<> ActivityOperationsController::onDeleteCompletion(const ActivityDeleteCompletionEvent &event, Emitter &emit)
 {
     co_await unavailable(event.requestId, emit, 1004, u"Activity Completion Deletion"_s,
-                         u"Failed to delete activity completion: "_s);
+                         u"activityOutcomes.deleteCompletionFailed"_s);
 }
 
 QCoro::Task<> ActivityOperationsController::onCreateSchedules(const ActivityCreateSchedulesEvent &event, Emitter &emit)
 {
-    co_await unavailable(event.requestId, emit, 0, QString(), u"Failed to create activity schedules: "_s);
+    co_await unavailable(event.requestId, emit, 0, QString(), u"activityOutcomes.createSchedulesFailed"_s);
 }
 
 } // namespace tolvane::activities

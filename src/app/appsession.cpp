@@ -20,8 +20,13 @@ public:
     explicit AccessMapStore(access::AccessController &access) : m_access(&access) {}
     QCoro::Task<> receiveAccessMaps(access::AccessMapsReceived maps) override
     {
-        if (m_access && !m_access->isClosed())
-            co_await m_access->saveMaps(std::move(maps.roleMap), std::move(maps.version));
+        // Handed over, not waited for: the controller makes the map the state as it takes it up and then
+        // writes it to the key store, a dozen round trips the session's first sync need not wait behind.
+        if (m_access && !m_access->isClosed()) {
+            QCoro::Task<> saving = m_access->saveMaps(std::move(maps.roleMap), std::move(maps.version));
+            Q_UNUSED(saving);
+        }
+        co_return;
     }
 
 private:

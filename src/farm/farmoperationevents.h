@@ -73,28 +73,29 @@ struct UpdateStructuresEvent {
     RequestId requestId = 0;
 };
 
-/// Operations this system does not offer: X(event, feature code or 0 for none, title, failure prefix). Each
-/// runs its access check, then ends in OperationFailed with the prefix and `operationUnavailableText()`.
-#define TOLVANE_ABSENT_FARM_OPERATIONS(X)                                                                     \
-    X(UpdateFarmSettingsAndTypesEvent, 0, "", "Failed to update farm settings and types: ")                  \
-    X(CreateBuildingEvent, 1303, "Building Creation", "Failed to create building: ")                          \
-    X(UpdateBuildingEvent, 1304, "Building Update", "Failed to update building: ")                            \
-    X(DeleteBuildingEvent, 1305, "Building Deletion", "Failed to delete building: ")                          \
-    X(CreateSectionEvent, 1306, "Section Creation", "Failed to create section: ")                             \
-    X(UpdateSectionEvent, 1307, "Section Update", "Failed to update section: ")                               \
-    X(DeleteSectionEvent, 1308, "Section Deletion", "Failed to delete section: ")                             \
-    X(CreateCoopEvent, 1309, "Coop Creation", "Failed to create coop: ")                                      \
-    X(UpdateCoopEvent, 1310, "Coop Update", "Failed to update coop: ")                                        \
-    X(DeleteCoopEvent, 1311, "Coop Deletion", "Failed to delete coop: ")                                      \
-    X(UpdateFlockEvent, 1313, "Flock Update", "Failed to update flock: ")                                     \
-    X(DeleteFlockWithAnimalsEvent, 1332, "Delete Flock with Animals", "Failed to delete flock with animals: ") \
-    X(CreateAnimalEvent, 1315, "Animal Creation", "Failed to create animal: ")                                \
-    X(UpdateAnimalEvent, 1316, "Animal Update", "Failed to update animal: ")                                  \
-    X(DeleteAnimalEvent, 1316, "Animal Update", "Failed to delete animal: ")                                  \
-    X(CreateStaffEvent, 1321, "Staff Creation", "Failed to create staff: ")                                   \
-    X(CreatePathEvent, 0, "", "Failed to create path: ")                                                      \
-    X(UpdatePathEvent, 0, "", "Failed to update path: ")                                                      \
-    X(DeletePathEvent, 0, "", "Failed to delete path: ")
+/// Operations this system does not offer: X(event, feature code or 0 for none, title, failure key under
+/// "farmOutcomes."). Each runs its access check, then ends in OperationFailed with that failure text and
+/// `operationUnavailableText()`.
+#define TOLVANE_ABSENT_FARM_OPERATIONS(X)                                                              \
+    X(UpdateFarmSettingsAndTypesEvent, 0, "", "updateSettingsAndTypesFailed")                          \
+    X(CreateBuildingEvent, 1303, "Building Creation", "createBuildingFailed")                          \
+    X(UpdateBuildingEvent, 1304, "Building Update", "updateBuildingFailed")                            \
+    X(DeleteBuildingEvent, 1305, "Building Deletion", "deleteBuildingFailed")                          \
+    X(CreateSectionEvent, 1306, "Section Creation", "createSectionFailed")                             \
+    X(UpdateSectionEvent, 1307, "Section Update", "updateSectionFailed")                               \
+    X(DeleteSectionEvent, 1308, "Section Deletion", "deleteSectionFailed")                             \
+    X(CreateCoopEvent, 1309, "Coop Creation", "createCoopFailed")                                      \
+    X(UpdateCoopEvent, 1310, "Coop Update", "updateCoopFailed")                                        \
+    X(DeleteCoopEvent, 1311, "Coop Deletion", "deleteCoopFailed")                                      \
+    X(UpdateFlockEvent, 1313, "Flock Update", "updateFlockFailed")                                     \
+    X(DeleteFlockWithAnimalsEvent, 1332, "Delete Flock with Animals", "deleteFlockWithAnimalsFailed")  \
+    X(CreateAnimalEvent, 1315, "Animal Creation", "createAnimalFailed")                                \
+    X(UpdateAnimalEvent, 1316, "Animal Update", "updateAnimalFailed")                                  \
+    X(DeleteAnimalEvent, 1316, "Animal Update", "deleteAnimalFailed")                                  \
+    X(CreateStaffEvent, 1321, "Staff Creation", "createStaffFailed")                                   \
+    X(CreatePathEvent, 0, "", "createPathFailed")                                                      \
+    X(UpdatePathEvent, 0, "", "updatePathFailed")                                                      \
+    X(DeletePathEvent, 0, "", "deletePathFailed")
 
 #define TOLVANE_ABSENT_FARM_EVENT(Event, code, title, prefix) using Event = opstates::Bare<struct Event##Tag>;
 TOLVANE_ABSENT_FARM_OPERATIONS(TOLVANE_ABSENT_FARM_EVENT)

@@ -30,7 +30,8 @@ struct FarmOperationsController::Call {
     std::optional<nlohmann::ordered_json> body;
     QString tag;
     QString defaultText;
-    QString failurePrefix;
+    /// The key of its failure text, which takes the server's or the lower layer's words as "{error}".
+    QString failureKey;
     std::optional<net::RepeatRequestIds> once = std::nullopt;
 };
 
@@ -182,7 +183,8 @@ FarmOperationsController::FarmOperationsController(FarmOperationsServices servic
     on(&FarmOperationsController::onUpdateStaff, overlap);
     on(&FarmOperationsController::onDeleteStaff, overlap);
     on(&FarmOperationsController::onUpdateStructures, overlap);
-#define TOLVANE_REGISTER_ABSENT(Event, code, title, prefix) registerAbsent<Event>(code, u"" title ""_s, u"" prefix ""_s);
+#define TOLVANE_REGISTER_ABSENT(Event, code, title, failure)                                                    \
+    registerAbsent<Event>(code, u"" title ""_s, u"farmOutcomes." failure ""_s);
     TOLVANE_ABSENT_FARM_OPERATIONS(TOLVANE_REGISTER_ABSENT)
 #undef TOLVANE_REGISTER_ABSENT
 }
@@ -190,14 +192,14 @@ FarmOperationsController::FarmOperationsController(FarmOperationsServices servic
 FarmOperationsController::~FarmOperationsController() = default;
 
 template<typename Event>
-void FarmOperationsController::registerAbsent(qint64 featureCode, QString title, QString prefix)
+void FarmOperationsController::registerAbsent(qint64 featureCode, QString title, QString failureKey)
 {
     std::function<QCoro::Task<>(const Event &, Emitter &)> handler =
-        [this, featureCode, title, prefix](const Event &event, Emitter &emit) -> QCoro::Task<> {
+        [this, featureCode, title, failureKey](const Event &event, Emitter &emit) -> QCoro::Task<> {
         if (featureCode != 0 && !checkAccess(featureCode, title, event.requestId, emit))
             co_return;
         emit(OperationLoading{event.requestId});
-        fail(emit, event.requestId, prefix + operationUnavailableText(), OutcomeKind::Failed, false);
+        failWith(emit, event.requestId, failureKey, operationUnavailableText(), OutcomeKind::Failed, false);
         co_return;
     };
     on<Event>(std::move(handler), engine::Concurrency::Overlapping);
@@ -226,18 +228,27 @@ FarmOperationsController::apply(std::shared_ptr<const sync::SyncResult> result, 
     co_return applied;
 }
 
-void FarmOperationsController::succeed(Emitter &emit, RequestId id, const QString &text,
+void FarmOperationsController::succeed(Emitter &emit, RequestId id, Wording words,
                                        std::shared_ptr<const sync::SyncResult> result, bool localWriteFailed)
 {
-    emit(OperationSucceeded{text, id});
-    report(OperationOutcome{id, OutcomeKind::Succeeded, text, {}, std::move(result), true, localWriteFailed});
+    OperationOutcome outcome{id, OutcomeKind::Succeeded, {}, {}, std::move(result), true, localWriteFailed};
+    setWording(outcome, std::move(words));
+    emit(OperationSucceeded{outcome.message, id});
+    report(std::move(outcome));
 }
 
-void FarmOperationsController::fail(Emitter &emit, RequestId id, const QString &text, OutcomeKind kind,
-                                    bool serverApplied)
+void FarmOperationsController::fail(Emitter &emit, RequestId id, Wording words, OutcomeKind kind, bool serverApplied)
 {
-    emit(OperationFailed{text, id});
-    report(OperationOutcome{id, kind, text, {}, {}, serverApplied, serverApplied});
+    OperationOutcome outcome{id, kind, {}, {}, {}, serverApplied, serverApplied};
+    setWording(outcome, std::move(words));
+    emit(OperationFailed{outcome.message, id});
+    report(std::move(outcome));
+}
+
+void FarmOperationsController::failWith(Emitter &emit, RequestId id, const QString &key, const QString &error,
+                                        OutcomeKind kind, bool serverApplied)
+{
+    fail(emit, id, wordsOf(key, u"error"_s, error), kind, serverApplied);
 }
 
 void FarmOperationsController::refresh(FarmRefresh request)
@@ -316,7 +327,7 @@ FarmOperationsController::serve(RequestId id, Emitter &emit, Call call, Deletion
         co_return served;
     } catch (const std::exception &e) {
         if (emit.isActive())
-            fail(emit, id, call.failurePrefix + operationErrorText(e), serverApplied ? OutcomeKind::Failed : failureKindOf(e),
+            failWith(emit, id, call.failureKey, operationErrorText(e), serverApplied ? OutcomeKind::Failed : failureKindOf(e),
                  serverApplied);
     }
     co_return std::nullopt;
@@ -332,7 +343,7 @@ QCoro::Task<> FarmOperationsController::deletion(RequestId id, Emitter &emit, Ca
         reply = co_await send(call);
     } catch (const std::exception &e) {
         if (emit.isActive())
-            fail(emit, id, call.failurePrefix + operationErrorText(e), failureKindOf(e), false);
+            failWith(emit, id, call.failureKey, operationErrorText(e), failureKindOf(e), false);
         co_return;
     }
     if (!emit.isActive())
@@ -360,10 +371,10 @@ QCoro::Task<> FarmOperationsController::deletion(RequestId id, Emitter &emit, Ca
         if (!emit.isActive())
             co_return;
         refresh(RefreshData{});
-        succeed(emit, id, local.successText, std::move(result), false);
+        succeed(emit, id, wordsOf(local.successKey), std::move(result), false);
     } catch (const std::exception &e) {
         if (emit.isActive())
-            fail(emit, id, local.failurePrefix + operationErrorText(e), OutcomeKind::Failed, true);
+            failWith(emit, id, local.failureKey, operationErrorText(e), OutcomeKind::Failed, true);
     }
 }
 
@@ -371,7 +382,7 @@ QCoro::Task<> FarmOperationsController::onCreateFarm(const CreateFarmEvent &even
 {
     const RequestId id = event.requestId;
     const Call call{1300, u"Farm Creation"_s, u"POST"_s, u"/farm/create"_s, event.payload, u"createFarm"_s,
-                    u"Failed to create farm"_s, u"Failed to create farm: "_s};
+                    u"Failed to create farm"_s, u"farmOutcomes.createFarmFailed"_s};
     const QString farmName = textIn(event.payload, "farmName", u"Your Farm"_s);
     const std::optional<Served> served = co_await serve(id, emit, call, Deletions{Deletions::Scope::FirstFarmOfReply, std::nullopt});
     if (!served)
@@ -390,13 +401,13 @@ QCoro::Task<> FarmOperationsController::onCreateFarm(const CreateFarmEvent &even
         }
     } catch (const std::exception &e) {
         if (emit.isActive())
-            fail(emit, id, call.failurePrefix + operationErrorText(e), OutcomeKind::Failed, true);
+            failWith(emit, id, call.failureKey, operationErrorText(e), OutcomeKind::Failed, true);
         co_return;
     }
     if (!emit.isActive())
         co_return;
-    succeed(emit, id, u"Farm created successfully with %1 entities"_s.arg(countOf(served->reply)), served->result,
-            served->localWriteFailed);
+    succeed(emit, id, wordsOf(u"farmOutcomes.farmCreated"_s, u"count"_s, QString::number(countOf(served->reply))),
+            served->result, served->localWriteFailed);
     later(m_services.timings.createdFarmReload, FarmRefresh(RefreshData{}));
     announceLater(m_services.timings.createdFarmAnnouncement, u"FarmCreatedAssistantEvent"_s, farmName);
 }
@@ -405,9 +416,9 @@ QCoro::Task<> FarmOperationsController::onDeleteFarm(const DeleteFarm &event, Em
 {
     const qint64 farmId = event.farmId;
     Call call{1301, u"Farm Deletion"_s, u"DELETE"_s, farmPath(u"/farm/delete/"_s, farmId), std::nullopt,
-              u"deleteFarm"_s, u"Failed to delete farm"_s, u"Failed to delete farm: "_s};
-    LocalDeletion local{LocalDeletion::What::Farm, farmId, 0, u"Failed to delete farm locally: "_s, u"farms"_s,
-                        u"Farm deleted successfully"_s};
+              u"deleteFarm"_s, u"Failed to delete farm"_s, u"farmOutcomes.deleteFarmFailed"_s};
+    LocalDeletion local{LocalDeletion::What::Farm, farmId, 0, u"farmOutcomes.deleteFarmLocallyFailed"_s, u"farms"_s,
+                        u"farmOutcomes.farmDeleted"_s};
     co_await deletion(event.requestId, emit, std::move(call), std::move(local));
 }
 
@@ -416,13 +427,13 @@ QCoro::Task<> FarmOperationsController::onUpdateFarmSettings(const UpdateFarmSet
     const qint64 farmId = event.farmId;
     const Call call{1302, u"Farm Settings Update"_s, u"PUT"_s, farmPath(u"/farm/update/settings/"_s, farmId),
                     farmSettingsBody(farmId, event.settings), u"updateFarmSettings"_s,
-                    u"Failed to update farm settings"_s, u"Failed to update farm settings: "_s};
+                    u"Failed to update farm settings"_s, u"farmOutcomes.updateSettingsFailed"_s};
     const std::optional<Served> served = co_await serve(event.requestId, emit, call, Deletions::of(farmId));
     if (!served)
         co_return;
     const QStringList tables = served->result->farms ? QStringList{u"farms"_s} : QStringList{};
     refresh(RefreshDataSelective{tables, u"farm_settings_update"_s});
-    succeed(emit, event.requestId, u"Farm settings updated successfully"_s, served->result, served->localWriteFailed);
+    succeed(emit, event.requestId, wordsOf(u"farmOutcomes.settingsUpdated"_s), served->result, served->localWriteFailed);
 }
 
 QCoro::Task<> FarmOperationsController::onCreateOrUpdateType(const CreateOrUpdateTypeEvent &event, Emitter &emit)
@@ -432,13 +443,13 @@ QCoro::Task<> FarmOperationsController::onCreateOrUpdateType(const CreateOrUpdat
     const bool creates = !event.typeData.is_object() || typeId == event.typeData.end() || typeId->is_null()
                          || (typeId->is_string() && typeId->get<std::string>().empty());
     const Call call{0, QString(), u"POST"_s, u"/farm/create/farm/%1/type"_s.arg(farmId), event.typeData,
-                    u"createOrUpdateType"_s, u"Failed to create/update type"_s, u"Failed to process type: "_s};
+                    u"createOrUpdateType"_s, u"Failed to create/update type"_s, u"farmOutcomes.processTypeFailed"_s};
     const std::optional<Served> served = co_await serve(event.requestId, emit, call, Deletions::of(farmId));
     if (!served)
         co_return;
     const QStringList tables = served->result->types ? QStringList{u"types"_s} : QStringList{};
     refresh(RefreshDataSelective{tables, u"type_operation"_s});
-    succeed(emit, event.requestId, creates ? u"Type created successfully"_s : u"Type updated successfully"_s,
+    succeed(emit, event.requestId, wordsOf(creates ? u"farmOutcomes.typeCreated"_s : u"farmOutcomes.typeUpdated"_s),
             served->result, served->localWriteFailed);
 }
 
@@ -467,10 +478,11 @@ QCoro::Task<> FarmOperationsController::onDeleteAllFarms(const DeleteAllFarmsEve
         if (!emit.isActive())
             co_return;
         refresh(RefreshData{});
-        succeed(emit, id, u"All farms deleted successfully"_s, {}, false);
+        succeed(emit, id, wordsOf(u"farmOutcomes.allFarmsDeleted"_s), {}, false);
     } catch (const std::exception &e) {
         if (emit.isActive())
-            fail(emit, id, u"Failed to delete all farms: "_s + operationErrorText(e), OutcomeKind::Failed, false);
+            failWith(emit, id, u"farmOutcomes.deleteAllFarmsFailed"_s, operationErrorText(e), OutcomeKind::Failed,
+                 false);
     }
 }
 
@@ -489,18 +501,18 @@ QCoro::Task<> FarmOperationsController::onFarmsRequested(const FarmsRequested &e
             co_return;
         if (result->hasData())
             refresh(RefreshData{});
-        report(OperationOutcome{event.requestId, OutcomeKind::Succeeded, QString(), {}, result, true, applied.failed});
+        report(OperationOutcome{event.requestId, OutcomeKind::Succeeded, QString(), {}, result, true, applied.failed, {}});
     } catch (const std::exception &e) {
         qCInfo(lcFarm) << "fetching the accessible farms failed:" << operationErrorText(e);
         if (emit.isActive())
-            report(OperationOutcome{event.requestId, failureKindOf(e), operationErrorText(e), {}, {}, false, false});
+            report(OperationOutcome{event.requestId, failureKindOf(e), operationErrorText(e), {}, {}, false, false, {}});
     }
 }
 
 QCoro::Task<> FarmOperationsController::onCreateFlock(const CreateFlockEvent &event, Emitter &emit)
 {
     const Call call{1312, u"Flock Creation"_s, u"POST"_s, u"/farm/create/flock"_s, event.payload, u"createFlock"_s,
-                    u"Failed to create flock"_s, u"Failed to create flock: "_s};
+                    u"Failed to create flock"_s, u"farmOutcomes.createFlockFailed"_s};
     const QString flockName = textIn(event.payload, "flockName", u"Your Flock"_s);
     const std::optional<Served> served = co_await serve(
         event.requestId, emit, call, Deletions{Deletions::Scope::Farm, integerIn(event.payload, "farmId")});
@@ -508,7 +520,8 @@ QCoro::Task<> FarmOperationsController::onCreateFlock(const CreateFlockEvent &ev
         co_return;
     refresh(RefreshData{});
     announceLater(m_services.timings.createdFlockAnnouncement, u"FlockAddedAssistantEvent"_s, flockName);
-    succeed(emit, event.requestId, u"Flock created successfully with %1 animals"_s.arg(rowsIn(served->result->animals)),
+    succeed(emit, event.requestId,
+            wordsOf(u"farmOutcomes.flockCreated"_s, u"count"_s, QString::number(rowsIn(served->result->animals))),
             served->result, served->localWriteFailed);
 }
 
@@ -516,9 +529,9 @@ QCoro::Task<> FarmOperationsController::onDeleteFlock(const DeleteFlockEvent &ev
 {
     Call call{1314, u"Flock Deletion"_s, u"DELETE"_s,
               u"/farm/delete/flock/%1/%2"_s.arg(event.farmId).arg(event.flockId), std::nullopt, u"deleteFlock"_s,
-              u"Failed to delete flock"_s, u"Failed to delete flock: "_s};
-    LocalDeletion local{LocalDeletion::What::Flock, event.farmId, event.flockId, u"Failed to delete flock locally: "_s,
-                        u"flocks"_s, u"Flock deleted successfully"_s};
+              u"Failed to delete flock"_s, u"farmOutcomes.deleteFlockFailed"_s};
+    LocalDeletion local{LocalDeletion::What::Flock, event.farmId, event.flockId, u"farmOutcomes.deleteFlockLocallyFailed"_s,
+                        u"flocks"_s, u"farmOutcomes.flockDeleted"_s};
     co_await deletion(event.requestId, emit, std::move(call), std::move(local));
 }
 
@@ -526,12 +539,13 @@ QCoro::Task<> FarmOperationsController::onAddAnimals(const AddAnimalsEvent &even
 {
     const Call call{1330, u"Add Animals to Flock"_s, u"PUT"_s,
                     u"/farm/update/flock/add-animals/%1/%2"_s.arg(event.farmId).arg(event.flockId), event.payload,
-                    u"addAnimalsToFlock"_s, u"Failed to add animals to flock"_s, u"Failed to add animals to flock: "_s};
+                    u"addAnimalsToFlock"_s, u"Failed to add animals to flock"_s, u"farmOutcomes.addAnimalsFailed"_s};
     const std::optional<Served> served = co_await serve(event.requestId, emit, call, Deletions::of(event.farmId));
     if (!served)
         co_return;
     refresh(RefreshData{});
-    succeed(emit, event.requestId, u"Successfully added %1 animals to flock"_s.arg(rowsIn(served->result->animals)),
+    succeed(emit, event.requestId,
+            wordsOf(u"farmOutcomes.animalsAdded"_s, u"count"_s, QString::number(rowsIn(served->result->animals))),
             served->result, served->localWriteFailed);
 }
 
@@ -540,15 +554,15 @@ QCoro::Task<> FarmOperationsController::onRemoveAnimals(const RemoveAnimalsEvent
     const Call call{1331, u"Remove Animals from Flock"_s, u"PUT"_s,
                     u"/farm/update/flock/remove-animals/%1/%2"_s.arg(event.farmId).arg(event.flockId),
                     json{{"animalIds", event.animalIds}}, u"removeAnimalsFromFlock"_s,
-                    u"Failed to remove animals from flock"_s, u"Failed to remove animals from flock: "_s};
+                    u"Failed to remove animals from flock"_s, u"farmOutcomes.removeAnimalsFailed"_s};
     const std::optional<Served> served = co_await serve(event.requestId, emit, call, Deletions::of(event.farmId));
     if (!served)
         co_return;
     refresh(RefreshData{});
     succeed(emit, event.requestId,
-            u"Successfully removed %1 animals from flock (%2 entities updated)"_s
-                .arg(deletedIdsOf(*served->result, u"animals"_s))
-                .arg(countOf(served->reply)),
+            wordsOf(u"farmOutcomes.animalsRemoved"_s, u"count"_s,
+                    QString::number(deletedIdsOf(*served->result, u"animals"_s)), u"updated"_s,
+                    QString::number(countOf(served->reply))),
             served->result, served->localWriteFailed);
 }
 
@@ -562,18 +576,18 @@ QCoro::Task<> FarmOperationsController::onUpdateStaff(const UpdateStaffRequested
     const std::optional<qint64> farmId = integerIn(event.staffChanges, "farmId");
     if (!staffId || !farmId) {
         emit(OperationLoading{id});
-        fail(emit, id,
-             u"Failed to update staff: the staff change names no integer "_s + (staffId ? u"farmId"_s : u"staffId"_s),
-             OutcomeKind::Failed, false);
+        failWith(emit, id, u"farmOutcomes.updateStaffFailed"_s,
+                 u"the staff change names no integer "_s + (staffId ? u"farmId"_s : u"staffId"_s), OutcomeKind::Failed,
+                 false);
         co_return;
     }
     const Call call{0, QString(), u"PUT"_s, u"/farm/update/staff/%1/%2"_s.arg(*farmId).arg(*staffId),
-                    event.staffChanges, u"updateStaff"_s, u"Failed to update staff"_s, u"Failed to update staff: "_s};
+                    event.staffChanges, u"updateStaff"_s, u"Failed to update staff"_s, u"farmOutcomes.updateStaffFailed"_s};
     const std::optional<Served> served = co_await serve(id, emit, call, Deletions{});
     if (!served)
         co_return;
     refresh(RefreshData{});
-    succeed(emit, id, u"Staff updated successfully"_s, served->result, served->localWriteFailed);
+    succeed(emit, id, wordsOf(u"farmOutcomes.staffUpdated"_s), served->result, served->localWriteFailed);
 }
 
 QCoro::Task<> FarmOperationsController::onDeleteStaff(const DeleteStaffRequested &event, Emitter &emit)
@@ -585,28 +599,28 @@ QCoro::Task<> FarmOperationsController::onDeleteStaff(const DeleteStaffRequested
                     std::nullopt,
                     u"deleteStaff"_s,
                     u"Failed to delete staff"_s,
-                    u"Failed to delete staff member: "_s,
+                    u"farmOutcomes.deleteStaffFailed"_s,
                     m_deletions};
     const std::optional<Served> served = co_await serve(event.requestId, emit, call, Deletions::of(event.farmId));
     if (!served)
         co_return;
     refresh(RefreshData{});
-    succeed(emit, event.requestId, u"Staff member deleted successfully"_s, served->result, served->localWriteFailed);
+    succeed(emit, event.requestId, wordsOf(u"farmOutcomes.staffDeleted"_s), served->result, served->localWriteFailed);
 }
 
 QCoro::Task<> FarmOperationsController::onUpdateStructures(const UpdateStructuresEvent &event, Emitter &emit)
 {
     const Call call{111, u"Structure Management"_s, u"PUT"_s, farmPath(u"/farm/update/structures/"_s, event.farmId),
                     event.structureChanges, u"updateFarmStructures"_s, u"Failed to update farm structures"_s,
-                    u"Failed to update farm structures: "_s};
+                    u"farmOutcomes.updateStructuresFailed"_s};
     const std::optional<Served> served =
         co_await serve(event.requestId, emit, call, Deletions::of(event.farmId), &clearPlacesLeftOut);
     if (!served)
         co_return;
     refresh(RefreshData{});
     succeed(emit, event.requestId,
-            u"Farm structures updated: %1 entities updated, %2 entities removed"_s.arg(countOf(served->reply))
-                .arg(served->result->deletedIdCount()),
+            wordsOf(u"farmOutcomes.structuresUpdated"_s, u"updated"_s, QString::number(countOf(served->reply)),
+                    u"removed"_s, QString::number(served->result->deletedIdCount())),
             served->result, served->localWriteFailed);
 }
 

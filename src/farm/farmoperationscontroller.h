@@ -81,7 +81,7 @@ private:
     QCoro::Task<> onDeleteStaff(const DeleteStaffRequested &event, Emitter &emit);
     QCoro::Task<> onUpdateStructures(const UpdateStructuresEvent &event, Emitter &emit);
     template<typename Event>
-    void registerAbsent(qint64 featureCode, QString title, QString prefix);
+    void registerAbsent(qint64 featureCode, QString title, QString failureKey);
 
     /// The access check: true when the operation may go on; otherwise the denial is emitted and reported.
     bool checkAccess(qint64 featureCode, const QString &title, RequestId id, Emitter &emit);
@@ -109,9 +109,10 @@ private:
         What what = What::Farm;
         qint64 farmId = 0;
         qint64 flockId = 0;
-        QString failurePrefix;
+        /// The keys of its failure text (which takes "{error}") and of its success text.
+        QString failureKey;
         QString doneKind;
-        QString successText;
+        QString successKey;
     };
     /// The common course up to the local write: access check, loading, call, apply. None when it ended
     /// otherwise; its failure or denial is emitted then.
@@ -120,9 +121,13 @@ private:
     /// A server-side deletion followed by the local one.
     QCoro::Task<> deletion(RequestId id, Emitter &emit, Call call, LocalDeletion local);
 
-    void succeed(Emitter &emit, RequestId id, const QString &text, std::shared_ptr<const sync::SyncResult> result,
+    /// The outcome is worded by `words`; its message is that wording in English.
+    void succeed(Emitter &emit, RequestId id, Wording words, std::shared_ptr<const sync::SyncResult> result,
                  bool localWriteFailed);
-    void fail(Emitter &emit, RequestId id, const QString &text, OutcomeKind kind, bool serverApplied);
+    void fail(Emitter &emit, RequestId id, Wording words, OutcomeKind kind, bool serverApplied);
+    /// Fails with the text of `key`, `error` (the server's or a lower layer's words) as its "{error}".
+    void failWith(Emitter &emit, RequestId id, const QString &key, const QString &error, OutcomeKind kind,
+                  bool serverApplied);
     void refresh(FarmRefresh request);
     /// Runs `action` after `delay` unless the controller was closed or destroyed by then.
     void later(engine::Duration delay, std::function<void()> action);

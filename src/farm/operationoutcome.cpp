@@ -30,11 +30,47 @@ QString toString(OutcomeKind kind)
     return u"Failed"_s;
 }
 
-QString shownFailureText(const OperationOutcome &outcome, const locale::Translations &t)
+const locale::Translations &englishTexts()
+{
+    static const std::shared_ptr<const locale::Translations> table = locale::Translations::load(u"en"_s);
+    return *table;
+}
+
+Wording wordsOf(QString key, locale::TranslationParams params)
+{
+    return [key = std::move(key), params = std::move(params)](const locale::Translations &t) {
+        return t.translate(key, params);
+    };
+}
+
+Wording wordsOf(QString key, const QString &name, const QString &value)
+{
+    return wordsOf(std::move(key), locale::TranslationParams{{name, value}});
+}
+
+Wording wordsOf(QString key, const QString &name, const QString &value, const QString &name2, const QString &value2)
+{
+    return wordsOf(std::move(key), locale::TranslationParams{{name, value}, {name2, value2}});
+}
+
+void setWording(OperationOutcome &outcome, Wording words)
+{
+    outcome.message = words(englishTexts());
+    outcome.wording = std::move(words);
+}
+
+QString shownText(const OperationOutcome &outcome, const locale::Translations &t)
 {
     if (outcome.kind == OutcomeKind::NetworkFailure)
         return t.translate(u"error.network.connection.message"_s);
+    if (outcome.wording)
+        return outcome.wording(t);
     return outcome.message;
+}
+
+QString shownFailureText(const OperationOutcome &outcome, const locale::Translations &t)
+{
+    return shownText(outcome, t);
 }
 
 OutcomeKind failureKindOf(const std::exception &error)

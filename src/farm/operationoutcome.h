@@ -7,19 +7,18 @@
 #include "access/accessdenial.h"
 #include "access/featureaccessdecision.h"
 #include "engine/stateholder.h"
+#include "locale/translations.h"
 #include "sync/syncresult.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 #include <variant>
 
-namespace tolvane::locale {
-class Translations;
-}
 
 namespace tolvane::farm {
 
@@ -36,14 +35,17 @@ enum class OutcomeKind {
     NetworkFailure, ///< no answer from the server (refused connection, time-out, reply lost after sending)
 };
 
+/// Words an outcome in a table's language.
+using Wording = std::function<QString(const locale::Translations &)>;
+
 /// How one request ended, as the screen that asked for it sees it.
 struct OperationOutcome {
     RequestId requestId = 0;
     OutcomeKind kind = OutcomeKind::Failed;
     QString message;
-    std::optional<access::AccessDenial> denial;
+    std::optional<access::AccessDenial> denial{};
     /// The server's parsed reply, when it answered with success.
-    std::shared_ptr<const sync::SyncResult> result;
+    std::shared_ptr<const sync::SyncResult> result{};
     /// The server applied the change: true whenever it answered with success, even when the local step that
     /// followed failed (the screen must not offer to send it again).
     bool serverApplied = false;
@@ -51,14 +53,34 @@ struct OperationOutcome {
     /// (operation replies never move change marks).
     bool localWriteFailed = false;
 
+    /// Words the message in a table's language, where the controller wrote it from the tables (`message` keeps
+    /// the English for the logs); unset where `message` is all there is, such as the server's own words.
+    Wording wording{};
+
     bool succeeded() const { return kind == OutcomeKind::Succeeded; }
 };
+
+/// The English table. An outcome's message, which the logs, the offline queue and callers without a language
+/// keep, is its wording in English.
+const locale::Translations &englishTexts();
+
+/// Words `key` with `params` filled in, by whichever table is given.
+Wording wordsOf(QString key, locale::TranslationParams params = {});
+/// The same with one or two named values.
+Wording wordsOf(QString key, const QString &name, const QString &value);
+Wording wordsOf(QString key, const QString &name, const QString &value, const QString &name2, const QString &value2);
+
+/// Gives the outcome its wording and, as its message, that wording in English.
+void setWording(OperationOutcome &outcome, Wording words);
 
 /// "Succeeded", "Failed", "AccessDenied", "NetworkFailure".
 QString toString(OutcomeKind kind);
 
-/// The failure text a person reads: the language's own for a request that got no answer (the API layer's
-/// English stays in the outcome for the logs), the outcome's message otherwise.
+/// The text a person reads of an outcome: the language's own for a request that got no answer (the API
+/// layer's English stays in the outcome for the logs), the outcome's wording in the language where the
+/// controller gave one, the outcome's message otherwise.
+QString shownText(const OperationOutcome &outcome, const locale::Translations &t);
+/// `shownText` of a failed outcome.
 QString shownFailureText(const OperationOutcome &outcome, const locale::Translations &t);
 
 /// The outcome kind of a failure: NetworkFailure for a request that got no answer, Failed otherwise.
@@ -105,7 +127,7 @@ public:
         std::optional<OperationOutcome> outcome = std::move((*waiting)[id]);
         waiting->erase(id);
         if (!outcome)
-            co_return OperationOutcome{id, OutcomeKind::Failed, closedText(), {}, {}, false, false};
+            co_return OperationOutcome{id, OutcomeKind::Failed, closedText(), {}, {}, false, false, {}};
         co_return std::move(*outcome);
     }
 
@@ -123,7 +145,7 @@ protected:
             return true;
         emit(Denied{featureCode, title, decision.requiredRole, id});
         report(OperationOutcome{id, OutcomeKind::AccessDenied, title,
-                                access::AccessDenial{featureCode, title, decision.requiredRole}, {}, false, false});
+                                access::AccessDenial{featureCode, title, decision.requiredRole}, {}, false, false, {}});
         return false;
     }
 

@@ -46,6 +46,12 @@ void softDeleteLocally(const db::FarmDatabaseOptions &options, qint64 farmId, qi
     }
 }
 
+/// Refuses a record of no farm before anything is sent: the key of its failure, empty for a record of a farm.
+QString farmIdCheck(const json &record)
+{
+    return hasValue(record, "farmId") ? QString() : u"financeOutcomes.farmIdRequired"_s;
+}
+
 } // namespace
 
 RequestId requestIdOf(const FinanceState &state)
@@ -100,18 +106,31 @@ bool FinanceOperationsController::checkAccess(qint64 featureCode, const QString 
     return accessAllowed<FinanceAccessDenied>(m_services.access, featureCode, title, id, emit);
 }
 
-void FinanceOperationsController::succeed(Emitter &emit, RequestId id, const QString &text,
+void FinanceOperationsController::succeed(Emitter &emit, RequestId id, const QString &key,
                                           std::shared_ptr<const sync::SyncResult> result, bool localWriteFailed)
 {
     emit(FinanceSuccess{id});
-    report(OperationOutcome{id, OutcomeKind::Succeeded, text, {}, std::move(result), true, localWriteFailed});
+    OperationOutcome outcome{id, OutcomeKind::Succeeded, {}, {}, std::move(result), true, localWriteFailed};
+    farm::setWording(outcome, farm::wordsOf(key));
+    report(std::move(outcome));
 }
 
-void FinanceOperationsController::fail(Emitter &emit, RequestId id, const QString &text, OutcomeKind kind,
-                                       bool serverApplied)
+void FinanceOperationsController::fail(Emitter &emit, RequestId id, const QString &key, const QString &error,
+                                       OutcomeKind kind, bool serverApplied, const QString &labelName,
+                                       const QString &within)
 {
-    emit(FinanceFailure{text, id});
-    report(OperationOutcome{id, kind, text, {}, {}, serverApplied, serverApplied});
+    OperationOutcome outcome{id, kind, {}, {}, {}, serverApplied, serverApplied};
+    locale::TranslationParams params{{u"error"_s, error}};
+    if (!labelName.isEmpty())
+        params.prepend({u"name"_s, labelName});
+    farm::Wording words = farm::wordsOf(key, std::move(params));
+    if (!within.isEmpty())
+        words = [within, inner = std::move(words)](const locale::Translations &t) {
+            return t.translate(within, {{u"error"_s, inner(t)}});
+        };
+    farm::setWording(outcome, std::move(words));
+    emit(FinanceFailure{outcome.message, id});
+    report(std::move(outcome));
 }
 
 void FinanceOperationsController::refresh(farm::FarmRefresh request)
@@ -121,7 +140,8 @@ void FinanceOperationsController::refresh(farm::FarmRefresh request)
 }
 
 QCoro::Task<std::optional<FinanceOperationsController::Served>>
-FinanceOperationsController::serve(RequestId id, Emitter &emit, Operation operation, std::optional<qint64> deletionsFarmId)
+FinanceOperationsController::serve(RequestId id, Emitter &emit, Operation operation, std::optional<qint64> deletionsFarmId,
+                                   QString labelName)
 {
     bool serverApplied = false;
     try {
@@ -130,8 +150,8 @@ FinanceOperationsController::serve(RequestId id, Emitter &emit, Operation operat
             co_return std::nullopt;
         serverApplied = true;
         auto result = std::make_shared<const sync::SyncResult>(std::move(reply.parsed));
-        if (!operation.noDataText.isEmpty() && !result->hasData()) {
-            fail(emit, id, operation.noDataText, OutcomeKind::Failed, true);
+        if (!operation.noData.isEmpty() && !result->hasData()) {
+            fail(emit, id, operation.noData, {}, OutcomeKind::Failed, true, labelName, operation.within);
             co_return std::nullopt;
         }
         const sync::KindResults kinds = co_await farm::applyOperationResult(m_services.database, result, deletionsFarmId);
@@ -140,19 +160,20 @@ FinanceOperationsController::serve(RequestId id, Emitter &emit, Operation operat
         co_return Served{std::move(result), farm::anyFailed(kinds)};
     } catch (const std::exception &e) {
         if (emit.isActive())
-            fail(emit, id, operation.failurePrefix + farm::operationErrorText(e),
-                 serverApplied ? OutcomeKind::Failed : farm::failureKindOf(e), serverApplied);
+            fail(emit, id, operation.failure, farm::operationErrorText(e),
+                 serverApplied ? OutcomeKind::Failed : farm::failureKindOf(e), serverApplied, labelName, operation.within);
     }
     co_return std::nullopt;
 }
 
-QCoro::Task<> FinanceOperationsController::write(RequestId id, Emitter &emit, Operation operation, QString precheck)
+QCoro::Task<> FinanceOperationsController::write(RequestId id, Emitter &emit, Operation operation,
+                                                 QString precheck, QString precheckError)
 {
     if (!checkAccess(operation.featureCode, operation.title, id, emit))
         co_return;
     emit(FinanceLoading{id});
     if (!precheck.isEmpty()) {
-        fail(emit, id, precheck, OutcomeKind::Failed, false);
+        fail(emit, id, precheck, precheckError, OutcomeKind::Failed, false);
         co_return;
     }
     if (operation.call.body && operation.call.body->contains("labelName")) {
@@ -162,33 +183,33 @@ QCoro::Task<> FinanceOperationsController::write(RequestId id, Emitter &emit, Op
         const std::optional<qint64> farmId = farm::integerIn(body, "farmId");
         if (name.is_string() && farmId && !body.contains("labelId")) {
             const std::optional<qint64> labelId = co_await createLabel(
-                id, emit, *farmId, QString::fromStdString(name.get<std::string>()), operation.failurePrefix);
+                id, emit, *farmId, QString::fromStdString(name.get<std::string>()), operation.failure);
             if (!labelId)
                 co_return;
             body["labelId"] = *labelId;
         }
     }
-    const QString successText = operation.successText;
+    const QString success = operation.success;
     const std::optional<Served> served = co_await serve(id, emit, std::move(operation), std::nullopt);
     if (!served)
         co_return;
     refresh(farm::RefreshData{});
-    succeed(emit, id, successText, served->result, served->localWriteFailed);
+    succeed(emit, id, success, served->result, served->localWriteFailed);
 }
 
 QCoro::Task<std::optional<qint64>> FinanceOperationsController::createLabel(RequestId id, Emitter &emit, qint64 farmId,
-                                                                         QString name, QString failurePrefix)
+                                                                         QString name, QString within)
 {
-    const QString prefix = failurePrefix + u"The label \"%1\" could not be saved: "_s.arg(name);
     Operation operation{0,
                         QString(),
                         {u"POST"_s, u"/farm/create/farm/%1/type"_s.arg(farmId),
                          nlohmann::ordered_json{{"typeType", "record_label"}, {"typeName", name.toStdString()}},
                          u"createOrUpdateType"_s, u"Failed to create/update type"_s},
-                        prefix,
-                        QString(),
-                        QString()};
-    const std::optional<Served> served = co_await serve(id, emit, std::move(operation), std::nullopt);
+                        u"financeOutcomes.labelNotSaved"_s,
+                        {},
+                        {},
+                        within};
+    const std::optional<Served> served = co_await serve(id, emit, std::move(operation), std::nullopt, name);
     if (!served)
         co_return std::nullopt;
     if (served->result->types) {
@@ -198,17 +219,17 @@ QCoro::Task<std::optional<qint64>> FinanceOperationsController::createLabel(Requ
                 co_return type.typeId.value();
         }
     }
-    fail(emit, id, prefix + u"the server sent no label"_s, OutcomeKind::Failed, true);
+    fail(emit, id, u"financeOutcomes.labelNotSent"_s, {}, OutcomeKind::Failed, true, name, within);
     co_return std::nullopt;
 }
 
 QCoro::Task<> FinanceOperationsController::unavailable(RequestId id, Emitter &emit, qint64 featureCode, QString title,
-                                                       QString prefix)
+                                                       QString failureKey)
 {
     if (!checkAccess(featureCode, title, id, emit))
         co_return;
     emit(FinanceLoading{id});
-    fail(emit, id, prefix + farm::operationUnavailableText(), OutcomeKind::Failed, false);
+    fail(emit, id, failureKey, farm::operationUnavailableText(), OutcomeKind::Failed, false);
 }
 
 QCoro::Task<> FinanceOperationsController::onCreateAccount(const CreateAccountRequested &event, Emitter &emit)
@@ -217,11 +238,10 @@ QCoro::Task<> FinanceOperationsController::onCreateAccount(const CreateAccountRe
                         u"Account Creation"_s,
                         {u"POST"_s, u"/farm/create/account"_s, roundedToCents(event.account), u"createAccount"_s,
                          u"Failed to create account"_s},
-                        u"Failed to create account: "_s,
-                        u"No account data received from server"_s,
-                        u"Account created successfully"_s};
-    const QString precheck = hasValue(event.account, "farmId") ? QString() : u"Farm ID is required"_s;
-    co_await write(event.requestId, emit, std::move(operation), precheck);
+                        u"financeOutcomes.createAccountFailed"_s,
+                        u"financeOutcomes.noAccountReceived"_s,
+                        u"financeOutcomes.accountCreated"_s};
+    co_await write(event.requestId, emit, std::move(operation), farmIdCheck(event.account));
 }
 
 QCoro::Task<> FinanceOperationsController::onUpdateAccount(const UpdateAccountRequested &event, Emitter &emit)
@@ -234,11 +254,13 @@ QCoro::Task<> FinanceOperationsController::onUpdateAccount(const UpdateAccountRe
                         u"Account Update"_s,
                         {u"PUT"_s, u"/farm/update/account/%1/%2"_s.arg(farmId.value_or(0)).arg(accountId.value_or(0)),
                          roundedToCents(event.changes), u"updateAccount"_s, u"Failed to update account"_s},
-                        u"Failed to update account: "_s,
-                        u"No updated account data received from server"_s,
-                        u"Account updated successfully"_s};
-    const QString precheck = unnamed.isEmpty() ? QString() : operation.failurePrefix + unnamed;
-    co_await write(event.requestId, emit, std::move(operation), precheck);
+                        u"financeOutcomes.updateAccountFailed"_s,
+                        u"financeOutcomes.noUpdatedAccountReceived"_s,
+                        u"financeOutcomes.accountUpdated"_s};
+    QString precheck;
+    if (!unnamed.isEmpty())
+        precheck = operation.failure;
+    co_await write(event.requestId, emit, std::move(operation), precheck, unnamed);
 }
 
 QCoro::Task<> FinanceOperationsController::onDeleteAccount(const DeleteAccountRequested &event, Emitter &emit)
@@ -256,7 +278,8 @@ QCoro::Task<> FinanceOperationsController::onDeleteAccount(const DeleteAccountRe
         reply = co_await farm::sendOperation(m_api, call);
     } catch (const std::exception &e) {
         if (emit.isActive())
-            fail(emit, id, u"Failed to delete account: "_s + farm::operationErrorText(e), farm::failureKindOf(e), false);
+            fail(emit, id, u"financeOutcomes.deleteAccountFailed"_s,
+                 farm::operationErrorText(e), farm::failureKindOf(e), false);
         co_return;
     }
     if (!emit.isActive())
@@ -270,14 +293,14 @@ QCoro::Task<> FinanceOperationsController::onDeleteAccount(const DeleteAccountRe
     } catch (const std::exception &e) {
         // The server's deletion stands; the next sync brings the local copy in line.
         if (emit.isActive())
-            fail(emit, id, u"Failed to delete account locally: "_s + farm::operationErrorText(e), OutcomeKind::Failed,
-                 true);
+            fail(emit, id, u"financeOutcomes.deleteAccountLocallyFailed"_s,
+                 farm::operationErrorText(e), OutcomeKind::Failed, true);
         co_return;
     }
     if (!emit.isActive())
         co_return;
     refresh(farm::RefreshData{});
-    succeed(emit, id, u"Account deleted successfully"_s, std::move(result), false);
+    succeed(emit, id, u"financeOutcomes.accountDeleted"_s, std::move(result), false);
 }
 
 QCoro::Task<> FinanceOperationsController::onCreateTransaction(const CreateTransactionRequested &event, Emitter &emit)
@@ -286,12 +309,11 @@ QCoro::Task<> FinanceOperationsController::onCreateTransaction(const CreateTrans
                         u"Transaction Recording"_s,
                         {u"POST"_s, u"/farm/create/transaction"_s, roundedToCents(event.transaction),
                          u"createTransaction"_s, u"Failed to create transaction"_s},
-                        u"Failed to create transaction: "_s,
-                        u"No transaction data received from server"_s,
-                        u"Transaction recorded successfully"_s};
+                        u"financeOutcomes.createTransactionFailed"_s,
+                        u"financeOutcomes.noTransactionReceived"_s,
+                        u"financeOutcomes.transactionRecorded"_s};
     // As for an account: a transaction of no farm is never sent.
-    const QString precheck = hasValue(event.transaction, "farmId") ? QString() : u"Farm ID is required"_s;
-    co_await write(event.requestId, emit, std::move(operation), precheck);
+    co_await write(event.requestId, emit, std::move(operation), farmIdCheck(event.transaction));
 }
 
 QCoro::Task<> FinanceOperationsController::onUpdateTransaction(const UpdateTransactionRequested &event, Emitter &emit)
@@ -303,15 +325,16 @@ QCoro::Task<> FinanceOperationsController::onUpdateTransaction(const UpdateTrans
                         {u"PUT"_s,
                          u"/farm/update/transaction/%1/%2"_s.arg(farmId.value_or(0)).arg(transactionId.value_or(0)),
                          roundedToCents(event.transaction), u"updateTransaction"_s, u"Failed to update transaction"_s},
-                        u"Failed to update transaction: "_s,
-                        u"No updated transaction data received from server"_s,
-                        u"Transaction updated successfully"_s};
+                        u"financeOutcomes.updateTransactionFailed"_s,
+                        u"financeOutcomes.noUpdatedTransactionReceived"_s,
+                        u"financeOutcomes.transactionUpdated"_s};
     QString precheck;
+    const QString unnamed = unnamedIdsText(farmId, "transactionId", transactionId);
     if (!hasValue(event.transaction, "transactionId"))
-        precheck = u"Transaction ID is required for updates"_s;
-    else if (const QString unnamed = unnamedIdsText(farmId, "transactionId", transactionId); !unnamed.isEmpty())
-        precheck = operation.failurePrefix + unnamed;
-    co_await write(event.requestId, emit, std::move(operation), precheck);
+        precheck = u"financeOutcomes.transactionIdRequired"_s;
+    else if (!unnamed.isEmpty())
+        precheck = operation.failure;
+    co_await write(event.requestId, emit, std::move(operation), precheck, unnamed);
 }
 
 QCoro::Task<> FinanceOperationsController::onDeleteTransaction(const DeleteTransactionRequested &event, Emitter &emit)
@@ -322,35 +345,37 @@ QCoro::Task<> FinanceOperationsController::onDeleteTransaction(const DeleteTrans
     emit(FinanceLoading{id});
     const std::optional<qint64> farmId = m_services.selectedFarmId ? m_services.selectedFarmId() : std::nullopt;
     if (!farmId) {
-        fail(emit, id, u"Failed to delete transaction: No farm selected"_s, OutcomeKind::Failed, false);
+        fail(emit, id, u"financeOutcomes.deleteTransactionNoFarm"_s,
+             {}, OutcomeKind::Failed, false);
         co_return;
     }
     Operation operation{1205,
                         u"Transaction Deletion"_s,
                         {u"DELETE"_s, u"/farm/delete/transaction/%1/%2"_s.arg(*farmId).arg(event.transactionId),
                          std::nullopt, u"deleteTransaction"_s, u"Failed to delete transaction"_s, m_deletions},
-                        u"Failed to delete transaction: "_s,
-                        QString(),
-                        u"Transaction deleted successfully"_s};
+                        u"financeOutcomes.deleteTransactionFailed"_s,
+                        {},
+                        u"financeOutcomes.transactionDeleted"_s};
+    const QString operationSuccess = operation.success;
     const std::optional<Served> served = co_await serve(id, emit, std::move(operation), *farmId);
     if (!served)
         co_return;
     refresh(farm::RefreshDataSelective{{u"transactions"_s, u"accounts"_s}, u"transaction_deletion"_s});
-    succeed(emit, id, u"Transaction deleted successfully"_s, served->result, served->localWriteFailed);
+    succeed(emit, id, operationSuccess, served->result, served->localWriteFailed);
 }
 
 QCoro::Task<> FinanceOperationsController::onFetchAccounts(const FetchAccountsRequested &event, Emitter &emit)
 {
     QString title = u"Accounts Access"_s;
-    QString prefix = u"Failed to fetch accounts: "_s;
-    co_await unavailable(event.requestId, emit, 1206, std::move(title), std::move(prefix));
+    co_await unavailable(event.requestId, emit, 1206, std::move(title),
+                         u"financeOutcomes.fetchAccountsFailed"_s);
 }
 
 QCoro::Task<> FinanceOperationsController::onFetchTransactions(const FetchTransactionsRequested &event, Emitter &emit)
 {
     QString title = u"Transactions Access"_s;
-    QString prefix = u"Failed to fetch transactions: "_s;
-    co_await unavailable(event.requestId, emit, 1207, std::move(title), std::move(prefix));
+    co_await unavailable(event.requestId, emit, 1207, std::move(title),
+                         u"financeOutcomes.fetchTransactionsFailed"_s);
 }
 
 } // namespace tolvane::finance

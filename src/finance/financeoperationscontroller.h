@@ -52,11 +52,14 @@ private:
         qint64 featureCode = 0;
         QString title;
         farm::OperationCall call;
-        QString failurePrefix;
-        /// The failure of a successful reply without any entity; empty when such a reply is fine.
-        QString noDataText;
-        /// The outcome's text on success.
-        QString successText;
+        /// The key of its failure text, which takes the server's or the lower layer's words as "{error}".
+        QString failure;
+        /// The key of the failure of a successful reply without any entity; empty when such a reply is fine.
+        QString noData;
+        /// The key of the outcome's text on success.
+        QString success;
+        /// The key of a failure text the failure is worded within, as its "{error}"; empty for none.
+        QString within = {};
     };
     /// A call the server answered with success, written locally.
     struct Served {
@@ -78,21 +81,28 @@ private:
     /// Sends the call, checks the reply has data where it must and writes it (deleted ids within
     /// `deletionsFarmId` when given). None when it ended otherwise; the failure is emitted then. The caller has
     /// run the access check and emitted the loading state.
+    /// `labelName` fills a failure text's "{name}" (the label being made).
     QCoro::Task<std::optional<Served>> serve(farm::RequestId id, Emitter &emit, Operation operation,
-                                             std::optional<qint64> deletionsFarmId);
-    /// The common course of a create or update: access check, loading, `precheck` text (a failure before any
-    /// request when not empty), call, write, refresh, success. A transaction whose label is named by
+                                             std::optional<qint64> deletionsFarmId, QString labelName = {});
+    /// The common course of a create or update: access check, loading, `precheck` (the key of a failure before
+    /// any request when not empty, with `precheckError` as its "{error}"), call, write, refresh, success. A transaction whose label is named by
     /// "labelName" only (a label this device made) gets that label created on the server first.
-    QCoro::Task<> write(farm::RequestId id, Emitter &emit, Operation operation, QString precheck);
+    QCoro::Task<> write(farm::RequestId id, Emitter &emit, Operation operation,
+                        QString precheck, QString precheckError = {});
     /// Creates the farm's record label `name` on the server and writes it here; its id, or none when that
-    /// failed (the failure is emitted then, prefixed by `failurePrefix`).
+    /// failed (the failure is emitted then, worded within the failure text of key `within`).
     QCoro::Task<std::optional<qint64>> createLabel(farm::RequestId id, Emitter &emit, qint64 farmId, QString name,
-                                                   QString failurePrefix);
-    QCoro::Task<> unavailable(farm::RequestId id, Emitter &emit, qint64 featureCode, QString title, QString prefix);
+                                                   QString within);
+    QCoro::Task<> unavailable(farm::RequestId id, Emitter &emit, qint64 featureCode, QString title,
+                              QString failureKey);
 
-    void succeed(Emitter &emit, farm::RequestId id, const QString &text, std::shared_ptr<const sync::SyncResult> result,
+    /// The outcome is worded by the table key `key`; its message is the English.
+    void succeed(Emitter &emit, farm::RequestId id, const QString &key, std::shared_ptr<const sync::SyncResult> result,
                  bool localWriteFailed);
-    void fail(Emitter &emit, farm::RequestId id, const QString &text, OutcomeKind kind, bool serverApplied);
+    /// Fails with the text of `key`, `error` as its "{error}" and `labelName` as its "{name}"; worded within the
+    /// text of `within` (as its "{error}") when that is not empty.
+    void fail(Emitter &emit, farm::RequestId id, const QString &key, const QString &error, OutcomeKind kind,
+              bool serverApplied, const QString &labelName = {}, const QString &within = {});
     void refresh(farm::FarmRefresh request);
 
     FinanceOperationsServices m_services;

@@ -56,13 +56,27 @@ std::optional<db::TypeRow> storedTypeIn(const std::vector<db::TypeRow> &replyTyp
     return std::nullopt;
 }
 
+namespace {
+
+/// The failure of a reply that took the type but did not send it back.
+CreatedType notInReply()
+{
+    CreatedType failed;
+    farm::Wording words = farm::wordsOf(u"farmOutcomes.typeNotInReply"_s);
+    failed.error = words(farm::englishTexts());
+    failed.wording = std::move(words);
+    return failed;
+}
+
+} // namespace
+
 QCoro::Task<CreatedType> createCustomType(farm::FarmOperationsController &controller, qint64 farmId,
                                           db::TypeRow draft, QString shownUnit)
 {
     farm::CreateOrUpdateTypeEvent event{farmId, customTypeBody(draft, shownUnit)};
     const farm::OperationOutcome outcome = co_await controller.run(std::move(event));
     if (!outcome.succeeded())
-        co_return CreatedType{std::nullopt, outcome.message};
+        co_return CreatedType{std::nullopt, outcome.message, outcome.wording};
     std::vector<db::TypeRow> replyTypes;
     if (outcome.result && outcome.result->types) {
         for (const db::TypesCompanion &type : *outcome.result->types) {
@@ -78,7 +92,7 @@ QCoro::Task<CreatedType> createCustomType(farm::FarmOperationsController &contro
     }
     if (std::optional<db::TypeRow> stored = storedTypeIn(replyTypes, draft))
         co_return CreatedType{std::move(stored), {}};
-    co_return CreatedType{std::nullopt, u"The server's reply did not carry the new type"_s};
+    co_return notInReply();
 }
 
 } // namespace tolvane::flocks

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/rows/typerow.h"
+#include "farm/operationoutcome.h"
 #include "flocks/typebody.h"
 
 #include <QtCore/QString>
@@ -20,8 +21,13 @@ std::optional<db::TypeRow> storedTypeIn(const std::vector<db::TypeRow> &replyTyp
 struct CreatedType {
     /// The stored row, none when creating failed.
     std::optional<db::TypeRow> row;
-    /// Why it failed, as the controller says it.
+    /// Why it failed, as the controller says it (in English, for the logs).
     QString error;
+    /// The same in a table's words; unset where `error` is all there is.
+    farm::Wording wording = {};
+
+    /// Why it failed, as a person reads it in the language of `t`.
+    QString errorText(const locale::Translations &t) const { return wording ? wording(t) : error; }
 };
 
 /// Creates a type defined in a type picker (id 0) on the server through the farm operations controller and

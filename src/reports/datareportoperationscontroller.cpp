@@ -4,6 +4,8 @@
 #include "access/featureaccessdecision.h"
 #include "farm/farmoperationevents.h"
 #include "farm/operationcalls.h"
+#include "locale/textforms.h"
+#include "locale/translations.h"
 #include "net/authcontroller.h"
 
 #include <QtCore/QDateTime>
@@ -26,42 +28,37 @@ using E = sync::ReportCreateEvent;
 constexpr std::array<ReportKind, 11> kinds{{
     {E::CreateFeedProduceWeightReport, "CreateFeedProduceWeightReport", 1100, "Feed/Produce Weight Reporting",
      "createFeedProduceWeightReport", "/farm/create/report/feed-produce", "Failed to create feed/produce report", "",
-     "", "feed_produce_report", "Feed/Produce Weight Report", "create feed/produce weight report"},
+     "feed_produce_report", "Feed/Produce Weight Report"},
     {E::CreateAnimalFeedProduceWeightDirect, "CreateAnimalFeedProduceWeightDirect", 1101, "Animal Direct Reporting",
-     "createAnimalFeedProduceWeightDirect", "/farm/create/report/feed-produce",
-     "Failed to create animal feed/produce direct", "animalFeedProduceWeightDirects",
-     "No reports or completions were created", "animal_direct_report", "Animal Feed/Produce Direct Report",
-     "create animal feed/produce weight direct report"},
+     "createAnimalFeedProduceWeightDirect", "/farm/create/report/feed-produce", "Failed to create animal feed/produce direct", "animalFeedProduceWeightDirects",
+     "animal_direct_report", "Animal Feed/Produce Direct Report"},
     {E::CreateDailyHealthStatus, "CreateDailyHealthStatus", 1102, "Daily Health Status Reporting",
-     "createDailyHealthStatus", "/farm/create/report/sanitation", "Failed to create daily health status",
-     "dailyHealthStatuses", "No health statuses or completions were created", "daily_health_status",
-     "Daily Health Status", "create daily health status"},
-    {E::CreateIllnessReport, "CreateIllnessReport", 1103, "Illness Reporting", "createIllnessReport",
-     "/farm/create/report/illness", "Failed to create illness report", "", "", "illness_report", "Illness Report",
-     "create illness report"},
+     "createDailyHealthStatus", "/farm/create/report/sanitation", "Failed to create daily health status", "dailyHealthStatuses",
+     "daily_health_status", "Daily Health Status"},
+    {E::CreateIllnessReport, "CreateIllnessReport", 1103, "Illness Reporting",
+     "createIllnessReport", "/farm/create/report/illness", "Failed to create illness report", "",
+     "illness_report", "Illness Report"},
     {E::CreateMedicationApplication, "CreateMedicationApplication", 1104, "Medication Application",
-     "createMedicationApplication", "/farm/create/report/medication", "Failed to create medication application",
-     "medicationApplications", "No medication applications or completions were created", "medication_application",
-     "Medication Application", "create medication application"},
-    {E::CreateMortalityReport, "CreateMortalityReport", 1108, "Mortality Reporting", "createMortalityReport",
-     "/farm/create/report/mortality", "Failed to create mortality report", "", "", "mortality_report",
-     "Mortality Report", "create mortality report"},
+     "createMedicationApplication", "/farm/create/report/medication", "Failed to create medication application", "medicationApplications",
+     "medication_application", "Medication Application"},
+    {E::CreateMortalityReport, "CreateMortalityReport", 1108, "Mortality Reporting",
+     "createMortalityReport", "/farm/create/report/mortality", "Failed to create mortality report", "",
+     "mortality_report", "Mortality Report"},
     {E::CreateDailySanitationStatus, "CreateDailySanitationStatus", 1105, "Daily Sanitation Status Reporting",
-     "createDailySanitationStatus", "/farm/create/report/sanitation", "Failed to create sanitation status",
-     "dailySanitationStatuses", "Failed to create sanitation status", "daily_sanitation_status",
-     "Daily Sanitation Status", "create daily sanitation status"},
-    {E::CreateItemMovement, "CreateItemMovement", 1106, "Item Movement Reporting", "createItemMovement",
-     "/farm/create/movement/item", "Failed to create item movement", "itemMovements",
-     "No item movements or completions were created", "item_movement", "Item Movement", "create item movement"},
-    {E::CreateInventoryUpdate, "CreateInventoryUpdate", 307, "Inventory Update", "createInventory",
-     "/farm/create/report/inventory", "Failed to create inventory", "inventories", "No inventory data was saved",
-     "inventory_update", "Inventory Update", "create inventory update"},
-    {E::CreateFarmVisit, "CreateFarmVisit", 1107, "Farm Visit Reporting", "createFarmVisit", "/farm/create/visit",
-     "Failed to create farm visit", "farmVisits", "Failed to create farm visit", "farm_visit", "Farm Visit",
-     "create farm visit"},
+     "createDailySanitationStatus", "/farm/create/report/sanitation", "Failed to create sanitation status", "dailySanitationStatuses",
+     "daily_sanitation_status", "Daily Sanitation Status"},
+    {E::CreateItemMovement, "CreateItemMovement", 1106, "Item Movement Reporting",
+     "createItemMovement", "/farm/create/movement/item", "Failed to create item movement", "itemMovements",
+     "item_movement", "Item Movement"},
+    {E::CreateInventoryUpdate, "CreateInventoryUpdate", 307, "Inventory Update",
+     "createInventory", "/farm/create/report/inventory", "Failed to create inventory", "inventories",
+     "inventory_update", "Inventory Update"},
+    {E::CreateFarmVisit, "CreateFarmVisit", 1107, "Farm Visit Reporting",
+     "createFarmVisit", "/farm/create/visit", "Failed to create farm visit", "farmVisits",
+     "farm_visit", "Farm Visit"},
     {E::CreateProduceSalesReport, "CreateProduceSalesReport", 1126, "Produce Sales Reporting",
-     "createProduceSalesReport", "/farm/create/report/produce-sales", "Failed to create produce sales report",
-     "produceSales", "No produce sales were created", "produce_sales", "Produce Sales Report", "create produce sales"},
+     "createProduceSalesReport", "/farm/create/report/produce-sales", "Failed to create produce sales report", "produceSales",
+     "produce_sales", "Produce Sales Report"},
 }};
 
 /// The number of rows of the reply's list under `key`; 0 for a list the reply does not have.
@@ -85,9 +82,32 @@ std::optional<qint64> integerAt(const json &map, const char *key)
     return it->get<qint64>();
 }
 
-QString localCopyText()
+/// A fixed outcome text under "reportOutcomes.", with `params` filled in.
+farm::Wording outcomeWords(const QString &key, locale::TranslationParams params = {})
 {
-    return u"the server saved it, but the local copy could not be written; the next sync brings it"_s;
+    return farm::wordsOf(u"reportOutcomes."_s + key, std::move(params));
+}
+
+/// "Failed to <the kind's action>: <error>" under `key`.
+farm::Wording kindFailureWords(const ReportKind &kind, const QString &key, const QString &error = {})
+{
+    // The key is made a QString here: a capture of the joined pieces would keep a builder of dangling ones.
+    return [stem = QString::fromUtf8(kind.sourceTag), full = QString(u"reportOutcomes."_s + key),
+            error](const locale::Translations &t) {
+        const QString action = t.translate(u"reportOutcomes.action."_s + stem);
+        return t.translate(full, {{u"action"_s, action}, {u"error"_s, error}});
+    };
+}
+
+/// The failure of an accepted reply without the list the kind must create.
+farm::Wording missingWords(const ReportKind &kind)
+{
+    return outcomeWords(u"missing."_s + QString::fromUtf8(kind.sourceTag));
+}
+
+farm::Wording resultWords(sync::ReportCreateEvent event, std::shared_ptr<const sync::SyncResult> result)
+{
+    return [event, result = std::move(result)](const locale::Translations &t) { return resultTextOf(event, *result, t); };
 }
 
 /// Sets each animal unhealthy in one transaction, with one change notice. A failure leaves every row as it
@@ -140,74 +160,59 @@ bool isNetworkFailure(const std::exception &error)
     return farm::failureKindOf(error) == farm::OutcomeKind::NetworkFailure;
 }
 
-/// "1 report", "2 reports": a count with the noun in its number.
-QString counted(std::size_t count, const QString &one, const QString &many)
+QString resultTextOf(sync::ReportCreateEvent event, const sync::SyncResult &result, const locale::Translations &t)
 {
-    return QString::number(count) + u' ' + (count == 1 ? one : many);
-}
-
-QString resultTextOf(sync::ReportCreateEvent event, const sync::SyncResult &result)
-{
-    const auto n = [&result](const char *key, const QString &one, const QString &many) {
-        return counted(rowsOf(result, QLatin1StringView(key)), one, many);
+    // "1 report", "2 reports": the count of a reply list with the noun in its number.
+    const auto n = [&](const QString &list, const char *noun) {
+        return locale::translateCount(t, u"reportOutcomes.count."_s + QLatin1StringView(noun),
+                                      qint64(rowsOf(result, list)));
     };
     const std::size_t completions = rowsOf(result, u"activityCompletions"_s);
-    const QString c = counted(completions, u"activity completion"_s, u"activity completions"_s);
-    const auto withCompletions = [&](QString text) {
-        if (completions >= 1)
-            text += u" with "_s + c;
-        return text;
+    const QString c = n(u"activityCompletions"_s, "activityCompletions");
+    const auto say = [&](const char *key, locale::TranslationParams params = {}) {
+        params.append({u"completions"_s, c});
+        return t.translate(u"reportOutcomes."_s + QLatin1StringView(key), params);
     };
     switch (event) {
-    case E::CreateFeedProduceWeightReport: {
-        const std::size_t reports = rowsOf(result, u"feedProduceWeightReports"_s);
-        const std::size_t directs = rowsOf(result, u"animalFeedProduceWeightDirects"_s);
-        if (reports > 0 || directs > 0)
-            return u"Feed/produce report created with "_s + counted(reports, u"report"_s, u"reports"_s) + u", "_s
-                   + counted(directs, u"direct report"_s, u"direct reports"_s) + u", and "_s + c;
-        if (completions == 0)
-            return u"Zero count report recorded (no scheduled activities to complete)"_s;
-        return u"Zero count report completed with "_s + c;
-    }
+    case E::CreateFeedProduceWeightReport:
+        if (rowsOf(result, u"feedProduceWeightReports"_s) > 0 || rowsOf(result, u"animalFeedProduceWeightDirects"_s) > 0)
+            return say("feedProduceCreated", {{u"reports"_s, n(u"feedProduceWeightReports"_s, "reports")},
+                                              {u"directs"_s, n(u"animalFeedProduceWeightDirects"_s, "directReports")}});
+        return say(completions == 0 ? "zeroCountRecorded" : "zeroCountCompleted");
     case E::CreateAnimalFeedProduceWeightDirect:
-        return u"Direct report created with "_s + n("animalFeedProduceWeightDirects", u"report"_s, u"reports"_s)
-               + u" and "_s + c;
+        return say("directCreated", {{u"reports"_s, n(u"animalFeedProduceWeightDirects"_s, "reports")}});
     case E::CreateDailyHealthStatus:
-        return u"Health status created with "_s + n("dailyHealthStatuses", u"status"_s, u"statuses"_s) + u" and "_s + c;
+        return say("healthStatusCreated", {{u"statuses"_s, n(u"dailyHealthStatuses"_s, "statuses")}});
     case E::CreateIllnessReport:
         if (rowsOf(result, u"dailyHealthStatuses"_s) >= 1)
-            return u"Illness report created with "_s + n("dailyHealthStatuses", u"health status"_s, u"health statuses"_s)
-                   + u" and "_s + c;
-        if (completions == 0)
-            return u"Zero illness check recorded (no scheduled activities to complete)"_s;
-        return u"Zero count illness check completed with "_s + c;
+            return say("illnessCreated", {{u"statuses"_s, n(u"dailyHealthStatuses"_s, "healthStatuses")}});
+        return say(completions == 0 ? "zeroIllnessRecorded" : "zeroIllnessCompleted");
     case E::CreateMedicationApplication:
-        return u"Medication application created with "_s
-               + n("medicationApplications", u"application"_s, u"applications"_s) + u" and "_s + c;
+        return say("medicationCreated", {{u"applications"_s, n(u"medicationApplications"_s, "applications")}});
     case E::CreateDailySanitationStatus:
-        return withCompletions(u"Sanitation status created successfully"_s);
+        return say(completions >= 1 ? "sanitationCreatedWith" : "sanitationCreated");
     case E::CreateItemMovement:
-        return u"Item movement created with "_s + n("itemMovements", u"movement"_s, u"movements"_s) + u" and "_s + c;
+        return say("movementCreated", {{u"movements"_s, n(u"itemMovements"_s, "movements")}});
     case E::CreateFarmVisit:
-        return withCompletions(u"Farm visit created successfully"_s);
+        return say(completions >= 1 ? "visitCreatedWith" : "visitCreated");
     case E::CreateMortalityReport:
         if (rowsOf(result, u"mortalityReports"_s) >= 1)
-            return u"Mortality report created with "_s + n("mortalityReports", u"report"_s, u"reports"_s) + u", "_s + c
-                   + u", and "_s + n("animals", u"animal update"_s, u"animal updates"_s);
-        if (completions == 0)
-            return u"Zero mortality check recorded (no scheduled activities to complete)"_s;
-        return u"Zero count mortality check completed with "_s + c;
+            return say("mortalityCreated", {{u"reports"_s, n(u"mortalityReports"_s, "reports")},
+                                            {u"animals"_s, n(u"animals"_s, "animalUpdates")}});
+        return say(completions == 0 ? "zeroMortalityRecorded" : "zeroMortalityCompleted");
     case E::CreateInventoryUpdate: {
-        QString text = u"Inventory updated successfully"_s;
-        if (rowsOf(result, u"itemMovements"_s) >= 1)
-            text += u" with "_s + n("itemMovements", u"movement"_s, u"movements"_s);
-        if (completions >= 1)
-            text += u" and "_s + counted(completions, u"completion"_s, u"completions"_s);
-        return text;
+        const bool moved = rowsOf(result, u"itemMovements"_s) >= 1;
+        const char *key = moved && completions >= 1 ? "inventoryUpdatedWithBoth"
+                          : moved                   ? "inventoryUpdatedWithMovements"
+                          : completions >= 1        ? "inventoryUpdatedWithCompletions"
+                                                    : "inventoryUpdated";
+        // An inventory update counts plain "completions".
+        return say(key, {{u"movements"_s, n(u"itemMovements"_s, "movements")},
+                         {u"completions"_s, n(u"activityCompletions"_s, "completions")}});
     }
     case E::CreateProduceSalesReport:
-        return u"Produce sales created: "_s + n("produceSales", u"sale"_s, u"sales"_s) + u", "_s
-               + n("inventories", u"inventory update"_s, u"inventory updates"_s);
+        return say("salesCreated", {{u"sales"_s, n(u"produceSales"_s, "sales")},
+                                    {u"inventories"_s, n(u"inventories"_s, "inventoryUpdates")}});
     }
     return QString();
 }
@@ -261,11 +266,11 @@ DataReportOperationsController::DataReportOperationsController(DataReportService
     on(&Self::onCreate<E::CreateItemMovement>, overlap);
     on(&Self::onCreate<E::CreateFarmVisit>, overlap);
     on(&Self::onCreate<E::CreateMortalityReport>, overlap);
-    registerAbsent<FetchSpecializedReports>(1113, u"Specialized Reports Access"_s, u"Failed to fetch specialized reports: "_s);
+    registerAbsent<FetchSpecializedReports>(1113, u"Specialized Reports Access"_s, u"fetchSpecializedFailed"_s);
     on(&Self::onCreate<E::CreateInventoryUpdate>, overlap);
     on(&Self::onDelete, overlap);
     on(&Self::onCreate<E::CreateProduceSalesReport>, overlap);
-    registerAbsent<ReverseProduceSales>(1127, u"Produce Sales Reversal"_s, u"Failed to reverse produce sales: "_s);
+    registerAbsent<ReverseProduceSales>(1127, u"Produce Sales Reversal"_s, u"reverseSalesFailed"_s);
 }
 
 DataReportOperationsController::~DataReportOperationsController() = default;
@@ -310,14 +315,16 @@ QCoro::Task<sync::ReplayOutcome> DataReportOperationsController::replay(sync::Re
 }
 
 template<typename Event>
-void DataReportOperationsController::registerAbsent(qint64 featureCode, QString title, QString prefix)
+void DataReportOperationsController::registerAbsent(qint64 featureCode, QString title, QString failureKey)
 {
     std::function<QCoro::Task<>(const Event &, Emitter &)> handler =
-        [this, featureCode, title, prefix](const Event &event, Emitter &emit) -> QCoro::Task<> {
+        [this, featureCode, title, failureKey](const Event &event, Emitter &emit) -> QCoro::Task<> {
         if (!checkAccess(featureCode, title, event.requestId, emit))
             co_return;
         emit(DataReportLoading{event.requestId});
-        fail(emit, event.requestId, prefix + farm::operationUnavailableText(), farm::OutcomeKind::Failed, false);
+        fail(emit, event.requestId,
+             farm::wordsOf(u"reportOutcomes."_s + failureKey, u"error"_s, farm::operationUnavailableText()),
+             farm::OutcomeKind::Failed, false);
         co_return;
     };
     on<Event>(std::move(handler), engine::Concurrency::Overlapping);
@@ -353,7 +360,6 @@ bool DataReportOperationsController::isSelected(std::optional<qint64> farmId) co
 QCoro::Task<> DataReportOperationsController::create(const ReportKind &kind, json reportData, RequestId id,
                                                      ReportOrigin origin, Emitter &emit)
 {
-    const QString action = QString::fromUtf8(kind.action);
     if (!checkAccess(kind.featureCode, QString::fromUtf8(kind.accessTitle), id, emit))
         co_return;
     emit(DataReportLoading{id});
@@ -380,9 +386,9 @@ QCoro::Task<> DataReportOperationsController::create(const ReportKind &kind, jso
             // Another farm is open now: its rows are not this copy's to hold, and its next selection syncs them.
             qCInfo(lcReports) << kind.tag << "answered after its farm was left; the reply is not written";
             if (missing)
-                fail(emit, id, QString::fromUtf8(kind.missingText), farm::OutcomeKind::Failed, true);
+                fail(emit, id, missingWords(kind), farm::OutcomeKind::Failed, true);
             else
-                succeed(emit, id, resultTextOf(kind.event, *result), result);
+                succeed(emit, id, resultWords(kind.event, result), result);
             co_return;
         }
         std::optional<qint64> deletionsFarm;
@@ -400,27 +406,27 @@ QCoro::Task<> DataReportOperationsController::create(const ReportKind &kind, jso
         if (!emit.isActive())
             co_return;
         if (writeFailed) {
-            fail(emit, id, u"Failed to "_s + action + u": "_s + localCopyText(), farm::OutcomeKind::Failed, true, true);
+            fail(emit, id, kindFailureWords(kind, u"localCopyFailed"_s), farm::OutcomeKind::Failed, true, true);
             co_return;
         }
         if (missing) {
-            fail(emit, id, QString::fromUtf8(kind.missingText), farm::OutcomeKind::Failed, true);
+            fail(emit, id, missingWords(kind), farm::OutcomeKind::Failed, true);
             co_return;
         }
         refresh(farm::RefreshData{QString::fromUtf8(kind.sourceTag)});
-        succeed(emit, id, resultTextOf(kind.event, *result), result);
+        succeed(emit, id, resultWords(kind.event, result), result);
         if (kind.event == E::CreateFeedProduceWeightReport)
             noticeLater();
     } catch (const std::exception &e) {
         if (!emit.isActive())
             co_return;
-        const QString text = u"Failed to "_s + action + u": "_s + farm::operationErrorText(e);
         if (!serverApplied && isNetworkFailure(e)) {
             emit(DataReportNetworkFailure{QString::fromUtf8(kind.eventType), QString::fromUtf8(kind.title), reportData,
                                           reportFarm, id, origin});
-            report(farm::OperationOutcome{id, farm::OutcomeKind::NetworkFailure, text, {}, {}, false, false});
+            reportUnanswered(id, kind, farm::operationErrorText(e));
         } else {
-            fail(emit, id, text, farm::OutcomeKind::Failed, serverApplied, serverApplied);
+            failWith(emit, id, &kind, u"failed"_s, farm::operationErrorText(e), farm::OutcomeKind::Failed,
+                     serverApplied);
         }
     }
 }
@@ -451,37 +457,55 @@ QCoro::Task<> DataReportOperationsController::onDelete(const DataReportDeleteReq
             if (!emit.isActive())
                 co_return;
             if (writeFailed) {
-                fail(emit, id,
-                     u"Failed to delete report: "_s
-                         + u"the server deleted it, but the local copy could not be updated; the next sync does it"_s,
-                     farm::OutcomeKind::Failed, true, true);
+                fail(emit, id, outcomeWords(u"deleteLocalFailed"_s), farm::OutcomeKind::Failed, true, true);
                 co_return;
             }
             refresh(farm::RefreshData{});
         }
-        succeed(
-            emit, id,
-            u"Report deleted: %1 entities updated, %2 entities removed"_s.arg(updated).arg(result->deletedIdCount()),
-            result);
+        succeed(emit, id,
+                farm::wordsOf(u"reportOutcomes.deleted"_s, u"updated"_s, QString::number(updated), u"removed"_s,
+                              QString::number(result->deletedIdCount())),
+                result);
     } catch (const std::exception &e) {
         if (emit.isActive())
-            fail(emit, id, u"Failed to delete report: "_s + farm::operationErrorText(e),
-                 serverApplied ? farm::OutcomeKind::Failed : farm::failureKindOf(e), serverApplied, serverApplied);
+            failWith(emit, id, nullptr, u"deleteFailed"_s, farm::operationErrorText(e),
+                     serverApplied ? farm::OutcomeKind::Failed : farm::failureKindOf(e), serverApplied);
     }
 }
 
-void DataReportOperationsController::succeed(Emitter &emit, RequestId id, const QString &text,
+void DataReportOperationsController::succeed(Emitter &emit, RequestId id, farm::Wording words,
                                              std::shared_ptr<const sync::SyncResult> result)
 {
-    emit(DataReportSuccess{text, id});
-    report(farm::OperationOutcome{id, farm::OutcomeKind::Succeeded, text, {}, std::move(result), true, false});
+    farm::OperationOutcome outcome{id, farm::OutcomeKind::Succeeded, {}, {}, std::move(result), true, false};
+    farm::setWording(outcome, std::move(words));
+    emit(DataReportSuccess{outcome.message, id});
+    report(std::move(outcome));
 }
 
-void DataReportOperationsController::fail(Emitter &emit, RequestId id, const QString &text, farm::OutcomeKind kind,
+void DataReportOperationsController::fail(Emitter &emit, RequestId id, farm::Wording words, farm::OutcomeKind kind,
                                           bool serverApplied, bool localWriteFailed)
 {
-    emit(DataReportFailure{text, id});
-    report(farm::OperationOutcome{id, kind, text, {}, {}, serverApplied, localWriteFailed});
+    farm::OperationOutcome outcome{id, kind, {}, {}, {}, serverApplied, localWriteFailed};
+    farm::setWording(outcome, std::move(words));
+    emit(DataReportFailure{outcome.message, id});
+    report(std::move(outcome));
+}
+
+void DataReportOperationsController::failWith(Emitter &emit, RequestId id, const ReportKind *reportKind,
+                                              const QString &key, const QString &error, farm::OutcomeKind kind,
+                                              bool serverApplied)
+{
+    fail(emit, id,
+         reportKind ? kindFailureWords(*reportKind, key, error)
+                    : farm::wordsOf(u"reportOutcomes."_s + key, u"error"_s, error),
+         kind, serverApplied, serverApplied);
+}
+
+void DataReportOperationsController::reportUnanswered(RequestId id, const ReportKind &kind, const QString &error)
+{
+    farm::OperationOutcome outcome{id, farm::OutcomeKind::NetworkFailure, {}, {}, {}, false, false, {}};
+    farm::setWording(outcome, kindFailureWords(kind, u"failed"_s, error));
+    report(std::move(outcome));
 }
 
 void DataReportOperationsController::refresh(farm::FarmRefresh request)

@@ -36,14 +36,11 @@ struct ReportKind {
     const char *fixedText;
     /// The entity list a successful reply must carry; "" when any reply will do.
     const char *requiredList;
-    /// The text when that list is missing.
-    const char *missingText;
-    /// The source the farm data reload is tagged with.
+    /// The source the farm data reload is tagged with, and the stem of the kind's outcome texts in the tables
+    /// ("reportOutcomes.action.<tag>", "reportOutcomes.missing.<tag>").
     const char *sourceTag;
     /// The title a network failure carries ("Farm Visit").
     const char *title;
-    /// The phrase after "Failed to " ("create farm visit").
-    const char *action;
 };
 
 /// The table row of a report kind.
@@ -57,8 +54,8 @@ qint64 farmIdFromResponse(const nlohmann::json &reportData);
 /// refused or already stored report again).
 bool isNetworkFailure(const std::exception &error);
 
-/// The success text of a create operation, from the lengths of the reply's entity lists.
-QString resultTextOf(sync::ReportCreateEvent event, const sync::SyncResult &result);
+/// The success text of a create operation in `t`'s language, from the lengths of the reply's entity lists.
+QString resultTextOf(sync::ReportCreateEvent event, const sync::SyncResult &result, const locale::Translations &t);
 
 /// A report reply as the handlers read it: the parsed result and the values outside the entity lists.
 struct ReportReply {
@@ -118,7 +115,8 @@ private:
                          Emitter &emit);
     QCoro::Task<> onDelete(const DataReportDeleteRequested &event, Emitter &emit);
     template<typename Event>
-    void registerAbsent(qint64 featureCode, QString title, QString prefix);
+    /// `failureKey` under "reportOutcomes." words its failure.
+    void registerAbsent(qint64 featureCode, QString title, QString failureKey);
 
     bool checkAccess(qint64 featureCode, const QString &title, RequestId id, Emitter &emit);
     QCoro::Task<ReportReply> send(QString method, QString path, std::optional<nlohmann::json> body, QString tag,
@@ -127,9 +125,16 @@ private:
     bool isSelected(std::optional<qint64> farmId) const;
     std::optional<qint64> selectedFarm() const;
 
-    void succeed(Emitter &emit, RequestId id, const QString &text, std::shared_ptr<const sync::SyncResult> result);
-    void fail(Emitter &emit, RequestId id, const QString &text, farm::OutcomeKind kind, bool serverApplied,
+    /// The outcome's message is `words` in English; the screens word it by their own table.
+    void succeed(Emitter &emit, RequestId id, farm::Wording words, std::shared_ptr<const sync::SyncResult> result);
+    void fail(Emitter &emit, RequestId id, farm::Wording words, farm::OutcomeKind kind, bool serverApplied,
               bool localWriteFailed = false);
+    /// Fails with the text of "reportOutcomes.<key>" (of `reportKind`'s action when given), `error` as its
+    /// "{error}".
+    void failWith(Emitter &emit, RequestId id, const ReportKind *reportKind, const QString &key, const QString &error,
+                  farm::OutcomeKind kind, bool serverApplied);
+    /// Reports the network failure of a create that got no answer (its state is emitted by the caller).
+    void reportUnanswered(RequestId id, const ReportKind &kind, const QString &error);
     void refresh(farm::FarmRefresh request);
     void noticeLater();
 

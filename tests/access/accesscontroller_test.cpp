@@ -257,6 +257,22 @@ TEST_F(AccessControllerTest, SaveStoresTheMapAndMakesItTheState)
     EXPECT_TRUE(later.state() == controller->state());
 }
 
+TEST_F(AccessControllerTest, TheServersMapHoldsAtOnceWhileItIsStillBeingStored)
+{
+    // A new device: nothing stored, a key store that answers after a while as the desktop keyring does.
+    slowKeyStore();
+    makeController();
+    QCoro::Task<> save = controller->saveMaps(json{{"manager", {1100}}}, u"v9"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<AccessMapsLoaded>(controller->state()); }));
+    const auto &store = stack.services.secureStore;
+    EXPECT_FALSE(store.contains(QString::fromUtf16(AccessController::VersionKey)))
+        << "the cards may ask before the map is written";
+    EXPECT_EQ(std::get<AccessMapsLoaded>(controller->state()).version, u"v9"_s);
+    ASSERT_TRUE(test::runTask(std::move(save)));
+    EXPECT_EQ(store.value(QString::fromUtf16(AccessController::VersionKey)), u"v9"_s);
+    EXPECT_TRUE(std::holds_alternative<AccessMapsLoaded>(controller->state()));
+}
+
 TEST_F(AccessControllerTest, SaveFailures)
 {
     test::storeAccessMap(stack.services, ownerManagerStaffMap, u"old"_s);

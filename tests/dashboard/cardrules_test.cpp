@@ -1,9 +1,9 @@
 // The card base's rules without a display: the gate and field tables, the refresh protocol, the compact
 // numbers and change texts, the request builders and their calendar windows.
-#include "dashboard/cards/cardformat.h"
-#include "dashboard/cards/cardrefreshprotocol.h"
-#include "dashboard/cards/cardrequests.h"
-#include "dashboard/cards/cardtables.h"
+#include "dashboard/data/cardformat.h"
+#include "dashboard/data/cardrefreshprotocol.h"
+#include "dashboard/data/cardrequests.h"
+#include "dashboard/data/cardtables.h"
 #include "support/core/localzone.h"
 
 #include <gtest/gtest.h>

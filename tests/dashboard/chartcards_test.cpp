@@ -4,18 +4,18 @@
 #include "reportsfixture.h"
 
 #include "dashboard/cards/activityfigurerequests.h"
-#include "dashboard/cards/cardrequests.h"
-#include "dashboard/cards/chartcarddata.h"
-#include "dashboard/cards/chartmath.h"
 #include "dashboard/data/activitycharts.h"
+#include "dashboard/data/cardrequests.h"
+#include "dashboard/data/chartcarddata.h"
+#include "dashboard/data/chartmath.h"
 #include "dashboard/data/dashboardjobs.h"
-#include "dashboard/screens/cards/chartcards.h"
 #include "dashboard/screens/cards/trendcards.h"
 #include "finance/screens/financechartcards.h"
 #include "locale/translations.h"
 #include "support/core/coro.h"
 #include "support/core/fakeclock.h"
 #include "support/core/selectorfarm.h"
+#include "ui/cards/chartcards.h"
 #include "ui/selectors/entityselectorchip.h"
 #include "ui/selectors/scopeselector.h"
 #include "ui/wheelguard.h"
@@ -360,14 +360,14 @@ TEST(ChartCardData, CompletionLinesArePercentsOfTheirTabWithGaps)
 TEST(ChartCards, TheBarCardsNamesKeepToTheirSlots)
 {
     const auto t = locale::Translations::identity();
-    InsightChartCard card({}, t);
+    ui::InsightChartCard card({}, t);
     card.resize(430, 520);
     card.show();
     json list = json::array();
     for (const char *name : {"Wanjiru Kamau", "Peter Otieno", "John Kamau", "Faith Chebet", "Amina Hassan",
                              "Joseph Otieno", "Daniel Mutua"})
         list.push_back({{"name", name}, {"completionPercentage", 60}});
-    InsightChartArgs args;
+    ui::InsightChartArgs args;
     args.data = staffChartData(parseStaffCompletions(&list));
     args.title = u"Staff"_s;
     args.percentAxis = true;
@@ -390,7 +390,7 @@ TEST(ChartCards, TheBarCardsNamesKeepToTheirSlots)
 TEST(ChartCards, TheBarCardDrawsItsRangeLabelsLegendAndTabs)
 {
     const auto t = locale::Translations::identity();
-    InsightChartCard card({}, t);
+    ui::InsightChartCard card({}, t);
     card.resize(420, 520);
     card.show();
     EXPECT_FALSE(card.tabsShown()) << "tabs only with a callback";
@@ -400,7 +400,7 @@ TEST(ChartCards, TheBarCardDrawsItsRangeLabelsLegendAndTabs)
 
     const json list = json::parse(R"([{"name":"Ann","completionPercentage":95},
         {"name":"Bartholomew","completionPercentage":75},{"name":"Cy","completionPercentage":40}])");
-    InsightChartArgs args;
+    ui::InsightChartArgs args;
     args.data = staffChartData(parseStaffCompletions(&list));
     args.title = u"Staff"_s;
     args.tabLabels = {u"Last 30 days"_s};
@@ -448,13 +448,13 @@ TEST(ChartCards, ANarrowCardsLegendKeepsEachNameOnOneLine)
 {
     // Six Japanese names on a phone-wide card: the legend row scrolls instead of squeezing each name into a
     // column of single characters that its one-line height cuts off.
-    InsightChartCard card({}, locale::Translations::identity());
+    ui::InsightChartCard card({}, locale::Translations::identity());
     card.resize(300, 520);
     card.show();
     const json list = json::parse(R"([{"name":"山田花子","completionPercentage":95},{"name":"佐藤健一","completionPercentage":90},
         {"name":"鈴木一郎","completionPercentage":80},{"name":"高橋美咲","completionPercentage":70},
         {"name":"田中太郎","completionPercentage":60},{"name":"伊藤直美","completionPercentage":50}])");
-    InsightChartArgs args;
+    ui::InsightChartArgs args;
     args.data = staffChartData(parseStaffCompletions(&list));
     args.percentAxis = true;
     card.setArgs(args);
@@ -502,7 +502,7 @@ struct PaintCounter : QObject {
 
 TEST(ChartCards, TheLineCardLabelsEveryKthPointAndRedrawsAYearInPlace)
 {
-    TrendChartCard card({});
+    ui::TrendChartCard card({});
     card.resize(420, 520);
     card.show();
     EXPECT_TRUE(card.tabsShown()) << "the line card always shows its tabs";
@@ -515,7 +515,7 @@ TEST(ChartCards, TheLineCardLabelsEveryKthPointAndRedrawsAYearInPlace)
     data.lines = {line};
     data.maxY = 5;
     data.legend = {{0xFFF44336, u"4"_s, u"deaths"_s}};
-    TrendChartArgs args;
+    ui::TrendChartArgs args;
     args.data = data;
     args.fromZero = true;
     card.setArgs(args);

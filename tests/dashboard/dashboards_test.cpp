@@ -3,14 +3,14 @@
 #include "dashboard/cards/analyticstopics.h"
 #include "dashboard/cards/cardsettings.h"
 #include "dashboard/cards/cardlists.h"
-#include "dashboard/cards/cardrefreshprotocol.h"
+#include "dashboard/data/cardrefreshprotocol.h"
 #include "dashboard/cards/dashboardsettingsnotifier.h"
 #include "dashboard/data/dashboarddatastore.h"
 #include "dashboard/data/dashboardjobs.h"
 #include "dashboard/screens/analyticsheader.h"
 #include "dashboard/screens/carddashboard.h"
 #include "dashboard/screens/cardregistry.h"
-#include "dashboard/screens/dashboardheader.h"
+#include "ui/cards/dashboardheader.h"
 #include "dashboard/screens/farmhomedashboard.h"
 #include "ui/pulltorefresharea.h"
 #include "dashboard/screens/settings/dashboardsettingsscreen.h"
@@ -126,7 +126,7 @@ struct DashboardRig {
         auto cards = std::make_shared<CardRegistry>();
         for (const QString &id : {u"produce_sales"_s, u"data_reports"_s, u"cash_flow"_s}) {
             for (CardListKind kind : {CardListKind::analytics, CardListKind::finance}) {
-                cards->add(kind, id, [this, id](const DashboardContextPtr &, QWidget *parent) {
+                cards->add(kind, id, [this, id](const ui::DashboardContextPtr &, QWidget *parent) {
                     ++made[id];
                     auto *card = new QLabel(id, parent);
                     card->setObjectName(u"card_"_s + id);
@@ -134,10 +134,10 @@ struct DashboardRig {
                 });
             }
         }
-        cards->setFirstItem(CardListKind::analytics, [](const DashboardContextPtr &context, QWidget *parent) {
+        cards->setFirstItem(CardListKind::analytics, [](const ui::DashboardContextPtr &context, QWidget *parent) {
             return new AnalyticsDashboardHeader(context, parent);
         });
-        context = std::make_shared<const DashboardContext>(DashboardContext{
+        context = std::make_shared<const ui::DashboardContext>(ui::DashboardContext{
             .farmData = farmData,
             .dashboard = *store,
             .hasFeature = [](qint64) { return true; },
@@ -179,7 +179,7 @@ struct DashboardRig {
     tolvane::test::FixedFarmData farmData;
     std::unique_ptr<DashboardDataStore> store;
     DashboardSettingsNotifier notifier;
-    DashboardContextPtr context;
+    ui::DashboardContextPtr context;
     QHash<QString, int> made;
     QStringList sources;
     QStringList openedTopics;
@@ -317,7 +317,7 @@ TEST(FarmHomeDashboard, TheTitleIsDimUntilTheConnectionAnswersThenBrightens)
 {
     DashboardRig rig;
     engine::StateHolder<int> connection(0);
-    auto context = std::make_shared<DashboardContext>(*rig.context);
+    auto context = std::make_shared<ui::DashboardContext>(*rig.context);
     context->connectionChanges = &connection;
     FarmHomeDashboard home(context, new QWidget, nullptr, FarmHomeTimings{.titleFade = engine::Duration{20}});
     EXPECT_DOUBLE_EQ(home.titleOpacity(), FarmHomeDashboard::DimOpacity);

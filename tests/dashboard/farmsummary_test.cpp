@@ -2,8 +2,8 @@
 // card's title and icon; and on screen, that a farm switch never shows the previous farm's figures.
 #include "reportsfixture.h"
 
-#include "dashboard/cards/cardformat.h"
 #include "dashboard/cards/farmsummary.h"
+#include "dashboard/data/cardformat.h"
 #include "dashboard/data/dashboarddatastore.h"
 #include "dashboard/data/dashboardjobs.h"
 #include "dashboard/screens/cards/farmsummarycards.h"
@@ -186,7 +186,7 @@ TEST(FarmSummaryCards, AFarmSwitchNeverShowsThePreviousFarmsFigures)
     int screen = FarmHomeScreen;
     {
         DashboardDataStore store(DashboardDataServices{farmData, [](qint64) { return true; }, fixture.options(), clock});
-        auto context = std::make_shared<const DashboardContext>(DashboardContext{
+        auto context = std::make_shared<const ui::DashboardContext>(ui::DashboardContext{
             .farmData = farmData,
             .dashboard = store,
             .hasFeature = [](qint64) { return true; },
@@ -228,7 +228,7 @@ TEST(FarmSummaryCards, CaptionsAndFiguresStayWholeAtPhoneWidthInEveryLanguage)
         SCOPED_TRACE(code.toStdString());
         const auto t = locale::Translations::load(code);
         DashboardDataStore store(DashboardDataServices{farmData, [](qint64) { return true; }, fixture.options(), clock});
-        auto context = std::make_shared<const DashboardContext>(DashboardContext{
+        auto context = std::make_shared<const ui::DashboardContext>(ui::DashboardContext{
             .farmData = farmData,
             .dashboard = store,
             .hasFeature = [](qint64) { return true; },

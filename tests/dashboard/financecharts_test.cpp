@@ -1,9 +1,9 @@
 // The finance chart figures on plain values: the balance projection's bars, colours and milestones with its
 // fallback, the cash flow line's labels, bound and texts, the breakdown pie's shares, palette, names and totals
 // (a zero total never gives "nan%"), the breakdown period text and the three cards' requests.
-#include "dashboard/cards/cardformat.h"
-#include "dashboard/cards/cardrequests.h"
 #include "dashboard/cards/financecharts.h"
+#include "dashboard/data/cardformat.h"
+#include "dashboard/data/cardrequests.h"
 #include "locale/translations.h"
 #include "support/core/selectorfarm.h"
 

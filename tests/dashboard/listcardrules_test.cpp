@@ -3,10 +3,10 @@
 #include "dashboard/cards/activeschedules.h"
 #include "dashboard/cards/datareportrules.h"
 #include "dashboard/cards/inventoryrules.h"
-#include "dashboard/cards/listcardrules.h"
 #include "dashboard/cards/salerules.h"
 #include "dashboard/cards/scheduledactivities.h"
 #include "dashboard/cards/visitrules.h"
+#include "dashboard/data/listcardrules.h"
 #include "locale/numberforms.h"
 #include "locale/translations.h"
 

@@ -1,8 +1,8 @@
 // The list cards on screen: the view each status and value gives, the rows and summaries a user reads, the
 // choice the inventory card keeps, the delete flow that waits for its own outcome, and the scheduled
 // activities card fed by a due list of the test's own.
-#include "dashboard/cards/cardrequests.h"
 #include "dashboard/cards/scheduledactivities.h"
+#include "dashboard/data/cardrequests.h"
 #include "dashboard/data/dashboarddatastore.h"
 #include "dashboard/data/dashboardjobs.h"
 #include "dashboard/screens/cards/activitydetailscard.h"
@@ -64,7 +64,7 @@ struct CardRig {
         farmData.set(loaded);
         store = std::make_unique<DashboardDataStore>(
             DashboardDataServices{farmData, [](qint64) { return true; }, {.directory = folder.path()}, clock});
-        context = std::make_shared<const DashboardContext>(DashboardContext{
+        context = std::make_shared<const ui::DashboardContext>(ui::DashboardContext{
             .farmData = farmData,
             .dashboard = *store,
             .hasFeature = [](qint64) { return true; },
@@ -152,7 +152,7 @@ struct CardRig {
     tolvane::test::FixedFarmData farmData;
     std::shared_ptr<const locale::Translations> translations;
     std::unique_ptr<DashboardDataStore> store;
-    DashboardContextPtr context;
+    ui::DashboardContextPtr context;
     engine::Navigator *navigator = nullptr;
     std::list<RequestSpec> specs;
     std::shared_ptr<std::atomic_bool> released = std::make_shared<std::atomic_bool>(true);
@@ -174,7 +174,7 @@ QStringList labelTexts(const QWidget *root, const QString &name)
     return texts;
 }
 
-QToolButton *rowButton(const ListCardFrame &card, int row, const QString &name)
+QToolButton *rowButton(const ui::ListCardFrame &card, int row, const QString &name)
 {
     const QList<QWidget *> rows = card.rowWidgets();
     return row < rows.size() ? rows[row]->findChild<QToolButton *>(name) : nullptr;
@@ -215,15 +215,15 @@ TEST(ActivityDetailsCard, WithoutActivitiesItKeepsItsEmptyRowsAndItsAssistantBut
 TEST(DataReportsCard, EachStatusHasItsViewAndAPendingReportCountsDownLive)
 {
     CardRig rig;
-    auto *card = rig.show(new DataReportsCard(rig.context, nullptr, ListCardTimings{500ms, 20ms}));
-    EXPECT_EQ(card->view(), ListCardFrame::View::rows);
+    auto *card = rig.show(new DataReportsCard(rig.context, nullptr, ui::ListCardTimings{500ms, 20ms}));
+    EXPECT_EQ(card->view(), ui::ListCardFrame::View::rows);
     EXPECT_EQ(labelTexts(card, u"reportTitle"_s), QStringList{u"No reports yet"_s}) << "the sample row";
     EXPECT_EQ(card->assistant()->cardKey(), u"data_reports"_s);
     EXPECT_TRUE(card->headerButton()->isHidden()) << "the empty view offers no full list";
     EXPECT_FALSE(rowButton(*card, 0, u"reportAction"_s)->isEnabled()) << "the sample row's button does nothing";
 
     rig.put(u"data_reports_7"_s, reportList(rig.clock.now()), {{u"farmId"_s, Farm}}, false, true);
-    ASSERT_TRUE(waitUntil([&] { return card->view() == ListCardFrame::View::loading; }));
+    ASSERT_TRUE(waitUntil([&] { return card->view() == ui::ListCardFrame::View::loading; }));
     rig.release();
     ASSERT_TRUE(waitUntil([&] { return card->rowWidgets().size() == 3; }));
     EXPECT_EQ(labelTexts(card, u"reportTitle"_s), (QStringList{u"Feed"_s, u"Mortality"_s, u"Feed"_s}));
@@ -241,7 +241,7 @@ TEST(DataReportsCard, EachStatusHasItsViewAndAPendingReportCountsDownLive)
     EXPECT_TRUE(waitUntil([&] { return labelTexts(card, u"reportHoursLeft"_s) == QStringList{u"3h left"_s}; }));
 
     rig.put(u"data_reports_7"_s, json::array(), {{u"farmId"_s, Farm}}, true);
-    ASSERT_TRUE(waitUntil([&] { return card->view() == ListCardFrame::View::error; }));
+    ASSERT_TRUE(waitUntil([&] { return card->view() == ui::ListCardFrame::View::error; }));
     EXPECT_EQ(card->findChild<QLabel *>(u"listCardError"_s)->text(), u"The reports could not be loaded."_s);
 }
 
@@ -255,7 +255,7 @@ TEST(DataReportsCard, ArabicLinesForTheScreenshot)
         CardRig rig(language);
         locale::useLanguageForFigures(*rig.translations);
         QGuiApplication::setLayoutDirection(language == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
-        auto *card = rig.show(new DataReportsCard(rig.context, nullptr, ListCardTimings{500ms, 20ms}));
+        auto *card = rig.show(new DataReportsCard(rig.context, nullptr, ui::ListCardTimings{500ms, 20ms}));
         rig.put(u"data_reports_7"_s,
                 json::array({{{"report_id", 21}, {"report_type", "Feed"}, {"feed_quantity_formatted", "12.0 kg"},
                               {"water_volume_formatted", "8.0 L"}, {"scope_type", "Coop"}, {"scope_name", "Pen 1A1"},
@@ -275,7 +275,7 @@ TEST(DataReportsCard, ArabicLinesForTheScreenshot)
 TEST(DataReportsCard, ADeleteIsConfirmedSentOnceAndItsOwnFailureShown)
 {
     CardRig rig;
-    auto *card = rig.show(new DataReportsCard(rig.context, nullptr, ListCardTimings{10ms, 60s}));
+    auto *card = rig.show(new DataReportsCard(rig.context, nullptr, ui::ListCardTimings{10ms, 60s}));
     rig.put(u"data_reports_7"_s, reportList(rig.clock.now()));
     ASSERT_TRUE(waitUntil([&] { return card->rowWidgets().size() == 3; }));
 
@@ -313,7 +313,7 @@ TEST(DataReportsCard, AWorkerIsOfferedNoDeleteOfAReportOrASale)
 {
     CardRig rig;
     rig.mayChangeRecords = false;
-    auto *reports = rig.show(new DataReportsCard(rig.context, nullptr, ListCardTimings{10ms, 60s}));
+    auto *reports = rig.show(new DataReportsCard(rig.context, nullptr, ui::ListCardTimings{10ms, 60s}));
     rig.put(u"data_reports_7"_s, reportList(rig.clock.now()));
     ASSERT_TRUE(waitUntil([&] { return reports->rowWidgets().size() == 3; }));
     EXPECT_EQ(rowButton(*reports, 0, u"reportAction"_s), nullptr);
@@ -369,7 +369,7 @@ TEST(ProduceSalesCard, ListsItsOwnLatestSalesWithTheirPaymentSummary)
 TEST(ProduceSalesCard, DeletingASaleDeletesItsReportAfterConfirmation)
 {
     CardRig rig;
-    auto *card = rig.show(new ProduceSalesCard(rig.context, nullptr, ListCardTimings{10ms, 60s}));
+    auto *card = rig.show(new ProduceSalesCard(rig.context, nullptr, ui::ListCardTimings{10ms, 60s}));
     rig.put(u"produce_sales_7"_s,
             json::array({{{"sale_id", 3}, {"produce_type_name", "Eggs"}, {"payment_status", "fully_paid"},
                           {"data_report_id", 30}, {"hours_remaining", 20}}}),

@@ -232,7 +232,7 @@ TEST(OverviewQuadrant, FillsItsPanelsAsFiguresArriveAndKeepsMoneyToTheFinanceRig
 {
     OverviewStore s;
     bool finance = false;
-    auto context = std::make_shared<const DashboardContext>(DashboardContext{
+    auto context = std::make_shared<const ui::DashboardContext>(ui::DashboardContext{
         .farmData = s.farmData,
         .dashboard = *s.store,
         .hasFeature = [](qint64 code) { return code != 636; },

@@ -2,6 +2,7 @@
 // value of the wrong type leaving only that value empty.
 #include "reportsfixture.h"
 
+#include "dashboard/data/jobreads.h"
 #include "dashboard/data/recentdatareports.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,33 @@ TEST(RecentReports, ScopesAreNamedAsThePickersAndTilesNameThem)
     ASSERT_EQ(list.size(), scopes.size());
     for (std::size_t i = 0; i < scopes.size(); ++i)
         EXPECT_EQ(list[i]["scope_name"], scopes[i].second) << scopes[i].first;
+}
+
+TEST(RecentReports, OneReadOfThePlacesNamesEveryKindAsItsOwnReadDoes)
+{
+    ReportsFixture f;
+    // Namesakes in two buildings, a coop whose path names a section of another building, and a path-less coop.
+    for (const char16_t *sql :
+         {u"INSERT INTO buildings (building_id, building_name, farm_id) VALUES (2, 'Hen house', 7), (3, '', 7)",
+          u"INSERT INTO paths (path_id, building_id, section_id, coop_id, farm_id) VALUES (1, 1, 11, NULL, 7), "
+          "(2, 2, 12, NULL, 7), (3, 1, 11, 101, 7), (4, 2, 12, 102, 7), (5, 3, 12, 103, 7)",
+          u"UPDATE sections SET path_id = 1 WHERE section_id = 11",
+          u"INSERT INTO sections (section_id, section_name, path_id, farm_id) VALUES (12, 'A wing', 2, 7)",
+          u"UPDATE coops SET path_id = 3 WHERE coop_id = 101",
+          u"INSERT INTO coops (coop_id, coop_name, path_id, farm_id) VALUES (102, 'Pen 1A1', 4, 7), "
+          "(103, 'Pen 1A1', 5, 7), (104, 'Pen 1A1', NULL, 7)"})
+        f.database->customStatement(QString::fromUtf16(sql));
+    const PlaceLabelSet all = readPlaceLabelSet(*f.database, 7, {true, true, true});
+    EXPECT_EQ(all.buildings, readPlaceLabels(*f.database, PlaceKind::Building, 7));
+    EXPECT_EQ(all.sections, readPlaceLabels(*f.database, PlaceKind::Section, 7));
+    EXPECT_EQ(all.coops, readPlaceLabels(*f.database, PlaceKind::Coop, 7));
+    EXPECT_EQ(all.coops.value(102), u"Pen 1A1 · A wing · Hen house"_s);
+    EXPECT_EQ(all.coops.value(103), u"Pen 1A1 · A wing"_s) << "an empty building name holds nothing";
+    EXPECT_EQ(all.coops.value(104), u"Pen 1A1"_s);
+    EXPECT_EQ(all.sections.value(12), u"A wing · Hen house"_s);
+    const PlaceLabelSet coopsOnly = readPlaceLabelSet(*f.database, 7, {false, false, true});
+    EXPECT_TRUE(coopsOnly.buildings.isEmpty());
+    EXPECT_EQ(coopsOnly.coops, all.coops);
 }
 
 TEST(RecentReports, TheWindowIsSeventyTwoHoursNewestFirstAndTheLimitIsClamped)

@@ -102,6 +102,34 @@ TEST(DashboardStore, InsideTheThrottleTheLastRequestWaitsAndRunsWhenTheWindowEnd
     EXPECT_EQ(f.store->jobsStarted(), 3u);
 }
 
+TEST(DashboardStore, TheFirstRequestOnceANewDevicesFarmArrivedRunsInsideTheWindowLaterOnesWait)
+{
+    StoreFixture f; // signed in on a new device: the farm data is loaded, but no row of the farm is here yet
+    f.run(f.request());
+    ASSERT_EQ(f.store->jobsStarted(), 1u);
+
+    farm::FarmDataLoadedState synced;
+    synced.selectedFarmId = 7;
+    synced.generation = 2;
+    synced.farm = db::Farm{}; // the first sync brought the farm in
+    f.farmData.set(synced);
+    f.clock.advance(50ms);
+    f.run(f.request());
+    EXPECT_EQ(f.store->jobsStarted(), 2u) << "the run over empty tables is no reason to wait";
+    ASSERT_NE(f.entry(), nullptr);
+    EXPECT_EQ(f.entry()->generation, 2);
+
+    // From then on the window holds as before: the next change waits for its end.
+    synced.generation = 3;
+    f.farmData.set(synced);
+    f.clock.advance(50ms);
+    QCoro::connect(f.store->request(f.request()), f.store.get(), [] {});
+    spin(20ms);
+    EXPECT_EQ(f.store->jobsStarted(), 2u);
+    ASSERT_TRUE(waitUntil([&] { return f.store->jobsStarted() == 3u && !f.store->isInFlight(f.request().requestKey()); }));
+    EXPECT_EQ(f.entry()->generation, 3);
+}
+
 TEST(DashboardStore, TwentyIdenticalRequestsStartOneJob)
 {
     StoreFixture f;

@@ -4,18 +4,18 @@
 #include "reportsfixture.h"
 
 #include "dashboard/cards/activityfigurerequests.h"
-#include "dashboard/cards/cardrequests.h"
-#include "dashboard/cards/chartcarddata.h"
-#include "dashboard/cards/chartmath.h"
 #include "dashboard/data/activitycharts.h"
+#include "dashboard/data/cardrequests.h"
+#include "dashboard/data/chartcarddata.h"
+#include "dashboard/data/chartmath.h"
 #include "dashboard/data/dashboardjobs.h"
-#include "dashboard/screens/cards/chartcards.h"
 #include "dashboard/screens/cards/trendcards.h"
 #include "finance/screens/financechartcards.h"
 #include "locale/translations.h"
 #include "support/core/coro.h"
 #include "support/core/fakeclock.h"
 #include "support/core/selectorfarm.h"
+#include "ui/cards/chartcards.h"
 #include "ui/selectors/entityselectorchip.h"
 #include "ui/selectors/scopeselector.h"
 #include "ui/wheelguard.h"
@@ -71,7 +71,7 @@ struct ChartCardRig : ReportsFixture {
         farmData.set(loaded);
         store = std::make_unique<DashboardDataStore>(
             DashboardDataServices{farmData, [this](qint64 code) { return granted(code); }, options(), clock});
-        context = std::make_shared<const DashboardContext>(DashboardContext{
+        context = std::make_shared<const ui::DashboardContext>(ui::DashboardContext{
             .farmData = farmData,
             .dashboard = *store,
             .hasFeature = [this](qint64 code) { return granted(code); },
@@ -90,11 +90,11 @@ struct ChartCardRig : ReportsFixture {
     tolvane::test::FakeClock clock;
     tolvane::test::FixedFarmData farmData;
     std::unique_ptr<DashboardDataStore> store;
-    DashboardContextPtr context;
+    ui::DashboardContextPtr context;
     QSet<qint64> denied;
 };
 
-int pointsOf(const TrendChartCard &card)
+int pointsOf(const ui::TrendChartCard &card)
 {
     return card.lineSeries().empty() ? 0 : int(card.lineSeries().front()->count());
 }
@@ -107,7 +107,7 @@ TEST(TrendCards, HealthShowsDeathsAndIllnessesAndAPickedRangeOfDays)
     HealthTrendCard card(rig.context);
     card.resize(420, 560);
     card.show();
-    TrendChartCard &chart = *card.chartCard();
+    ui::TrendChartCard &chart = *card.chartCard();
     ASSERT_TRUE(tolvane::test::waitUntil([&] { return pointsOf(chart) == 30; }));
     EXPECT_EQ(chart.valueText(), u"5 healthTrend.deaths • 4 healthTrend.illnesses"_s);
     EXPECT_TRUE(chart.subtitleText().startsWith(u"healthTrend.past30Days - Feb 13"_s)) << chart.subtitleText().toStdString();
@@ -156,7 +156,7 @@ TEST(TrendCards, FeedAndWeightFollowTheChosenScopeAndNeverShowAnotherOnesResult)
     FeedWeightTrendCard card(rig.context);
     card.resize(420, 560);
     card.show();
-    TrendChartCard &chart = *card.chartCard();
+    ui::TrendChartCard &chart = *card.chartCard();
     const auto todayFeed = [&] {
         return pointsOf(chart) == 30 ? chart.lineSeries().front()->at(29).y() : -1.0;
     };
@@ -204,12 +204,12 @@ TEST(TrendCards, StaffComparisonFollowsBothKeysStatusesAndAsksPerTab)
         asked << period + u' ' + QString::number(window.start.date().daysTo(window.end.date()) + 1);
         return DashboardRequest{&spec, RequestInputs{{u"farmId"_s, farmId}, {u"period"_s, period.toStdString()}}};
     };
-    auto context = std::make_shared<DashboardContext>(*rig.context);
+    auto context = std::make_shared<ui::DashboardContext>(*rig.context);
     context->currentScreen = [] { return std::optional<int>(ActivityScreen); };
     StaffComparisonCard card(context, build);
     card.resize(420, 560);
     card.show();
-    InsightChartCard &chart = *card.chartCard();
+    ui::InsightChartCard &chart = *card.chartCard();
     ASSERT_TRUE(tolvane::test::waitUntil([&] { return chart.xLabelsShown().size() == 2; }));
     EXPECT_EQ(asked, (QStringList{u"current_month 30"_s, u"last_60_days 60"_s}));
     EXPECT_EQ(card.view(), StaffComparisonCard::View::chart);
@@ -333,12 +333,12 @@ TEST(TrendCards, CompletionChartShowsOnlyItsFiltersResultsAndFailsOnlyWhenBothDo
         }
         return out;
     };
-    auto context = std::make_shared<DashboardContext>(*rig.context);
+    auto context = std::make_shared<ui::DashboardContext>(*rig.context);
     context->currentScreen = [] { return std::optional<int>(ActivityScreen); };
     CompletionChartCard card(context, build);
     card.resize(460, 600);
     card.show();
-    TrendChartCard &chart = *card.chartCard();
+    ui::TrendChartCard &chart = *card.chartCard();
     const auto level = [&] { return pointsOf(chart) > 0 ? chart.lineSeries().front()->at(0).y() : -1.0; };
     ASSERT_TRUE(tolvane::test::waitUntil([&] { return pointsOf(chart) == 30 && asked().size() == 2; }));
     EXPECT_EQ(asked(), (QStringList{u"trend All"_s, u"cumulative All"_s}));
@@ -437,7 +437,7 @@ TEST(FinanceChartCards, TabsAndRangesShowOnlyTheirOwnFiguresAndAskForThem)
     finance::BreakdownCard income(rig.context, BreakdownCardKind::sourceOfIncome);
     cash.show();
     income.show();
-    TrendChartCard &flow = *cash.chartCard();
+    ui::TrendChartCard &flow = *cash.chartCard();
     QCoreApplication::processEvents();
     EXPECT_EQ(income.chartCard()->subtitleText(), u"Feb 12, 2026 - Mar 14, 2026"_s);
 

@@ -50,7 +50,8 @@ const QStringList &features()
 }
 
 /// The layer a path under src/ stands on: its first folder's, except the dashboard's data, which stands below
-/// the kit and every feature (the figures the dashboards and the feature lists read).
+/// the kit and every feature (the figures and card rules the kit's card base, the dashboards and the feature
+/// lists read).
 QString layerFolderOf(const QString &path)
 {
     if (path.startsWith(u"dashboard/data/"_s))
@@ -133,35 +134,14 @@ TEST(Layering, IncludesPointDownTheLayers)
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(u"\n"_s).toStdString();
 }
 
-namespace {
-
-/// The one place a feature still includes another's screens, with why. Each entry is a debt, not a licence:
-/// remove it when the reason is gone (the test then also fails while the entry is stale).
-struct ScreensException {
-    QString from;
-    QString to;
-    const char *reason;
-};
-const ScreensException screensExceptions[] = {
-    {u"finance"_s, u"dashboard"_s,
-     "the finance dashboard's header and chart cards stand on the dashboard's card base (DashboardCard, the chart "
-     "card frames, the trend chart card and the header), which stands on the dashboard's card rules and context; "
-     "it moves to the kit layer once those do"},
-};
-
-} // namespace
-
 TEST(Layering, FeaturesReachEachOtherOnlyThroughTheShell)
 {
     const QString root = qEnvironmentVariable("TOLVANE_SOURCE_DIR");
     ASSERT_FALSE(root.isEmpty()) << "TOLVANE_SOURCE_DIR is set by ctest";
-    // feature -> the other features it includes (with one include as the example), and the screens includes
-    // that are not on the list.
+    // feature -> the other features it includes (with one include as the example), and the includes of another
+    // feature's screens.
     std::map<QString, std::map<QString, QString>> reaches;
     QStringList screenOffenders;
-    std::map<std::pair<QString, QString>, bool> exceptionUsed;
-    for (const ScreensException &e : screensExceptions)
-        exceptionUsed[{e.from, e.to}] = false;
     int scanned = 0;
     for (const QString &feature : features()) {
         scanned += forEachInclude(root + u"/src/"_s, feature, [&](const QString &path, const QString &target) {
@@ -170,20 +150,13 @@ TEST(Layering, FeaturesReachEachOtherOnlyThroughTheShell)
                 return;
             reaches[feature].try_emplace(other, path + u" -> "_s + target);
             const QString sub = target.section(u'/', 1, 1);
-            if (sub != u"screens"_s && sub != u"widgets"_s)
-                return;
-            if (const auto known = exceptionUsed.find({feature, other}); known != exceptionUsed.end())
-                known->second = true;
-            else
+            if (sub == u"screens"_s || sub == u"widgets"_s)
                 screenOffenders.append(path + u" -> "_s + target);
         });
     }
     EXPECT_GT(scanned, 50);
     EXPECT_TRUE(screenOffenders.isEmpty()) << "a feature includes another's screens (reach them through the shell):\n"
                                            << screenOffenders.join(u"\n"_s).toStdString();
-    for (const ScreensException &e : screensExceptions)
-        EXPECT_TRUE(exceptionUsed.at({e.from, e.to})) << "stale exception, remove it: " << e.from.toStdString() << " -> "
-                                                      << e.to.toStdString() << " (" << e.reason << ")";
 
     QStringList mutual;
     for (const auto &[feature, others] : reaches) {

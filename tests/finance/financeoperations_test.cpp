@@ -294,6 +294,20 @@ TEST_F(FinanceOperationsTest, DeletingATransactionWithoutASelectedFarmSendsNothi
     EXPECT_TRUE(stack.http.requests.isEmpty());
 }
 
+TEST_F(FinanceOperationsTest, AnOutcomeReadsInTheLanguageOfTheScreenThatShowsIt)
+{
+    const std::shared_ptr<const locale::Translations> german = locale::Translations::load(u"de"_s);
+    selectedFarm = std::nullopt;
+    const OperationOutcome noFarm = run(DeleteTransactionRequested{4});
+    EXPECT_EQ(farm::shownFailureText(noFarm, *german), u"Buchung konnte nicht gelöscht werden: Kein Betrieb ausgewählt"_s);
+    // The server's reason stays as it came, inside the language's sentence.
+    selectedFarm = Farm;
+    answer = {{"success", false}, {"message", "Account limit reached"}};
+    const OperationOutcome refused = run(CreateAccountRequested{json{{"farmId", Farm}, {"accountName", "Till"}}});
+    EXPECT_EQ(refused.message, u"Failed to create account: Account limit reached"_s);
+    EXPECT_EQ(farm::shownFailureText(refused, *german), u"Konto konnte nicht erstellt werden: Account limit reached"_s);
+}
+
 TEST_F(FinanceOperationsTest, AFailureCarriesTheServersMessageAfterThePrefix)
 {
     struct Case {

@@ -4,7 +4,6 @@
 #include "dashboard/data/dashboarddatastore.h"
 #include "dashboard/data/dashboardjobs.h"
 #include "dashboard/data/transactionpages.h"
-#include "dashboard/screens/dashboardcontext.h"
 #include "database/daynumbers.h"
 #include "database/farmdatabase.h"
 #include "finance/screens/financedashboardheader.h"
@@ -12,6 +11,7 @@
 #include "finance/screens/recordtransactionscreen.h"
 #include "finance/screens/transactionrows.h"
 #include "finance/screens/transactionsscreen.h"
+#include "ui/cards/dashboardcontext.h"
 
 #include "financescreenfixture.h"
 #include "financetestrows.h"
@@ -443,8 +443,8 @@ class RecentTransactionsCardTest : public TransactionsScreenTest {
 protected:
     RecentTransactionsCard *openCard()
     {
-        context = std::make_shared<const dashboard::DashboardContext>(
-            dashboard::DashboardContext{farmData, *store, [](qint64) { return true; }});
+        context = std::make_shared<const ui::DashboardContext>(
+            ui::DashboardContext{farmData, *store, [](qint64) { return true; }});
         auto *card = push(new RecentTransactionsCard(context, services()));
         // The card base asks once it runs; the list is asked for here as well, whatever the card base decides.
         QCoro::Task<> asked = store->add(dashboard::RequestRecentTransactionsData{7, 6});
@@ -457,7 +457,7 @@ protected:
         QWidget *dialog = navigator->findChild<QWidget *>(u"DeleteRecentTransaction"_s);
         return dialog ? dialog->findChild<QPushButton *>(name) : nullptr;
     }
-    dashboard::DashboardContextPtr context;
+    ui::DashboardContextPtr context;
 };
 
 TEST_F(RecentTransactionsCardTest, ShowsTheSixNewestWithADeleteButtonThatAsksFirst)
@@ -543,8 +543,8 @@ class FinanceHeaderTest : public RecentTransactionsCardTest {};
 
 TEST_F(FinanceHeaderTest, ShowsZeroInDollarsUntilTheFiguresComeThenTheirCurrencies)
 {
-    context = std::make_shared<const dashboard::DashboardContext>(
-        dashboard::DashboardContext{farmData, *store, [](qint64) { return true; }});
+    context = std::make_shared<const ui::DashboardContext>(
+        ui::DashboardContext{farmData, *store, [](qint64) { return true; }});
     auto *header = push(new FinanceDashboardHeader(context, services()));
     store->removeEntry(u"balanceData"_s);
     EXPECT_TRUE(header->balanceText().contains(u"$"_s));

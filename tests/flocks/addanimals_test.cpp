@@ -238,7 +238,7 @@ TEST_F(AddAnimalsTest, ATypedInTypeIsCreatedOnceFirstAndAFailureKeepsTheReviewFo
 
     // The type cannot be stored: nothing is added, the review stays and may be applied again.
     ASSERT_TRUE(test::runTask(screen->apply()));
-    EXPECT_TRUE(snack().startsWith(tr(u"common.error"_s) + u": "_s)) << snack().toStdString();
+    EXPECT_EQ(snack(), tr(u"common.error"_s) + u": "_s + tr(u"farmOutcomes.processTypeFailed"_s, {{u"error"_s, u"Taken"_s}}));
     EXPECT_EQ(sentTo(u"/farm/update/flock/add-animals/"_s), 0);
     ASSERT_TRUE(screen->reviewSheet());
     EXPECT_TRUE(screen->reviewSheet()->applyButton()->isEnabled());

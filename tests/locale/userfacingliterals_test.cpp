@@ -1,6 +1,7 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 #include <QtCore/QTextStream>
 
 #include <gtest/gtest.h>
@@ -32,12 +33,33 @@ const Allowed kAllowedFiles[] = {
     {u"src/locale/countrycatalogue.cpp"_s, "country names are the server's words of the country field"},
     {u"src/maps/outbreaks.cpp"_s, "the demo outbreak records stand in for what a disease service sends"},
     {u"src/app/screentracker.cpp"_s, "screen names reported to usage analytics, never shown"},
+    {u"src/locale/languagenames.cpp"_s, "each offered language is named in itself, whatever language is chosen"},
 };
+
+/// Folders that speak only to the program: the storage and wire layers' errors name tables, columns and byte
+/// offsets for the log; a screen that reports such a failure puts its own translated words before them.
+const QString kProgramOnlyFolders[] = {u"src/database/"_s, u"src/wire/"_s};
+
+/// Texts that stay as they are in every language: font families, HTTP header names, the product's and the
+/// assistant's names, the JSON spellings of infinite numbers and the names of currencies.
+const QSet<QString> kKeptTexts = {
+    u"Roboto"_s, u"Noto Sans"_s, u"Noto Sans Arabic"_s, u"Noto Sans Devanagari"_s, u"Noto Sans Thai"_s,
+    u"Noto Sans CJK JP"_s, u"Noto Sans CJK KR"_s, u"Noto Sans CJK SC"_s, u"Noto Color Emoji"_s,
+    u"Material Icons"_s, u"Helvetica"_s, u"Content-Type"_s, u"Authorization"_s, u"User-Agent"_s, u"Bearer "_s,
+    u"Tolvane"_s, u"Brask"_s, u"Infinity"_s, u"-Infinity"_s, u"Bitcoin"_s, u"Ethereum"_s,
+};
+
+/// Single words that the code compares against but that a person also reads where they are shown, so they
+/// never count as codes by being compared somewhere.
+const QSet<QString> kReadWords = {u"Unknown"_s, u"Today"_s};
 
 bool allowedFile(const QString &file)
 {
     for (const Allowed &entry : kAllowedFiles)
         if (entry.file == file)
+            return true;
+    for (const QString &folder : kProgramOnlyFolders)
+        if (file.startsWith(folder))
             return true;
     return false;
 }
@@ -51,37 +73,119 @@ bool isPhrase(const QString &text)
     return phrase.match(text).hasMatch() && !identifier.match(text).hasMatch();
 }
 
-QList<Literal> userFacingLiterals()
+/// One string literal on a line, with what stands right before and after it.
+struct Occurrence {
+    QString text;
+    QString before;
+    QString after;
+};
+
+QList<Occurrence> occurrencesIn(const QString &line)
 {
-    static const QRegularExpression literal(uR"re((?:u8?|L)?"((?:[^"\\\n]|\\.)*)")re"_s);
-    static const QRegularExpression key(uR"re("[A-Za-z][A-Za-z0-9_]*(?:\.[A-Za-z0-9_]+)+")re"_s);
-    static const QRegularExpression notShown(
-        uR"re(qC?(?:Debug|Info|Warning|Critical)|setObjectName|objectName|Q_LOGGING|setProperty|property\(|#include)re"_s);
+    static const QRegularExpression literal(uR"re((?:u8?|L)?"((?:[^"\\\n]|\\.)*)"(?:_s|_L1)?)re"_s);
+    QList<Occurrence> found;
+    for (const QRegularExpressionMatch &m : literal.globalMatch(line))
+        found.append({m.captured(1), line.left(m.capturedStart()), line.mid(m.capturedEnd())});
+    return found;
+}
+
+/// The literal is a code the program compares against ("== u"Animal"_s", "case", "startsWith(...)").
+bool isCompared(const Occurrence &o)
+{
+    static const QRegularExpression before(
+        uR"re((?:[=!]=|\bcase|(?:startsWith|endsWith|contains|remove|indexOf|compare)\()\s*(?:QStringLiteral\(|QLatin1String\(|QString\(|u8?)?$)re"_s);
+    static const QRegularExpression after(uR"re(^\)?\s*[=!]=)re"_s);
+    return before.match(o.before).hasMatch() || after.match(o.after).hasMatch();
+}
+
+/// The literal names an enum value or another code in a lookup table: "{u"Feed", WizardKind::Feed}",
+/// "{WizardKind::Feed, "Feed"}", "{u"FeedReport"_s, u"Feed"_s}".
+bool isCodeTableEntry(const Occurrence &o)
+{
+    static const QRegularExpression enumAfter(uR"re(^\s*,\s*[A-Z]\w*::[A-Z]\w*\s*\})re"_s);
+    static const QRegularExpression enumBefore(uR"re(\{\s*[A-Z]\w*::[A-Z]\w*\s*,\s*(?:QStringLiteral\(|u8?)?$)re"_s);
+    static const QRegularExpression codeBefore(uR"re(\{\s*u?"[A-Z][a-z]*[A-Z]\w*"(?:_s)?\s*,\s*(?:u8?)?$)re"_s);
+    return enumAfter.match(o.after).hasMatch() || enumBefore.match(o.before).hasMatch()
+        || codeBefore.match(o.before).hasMatch();
+}
+
+/// A line that puts a text where a person reads it; a compared code word on such a line is still counted.
+bool showsText(const QString &line)
+{
+    static const QRegularExpression shown(
+        uR"re(setText|[tT]extLabel|Label\(|setWindowTitle|setPlaceholderText|setToolTip|[nN]ame\s*=|[tT]itle|[lL]abel\s*=|\.arg\(|showSnackBar|showMessage|value_or|textOr|\+\s*u?"|"(?:_s)?\s*\+)re"_s);
+    return shown.match(line).hasMatch();
+}
+
+struct SourceFile {
+    QString file;
+    QStringList lines;
+};
+
+QList<SourceFile> sourceFiles()
+{
     const QString root = qEnvironmentVariable("TOLVANE_SOURCE_DIR");
-    QList<Literal> found;
+    QList<SourceFile> found;
     QDirIterator it(root + u"/src"_s, {u"*.cpp"_s, u"*.h"_s}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        const QString file = path.mid(root.size() + 1);
-        if (allowedFile(file))
-            continue;
         QFile source(path);
-        if (!source.open(QIODevice::ReadOnly))
+        if (source.open(QIODevice::ReadOnly))
+            found.append({path.mid(root.size() + 1), QString::fromUtf8(source.readAll()).split(u'\n')});
+    }
+    return found;
+}
+
+/// Single words compared against anywhere: the record type, priority and role codes the program switches on.
+QSet<QString> comparedCodeWords(const QList<SourceFile> &all)
+{
+    static const QRegularExpression word(uR"re(^[A-Z][a-z]+$)re"_s);
+    QSet<QString> words;
+    for (const SourceFile &source : all)
+        for (const QString &line : source.lines)
+            for (const Occurrence &o : occurrencesIn(line))
+                if (word.match(o.text).hasMatch() && !kReadWords.contains(o.text) && isCompared(o))
+                    words.insert(o.text);
+    return words;
+}
+
+/// The literals of one source line a person would read: what is left once keys, log lines, compared codes,
+/// code tables and kept texts are passed over.
+QStringList countedLiterals(const QString &line, const QSet<QString> &codeWords)
+{
+    static const QRegularExpression key(uR"re("[A-Za-z][A-Za-z0-9_]*(?:\.[A-Za-z0-9_]+)+")re"_s);
+    static const QRegularExpression notShown(
+        uR"re(qC?(?:Debug|Info|Warning|Critical|Fatal)|Q_ASSERT|setObjectName|objectName|Q_LOGGING|setProperty|property\(|#include)re"_s);
+    const QString trimmed = line.trimmed();
+    // Comments, and the continuation lines of a log statement ("<< ...").
+    if (trimmed.startsWith(u"//"_s) || trimmed.startsWith(u'*') || trimmed.startsWith(u"/*"_s)
+        || trimmed.startsWith(u"<<"_s))
+        return {};
+    // A line naming a table key pairs the English with it as the key's fallback.
+    if (notShown.match(line).hasMatch() || key.match(line).hasMatch())
+        return {};
+    QStringList counted;
+    for (const Occurrence &o : occurrencesIn(line)) {
+        if (!isPhrase(o.text) || kKeptTexts.contains(o.text) || isCompared(o) || isCodeTableEntry(o))
             continue;
-        const QStringList lines = QString::fromUtf8(source.readAll()).split(u'\n');
-        for (qsizetype n = 0; n < lines.size(); ++n) {
-            const QString &line = lines[n];
-            const QString trimmed = line.trimmed();
-            if (trimmed.startsWith(u"//"_s) || trimmed.startsWith(u'*') || trimmed.startsWith(u"/*"_s))
-                continue;
-            if (notShown.match(line).hasMatch() || key.match(line).hasMatch())
-                continue;
-            for (const QRegularExpressionMatch &m : literal.globalMatch(line)) {
-                const QString text = m.captured(1);
-                if (isPhrase(text))
-                    found.append({file + u':' + QString::number(n + 1), text});
-            }
-        }
+        if (codeWords.contains(o.text) && !showsText(line))
+            continue;
+        counted.append(o.text);
+    }
+    return counted;
+}
+
+QList<Literal> userFacingLiterals()
+{
+    const QList<SourceFile> all = sourceFiles();
+    const QSet<QString> codeWords = comparedCodeWords(all);
+    QList<Literal> found;
+    for (const SourceFile &source : all) {
+        if (allowedFile(source.file))
+            continue;
+        for (qsizetype n = 0; n < source.lines.size(); ++n)
+            for (const QString &text : countedLiterals(source.lines[n], codeWords))
+                found.append({source.file + u':' + QString::number(n + 1), text});
     }
     return found;
 }
@@ -91,9 +195,9 @@ QList<Literal> userFacingLiterals()
 // The count of English literals still written into the code when it was last measured. The test fails when
 // the count grows above it, so no new English text lands while the rest is being moved to the tables; whoever
 // moves literals lowers this number to the new count (the failure message says which), and once only the
-// allow-list is left it becomes an exact zero. (1489: the channel registry's "closed during the call" joined the
-// diagnostics that a channel failure carries for the program, which no screen shows.)
-constexpr qsizetype RecordedLiteralCount = 1489;
+// allow-list is left it becomes an exact zero. (706: codes, code tables, log lines and the storage and wire
+// layers' diagnostics are passed over by rule, and the operations' outcome messages come from the tables.)
+constexpr qsizetype RecordedLiteralCount = 706;
 
 TEST(UserFacingLiterals, NoMoreCapitalisedEnglishOutsideTheTablesThanRecorded)
 {
@@ -119,4 +223,44 @@ TEST(UserFacingLiterals, ThePatternFindsWrittenInPhrasesAndPassesKeysUnitsAndNam
         EXPECT_TRUE(isPhrase(text)) << text.toStdString();
     for (const QString &text : {u"common.cancel"_s, u"kg"_s, u"USD"_s, u"%1 / %2"_s, u"AccountName"_s})
         EXPECT_FALSE(isPhrase(text)) << text.toStdString();
+}
+
+TEST(UserFacingLiterals, CodesKeysLogsAndKeptTextsArePassedOverAndShownTextsCounted)
+{
+    const QSet<QString> codeWords = {u"Animal"_s, u"Normal"_s};
+    struct Case {
+        QString line;
+        QStringList counted;
+    };
+    const Case cases[] = {
+        // shown: a snack text, a fallback with no key, a code word put on a label or joined into a sentence
+        {uR"(showSnackBar(u"Account created successfully"_s);)"_s, {u"Account created successfully"_s}},
+        {uR"(return name.isEmpty() ? u"Unknown Farm"_s : name;)"_s, {u"Unknown Farm"_s}},
+        {uR"(auto *l = look::textLabel(u"Animal"_s, font, look::Muted, this);)"_s, {u"Animal"_s}},
+        {uR"(const QString text = u"Animal"_s + u" #"_s + id;)"_s, {u"Animal"_s}},
+        {uR"(if (type == u"Room"_s) return u"Unknown Scope"_s;)"_s, {u"Unknown Scope"_s}},
+        // passed over: compared codes, a code word used as a code, enum and code tables, keys, logs, kept texts
+        {uR"(if (type == u"Room"_s || u"Enclosure"_s != kind))"_s, {}},
+        {uR"(if (priority.startsWith(u"High"_s)))"_s, {}},
+        {uR"(return entityTypeLook(u"Animal"_s);)"_s, {}},
+        {uR"({u"Feed", WizardKind::Feed}, {u"Weight", WizardKind::Weight},)"_s, {}},
+        {uR"({u"FeedReport"_s, u"Feed"_s}, {u"WeightReport"_s, u"Weight"_s},)"_s, {}},
+        {uR"(t.translate(u"finance.saved"_s, u"Account saved"_s);)"_s, {}},
+        {uR"(qCWarning(lcNet) << "Sending failed:" << error;)"_s, {}},
+        {uR"(         << "Still no reply from" << url;)"_s, {}},
+        {uR"(request.setRawHeader("Content-Type", "application/json");)"_s, {}},
+        {uR"(font.setFamily(u"Noto Sans Arabic"_s);)"_s, {}},
+        {uR"(// "Reset Password" is the title)"_s, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(countedLiterals(c.line, codeWords), c.counted) << c.line.toStdString();
+}
+
+TEST(UserFacingLiterals, ProgramOnlyLayersAndDataFilesAreLeftOutOfTheCount)
+{
+    EXPECT_TRUE(allowedFile(u"src/database/sql/connection.cpp"_s));
+    EXPECT_TRUE(allowedFile(u"src/wire/fieldtable.cpp"_s));
+    EXPECT_TRUE(allowedFile(u"src/guides/guidecatalogue.cpp"_s));
+    EXPECT_FALSE(allowedFile(u"src/net/apiclient.cpp"_s));
+    EXPECT_FALSE(allowedFile(u"src/databaseviews/list.cpp"_s));
 }

@@ -331,6 +331,25 @@ TEST_F(DataReportOperationsTest, OnlyARequestWithoutAnAnswerIsANetworkFailure)
     }
 }
 
+TEST_F(DataReportOperationsTest, AnOutcomeReadsInTheLanguageOfTheScreenThatShowsIt)
+{
+    const std::shared_ptr<const locale::Translations> german = locale::Translations::load(u"de"_s);
+    answer = {{"success", true},
+              {"feedProduceWeightReports", rows<devserver::FeedProduceWeightReportList>(1)},
+              {"activityCompletions", rows<devserver::ActivityCompletionList>(2)}};
+    const OperationOutcome made =
+        test::runTask(controller->run(CreateFeedProduceWeightReport{report})).value_or(OperationOutcome{});
+    // The message stays English for the logs and the offline queue; the screen words the same outcome.
+    EXPECT_EQ(made.message, u"Feed/produce report created with 1 report, 0 direct reports, and 2 activity completions"_s);
+    EXPECT_EQ(farm::shownText(made, *german),
+              u"Futter-/Ertragsbericht erstellt: 1 Bericht, 0 Direktberichte und 2 erledigte Aufgaben"_s);
+    // A refusal keeps the server's own words inside the language's sentence.
+    answer = {{"success", false}, {"message", "Visitor connection to the farm not confirmed"}};
+    const OperationOutcome refused = test::runTask(controller->run(CreateFarmVisit{report})).value_or(OperationOutcome{});
+    EXPECT_EQ(farm::shownText(refused, *german),
+              u"Erfassen des Betriebsbesuchs fehlgeschlagen: Visitor connection to the farm not confirmed"_s);
+}
+
 TEST_F(DataReportOperationsTest, ARefusedFeatureSendsNothingAndNamesTheRole)
 {
     test::publishSignedIn(stack.session, u"FarmManager"_s);

@@ -47,17 +47,19 @@ void BusyButton::paintEvent(QPaintEvent *event)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // The ring, and the busy text to its right, centred together.
+    // The ring, and the busy text after it in reading order, centred together.
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     const int gap = m_busyText.isEmpty() ? 0 : 10;
     const int textWidth = m_busyText.isEmpty() ? 0 : fontMetrics().horizontalAdvance(m_busyText);
     const int left = (width() - RingSize - gap - textWidth) / 2;
-    const QRectF ring(left, (height() - RingSize) / 2.0, RingSize, RingSize);
+    const int ringLeft = rightToLeft ? left + textWidth + gap : left;
+    const int textLeft = rightToLeft ? left : left + RingSize + gap;
+    const QRectF ring(ringLeft, (height() - RingSize) / 2.0, RingSize, RingSize);
     painter.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));
     painter.drawArc(ring, static_cast<int>(-m_angle * 16), 270 * 16);
     if (!m_busyText.isEmpty()) {
         painter.setPen(palette().color(QPalette::Disabled, QPalette::ButtonText));
-        painter.drawText(QRect(left + RingSize + gap, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                         m_busyText);
+        painter.drawText(QRect(textLeft, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignHCenter, m_busyText);
     }
 }
 

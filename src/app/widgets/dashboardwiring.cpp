@@ -54,16 +54,16 @@ namespace {
 /// Keeps the session's context alive as long as the session, found again by its object name.
 class ContextHolder final : public QObject {
 public:
-    ContextHolder(dashboard::DashboardContextPtr context, QObject *parent) : QObject(parent), context(std::move(context))
+    ContextHolder(ui::DashboardContextPtr context, QObject *parent) : QObject(parent), context(std::move(context))
     {
         setObjectName(u"DashboardContextHolder"_s);
     }
-    dashboard::DashboardContextPtr context;
+    ui::DashboardContextPtr context;
 };
 
 /// The activity dashboard's first item: the ways to the scheduling hub and the two activity lists, over today's
 /// four completion rings.
-QWidget *activityTopPanel(AppServices &services, AppSession &session, const dashboard::DashboardContextPtr &context,
+QWidget *activityTopPanel(AppServices &services, AppSession &session, const ui::DashboardContextPtr &context,
                           QWidget *parent)
 {
     const std::shared_ptr<const locale::Translations> t = services.translations();
@@ -112,69 +112,69 @@ std::shared_ptr<const dashboard::CardRegistry> cardRegistry(AppServices &service
     using dashboard::CardListKind;
     auto registry = std::make_shared<dashboard::CardRegistry>();
     registry->setFirstItem(CardListKind::activity,
-                           [&services, &session](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                           [&services, &session](const ui::DashboardContextPtr &context, QWidget *parent) {
                                return activityTopPanel(services, session, context, parent);
                            });
-    registry->setFirstItem(CardListKind::analytics, [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+    registry->setFirstItem(CardListKind::analytics, [](const ui::DashboardContextPtr &context, QWidget *parent) {
         return new dashboard::AnalyticsDashboardHeader(context, parent);
     });
     // The finance dashboard's header: recording a transaction, the assistant, the balance and today's figures.
-    registry->setFirstItem(CardListKind::finance, [&services, &session](const dashboard::DashboardContextPtr &context,
-                                                                         QWidget *parent) -> QWidget * {
+    registry->setFirstItem(CardListKind::finance, [&services, &session](const ui::DashboardContextPtr &context,
+                                                                        QWidget *parent) -> QWidget * {
         finance::FinanceServicesPtr financeServices = financeScreenServices(services, session);
         if (!financeServices)
             return nullptr;
         return new finance::FinanceDashboardHeader(context, std::move(financeServices), parent);
     });
     registry->add(CardListKind::finance, u"recent_transactions"_s,
-                  [&services, &session](const dashboard::DashboardContextPtr &context, QWidget *parent) -> QWidget * {
+                  [&services, &session](const ui::DashboardContextPtr &context, QWidget *parent) -> QWidget * {
                       finance::FinanceServicesPtr financeServices = financeScreenServices(services, session);
                       if (!financeServices)
                           return nullptr;
                       return new finance::RecentTransactionsCard(context, std::move(financeServices), parent);
                   });
     registry->add(CardListKind::finance, u"balance_projection"_s,
-                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                  [](const ui::DashboardContextPtr &context, QWidget *parent) {
                       return new finance::BalanceProjectionCard(context, parent);
                   });
     registry->add(CardListKind::finance, u"cash_flow"_s,
-                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                  [](const ui::DashboardContextPtr &context, QWidget *parent) {
                       return new finance::CashFlowCard(context, parent);
                   });
     registry->add(CardListKind::finance, u"operating_costs"_s,
-                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                  [](const ui::DashboardContextPtr &context, QWidget *parent) {
                       return new finance::BreakdownCard(context, dashboard::BreakdownCardKind::operatingCosts, parent);
                   });
     registry->add(CardListKind::finance, u"source_of_income"_s,
-                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                  [](const ui::DashboardContextPtr &context, QWidget *parent) {
                       return new finance::BreakdownCard(context, dashboard::BreakdownCardKind::sourceOfIncome, parent);
                   });
     registry->add(CardListKind::activity, u"activity_details"_s,
-                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                  [](const ui::DashboardContextPtr &context, QWidget *parent) {
                       return new dashboard::ActivityDetailsCard(context, parent);
                   });
     registry->add(CardListKind::analytics, u"data_reports"_s,
-                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                  [](const ui::DashboardContextPtr &context, QWidget *parent) {
                       return new dashboard::DataReportsCard(context, parent);
                   });
     registry->add(CardListKind::analytics, u"produce_sales"_s,
-                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                  [](const ui::DashboardContextPtr &context, QWidget *parent) {
                       return new dashboard::ProduceSalesCard(context, parent);
                   });
     registry->add(CardListKind::analytics, u"farm_visit_info"_s,
-                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                  [](const ui::DashboardContextPtr &context, QWidget *parent) {
                       return new dashboard::FarmVisitInfoCard(context, parent);
                   });
     registry->add(CardListKind::analytics, u"inventory_info"_s,
-                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                  [](const ui::DashboardContextPtr &context, QWidget *parent) {
                       return new dashboard::InventoryInfoCard(context, parent);
                   });
     registry->add(CardListKind::activity, u"scheduled_activities"_s,
-                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                  [](const ui::DashboardContextPtr &context, QWidget *parent) {
                       // A weak hold: the card keeps its context, and the builder lives in the card.
-                      std::weak_ptr<const dashboard::DashboardContext> weak = context;
+                      std::weak_ptr<const ui::DashboardContext> weak = context;
                       dashboard::CardRequestBuilder requests = [weak](const dashboard::CardRequestContext &asking) {
-                          const dashboard::DashboardContextPtr held = weak.lock();
+                          const ui::DashboardContextPtr held = weak.lock();
                           return held ? dashboard::scheduledActivitiesCardRequests(asking,
                                                                                    held->dashboard.requestContext())
                                       : std::vector<dashboard::DashboardRequest>{};
@@ -182,13 +182,13 @@ std::shared_ptr<const dashboard::CardRegistry> cardRegistry(AppServices &service
                       return new dashboard::ScheduledActivitiesCard(context, std::move(requests), parent);
                   });
     registry->add(CardListKind::activity, u"staff_comparison"_s,
-                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                  [](const ui::DashboardContextPtr &context, QWidget *parent) {
                       // The store's own context, so a worker's restriction is part of the request.
-                      std::weak_ptr<const dashboard::DashboardContext> weak = context;
+                      std::weak_ptr<const ui::DashboardContext> weak = context;
                       dashboard::StaffCompletionRequestFn staffCompletion =
                           [weak](qint64 farmId, const dashboard::DateWindow &window, const QString &period,
                                  const dashboard::RequestContext &) -> std::optional<dashboard::DashboardRequest> {
-                          const dashboard::DashboardContextPtr held = weak.lock();
+                          const ui::DashboardContextPtr held = weak.lock();
                           if (!held)
                               return std::nullopt;
                           return dashboard::toRequest(
@@ -198,13 +198,13 @@ std::shared_ptr<const dashboard::CardRegistry> cardRegistry(AppServices &service
                       return new dashboard::StaffComparisonCard(context, std::move(staffCompletion), parent);
                   });
     registry->add(CardListKind::activity, u"completion_chart"_s,
-                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                  [](const ui::DashboardContextPtr &context, QWidget *parent) {
                       // The store's own context, so a worker's restriction is part of the request.
-                      std::weak_ptr<const dashboard::DashboardContext> weak = context;
+                      std::weak_ptr<const ui::DashboardContext> weak = context;
                       dashboard::CompletionChartRequestFn requests =
                           [weak](const dashboard::CardRequestContext &asking,
                                  const dashboard::CompletionChartSelection &selection, const QStringList &chartTypes) {
-                              const dashboard::DashboardContextPtr held = weak.lock();
+                              const ui::DashboardContextPtr held = weak.lock();
                               return held ? dashboard::completionChartCardRequests(
                                                 asking, held->dashboard.requestContext(), selection, chartTypes)
                                           : std::vector<dashboard::DashboardRequest>{};
@@ -212,19 +212,19 @@ std::shared_ptr<const dashboard::CardRegistry> cardRegistry(AppServices &service
                       return new dashboard::CompletionChartCard(context, std::move(requests), parent);
                   });
     registry->add(CardListKind::analytics, u"health_trend"_s,
-                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                  [](const ui::DashboardContextPtr &context, QWidget *parent) {
                       return new dashboard::HealthTrendCard(context, parent);
                   });
     registry->add(CardListKind::analytics, u"production_trend"_s,
-                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                  [](const ui::DashboardContextPtr &context, QWidget *parent) {
                       return new dashboard::ProductionTrendCard(context, parent);
                   });
     registry->add(CardListKind::analytics, u"feed_weight_trend"_s,
-                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                  [](const ui::DashboardContextPtr &context, QWidget *parent) {
                       return new dashboard::FeedWeightTrendCard(context, parent);
                   });
     registry->add(CardListKind::activity, u"active_schedules"_s,
-                  [](const dashboard::DashboardContextPtr &context, QWidget *parent) {
+                  [](const ui::DashboardContextPtr &context, QWidget *parent) {
                       return new dashboard::ActiveSchedulesCard(context, parent);
                   });
     return registry;
@@ -268,7 +268,7 @@ dashboard::DashboardSettingsNotifier &dashboardSettingsNotifier(AppServices &ser
     return *notifier;
 }
 
-dashboard::DashboardContextPtr dashboardContext(AppServices &services, AppSession &session)
+ui::DashboardContextPtr dashboardContext(AppServices &services, AppSession &session)
 {
     if (auto *holder = session.findChild<ContextHolder *>(u"DashboardContextHolder"_s, Qt::FindDirectChildrenOnly))
         return holder->context;
@@ -280,7 +280,7 @@ dashboard::DashboardContextPtr dashboardContext(AppServices &services, AppSessio
     QPointer<access::AccessController> access(&session.access());
     QPointer<realtime::ConnectionStatusController> connection(&session.connectionStatus());
     ScreenTracker &tracker = services.screenTracker();
-    auto context = std::make_shared<const dashboard::DashboardContext>(dashboard::DashboardContext{
+    auto context = std::make_shared<const ui::DashboardContext>(ui::DashboardContext{
         .farmData = farmStore,
         .dashboard = *store,
         .hasFeature = [access](qint64 code) { return access && !access->isClosed() && access->hasFeatureAccess(code); },

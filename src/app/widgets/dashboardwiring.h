@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/screens/dashboardcontext.h"
+#include "ui/cards/dashboardcontext.h"
 
 class QWidget;
 
@@ -12,7 +12,7 @@ class AppSession;
 
 /// The one dashboard context of a signed-in session, made at the first call and shared by every card of its
 /// dashboards; null when the session has no farm data store or no dashboard data store.
-dashboard::DashboardContextPtr dashboardContext(AppServices &services, AppSession &session);
+ui::DashboardContextPtr dashboardContext(AppServices &services, AppSession &session);
 
 /// The process's card settings notifier (the settings screens tell it after each write).
 dashboard::DashboardSettingsNotifier &dashboardSettingsNotifier(AppServices &services);

@@ -110,7 +110,7 @@ overview::MenuServicesPtr farmMenuServices(AppServices &services, AppSession &se
     // The card settings of the three list dashboards, over the dashboards' own context.
     const auto cardSettings = [&services, &session](dashboard::CardListKind kind) {
         return pushing([&services, &session, kind]() -> QWidget * {
-            dashboard::DashboardContextPtr context = dashboardContext(services, session);
+            ui::DashboardContextPtr context = dashboardContext(services, session);
             return context ? new dashboard::DashboardSettingsScreen(std::move(context), kind) : nullptr;
         });
     };

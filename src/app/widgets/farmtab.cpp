@@ -297,7 +297,7 @@ QWidget *makeFarmTab(AppServices &services, AppSession &session)
     offerForRole();
     QObject::connect(&services.auth(), &engine::StateHolderBase::stateChanged, shortcutLines, offerForRole);
     QObject::connect(access, &engine::StateHolderBase::stateChanged, shortcutLines, offerForRole);
-    dashboard::DashboardContextPtr context = dashboardContext(services, session);
+    ui::DashboardContextPtr context = dashboardContext(services, session);
     // The overview card shows its scope's figures in the quadrant around the Visual page.
     if (context)
         overviewServices.cardContent = [context](const QString &type, qint64 id, const QDateTime &start,

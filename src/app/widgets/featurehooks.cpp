@@ -114,7 +114,7 @@ ShellHooks featureHooks(AppServices &services)
         if (tab == HomeTab::Farm)
             return makeFarmTab(services, session);
         if (tab == HomeTab::Finance || tab == HomeTab::Activity || tab == HomeTab::Analytics) {
-            dashboard::DashboardContextPtr context = dashboardContext(services, session);
+            ui::DashboardContextPtr context = dashboardContext(services, session);
             if (!context)
                 return nullptr;
             if (tab == HomeTab::Finance)

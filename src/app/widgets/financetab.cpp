@@ -39,7 +39,7 @@ finance::FinanceServicesPtr financeScreenServices(AppServices &services, AppSess
         {},
         db::FarmDatabase::shared().options(),
         [&services, &session](QWidget *context) {
-            if (dashboard::DashboardContextPtr dashboards = dashboardContext(services, session)) {
+            if (ui::DashboardContextPtr dashboards = dashboardContext(services, session)) {
                 QCoro::Task<std::any> pushed = ui::pushScreenDynamic(
                     context, new dashboard::DashboardSettingsScreen(std::move(dashboards), dashboard::CardListKind::finance));
                 Q_UNUSED(pushed);

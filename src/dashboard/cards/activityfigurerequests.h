@@ -2,7 +2,7 @@
 
 // What the Activity tab's cards ask for through the store's own request context.
 
-#include "dashboard/cards/cardrequests.h"
+#include "dashboard/data/cardrequests.h"
 
 #include <QtCore/QStringList>
 

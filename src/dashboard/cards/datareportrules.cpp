@@ -4,8 +4,8 @@
 
 #include "locale/numberforms.h"
 
-#include "dashboard/cards/listcardrules.h"
 #include "dashboard/data/jobreads.h"
+#include "dashboard/data/listcardrules.h"
 #include "locale/translations.h"
 #include "locale/unitdisplay.h"
 

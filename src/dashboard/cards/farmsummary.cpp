@@ -1,6 +1,6 @@
 #include "dashboard/cards/farmsummary.h"
 
-#include "dashboard/cards/cardformat.h"
+#include "dashboard/data/cardformat.h"
 #include "dashboard/data/currencycontext.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"

@@ -1,6 +1,6 @@
 #include "dashboard/cards/financecharts.h"
 
-#include "dashboard/cards/cardformat.h"
+#include "dashboard/data/cardformat.h"
 #include "locale/dateforms.h"
 #include "locale/translations.h"
 

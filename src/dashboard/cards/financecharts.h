@@ -4,7 +4,7 @@
 // five milestones), the net cash flow (one line) and the operating-costs / source-of-income breakdowns (pie
 // sections with legend names). Plain values, no display.
 
-#include "dashboard/cards/chartcarddata.h"
+#include "dashboard/data/chartcarddata.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QStringList>

@@ -1,8 +1,8 @@
 #include "dashboard/cards/inventoryrules.h"
 
-#include "dashboard/cards/listcardrules.h"
 #include "dashboard/data/inventoryinfo.h"
 #include "dashboard/data/jobreads.h"
+#include "dashboard/data/listcardrules.h"
 #include "locale/dateforms.h"
 #include "locale/textforms.h"
 #include "locale/translations.h"

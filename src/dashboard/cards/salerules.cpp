@@ -1,9 +1,9 @@
 #include "dashboard/cards/salerules.h"
 
-#include "dashboard/cards/chartcarddata.h"
+#include "dashboard/data/chartcarddata.h"
 
 #include "farm/activityitems.h"
-#include "dashboard/cards/listcardrules.h"
+#include "dashboard/data/listcardrules.h"
 #include "dashboard/data/jobreads.h"
 #include "locale/numberforms.h"
 #include "locale/translations.h"

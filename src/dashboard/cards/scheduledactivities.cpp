@@ -1,7 +1,7 @@
 #include "dashboard/cards/scheduledactivities.h"
 
-#include "dashboard/cards/listcardrules.h"
 #include "dashboard/data/jobreads.h"
+#include "dashboard/data/listcardrules.h"
 #include "farm/activityitems.h"
 #include "locale/numberforms.h"
 #include "locale/translations.h"
@@ -36,12 +36,6 @@ std::optional<QDateTime> itemTime(const nlohmann::json &map, const char *key)
     } catch (const std::range_error &) {
         return std::nullopt;
     }
-}
-
-std::optional<QString> nonEmpty(const nlohmann::json &map, const char *key)
-{
-    std::optional<QString> text = jsonText(map, key);
-    return text && !text->isEmpty() ? text : std::nullopt;
 }
 
 std::optional<qint64> wholeNumber(const nlohmann::json &map, const char *key)

@@ -1,7 +1,7 @@
 #include "dashboard/cards/visitrules.h"
 
-#include "dashboard/cards/listcardrules.h"
 #include "dashboard/data/jobreads.h"
+#include "dashboard/data/listcardrules.h"
 #include "locale/translations.h"
 
 using namespace Qt::StringLiterals;

@@ -9,6 +9,8 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -21,46 +23,63 @@ std::vector<ActivityMasterEntry> readActivityMasters(db::FarmDatabase &database,
                                                      const ActivityViewer &viewer)
 {
     const auto &t = database.activityMasters();
-    const auto integer = [](const db::sql::Value &v) {
-        const qint64 *i = v.integer();
-        return i ? std::optional<qint64>(*i) : std::nullopt;
+    // Read straight from the statement: a value object for each of sixteen columns of a few thousand masters
+    // cost as much as SQLite's own stepping. Each column keeps the reading of its storage class the values gave:
+    // a whole number only from an integer, a measure from a real or an integer, texts and bits as stored.
+    const auto integer = [](sqlite3_stmt *s, int column) -> std::optional<qint64> {
+        if (sqlite3_column_type(s, column) != SQLITE_INTEGER)
+            return std::nullopt;
+        return qint64(sqlite3_column_int64(s, column));
+    };
+    const auto text = [](sqlite3_stmt *s, int column) -> std::optional<QString> {
+        if (sqlite3_column_type(s, column) != SQLITE_TEXT)
+            return std::nullopt;
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(s, column));
+        return QString::fromUtf8(bytes, sqlite3_column_bytes(s, column));
     };
     std::vector<ActivityMasterEntry> read;
-    // Streamed column by column into the records: a few thousand masters without a row object each.
-    db::selectColumnsEach(
+    db::selectColumnsStep(
         database, t,
         {t.activityId(), t.activityTypeId(), t.scopeTypeId(), t.scopeId(), t.staffIds(), t.expectedExecutionDate(),
          t.expectedExecutionTime(), t.expectedCompletionTime(), t.priorityId(), t.reportedValue(), t.secondaryValue(),
          t.valueType(), t.repeatFrequency(), t.repeatEndDate(), t.notes(), t.createdAt()},
-        t.farmId().eq(farmId), [&](std::span<const db::sql::Value> v) {
-            const QString *staffText = v[4].text();
-            QList<qint64> staff = db::parseIdList(staffText ? std::optional<QString>(*staffText) : std::nullopt);
+        t.farmId().eq(farmId), [&](sqlite3_stmt *s) {
+            std::optional<QString> staffText = text(s, 4);
+            QList<qint64> staff = db::parseIdList(staffText);
             if (!viewer.sees(staff))
                 return;
             ActivityMasterEntry &entry = read.emplace_back();
             db::ActivityMaster &m = entry.row;
-            m.activityId = integer(v[0]).value_or(0);
-            m.activityTypeId = integer(v[1]);
-            m.scopeTypeId = integer(v[2]);
-            m.scopeId = integer(v[3]).value_or(0);
+            m.activityId = integer(s, 0).value_or(0);
+            m.activityTypeId = integer(s, 1);
+            m.scopeTypeId = integer(s, 2);
+            m.scopeId = integer(s, 3).value_or(0);
             if (staffText)
-                m.staffIds = *staffText;
-            m.expectedExecutionDate = integer(v[5]);
-            m.expectedExecutionTime = integer(v[6]);
-            m.expectedCompletionTime = integer(v[7]);
-            m.priorityId = integer(v[8]);
-            if (const double *r = v[9].real())
-                m.reportedValue = *r;
-            else if (const qint64 *i = v[9].integer())
-                m.reportedValue = double(*i);
-            m.secondaryValue = integer(v[10]);
-            m.valueType = integer(v[11]);
-            if (const QByteArray *bits = v[12].blob())
-                m.repeatFrequency = *bits;
-            m.repeatEndDate = integer(v[13]);
-            if (const QString *notes = v[14].text())
-                m.notes = *notes;
-            m.createdAt = integer(v[15]);
+                m.staffIds = std::move(*staffText);
+            m.expectedExecutionDate = integer(s, 5);
+            m.expectedExecutionTime = integer(s, 6);
+            m.expectedCompletionTime = integer(s, 7);
+            m.priorityId = integer(s, 8);
+            switch (sqlite3_column_type(s, 9)) {
+            case SQLITE_FLOAT:
+                m.reportedValue = sqlite3_column_double(s, 9);
+                break;
+            case SQLITE_INTEGER:
+                m.reportedValue = double(sqlite3_column_int64(s, 9));
+                break;
+            default:
+                break;
+            }
+            m.secondaryValue = integer(s, 10);
+            m.valueType = integer(s, 11);
+            if (sqlite3_column_type(s, 12) == SQLITE_BLOB) {
+                const int size = sqlite3_column_bytes(s, 12);
+                m.repeatFrequency = size > 0 ? QByteArray(static_cast<const char *>(sqlite3_column_blob(s, 12)), size)
+                                             : QByteArray("");
+            }
+            m.repeatEndDate = integer(s, 13);
+            m.notes = text(s, 14);
+            m.createdAt = integer(s, 15);
             m.farmId = farmId;
             entry.staffIds = std::move(staff);
         });
@@ -173,12 +192,11 @@ ActivityLookups ActivityLookups::read(db::FarmDatabase &database, qint64 farmId,
             animals.insert(id);
     }
     // Places are named as the pickers and tiles name them, so two "A wing" read apart here too.
-    if (!buildings.isEmpty())
-        out.m_buildings = readPlaceLabels(database, PlaceKind::Building, farmId);
-    if (!sections.isEmpty())
-        out.m_sections = readPlaceLabels(database, PlaceKind::Section, farmId);
-    if (!coops.isEmpty())
-        out.m_coops = readPlaceLabels(database, PlaceKind::Coop, farmId);
+    PlaceLabelSet places =
+        readPlaceLabelSet(database, farmId, {!buildings.isEmpty(), !sections.isEmpty(), !coops.isEmpty()});
+    out.m_buildings = std::move(places.buildings);
+    out.m_sections = std::move(places.sections);
+    out.m_coops = std::move(places.coops);
     out.m_flocks = readNamesById(database, "flocks", "flock_id", "flock_name", farmId, flocks);
     if (!animals.isEmpty()) {
         for (const db::sql::Row &row :

@@ -259,6 +259,7 @@ void DashboardDataStore::resetForFarm(std::optional<qint64> farmId)
     m_inFlight.clear();
     m_voided.clear();
     m_lastStartMs.clear();
+    m_startedBeforeFarmArrived.clear();
     m_farmId = farmId;
     const QStringList keys = state().entries.keys();
     publish(DashboardDataState{}, keys);
@@ -327,6 +328,15 @@ bool DashboardDataStore::bypassesThrottle(const DashboardRequest &request) const
     return false;
 }
 
+bool DashboardDataStore::farmArrivedSince(const QString &requestKey) const
+{
+    // A run over a farm this device did not hold yet (signed in on a new device, its first sync on the way)
+    // read empty tables: the first request once the farm's rows are in is no repeat of it, and waiting out the
+    // window would keep the first figures of a new device off the screen for no reason. It happens once per
+    // request and farm, so the window still holds back every later burst.
+    return m_startedBeforeFarmArrived.contains(requestKey) && farm::farmData(m_services.farmData.state()).farm;
+}
+
 QCoro::Task<> DashboardDataStore::request(DashboardRequest request)
 {
     co_await runProtocol(std::move(request), false);
@@ -356,7 +366,7 @@ QCoro::Task<> DashboardDataStore::runProtocol(DashboardRequest request, bool thr
     if (spec.freshSkip && isFresh(request, keys))
         co_return;
     const qint64 window = throttleOf(spec.throttle).count();
-    if (!throttled && !request.skipThrottle && window > 0 && !bypassesThrottle(request)) {
+    if (!throttled && !request.skipThrottle && window > 0 && !bypassesThrottle(request) && !farmArrivedSince(requestKey)) {
         if (const auto last = m_lastStartMs.constFind(requestKey); last != m_lastStartMs.cend()) {
             const qint64 elapsed = m_services.clock.nowMsecs() - *last;
             if (elapsed >= 0 && elapsed < window) {
@@ -401,6 +411,10 @@ QCoro::Task<> DashboardDataStore::start(DashboardRequest request, std::vector<Da
     ++m_jobsStarted;
     engine::startup::mark(qPrintable(u"dashboard job started: "_s + request.spec->prefix));
     m_lastStartMs[requestKey] = m_services.clock.nowMsecs();
+    if (farm::farmData(m_services.farmData.state()).farm)
+        m_startedBeforeFarmArrived.remove(requestKey);
+    else
+        m_startedBeforeFarmArrived.insert(requestKey);
     // Each job has its own stop flag: a farm switch sets them all, a superseded request only its own.
     std::shared_ptr<std::atomic_bool> cancel = std::make_shared<std::atomic_bool>(m_cancel->load());
     m_inFlight.insert(requestKey, InFlight{ticket, cancel, generation, false, {}});

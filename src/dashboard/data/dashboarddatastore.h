@@ -157,6 +157,7 @@ private:
     bool isFresh(const DashboardRequest &request, const std::vector<DataKeyRule> &keys) const;
     engine::Duration throttleOf(Throttle throttle) const;
     bool bypassesThrottle(const DashboardRequest &request) const;
+    bool farmArrivedSince(const QString &requestKey) const;
     void deferAsTrailing(const QString &requestKey, DashboardRequest request, qint64 waitMs);
     QCoro::Task<> start(DashboardRequest request, std::vector<DataKeyRule> keys);
     void markStatus(const std::vector<DataKeyRule> &keys, const RequestInputs &inputs, quint64 ticket,
@@ -175,6 +176,8 @@ private:
     std::shared_ptr<std::atomic_bool> m_cancel = std::make_shared<std::atomic_bool>(false);
     QHash<QString, InFlight> m_inFlight;
     QHash<QString, qint64> m_lastStartMs;
+    /// Requests whose last run saw no row of the farm yet: a new device before the farm's first sync came in.
+    QSet<QString> m_startedBeforeFarmArrived;
     QHash<QString, Trailing> m_trailing;
     QSet<quint64> m_voided;
     QMetaObject::Connection m_farmListener;

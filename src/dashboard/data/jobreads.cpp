@@ -3,7 +3,12 @@
 #include "dashboard/data/logging.h"
 #include "farm/placenames.h"
 
+#include "database/sql/connection.h"
+
+#include <sqlite3.h>
+
 #include <cmath>
+#include <functional>
 
 namespace tolvane::dashboard {
 
@@ -40,37 +45,144 @@ QHash<qint64, QString> readNamesById(db::FarmDatabase &database, std::string_vie
     return names;
 }
 
+namespace {
+
+std::optional<qint64> stepInteger(sqlite3_stmt *s, int column)
+{
+    if (sqlite3_column_type(s, column) != SQLITE_INTEGER)
+        return std::nullopt;
+    return qint64(sqlite3_column_int64(s, column));
+}
+
+std::optional<QString> stepText(sqlite3_stmt *s, int column)
+{
+    if (sqlite3_column_type(s, column) != SQLITE_TEXT)
+        return std::nullopt;
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, column)),
+                             sqlite3_column_bytes(s, column));
+}
+
+/// Steps the rows of `sql` (one farm id bound) straight from the statement.
+void stepFarmRows(db::FarmDatabase &database, const char *sql, qint64 farmId,
+                  const std::function<void(sqlite3_stmt *)> &row)
+{
+    database.withConnection([&](db::sql::Connection &c) {
+        const db::sql::Value params[] = {db::sql::Value(farmId)};
+        c.prepare(sql)->stepEach(params, row);
+    });
+}
+
+struct NamedPlace {
+    qint64 id = 0;
+    QString name;
+    std::optional<qint64> pathId;
+};
+
+/// The places of one table that have a whole-number id and a text name, as stored.
+std::vector<NamedPlace> readNamedPlaces(db::FarmDatabase &database, const char *sql, qint64 farmId)
+{
+    std::vector<NamedPlace> places;
+    stepFarmRows(database, sql, farmId, [&](sqlite3_stmt *s) {
+        const std::optional<qint64> id = stepInteger(s, 0);
+        std::optional<QString> name = stepText(s, 1);
+        if (id && name)
+            places.push_back({*id, std::move(*name), stepInteger(s, 2)});
+    });
+    return places;
+}
+
+} // namespace
+
+PlaceLabelSet readPlaceLabelSet(db::FarmDatabase &database, qint64 farmId, PlaceKinds kinds)
+{
+    // Each table read once, straight from its statement, and the holders of each place found in maps: joining
+    // a coop's path, section and building per row cost a third of a list job that names coops.
+    PlaceLabelSet out;
+    if (!kinds.buildings && !kinds.sections && !kinds.coops)
+        return out;
+    const bool held = kinds.sections || kinds.coops;
+    const std::vector<NamedPlace> buildings =
+        readNamedPlaces(database, "SELECT building_id, building_name, NULL FROM buildings WHERE farm_id = ?", farmId);
+    std::vector<NamedPlace> sections;
+    if (held)
+        sections = readNamedPlaces(database, "SELECT section_id, section_name, path_id FROM sections WHERE farm_id = ?",
+                                   farmId);
+    struct PathHolders {
+        std::optional<qint64> buildingId, sectionId;
+    };
+    QHash<qint64, PathHolders> paths;
+    if (held) {
+        stepFarmRows(database, "SELECT path_id, building_id, section_id FROM paths WHERE farm_id = ?", farmId,
+                     [&](sqlite3_stmt *s) {
+                         if (const std::optional<qint64> id = stepInteger(s, 0); id && !paths.contains(*id))
+                             paths.insert(*id, {stepInteger(s, 1), stepInteger(s, 2)});
+                     });
+    }
+    QHash<qint64, const QString *> buildingNames, sectionNames;
+    for (const NamedPlace &b : buildings) {
+        if (!buildingNames.contains(b.id))
+            buildingNames.insert(b.id, &b.name);
+    }
+    for (const NamedPlace &sec : sections) {
+        if (!sectionNames.contains(sec.id))
+            sectionNames.insert(sec.id, &sec.name);
+    }
+    const auto holder = [](const QHash<qint64, const QString *> &names, const std::optional<qint64> &id,
+                           QStringList &holders) {
+        if (!id)
+            return;
+        const auto it = names.constFind(*id);
+        if (it != names.cend() && !(*it)->isEmpty())
+            holders.append(**it);
+    };
+    const auto pathOf = [&](const std::optional<qint64> &pathId) -> const PathHolders * {
+        if (!pathId)
+            return nullptr;
+        const auto it = paths.constFind(*pathId);
+        return it == paths.cend() ? nullptr : &*it;
+    };
+    // Each place with its holders' names, nearest first: a section's building; a coop's section, then building.
+    if (kinds.buildings) {
+        std::vector<farm::HeldPlace> places;
+        places.reserve(buildings.size());
+        for (const NamedPlace &b : buildings)
+            places.push_back({b.id, b.name, {}});
+        out.buildings = farm::shownPlaceNames(places);
+    }
+    if (kinds.sections) {
+        std::vector<farm::HeldPlace> places;
+        places.reserve(sections.size());
+        for (const NamedPlace &sec : sections) {
+            farm::HeldPlace place{sec.id, sec.name, {}};
+            if (const PathHolders *path = pathOf(sec.pathId))
+                holder(buildingNames, path->buildingId, place.holders);
+            places.push_back(std::move(place));
+        }
+        out.sections = farm::shownPlaceNames(places);
+    }
+    if (kinds.coops) {
+        std::vector<farm::HeldPlace> places;
+        for (const NamedPlace &coop :
+             readNamedPlaces(database, "SELECT coop_id, coop_name, path_id FROM coops WHERE farm_id = ?", farmId)) {
+            farm::HeldPlace place{coop.id, coop.name, {}};
+            if (const PathHolders *path = pathOf(coop.pathId)) {
+                holder(sectionNames, path->sectionId, place.holders);
+                holder(buildingNames, path->buildingId, place.holders);
+            }
+            places.push_back(std::move(place));
+        }
+        out.coops = farm::shownPlaceNames(places);
+    }
+    return out;
+}
+
 QHash<qint64, QString> readPlaceLabels(db::FarmDatabase &database, PlaceKind kind, qint64 farmId)
 {
-    // Each place with its holders' names, nearest first: a section's building; a coop's section, then building.
-    static const QString buildings = QStringLiteral(
-        "SELECT building_id, building_name FROM buildings WHERE farm_id = ?");
-    static const QString sections = QStringLiteral(
-        "SELECT s.section_id, s.section_name, b.building_name FROM sections s"
-        " LEFT JOIN paths p ON p.farm_id = s.farm_id AND p.path_id = s.path_id"
-        " LEFT JOIN buildings b ON b.farm_id = s.farm_id AND b.building_id = p.building_id"
-        " WHERE s.farm_id = ?");
-    static const QString coops = QStringLiteral(
-        "SELECT c.coop_id, c.coop_name, s.section_name, b.building_name FROM coops c"
-        " LEFT JOIN paths p ON p.farm_id = c.farm_id AND p.path_id = c.path_id"
-        " LEFT JOIN sections s ON s.farm_id = c.farm_id AND s.section_id = p.section_id"
-        " LEFT JOIN buildings b ON b.farm_id = c.farm_id AND b.building_id = p.building_id"
-        " WHERE c.farm_id = ?");
-    const QString &sql = kind == PlaceKind::Building ? buildings : kind == PlaceKind::Section ? sections : coops;
-    std::vector<farm::HeldPlace> places;
-    for (const db::sql::Row &row : database.customSelect(sql, {farmId}).get()) {
-        const qint64 *id = row.at(0).integer();
-        const QString *name = row.at(1).text();
-        if (!id || !name)
-            continue;
-        farm::HeldPlace place{*id, *name, {}};
-        for (std::size_t column = 2; column < row.size(); ++column) {
-            if (const QString *holder = row.at(column).text(); holder && !holder->isEmpty())
-                place.holders.append(*holder);
-        }
-        places.push_back(std::move(place));
-    }
-    return farm::shownPlaceNames(places);
+    PlaceLabelSet set = readPlaceLabelSet(database, farmId,
+                                          {kind == PlaceKind::Building, kind == PlaceKind::Section, kind == PlaceKind::Coop});
+    return kind == PlaceKind::Building ? std::move(set.buildings)
+           : kind == PlaceKind::Section ? std::move(set.sections)
+                                        : std::move(set.coops);
 }
 
 std::optional<qint64> rowInteger(const db::sql::Row &row, std::size_t column)

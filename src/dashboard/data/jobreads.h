@@ -37,6 +37,19 @@ enum class PlaceKind { Building, Section, Coop };
 /// do ("A wing · Barn 2"), read in one statement with the names of the places that hold each.
 QHash<qint64, QString> readPlaceLabels(db::FarmDatabase &database, PlaceKind kind, qint64 farmId);
 
+/// Which kinds of place a reader wants named.
+struct PlaceKinds {
+    bool buildings = false;
+    bool sections = false;
+    bool coops = false;
+};
+
+/// The shown names of the wanted kinds, as `readPlaceLabels` gives them, from one read of the farm's places.
+struct PlaceLabelSet {
+    QHash<qint64, QString> buildings, sections, coops;
+};
+PlaceLabelSet readPlaceLabelSet(db::FarmDatabase &database, qint64 farmId, PlaceKinds kinds);
+
 /// The feed in the farm's stock: every inventory item of a feed type, and items named "Feed" (stock recorded
 /// before it had a type). 0 when there is none.
 double feedStockQuantity(db::FarmDatabase &database, qint64 farmId);

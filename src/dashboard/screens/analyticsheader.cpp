@@ -12,7 +12,7 @@ namespace look = tolvane::engine::look;
 
 namespace tolvane::dashboard {
 
-AnalyticsDashboardHeader::AnalyticsDashboardHeader(DashboardContextPtr context, QWidget *parent)
+AnalyticsDashboardHeader::AnalyticsDashboardHeader(ui::DashboardContextPtr context, QWidget *parent)
     : QWidget(parent), m_context(std::move(context))
 {
     setObjectName(u"AnalyticsDashboardHeader"_s);

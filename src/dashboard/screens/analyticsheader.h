@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/screens/dashboardcontext.h"
+#include "ui/cards/dashboardcontext.h"
 
 #include <QtWidgets/QWidget>
 
@@ -14,13 +14,13 @@ class AnalyticsDashboardHeader final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AnalyticsDashboardHeader)
 public:
-    explicit AnalyticsDashboardHeader(DashboardContextPtr context, QWidget *parent = nullptr);
+    explicit AnalyticsDashboardHeader(ui::DashboardContextPtr context, QWidget *parent = nullptr);
 
     /// The chip of topic `key`, or nullptr.
     QToolButton *chip(const QString &key) const;
 
 private:
-    DashboardContextPtr m_context;
+    ui::DashboardContextPtr m_context;
     QList<QToolButton *> m_chips;
 };
 

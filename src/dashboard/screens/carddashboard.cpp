@@ -1,9 +1,9 @@
 #include "dashboard/screens/carddashboard.h"
 
 #include "dashboard/cards/dashboardsettingsnotifier.h"
-#include "dashboard/screens/cardlook.h"
+#include "ui/cards/cardlook.h"
 #include "dashboard/screens/cardregistry.h"
-#include "dashboard/screens/dashboardheader.h"
+#include "ui/cards/dashboardheader.h"
 #include "ui/pulltorefresharea.h"
 #include "engine/widgets/look.h"
 #include "locale/translations.h"
@@ -28,7 +28,7 @@ QString sourceTag(CardListKind kind)
 
 } // namespace
 
-CardDashboard::CardDashboard(DashboardContextPtr context, CardListKind kind, QWidget *parent)
+CardDashboard::CardDashboard(ui::DashboardContextPtr context, CardListKind kind, QWidget *parent)
     : QWidget(parent), m_context(std::move(context)), m_kind(kind), m_stack(new QStackedWidget(this)),
       m_message(look::textLabel(QString(), look::font(14), look::Muted, this)),
       m_list(new ui::PullToRefreshArea(
@@ -47,7 +47,7 @@ CardDashboard::CardDashboard(DashboardContextPtr context, CardListKind kind, QWi
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     if (kind != CardListKind::finance) {
-        m_header = new DashboardHeader(m_context, m_context->translations->translate(kind == CardListKind::activity ? u"navigation.activity"_s
+        m_header = new ui::DashboardHeader(m_context, m_context->translations->translate(kind == CardListKind::activity ? u"navigation.activity"_s
                                                                                                        : u"navigation.analytics"_s),
                                        this);
         column->addWidget(m_header);
@@ -56,7 +56,7 @@ CardDashboard::CardDashboard(DashboardContextPtr context, CardListKind kind, QWi
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setContentsMargins(24, 24, 24, 24);
     m_stack->addWidget(m_message);
-    m_stack->addWidget(progressPage(m_stack));
+    m_stack->addWidget(ui::progressPage(m_stack));
     m_stack->addWidget(m_list);
     column->addWidget(m_stack, 1);
 
@@ -169,17 +169,17 @@ void CardDashboard::updateBody()
         m_header->setVisible(!(m_kind == CardListKind::analytics && body == Body::message));
 }
 
-CardDashboard *makeActivityDashboard(DashboardContextPtr context, QWidget *parent)
+CardDashboard *makeActivityDashboard(ui::DashboardContextPtr context, QWidget *parent)
 {
     return new CardDashboard(std::move(context), CardListKind::activity, parent);
 }
 
-CardDashboard *makeAnalyticsDashboard(DashboardContextPtr context, QWidget *parent)
+CardDashboard *makeAnalyticsDashboard(ui::DashboardContextPtr context, QWidget *parent)
 {
     return new CardDashboard(std::move(context), CardListKind::analytics, parent);
 }
 
-CardDashboard *makeFinanceDashboard(DashboardContextPtr context, QWidget *parent)
+CardDashboard *makeFinanceDashboard(ui::DashboardContextPtr context, QWidget *parent)
 {
     return new CardDashboard(std::move(context), CardListKind::finance, parent);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dashboard/cards/cardlists.h"
-#include "dashboard/screens/dashboardcontext.h"
+#include "ui/cards/dashboardcontext.h"
 
 #include <QtCore/QHash>
 #include <QtWidgets/QWidget>
@@ -10,12 +10,11 @@ class QLabel;
 class QStackedWidget;
 
 namespace tolvane::ui {
+class DashboardHeader;
 class PullToRefreshArea;
-}
+} // namespace tolvane::ui
 
 namespace tolvane::dashboard {
-
-class DashboardHeader;
 
 /// The activity, analytics and finance dashboards: a header (not on finance), then a pull-to-refresh list of a
 /// fixed first item and one card per visible entry of the user's card list, in its order. The list loads when
@@ -29,13 +28,13 @@ public:
     /// What the body shows.
     enum class Body { message, progress, list };
 
-    CardDashboard(DashboardContextPtr context, CardListKind kind, QWidget *parent = nullptr);
+    CardDashboard(ui::DashboardContextPtr context, CardListKind kind, QWidget *parent = nullptr);
 
     CardListKind kind() const { return m_kind; }
     Body body() const { return m_body; }
     /// The text shown instead of the list (a farm data error, the finance tab's loading and empty texts).
     QString message() const;
-    DashboardHeader *header() const { return m_header; }
+    ui::DashboardHeader *header() const { return m_header; }
     ui::PullToRefreshArea *list() const { return m_list; }
     const std::vector<CardEntry> &cardList() const { return m_cardList; }
     bool isLoadingList() const { return m_loadingList; }
@@ -54,10 +53,10 @@ private:
     void applyCardList();
     void updateBody();
 
-    DashboardContextPtr m_context;
+    ui::DashboardContextPtr m_context;
     CardListKind m_kind;
     Body m_body = Body::progress;
-    DashboardHeader *m_header = nullptr;
+    ui::DashboardHeader *m_header = nullptr;
     QStackedWidget *m_stack;
     QLabel *m_message;
     ui::PullToRefreshArea *m_list;
@@ -71,8 +70,8 @@ private:
 };
 
 /// The dashboards by their tab.
-CardDashboard *makeActivityDashboard(DashboardContextPtr context, QWidget *parent = nullptr);
-CardDashboard *makeAnalyticsDashboard(DashboardContextPtr context, QWidget *parent = nullptr);
-CardDashboard *makeFinanceDashboard(DashboardContextPtr context, QWidget *parent = nullptr);
+CardDashboard *makeActivityDashboard(ui::DashboardContextPtr context, QWidget *parent = nullptr);
+CardDashboard *makeAnalyticsDashboard(ui::DashboardContextPtr context, QWidget *parent = nullptr);
+CardDashboard *makeFinanceDashboard(ui::DashboardContextPtr context, QWidget *parent = nullptr);
 
 } // namespace tolvane::dashboard

@@ -17,14 +17,15 @@ bool CardRegistry::has(CardListKind dashboard, const QString &cardId) const
     return m_cards.contains({dashboard, cardId});
 }
 
-QWidget *CardRegistry::make(CardListKind dashboard, const QString &cardId, const DashboardContextPtr &context,
+QWidget *CardRegistry::make(CardListKind dashboard, const QString &cardId, const ui::DashboardContextPtr &context,
                             QWidget *parent) const
 {
     const auto it = m_cards.find({dashboard, cardId});
     return it == m_cards.end() || !it->second ? nullptr : it->second(context, parent);
 }
 
-QWidget *CardRegistry::makeFirstItem(CardListKind dashboard, const DashboardContextPtr &context, QWidget *parent) const
+QWidget *CardRegistry::makeFirstItem(CardListKind dashboard, const ui::DashboardContextPtr &context,
+                                     QWidget *parent) const
 {
     const auto it = m_first.find(dashboard);
     return it == m_first.end() || !it->second ? nullptr : it->second(context, parent);

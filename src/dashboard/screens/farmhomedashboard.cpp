@@ -1,8 +1,8 @@
 #include "dashboard/screens/farmhomedashboard.h"
 
 #include "dashboard/screens/cards/farmsummarycards.h"
-#include "dashboard/screens/dashboardheader.h"
 #include "engine/widgets/look.h"
+#include "ui/cards/dashboardheader.h"
 
 #include <QtCore/QPropertyAnimation>
 #include <QtWidgets/QGraphicsOpacityEffect>
@@ -14,11 +14,11 @@ namespace look = tolvane::engine::look;
 
 namespace tolvane::dashboard {
 
-FarmHomeDashboard::FarmHomeDashboard(DashboardContextPtr context, QWidget *body, QWidget *parent,
+FarmHomeDashboard::FarmHomeDashboard(ui::DashboardContextPtr context, QWidget *body, QWidget *parent,
                                      FarmHomeTimings timings)
     : QWidget(parent), m_context(std::move(context)), m_timings(timings),
       // The product's name is the same in every language.
-      m_header(new DashboardHeader(m_context, u"TolVane"_s, this)),
+      m_header(new ui::DashboardHeader(m_context, u"TolVane"_s, this)),
       m_summary(new FarmSummaryCards(m_context, this)),
       m_titleOpacity(new QGraphicsOpacityEffect(m_header->title())),
       m_fade(new QPropertyAnimation(m_titleOpacity, "opacity", this))

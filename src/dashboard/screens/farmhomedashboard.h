@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dashboard/screens/dashboardcontext.h"
 #include "engine/timings.h"
+#include "ui/cards/dashboardcontext.h"
 
 #include <QtWidgets/QWidget>
 
@@ -9,9 +9,9 @@ class QGraphicsOpacityEffect;
 class QLabel;
 class QPropertyAnimation;
 
+namespace tolvane::ui { class DashboardHeader; }
 namespace tolvane::dashboard {
 
-class DashboardHeader;
 class FarmSummaryCards;
 
 struct FarmHomeTimings {
@@ -27,10 +27,10 @@ class FarmHomeDashboard final : public QWidget {
 public:
     static constexpr double DimOpacity = 0.4;
 
-    FarmHomeDashboard(DashboardContextPtr context, QWidget *body, QWidget *parent = nullptr,
+    FarmHomeDashboard(ui::DashboardContextPtr context, QWidget *body, QWidget *parent = nullptr,
                       FarmHomeTimings timings = {});
 
-    DashboardHeader *header() const { return m_header; }
+    ui::DashboardHeader *header() const { return m_header; }
     FarmSummaryCards *summary() const { return m_summary; }
     /// The title's opacity now (0.4 dim, 1.0 bright) and the one it moves to.
     double titleOpacity() const;
@@ -39,9 +39,9 @@ public:
 private:
     void followConnection();
 
-    DashboardContextPtr m_context;
+    ui::DashboardContextPtr m_context;
     FarmHomeTimings m_timings;
-    DashboardHeader *m_header;
+    ui::DashboardHeader *m_header;
     FarmSummaryCards *m_summary;
     QGraphicsOpacityEffect *m_titleOpacity;
     QPropertyAnimation *m_fade;

@@ -51,11 +51,12 @@ QString toneStyle(const ShownValue &shown)
 
 } // namespace
 
-OverviewQuadrant::OverviewQuadrant(DashboardContextPtr context, QString scopeType, qint64 scopeId,
+OverviewQuadrant::OverviewQuadrant(ui::DashboardContextPtr context, QString scopeType, qint64 scopeId,
                                    QDateTime rangeStart, QDateTime rangeEnd, QWidget *visualPage, QWidget *parent,
                                    OverviewQuadrantTimings timings)
-    : DashboardCard(std::move(context), u"RequestOverviewData"_s, FarmHomeScreen, parent), m_type(std::move(scopeType)),
-      m_id(scopeId), m_start(std::move(rangeStart)), m_end(std::move(rangeEnd)), m_timings(timings)
+    : ui::DashboardCard(std::move(context), u"RequestOverviewData"_s, FarmHomeScreen, parent),
+      m_type(std::move(scopeType)), m_id(scopeId), m_start(std::move(rangeStart)), m_end(std::move(rangeEnd)),
+      m_timings(timings)
 {
     setObjectName(u"OverviewQuadrant"_s);
     setAttribute(Qt::WA_StyledBackground);
@@ -172,7 +173,7 @@ OverviewQuadrant::Panel *OverviewQuadrant::makeRowsPanel(OverviewPanel kind)
 
 void OverviewQuadrant::resizeEvent(QResizeEvent *event)
 {
-    DashboardCard::resizeEvent(event);
+    ui::DashboardCard::resizeEvent(event);
     placeHint();
 }
 
@@ -197,7 +198,7 @@ bool OverviewQuadrant::eventFilter(QObject *watched, QEvent *event)
                 layoutRows(*panel);
         }
     }
-    return DashboardCard::eventFilter(watched, event);
+    return ui::DashboardCard::eventFilter(watched, event);
 }
 
 void OverviewQuadrant::buildRows(Panel &panel, const QList<RowAccess> &access)

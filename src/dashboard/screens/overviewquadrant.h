@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dashboard/cards/overviewrows.h"
-#include "dashboard/screens/dashboardcard.h"
+#include "ui/cards/dashboardcard.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QPointer>
@@ -24,12 +24,13 @@ struct OverviewQuadrantTimings {
 /// above, Details and Info below. The Visual panel holds the overview's visual page (handed in by the overview
 /// panel, which also turns swipes into moves); the other three list the scope's figures row by row, each row
 /// redrawing only when its own value arrives or changes. A move to another scope builds a new quadrant.
-class OverviewQuadrant final : public DashboardCard {
+class OverviewQuadrant final : public ui::DashboardCard {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OverviewQuadrant)
 public:
-    OverviewQuadrant(DashboardContextPtr context, QString scopeType, qint64 scopeId, QDateTime rangeStart,
-                     QDateTime rangeEnd, QWidget *visualPage, QWidget *parent = nullptr, OverviewQuadrantTimings timings = {});
+    OverviewQuadrant(ui::DashboardContextPtr context, QString scopeType, qint64 scopeId, QDateTime rangeStart,
+                     QDateTime rangeEnd, QWidget *visualPage, QWidget *parent = nullptr,
+                     OverviewQuadrantTimings timings = {});
 
     const QString &scopeType() const { return m_type; }
     qint64 scopeId() const { return m_id; }

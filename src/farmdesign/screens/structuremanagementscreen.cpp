@@ -381,7 +381,7 @@ QCoro::Task<> StructureManagementScreen::apply()
             co_return;
         }
         failure = outcome.kind == farm::OutcomeKind::AccessDenied ? t.translate(u"privy.messages.accessDenied"_s)
-                                                                  : outcome.message;
+                                                                  : farm::shownFailureText(outcome, t);
     }
     // Everything recorded stays, so the user can look again and apply once more.
     self->snack(t.translate(u"common.error"_s) + u": "_s + failure, look::Red);

@@ -1,11 +1,11 @@
 #include "finance/screens/financechartcards.h"
 
-#include "dashboard/screens/cards/trendcards.h"
 #include "engine/widgets/look.h"
 #include "farm/farmdatastates.h"
 #include "locale/dateforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
+#include "ui/cards/cardhooks.h"
 #include "ui/pickers/datepicker.h"
 
 #include <QtCharts/QChart>
@@ -42,7 +42,7 @@ QVBoxLayout *bareColumn(QWidget *card)
 }
 
 /// The value of `key` when it was computed for the selected farm; another farm's figures never show here.
-const nlohmann::json *farmValue(const DashboardContext &context, const QString &key,
+const nlohmann::json *farmValue(const ui::DashboardContext &context, const QString &key,
                                 const RequestInputs *asked = nullptr)
 {
     const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(context.farmData.state());
@@ -57,12 +57,12 @@ const nlohmann::json *farmValue(const DashboardContext &context, const QString &
 
 // --- balance projection --------------------------------------------------------------------------------------
 
-BalanceProjectionCard::BalanceProjectionCard(DashboardContextPtr context, QWidget *parent)
-    : DashboardCard(std::move(context), u"RequestBalanceProjectionChartData"_s, FinanceScreen, parent)
+BalanceProjectionCard::BalanceProjectionCard(ui::DashboardContextPtr context, QWidget *parent)
+    : ui::DashboardCard(std::move(context), u"RequestBalanceProjectionChartData"_s, FinanceScreen, parent)
 {
     setObjectName(u"BalanceProjectionCard"_s);
     QVBoxLayout *column = bareColumn(this);
-    m_chart = new InsightChartCard(chartAssistantHooks(contextPtr()), this->context().translations, this);
+    m_chart = new ui::InsightChartCard(ui::chartAssistantHooks(contextPtr()), this->context().translations, this);
     column->addWidget(m_chart);
     render();
 }
@@ -79,28 +79,28 @@ void BalanceProjectionCard::requestData()
 
 void BalanceProjectionCard::render()
 {
-    const DashboardContext &c = context();
+    const ui::DashboardContext &c = context();
     const locale::Translations &t = *c.translations;
     const BalanceProjectionChart chart = balanceProjectionChartData(farmValue(c, ProjectionKey), t);
-    InsightChartArgs args;
+    ui::InsightChartArgs args;
     args.data = chart.data;
     args.title = t.translate(u"balanceProjectionWidget.title"_s);
     for (const BalanceMilestone &m : chart.milestones)
         args.periodMarkers.push_back({m.position, m.label, m.value, m.colour});
     args.projectionLegend = true;
     args.insightKey = u"finance_balance_projection"_s;
-    args.insight = cardInsightTexts(c, args.insightKey, u"balance_projection"_s, 804);
+    args.insight = ui::cardInsightTexts(c, args.insightKey, u"balance_projection"_s, 804);
     m_chart->setArgs(args);
 }
 
 // --- cash flow -----------------------------------------------------------------------------------------------
 
-CashFlowCard::CashFlowCard(DashboardContextPtr context, QWidget *parent)
-    : DashboardCard(std::move(context), u"RequestCashFlowChartData"_s, FinanceScreen, parent)
+CashFlowCard::CashFlowCard(ui::DashboardContextPtr context, QWidget *parent)
+    : ui::DashboardCard(std::move(context), u"RequestCashFlowChartData"_s, FinanceScreen, parent)
 {
     setObjectName(u"CashFlowCard"_s);
     QVBoxLayout *column = bareColumn(this);
-    m_chart = new TrendChartCard(chartAssistantHooks(contextPtr()), this);
+    m_chart = new ui::TrendChartCard(ui::chartAssistantHooks(contextPtr()), this);
     m_chart->setTabCallback([this](int index) { onTabChanged(index); });
     column->addWidget(m_chart);
     render();
@@ -126,9 +126,9 @@ void CashFlowCard::onTabChanged(int index)
 
 void CashFlowCard::render()
 {
-    const DashboardContext &c = context();
+    const ui::DashboardContext &c = context();
     const locale::Translations &t = *c.translations;
-    TrendChartArgs args;
+    ui::TrendChartArgs args;
     args.data = cashFlowChartData(farmValue(c, m_tab == 0 ? CashThirtyKey : CashYearKey), t, c.clock.now());
     // Net flow is drawn in the text colour: its sign, not its hue, tells money in from money out.
     for (ChartLine &line : args.data.lines)
@@ -136,14 +136,14 @@ void CashFlowCard::render()
     args.title = t.translate(u"cashFlowWidget.title"_s);
     args.tabLabels = {t.translate(u"cashFlowWidget.past30Days"_s), t.translate(u"cashFlowWidget.past12Months"_s)};
     args.insightKey = u"finance_cash_flow"_s;
-    args.insight = cardInsightTexts(c, args.insightKey, u"cash_flow"_s, 802);
+    args.insight = ui::cardInsightTexts(c, args.insightKey, u"cash_flow"_s, 802);
     m_chart->setArgs(args);
 }
 
 // --- breakdowns ----------------------------------------------------------------------------------------------
 
-CategoryBreakdownChart::CategoryBreakdownChart(ChartAssistantHooks hooks, QWidget *parent)
-    : ChartCardFrame(ChartKind::line, std::move(hooks), parent)
+CategoryBreakdownChart::CategoryBreakdownChart(ui::ChartAssistantHooks hooks, QWidget *parent)
+    : ui::ChartCardFrame(ChartKind::line, std::move(hooks), parent)
 {
     yAxis()->setVisible(false);
     m_pie = new QPieSeries(chart());
@@ -199,18 +199,18 @@ void CategoryBreakdownChart::setArgs(const Args &args)
     setInsight(args.insightKey, args.insight);
 }
 
-BreakdownCard::BreakdownCard(DashboardContextPtr context, BreakdownCardKind kind, QWidget *parent)
-    : DashboardCard(std::move(context),
-                    kind == BreakdownCardKind::operatingCosts ? u"RequestOperatingCostsData"_s
-                                                              : u"RequestSourceOfIncomeData"_s,
-                    FinanceScreen, parent),
+BreakdownCard::BreakdownCard(ui::DashboardContextPtr context, BreakdownCardKind kind, QWidget *parent)
+    : ui::DashboardCard(std::move(context),
+                        kind == BreakdownCardKind::operatingCosts ? u"RequestOperatingCostsData"_s
+                                                                  : u"RequestSourceOfIncomeData"_s,
+                        FinanceScreen, parent),
       m_kind(kind)
 {
     setObjectName(kind == BreakdownCardKind::operatingCosts ? u"OperatingCostsCard"_s : u"SourceOfIncomeCard"_s);
     m_end = this->context().clock.now();
     m_start = m_end.addDays(-30);
     QVBoxLayout *column = bareColumn(this);
-    m_chart = new CategoryBreakdownChart(chartAssistantHooks(contextPtr()), this);
+    m_chart = new CategoryBreakdownChart(ui::chartAssistantHooks(contextPtr()), this);
     m_chart->setTabCallback([this](int index) { onTabChanged(index); });
 
     m_periodRow = new QFrame(m_chart);
@@ -322,7 +322,7 @@ void BreakdownCard::applyRange(QDate start, QDate end)
 QCoro::Task<> BreakdownCard::pickDateRange()
 {
     QPointer<BreakdownCard> self(this);
-    const DashboardContextPtr context = contextPtr();
+    const ui::DashboardContextPtr context = contextPtr();
     const QDate today = context->clock.now().toLocalTime().date();
     const ui::DatePickerOptions options{
         .initial = m_start.toLocalTime().date(),
@@ -332,14 +332,15 @@ QCoro::Task<> BreakdownCard::pickDateRange()
         .initialEnd = m_end.toLocalTime().date(),
         .helpKey = u"financeDashboard.selectRangeHelp"_s,
     };
-    const std::optional<ui::DateRange> picked = co_await pickCardRange(this, *context->translations, &m_picking, options);
+    const std::optional<ui::DateRange> picked =
+        co_await ui::pickCardRange(this, *context->translations, &m_picking, options);
     if (self && picked)
         applyRange(picked->start, picked->end);
 }
 
 void BreakdownCard::render()
 {
-    const DashboardContext &c = context();
+    const ui::DashboardContext &c = context();
     const locale::Translations &t = *c.translations;
     const bool costs = m_kind == BreakdownCardKind::operatingCosts;
     const qint64 feature = costs ? 803 : 805;
@@ -370,7 +371,7 @@ void BreakdownCard::render()
     args.tabLabels = {t.translate(stem() + u".categories"_s), t.translate(stem() + u".labels"_s)};
     args.emptyLegend = t.translate(u"common.noData"_s);
     args.insightKey = costs ? u"finance_operating_costs"_s : u"finance_income_sources"_s;
-    args.insight = cardInsightTexts(c, args.insightKey, costs ? u"operating_costs"_s : u"income_sources"_s, feature);
+    args.insight = ui::cardInsightTexts(c, args.insightKey, costs ? u"operating_costs"_s : u"income_sources"_s, feature);
     m_periodText->setText(locale::dateRangeText(m_start.toLocalTime().date(), m_end.toLocalTime().date(), t, true));
     m_chart->setArgs(args);
 }

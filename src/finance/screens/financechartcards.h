@@ -6,8 +6,8 @@
 // whole life and redraws it in place.
 
 #include "dashboard/cards/financecharts.h"
-#include "dashboard/screens/cards/chartcards.h"
-#include "dashboard/screens/dashboardcard.h"
+#include "ui/cards/chartcards.h"
+#include "ui/cards/dashboardcard.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -17,12 +17,12 @@ class QPushButton;
 namespace tolvane::finance {
 
 /// The "balance_projection" card.
-class BalanceProjectionCard final : public dashboard::DashboardCard {
+class BalanceProjectionCard final : public ui::DashboardCard {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BalanceProjectionCard)
 public:
-    explicit BalanceProjectionCard(dashboard::DashboardContextPtr context, QWidget *parent = nullptr);
-    dashboard::InsightChartCard *chartCard() const { return m_chart; }
+    explicit BalanceProjectionCard(ui::DashboardContextPtr context, QWidget *parent = nullptr);
+    ui::InsightChartCard *chartCard() const { return m_chart; }
 
 protected:
     void requestData() override;
@@ -30,17 +30,17 @@ protected:
     QStringList watchedKeys() const override;
 
 private:
-    dashboard::InsightChartCard *m_chart = nullptr;
+    ui::InsightChartCard *m_chart = nullptr;
 };
 
 /// The "cash_flow" card: tab 0 the past 30 days, tab 1 the past 12 months.
-class CashFlowCard final : public dashboard::DashboardCard {
+class CashFlowCard final : public ui::DashboardCard {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CashFlowCard)
 public:
-    explicit CashFlowCard(dashboard::DashboardContextPtr context, QWidget *parent = nullptr);
+    explicit CashFlowCard(ui::DashboardContextPtr context, QWidget *parent = nullptr);
     int selectedTab() const { return m_tab; }
-    dashboard::TrendChartCard *chartCard() const { return m_chart; }
+    ui::TrendChartCard *chartCard() const { return m_chart; }
     /// The tab chosen: shows that period's figures at once, then asks for them.
     void onTabChanged(int index);
 
@@ -51,12 +51,12 @@ protected:
 
 private:
     int m_tab = 0;
-    dashboard::TrendChartCard *m_chart = nullptr;
+    ui::TrendChartCard *m_chart = nullptr;
 };
 
 /// The pie of a breakdown card, on the chart card frame: title, range, total, the period row, the two tabs, the
 /// pie with its legend and the insight strip.
-class CategoryBreakdownChart final : public dashboard::ChartCardFrame {
+class CategoryBreakdownChart final : public ui::ChartCardFrame {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CategoryBreakdownChart)
 public:
@@ -70,7 +70,7 @@ public:
         /// The legend's one line while there is no figure yet to break down.
         QString emptyLegend;
     };
-    CategoryBreakdownChart(dashboard::ChartAssistantHooks hooks, QWidget *parent = nullptr);
+    CategoryBreakdownChart(ui::ChartAssistantHooks hooks, QWidget *parent = nullptr);
     void setArgs(const Args &args);
     const Args &args() const { return m_args; }
     QPieSeries *pie() const { return m_pie; }
@@ -86,12 +86,11 @@ private:
 
 /// The "operating_costs" and "source_of_income" cards: a breakdown by category (tab 0) or label (tab 1) over a
 /// range that starts as the 30 days up to the card's creation.
-class BreakdownCard final : public dashboard::DashboardCard {
+class BreakdownCard final : public ui::DashboardCard {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BreakdownCard)
 public:
-    BreakdownCard(dashboard::DashboardContextPtr context, dashboard::BreakdownCardKind kind,
-                  QWidget *parent = nullptr);
+    BreakdownCard(ui::DashboardContextPtr context, dashboard::BreakdownCardKind kind, QWidget *parent = nullptr);
     int groupingTab() const { return m_tab; }
     QDateTime rangeStart() const { return m_start; }
     QDateTime rangeEnd() const { return m_end; }

@@ -5,14 +5,14 @@
 #include "finance/screens/financewidgets.h"
 #include "ui/adaptivelabel.h"
 
-#include "dashboard/cards/cardformat.h"
-#include "dashboard/cards/cardrefreshprotocol.h"
-#include "dashboard/cards/cardrequests.h"
-#include "dashboard/screens/dashboardheader.h"
+#include "dashboard/data/cardformat.h"
+#include "dashboard/data/cardrefreshprotocol.h"
+#include "dashboard/data/cardrequests.h"
 #include "engine/widgets/look.h"
 #include "finance/screens/financeicons.h"
 #include "finance/screens/recordtransactionscreen.h"
 #include "locale/translations.h"
+#include "ui/cards/dashboardheader.h"
 
 #include <QtCore/QLocale>
 #include <QtWidgets/QHBoxLayout>
@@ -94,7 +94,7 @@ QString figureText(const nlohmann::json *value, const char *field, const QString
     return it != value->end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : fallback;
 }
 
-FinanceDashboardHeader::FinanceDashboardHeader(dashboard::DashboardContextPtr context, FinanceServicesPtr services,
+FinanceDashboardHeader::FinanceDashboardHeader(ui::DashboardContextPtr context, FinanceServicesPtr services,
                                                QWidget *parent)
     : DashboardCard(std::move(context), u"RequestFinanceDashboardData"_s, dashboard::FinanceScreen, parent),
       m_services(std::move(services)), m_record(new QToolButton(this)), m_avatar(new QToolButton(this)),
@@ -131,7 +131,7 @@ FinanceDashboardHeader::FinanceDashboardHeader(dashboard::DashboardContextPtr co
     top->addWidget(look::textLabel(tr(u"financeDashboard.title"_s), look::font(20, QFont::Bold), look::OnSurface, this));
     top->addStretch(1);
     m_avatar->setObjectName(u"financeDashboardAvatar"_s);
-    m_avatar->setIcon(QIcon(dashboard::roundAvatar(32)));
+    m_avatar->setIcon(QIcon(ui::roundAvatar(32)));
     m_avatar->setIconSize(QSize(32, 32));
     m_avatar->setAutoRaise(true);
     m_avatar->setCursor(Qt::PointingHandCursor);

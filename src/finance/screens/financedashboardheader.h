@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dashboard/screens/dashboardcard.h"
 #include "finance/screens/financescreenservices.h"
+#include "ui/cards/dashboardcard.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,11 +23,11 @@ QString figureText(const nlohmann::json *value, const char *field, const QString
 /// The finance dashboard's first item: a way to record a transaction, the title and the assistant, the total
 /// balance with this month's income and expenses, and today's income and expenses. It reads the stored figures
 /// only; until they come it shows 0 in "USD".
-class FinanceDashboardHeader final : public dashboard::DashboardCard {
+class FinanceDashboardHeader final : public ui::DashboardCard {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FinanceDashboardHeader)
 public:
-    FinanceDashboardHeader(dashboard::DashboardContextPtr context, FinanceServicesPtr services, QWidget *parent = nullptr);
+    FinanceDashboardHeader(ui::DashboardContextPtr context, FinanceServicesPtr services, QWidget *parent = nullptr);
 
     QString balanceText() const;
     QString monthlyIncomeText() const;

@@ -1,7 +1,7 @@
 #include "finance/screens/recenttransactionscard.h"
 
-#include "dashboard/cards/cardrequests.h"
-#include "dashboard/cards/cardrefreshprotocol.h"
+#include "dashboard/data/cardrefreshprotocol.h"
+#include "dashboard/data/cardrequests.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "finance/financeoperationscontroller.h"
@@ -76,7 +76,7 @@ void TransactionRowWidget::mouseReleaseEvent(QMouseEvent *event)
     QWidget::mouseReleaseEvent(event);
 }
 
-RecentTransactionsCard::RecentTransactionsCard(dashboard::DashboardContextPtr context, FinanceServicesPtr services,
+RecentTransactionsCard::RecentTransactionsCard(ui::DashboardContextPtr context, FinanceServicesPtr services,
                                                QWidget *parent)
     : DashboardCard(std::move(context), u"RequestRecentTransactionsData"_s, dashboard::FinanceScreen, parent),
       m_services(std::move(services))

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dashboard/screens/dashboardcard.h"
 #include "database/rows/financetables.h"
 #include "finance/screens/financescreenservices.h"
 #include "finance/screens/transactionsscreen.h"
+#include "ui/cards/dashboardcard.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -18,13 +18,13 @@ namespace tolvane::finance {
 /// The finance dashboard's six newest transactions in the rows of the transactions list, a way to the full list
 /// and, at each row's end, a delete button that asks first. The card reads "recentTransactionsData" only; a
 /// deletion reaches the farm data, after which the card base asks for the list again.
-class RecentTransactionsCard final : public dashboard::DashboardCard {
+class RecentTransactionsCard final : public ui::DashboardCard {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RecentTransactionsCard)
 public:
     static constexpr int MaxShown = 6;
 
-    RecentTransactionsCard(dashboard::DashboardContextPtr context, FinanceServicesPtr services, QWidget *parent = nullptr);
+    RecentTransactionsCard(ui::DashboardContextPtr context, FinanceServicesPtr services, QWidget *parent = nullptr);
 
     /// The rows shown now.
     const std::vector<db::Transaction> &shown() const { return m_shown; }

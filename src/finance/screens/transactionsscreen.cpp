@@ -620,12 +620,12 @@ QCoro::Task<> TransactionsScreen::deleteSelected()
     // and "deleted" is said only when every one succeeded.
     for (const qint64 id : ids) {
         QCoro::Task<farm::OperationOutcome> running = services->operations.run(DeleteTransactionRequested{id});
-        QCoro::connect(std::move(running), this, [tally](const farm::OperationOutcome &outcome) {
+        QCoro::connect(std::move(running), this, [tally, services](const farm::OperationOutcome &outcome) {
             if (outcome.succeeded()) {
                 ++tally->succeeded;
             } else {
                 if (tally->firstFailure.isEmpty())
-                    tally->firstFailure = outcome.message;
+                    tally->firstFailure = farm::shownFailureText(outcome, *services->translations);
                 ++tally->failed;
             }
         });

@@ -347,7 +347,7 @@ QCoro::Task<> AddAnimalsScreen::apply()
         if (!created.row) {
             stopApplying();
             if (QWidget *context = contextNow())
-                widgets::showMessage(context, t.translate(u"common.error"_s) + u": "_s + created.error,
+                widgets::showMessage(context, t.translate(u"common.error"_s) + u": "_s + created.errorText(t),
                                      look::SnackKind::Error, services->timings.snack);
             co_return;
         }

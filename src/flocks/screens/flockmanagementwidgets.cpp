@@ -288,7 +288,7 @@ void showOutcome(QWidget *context, const farm::OperationOutcome &outcome, const 
         return;
     case farm::OutcomeKind::Failed:
     case farm::OutcomeKind::NetworkFailure:
-        showMessage(context, failurePrefix + u": "_s + outcome.message, look::SnackKind::Error, duration);
+        showMessage(context, failurePrefix + u": "_s + farm::shownFailureText(outcome, t), look::SnackKind::Error, duration);
         return;
     }
 }

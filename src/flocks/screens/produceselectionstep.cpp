@@ -310,7 +310,7 @@ QCoro::Task<> ProduceSelectionStep::takePickedType(db::TypeRow row)
     }
     refreshSelection();
     if (navigator)
-        navigator->showSnackBar(tr(u"errors.failedToCreateType"_s, {{u"error"_s, created.error}}),
+        navigator->showSnackBar(tr(u"errors.failedToCreateType"_s, {{u"error"_s, created.errorText(*services->translations)}}),
                                 services->timings.snack, look::Red);
 }
 

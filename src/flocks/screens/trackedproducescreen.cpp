@@ -288,7 +288,8 @@ QCoro::Task<bool> TrackedProduceScreen::sendSettings(nlohmann::json settings)
         // A denial is told by the application-wide dialog.
         QWidget *context = self ? static_cast<QWidget *>(self.data()) : navigator.data();
         if (context && outcome.kind != farm::OutcomeKind::AccessDenied)
-            widgets::showMessage(context, outcome.message, look::SnackKind::Error, services->timings.snack);
+            widgets::showMessage(context, farm::shownFailureText(outcome, *services->translations), look::SnackKind::Error,
+                                 services->timings.snack);
         co_return false;
     }
     co_return bool(self);
@@ -337,7 +338,8 @@ QCoro::Task<> TrackedProduceScreen::onProduceTypePicked(db::TypeRow type)
         setBusy(false);
         if (!created.row) {
             if (created.outcome.kind != farm::OutcomeKind::AccessDenied)
-                widgets::showMessage(this, created.outcome.message, look::SnackKind::Error, services->timings.snack);
+                widgets::showMessage(this, farm::shownFailureText(created.outcome, *services->translations),
+                                     look::SnackKind::Error, services->timings.snack);
             co_return;
         }
         type = *created.row;
@@ -516,7 +518,8 @@ QCoro::Task<> TrackedProduceScreen::saveProduceEdit(ProduceOption option, QStrin
     if (!outcome.succeeded()) {
         QWidget *context = self ? static_cast<QWidget *>(self.data()) : navigator.data();
         if (context && outcome.kind != farm::OutcomeKind::AccessDenied)
-            widgets::showMessage(context, outcome.message, look::SnackKind::Error, services->timings.snack);
+            widgets::showMessage(context, farm::shownFailureText(outcome, *services->translations), look::SnackKind::Error,
+                                 services->timings.snack);
         co_return;
     }
     if (!self)

@@ -254,7 +254,8 @@ QCoro::Task<> ItemPricesSettingsScreen::sendPrice(db::TypeRow type, double cents
         if (self && self->m_onChanged)
             self->m_onChanged();
     } else if (outcome.kind != farm::OutcomeKind::AccessDenied) {
-        widgets::showMessage(context, outcome.message, look::SnackKind::Error, services->timings.snack);
+        widgets::showMessage(context, farm::shownFailureText(outcome, *services->translations), look::SnackKind::Error,
+                             services->timings.snack);
     }
 }
 

@@ -219,7 +219,8 @@ QCoro::Task<> UnitSettingsScreen::chooseUnit(db::TypeRow unit)
         widgets::showMessage(context, services->translations->translate(u"overviewOptions.unitPreferences.updated"_s),
                              look::SnackKind::Success, services->timings.shortSnack);
     } else if (outcome.kind != farm::OutcomeKind::AccessDenied) {
-        widgets::showMessage(context, outcome.message, look::SnackKind::Error, services->timings.snack);
+        widgets::showMessage(context, farm::shownFailureText(outcome, *services->translations), look::SnackKind::Error,
+                             services->timings.snack);
     }
 }
 

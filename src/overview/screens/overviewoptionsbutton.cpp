@@ -98,8 +98,10 @@ void OverviewOptionsButton::paintEvent(QPaintEvent *)
     p.setPen(QPen(QColor(255, 255, 255, 60), 1));
     p.setBrush(tint);
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    // The icon leads the text: at the left, or at the right in a right-to-left language.
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     p.save();
-    const QPointF centre(r.left() + 18, r.center().y());
+    const QPointF centre(rightToLeft ? r.right() - 18 : r.left() + 18, r.center().y());
     p.translate(centre);
     p.rotate(m_tilt * 180.0 / std::numbers::pi);
     p.setFont(engine::look::iconFont(18));
@@ -108,7 +110,8 @@ void OverviewOptionsButton::paintEvent(QPaintEvent *)
     p.restore();
     p.setFont(engine::look::font(10, QFont::Medium));
     p.setPen(Qt::white);
-    p.drawText(r.adjusted(32, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+    p.drawText(rightToLeft ? r.adjusted(8, 0, -32, 0) : r.adjusted(32, 0, -8, 0),
+               Qt::AlignVCenter | Qt::AlignAbsolute | (rightToLeft ? Qt::AlignRight : Qt::AlignLeft), text());
 }
 
 } // namespace tolvane::overview

@@ -139,15 +139,19 @@ void VisualTile::paintEvent(QPaintEvent *)
         font.setWeight(QFont::DemiBold);
         p.setFont(font);
         p.setPen(Qt::white);
+        // Both sit at the reading side's start: the left, or the right in a right-to-left language.
+        const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
         const QRectF text(r.left() + 6, r.bottom() - titleSize * 3.2, r.width() - 12, titleSize * 1.4);
-        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, p.fontMetrics().elidedText(m_title, Qt::ElideRight, int(text.width())));
+        p.drawText(text, (rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(m_title, Qt::ElideRight, int(text.width())));
         QFont small = font;
         small.setPixelSize(std::max(9, titleSize - 2));
         small.setWeight(QFont::Normal);
         p.setFont(small);
         const QString idText = QString::number(m_id);
         const qreal badgeWidth = p.fontMetrics().horizontalAdvance(idText) + 10;
-        const QRectF badge(r.left() + 6, r.bottom() - titleSize * 1.7, badgeWidth, titleSize * 1.3);
+        const qreal badgeLeft = rightToLeft ? r.right() - 6 - badgeWidth : r.left() + 6;
+        const QRectF badge(badgeLeft, r.bottom() - titleSize * 1.7, badgeWidth, titleSize * 1.3);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 110));
         p.drawRoundedRect(badge, badge.height() / 2, badge.height() / 2);

@@ -106,7 +106,7 @@ QCoro::Task<bool> confirmDeletion(QWidget *context, DeleteConfirmationTexts text
 }
 
 QCoro::Task<bool> deleteReportAndTell(QWidget *context, DataReportOperationsController &operations, qint64 reportId,
-                                      qint64 farmId)
+                                      qint64 farmId, std::shared_ptr<const locale::Translations> translations)
 {
     QPointer<QWidget> shown(context);
     QPointer<DataReportOperationsController> controller(&operations);
@@ -115,7 +115,8 @@ QCoro::Task<bool> deleteReportAndTell(QWidget *context, DataReportOperationsCont
         co_return true;
     // A denial has its own dialog; every other failure says why here, as the list shows no outcome itself.
     if (shown && controller && outcome.kind != farm::OutcomeKind::AccessDenied && !outcome.message.isEmpty())
-        look::showSnack(shown, outcome.message, look::SnackKind::Error);
+        look::showSnack(shown, translations ? farm::shownFailureText(outcome, *translations) : outcome.message,
+                        look::SnackKind::Error);
     co_return false;
 }
 
@@ -138,7 +139,7 @@ QCoro::Task<> ListDeletions::confirmAndDelete(QWidget *view, const ReportScreenS
     m_waiting.insert(reportId);
     redraw();
     QTimer::singleShot(services.timings.listReRequest, view, reRequest);
-    co_await deleteReportAndTell(view, operations, reportId, farmId);
+    co_await deleteReportAndTell(view, operations, reportId, farmId, services.translations);
     if (!self)
         co_return;
     m_waiting.remove(reportId);

@@ -46,10 +46,10 @@ struct DeleteConfirmationTexts {
 QCoro::Task<bool> confirmDeletion(QWidget *context, DeleteConfirmationTexts texts);
 
 /// Deletes report `reportId` of `farmId` through the data-report controller and waits for that request's own
-/// outcome; a failure shows its message in a red snack bar over `context` (while it is still shown). Returns
-/// whether the server deleted it.
+/// outcome; a failure shows its message, worded by `translations`, in a red snack bar over `context` (while it
+/// is still shown). Returns whether the server deleted it.
 QCoro::Task<bool> deleteReportAndTell(QWidget *context, DataReportOperationsController &operations, qint64 reportId,
-                                      qint64 farmId);
+                                      qint64 farmId, std::shared_ptr<const locale::Translations> translations);
 
 /// The deletions a list view has sent and waits for, and the road of one: the confirmation, then (with a loaded
 /// farm) the delete; `redraw` runs when the waiting set changed (the rows disable their buttons), `reRequest`

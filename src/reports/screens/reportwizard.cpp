@@ -311,13 +311,13 @@ QCoro::Task<> DataReportWizard::settle(farm::OperationOutcome outcome)
     m_waitOver = false;
     switch (outcome.kind) {
     case farm::OutcomeKind::Succeeded:
-        snack(outcome.message, m_services.timings.success, look::Green);
+        snack(farm::shownText(outcome, *m_services.translations), m_services.timings.success, look::Green);
         m_state.isSubmitting = false;
         Q_EMIT reportSubmitted();
         closeWizard();
         co_return;
     case farm::OutcomeKind::Failed:
-        snack(outcome.message, m_services.timings.failure, look::Red);
+        snack(farm::shownText(outcome, *m_services.translations), m_services.timings.failure, look::Red);
         break;
     case farm::OutcomeKind::AccessDenied:
         // The access-denied listener tells the user.

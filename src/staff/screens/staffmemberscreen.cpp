@@ -411,7 +411,7 @@ QCoro::Task<> StaffMemberScreen::showOutcome(farm::OperationOutcome outcome, boo
     m_loading = false;
     switch (outcome.kind) {
     case farm::OutcomeKind::Succeeded:
-        widgets::notify(this, *services, outcome.message, look::Green);
+        widgets::notify(this, *services, farm::shownText(outcome, *services->translations), look::Green);
         if (terminated) {
             co_await QCoro::sleepFor(services->timings.closeAfterTermination);
             if (self)

@@ -1,5 +1,7 @@
 #include "ui/selectors/locationselectordialog.h"
 
+#include "locale/numberforms.h"
+
 #include "locale/translations.h"
 #include "ui/appdialogs.h"
 #include "engine/widgets/look.h"
@@ -81,13 +83,16 @@ LocationSelectorDialog::LocationSelectorDialog(const SelectorServices &services,
     if (!m_services.translations)
         m_services.translations = locale::Translations::identity();
     m_state.level = scopeType ? locations::levelForScopeType(*scopeType) : starts::LocationSelectorStart{}.level;
+    const std::shared_ptr<const locale::Translations> t = m_services.translations;
     LocationListTexts texts;
-    texts.searchHint = u"Search by name or ID across all locations"_s;
-    texts.resultsHeading = [](int count) -> QString { return u"Search results ("_s + QString::number(count) + u")"_s; };
-    texts.noMatchesTitle = u"No matches found"_s;
-    texts.noMatchesHint = u"Try a different search term"_s;
-    texts.emptyTitle = u"No items found"_s;
-    texts.emptyHint = u"Try a different search term or scope"_s;
+    texts.searchHint = t->translate(u"scopeSelector.searchByNameOrId"_s);
+    texts.resultsHeading = [t](int count) -> QString {
+        return t->translate(u"scopeSelector.searchResults"_s, {{u"count"_s, locale::integerText(count)}});
+    };
+    texts.noMatchesTitle = t->translate(u"scopeSelector.noMatchesFound"_s);
+    texts.noMatchesHint = t->translate(u"scopeSelector.tryDifferentSearchTerm"_s);
+    texts.emptyTitle = t->translate(u"scopeSelector.noItemsFound"_s);
+    texts.emptyHint = t->translate(u"scopeSelector.tryDifferentSearch"_s);
     texts.levelLabel = &locations::levelLabel;
     auto highlighted = [this](const LocationOption &option) {
         return m_highlightType && m_highlightId && option.scopeType == *m_highlightType && option.id == *m_highlightId;
@@ -103,7 +108,7 @@ LocationSelectorDialog::LocationSelectorDialog(const SelectorServices &services,
 QWidget *LocationSelectorDialog::createHeader()
 {
     QPointer<LocationSelectorDialog> self(this);
-    return selectorHeader(u"Select Location"_s, true, [self] {
+    return selectorHeader(m_services.texts().translate(u"entitySelector.selectLocation"_s), true, [self] {
         if (self)
             AppDialogs::close(self);
     });

@@ -1,6 +1,7 @@
 #include "ui/selectors/locationselectorfield.h"
 
 #include "engine/widgets/look.h"
+#include "locale/textforms.h"
 #include "ui/selectors/locationselectordialog.h"
 #include "ui/selectors/locationtile.h"
 
@@ -23,7 +24,9 @@ LocationSelectorField::LocationSelectorField(const SelectorServices &services, S
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(8);
-    auto *title = engine::look::textLabel(u"Select Location"_s, engine::look::textFont(engine::look::TextStyle::Subtitle), engine::look::OnSurface, this);
+    auto *title = engine::look::textLabel(m_services.texts().translate(u"entitySelector.selectLocation"_s),
+                                          engine::look::textFont(engine::look::TextStyle::Subtitle),
+                                          engine::look::OnSurface, this);
     column->addWidget(title);
 
     m_row = new QWidget(this);
@@ -42,18 +45,20 @@ LocationSelectorField::LocationSelectorField(const SelectorServices &services, S
     column->addWidget(m_row);
 }
 
-QString LocationSelectorField::labelFor(const std::optional<QString> &scopeType, const std::optional<QString> &name)
+QString LocationSelectorField::labelFor(const std::optional<QString> &scopeType, const std::optional<QString> &name,
+                                        const locale::Translations &t)
 {
     if (!scopeType)
-        return u"Select location"_s;
+        return t.translate(u"scopeSelector.selectLocation"_s);
+    const QString typeName = locale::translateOr(t, u"scopeTypes."_s + scopeType->toLower(), *scopeType);
     if (*scopeType == u"Farm"_s)
-        return u"Farm"_s;
-    return *scopeType + u": "_s + name.value_or(u"Select"_s);
+        return typeName;
+    return typeName + u": "_s + name.value_or(t.translate(u"common.select"_s));
 }
 
 QString LocationSelectorField::label() const
 {
-    return labelFor(m_scopeType, m_name);
+    return labelFor(m_scopeType, m_name, m_services.texts());
 }
 
 QCoro::Task<> LocationSelectorField::open()

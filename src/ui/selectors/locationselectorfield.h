@@ -25,7 +25,8 @@ public:
 
     /// "Select location" without a choice, "Farm" for the farm, else the type, ": " and the name ("Select" in
     /// place of a missing name).
-    static QString labelFor(const std::optional<QString> &scopeType, const std::optional<QString> &name);
+    static QString labelFor(const std::optional<QString> &scopeType, const std::optional<QString> &name,
+                            const locale::Translations &t);
     QString label() const;
 
     /// What a tap on the row does: the dialog, then the choice it comes back with.

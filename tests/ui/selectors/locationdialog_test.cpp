@@ -212,8 +212,15 @@ TEST(LocationSelectorFieldLabel, FollowsTheChoice)
         {u"Coop"_s, u"Coop One"_s, u"Coop: Coop One"_s},
         {u"Flock"_s, std::nullopt, u"Flock: Select"_s},
     };
+    const std::shared_ptr<const locale::Translations> english = locale::Translations::load(u"en"_s);
     for (const Case &c : cases)
-        EXPECT_EQ(LocationSelectorField::labelFor(c.type, c.name), c.label);
+        EXPECT_EQ(LocationSelectorField::labelFor(c.type, c.name, *english), c.label);
+    // The type and the placeholder read in the chosen language; the place's own name stays as it is.
+    const std::shared_ptr<const locale::Translations> german = locale::Translations::load(u"de"_s);
+    EXPECT_EQ(LocationSelectorField::labelFor(u"Flock"_s, std::nullopt, *german),
+              german->translate(u"scopeTypes.flock"_s) + u": "_s + german->translate(u"common.select"_s));
+    EXPECT_EQ(LocationSelectorField::labelFor(u"Coop"_s, u"Coop One"_s, *german),
+              german->translate(u"scopeTypes.coop"_s) + u": Coop One"_s);
 }
 
 TEST_F(LocationDialogTest, FieldTakesTheChosenEntryAndTellsTheOwner)

@@ -3,10 +3,10 @@
 #include "dashboard/cards/activeschedules.h"
 #include "dashboard/cards/scheduledactivities.h"
 #include "dashboard/cards/schedulelook.h"
-#include "dashboard/screens/cardlook.h"
 #include "engine/widgets/look.h"
 #include "farm/activityitems.h"
 #include "locale/translations.h"
+#include "ui/cards/cardlook.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
@@ -19,9 +19,9 @@ namespace look = tolvane::engine::look;
 
 namespace tolvane::dashboard {
 
-ActiveSchedulesCard::ActiveSchedulesCard(DashboardContextPtr context, QWidget *parent)
-    : ListCardFrame(std::move(context), u"RequestActiveActivityScheduleData"_s, ActivityScreen,
-                    u"activity.activeSchedules.title"_s, parent)
+ActiveSchedulesCard::ActiveSchedulesCard(ui::DashboardContextPtr context, QWidget *parent)
+    : ui::ListCardFrame(std::move(context), u"RequestActiveActivityScheduleData"_s, ActivityScreen,
+                        u"activity.activeSchedules.title"_s, parent)
 {
     setCardName(u"ActiveSchedulesCard"_s);
     render();
@@ -85,13 +85,13 @@ QWidget *ActiveSchedulesCard::scheduleRow(const ActivitySchedule &s, int positio
 {
     const locale::Translations &t = texts();
     const QColor typeColour = QColor::fromRgba(dashboard::scheduleTypeColour(s.activityType));
-    QFrame *row = rowPanel(parent);
+    QFrame *row = ui::rowPanel(parent);
     row->setObjectName(u"activeScheduleRow"_s);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(10, 8, 6, 8);
     line->setSpacing(10);
-    line->addWidget(numberTile(dashboard::scheduleTypeIcon(s.activityType), typeColour.rgba(), position, 36, row), 0,
-                    Qt::AlignTop);
+    line->addWidget(ui::numberTile(dashboard::scheduleTypeIcon(s.activityType), typeColour.rgba(), position, 36, row),
+                    0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(3);
     auto *first = new QHBoxLayout;
@@ -101,7 +101,7 @@ QWidget *ActiveSchedulesCard::scheduleRow(const ActivitySchedule &s, int positio
     type->setWordWrap(false);
     first->addWidget(type);
     QLabel *chip =
-        tintedChip(priorityBadgeText(s.priority, t), dashboard::priorityBadgeColour(s.priority), row);
+        ui::tintedChip(priorityBadgeText(s.priority, t), dashboard::priorityBadgeColour(s.priority), row);
     chip->setObjectName(u"schedulePriority"_s);
     first->addWidget(chip);
     first->addStretch(1);
@@ -151,7 +151,7 @@ QCoro::Task<> ActiveSchedulesCard::deleteRow(int row)
         co_return;
     m_deletingSchedules.insert(schedule.activityId);
     QPointer<ActiveSchedulesCard> self(this);
-    const DashboardContextPtr keep = contextPtr();
+    const ui::DashboardContextPtr keep = contextPtr();
     const bool deleted = co_await keep->deleteSchedule(this, schedule);
     if (!self)
         co_return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/screens/cards/listcardframe.h"
+#include "ui/cards/listcardframe.h"
 
 namespace tolvane::dashboard {
 
@@ -10,11 +10,11 @@ struct ActivitySchedule;
 /// staff, priority and due day, a summary of every schedule on the assistant strip, "View all" to the full list
 /// and the way to delete a schedule (through the context's hook, which waits for that request's own outcome;
 /// the card then asks for its list again). Feature 707.
-class ActiveSchedulesCard final : public ListCardFrame {
+class ActiveSchedulesCard final : public ui::ListCardFrame {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ActiveSchedulesCard)
 public:
-    explicit ActiveSchedulesCard(DashboardContextPtr context, QWidget *parent = nullptr);
+    explicit ActiveSchedulesCard(ui::DashboardContextPtr context, QWidget *parent = nullptr);
 
     /// Asks to delete the schedule of row `row` (from 0); a schedule whose deletion runs is not asked again.
     QCoro::Task<> deleteRow(int row);

@@ -1,9 +1,9 @@
 #include "dashboard/screens/cards/activitycompletiontiles.h"
 
 #include "dashboard/data/activitycharts.h"
-#include "dashboard/screens/cardlook.h"
 #include "engine/widgets/look.h"
 #include "locale/translations.h"
+#include "ui/cards/cardlook.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -51,8 +51,8 @@ double completionTilePercent(const nlohmann::json *value)
     return std::isfinite(v) ? std::clamp(v, 0.0, 100.0) : 0.0;
 }
 
-ActivityCompletionTiles::ActivityCompletionTiles(DashboardContextPtr context, QWidget *parent)
-    : DashboardCard(std::move(context), u"RequestActivityDashboardData"_s, ActivityScreen, parent)
+ActivityCompletionTiles::ActivityCompletionTiles(ui::DashboardContextPtr context, QWidget *parent)
+    : ui::DashboardCard(std::move(context), u"RequestActivityDashboardData"_s, ActivityScreen, parent)
 {
     setObjectName(u"ActivityCompletionTiles"_s);
     m_row = new QHBoxLayout(this);
@@ -116,7 +116,7 @@ void ActivityCompletionTiles::render()
         icon->setAlignment(Qt::AlignCenter);
         icon->setStyleSheet(u"background: %1; border-radius: 13px;"_s.arg(tint.name(QColor::HexArgb)));
         column->addWidget(icon, 0, Qt::AlignHCenter);
-        column->addWidget(new CompletionRing(percent, colour, text, 50, box), 0, Qt::AlignHCenter);
+        column->addWidget(new ui::CompletionRing(percent, colour, text, 50, box), 0, Qt::AlignHCenter);
         QLabel *label = look::textLabel(t.translate(QString::fromUtf16(tile.label)), look::font(10),
                                         allowed ? look::OnSurface : look::Grey, box);
         label->setAlignment(Qt::AlignHCenter);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/screens/dashboardcard.h"
+#include "ui/cards/dashboardcard.h"
 
 #include <optional>
 
@@ -15,11 +15,11 @@ double completionTilePercent(const nlohmann::json *value);
 /// The top of the activity dashboard: four completion rings for today (produce collection, feeding,
 /// sanitation, health checks), each under its own feature and grey at 0% when that feature is denied. Asks
 /// for the activity dashboard figures (feature 701).
-class ActivityCompletionTiles final : public DashboardCard {
+class ActivityCompletionTiles final : public ui::DashboardCard {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ActivityCompletionTiles)
 public:
-    explicit ActivityCompletionTiles(DashboardContextPtr context, QWidget *parent = nullptr);
+    explicit ActivityCompletionTiles(ui::DashboardContextPtr context, QWidget *parent = nullptr);
 
     /// For tests: each tile's text ("66%") and whether it is drawn in its own colour.
     QStringList tileTexts() const { return m_texts; }

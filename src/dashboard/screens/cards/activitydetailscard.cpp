@@ -2,11 +2,11 @@
 
 #include "dashboard/cards/activitydetails.h"
 #include "dashboard/cards/scheduledactivities.h"
-#include "dashboard/screens/cardlook.h"
 #include "engine/widgets/look.h"
 #include "farm/activityitems.h"
 #include "locale/translations.h"
 #include "ui/askassistantbutton.h"
+#include "ui/cards/cardlook.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
@@ -41,7 +41,7 @@ protected:
         const double share = std::clamp(m_percent / 100.0, 0.0, 1.0);
         if (share <= 0)
             return;
-        p.setBrush(argb(detailsProgressColour(m_percent)));
+        p.setBrush(ui::argb(detailsProgressColour(m_percent)));
         p.drawRoundedRect(QRectF(0, 0, width() * share, height()), 3, 3);
     }
 
@@ -51,8 +51,8 @@ private:
 
 } // namespace
 
-ActivityDetailsCard::ActivityDetailsCard(DashboardContextPtr context, QWidget *parent)
-    : DashboardCard(std::move(context), u"RequestAllScheduledActivitiesData"_s, ActivityScreen, parent)
+ActivityDetailsCard::ActivityDetailsCard(ui::DashboardContextPtr context, QWidget *parent)
+    : ui::DashboardCard(std::move(context), u"RequestAllScheduledActivitiesData"_s, ActivityScreen, parent)
 {
     setObjectName(u"ActivityDetailsCard"_s);
     setStyleSheet(look::cardStyle(objectName()));
@@ -150,7 +150,7 @@ void ActivityDetailsCard::render()
         message->setWordWrap(true);
         m_details->addWidget(message);
         // Without an activity there is no insight to hand over ("no context text"): the button only opens the chat.
-        std::weak_ptr<const DashboardContext> weak = contextPtr();
+        std::weak_ptr<const ui::DashboardContext> weak = contextPtr();
         ui::AssistantHooks hooks{{}, [weak, self = QPointer<ActivityDetailsCard>(this)] {
                                      if (const auto c = weak.lock(); c && self && c->openAssistant)
                                          c->openAssistant(self);
@@ -190,8 +190,8 @@ void ActivityDetailsCard::render()
                                         QColor(0x75, 0x75, 0x75), this));
     progress->addWidget(new ProgressLine(shown->completionPercentage, this), 1, Qt::AlignVCenter);
     progress->addWidget(look::textLabel(QString::number(shown->completionPercentage, 'f', 1) + u'%',
-                                        look::font(12, QFont::Bold), argb(detailsProgressColour(shown->completionPercentage)),
-                                        this));
+                                        look::font(12, QFont::Bold),
+                                        ui::argb(detailsProgressColour(shown->completionPercentage)), this));
     m_details->addLayout(progress);
 }
 
@@ -200,7 +200,7 @@ void ActivityDetailsCard::addRow(const DetailRow &row)
     const QString label = context().translations->translate(row.labelKey);
     m_rowTexts << label + u": "_s + row.value;
     QLabel *value = look::textLabel(row.value, look::font(12, QFont::DemiBold),
-                                    row.colour ? argb(row.colour) : look::OnSurface, this);
+                                    row.colour ? ui::argb(row.colour) : look::OnSurface, this);
     value->setTextFormat(Qt::PlainText);
     value->setWordWrap(true);
     QLabel *caption = look::textLabel(label, look::font(12), QColor(0x75, 0x75, 0x75), this);

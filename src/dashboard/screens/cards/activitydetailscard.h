@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/screens/dashboardcard.h"
+#include "ui/cards/dashboardcard.h"
 
 #include <optional>
 
@@ -15,11 +15,11 @@ struct DetailRow;
 /// its place, type, the values of its type, status, priority, staff, expected and actual completion, notes
 /// and a progress bar. The pick follows the same activity (id, scope type and scope) across new lists.
 /// Feature 703.
-class ActivityDetailsCard final : public DashboardCard {
+class ActivityDetailsCard final : public ui::DashboardCard {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ActivityDetailsCard)
 public:
-    explicit ActivityDetailsCard(DashboardContextPtr context, QWidget *parent = nullptr);
+    explicit ActivityDetailsCard(ui::DashboardContextPtr context, QWidget *parent = nullptr);
 
     /// The activity shown; none while the list is empty.
     std::optional<qint64> selectedActivityId() const;

@@ -1,12 +1,12 @@
 #include "dashboard/screens/cards/datareportscard.h"
 
-#include "dashboard/cards/cardrequests.h"
 #include "dashboard/cards/datareportrules.h"
-#include "dashboard/cards/listcardrules.h"
+#include "dashboard/data/cardrequests.h"
 #include "dashboard/data/jobreads.h"
-#include "dashboard/screens/cardlook.h"
+#include "dashboard/data/listcardrules.h"
 #include "engine/widgets/look.h"
 #include "locale/translations.h"
+#include "ui/cards/cardlook.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -24,10 +24,10 @@ namespace {
 
 QLabel *badgeCircle(const QString &icon, quint32 colour, quint32 background, QWidget *parent)
 {
-    QLabel *badge = look::iconLabel(icon, 18, argb(colour), parent);
+    QLabel *badge = look::iconLabel(icon, 18, ui::argb(colour), parent);
     badge->setFixedSize(36, 36);
-    QColor tint = argb(background);
-    badge->setStyleSheet(u"color:%1; background:rgba(%2,%3,%4,%5); border-radius:18px;"_s.arg(argb(colour).name())
+    QColor tint = ui::argb(background);
+    badge->setStyleSheet(u"color:%1; background:rgba(%2,%3,%4,%5); border-radius:18px;"_s.arg(ui::argb(colour).name())
                              .arg(tint.red())
                              .arg(tint.green())
                              .arg(tint.blue())
@@ -56,9 +56,9 @@ QString whenText(const nlohmann::json &report, const QDate &today, const locale:
 
 } // namespace
 
-DataReportsCard::DataReportsCard(DashboardContextPtr context, QWidget *parent, ListCardTimings timings)
-    : ListCardFrame(std::move(context), u"RequestDataReportsData"_s, AnalyticsScreen, u"dataReports.title"_s, parent,
-                    timings),
+DataReportsCard::DataReportsCard(ui::DashboardContextPtr context, QWidget *parent, ui::ListCardTimings timings)
+    : ui::ListCardFrame(std::move(context), u"RequestDataReportsData"_s, AnalyticsScreen, u"dataReports.title"_s,
+                        parent, timings),
       m_countdown(new QTimer(this))
 {
     setCardName(u"DataReportsCard"_s);
@@ -131,7 +131,7 @@ QWidget *DataReportsCard::reportRow(const nlohmann::json &report, bool sample, Q
     const qint64 reportId = jsonInteger(report, "report_id").value_or(0);
     const QString name = shownReportTypeName(report, farm, t);
 
-    QFrame *row = rowPanel(parent);
+    QFrame *row = ui::rowPanel(parent);
     row->setProperty("reportId", reportId);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(10, 8, 6, 8);
@@ -157,7 +157,7 @@ QWidget *DataReportsCard::reportRow(const nlohmann::json &report, bool sample, Q
     }
     titleLine->addWidget(title, 1);
     if (const std::optional<qint64> hours = deletionHoursLeft(report, context().clock.now())) {
-        QLabel *left = tintedChip(t.translate(u"dataReports.hoursRemaining"_s, {{u"hours"_s, *hours}}), ListOrange, row);
+        QLabel *left = ui::tintedChip(t.translate(u"dataReports.hoursRemaining"_s, {{u"hours"_s, *hours}}), ListOrange, row);
         left->setObjectName(u"reportHoursLeft"_s);
         titleLine->addWidget(left);
     }
@@ -216,7 +216,7 @@ QWidget *DataReportsCard::reportRow(const nlohmann::json &report, bool sample, Q
     }
     line->addWidget(action, 0, Qt::AlignVCenter);
     if (sample)
-        setHalfOpacity(row);
+        ui::setHalfOpacity(row);
     return row;
 }
 
@@ -234,9 +234,9 @@ QCoro::Task<> DataReportsCard::onRowAction(qint64 reportId)
         }
         const locale::Translations &t = texts();
         const QString name = shownReportTypeName(report, loadedFarm(), t);
-        DeleteConfirmTexts question{t.translate(u"dataReports.deleteReport"_s),
-                                    t.translate(u"dataReports.deleteConfirmation"_s, {{u"reportType"_s, name}}),
-                                    t.translate(u"dataReports.cancel"_s), t.translate(u"dataReports.delete"_s)};
+        ui::DeleteConfirmTexts question{t.translate(u"dataReports.deleteReport"_s),
+                                        t.translate(u"dataReports.deleteConfirmation"_s, {{u"reportType"_s, name}}),
+                                        t.translate(u"dataReports.cancel"_s), t.translate(u"dataReports.delete"_s)};
         co_await deleteReportOnConfirm(reportId, std::move(question));
         co_return;
     }

@@ -41,8 +41,8 @@ QFont titleFont(const QString &text, int width)
 
 } // namespace
 
-FarmSummaryCards::FarmSummaryCards(DashboardContextPtr context, QWidget *parent)
-    : DashboardCard(std::move(context), u"RequestFarmDashboardData"_s, FarmHomeScreen, parent)
+FarmSummaryCards::FarmSummaryCards(ui::DashboardContextPtr context, QWidget *parent)
+    : ui::DashboardCard(std::move(context), u"RequestFarmDashboardData"_s, FarmHomeScreen, parent)
 {
     setObjectName(u"FarmSummaryCards"_s);
     setFixedHeight(StripHeight);
@@ -96,7 +96,7 @@ FarmSummaryCards::FarmSummaryCards(DashboardContextPtr context, QWidget *parent)
 
 void FarmSummaryCards::resizeEvent(QResizeEvent *event)
 {
-    DashboardCard::resizeEvent(event);
+    ui::DashboardCard::resizeEvent(event);
     render(); // the labels are cut to their new widths
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/screens/dashboardcard.h"
+#include "ui/cards/dashboardcard.h"
 
 #include <array>
 
@@ -10,13 +10,13 @@ namespace tolvane::dashboard {
 
 /// The farm home's strip of four summary cards (finance, produce, feed, health), each today's two figures
 /// with their change against yesterday. One request fills all eight; the labels change in place.
-class FarmSummaryCards final : public DashboardCard {
+class FarmSummaryCards final : public ui::DashboardCard {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FarmSummaryCards)
 public:
     static constexpr int StripHeight = 100;
 
-    explicit FarmSummaryCards(DashboardContextPtr context, QWidget *parent = nullptr);
+    explicit FarmSummaryCards(ui::DashboardContextPtr context, QWidget *parent = nullptr);
 
     struct RowLabels {
         QLabel *label = nullptr;

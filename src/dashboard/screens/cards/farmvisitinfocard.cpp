@@ -1,11 +1,11 @@
 #include "dashboard/screens/cards/farmvisitinfocard.h"
 
-#include "dashboard/cards/cardrequests.h"
-#include "dashboard/cards/listcardrules.h"
 #include "dashboard/cards/visitrules.h"
-#include "dashboard/screens/cardlook.h"
+#include "dashboard/data/cardrequests.h"
+#include "dashboard/data/listcardrules.h"
 #include "engine/widgets/look.h"
 #include "locale/translations.h"
+#include "ui/cards/cardlook.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -23,8 +23,9 @@ constexpr int MaxVisitsShown = 6;
 
 } // namespace
 
-FarmVisitInfoCard::FarmVisitInfoCard(DashboardContextPtr context, QWidget *parent)
-    : ListCardFrame(std::move(context), u"RequestFarmVisitData"_s, AnalyticsScreen, u"farmVisit.info.title"_s, parent)
+FarmVisitInfoCard::FarmVisitInfoCard(ui::DashboardContextPtr context, QWidget *parent)
+    : ui::ListCardFrame(std::move(context), u"RequestFarmVisitData"_s, AnalyticsScreen, u"farmVisit.info.title"_s,
+                        parent)
 {
     setCardName(u"FarmVisitInfoCard"_s);
     render();
@@ -72,11 +73,11 @@ QWidget *FarmVisitInfoCard::visitRow(const FarmVisitItem &item, bool sample, QWi
 {
     const locale::Translations &t = texts();
     const VisitorTypeLook visitor = sample ? VisitorTypeLook{u"person"_s, ListGrey} : visitorTypeLook(item.visitorType);
-    QFrame *row = rowPanel(parent);
+    QFrame *row = ui::rowPanel(parent);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(10, 8, 10, 8);
     line->setSpacing(10);
-    line->addWidget(numberTile(visitor.icon, visitor.colour, item.position, 36, row), 0, Qt::AlignTop);
+    line->addWidget(ui::numberTile(visitor.icon, visitor.colour, item.position, 36, row), 0, Qt::AlignTop);
 
     const QColor strong = sample ? look::Muted : look::OnSurface;
     auto *column = new QVBoxLayout;
@@ -87,7 +88,7 @@ QWidget *FarmVisitInfoCard::visitRow(const FarmVisitItem &item, bool sample, QWi
     name->setWordWrap(false);
     first->addWidget(name, 1);
     if (!sample) {
-        QLabel *badge = tintedChip(visitStatusLetter(item.status), visitStatusColour(item.status), row);
+        QLabel *badge = ui::tintedChip(visitStatusLetter(item.status), visitStatusColour(item.status), row);
         badge->setObjectName(u"visitStatus"_s);
         badge->setToolTip(item.status.toHtmlEscaped());
         first->addWidget(badge);
@@ -118,7 +119,7 @@ QWidget *FarmVisitInfoCard::visitRow(const FarmVisitItem &item, bool sample, QWi
     column->addLayout(third);
     line->addLayout(column, 1);
     if (sample)
-        setHalfOpacity(row);
+        ui::setHalfOpacity(row);
     return row;
 }
 

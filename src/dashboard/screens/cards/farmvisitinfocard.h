@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/screens/cards/listcardframe.h"
+#include "ui/cards/listcardframe.h"
 
 namespace tolvane::dashboard {
 
@@ -8,11 +8,11 @@ struct FarmVisitItem;
 
 /// The analytics dashboard's "farm_visit_info" card: the farm's latest visits (who, of which visitor type, the
 /// status badge, purpose, day and length), the summary by status, and the way to every visit.
-class FarmVisitInfoCard final : public ListCardFrame {
+class FarmVisitInfoCard final : public ui::ListCardFrame {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FarmVisitInfoCard)
 public:
-    explicit FarmVisitInfoCard(DashboardContextPtr context, QWidget *parent = nullptr);
+    explicit FarmVisitInfoCard(ui::DashboardContextPtr context, QWidget *parent = nullptr);
 
 protected:
     void requestData() override;

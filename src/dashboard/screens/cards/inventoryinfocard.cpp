@@ -1,12 +1,12 @@
 #include "dashboard/screens/cards/inventoryinfocard.h"
 
-#include "dashboard/cards/cardrequests.h"
 #include "dashboard/cards/inventoryrules.h"
-#include "dashboard/cards/listcardrules.h"
-#include "dashboard/screens/cardlook.h"
+#include "dashboard/data/cardrequests.h"
+#include "dashboard/data/listcardrules.h"
 #include "engine/widgets/look.h"
 #include "locale/numberforms.h"
 #include "locale/translations.h"
+#include "ui/cards/cardlook.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -54,7 +54,7 @@ public:
         if (option.state & QStyle::State_Selected)
             painter->fillRect(option.rect, look::Outline);
         QRect r = option.rect.adjusted(8, 0, -8, 0);
-        const QColor colour = argb(index.data(ColourRole).toUInt());
+        const QColor colour = ui::argb(index.data(ColourRole).toUInt());
         const QRect circle(r.left(), r.center().y() - 10, 20, 20);
         painter->setPen(Qt::NoPen);
         painter->setBrush(look::Outline.lighter(130));
@@ -72,7 +72,7 @@ public:
         const int statusWidth = painter->fontMetrics().horizontalAdvance(status) + 14;
         const QRect badge(r.right() - statusWidth, r.center().y() - 9, statusWidth, 18);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(argb(index.data(StatusColourRole).toUInt()));
+        painter->setBrush(ui::argb(index.data(StatusColourRole).toUInt()));
         painter->drawRoundedRect(badge, 9, 9);
         painter->setPen(Qt::white);
         painter->drawText(badge, Qt::AlignCenter, status);
@@ -116,9 +116,9 @@ QWidget *detailRow(const QString &label, const QString &value, const QColor &col
 
 } // namespace
 
-InventoryInfoCard::InventoryInfoCard(DashboardContextPtr context, QWidget *parent)
-    : ListCardFrame(std::move(context), u"RequestInventoryInfoData"_s, AnalyticsScreen, u"inventory.details.title"_s,
-                    parent)
+InventoryInfoCard::InventoryInfoCard(ui::DashboardContextPtr context, QWidget *parent)
+    : ui::ListCardFrame(std::move(context), u"RequestInventoryInfoData"_s, AnalyticsScreen,
+                        u"inventory.details.title"_s, parent)
 {
     setCardName(u"InventoryInfoCard"_s);
     render();
@@ -155,7 +155,7 @@ void InventoryInfoCard::render()
         boxRow->setContentsMargins(12, 10, 12, 10);
         boxRow->addWidget(look::textLabel(t.translate(u"inventory.details.empty.noItems"_s), look::font(12), look::Muted, box), 1);
         boxRow->addWidget(look::iconLabel(u"expand_more"_s, 20, look::Muted, box));
-        setHalfOpacity(box);
+        ui::setHalfOpacity(box);
         rows->addWidget(box);
         addDetails(rows, nullptr);
         addEmptyMessage(t.translate(u"inventory.details.empty.message"_s), true);
@@ -170,8 +170,9 @@ void InventoryInfoCard::render()
     m_chooser->setMaxVisibleItems(8);
     for (const InventoryItem &item : items) {
         const QString status = item.shownStatus();
-        m_chooser->addItem(look::icon(inventoryCategoryIcon(item.itemName), 18, argb(inventoryCategoryColour(item.itemName))),
-                           item.itemName, item.inventoryId);
+        m_chooser->addItem(
+            look::icon(inventoryCategoryIcon(item.itemName), 18, ui::argb(inventoryCategoryColour(item.itemName))),
+            item.itemName, item.inventoryId);
         const int index = m_chooser->count() - 1;
         m_chooser->setItemData(index, item.number, NumberRole);
         m_chooser->setItemData(index, inventoryCategoryIcon(item.itemName), IconRole);
@@ -201,8 +202,9 @@ void InventoryInfoCard::addDetails(QVBoxLayout *rows, const InventoryItem *item)
     const auto label = [&t](const char16_t *field) {
         return t.translate(QStringLiteral("inventory.details.fields") + u'.' + QString::fromUtf16(field));
     };
-    const auto add = [&](const char16_t *field, const QString &value, quint32 colour, int lines = 2, bool stacked = false) {
-        rows->addWidget(detailRow(label(field), value, argb(colour), lines, stacked,
+    const auto add = [&](const char16_t *field, const QString &value, quint32 colour, int lines = 2,
+                         bool stacked = false) {
+        rows->addWidget(detailRow(label(field), value, ui::argb(colour), lines, stacked,
                                   u"detail_"_s + QString::fromUtf16(field), this));
     };
     if (!item) {
@@ -244,10 +246,10 @@ void InventoryInfoCard::addDetails(QVBoxLayout *rows, const InventoryItem *item)
     bar->setTextVisible(false);
     bar->setFixedHeight(6);
     bar->setStyleSheet(u"QProgressBar { border:none; background:%1; border-radius:3px; }"
-                       " QProgressBar::chunk { background:%2; border-radius:3px; }"_s.arg(look::Outline.name(),
-                                                                                         argb(statusColour).name()));
+                       " QProgressBar::chunk { background:%2; border-radius:3px; }"_s.arg(
+                           look::Outline.name(), ui::argb(statusColour).name()));
     line->addWidget(bar, 1);
-    line->addWidget(look::textLabel(status, look::font(11, QFont::Bold), argb(statusColour), level));
+    line->addWidget(look::textLabel(status, look::font(11, QFont::Bold), ui::argb(statusColour), level));
     rows->addWidget(level);
 }
 

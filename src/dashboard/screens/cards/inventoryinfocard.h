@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/screens/cards/listcardframe.h"
+#include "ui/cards/listcardframe.h"
 
 #include <optional>
 
@@ -13,11 +13,11 @@ struct InventoryItem;
 /// The analytics dashboard's "inventory_info" card: the farm's stock items in a drop-down and the details of
 /// the chosen one (category, quantity, place, cost, expiry, stock level, notes and a stock bar), coloured where
 /// stock runs low or expiry is near. The choice is kept by item across data changes.
-class InventoryInfoCard final : public ListCardFrame {
+class InventoryInfoCard final : public ui::ListCardFrame {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(InventoryInfoCard)
 public:
-    explicit InventoryInfoCard(DashboardContextPtr context, QWidget *parent = nullptr);
+    explicit InventoryInfoCard(ui::DashboardContextPtr context, QWidget *parent = nullptr);
 
     /// The item whose details are shown; none while the list is empty.
     std::optional<qint64> selectedId() const { return m_selectedId; }

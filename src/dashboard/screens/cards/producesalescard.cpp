@@ -1,8 +1,8 @@
 #include "dashboard/screens/cards/producesalescard.h"
 
-#include "dashboard/cards/cardrequests.h"
-#include "dashboard/cards/listcardrules.h"
 #include "dashboard/cards/salerules.h"
+#include "dashboard/data/cardrequests.h"
+#include "dashboard/data/listcardrules.h"
 #include "engine/widgets/look.h"
 #include "locale/translations.h"
 
@@ -16,9 +16,9 @@ namespace look = tolvane::engine::look;
 
 namespace tolvane::dashboard {
 
-ProduceSalesCard::ProduceSalesCard(DashboardContextPtr context, QWidget *parent, ListCardTimings timings)
-    : ListCardFrame(std::move(context), u"RequestProduceSalesData"_s, AnalyticsScreen, u"produceSales.title"_s, parent,
-                    timings)
+ProduceSalesCard::ProduceSalesCard(ui::DashboardContextPtr context, QWidget *parent, ui::ListCardTimings timings)
+    : ui::ListCardFrame(std::move(context), u"RequestProduceSalesData"_s, AnalyticsScreen, u"produceSales.title"_s,
+                        parent, timings)
 {
     setCardName(u"ProduceSalesCard"_s);
     render();
@@ -82,7 +82,7 @@ void ProduceSalesCard::render()
 QWidget *ProduceSalesCard::saleRow(const SaleRow &sale, bool dimmed, QWidget *parent)
 {
     const locale::Translations &t = texts();
-    QFrame *row = rowPanel(parent);
+    QFrame *row = ui::rowPanel(parent);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(10, 8, 6, 8);
     line->setSpacing(10);
@@ -103,7 +103,7 @@ QWidget *ProduceSalesCard::saleRow(const SaleRow &sale, bool dimmed, QWidget *pa
         first->addWidget(look::textLabel(sale.time, look::font(10), look::Muted, row));
     first->addStretch(1);
     if (!sale.statusLabel.isEmpty()) {
-        QLabel *badge = tintedChip(sale.statusLabel, sale.statusColour, row);
+        QLabel *badge = ui::tintedChip(sale.statusLabel, sale.statusColour, row);
         badge->setObjectName(u"saleStatus"_s);
         first->addWidget(badge);
     }
@@ -146,15 +146,15 @@ QWidget *ProduceSalesCard::saleRow(const SaleRow &sale, bool dimmed, QWidget *pa
         line->addWidget(remove, 0, Qt::AlignVCenter);
     }
     if (dimmed)
-        setHalfOpacity(row);
+        ui::setHalfOpacity(row);
     return row;
 }
 
 QCoro::Task<> ProduceSalesCard::confirmDeleteSale(qint64 dataReportId, QString produceName)
 {
     const locale::Translations &t = texts();
-    DeleteConfirmTexts question{t.translate(u"common.confirmDelete"_s), saleDeletionQuestion(produceName, t),
-                                t.translate(u"common.cancel"_s), t.translate(u"common.delete"_s)};
+    ui::DeleteConfirmTexts question{t.translate(u"common.confirmDelete"_s), saleDeletionQuestion(produceName, t),
+                                    t.translate(u"common.cancel"_s), t.translate(u"common.delete"_s)};
     co_await deleteReportOnConfirm(dataReportId, std::move(question));
 }
 

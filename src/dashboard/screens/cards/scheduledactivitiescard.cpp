@@ -1,12 +1,12 @@
 #include "dashboard/screens/cards/scheduledactivitiescard.h"
 
 #include "dashboard/cards/activeschedules.h"
-#include "dashboard/cards/listcardrules.h"
 #include "dashboard/cards/scheduledactivities.h"
-#include "dashboard/screens/cardlook.h"
+#include "dashboard/data/listcardrules.h"
 #include "engine/widgets/look.h"
 #include "farm/activityitems.h"
 #include "locale/translations.h"
+#include "ui/cards/cardlook.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -46,8 +46,8 @@ protected:
         if (filled <= 0)
             return;
         QLinearGradient gradient(0, 0, filled, 0);
-        gradient.setColorAt(0, argb(completionColour(m_percentage)));
-        gradient.setColorAt(1, argb(completionColour(m_percentage + 20)));
+        gradient.setColorAt(0, ui::argb(completionColour(m_percentage)));
+        gradient.setColorAt(1, ui::argb(completionColour(m_percentage + 20)));
         painter.setBrush(gradient);
         painter.drawRoundedRect(QRectF(0, 0, filled, height()), 2.5, 2.5);
     }
@@ -58,10 +58,10 @@ private:
 
 } // namespace
 
-ScheduledActivitiesCard::ScheduledActivitiesCard(DashboardContextPtr context, CardRequestBuilder requests,
+ScheduledActivitiesCard::ScheduledActivitiesCard(ui::DashboardContextPtr context, CardRequestBuilder requests,
                                                  QWidget *parent)
-    : ListCardFrame(std::move(context), u"RequestScheduledActivitiesData"_s, ActivityScreen,
-                    u"activity.scheduled.title"_s, parent),
+    : ui::ListCardFrame(std::move(context), u"RequestScheduledActivitiesData"_s, ActivityScreen,
+                        u"activity.scheduled.title"_s, parent),
       m_requests(std::move(requests))
 {
     setCardName(u"ScheduledActivitiesCard"_s);
@@ -96,7 +96,7 @@ void ScheduledActivitiesCard::render()
         placeholder.staffName = u"--"_s;
         placeholder.priority = u"--"_s;
         QWidget *sample = activityRow(placeholder, this);
-        setHalfOpacity(sample);
+        ui::setHalfOpacity(sample);
         rows->addWidget(sample);
         addEmptyMessage(t.translate(u"activity.scheduled.empty.message"_s), true);
         setAssistant(u"scheduled_activities"_s, t.translate(u"insights.activity.scheduled"_s), {});
@@ -112,11 +112,12 @@ QWidget *ScheduledActivitiesCard::activityRow(const ScheduledActivityItem &item,
 {
     const locale::Translations &t = texts();
     const quint32 typeColour = activityTypeColour(item.activityType);
-    QFrame *row = rowPanel(parent);
+    QFrame *row = ui::rowPanel(parent);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(10, 8, 10, 8);
     line->setSpacing(10);
-    line->addWidget(numberTile(activityTypeIcon(item.activityType), typeColour, item.number, 36, row), 0, Qt::AlignTop);
+    line->addWidget(ui::numberTile(activityTypeIcon(item.activityType), typeColour, item.number, 36, row), 0,
+                    Qt::AlignTop);
 
     auto *column = new QVBoxLayout;
     column->setSpacing(3);
@@ -130,11 +131,11 @@ QWidget *ScheduledActivitiesCard::activityRow(const ScheduledActivityItem &item,
     auto *bar = new CompletionBar(item.completionPercentage, row);
     first->addWidget(bar, 2, Qt::AlignVCenter);
     QLabel *percent = look::textLabel(QString::number(item.completionPercentage, 'f', 0) + u'%', look::font(10, QFont::Bold),
-                                      argb(completionColour(item.completionPercentage)), row);
+                                      ui::argb(completionColour(item.completionPercentage)), row);
     percent->setObjectName(u"activityCompletion"_s);
     percent->setWordWrap(false);
     first->addWidget(percent);
-    QLabel *chip = tintedChip(priorityBadgeText(item.priority, t), priorityColour(item.priority), row);
+    QLabel *chip = ui::tintedChip(priorityBadgeText(item.priority, t), priorityColour(item.priority), row);
     chip->setObjectName(u"activityPriority"_s);
     first->addWidget(chip);
     column->addLayout(first);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dashboard/cards/cardrequests.h"
-#include "dashboard/screens/cards/listcardframe.h"
+#include "dashboard/data/cardrequests.h"
+#include "ui/cards/listcardframe.h"
 
 namespace tolvane::dashboard {
 
@@ -11,13 +11,13 @@ struct ScheduledActivityItem;
 /// type, completion bar, priority, place, what is to be done, who and when, and the day's summary line. It
 /// reads the due list under `ScheduledActivitiesKey` whatever its status, and asks through `requests` (the
 /// due list's standard request: feature 702, today, limit 5); without one it only shows what is stored.
-class ScheduledActivitiesCard final : public ListCardFrame {
+class ScheduledActivitiesCard final : public ui::ListCardFrame {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ScheduledActivitiesCard)
 public:
     static constexpr int MaxActivitiesShown = 5;
 
-    ScheduledActivitiesCard(DashboardContextPtr context, CardRequestBuilder requests, QWidget *parent = nullptr);
+    ScheduledActivitiesCard(ui::DashboardContextPtr context, CardRequestBuilder requests, QWidget *parent = nullptr);
 
 protected:
     void requestData() override;

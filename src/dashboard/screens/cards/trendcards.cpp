@@ -5,6 +5,7 @@
 #include "locale/dateforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
+#include "ui/cards/cardhooks.h"
 #include "ui/pickers/datepicker.h"
 #include "ui/selectors/entityselectorchip.h"
 #include "ui/selectors/scopeselector.h"
@@ -38,14 +39,9 @@ QVBoxLayout *bareColumn(QFrame *card)
     return column;
 }
 
-bool granted(const DashboardContext &context, qint64 feature)
-{
-    return !context.hasFeature || context.hasFeature(feature);
-}
-
 /// The value stored under `key` for exactly the inputs of `asked` (the card's selection now), on this farm;
 /// nullptr otherwise, so a result of another scope, period or range never shows as the card's.
-const nlohmann::json *valueFor(const DashboardContext &context, const QString &key,
+const nlohmann::json *valueFor(const ui::DashboardContext &context, const QString &key,
                                const std::vector<DashboardRequest> &asked)
 {
     if (asked.empty())
@@ -54,43 +50,6 @@ const nlohmann::json *valueFor(const DashboardContext &context, const QString &k
 }
 
 } // namespace
-
-QCoro::Task<std::optional<ui::DateRange>> pickCardRange(QWidget *card, const locale::Translations &translations,
-                                                        bool *picking, const ui::DatePickerOptions &options)
-{
-    if (*picking)
-        co_return std::nullopt;
-    *picking = true;
-    QPointer<QWidget> alive(card);
-    std::optional<ui::DateRange> picked = co_await ui::showDateRangePicker(card, translations, options);
-    if (!alive)
-        co_return std::nullopt;
-    *picking = false;
-    co_return picked;
-}
-
-ChartAssistantHooks chartAssistantHooks(const DashboardContextPtr &context)
-{
-    std::weak_ptr<const DashboardContext> weak = context;
-    return {
-        [weak](QWidget *where, const QString &key, const QString &longInsight) {
-            if (const auto c = weak.lock(); c && c->explainCard)
-                c->explainCard(where, key, longInsight);
-        },
-        [weak](QWidget *where) {
-            if (const auto c = weak.lock(); c && c->openAssistant)
-                c->openAssistant(where);
-        },
-    };
-}
-
-InsightTexts cardInsightTexts(const DashboardContext &context, const QString &insightKey, const QString &stem,
-                              qint64 feature)
-{
-    const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(context.farmData.state());
-    return chooseInsightTexts(loaded ? &loaded->insights.get() : nullptr, insightKey, stem, granted(context, feature),
-                              *context.translations);
-}
 
 // --- staff comparison ----------------------------------------------------------------------------------------
 
@@ -145,8 +104,9 @@ QPushButton *addStatePages(QStackedWidget *pages, const locale::Translations &t,
 
 } // namespace
 
-StaffComparisonCard::StaffComparisonCard(DashboardContextPtr context, StaffCompletionRequestFn build, QWidget *parent)
-    : DashboardCard(std::move(context), u"RequestStaffCompletionChartData"_s, ActivityScreen, parent),
+StaffComparisonCard::StaffComparisonCard(ui::DashboardContextPtr context, StaffCompletionRequestFn build,
+                                         QWidget *parent)
+    : ui::DashboardCard(std::move(context), u"RequestStaffCompletionChartData"_s, ActivityScreen, parent),
       m_build(std::move(build))
 {
     setObjectName(u"StaffComparisonCard"_s);
@@ -159,7 +119,7 @@ StaffComparisonCard::StaffComparisonCard(DashboardContextPtr context, StaffCompl
         send(staffComparisonRequests(requestContext(), m_build, {selectedPeriod()}));
     });
 
-    m_chart = new InsightChartCard(chartAssistantHooks(contextPtr()), this->context().translations, m_pages);
+    m_chart = new ui::InsightChartCard(ui::chartAssistantHooks(contextPtr()), this->context().translations, m_pages);
     m_chart->setTabCallback([this](int index) { onPeriodTabChanged(index); });
     m_pages->addWidget(m_chart);
     column->addWidget(m_pages);
@@ -212,14 +172,14 @@ void StaffComparisonCard::render()
     if (list && (!farm || entry == state.entries.cend() || entry->farmId != *farm))
         list = nullptr;
     const locale::Translations &t = *context().translations;
-    InsightChartArgs args;
+    ui::InsightChartArgs args;
     args.data = staffChartData(parseStaffCompletions(list));
     args.title = t.translate(u"activity.staffComparison.title"_s);
     args.data.subtitle = t.translate(u"activity.staffComparison.subtitle"_s);
     args.tabLabels = {t.translate(u"past30Days"_s), t.translate(u"activity.staffComparison.tabs.last60Days"_s)};
     args.percentAxis = true;
     args.insightKey = u"activity_staff_comparison"_s;
-    args.insight = cardInsightTexts(context(), args.insightKey, u"activity_staff_comparison"_s, 705);
+    args.insight = ui::cardInsightTexts(context(), args.insightKey, u"activity_staff_comparison"_s, 705);
     m_chart->setArgs(args);
     m_pages->setCurrentIndex(int(View::chart));
 }
@@ -249,8 +209,9 @@ QString staffLabel(const QString &name)
 
 } // namespace
 
-CompletionChartCard::CompletionChartCard(DashboardContextPtr context, CompletionChartRequestFn build, QWidget *parent)
-    : DashboardCard(std::move(context), u"RequestActivityCompletionChartData"_s, ActivityScreen, parent),
+CompletionChartCard::CompletionChartCard(ui::DashboardContextPtr context, CompletionChartRequestFn build,
+                                         QWidget *parent)
+    : ui::DashboardCard(std::move(context), u"RequestActivityCompletionChartData"_s, ActivityScreen, parent),
       m_build(std::move(build))
 {
     setObjectName(u"CompletionChartCard"_s);
@@ -262,7 +223,7 @@ CompletionChartCard::CompletionChartCard(DashboardContextPtr context, Completion
     m_retry->setObjectName(u"CompletionChartRetry"_s);
     connect(m_retry, &QPushButton::clicked, this, [this] { requestData(); });
 
-    m_chart = new TrendChartCard(chartAssistantHooks(contextPtr()), m_pages);
+    m_chart = new ui::TrendChartCard(ui::chartAssistantHooks(contextPtr()), m_pages);
     m_chart->setTabCallback([this](int index) { onTabChanged(index); });
     m_pages->addWidget(m_chart);
     column->addWidget(m_pages);
@@ -434,7 +395,7 @@ void CompletionChartCard::fillStaffBox()
 
 void CompletionChartCard::render()
 {
-    const DashboardContext &c = context();
+    const ui::DashboardContext &c = context();
     const std::optional<qint64> farm = farm::farmData(c.farmData.state()).selectedFarmId;
     if (farm != m_farm) {
         // Another farm's places and staff mean nothing here.
@@ -446,7 +407,7 @@ void CompletionChartCard::render()
             rebuildChip();
     }
     const locale::Translations &t = *c.translations;
-    const bool access = granted(c, 704);
+    const bool access = ui::cardFeatureGranted(c, 704);
     const DashboardDataState &state = c.dashboard.state();
     // Each tab read for the inputs the card asks with now: a value of other filters or days counts as absent.
     const std::vector<DashboardRequest> asked = access ? requestsFor({u"trend"_s, u"cumulative"_s})
@@ -471,7 +432,7 @@ void CompletionChartCard::render()
     const CompletionChart *cumulative =
         cumulativeInputs ? readTypedData<CompletionChart>(state, CompletionCumulativeKey, cumulativeInputs) : nullptr;
 
-    TrendChartArgs args;
+    ui::TrendChartArgs args;
     args.data = completionChartData(trend, cumulative, m_tab, t, trailingDays(requestContext().now, 1).end.date());
     args.data.subtitle = t.translate(u"activity.completion.chart.subtitle"_s);
     args.data.endDate.reset();
@@ -479,7 +440,7 @@ void CompletionChartCard::render()
     args.tabLabels = {t.translate(u"activity.completion.chart.tabs.trend"_s),
                       t.translate(u"activity.completion.chart.tabs.cumulative"_s)};
     args.insightKey = u"activity_completion_chart"_s;
-    args.insight = cardInsightTexts(c, args.insightKey, u"activity_completion"_s, 704);
+    args.insight = ui::cardInsightTexts(c, args.insightKey, u"activity_completion"_s, 704);
     args.percentAxis = true;
 
     QList<QWidget *> filters;
@@ -521,15 +482,15 @@ QPushButton *chipButton(const QString &objectName, QWidget *parent)
 
 } // namespace
 
-HealthTrendCard::HealthTrendCard(DashboardContextPtr context, QWidget *parent)
-    : DashboardCard(std::move(context), u"RequestHealthTrendChartData"_s, AnalyticsScreen, parent)
+HealthTrendCard::HealthTrendCard(ui::DashboardContextPtr context, QWidget *parent)
+    : ui::DashboardCard(std::move(context), u"RequestHealthTrendChartData"_s, AnalyticsScreen, parent)
 {
     setObjectName(u"HealthTrendCard"_s);
     const QDate today = this->context().clock.now().toLocalTime().date();
     m_selection.customStart = today.addDays(-30);
     m_selection.customEnd = today;
     QVBoxLayout *column = bareColumn(this);
-    m_chart = new TrendChartCard(chartAssistantHooks(contextPtr()), this);
+    m_chart = new ui::TrendChartCard(ui::chartAssistantHooks(contextPtr()), this);
     m_rangeChip = chipButton(u"HealthRangeChip"_s, m_chart);
     connect(m_rangeChip, &QPushButton::clicked, this, [this] {
         QCoro::Task<> picking = pickCustomRange();
@@ -580,7 +541,7 @@ void HealthTrendCard::applyCustomRange(QDate start, QDate end)
 QCoro::Task<> HealthTrendCard::pickCustomRange()
 {
     QPointer<HealthTrendCard> self(this);
-    const DashboardContextPtr context = contextPtr();
+    const ui::DashboardContextPtr context = contextPtr();
     const QDate today = context->clock.now().toLocalTime().date();
     const ui::DatePickerOptions options{
         .initial = m_selection.customStart,
@@ -590,16 +551,16 @@ QCoro::Task<> HealthTrendCard::pickCustomRange()
         .initialEnd = m_selection.customEnd,
         .helpKey = u"healthTrend.selectDateRangeHelp"_s,
     };
-    const std::optional<ui::DateRange> picked = co_await pickCardRange(this, *context->translations, &m_picking, options);
+    const std::optional<ui::DateRange> picked = co_await ui::pickCardRange(this, *context->translations, &m_picking, options);
     if (self && picked)
         applyCustomRange(picked->start, picked->end);
 }
 
 void HealthTrendCard::render()
 {
-    const DashboardContext &c = context();
+    const ui::DashboardContext &c = context();
     const locale::Translations &t = *c.translations;
-    const bool access = granted(c, 902);
+    const bool access = ui::cardFeatureGranted(c, 902);
     const CardRequestContext now = requestContext();
     // Each key read for the inputs the card asks with now: a range other than the picked one counts as absent.
     const nlohmann::json *result = nullptr;
@@ -613,7 +574,7 @@ void HealthTrendCard::render()
                               healthTrendCardRequests(now, period, {}));
         }
     }
-    TrendChartArgs args;
+    ui::TrendChartArgs args;
     args.data = healthChartData(result, m_selection.customActive, t, now.now);
     if (m_selection.customActive && !result) {
         // Nothing of the picked range yet: the empty chart under the range's own subtitle.
@@ -623,7 +584,7 @@ void HealthTrendCard::render()
     args.title = t.translate(u"healthTrend.title"_s);
     args.tabLabels = {t.translate(u"healthTrend.past30Days"_s), t.translate(u"healthTrend.past12Months"_s)};
     args.insightKey = u"analytics_health_trend"_s;
-    args.insight = cardInsightTexts(c, args.insightKey, u"health_trend"_s, 902);
+    args.insight = ui::cardInsightTexts(c, args.insightKey, u"health_trend"_s, 902);
     args.fromZero = true;
     m_chart->setTabCallback(access ? std::function<void(int)>([this](int i) { onPeriodTabChanged(i); }) : nullptr);
     m_rangeChip->setVisible(access);
@@ -634,9 +595,9 @@ void HealthTrendCard::render()
 
 // --- the scope-filtered cards -----------------------------------------------------------------------------------
 
-ScopedTrendCard::ScopedTrendCard(DashboardContextPtr context, QString requestName, QString clearTooltipKey,
+ScopedTrendCard::ScopedTrendCard(ui::DashboardContextPtr context, QString requestName, QString clearTooltipKey,
                                  QWidget *parent)
-    : DashboardCard(std::move(context), std::move(requestName), AnalyticsScreen, parent),
+    : ui::DashboardCard(std::move(context), std::move(requestName), AnalyticsScreen, parent),
       m_clearTooltipKey(std::move(clearTooltipKey))
 {
     m_farm = farm::farmData(this->context().farmData.state()).selectedFarmId;
@@ -654,7 +615,7 @@ ScopedTrendCard::ScopedTrendCard(DashboardContextPtr context, QString requestNam
 void ScopedTrendCard::rebuildChip()
 {
     delete m_chip;
-    const DashboardContext &c = context();
+    const ui::DashboardContext &c = context();
     QPointer<ScopedTrendCard> self(this);
     ui::EntitySelectorOptions options = ui::EntitySelectorOptions::scopeFilter(
         m_selection.scopeType,
@@ -716,7 +677,7 @@ bool ScopedTrendCard::followFarm()
     return true;
 }
 
-void ScopedTrendCard::showControls(ChartCardFrame &chart, bool access, QList<QWidget *> filters)
+void ScopedTrendCard::showControls(ui::ChartCardFrame &chart, bool access, QList<QWidget *> filters)
 {
     // Without the feature: no tabs to switch and no filters, as nothing would be asked.
     chart.setTabCallback(access ? std::function<void(int)>([this](int i) {
@@ -744,12 +705,12 @@ const QString FeedYearKey = u"feedWeightTrendPast12MonthsData"_s;
 
 } // namespace
 
-FeedWeightTrendCard::FeedWeightTrendCard(DashboardContextPtr context, QWidget *parent)
+FeedWeightTrendCard::FeedWeightTrendCard(ui::DashboardContextPtr context, QWidget *parent)
     : ScopedTrendCard(std::move(context), u"RequestFeedWeightTrendData"_s, u"feedWeightTrend.filters.clear"_s, parent)
 {
     setObjectName(u"FeedWeightTrendCard"_s);
     QVBoxLayout *column = bareColumn(this);
-    m_chart = new TrendChartCard(chartAssistantHooks(contextPtr()), this);
+    m_chart = new ui::TrendChartCard(ui::chartAssistantHooks(contextPtr()), this);
     column->addWidget(m_chart);
     render();
 }
@@ -767,22 +728,22 @@ void FeedWeightTrendCard::requestData()
 void FeedWeightTrendCard::render()
 {
     followFarm();
-    const DashboardContext &c = context();
+    const ui::DashboardContext &c = context();
     const locale::Translations &t = *c.translations;
-    const bool access = granted(c, 905);
+    const bool access = ui::cardFeatureGranted(c, 905);
     const CardRequestContext now = requestContext();
     const nlohmann::json *result =
         access ? valueFor(c, m_selection.periodIndex != 0 ? FeedYearKey : FeedThirtyKey,
                           feedWeightTrendCardRequests(now, m_selection))
                : nullptr;
     const farm::FarmDataFields &fields = farm::farmData(c.farmData.state());
-    TrendChartArgs args;
+    ui::TrendChartArgs args;
     args.data = feedWeightChartData(result, farmWeightUnit(fields),
                                     m_selection.scopeType != u"Farm"_s ? m_scopeName : std::nullopt, t, now.now);
     args.title = t.translate(u"feedWeightTrend.title"_s);
     args.tabLabels = {t.translate(u"feedWeightTrend.past30Days"_s), t.translate(u"feedWeightTrend.past12Months"_s)};
     args.insightKey = u"analytics_feed_weight_trend"_s;
-    args.insight = cardInsightTexts(c, args.insightKey, u"feed_weight_trend"_s, 905);
+    args.insight = ui::cardInsightTexts(c, args.insightKey, u"feed_weight_trend"_s, 905);
     args.fromZero = true;
     showControls(*m_chart, access, {});
     m_chart->setArgs(args);
@@ -818,13 +779,13 @@ QString produceIcon(const QString &typeName)
 
 } // namespace
 
-ProductionTrendCard::ProductionTrendCard(DashboardContextPtr context, QWidget *parent)
+ProductionTrendCard::ProductionTrendCard(ui::DashboardContextPtr context, QWidget *parent)
     : ScopedTrendCard(std::move(context), u"RequestProductionTrendChartData"_s, u"productionTrend.filters.clear"_s,
                       parent)
 {
     setObjectName(u"ProductionTrendCard"_s);
     QVBoxLayout *column = bareColumn(this);
-    m_chart = new InsightChartCard(chartAssistantHooks(contextPtr()), this->context().translations, this);
+    m_chart = new ui::InsightChartCard(ui::chartAssistantHooks(contextPtr()), this->context().translations, this);
     m_produce = new QComboBox(this);
     m_produce->setObjectName(u"ProduceTypeBox"_s);
     m_produce->setFont(look::font(11));
@@ -894,9 +855,9 @@ void ProductionTrendCard::fillProduceBox(const std::vector<db::TypeRow> &options
 void ProductionTrendCard::render()
 {
     followFarm();
-    const DashboardContext &c = context();
+    const ui::DashboardContext &c = context();
     const locale::Translations &t = *c.translations;
-    const bool access = granted(c, 903);
+    const bool access = ui::cardFeatureGranted(c, 903);
     const farm::FarmDataFields &fields = farm::farmData(c.farmData.state());
     const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(c.farmData.state());
     const qint64 p = loaded ? chartedProduceType(fields, m_selection.produceTypeId) : 1;
@@ -906,7 +867,7 @@ void ProductionTrendCard::render()
                         QString::number(p);
     const nlohmann::json *result = access ? valueFor(c, key, productionTrendCardRequests(now, m_selection)) : nullptr;
 
-    InsightChartArgs args;
+    ui::InsightChartArgs args;
     args.data = productionChartData(result, produceUnit(fields, p), t, now.now);
     args.title = t.translate(u"productionTrend.title"_s);
     if (loaded) {
@@ -918,7 +879,7 @@ void ProductionTrendCard::render()
     }
     args.tabLabels = {t.translate(u"productionTrend.past30Days"_s), t.translate(u"productionTrend.past12Months"_s)};
     args.insightKey = u"analytics_production_trend"_s;
-    args.insight = cardInsightTexts(c, args.insightKey, u"production_trend"_s, 903);
+    args.insight = ui::cardInsightTexts(c, args.insightKey, u"production_trend"_s, 903);
     args.fromZero = true;
     const std::vector<db::TypeRow> options = loaded ? produceTypeOptions(fields) : std::vector<db::TypeRow>{};
     const bool showProduce = access && options.size() >= 2;

@@ -5,9 +5,9 @@
 // (both filtered by a place or group of the farm). Each keeps one chart for its life and redraws it in place.
 
 #include "dashboard/cards/activityfigurerequests.h"
-#include "dashboard/cards/cardrequests.h"
-#include "dashboard/screens/cards/chartcards.h"
-#include "dashboard/screens/dashboardcard.h"
+#include "dashboard/data/cardrequests.h"
+#include "ui/cards/chartcards.h"
+#include "ui/cards/dashboardcard.h"
 
 #include "ui/pickers/datepicker.h"
 
@@ -24,32 +24,20 @@ class ScopeSelector;
 } // namespace tolvane::ui
 namespace tolvane::dashboard {
 
-/// The range picker over `card`, one at a time: while `*picking` is set a second call gives none at once. None
-/// too when the user cancels or the card is gone (then `*picking` is never touched again).
-QCoro::Task<std::optional<ui::DateRange>> pickCardRange(QWidget *card, const locale::Translations &translations,
-                                                        bool *picking, const ui::DatePickerOptions &options);
-
-/// The insight strip's hooks over the session's assistant hooks.
-ChartAssistantHooks chartAssistantHooks(const DashboardContextPtr &context);
-/// A chart card's insight texts: the farm's stored insight under `insightKey`, else the no-insight or no-access
-/// texts of `stem` by the card's feature.
-InsightTexts cardInsightTexts(const DashboardContext &context, const QString &insightKey, const QString &stem,
-                              qint64 feature);
-
 /// The activity dashboard's "staff_comparison" card: one bar per staff member on 0..100 %, coloured by
 /// completion, over the last 30 or 60 days. `build` makes the store's request of one period.
-class StaffComparisonCard final : public DashboardCard {
+class StaffComparisonCard final : public ui::DashboardCard {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StaffComparisonCard)
 public:
     enum class View { loading, error, chart };
 
-    explicit StaffComparisonCard(DashboardContextPtr context, StaffCompletionRequestFn build = {},
+    explicit StaffComparisonCard(ui::DashboardContextPtr context, StaffCompletionRequestFn build = {},
                                  QWidget *parent = nullptr);
 
     View view() const;
     int selectedPeriodIndex() const { return m_periodIndex; }
-    InsightChartCard *chartCard() const { return m_chart; }
+    ui::InsightChartCard *chartCard() const { return m_chart; }
     QPushButton *retryButton() const { return m_retry; }
 
 protected:
@@ -64,20 +52,20 @@ private:
     StaffCompletionRequestFn m_build;
     int m_periodIndex = 0;
     QStackedWidget *m_pages = nullptr;
-    InsightChartCard *m_chart = nullptr;
+    ui::InsightChartCard *m_chart = nullptr;
     QPushButton *m_retry = nullptr;
 };
 
 /// The analytics dashboard's "health_trend" card: deaths and illnesses per day or month over the last 30 days,
 /// the last 12 months or a picked range of days.
-class HealthTrendCard final : public DashboardCard {
+class HealthTrendCard final : public ui::DashboardCard {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HealthTrendCard)
 public:
-    explicit HealthTrendCard(DashboardContextPtr context, QWidget *parent = nullptr);
+    explicit HealthTrendCard(ui::DashboardContextPtr context, QWidget *parent = nullptr);
 
     const HealthSelection &selection() const { return m_selection; }
-    TrendChartCard *chartCard() const { return m_chart; }
+    ui::TrendChartCard *chartCard() const { return m_chart; }
     QPushButton *rangeChip() const { return m_rangeChip; }
     /// Shows a confirmed range as the picker does: the range's days, then a request for them.
     void applyCustomRange(QDate start, QDate end);
@@ -94,14 +82,14 @@ private:
     void requestSelection(const QString &source);
 
     HealthSelection m_selection;
-    TrendChartCard *m_chart = nullptr;
+    ui::TrendChartCard *m_chart = nullptr;
     QPushButton *m_rangeChip = nullptr;
     bool m_picking = false;
 };
 
 /// What the two scope-filtered cards share: the place chip ("All" for the farm), its clear button, the
 /// selection and its reset on a farm switch.
-class ScopedTrendCard : public DashboardCard {
+class ScopedTrendCard : public ui::DashboardCard {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ScopedTrendCard)
 public:
@@ -115,7 +103,7 @@ public:
     void clearFilters();
 
 protected:
-    ScopedTrendCard(DashboardContextPtr context, QString requestName, QString clearTooltipKey, QWidget *parent);
+    ScopedTrendCard(ui::DashboardContextPtr context, QString requestName, QString clearTooltipKey, QWidget *parent);
 
     /// The selection changed by the user: redraw, then ask at once.
     void selectionChanged();
@@ -123,7 +111,7 @@ protected:
     bool followFarm();
     void rebuildChip();
     /// The period tabs and the filter row (`filters`, then the chip and the clear button), with the feature only.
-    void showControls(ChartCardFrame &chart, bool access, QList<QWidget *> filters);
+    void showControls(ui::ChartCardFrame &chart, bool access, QList<QWidget *> filters);
     /// Whether the clear button shows.
     virtual bool filtered() const { return m_selection.scopeType != u"Farm"; }
 
@@ -143,9 +131,9 @@ class FeedWeightTrendCard final : public ScopedTrendCard {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FeedWeightTrendCard)
 public:
-    explicit FeedWeightTrendCard(DashboardContextPtr context, QWidget *parent = nullptr);
+    explicit FeedWeightTrendCard(ui::DashboardContextPtr context, QWidget *parent = nullptr);
 
-    TrendChartCard *chartCard() const { return m_chart; }
+    ui::TrendChartCard *chartCard() const { return m_chart; }
 
 protected:
     void requestData() override;
@@ -153,7 +141,7 @@ protected:
     QStringList watchedKeys() const override;
 
 private:
-    TrendChartCard *m_chart = nullptr;
+    ui::TrendChartCard *m_chart = nullptr;
 };
 
 /// The analytics dashboard's "production_trend" card: bars of one produce type in its unit, for the farm or
@@ -162,9 +150,9 @@ class ProductionTrendCard final : public ScopedTrendCard {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ProductionTrendCard)
 public:
-    explicit ProductionTrendCard(DashboardContextPtr context, QWidget *parent = nullptr);
+    explicit ProductionTrendCard(ui::DashboardContextPtr context, QWidget *parent = nullptr);
 
-    InsightChartCard *chartCard() const { return m_chart; }
+    ui::InsightChartCard *chartCard() const { return m_chart; }
     QComboBox *produceBox() const { return m_produce; }
     /// A produce type picked in the drop-down; the primary one is stored as none.
     void onProduceTypePicked(std::optional<qint64> id);
@@ -178,7 +166,7 @@ protected:
 private:
     void fillProduceBox(const std::vector<db::TypeRow> &options, qint64 charted, qint64 primary);
 
-    InsightChartCard *m_chart = nullptr;
+    ui::InsightChartCard *m_chart = nullptr;
     QComboBox *m_produce = nullptr;
     std::vector<qint64> m_produceIds;
 };
@@ -189,19 +177,19 @@ using CompletionChartRequestFn = std::function<std::vector<DashboardRequest>(
 
 /// The activity dashboard's "completion_chart" card: the farm's daily completion over the last 30 days and its
 /// running average over the last 60, filtered by a scope type and place and by a staff member.
-class CompletionChartCard final : public DashboardCard {
+class CompletionChartCard final : public ui::DashboardCard {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CompletionChartCard)
 public:
     enum class View { loading, error, chart };
 
-    explicit CompletionChartCard(DashboardContextPtr context, CompletionChartRequestFn build = {},
+    explicit CompletionChartCard(ui::DashboardContextPtr context, CompletionChartRequestFn build = {},
                                  QWidget *parent = nullptr);
 
     View view() const;
     int selectedTab() const { return m_tab; }
     const CompletionChartSelection &selection() const { return m_selection; }
-    TrendChartCard *chartCard() const { return m_chart; }
+    ui::TrendChartCard *chartCard() const { return m_chart; }
     QComboBox *scopeBox() const { return m_scopeBox; }
     QComboBox *staffBox() const { return m_staffBox; }
     QToolButton *clearButton() const { return m_clear; }
@@ -233,7 +221,7 @@ private:
     std::optional<qint64> m_farm;
     int m_tab = 0;
     QStackedWidget *m_pages = nullptr;
-    TrendChartCard *m_chart = nullptr;
+    ui::TrendChartCard *m_chart = nullptr;
     QPushButton *m_retry = nullptr;
     QComboBox *m_scopeBox = nullptr;
     ui::ScopeSelector *m_chip = nullptr;

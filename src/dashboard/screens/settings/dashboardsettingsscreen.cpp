@@ -1,12 +1,12 @@
 #include "dashboard/screens/settings/dashboardsettingsscreen.h"
 
 #include "dashboard/cards/dashboardsettingsnotifier.h"
-#include "dashboard/screens/cardlook.h"
 #include "engine/widgets/dialoghost.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "locale/translations.h"
 #include "settings/settingsstore.h"
+#include "ui/cards/cardlook.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -73,7 +73,7 @@ QLabel *sectionTitle(const QString &text, QWidget *parent)
 
 } // namespace
 
-DashboardSettingsScreen::DashboardSettingsScreen(DashboardContextPtr context, CardListKind kind, QWidget *parent,
+DashboardSettingsScreen::DashboardSettingsScreen(ui::DashboardContextPtr context, CardListKind kind, QWidget *parent,
                                                  DashboardSettingsTimings timings)
     : QWidget(parent), m_context(std::move(context)), m_spec(cardSettingsSpec(kind)), m_timings(timings),
       m_edit(std::make_shared<Edit>()), m_stack(new QStackedWidget(this))
@@ -117,7 +117,7 @@ DashboardSettingsScreen::DashboardSettingsScreen(DashboardContextPtr context, Ca
     barRow->addWidget(assistant);
     column->addWidget(bar);
 
-    m_stack->addWidget(progressPage(m_stack));
+    m_stack->addWidget(ui::progressPage(m_stack));
     auto *host = new QWidget(m_stack);
     QWidget *content = look::scrollContent(host);
     auto *page = new QVBoxLayout(content);
@@ -255,7 +255,7 @@ QCoro::Task<> DashboardSettingsScreen::save(bool showMessage)
         co_return;
     }
     // Held here, so a write that outlives the screen still ends and tells the dashboards.
-    const DashboardContextPtr context = m_context;
+    const ui::DashboardContextPtr context = m_context;
     const QString key = cardListSettingKey(m_spec.kind);
     QPointer<DashboardSettingsScreen> self(this);
     edit->writing = true;
@@ -339,9 +339,10 @@ void DashboardSettingsScreen::onRowsMoved()
 QCoro::Task<> DashboardSettingsScreen::resetToDefaults()
 {
     QPointer<DashboardSettingsScreen> self(this);
-    DeleteConfirmTexts question{text(u"dialogs"_s, u"resetTitle"_s), text(u"dialogs"_s, u"resetMessage"_s),
-                                m_context->translations->translate(u"common.cancel"_s), text(u"dialogs"_s, u"resetButton"_s)};
-    const bool confirmed = co_await confirmDelete(this, std::move(question));
+    ui::DeleteConfirmTexts question{text(u"dialogs"_s, u"resetTitle"_s), text(u"dialogs"_s, u"resetMessage"_s),
+                                    m_context->translations->translate(u"common.cancel"_s),
+                                    text(u"dialogs"_s, u"resetButton"_s)};
+    const bool confirmed = co_await ui::confirmDelete(this, std::move(question));
     if (!self || !confirmed)
         co_return;
     m_edit->entries = defaultSettingsList(m_spec.kind);

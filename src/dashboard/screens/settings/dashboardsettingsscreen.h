@@ -2,8 +2,8 @@
 
 #include "dashboard/cards/cardlists.h"
 #include "dashboard/cards/cardsettings.h"
-#include "dashboard/screens/dashboardcontext.h"
 #include "engine/timings.h"
+#include "ui/cards/dashboardcontext.h"
 
 #include <QtWidgets/QWidget>
 
@@ -34,7 +34,7 @@ class DashboardSettingsScreen final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DashboardSettingsScreen)
 public:
-    DashboardSettingsScreen(DashboardContextPtr context, CardListKind kind, QWidget *parent = nullptr,
+    DashboardSettingsScreen(ui::DashboardContextPtr context, CardListKind kind, QWidget *parent = nullptr,
                             DashboardSettingsTimings timings = {});
 
     bool isLoading() const { return m_loading; }
@@ -64,7 +64,7 @@ private:
     QString text(const QString &group, const QString &name) const;
     void snack(const QString &text, bool failed);
 
-    DashboardContextPtr m_context;
+    ui::DashboardContextPtr m_context;
     const CardSettingsSpec &m_spec;
     DashboardSettingsTimings m_timings;
     /// What the screen edits, shared with a write still running after the screen closed.

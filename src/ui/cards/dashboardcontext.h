@@ -22,16 +22,17 @@ class QWidget;
 namespace tolvane::locale { class Translations; }
 namespace tolvane::settings { class SettingsStore; }
 namespace tolvane::dashboard {
-
 class CardRegistry;
 class DashboardSettingsNotifier;
 struct AnalyticsTopic;
+} // namespace tolvane::dashboard
+namespace tolvane::ui {
 
 struct DashboardContext {
     /// The farm data the cards follow.
     const engine::StateHolder<farm::FarmDataState> &farmData;
     /// The dashboard figures: the cards send their requests here and read its state.
-    DashboardDataStore &dashboard;
+    dashboard::DashboardDataStore &dashboard;
     /// The role gate by feature code, and the holder whose states change it (a redraw trigger).
     std::function<bool(qint64)> hasFeature{};
     const engine::StateHolderBase *accessChanges = nullptr;
@@ -53,9 +54,9 @@ struct DashboardContext {
     /// The user's card lists: where they are stored, whose they are, and who tells of a change.
     settings::SettingsStore *settingsStore = nullptr;
     std::function<std::optional<QString>()> userId{};
-    DashboardSettingsNotifier *settingsNotifier = nullptr;
+    dashboard::DashboardSettingsNotifier *settingsNotifier = nullptr;
     /// The cards of the list dashboards and their fixed first items.
-    std::shared_ptr<const CardRegistry> cards{};
+    std::shared_ptr<const dashboard::CardRegistry> cards{};
     /// Pull to refresh: a full farm data refresh tagged `source`, done when the store showed it (at least
     /// half a second, at most ten).
     std::function<QCoro::Task<>(QString source)> refreshFarmData{};
@@ -68,7 +69,7 @@ struct DashboardContext {
     /// A card's insight strip or assistant button: hands the card's insight key and long insight to the
     /// assistant's chat (then `openAssistant` opens its sheet).
     std::function<void(QWidget *context, const QString &insightKey, const QString &longInsight)> explainCard{};
-    std::function<void(QWidget *context, const AnalyticsTopic &topic)> openTopic{};
+    std::function<void(QWidget *context, const dashboard::AnalyticsTopic &topic)> openTopic{};
 
     /// Deletes a data report through the data-report operations and completes with that request's own outcome.
     std::function<QCoro::Task<farm::OperationOutcome>(qint64 reportId, qint64 farmId)> deleteReport{};
@@ -80,17 +81,17 @@ struct DashboardContext {
     /// The farm's schedules (the active schedules card's "View all"), and the deletion of one: its
     /// confirmation, then the request, completing with true once that request succeeded.
     std::function<void(QWidget *context)> openActiveSchedules{};
-    std::function<QCoro::Task<bool>(QWidget *context, const ActivitySchedule &schedule)> deleteSchedule{};
+    std::function<QCoro::Task<bool>(QWidget *context, const dashboard::ActivitySchedule &schedule)> deleteSchedule{};
     /// The place pickers' services, with the scanner and the cameras of the application.
-    std::function<ui::SelectorServices()> selectorServices{};
+    std::function<SelectorServices()> selectorServices{};
 
     /// The cards' place pickers: the shell's services, or the farm data and the texts alone (no QR pick).
-    ui::SelectorServices selectors() const
+    SelectorServices selectors() const
     {
-        return selectorServices ? selectorServices() : ui::SelectorServices{farmData, translations};
+        return selectorServices ? selectorServices() : SelectorServices{farmData, translations};
     }
 };
 
 using DashboardContextPtr = std::shared_ptr<const DashboardContext>;
 
-} // namespace tolvane::dashboard
+} // namespace tolvane::ui

@@ -1,4 +1,4 @@
-#include "dashboard/cards/cardrequests.h"
+#include "dashboard/data/cardrequests.h"
 
 #include "dashboard/data/dashboardrequests.h"
 #include "dashboard/data/farmdashboard.h"

@@ -1,4 +1,4 @@
-#include "dashboard/cards/listcardrules.h"
+#include "dashboard/data/listcardrules.h"
 
 #include "farm/activityitems.h"
 

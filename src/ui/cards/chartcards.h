@@ -4,8 +4,8 @@
 // shows a chart keeps one of them for its whole life and hands it new arguments; the chart changes its series
 // in place, so a redraw never builds widgets, and the selected tab survives every update.
 
-#include "dashboard/cards/chartcarddata.h"
-#include "dashboard/cards/chartmath.h"
+#include "dashboard/data/chartcarddata.h"
+#include "dashboard/data/chartmath.h"
 
 #include <QtWidgets/QFrame>
 
@@ -21,7 +21,7 @@ class QCategoryAxis;
 class QStackedBarSeries;
 class QLineSeries;
 
-namespace tolvane::dashboard {
+namespace tolvane::ui {
 
 /// The insight strip's way to the assistant: hand it the card's insight and open its sheet.
 struct ChartAssistantHooks {
@@ -70,17 +70,17 @@ public:
     QWidget *insightStrip() const { return m_strip; }
     QChart *chart() const { return m_chart; }
     /// The Y range drawn now.
-    const AxisRange &yRange() const { return m_yRange; }
+    const dashboard::AxisRange &yRange() const { return m_yRange; }
 
 protected:
-    ChartCardFrame(ChartKind kind, ChartAssistantHooks hooks, QWidget *parent);
+    ChartCardFrame(dashboard::ChartKind kind, ChartAssistantHooks hooks, QWidget *parent);
 
     void setTexts(const QString &title, const QString &subtitle, const QString &value, const QStringList &tabLabels);
-    void setInsight(const QString &insightKey, const InsightTexts &texts);
+    void setInsight(const QString &insightKey, const dashboard::InsightTexts &texts);
     /// Legend entries: a small coloured mark and a text each.
     void setLegend(const std::vector<std::pair<quint32, QString>> &entries, bool square);
     /// The left axis at every step of `range`, labelled compactly.
-    void setYAxis(const AxisRange &range, bool percent);
+    void setYAxis(const dashboard::AxisRange &range, bool percent);
     /// After a change of the chart's data: lays it out in the next turn of the event loop before it is painted.
     void layOutChartBeforePainting();
     QVBoxLayout *belowChart() const { return m_belowChart; }
@@ -89,7 +89,7 @@ protected:
 private:
     void showTab(int index);
 
-    ChartKind m_kind;
+    dashboard::ChartKind m_kind;
     ChartAssistantHooks m_hooks;
     int m_selectedTab = 0;
     std::function<void(int)> m_tabCallback;
@@ -112,19 +112,19 @@ private:
     QVBoxLayout *m_stripSlot = nullptr;
     QWidget *m_strip = nullptr;
     QString m_insightKey;
-    InsightTexts m_insightShown;
+    dashboard::InsightTexts m_insightShown;
     bool m_insightSet = false;
     bool m_layoutPending = false;
-    AxisRange m_yRange;
+    dashboard::AxisRange m_yRange;
 };
 
 /// The bar card's arguments (the data itself in `data`).
 struct InsightChartArgs {
-    BarChartData data;
+    dashboard::BarChartData data;
     QString title;
     QStringList tabLabels;
     QString insightKey;
-    InsightTexts insight;
+    dashboard::InsightTexts insight;
     bool percentAxis = false;
     bool fromZero = false;
     /// When not empty: boxes under the x positions 0, 15, 30, 45 and 58 instead of the label legend.
@@ -170,11 +170,11 @@ private:
 
 /// The line card's arguments.
 struct TrendChartArgs {
-    LineChartData data;
+    dashboard::LineChartData data;
     QString title;
     QStringList tabLabels;
     QString insightKey;
-    InsightTexts insight;
+    dashboard::InsightTexts insight;
     bool percentAxis = false;
     bool fromZero = false;
 };
@@ -201,4 +201,4 @@ private:
     QCategoryAxis *m_xAxis = nullptr;
 };
 
-} // namespace tolvane::dashboard
+} // namespace tolvane::ui

@@ -1,4 +1,4 @@
-#include "dashboard/screens/dashboardcard.h"
+#include "ui/cards/dashboardcard.h"
 
 #include "dashboard/data/carddatawatch.h"
 
@@ -6,12 +6,12 @@
 
 #include <qcoro/qcorotask.h>
 
-namespace tolvane::dashboard {
+namespace tolvane::ui {
 
 DashboardCard::DashboardCard(DashboardContextPtr context, QString requestName, int dashboardScreenId, QWidget *parent)
     : QFrame(parent), m_context(std::move(context)),
       m_protocol(std::move(requestName), dashboardScreenId,
-                 CardProtocolHooks{
+                 dashboard::CardProtocolHooks{
                      [this] { return m_context->currentScreen ? m_context->currentScreen() : std::nullopt; },
                      [this]() -> const farm::FarmDataState & { return m_context->farmData.state(); },
                      [this](qint64 code) { return !m_context->hasFeature || m_context->hasFeature(code); },
@@ -33,8 +33,8 @@ void DashboardCard::start()
     if (m_protocol.isAttached())
         return;
     m_protocol.attach();
-    m_watch = new CardDataWatch(m_context->dashboard, watchedKeys(), this);
-    connect(m_watch, &CardDataWatch::changed, this, [this] { render(); });
+    m_watch = new dashboard::CardDataWatch(m_context->dashboard, watchedKeys(), this);
+    connect(m_watch, &dashboard::CardDataWatch::changed, this, [this] { render(); });
     connect(&m_context->farmData, &engine::StateHolderBase::stateChanged, this, &DashboardCard::onFarmData);
     if (m_context->followScreen)
         m_context->followScreen(this, [this](int screenId) { m_protocol.onPageChanged(screenId); });
@@ -74,16 +74,16 @@ void DashboardCard::refreshWatchedKeys()
         m_watch->setKeys(watchedKeys());
 }
 
-CardRequestContext DashboardCard::requestContext() const
+dashboard::CardRequestContext DashboardCard::requestContext() const
 {
     return {m_context->farmData.state(), m_context->hasFeature, m_context->clock.now(),
             m_context->dashboard.requestContext().financeRight};
 }
 
-void DashboardCard::send(const std::vector<DashboardRequest> &requests)
+void DashboardCard::send(const std::vector<dashboard::DashboardRequest> &requests)
 {
-    for (const DashboardRequest &request : requests)
+    for (const dashboard::DashboardRequest &request : requests)
         QCoro::connect(m_context->dashboard.request(request), this, [] {});
 }
 
-} // namespace tolvane::dashboard
+} // namespace tolvane::ui

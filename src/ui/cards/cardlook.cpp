@@ -1,4 +1,4 @@
-#include "dashboard/screens/cardlook.h"
+#include "ui/cards/cardlook.h"
 
 #include "engine/widgets/dialoghost.h"
 #include "engine/widgets/look.h"
@@ -19,7 +19,7 @@
 using namespace Qt::StringLiterals;
 namespace look = tolvane::engine::look;
 
-namespace tolvane::dashboard {
+namespace tolvane::ui {
 
 namespace {
 
@@ -166,4 +166,4 @@ void CompletionRing::paintEvent(QPaintEvent *)
     p.drawText(rect(), Qt::AlignCenter, m_text);
 }
 
-} // namespace tolvane::dashboard
+} // namespace tolvane::ui

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/screens/dashboardcontext.h"
+#include "ui/cards/dashboardcontext.h"
 
 #include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
@@ -8,7 +8,7 @@
 class QLabel;
 class QToolButton;
 
-namespace tolvane::dashboard {
+namespace tolvane::ui {
 
 /// The assistant's avatar cropped to a circle of `size` with a thin primary border (the headers' way to it).
 QPixmap roundAvatar(int size);
@@ -35,4 +35,4 @@ private:
 /// The avatar the header and the assistant strip show.
 inline constexpr char16_t AssistantAvatar[] = u":/assets/images/avatars/avatar3.svg";
 
-} // namespace tolvane::dashboard
+} // namespace tolvane::ui

@@ -1,7 +1,7 @@
-#include "dashboard/cards/chartcarddata.h"
+#include "dashboard/data/chartcarddata.h"
 
-#include "dashboard/cards/chartmath.h"
 #include "dashboard/data/activitycharts.h"
+#include "dashboard/data/chartmath.h"
 #include "farm/produceids.h"
 #include "locale/translations.h"
 #include "locale/unitdisplay.h"

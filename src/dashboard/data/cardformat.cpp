@@ -1,4 +1,4 @@
-#include "dashboard/cards/cardformat.h"
+#include "dashboard/data/cardformat.h"
 
 #include "locale/numberforms.h"
 

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "dashboard/cards/cardrefreshprotocol.h"
-#include "dashboard/cards/cardrequests.h"
-#include "dashboard/screens/dashboardcontext.h"
+#include "dashboard/data/cardrefreshprotocol.h"
+#include "dashboard/data/cardrequests.h"
+#include "ui/cards/dashboardcontext.h"
 
 #include <QtWidgets/QFrame>
 
-namespace tolvane::dashboard {
-
-class CardDataWatch;
+namespace tolvane::dashboard { class CardDataWatch; }
+namespace tolvane::ui {
 
 /// The base of every dashboard card: a widget that lives as long as its dashboard and runs the refresh
 /// protocol. It starts on a zero-timer after construction (a page of a stacked widget that is not shown gets no
@@ -21,8 +20,8 @@ public:
     DashboardCard(DashboardContextPtr context, QString requestName, int dashboardScreenId, QWidget *parent = nullptr);
     ~DashboardCard() override;
 
-    const CardRefreshProtocol &protocol() const { return m_protocol; }
-    CardRefreshProtocol &protocol() { return m_protocol; }
+    const dashboard::CardRefreshProtocol &protocol() const { return m_protocol; }
+    dashboard::CardRefreshProtocol &protocol() { return m_protocol; }
     const DashboardContext &context() const { return *m_context; }
     const DashboardContextPtr &contextPtr() const { return m_context; }
 
@@ -36,11 +35,11 @@ protected:
     virtual QStringList watchedKeys() const = 0;
 
     /// What a request builder reads now.
-    CardRequestContext requestContext() const;
+    dashboard::CardRequestContext requestContext() const;
     /// Watches `watchedKeys()` again (a card whose keys follow its own choices calls it after a change).
     void refreshWatchedKeys();
     /// Hands each request to the dashboard data store.
-    void send(const std::vector<DashboardRequest> &requests);
+    void send(const std::vector<dashboard::DashboardRequest> &requests);
     /// Follows `watchedKeys()` again now (a card whose keys change with what it shows).
     void rewatch();
 
@@ -49,9 +48,9 @@ private:
     void onFarmData();
 
     DashboardContextPtr m_context;
-    CardRefreshProtocol m_protocol;
-    CardDataWatch *m_watch = nullptr;
+    dashboard::CardRefreshProtocol m_protocol;
+    dashboard::CardDataWatch *m_watch = nullptr;
     std::optional<qint64> m_farmShown;
 };
 
-} // namespace tolvane::dashboard
+} // namespace tolvane::ui

@@ -1,6 +1,6 @@
-#include "dashboard/cards/cardrefreshprotocol.h"
+#include "dashboard/data/cardrefreshprotocol.h"
 
-#include "dashboard/cards/cardtables.h"
+#include "dashboard/data/cardtables.h"
 
 namespace tolvane::dashboard {
 

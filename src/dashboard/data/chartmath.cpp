@@ -1,4 +1,4 @@
-#include "dashboard/cards/chartmath.h"
+#include "dashboard/data/chartmath.h"
 
 #include "locale/translations.h"
 

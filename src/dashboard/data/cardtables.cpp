@@ -1,4 +1,4 @@
-#include "dashboard/cards/cardtables.h"
+#include "dashboard/data/cardtables.h"
 
 #include <utility>
 #include <vector>

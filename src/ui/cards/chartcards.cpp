@@ -1,6 +1,6 @@
-#include "dashboard/screens/cards/chartcards.h"
+#include "ui/cards/chartcards.h"
 
-#include "dashboard/cards/cardformat.h"
+#include "dashboard/data/cardformat.h"
 #include "engine/widgets/look.h"
 #include "locale/translations.h"
 #include "ui/askassistantbutton.h"
@@ -28,7 +28,7 @@
 using namespace Qt::StringLiterals;
 namespace look = tolvane::engine::look;
 
-namespace tolvane::dashboard {
+namespace tolvane::ui {
 
 namespace {
 
@@ -145,7 +145,7 @@ void styleAxis(QAbstractAxis *axis)
 
 // --- the shared frame ------------------------------------------------------------------------------------------
 
-ChartCardFrame::ChartCardFrame(ChartKind kind, ChartAssistantHooks hooks, QWidget *parent)
+ChartCardFrame::ChartCardFrame(dashboard::ChartKind kind, ChartAssistantHooks hooks, QWidget *parent)
     : QFrame(parent), m_kind(kind), m_hooks(std::move(hooks))
 {
     setObjectName(u"ChartCard"_s);
@@ -160,7 +160,7 @@ ChartCardFrame::ChartCardFrame(ChartKind kind, ChartAssistantHooks hooks, QWidge
     m_title->setWordWrap(true);
     m_title->setMaximumHeight(m_title->fontMetrics().lineSpacing() * 2 + 2);
     titleRow->addWidget(m_title, 1);
-    m_value = look::textLabel(QString(), look::font(kind == ChartKind::bar ? 16 : 12, QFont::Bold), look::OnSurface, this);
+    m_value = look::textLabel(QString(), look::font(kind == dashboard::ChartKind::bar ? 16 : 12, QFont::Bold), look::OnSurface, this);
     m_value->setObjectName(u"ChartValue"_s);
     m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     titleRow->addWidget(m_value, 0, Qt::AlignTop);
@@ -188,7 +188,7 @@ ChartCardFrame::ChartCardFrame(ChartKind kind, ChartAssistantHooks hooks, QWidge
         connect(m_tabs[i], &QPushButton::clicked, this, [this, i] { tapTab(i); });
     }
     column->addWidget(m_tabRow);
-    m_tabRow->setVisible(kind == ChartKind::line);
+    m_tabRow->setVisible(kind == dashboard::ChartKind::line);
     showTab(0);
 
     m_filterRow = scrollingRow(m_filters, this);
@@ -230,7 +230,7 @@ void ChartCardFrame::setTabCallback(std::function<void(int)> callback)
 
 bool ChartCardFrame::tabsShown() const
 {
-    return m_kind == ChartKind::line || static_cast<bool>(m_tabCallback);
+    return m_kind == dashboard::ChartKind::line || static_cast<bool>(m_tabCallback);
 }
 
 void ChartCardFrame::setFilterControls(const QList<QWidget *> &controls)
@@ -323,12 +323,12 @@ void ChartCardFrame::setTexts(const QString &title, const QString &subtitle, con
     m_title->setToolTip(shown == title ? QString() : title);
     m_subtitle->setText(subtitle);
     m_value->setText(value);
-    const auto [first, second] = chartTabTexts(m_kind, tabLabels);
+    const auto [first, second] = dashboard::chartTabTexts(m_kind, tabLabels);
     m_tabs[0]->setText(first);
     m_tabs[1]->setText(second);
 }
 
-void ChartCardFrame::setInsight(const QString &insightKey, const InsightTexts &texts)
+void ChartCardFrame::setInsight(const QString &insightKey, const dashboard::InsightTexts &texts)
 {
     // The strip is built again only when its texts change (they come from the farm's insights, not the data).
     if (m_insightSet && insightKey == m_insightKey && texts == m_insightShown)
@@ -340,7 +340,7 @@ void ChartCardFrame::setInsight(const QString &insightKey, const InsightTexts &t
     m_insightShown = texts;
     if (texts.shortText.isEmpty())
         return;
-    ui::AssistantHooks hooks{
+    AssistantHooks hooks{
         [this](const QString &cardKey, const QString &context) {
             if (m_hooks.explainCard)
                 m_hooks.explainCard(this, cardKey, context);
@@ -350,7 +350,7 @@ void ChartCardFrame::setInsight(const QString &insightKey, const InsightTexts &t
                 m_hooks.openAssistant(this);
         },
     };
-    m_strip = new ui::AskAssistantButton(insightKey, texts.shortText, texts.longText, !texts.noAccess, hooks, this);
+    m_strip = new AskAssistantButton(insightKey, texts.shortText, texts.longText, !texts.noAccess, hooks, this);
     m_stripSlot->addWidget(m_strip);
 }
 
@@ -371,7 +371,7 @@ void ChartCardFrame::setLegend(const std::vector<std::pair<quint32, QString>> &e
     m_legendRow->setVisible(!entries.empty());
 }
 
-void ChartCardFrame::setYAxis(const AxisRange &range, bool percent)
+void ChartCardFrame::setYAxis(const dashboard::AxisRange &range, bool percent)
 {
     m_yRange = range;
     // The range before the labels: a new range lays the axis out at once (with the labels it has), new labels
@@ -380,8 +380,8 @@ void ChartCardFrame::setYAxis(const AxisRange &range, bool percent)
     // Labels stand on the end values: the first category ends at the range's low end.
     QList<Category> ticks;
     QSet<QString> used;
-    for (const double tick : axisTicks(range))
-        ticks.emplace_back(distinctLabel(formatCompactNumber(tick, percent), used), tick);
+    for (const double tick : dashboard::axisTicks(range))
+        ticks.emplace_back(distinctLabel(dashboard::formatCompactNumber(tick, percent), used), tick);
     setCategories(m_yAxis, range.low - range.step, ticks);
 }
 
@@ -411,7 +411,7 @@ void ChartCardFrame::layOutChartBeforePainting()
 
 InsightChartCard::InsightChartCard(ChartAssistantHooks hooks, std::shared_ptr<const locale::Translations> translations,
                                    QWidget *parent)
-    : ChartCardFrame(ChartKind::bar, std::move(hooks), parent), m_translations(std::move(translations))
+    : ChartCardFrame(dashboard::ChartKind::bar, std::move(hooks), parent), m_translations(std::move(translations))
 {
     setObjectName(u"InsightChartCard"_s);
     setStyleSheet(look::cardStyle(objectName()));
@@ -452,7 +452,7 @@ InsightChartCard::InsightChartCard(ChartAssistantHooks hooks, std::shared_ptr<co
 void InsightChartCard::setArgs(const InsightChartArgs &args)
 {
     m_args = args;
-    const BarChartData &data = m_args.data;
+    const dashboard::BarChartData &data = m_args.data;
     setTexts(m_args.title, data.subtitle, data.value, m_args.tabLabels);
 
     // One set per colour, each holding its colour's bars and 0 elsewhere: the way to colour bars singly.
@@ -460,10 +460,10 @@ void InsightChartCard::setArgs(const InsightChartArgs &args)
                                                     return a.x < b.x;
                                                 })->x + 1;
     std::map<quint32, QList<qreal>> byColour;
-    for (const BarGroup &group : data.groups) {
+    for (const dashboard::BarGroup &group : data.groups) {
         if (group.x < 0)
             continue;
-        for (const ChartBar &bar : group.bars) {
+        for (const dashboard::ChartBar &bar : group.bars) {
             QList<qreal> &values = byColour[bar.colour];
             if (values.isEmpty())
                 values.resize(count, 0);
@@ -493,7 +493,7 @@ void InsightChartCard::setArgs(const InsightChartArgs &args)
 
     // Every label under its bar while they fit; a month of days would only show ellipses, so from 15 bars on
     // every k-th one stands, as on the line card.
-    const int every = count > 14 ? lineLabelInterval(count) : 1;
+    const int every = count > 14 ? dashboard::lineLabelInterval(count) : 1;
     m_barLabels.clear();
     for (int i = 0; i < count; ++i)
         m_barLabels << (i % every == 0 && i < data.labels.size() ? data.labels.at(i) : QString());
@@ -501,7 +501,7 @@ void InsightChartCard::setArgs(const InsightChartArgs &args)
     m_xAxis->setRange(-0.5, std::max(0.5, count - 0.5));
     fitBarLabels();
 
-    setYAxis(barAxisRange(data.minY, data.maxY, m_args.percentAxis, m_args.fromZero), m_args.percentAxis);
+    setYAxis(dashboard::barAxisRange(data.minY, data.maxY, m_args.percentAxis, m_args.fromZero), m_args.percentAxis);
 
     // Legend of the labels, unless period markers stand under the bars. A group of one bar lends the entry its
     // colour, so a name never sits beside a colour no bar has; others take the palette.
@@ -510,12 +510,12 @@ void InsightChartCard::setArgs(const InsightChartArgs &args)
     if (m_args.periodMarkers.empty()) {
         std::vector<std::pair<quint32, QString>> entries;
         for (int i = 0; i < data.labels.size(); ++i) {
-            quint32 colour = chartPaletteColor(i);
-            for (const BarGroup &group : data.groups) {
+            quint32 colour = dashboard::chartPaletteColor(i);
+            for (const dashboard::BarGroup &group : data.groups) {
                 if (group.x == i && group.bars.size() == 1)
                     colour = group.bars.front().colour;
             }
-            entries.emplace_back(colour, legendLabel(data.labels.at(i)));
+            entries.emplace_back(colour, dashboard::legendLabel(data.labels.at(i)));
         }
         setLegend(entries, true);
         m_markerRow->setVisible(false);
@@ -575,7 +575,7 @@ std::optional<QString> InsightChartCard::tooltipOf(int index) const
 {
     double value = 0;
     bool found = false;
-    for (const BarGroup &group : m_args.data.groups) {
+    for (const dashboard::BarGroup &group : m_args.data.groups) {
         if (group.x == index && !group.bars.empty()) {
             value = group.bars.front().value;
             found = true;
@@ -583,7 +583,7 @@ std::optional<QString> InsightChartCard::tooltipOf(int index) const
     }
     if (!found)
         return std::nullopt;
-    return barTooltipText(m_args.data.labels, index, value, m_args.percentAxis);
+    return dashboard::barTooltipText(m_args.data.labels, index, value, m_args.percentAxis);
 }
 
 void InsightChartCard::showTooltip(int index)
@@ -617,7 +617,7 @@ QStringList InsightChartCard::markerTexts() const
 // --- lines -------------------------------------------------------------------------------------------------------
 
 TrendChartCard::TrendChartCard(ChartAssistantHooks hooks, QWidget *parent)
-    : ChartCardFrame(ChartKind::line, std::move(hooks), parent)
+    : ChartCardFrame(dashboard::ChartKind::line, std::move(hooks), parent)
 {
     setObjectName(u"TrendChartCard"_s);
     setStyleSheet(look::cardStyle(objectName()));
@@ -636,7 +636,7 @@ TrendChartCard::TrendChartCard(ChartAssistantHooks hooks, QWidget *parent)
 void TrendChartCard::setArgs(const TrendChartArgs &args)
 {
     m_args = args;
-    const LineChartData &data = m_args.data;
+    const dashboard::LineChartData &data = m_args.data;
     setTexts(m_args.title, data.subtitle, data.value, m_args.tabLabels);
 
     // The series stay; only their points change (a year of days redraws without building anything).
@@ -664,7 +664,7 @@ void TrendChartCard::setArgs(const TrendChartArgs &args)
     // Long series change without the 150 ms animation: animating hundreds of points costs the UI thread more
     // than a frame per step.
     std::size_t longest = 0;
-    for (const ChartLine &line : data.lines)
+    for (const dashboard::ChartLine &line : data.lines)
         longest = std::max(longest, std::size_t(line.points.size()));
     chart()->setAnimationOptions(longest > LongLinePoints ? QChart::NoAnimation : QChart::SeriesAnimations);
 
@@ -673,16 +673,17 @@ void TrendChartCard::setArgs(const TrendChartArgs &args)
     const int n = int(data.labels.size());
     const double right = std::max(0, n - 1);
     m_xAxis->setRange(0, std::max(right, 1.0));
-    const AxisRange range = lineAxisRange(data.minY, data.maxY, m_args.percentAxis, m_args.fromZero);
+    const dashboard::AxisRange range =
+        dashboard::lineAxisRange(data.minY, data.maxY, m_args.percentAxis, m_args.fromZero);
     setYAxis(range, m_args.percentAxis);
-    const int every = lineLabelInterval(n);
+    const int every = dashboard::lineLabelInterval(n);
     QList<Category> categories;
     QSet<QString> used;
     for (int x = 0; x < n; x += every)
-        categories.emplace_back(distinctLabel(lineXAxisLabel(data.labels, x), used), x);
+        categories.emplace_back(distinctLabel(dashboard::lineXAxisLabel(data.labels, x), used), x);
     setCategories(m_xAxis, -1, categories);
     m_xAxis->setGridLineVisible(n > 0);
-    m_xAxis->setLabelsAngle(lineLabelsTurned(n) ? -29 : 0);
+    m_xAxis->setLabelsAngle(dashboard::lineLabelsTurned(n) ? -29 : 0);
 
     for (std::size_t i = 0; i < data.lines.size(); ++i) {
         QLineSeries *series = m_lines[i];
@@ -700,7 +701,7 @@ void TrendChartCard::setArgs(const TrendChartArgs &args)
     m_zeroLine->setVisible(range.low <= 0 && range.high >= 0);
 
     std::vector<std::pair<quint32, QString>> legend;
-    for (const LegendEntry &entry : data.legend)
+    for (const dashboard::LegendEntry &entry : data.legend)
         legend.emplace_back(entry.colour, entry.value + u' ' + entry.label);
     setLegend(legend, false);
     setInsight(m_args.insightKey, m_args.insight);
@@ -725,7 +726,7 @@ QString TrendChartCard::tooltipOf(int line, int index) const
                 y = p.y();
         }
     }
-    return lineTooltipText(m_args.data.labels, m_args.data.startDate, index, y, m_args.percentAxis);
+    return dashboard::lineTooltipText(m_args.data.labels, m_args.data.startDate, index, y, m_args.percentAxis);
 }
 
-} // namespace tolvane::dashboard
+} // namespace tolvane::ui

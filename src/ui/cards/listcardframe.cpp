@@ -1,10 +1,10 @@
-#include "dashboard/screens/cards/listcardframe.h"
+#include "ui/cards/listcardframe.h"
 
-#include "dashboard/cards/listcardrules.h"
-#include "dashboard/screens/cardlook.h"
+#include "dashboard/data/listcardrules.h"
 #include "engine/widgets/look.h"
 #include "locale/translations.h"
 #include "ui/askassistantbutton.h"
+#include "ui/cards/cardlook.h"
 
 #include <QtCore/QTimer>
 
@@ -18,7 +18,7 @@
 using namespace Qt::StringLiterals;
 namespace look = tolvane::engine::look;
 
-namespace tolvane::dashboard {
+namespace tolvane::ui {
 
 ListCardFrame::ListCardFrame(DashboardContextPtr context, QString requestName, int dashboardScreenId,
                              const QString &titleKey, QWidget *parent, ListCardTimings timings)
@@ -86,7 +86,7 @@ const farm::FarmDataFields *ListCardFrame::loadedFarm() const
 
 std::optional<qint64> ListCardFrame::farmShown() const
 {
-    return loadedFarmId(context().farmData.state());
+    return dashboard::loadedFarmId(context().farmData.state());
 }
 
 void ListCardFrame::setCardName(const QString &name)
@@ -100,10 +100,11 @@ QString ListCardFrame::farmKey(const QString &prefix) const
     return prefix + QString::number(farmShown().value_or(0));
 }
 
-bool ListCardFrame::showStatusView(ComputationStatus status, const QString &errorKey)
+bool ListCardFrame::showStatusView(dashboard::ComputationStatus status, const QString &errorKey)
 {
-    const bool loading = status == ComputationStatus::queued || status == ComputationStatus::computing;
-    if (!loading && status != ComputationStatus::error)
+    const bool loading =
+        status == dashboard::ComputationStatus::queued || status == dashboard::ComputationStatus::computing;
+    if (!loading && status != dashboard::ComputationStatus::error)
         return false;
     setHeader({}, {}, {});
     setAssistant({}, {}, {});
@@ -159,7 +160,7 @@ void ListCardFrame::setAssistant(const QString &cardKey, const QString &label, c
     if (label.isEmpty())
         return;
     QPointer<ListCardFrame> self(this);
-    ui::AssistantHooks hooks{
+    AssistantHooks hooks{
         [self](const QString &key, const QString &text) {
             if (self && self->context().explainCard)
                 self->context().explainCard(self, key, text);
@@ -169,7 +170,7 @@ void ListCardFrame::setAssistant(const QString &cardKey, const QString &label, c
                 self->context().openAssistant(self);
         },
     };
-    m_assistant = new ui::AskAssistantButton(cardKey, label, contextText, false, std::move(hooks), this);
+    m_assistant = new AskAssistantButton(cardKey, label, contextText, false, std::move(hooks), this);
     m_assistantSlot->addWidget(m_assistant);
 }
 
@@ -211,4 +212,4 @@ QCoro::Task<> ListCardFrame::deleteReportOnConfirm(qint64 reportId, DeleteConfir
     render();
 }
 
-} // namespace tolvane::dashboard
+} // namespace tolvane::ui

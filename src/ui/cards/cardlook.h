@@ -13,7 +13,7 @@
 class QFrame;
 class QLabel;
 
-namespace tolvane::dashboard {
+namespace tolvane::ui {
 
 /// A colour given as 0xAARRGGBB.
 inline QColor argb(quint32 value)
@@ -65,4 +65,4 @@ struct DeleteConfirmTexts {
 /// outside give false, as does a context without a navigator.
 QCoro::Task<bool> confirmDelete(QWidget *context, DeleteConfirmTexts texts);
 
-} // namespace tolvane::dashboard
+} // namespace tolvane::ui

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dashboard/screens/cardlook.h"
-#include "dashboard/screens/dashboardcard.h"
 #include "engine/timings.h"
+#include "ui/cards/cardlook.h"
+#include "ui/cards/dashboardcard.h"
 
 #include <QtCore/QSet>
 
@@ -15,8 +15,9 @@ class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
-namespace tolvane::ui { class AskAssistantButton; }
-namespace tolvane::dashboard {
+namespace tolvane::ui {
+
+class AskAssistantButton;
 
 /// The durations of the list cards (D5).
 struct ListCardTimings {
@@ -40,7 +41,7 @@ public:
     /// The header's text button; hidden when the card offers none.
     QPushButton *headerButton() const { return m_headerButton; }
     /// The assistant strip, or nullptr when none is shown.
-    ui::AskAssistantButton *assistant() const { return m_assistant; }
+    AskAssistantButton *assistant() const { return m_assistant; }
     /// The row widgets of the rows view, in order (a sample row and the empty message included).
     QList<QWidget *> rowWidgets() const;
 
@@ -68,7 +69,7 @@ protected:
     QString farmKey(const QString &prefix) const;
     /// The loading view while `status` is queued or computing, the error view with the text of `errorKey` after
     /// a failed computation (both even when an older list is stored); true when one of them is shown.
-    bool showStatusView(ComputationStatus status, const QString &errorKey);
+    bool showStatusView(dashboard::ComputationStatus status, const QString &errorKey);
 
     /// The header: the icon before the title (empty: none) and the text button (no action: hidden).
     void setHeader(const QString &icon, const QString &buttonText, std::function<void()> action);
@@ -91,11 +92,11 @@ private:
     QVBoxLayout *m_rows;
     QLabel *m_errorText;
     QVBoxLayout *m_assistantSlot;
-    ui::AskAssistantButton *m_assistant = nullptr;
+    AskAssistantButton *m_assistant = nullptr;
     QString m_assistantShown;
     View m_view = View::rows;
     ListCardTimings m_timings;
     QSet<qint64> m_deleting;
 };
 
-} // namespace tolvane::dashboard
+} // namespace tolvane::ui

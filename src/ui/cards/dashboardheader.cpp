@@ -1,4 +1,4 @@
-#include "dashboard/screens/dashboardheader.h"
+#include "ui/cards/dashboardheader.h"
 
 #include "engine/widgets/look.h"
 
@@ -15,7 +15,7 @@
 using namespace Qt::StringLiterals;
 namespace look = tolvane::engine::look;
 
-namespace tolvane::dashboard {
+namespace tolvane::ui {
 
 QPixmap roundAvatar(int size)
 {
@@ -91,4 +91,4 @@ DashboardHeader::DashboardHeader(DashboardContextPtr context, const QString &tit
     });
 }
 
-} // namespace tolvane::dashboard
+} // namespace tolvane::ui
