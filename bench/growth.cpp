@@ -24,6 +24,7 @@
 #include "support/server/generatedfarm.h"
 #include "wire/decodeerror.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -125,20 +126,6 @@ bool keyedByDay(const std::string &table)
     return table == kPairTable || table == "daily_health_status" || table == "daily_sanitation_status";
 }
 
-/// The table's active key of `row` as the server lists it.
-std::string activeKeyJson(const std::string &table, const google::protobuf::Message &row)
-{
-    std::string key = devserver::FarmStore::rowKeyOf(table, row);
-    const auto bar = key.find('|');
-    if (bar != std::string::npos && table == kPairTable)
-        return R"({"animal_id":)" + key.substr(0, bar) + R"(,"report_date":)" + key.substr(bar + 1) + "}";
-    if (bar != std::string::npos)
-        key.resize(bar); // the sanitation statuses are listed by their day alone
-    if (!key.empty() && key.find_first_not_of("0123456789") == std::string::npos)
-        return key;
-    return nlohmann::json(key).dump();
-}
-
 /// Generates the farm year by year into the database in `folder`/client, and writes the server's full sync
 /// reply of it to `folder`/frame.json as the socket would deliver it (each table one "Buffer" of its list).
 int prepare(const QString &folder, const Size &size)
@@ -175,20 +162,17 @@ int prepare(const QString &folder, const Size &size)
             for (std::size_t i = from; i < std::min(rows.size(), from + slice); ++i)
                 rows[i].record = std::move(part[i - from].record);
         }
-        std::map<std::string, std::pair<std::ofstream, std::ofstream>> files;
+        std::map<std::string, std::ofstream> files;
         for (const devserver::GeneratedRow &r : rows) {
             if (!counts.contains(r.tableKey))
                 order.push_back(r.tableKey);
-            auto &[bytes, keys] = files[r.tableKey];
-            if (!bytes.is_open()) {
-                const std::string base = QString(folder + u"/tables/"_s).toStdString() + r.tableKey;
-                bytes.open(base + ".pb", std::ios::binary | std::ios::app);
-                keys.open(base + ".keys", std::ios::app);
-            }
+            std::ofstream &bytes = files[r.tableKey];
+            if (!bytes.is_open())
+                bytes.open(QString(folder + u"/tables/"_s).toStdString() + r.tableKey + ".pb",
+                           std::ios::binary | std::ios::app);
             std::string list;
             devserver::appendListItem(list, r.record->SerializeAsString());
             bytes << list;
-            keys << activeKeyJson(r.tableKey, *r.record) << '\n';
             ++counts[r.tableKey];
         }
         std::printf("  year %d: %zu rows\n", year + 1, rows.size());
@@ -198,7 +182,7 @@ int prepare(const QString &folder, const Size &size)
     database.close();
 
     // The server's answer as its pages (devserver/modules/sync.cpp, the server's default bounds): whole tables
-    // while they fit, a table's rows over as many pages as they fill, its active keys with its last rows. Each
+    // while they fit, a table's rows over as many pages as they fill, its key count with its last rows. Each
     // byte of a list is a decimal number in the text.
     static const std::array<std::string, 256> decimal = [] {
         std::array<std::string, 256> d;
@@ -275,14 +259,10 @@ int prepare(const QString &folder, const Size &size)
             at = end;
         }
         addChunk();
-        std::ifstream keys(tableFile(table, ".keys"));
-        activeRowIds += (activeRowIds.empty() ? "" : ",") + ('"' + table) + R"(":{"rows":[)";
-        bool first = true;
-        for (std::string key; std::getline(keys, key); first = false)
-            activeRowIds += (first ? "" : ",") + key;
-        activeRowIds += R"(],"count":)" + std::to_string(counts[table]) + R"(,"isComposite":)" +
-                        (table == kPairTable ? "true" : "false") + '}';
-        pageBytes += qsizetype(counts[table]) * 8;
+        // A full answer sends every row of a table, and so its key count instead of its keys.
+        activeRowIds += (activeRowIds.empty() ? "" : ",") + ('"' + table) + R"(":{"count":)" +
+                        std::to_string(counts[table]) + R"(,"isComposite":)" + (table == kPairTable ? "true" : "false") +
+                        R"(,"rowsSent":true})";
         if (pageRows >= paging.pageRows || pageBytes >= paging.pageBytes)
             flush(&table != &order.back());
     }
@@ -346,15 +326,27 @@ int fullSync(const QString &folder)
         return 3;
     }
     const int tables = int(readValues(folder + u"/ready"_s)["tables"]);
+    // The network delivers a page's bytes while the one before is handed on: they are read ahead on another
+    // thread, and only their decoding into the socket's text stays on the UI thread, as QWebSocket does it.
     int next = 0;
+    const auto readPage = [&folder](const QString &name) {
+        return QtConcurrent::run([path = QString(folder + u"/pages/"_s + name)] {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            return file.readAll();
+        });
+    };
+    QFuture<QByteArray> ahead = readPage(pages[0]);
     const bench::ReplyApplied applied = bench::applyReplies(
         target.path(), kFarm,
         [&] {
             if (next == pages.size())
                 return QString();
-            QFile file(folder + u"/pages/"_s + pages[next++]);
-            file.open(QIODevice::ReadOnly);
-            return QString::fromUtf8(file.readAll());
+            while (!ahead.isFinished()) // the bytes are still on their way: the UI thread goes on meanwhile
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+            const QByteArray bytes = ahead.result();
+            ahead = ++next < pages.size() ? readPage(pages[next]) : QFuture<QByteArray>();
+            return QString::fromUtf8(bytes);
         },
         tables);
     if (!applied.ok)

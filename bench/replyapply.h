@@ -10,6 +10,7 @@
 #include "realtime/framequeue.h"
 #include "sync/entitysyncengine.h"
 #include "sync/synclink.h"
+#include "stallsampler.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -92,7 +93,13 @@ inline ReplyApplied applyReplies(const QString &folder, qint64 farm, const std::
     QElapsedTimer tick;
     QTimer ticker;
     ticker.setInterval(1);
+    // BENCH_STALLS=1 records the UI thread's stack through its longest stalls.
+    std::optional<StallSampler> sampler;
+    if (qEnvironmentVariableIsSet("BENCH_STALLS"))
+        sampler.emplace();
     QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
+        if (sampler)
+            sampler->tick();
         const qint64 gap = tick.restart();
         if (gap > outcome.longestStallMs) {
             outcome.longestStallMs = gap;
@@ -124,6 +131,8 @@ inline ReplyApplied applyReplies(const QString &folder, qint64 farm, const std::
     outcome.longestStallMs = std::max(outcome.longestStallMs, tick.elapsed());
     outcome.ok = !outcome.error && outcome.failed.isEmpty() && outcome.tablesApplied == tables;
     ticker.stop();
+    if (sampler)
+        sampler->print();
     shared.close();
     return outcome;
 }

@@ -98,9 +98,18 @@ json nextPage(FarmStore &store, Transfer &transfer, const SyncPaging &paging)
             break;
         }
         json keys = store.activeKeys(transfer.farmId, table.key, rowView);
-        // The key list weighs on the page too (a key is a few bytes of text), so a page of a large table's
-        // last rows and its keys takes no further table.
-        bytes += static_cast<qsizetype>(keys["count"].get<std::size_t>()) * 8;
+        if (!table.since) {
+            // Every row of the table went out in this answer, so its keys are the keys of those rows: the count
+            // alone tells the client whether it holds more. The list itself would be the largest part of the
+            // answer (a key for every row, all on the last page); a client that finds surplus rows asks again
+            // from its mark and gets the list to cut them by.
+            keys.erase("rows");
+            keys["rowsSent"] = true;
+        } else {
+            // The key list weighs on the page too (a key is a few bytes of text), so a page of a large table's
+            // last rows and its keys takes no further table.
+            bytes += static_cast<qsizetype>(keys["count"].get<std::size_t>()) * 8;
+        }
         activeRowIds[table.key] = std::move(keys);
         ++transfer.next;
     }

@@ -305,6 +305,27 @@ std::optional<json> verifyPairKeys(const QString &tableKey, const json &rows, qi
     return std::nullopt;
 }
 
+/// The verification of a table every row of which came in this answer, against the server's count of them
+/// alone: the rows were all written, so the local rows are the server's exactly when there are as many. More
+/// local rows cannot be told apart without the server's keys: not verified, and the retry from the mark brings
+/// the list to cut them by.
+json verifyByCount(const QString &tableKey, qint64 count, qint64 farmId, db::FarmDatabase &db)
+{
+    std::optional<qint64> localCount;
+    if (const SyncTable *table = syncTableFor(TableOperation::LocalKeys, tableKey)) {
+        if (table->localIntegerKeys) {
+            if (auto keys = keysOrNone([&] { return table->localIntegerKeys(db, farmId); }))
+                localCount = static_cast<qint64>(keys->size());
+        } else if (table->localPairKeys) {
+            if (auto keys = keysOrNone([&] { return table->localPairKeys(db, farmId); }))
+                localCount = static_cast<qint64>(keys->size());
+        }
+    }
+    if (!localCount)
+        localCount = static_cast<qint64>(localTableKeys(tableKey, farmId, db).size());
+    return json{{"verified", *localCount == count}, {"localCount", *localCount}, {"serverCount", count}};
+}
+
 } // namespace
 
 json verifyTableRows(const QString &tableKey, const json &activeKeys, qint64 farmId, db::FarmDatabase &db)
@@ -325,6 +346,8 @@ json verifyTableRows(const QString &tableKey, const json &activeKeys, qint64 far
         if (count < 0)
             throw std::invalid_argument("\"count\" is negative");
         const bool composite = compositeMember.is_null() ? false : compositeMember.get<bool>();
+        if (const json &sent = member(activeKeys, "rowsSent"); rowsMember.is_null() && sent.is_boolean() && sent.get<bool>())
+            return verifyByCount(tableKey, count, farmId, db);
         if (std::optional<json> fast = composite ? verifyPairKeys(tableKey, rows, count, farmId, db)
                                                  : verifyIntegerKeys(tableKey, rows, count, farmId, db))
             return *std::move(fast);

@@ -258,7 +258,7 @@ TEST_F(SessionEndpointTest, ASyncReplyEchoesTheRequestIdOfItsRequest)
     EXPECT_FALSE(plain.contains("requestId"));
 }
 
-TEST_F(SessionEndpointTest, ATableOverOnePageGoesOutInSeveralRepliesWithItsKeysAndMarkOnlyWithTheLast)
+TEST_F(SessionEndpointTest, ATableOverOnePageGoesOutInSeveralRepliesWithItsKeysOrTheirCountAndMarkOnlyWithTheLast)
 {
     tolvane::devserver::accounts::addFarmMember(server.server().database(),
                                                 tolvane::test::serverUser(server.server(), u"42"_s).id,
@@ -276,10 +276,13 @@ TEST_F(SessionEndpointTest, ATableOverOnePageGoesOutInSeveralRepliesWithItsKeysA
     Client client;
     client.open(server, u"/42/d"_s, {{"refreshtoken", tokenOf(u"42"_s).toUtf8()}});
     ASSERT_TRUE(waitUntil([&] { return client.received.size() == 1; })); // the announcement
-    // Two requests back to back: the second's answer follows the first's whole.
+    // Two requests back to back: the second's answer follows the first's whole. The first asks for every row,
+    // the second for the rows since a mark.
     for (const int id : {5, 6})
         client.socket.sendTextMessage(QString::fromStdString(
-            json{{"type", "sync_request"}, {"farmId", 7}, {"syncRequest", {{"buildings", nullptr}, {"coops", nullptr}}},
+            json{{"type", "sync_request"},
+                 {"farmId", 7},
+                 {"syncRequest", {{"buildings", id == 5 ? json() : json(0)}, {"coops", nullptr}}},
                  {"requestId", id}}
                 .dump()));
     ASSERT_TRUE(waitUntil([&] { return client.received.size() == 7; }));
@@ -324,7 +327,11 @@ TEST_F(SessionEndpointTest, ATableOverOnePageGoesOutInSeveralRepliesWithItsKeysA
         }
         EXPECT_EQ(ids, (std::vector<qint64>{1, 2, 3, 4, 5}));
         const json &last = pages.back();
-        EXPECT_EQ(last["activeRowIds"]["buildings"], (json{{"rows", {1, 2, 3, 4, 5}}, {"count", 5}, {"isComposite", false}}));
+        // Every row went out: their count is enough to verify by. Since a mark, the keys of the rows not sent
+        // are needed too.
+        EXPECT_EQ(last["activeRowIds"]["buildings"],
+                  id == 5 ? (json{{"count", 5}, {"isComposite", false}, {"rowsSent", true}})
+                          : (json{{"rows", {1, 2, 3, 4, 5}}, {"count", 5}, {"isComposite", false}}));
         EXPECT_EQ(marksOf(last)["buildings"], *store.lastModified(7, "buildings"));
         // The empty table came whole on the last page.
         EXPECT_EQ(last["activeRowIds"]["coops"]["count"], 0);

@@ -1,4 +1,5 @@
 #include "sync/sessionsync.h"
+#include "sync/tablesync.h"
 
 #include "database/entitysyncrows.h"
 #include "devserver/accounts.h"
@@ -139,6 +140,22 @@ TEST_F(ServerSyncTest, AFarmSentInSmallPagesArrivesWholeWithTheServersMarks)
             });
         })) << table;
     }
+}
+
+TEST_F(ServerSyncTest, ALocalRowTheServerNoLongerHasIsCutAfterAFullSyncThatSentOnlyTheKeyCount)
+{
+    Client client(server, u"11"_s);
+    // A row this copy kept of the farm that the server has since lost, and no mark: the sync asks for every row.
+    sync::upsertTableRows(u"buildings"_s, test::buildings(ServerFarm, {99}), *client.database);
+    ASSERT_TRUE(client.connect());
+    EXPECT_TRUE(waitUntil([&] { return client.buildings() == std::vector<qint64>{1, 2}; }, 15s)) << [&] {
+        std::string ids;
+        for (const qint64 id : client.buildings())
+            ids += std::to_string(id) + ' ';
+        return ids;
+    }();
+    auto &engines = static_cast<sync::SessionSync &>(client.manager->syncEngines());
+    EXPECT_TRUE(waitUntil([&] { return engines.engine().inFlight().isEmpty() && !engines.engine().isBusy(); }));
 }
 
 TEST_F(ServerSyncTest, AUserWhoIsNoMemberOfTheFarmIsRefusedItsRows)

@@ -72,6 +72,14 @@ protected:
         t.resetSettle = t.farmsSettle = t.marksSettle = t.reopenDelay = engine::Duration(0);
         return t;
     }
+    /// This farm's buildings `ids` and no other, beside another farm's six, which no verification may touch.
+    void holdBuildings(const std::vector<qint64> &ids)
+    {
+        resetTable(u"buildings"_s, TableFarm, db());
+        if (!ids.empty())
+            seed(u"buildings"_s, test::buildings(TableFarm, ids));
+        seed(u"buildings"_s, test::buildings(8, {1, 2, 3, 4, 5, 6}));
+    }
 };
 
 struct VerifyCase {
@@ -104,10 +112,7 @@ TEST_F(TableSyncTest, VerificationComparesKeysAndRemovesExactlyTheRowsTheServerN
     };
     for (const VerifyCase &c : cases) {
         SCOPED_TRACE(c.name);
-        resetTable(u"buildings"_s, TableFarm, db());
-        if (!c.local.empty())
-            seed(u"buildings"_s, test::buildings(TableFarm, c.local));
-        seed(u"buildings"_s, test::buildings(8, {1, 2, 3, 4, 5, 6})); // another farm's rows are never touched
+        holdBuildings(c.local);
 
         const json result = verifyTableRows(u"buildings"_s, test::activeKeys(c.rows, c.count), TableFarm, db());
 
@@ -132,6 +137,42 @@ TEST_F(TableSyncTest, VerificationComparesKeysAndRemovesExactlyTheRowsTheServerN
         EXPECT_FALSE(result["verified"].get<bool>());
         EXPECT_EQ(test::buildingIds(db()), (std::vector<qint64>{1, 2, 3}));
     }
+}
+
+TEST_F(TableSyncTest, AnAnswerOfEveryRowVerifiesByTheServersCountAndDeletesNothingItCannotTell)
+{
+    struct CountCase {
+        const char *name;
+        std::vector<qint64> local;
+        qint64 count;
+        bool verified;
+    };
+    const CountCase cases[] = {
+        {"as many rows as the server", {1, 2, 3}, 3, true},
+        {"both empty", {}, 0, true},
+        // Which row is the surplus one only the server's keys tell: none is deleted, the retry brings them.
+        {"a surplus row", {1, 2, 3, 4}, 3, false},
+        {"local rows, none on the server", {1, 2}, 0, false},
+        {"fewer local rows", {1, 2}, 3, false},
+    };
+    for (const CountCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        holdBuildings(c.local);
+
+        const json result = verifyTableRows(
+            u"buildings"_s, json{{"count", c.count}, {"isComposite", false}, {"rowsSent", true}}, TableFarm, db());
+
+        EXPECT_EQ(result["verified"], c.verified) << result.dump();
+        EXPECT_EQ(test::buildingIds(db()), c.local);
+        EXPECT_EQ(result["localCount"], c.local.size());
+    }
+
+    // The keys, when a server sends them beside the flag, still cut the surplus rows.
+    holdBuildings({1, 2, 3, 4});
+    json keys = test::activeKeys({1, 2, 3}, 3);
+    keys["rowsSent"] = true;
+    EXPECT_TRUE(verifyTableRows(u"buildings"_s, keys, TableFarm, db())["verified"].get<bool>());
+    EXPECT_EQ(test::buildingIds(db()), (std::vector<qint64>{1, 2, 3}));
 }
 
 TEST_F(TableSyncTest, ABufferHeldAsBinaryIsReadAndWrittenLikeItsByteList)
