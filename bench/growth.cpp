@@ -193,7 +193,10 @@ int prepare(const QString &folder, const Size &size)
     const auto tableFile = [&](const std::string &table, const char *suffix) {
         return QString(folder + u"/tables/"_s).toStdString() + table + suffix;
     };
-    const devserver::SyncPaging paging;
+    devserver::SyncPaging paging;
+    // BENCH_PAGE_BYTES=N cuts the pages at N bytes of rows instead of the server's default.
+    if (const int bytes = qEnvironmentVariableIntValue("BENCH_PAGE_BYTES"); bytes > 0)
+        paging.pageBytes = bytes;
     QDir(folder).mkpath(u"pages"_s);
     qint64 frameBytes = 0, largestPage = 0;
     int pages = 0;

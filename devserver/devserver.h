@@ -34,7 +34,9 @@ class HttpFront;
 /// rows. Pages are written while the socket holds less than `sendWindowBytes` unsent, so a slow reader makes
 /// the server wait instead of holding the whole farm as text.
 struct SyncPaging {
-    qsizetype pageBytes = 1 << 20;
+    /// About 0.9 MB of JSON text: the client's socket turns a page into text on its UI thread, at 7-10 ms for
+    /// this much on a loaded machine (four times as much held that thread 25-40 ms).
+    qsizetype pageBytes = 256 << 10;
     int pageRows = 50'000;
     qint64 sendWindowBytes = 8 << 20;
 };
