@@ -17,12 +17,14 @@
 #include "storeload.h"
 #include "database/farmdatabase.h"
 #include "devserver/farmgenerator.h"
+#include "devserver/devserver.h"
 #include "devserver/farmstore.h"
 #include "engine/channels.h"
 #include "support/core/fakeservices.h"
 #include "support/server/generatedfarm.h"
 #include "wire/decodeerror.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -124,20 +126,6 @@ bool keyedByDay(const std::string &table)
     return table == kPairTable || table == "daily_health_status" || table == "daily_sanitation_status";
 }
 
-/// The table's active key of `row` as the server lists it.
-std::string activeKeyJson(const std::string &table, const google::protobuf::Message &row)
-{
-    std::string key = devserver::FarmStore::rowKeyOf(table, row);
-    const auto bar = key.find('|');
-    if (bar != std::string::npos && table == kPairTable)
-        return R"({"animal_id":)" + key.substr(0, bar) + R"(,"report_date":)" + key.substr(bar + 1) + "}";
-    if (bar != std::string::npos)
-        key.resize(bar); // the sanitation statuses are listed by their day alone
-    if (!key.empty() && key.find_first_not_of("0123456789") == std::string::npos)
-        return key;
-    return nlohmann::json(key).dump();
-}
-
 /// Generates the farm year by year into the database in `folder`/client, and writes the server's full sync
 /// reply of it to `folder`/frame.json as the socket would deliver it (each table one "Buffer" of its list).
 int prepare(const QString &folder, const Size &size)
@@ -174,20 +162,17 @@ int prepare(const QString &folder, const Size &size)
             for (std::size_t i = from; i < std::min(rows.size(), from + slice); ++i)
                 rows[i].record = std::move(part[i - from].record);
         }
-        std::map<std::string, std::pair<std::ofstream, std::ofstream>> files;
+        std::map<std::string, std::ofstream> files;
         for (const devserver::GeneratedRow &r : rows) {
             if (!counts.contains(r.tableKey))
                 order.push_back(r.tableKey);
-            auto &[bytes, keys] = files[r.tableKey];
-            if (!bytes.is_open()) {
-                const std::string base = QString(folder + u"/tables/"_s).toStdString() + r.tableKey;
-                bytes.open(base + ".pb", std::ios::binary | std::ios::app);
-                keys.open(base + ".keys", std::ios::app);
-            }
+            std::ofstream &bytes = files[r.tableKey];
+            if (!bytes.is_open())
+                bytes.open(QString(folder + u"/tables/"_s).toStdString() + r.tableKey + ".pb",
+                           std::ios::binary | std::ios::app);
             std::string list;
             devserver::appendListItem(list, r.record->SerializeAsString());
             bytes << list;
-            keys << activeKeyJson(r.tableKey, *r.record) << '\n';
             ++counts[r.tableKey];
         }
         std::printf("  year %d: %zu rows\n", year + 1, rows.size());
@@ -196,8 +181,9 @@ int prepare(const QString &folder, const Size &size)
     database.customStatement(u"UPDATE transactions SET deleted_at = 1 WHERE transaction_id % 100 = 0"_s);
     database.close();
 
-    // The reply's text: each byte of a table's list as a decimal number. Its length is known before it is
-    // written, so a reply too large to hold as text is only measured.
+    // The server's answer as its pages (devserver/modules/sync.cpp, the server's default bounds): whole tables
+    // while they fit, a table's rows over as many pages as they fill, its key count with its last rows. Each
+    // byte of a list is a decimal number in the text.
     static const std::array<std::string, 256> decimal = [] {
         std::array<std::string, 256> d;
         for (int i = 0; i < 256; ++i)
@@ -207,55 +193,110 @@ int prepare(const QString &folder, const Size &size)
     const auto tableFile = [&](const std::string &table, const char *suffix) {
         return QString(folder + u"/tables/"_s).toStdString() + table + suffix;
     };
-    qint64 bufferChars = 0;
+    devserver::SyncPaging paging;
+    // BENCH_PAGE_BYTES=N cuts the pages at N bytes of rows instead of the server's default.
+    if (const int bytes = qEnvironmentVariableIntValue("BENCH_PAGE_BYTES"); bytes > 0)
+        paging.pageBytes = bytes;
+    QDir(folder).mkpath(u"pages"_s);
+    qint64 frameBytes = 0, largestPage = 0;
+    int pages = 0;
+    std::string syncData, activeRowIds, partial;
+    qsizetype pageBytes = 0;
+    int pageRows = 0;
+    const auto flush = [&](bool hasMore) {
+        const QString name = folder + u"/pages/"_s + QString::number(pages).rightJustified(6, u'0') + u".json"_s;
+        std::ofstream page(name.toStdString(), std::ios::binary);
+        page << R"({"type":"sync_response","success":true,"farmId":)" << kFarm << R"(,"retryCount":0,"syncData":{)"
+             << syncData << R"(},"activeRowIds":{)" << activeRowIds << R"(},"hasMore":)" << (hasMore ? "true" : "false");
+        if (!partial.empty())
+            page << R"(,"partialTables":[")" << partial << R"("])";
+        page << '}';
+        page.close();
+        const qint64 size = QFileInfo(name).size();
+        frameBytes += size;
+        largestPage = std::max(largestPage, size);
+        ++pages;
+        syncData.clear();
+        activeRowIds.clear();
+        partial.clear();
+        pageBytes = 0;
+        pageRows = 0;
+    };
     for (const std::string &table : order) {
-        std::ifstream bytes(tableFile(table, ".pb"), std::ios::binary);
-        for (char c; bytes.get(c);)
-            bufferChars += qint64(decimal[static_cast<unsigned char>(c)].size()) + 1;
-    }
-    const bool write = bufferChars * 2 * 2 < qint64(availableKb()) * 1024; // as UTF-16 text, twice over
-    qint64 frameBytes = bufferChars;
-    if (write) {
-        std::ofstream frame(QString(folder + u"/frame.json"_s).toStdString(), std::ios::binary);
-        frame << R"({"type":"sync_response","success":true,"farmId":)" << kFarm
-              << R"(,"retryCount":0,"syncData":{)";
+        std::ifstream in(tableFile(table, ".pb"), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string chunk;
-        for (std::size_t t = 0; t < order.size(); ++t) {
-            std::ifstream bytes(tableFile(order[t], ".pb"), std::ios::binary);
-            frame << (t ? "," : "") << '"' << order[t] << R"(":{"type":"Buffer","data":[)";
-            bool first = true;
-            for (char c; bytes.get(c); first = false) {
-                if (!first)
-                    chunk.push_back(',');
-                chunk += decimal[static_cast<unsigned char>(c)];
-                if (chunk.size() > (1 << 20)) {
-                    frame << chunk;
-                    chunk.clear();
-                }
-            }
-            frame << chunk << "]}";
+        bool inPage = false;
+        const auto addChunk = [&] {
+            syncData += (syncData.empty() ? "" : ",") + ('"' + table) + R"(":{"type":"Buffer","data":[)" + chunk + "]}";
             chunk.clear();
+        };
+        for (std::size_t at = 0; at < bytes.size();) {
+            // An item: its tag, its length as a varint, its bytes.
+            std::size_t p = at + 1;
+            std::size_t length = 0;
+            for (int shift = 0;; shift += 7) {
+                const auto b = static_cast<unsigned char>(bytes[p++]);
+                length |= std::size_t(b & 0x7f) << shift;
+                if (!(b & 0x80))
+                    break;
+            }
+            const std::size_t end = p + length;
+            const auto size = qsizetype(end - at);
+            if (pageRows > 0 && (pageRows >= paging.pageRows || pageBytes + size > paging.pageBytes)) {
+                if (inPage) {
+                    addChunk();
+                    partial = table;
+                }
+                flush(true);
+                inPage = false;
+            }
+            for (std::size_t i = at; i < end; ++i) {
+                if (!chunk.empty())
+                    chunk.push_back(',');
+                chunk += decimal[static_cast<unsigned char>(bytes[i])];
+            }
+            inPage = true;
+            pageBytes += size;
+            ++pageRows;
+            at = end;
         }
-        frame << R"(},"activeRowIds":{)";
-        for (std::size_t t = 0; t < order.size(); ++t) {
-            std::ifstream keys(tableFile(order[t], ".keys"));
-            frame << (t ? "," : "") << '"' << order[t] << R"(":{"rows":[)";
-            bool first = true;
-            for (std::string key; std::getline(keys, key); first = false)
-                frame << (first ? "" : ",") << key;
-            frame << R"(],"count":)" << counts[order[t]] << R"(,"isComposite":)"
-                  << (order[t] == kPairTable ? "true" : "false") << '}';
-        }
-        frame << "}}";
-        frame.close();
-        frameBytes = QFileInfo(folder + u"/frame.json"_s).size();
+        addChunk();
+        // A full answer sends every row of a table, and so its key count instead of its keys.
+        activeRowIds += (activeRowIds.empty() ? "" : ",") + ('"' + table) + R"(":{"count":)" +
+                        std::to_string(counts[table]) + R"(,"isComposite":)" + (table == kPairTable ? "true" : "false") +
+                        R"(,"rowsSent":true})";
+        if (pageRows >= paging.pageRows || pageBytes >= paging.pageBytes)
+            flush(&table != &order.back());
     }
+    if (!syncData.empty() || !activeRowIds.empty())
+        flush(false);
+    const bool write = true;
     QDir(folder + u"/tables"_s).removeRecursively();
     QFile ready(folder + u"/ready"_s);
     ready.open(QIODevice::WriteOnly);
     ready.write(QByteArray("GROWTH rows=") + QByteArray::number(qulonglong(stored)) + " frame_bytes=" +
-                QByteArray::number(frameBytes) + " frame_written=" + (write ? "1" : "0") + "\n");
+                QByteArray::number(frameBytes) + " frame_written=" + (write ? "1" : "0") + " pages=" +
+                QByteArray::number(pages) + " tables=" + QByteArray::number(qulonglong(order.size())) + " largest_page=" + QByteArray::number(largestPage) + "\n");
     return 0;
+}
+
+/// The values of a line "GROWTH key=value ...".
+std::map<std::string, double> parseValues(const QByteArray &line)
+{
+    std::map<std::string, double> values;
+    for (const QByteArray &pair : line.trimmed().mid(7).split(' ')) {
+        const qsizetype eq = pair.indexOf('=');
+        if (eq > 0)
+            values[pair.left(eq).toStdString()] = pair.mid(eq + 1).toDouble();
+    }
+    return values;
+}
+
+std::map<std::string, double> readValues(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? parseValues(file.readAll()) : std::map<std::string, double>{};
 }
 
 // --- the steps ---------------------------------------------------------------------------------------------
@@ -282,17 +323,35 @@ int fullSync(const QString &folder)
         db::selectOneQuery(schema).get();
     }
     const long before = peakKb();
-    QFile file(folder + u"/frame.json"_s);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "no reply: its text would not fit in memory as the socket holds it\n");
+    QStringList pages = QDir(folder + u"/pages"_s).entryList({u"*.json"_s}, QDir::Files, QDir::Name);
+    if (pages.isEmpty()) {
+        std::fprintf(stderr, "no reply pages\n");
         return 3;
     }
-    QString frame = QString::fromUtf8(file.readAll());
-    file.close();
-    const int tables = frame.count(u"\"type\":\"Buffer\""_s);
-    const bench::ReplyApplied applied = bench::applyReply(target.path(), kFarm, frame, tables);
-    frame.clear();
-    frame.squeeze();
+    const int tables = int(readValues(folder + u"/ready"_s)["tables"]);
+    // The network delivers a page's bytes while the one before is handed on: they are read ahead on another
+    // thread, and only their decoding into the socket's text stays on the UI thread, as QWebSocket does it.
+    int next = 0;
+    const auto readPage = [&folder](const QString &name) {
+        return QtConcurrent::run([path = QString(folder + u"/pages/"_s + name)] {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            return file.readAll();
+        });
+    };
+    QFuture<QByteArray> ahead = readPage(pages[0]);
+    const bench::ReplyApplied applied = bench::applyReplies(
+        target.path(), kFarm,
+        [&] {
+            if (next == pages.size())
+                return QString();
+            while (!ahead.isFinished()) // the bytes are still on their way: the UI thread goes on meanwhile
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+            const QByteArray bytes = ahead.result();
+            ahead = ++next < pages.size() ? readPage(pages[next]) : QFuture<QByteArray>();
+            return QString::fromUtf8(bytes);
+        },
+        tables);
     if (!applied.ok)
         std::printf("    the reply was not applied whole: %d of %d tables (refused: %s%s)\n", applied.tablesApplied,
                     tables, qPrintable(applied.failed.join(u", "_s)),
@@ -370,24 +429,6 @@ struct ChildRun {
     bool ok = false;
     QString error;
 };
-
-/// The values of a line "GROWTH key=value ...".
-std::map<std::string, double> parseValues(const QByteArray &line)
-{
-    std::map<std::string, double> values;
-    for (const QByteArray &pair : line.trimmed().mid(7).split(' ')) {
-        const qsizetype eq = pair.indexOf('=');
-        if (eq > 0)
-            values[pair.left(eq).toStdString()] = pair.mid(eq + 1).toDouble();
-    }
-    return values;
-}
-
-std::map<std::string, double> readValues(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? parseValues(file.readAll()) : std::map<std::string, double>{};
-}
 
 ChildRun runChild(const QStringList &arguments, long limitKb)
 {

@@ -10,6 +10,7 @@
 #include "realtime/framequeue.h"
 #include "sync/entitysyncengine.h"
 #include "sync/synclink.h"
+#include "stallsampler.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -19,6 +20,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace tolvane::bench {
 
@@ -51,8 +54,12 @@ struct ReplyApplied {
     std::optional<QString> error;
 };
 
-/// Applies `frame` (a "sync_response" for `farm`) to the database in `folder`, whose tables already exist.
-inline ReplyApplied applyReply(const QString &folder, qint64 farm, const QString &frame, int tables)
+/// Applies the replies `nextFrame` gives, one "sync_response" for `farm` after the other until it gives none, to
+/// the database in `folder`, whose tables already exist. A frame is handed over as a socket would deliver it, on
+/// the UI thread, whenever the frame queue has taken the one before it (the client reads as fast as it parses;
+/// what it has not applied yet waits in the engine). `tables` is the number of tables the replies finish.
+inline ReplyApplied applyReplies(const QString &folder, qint64 farm, const std::function<QString()> &nextFrame,
+                                 int tables)
 {
     ReplyApplied outcome;
     BenchLink link(farm);
@@ -63,17 +70,18 @@ inline ReplyApplied applyReply(const QString &folder, qint64 farm, const QString
     timings.marksSettle = engine::Duration(0);
     sync::EntitySyncEngine engine(link, shared, timings);
     engine.start();
-    bool done = false;
+    int pushed = 0, answered = 0;
+    bool allPushed = false;
     QObject::connect(&engine, &sync::EntitySyncEngine::replyApplied, &engine,
                      [&](const QStringList &successful, const QStringList &failed, int,
                          const std::optional<QString> &error) {
-                         outcome.tablesApplied = int(successful.size());
-                         outcome.failed = failed;
-                         outcome.error = error;
-                         outcome.ok = !error && failed.isEmpty() && successful.size() == tables;
-                         done = true;
+                         outcome.tablesApplied += int(successful.size());
+                         outcome.failed += failed;
+                         if (error)
+                             outcome.error = error;
+                         ++answered;
                      });
-    QObject::connect(&engine, &sync::EntitySyncEngine::replyDropped, &engine, [&] { done = true; });
+    QObject::connect(&engine, &sync::EntitySyncEngine::replyDropped, &engine, [&] { ++answered; });
     realtime::FrameQueue frames([&](nlohmann::json message) {
         QElapsedTimer taking;
         taking.start();
@@ -85,7 +93,13 @@ inline ReplyApplied applyReply(const QString &folder, qint64 farm, const QString
     QElapsedTimer tick;
     QTimer ticker;
     ticker.setInterval(1);
+    // BENCH_STALLS=1 records the UI thread's stack through its longest stalls.
+    std::optional<StallSampler> sampler;
+    if (qEnvironmentVariableIsSet("BENCH_STALLS"))
+        sampler.emplace();
     QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
+        if (sampler)
+            sampler->tick();
         const qint64 gap = tick.restart();
         if (gap > outcome.longestStallMs) {
             outcome.longestStallMs = gap;
@@ -95,16 +109,39 @@ inline ReplyApplied applyReply(const QString &folder, qint64 farm, const QString
     timer.start();
     tick.start();
     ticker.start();
-    frames.push(frame); // as the socket delivers it, on the UI thread
-    outcome.handOverMs = tick.elapsed();
-    outcome.longestStallMs = std::max(outcome.longestStallMs, outcome.handOverMs);
-    while (!done)
+    while (!allPushed || answered < pushed) {
+        if (!allPushed && frames.waiting() == 0 && (!qEnvironmentVariableIsSet("BENCH_SERIAL") || answered == pushed)) {
+            QString frame = nextFrame();
+            if (frame.isNull()) {
+                allPushed = true;
+                continue;
+            }
+            QElapsedTimer handing;
+            handing.start();
+            frames.push(frame); // as the socket delivers it, on the UI thread
+            frame.clear();
+            ++pushed;
+            outcome.handOverMs = std::max(outcome.handOverMs, handing.elapsed());
+            QCoreApplication::processEvents();
+            continue;
+        }
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     outcome.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     outcome.longestStallMs = std::max(outcome.longestStallMs, tick.elapsed());
+    outcome.ok = !outcome.error && outcome.failed.isEmpty() && outcome.tablesApplied == tables;
     ticker.stop();
+    if (sampler)
+        sampler->print();
     shared.close();
     return outcome;
+}
+
+/// Applies `frame`, one whole "sync_response" of `tables` tables.
+inline ReplyApplied applyReply(const QString &folder, qint64 farm, const QString &frame, int tables)
+{
+    bool given = false;
+    return applyReplies(folder, farm, [&] { return std::exchange(given, true) ? QString() : frame; }, tables);
 }
 
 } // namespace tolvane::bench

@@ -29,12 +29,25 @@ namespace tolvane::devserver {
 
 class HttpFront;
 
+/// How the answer to a sync request is cut into "sync_response" pages. A page holds whole tables while they fit
+/// and at most one table's rows in part: up to `pageBytes` of encoded rows (at least one row) and `pageRows`
+/// rows. Pages are written while the socket holds less than `sendWindowBytes` unsent, so a slow reader makes
+/// the server wait instead of holding the whole farm as text.
+struct SyncPaging {
+    /// About 0.9 MB of JSON text: the client's socket turns a page into text on its UI thread, at 7-10 ms for
+    /// this much on a loaded machine (four times as much held that thread 25-40 ms).
+    qsizetype pageBytes = 256 << 10;
+    int pageRows = 50'000;
+    qint64 sendWindowBytes = 8 << 20;
+};
+
 struct DevServerOptions {
     /// Holds the certificates and the state database; created (owner-only) when missing.
     QString dataFolder;
     /// 0 takes any free port; the bound one is apiPort() after start().
     quint16 apiPort = 5443;
     quint16 socketPort = 8443;
+    SyncPaging syncPaging;
 };
 
 /// The local farm server: an HTTPS JSON API and a WSS session endpoint on 127.0.0.1 only, with a certificate
@@ -74,6 +87,8 @@ public:
     /// instead of answered, as by a network that fails once the server has done the work. For tests of repeats;
     /// none by default.
     void setReplyLoss(ReplyLoss loss) { m_replyLoss = std::move(loss); }
+    /// The bounds of sync reply pages from the next sync request on.
+    void setSyncPaging(SyncPaging paging) { m_options.syncPaging = paging; }
 
     /// The open websocket connections, oldest first (for tests that script messages).
     QList<SocketConnection *> sockets() const;

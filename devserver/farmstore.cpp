@@ -314,63 +314,97 @@ QByteArray FarmStore::encodedMarks(qint64 farmId)
 
 TableChanges FarmStore::changesSince(qint64 farmId, const std::string &tableKey, std::optional<qint64> since)
 {
-    TableChanges changes;
-    const TableKeying &keying = keyingOf(tableKey);
-    const QString table = QString::fromStdString(tableKey);
-    {
-        std::string encoded;
-        google::protobuf::io::StringOutputStream stream(&encoded);
-        google::protobuf::io::CodedOutputStream out(&stream);
-        const std::vector<SqlRow> rows =
-            m_db.query("SELECT payload FROM farm_rows WHERE farm_id = ? AND table_key = ? AND modified > ?"
-                       " ORDER BY row_key",
-                       {farmId, table, since.value_or(std::numeric_limits<qint64>::min())});
-        for (const SqlRow &row : rows)
-            appendListItem(out, row.at(0).toBlob());
-        changes.rowCount = static_cast<int>(rows.size());
-        out.Trim();
-        changes.encodedRows = QByteArray(encoded.data(), static_cast<qsizetype>(out.ByteCount()));
-    }
-    json keys = json::array();
-    for (const SqlRow &row :
-         m_db.query("SELECT active_key FROM farm_rows WHERE farm_id = ? AND table_key = ? ORDER BY row_key",
-                    {farmId, table}))
-        keys.push_back(json::parse(row.at(0).toText().toStdString()));
-    changes.activeRowIds = json{{"rows", keys}, {"count", keys.size()}, {"isComposite", keying.composite}};
-    return changes;
+    return changesSince(farmId, tableKey, since, RowView());
 }
 
 TableChanges FarmStore::changesSince(qint64 farmId, const std::string &tableKey, std::optional<qint64> since,
                                      const RowView &view)
 {
+    const RowView *shown = view ? &view : nullptr;
+    TablePage whole = pageSince(farmId, tableKey, since, {}, std::numeric_limits<qsizetype>::max(),
+                                std::numeric_limits<int>::max(), shown);
     TableChanges changes;
-    const TableKeying &keying = keyingOf(tableKey);
+    changes.encodedRows = std::move(whole.encodedRows);
+    changes.rowCount = whole.rowCount;
+    changes.activeRowIds = activeKeys(farmId, tableKey, shown);
+    return changes;
+}
+
+TablePage FarmStore::pageSince(qint64 farmId, const std::string &tableKey, std::optional<qint64> since,
+                               const std::string &afterRowKey, qsizetype maxBytes, int maxRows, const RowView *view)
+{
+    keyingOf(tableKey);
+    TablePage page;
     std::string encoded;
-    json keys = json::array();
     {
         google::protobuf::io::StringOutputStream stream(&encoded);
         google::protobuf::io::CodedOutputStream out(&stream);
-        const qint64 after = since.value_or(std::numeric_limits<qint64>::min());
-        // Every row is looked at: one the reader may not see leaves out its key too, so the client neither
-        // keeps nor waits for it.
-        for (const SqlRow &row :
-             m_db.query("SELECT payload, active_key, modified FROM farm_rows WHERE farm_id = ? AND table_key = ?"
-                        " ORDER BY row_key",
-                        {farmId, QString::fromStdString(tableKey)})) {
-            const std::optional<QByteArray> shown = view(row.at(0).toBlob());
-            if (!shown)
-                continue;
-            keys.push_back(json::parse(row.at(1).toText().toStdString()));
-            if (row.at(2).toInt() > after) {
-                appendListItem(out, *shown);
-                ++changes.rowCount;
+        // Rows are read a batch at a time: a page cut by its bytes reads little past its end, and a view that
+        // hides many rows still fills the page.
+        const int batch = std::clamp(maxRows, 1, 4096);
+        std::string after = afterRowKey;
+        bool first = afterRowKey.empty();
+        qsizetype bytes = 0;
+        for (;;) {
+            const std::vector<SqlValue> args{farmId, QString::fromStdString(tableKey),
+                                    since.value_or(std::numeric_limits<qint64>::min()), QString::fromStdString(after),
+                                    batch};
+            const std::vector<SqlRow> rows =
+                first ? m_db.query("SELECT payload, row_key FROM farm_rows WHERE farm_id = ? AND table_key = ?"
+                                   " AND modified > ? AND row_key >= ? ORDER BY row_key LIMIT ?",
+                                   args)
+                      : m_db.query("SELECT payload, row_key FROM farm_rows WHERE farm_id = ? AND table_key = ?"
+                                   " AND modified > ? AND row_key > ? ORDER BY row_key LIMIT ?",
+                                   args);
+            first = false;
+            for (const SqlRow &row : rows) {
+                std::optional<QByteArray> payload = row.at(0).toBlob();
+                if (view)
+                    payload = (*view)(*payload);
+                const std::string key = row.at(1).toText().toStdString();
+                if (!payload) {
+                    after = key;
+                    continue;
+                }
+                // At least one row a page, so a row larger than the bound still goes.
+                if (page.rowCount > 0 && (page.rowCount >= maxRows || bytes + payload->size() > maxBytes)) {
+                    page.last = false;
+                    out.Trim();
+                    page.encodedRows = QByteArray(encoded.data(), static_cast<qsizetype>(out.ByteCount()));
+                    return page;
+                }
+                appendListItem(out, *payload);
+                bytes += payload->size();
+                ++page.rowCount;
+                page.lastRowKey = key;
+                after = key;
             }
+            if (static_cast<int>(rows.size()) < batch)
+                break;
         }
         out.Trim();
-        changes.encodedRows = QByteArray(encoded.data(), static_cast<qsizetype>(out.ByteCount()));
+        page.encodedRows = QByteArray(encoded.data(), static_cast<qsizetype>(out.ByteCount()));
     }
-    changes.activeRowIds = json{{"rows", keys}, {"count", keys.size()}, {"isComposite", keying.composite}};
-    return changes;
+    return page;
+}
+
+json FarmStore::activeKeys(qint64 farmId, const std::string &tableKey, const RowView *view)
+{
+    const TableKeying &keying = keyingOf(tableKey);
+    json keys = json::array();
+    // A row the reader may not see leaves out its key too, so the client neither keeps nor waits for it.
+    const std::vector<SqlValue> args{farmId, QString::fromStdString(tableKey)};
+    const std::vector<SqlRow> rows =
+        view ? m_db.query("SELECT active_key, payload FROM farm_rows WHERE farm_id = ? AND table_key = ?"
+                          " ORDER BY row_key",
+                          args)
+             : m_db.query("SELECT active_key FROM farm_rows WHERE farm_id = ? AND table_key = ? ORDER BY row_key", args);
+    for (const SqlRow &row : rows) {
+        if (view && !(*view)(row.at(1).toBlob()))
+            continue;
+        keys.push_back(json::parse(row.at(0).toText().toStdString()));
+    }
+    return json{{"rows", keys}, {"count", keys.size()}, {"isComposite", keying.composite}};
 }
 
 int FarmStore::rowCount(qint64 farmId, const std::string &tableKey)

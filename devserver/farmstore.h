@@ -21,6 +21,17 @@ namespace tolvane::devserver {
 
 class DevServer;
 
+/// One page of a table's changed rows, in row-key order.
+struct TablePage {
+    /// The page's rows as the table's devserver/proto list message (repeated field 1).
+    QByteArray encodedRows;
+    int rowCount = 0;
+    /// The row key of the page's last row: the next page starts after it. Empty when the page has no row.
+    std::string lastRowKey;
+    /// No changed row follows the page.
+    bool last = true;
+};
+
 /// The change mark of one table of a farm: the time of its last change in milliseconds, strictly increasing.
 struct TableMark {
     std::string tableKey;
@@ -95,6 +106,13 @@ public:
     /// As changesSince(), of the rows `view` lets through, as it gives them.
     TableChanges changesSince(qint64 farmId, const std::string &tableKey, std::optional<qint64> since,
                               const RowView &view);
+    /// The rows of `tableKey` changed after `since` whose row keys lie after `afterRowKey` (from the first when
+    /// empty), as `view` gives them (every row as stored without one): at least one row when any is left, then
+    /// as many as fit in `maxBytes` of encoded rows and `maxRows` rows.
+    TablePage pageSince(qint64 farmId, const std::string &tableKey, std::optional<qint64> since,
+                        const std::string &afterRowKey, qsizetype maxBytes, int maxRows, const RowView *view = nullptr);
+    /// "rows", "count", "isComposite": every key the server holds for the farm's table that `view` lets through.
+    nlohmann::json activeKeys(qint64 farmId, const std::string &tableKey, const RowView *view = nullptr);
     int rowCount(qint64 farmId, const std::string &tableKey);
     /// {"entity_syncs": [{"entity_table", "last_modified", "is_high_volume", "farm_id"}, ...]} of the farm.
     nlohmann::json entitySyncsJson(qint64 farmId);

@@ -55,6 +55,11 @@ bool SocketConnection::sendJson(const nlohmann::json &message)
     return sendText(QString::fromStdString(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
 }
 
+qint64 SocketConnection::unsentBytes() const
+{
+    return m_socket ? m_socket->bytesToWrite() : 0;
+}
+
 void SocketConnection::close(int code, const QString &reason)
 {
     // Application codes (4000-4999) are outside the enumeration's named values but travel unchanged; Qt itself

@@ -49,6 +49,8 @@ public:
     /// Returns false when the connection is no longer open.
     bool sendText(const QString &text);
     bool sendJson(const nlohmann::json &message);
+    /// Bytes handed to the socket and not written to the network yet.
+    qint64 unsentBytes() const;
     /// Closes with a close code of the protocol (1000...) or of the application (4000...).
     void close(int code, const QString &reason = {});
     /// Called with every text message the client sends, in the order the callbacks were added.

@@ -8,10 +8,14 @@
 #include "devserver/sessionaccess.h"
 #include "devserver/sessionendpoint.h"
 #include "devserver/accountsstore.h"
+#include "devserver/proto/entitysync.pb.h"
+#include "devserver/socketconnection.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 
+#include <algorithm>
+#include <deque>
 #include <map>
 #include <set>
 
@@ -36,36 +40,176 @@ json echoingRequestId(json reply, const json &message)
     return reply;
 }
 
-json answer(FarmStore &store, qint64 farmId, const json &tables, int retryCount, const FarmVisibility &view)
+/// The answer to one sync request, sent page by page (see SyncPaging): each page a whole "sync_response" of its
+/// own. A table whose rows do not fit goes on over the pages after it and is named in "partialTables" on every
+/// page but its last; its active keys and its change mark travel only with its last page (a page carries the
+/// farm's marks but those of the tables still to come), so an answer cut off part way leaves the client's mark
+/// where it was and the next sync asks for the table again. The marks are those the farm had when the request
+/// arrived: a row changed while the pages go out is newer than the mark sent and comes with the next sync.
+struct Transfer {
+    struct Table {
+        std::string key;
+        std::optional<qint64> since;
+        std::string afterRowKey;
+    };
+    json request;
+    QString user;
+    qint64 farmId = 0;
+    int retryCount = 0;
+    std::vector<Table> tables;
+    std::size_t next = 0;
+    std::vector<TableMark> marks;
+    std::optional<FarmVisibility> view;
+};
+
+json nextPage(FarmStore &store, Transfer &transfer, const SyncPaging &paging)
 {
+    const FarmVisibility &view = *transfer.view;
     json syncData = json::object();
     json activeRowIds = json::object();
-    for (const auto &[table, mark] : tables.items()) {
-        if (std::find(FarmStore::tableKeys().begin(), FarmStore::tableKeys().end(), table)
-            == FarmStore::tableKeys().end())
-            continue; // a table this server does not know
-        if (!FarmStore::holdsRows(table)) {
-            syncData[table] = nullptr;
-            activeRowIds[table] = json{{"rows", json::array()}, {"count", 0}, {"isComposite", false}};
+    json partial = json::array();
+    qsizetype bytes = 0;
+    int rows = 0;
+    while (transfer.next < transfer.tables.size()) {
+        Transfer::Table &table = transfer.tables[transfer.next];
+        if (!FarmStore::holdsRows(table.key)) {
+            syncData[table.key] = nullptr;
+            activeRowIds[table.key] = json{{"rows", json::array()}, {"count", 0}, {"isComposite", false}};
+            ++transfer.next;
             continue;
         }
-        std::optional<qint64> since;
-        if (mark.is_number_integer())
-            since = mark.get<qint64>();
-        since = view.effectiveSince(since);
+        if (rows > 0 && (bytes >= paging.pageBytes || rows >= paging.pageRows))
+            break; // the page is full: the table starts on the next one
         // The member is sent what their role and scope may see: the same rows in a full and an incremental sync.
-        TableChanges changes = view.seesEverything()
-            ? store.changesSince(farmId, table, since)
-            : store.changesSince(farmId, table, since,
-                                 [&view, &table](const QByteArray &payload) { return view.visiblePayload(table, payload); });
-        syncData[table] = bufferJson(changes.encodedRows);
-        activeRowIds[table] = std::move(changes.activeRowIds);
+        const FarmStore::RowView tableView = [&view, &table](const QByteArray &payload) {
+            return view.visiblePayload(table.key, payload);
+        };
+        const FarmStore::RowView *rowView = view.seesEverything() ? nullptr : &tableView;
+        TablePage page = store.pageSince(transfer.farmId, table.key, table.since, table.afterRowKey,
+                                         std::max<qsizetype>(1, paging.pageBytes - bytes),
+                                         std::max(1, paging.pageRows - rows), rowView);
+        rows += page.rowCount;
+        bytes += page.encodedRows.size();
+        syncData[table.key] = bufferJson(page.encodedRows);
+        if (!page.lastRowKey.empty())
+            table.afterRowKey = page.lastRowKey;
+        if (!page.last) {
+            partial.push_back(table.key);
+            break;
+        }
+        json keys = store.activeKeys(transfer.farmId, table.key, rowView);
+        if (!table.since) {
+            // Every row of the table went out in this answer, so its keys are the keys of those rows: the count
+            // alone tells the client whether it holds more. The list itself would be the largest part of the
+            // answer (a key for every row, all on the last page); a client that finds surplus rows asks again
+            // from its mark and gets the list to cut them by.
+            keys.erase("rows");
+            keys["rowsSent"] = true;
+        } else {
+            // The key list weighs on the page too (a key is a few bytes of text), so a page of a large table's
+            // last rows and its keys takes no further table.
+            bytes += static_cast<qsizetype>(keys["count"].get<std::size_t>()) * 8;
+        }
+        activeRowIds[table.key] = std::move(keys);
+        ++transfer.next;
     }
-    return json{{"type", "sync_response"},   {"success", true},
-                {"farmId", farmId},          {"retryCount", retryCount},
-                {"syncData", syncData},      {"activeRowIds", activeRowIds},
-                {"entitySync", bufferJson(view.visibleEncodedMarks(store.encodedMarks(farmId)))}};
+    json reply{{"type", "sync_response"}, {"success", true},         {"farmId", transfer.farmId},
+               {"retryCount", transfer.retryCount}, {"syncData", std::move(syncData)},
+               {"activeRowIds", std::move(activeRowIds)}};
+    // The farm's marks, but none of a table of this answer whose rows are still to come.
+    std::set<std::string> toCome;
+    for (std::size_t i = transfer.next; i < transfer.tables.size(); ++i)
+        toCome.insert(transfer.tables[i].key);
+    EntitySyncList list;
+    for (const TableMark &mark : transfer.marks) {
+        if (toCome.count(mark.tableKey))
+            continue;
+        EntitySync *item = list.add_items();
+        item->set_entity_table(mark.tableKey);
+        item->set_last_modified(mark.lastModified);
+        item->set_is_high_volume(false);
+        item->set_farm_id(transfer.farmId);
+    }
+    const std::string encoded = list.SerializeAsString();
+    reply["entitySync"] =
+        bufferJson(view.visibleEncodedMarks(QByteArray(encoded.data(), static_cast<qsizetype>(encoded.size()))));
+    if (!partial.empty())
+        reply["partialTables"] = std::move(partial);
+    reply["hasMore"] = transfer.next < transfer.tables.size();
+    return echoingRequestId(std::move(reply), transfer.request);
 }
+
+/// The answers of one connection's sync requests, one after the other in the order the requests came: a page
+/// goes out whenever the socket has sent what it held before, so an answer never grows into the whole farm
+/// waiting in memory, and the pages of two answers never interleave.
+class TransferQueue final : public QObject
+{
+public:
+    TransferQueue(DevServer &server, FarmStore &store, SocketConnection &connection)
+        : QObject(&connection), m_server(&server), m_store(store), m_connection(&connection)
+    {
+        setObjectName(QString::fromLatin1(Name));
+    }
+    static constexpr const char *Name = "tolvane.synctransfers";
+
+    static TransferQueue &of(DevServer &server, FarmStore &store, SocketConnection &connection)
+    {
+        if (auto *queue = connection.findChild<TransferQueue *>(QString::fromLatin1(Name), Qt::FindDirectChildrenOnly))
+            return *queue;
+        return *new TransferQueue(server, store, connection);
+    }
+
+    void add(Transfer transfer)
+    {
+        m_transfers.push_back(std::move(transfer));
+        if (m_transfers.size() == 1)
+            pump();
+    }
+
+private:
+    void pump()
+    {
+        if (!m_server || !m_connection || !m_connection->isOpen()) {
+            m_transfers.clear();
+            return;
+        }
+        if (m_transfers.empty())
+            return;
+        const SyncPaging &paging = m_server->options().syncPaging;
+        if (m_connection->unsentBytes() > paging.sendWindowBytes) {
+            QTimer::singleShot(2, this, [this] { pump(); });
+            return;
+        }
+        Transfer &transfer = m_transfers.front();
+        bool done = false;
+        try {
+            // Every page is checked again: a member suspended or removed part way receives no more rows.
+            SessionEndpoint *endpoint = SessionEndpoint::of(*m_server);
+            const std::optional<QString> user = endpoint ? endpoint->userOf(*m_connection) : std::nullopt;
+            if (!user || *user != transfer.user || !isFarmMember(m_server->database(), transfer.user, transfer.farmId)) {
+                m_connection->sendJson(echoingRequestId(refusal("Access denied to this farm"), transfer.request));
+                done = true;
+            } else {
+                json page = nextPage(m_store, transfer, paging);
+                done = !page["hasMore"].get<bool>();
+                m_connection->sendJson(page);
+            }
+        } catch (const std::exception &e) {
+            qCWarning(lcDevServer) << "a sync answer failed part way:" << e.what();
+            m_connection->sendJson(echoingRequestId(refusal("The sync request failed"), transfer.request));
+            done = true;
+        }
+        if (done)
+            m_transfers.pop_front();
+        if (!m_transfers.empty())
+            QTimer::singleShot(0, this, [this] { pump(); });
+    }
+
+    QPointer<DevServer> m_server;
+    FarmStore &m_store;
+    QPointer<SocketConnection> m_connection;
+    std::deque<Transfer> m_transfers;
+};
 
 void onSyncRequest(DevServer &server, FarmStore &store, SocketConnection &connection, const json &message)
 {
@@ -90,10 +234,24 @@ void onSyncRequest(DevServer &server, FarmStore &store, SocketConnection &connec
         connection.sendJson(echoingRequestId(refusal("Access denied to this farm"), message));
         return;
     }
-    int retryCount = 0;
+    Transfer transfer;
+    transfer.request = message;
+    transfer.user = *user;
+    transfer.farmId = farmId;
     if (const auto retry = message.find("retryCount"); retry != message.end() && retry->is_number_integer())
-        retryCount = retry->get<int>();
-    connection.sendJson(echoingRequestId(answer(store, farmId, *tables, retryCount, *view), message));
+        transfer.retryCount = retry->get<int>();
+    for (const auto &[table, mark] : tables->items()) {
+        if (std::find(FarmStore::tableKeys().begin(), FarmStore::tableKeys().end(), table)
+            == FarmStore::tableKeys().end())
+            continue; // a table this server does not know
+        std::optional<qint64> since;
+        if (mark.is_number_integer())
+            since = mark.get<qint64>();
+        transfer.tables.push_back({table, view->effectiveSince(since), {}});
+    }
+    transfer.marks = store.marks(farmId);
+    transfer.view = view;
+    TransferQueue::of(server, store, connection).add(std::move(transfer));
 }
 
 void notifyFarm(DevServer &server, FarmStore &store, qint64 farmId, const QString &tableKey)

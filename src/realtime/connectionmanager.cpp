@@ -93,6 +93,7 @@ ConnectionManager::ConnectionManager(const ConnectionSetup &setup, SessionContex
       m_clock(setup.clock),
       m_socketBase(setup.socketBase),
       m_tls(setup.tls),
+      m_maxMessageBytes(setup.maxMessageBytes),
       m_timings(setup.timings),
       m_context(std::move(context)),
       // Frames are not serialised: a handler that waits lets later frames run.
@@ -238,6 +239,8 @@ void ConnectionManager::openSocket(const QNetworkRequest &request)
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     if (m_tls)
         socket->setSslConfiguration(*m_tls);
+    socket->setMaxAllowedIncomingMessageSize(quint64(m_maxMessageBytes));
+    socket->setMaxAllowedIncomingFrameSize(quint64(m_maxMessageBytes));
     QPointer<QWebSocket> guard(socket);
     QObject::connect(socket, &QWebSocket::textMessageReceived, this,
                      [this, guard](const QString &text) { onSocketEvent(guard, {SocketEvent::Text, text}); });

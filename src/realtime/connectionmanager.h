@@ -48,6 +48,10 @@ struct ConnectionSetup {
     ConnectionTimings timings;
     /// Text frames of at least this many characters are parsed off the UI thread.
     qsizetype backgroundParseChars = FrameQueue::DefaultBackgroundBytes;
+    /// The largest message the socket takes, in bytes: far above a page of the server's sync answers (a few MB,
+    /// its last page of a table with the table's keys), so that a broken or hostile server cannot make the app
+    /// hold gigabytes of one message's text. A larger one closes the socket, which then connects again.
+    qint64 maxMessageBytes = qint64(512) << 20;
 };
 
 /// The signed-in user's realtime session with the server: one websocket opened with the stored refresh token,
@@ -165,6 +169,7 @@ private:
     const engine::Clock &m_clock;
     QUrl m_socketBase;
     std::optional<QSslConfiguration> m_tls;
+    qint64 m_maxMessageBytes;
     ConnectionTimings m_timings;
     SessionContext m_context;
     std::unique_ptr<SyncEngines> m_sync;

@@ -5,7 +5,10 @@
 #include "realtime/farmdatalink.h"
 #include "sync/logging.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QPointer>
+#include <QtCore/QTemporaryFile>
 
 #include <algorithm>
 
@@ -47,6 +50,43 @@ std::optional<qint64> requestIdOf(const json &message)
     return it->get<qint64>();
 }
 
+/// Writes `message` as CBOR to a new owner-only file in `folder`; the message itself when that fails.
+SpooledReply spoolReply(json message, const QString &folder)
+{
+    try {
+        QDir().mkpath(folder);
+        QTemporaryFile file(folder + u"/reply-XXXXXX"_s);
+        file.setAutoRemove(false);
+        if (file.open()) {
+            const std::vector<std::uint8_t> bytes = json::to_cbor(message);
+            if (file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())) == qint64(bytes.size())
+                && file.flush()) {
+                file.close();
+                return SpooledReply{file.fileName(), json()};
+            }
+            file.remove();
+        }
+    } catch (const std::exception &) {
+        // Kept in memory instead.
+    }
+    qCInfo(lcSync) << "a waiting sync reply could not be written aside: it waits in memory";
+    return SpooledReply{QString(), std::move(message)};
+}
+
+/// The reply of a spool file, which is removed; a discarded value when it cannot be read back.
+json readSpooledReply(const QString &path)
+{
+    QFile file(path);
+    json message(json::value_t::discarded);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        message = json::from_cbor(bytes.begin(), bytes.end(), true, false);
+        file.close();
+    }
+    QFile::remove(path);
+    return message;
+}
+
 /// At most this many requests are remembered; a server that never answers cannot grow the list.
 constexpr std::size_t MaxUnansweredRequests = 64;
 
@@ -67,10 +107,37 @@ EntitySyncEngine::EntitySyncEngine(SyncLink &link, db::FarmDatabase &database, S
     connect(&m_batchTimer, &QTimer::timeout, this, &EntitySyncEngine::flushPending);
 }
 
-EntitySyncEngine::~EntitySyncEngine() = default;
+EntitySyncEngine::~EntitySyncEngine()
+{
+    dropWaiting();
+}
+
+QString EntitySyncEngine::spoolFolder() const
+{
+    const QString directory = m_database.options().directory;
+    return (directory.isEmpty() ? db::defaultFarmDatabaseDirectory() : directory) + u"/sync-replies"_s;
+}
+
+void EntitySyncEngine::dropWaiting()
+{
+    for (WaitingReply &waiting : m_replies) {
+        if (waiting.spooled)
+            waiting.spooled->then([](const SpooledReply &spooled) {
+                if (!spooled.path.isEmpty())
+                    QFile::remove(spooled.path);
+            });
+    }
+    m_replies.clear();
+}
 
 void EntitySyncEngine::start()
 {
+    if (!m_active) {
+        // Files of replies a session before this one left waiting (the app ended meanwhile).
+        QDir folder(spoolFolder());
+        for (const QString &name : folder.entryList({u"reply-*"_s}, QDir::Files))
+            folder.remove(name);
+    }
     m_active = true;
 }
 
@@ -84,7 +151,7 @@ void EntitySyncEngine::stop()
     m_inFlight.clear();
     m_pending.clear();
     m_sent.clear();
-    m_replies.clear();
+    dropWaiting();
     m_flushWaiting = false;
     m_busy = false;
 }
@@ -203,8 +270,8 @@ QCoro::Task<> EntitySyncEngine::sendNow(json tables, int retryCount)
     }
 }
 
-std::optional<EntitySyncEngine::SentRequest> EntitySyncEngine::takeRequest(std::optional<qint64> requestId,
-                                                                           const QStringList &tables)
+std::deque<EntitySyncEngine::SentRequest>::iterator EntitySyncEngine::findRequest(std::optional<qint64> requestId,
+                                                                                  const QStringList &tables)
 {
     auto found = m_sent.end();
     if (requestId) {
@@ -219,11 +286,33 @@ std::optional<EntitySyncEngine::SentRequest> EntitySyncEngine::takeRequest(std::
         if (found == m_sent.end())
             found = std::find_if(m_sent.begin(), m_sent.end(), [&](const SentRequest &r) { return names(r, false); });
     }
+    return found;
+}
+
+std::optional<EntitySyncEngine::SentRequest> EntitySyncEngine::takeRequest(std::optional<qint64> requestId,
+                                                                           const QStringList &tables)
+{
+    const auto found = findRequest(requestId, tables);
     if (found == m_sent.end())
         return std::nullopt;
     SentRequest request = std::move(*found);
     m_sent.erase(found);
     return request;
+}
+
+std::optional<EntitySyncEngine::SentRequest> EntitySyncEngine::peekRequest(std::optional<qint64> requestId,
+                                                                           const QStringList &tables)
+{
+    const auto found = findRequest(requestId, tables);
+    if (found == m_sent.end())
+        return std::nullopt;
+    return *found;
+}
+
+EntitySyncEngine::SentRequest *EntitySyncEngine::unansweredRequest(qint64 id)
+{
+    const auto found = std::find_if(m_sent.begin(), m_sent.end(), [id](const SentRequest &r) { return r.id == id; });
+    return found == m_sent.end() ? nullptr : &*found;
 }
 
 void EntitySyncEngine::forget(const QStringList &tables)
@@ -238,7 +327,16 @@ QCoro::Task<> EntitySyncEngine::applySyncResponse(json message)
         Q_EMIT replyDropped();
         co_return;
     }
-    m_replies.push_back(std::move(message));
+    if (m_busy && m_replies.size() >= RepliesHeldWaiting) {
+        auto write = [message = std::move(message), folder = spoolFolder()]() mutable {
+            return spoolReply(std::move(message), folder);
+        };
+        WaitingReply waiting;
+        waiting.spooled = QtConcurrent::run(&engine::backgroundPool(), std::move(write));
+        m_replies.push_back(std::move(waiting));
+    } else {
+        m_replies.push_back(WaitingReply{std::move(message), std::nullopt});
+    }
     if (m_busy)
         co_return; // the apply under way takes it up when it is done
 
@@ -246,9 +344,38 @@ QCoro::Task<> EntitySyncEngine::applySyncResponse(json message)
     const quint64 generation = m_generation;
     m_busy = true;
     while (!m_replies.empty()) {
-        json next = std::move(m_replies.front());
+        WaitingReply next = std::move(m_replies.front());
         m_replies.pop_front();
-        co_await applyOne(std::move(next), generation);
+        json reply = std::move(next.message);
+        if (next.spooled) {
+            QFuture<SpooledReply> written = *next.spooled;
+            SpooledReply spooled = co_await written;
+            if (!self || generation != m_generation) {
+                if (!spooled.path.isEmpty())
+                    QFile::remove(spooled.path);
+                co_return;
+            }
+            if (spooled.path.isEmpty()) {
+                reply = std::move(spooled.message);
+            } else {
+                // Shared, so the reply crosses back without a copy of it on this thread.
+                auto readBack = [path = spooled.path] { return std::make_shared<json>(readSpooledReply(path)); };
+                const std::shared_ptr<json> read = co_await engine::runInBackground(std::move(readBack));
+                reply = std::move(*read);
+            }
+            if (!self || generation != m_generation)
+                co_return;
+            if (reply.is_discarded()) {
+                // Which tables it carried is lost with it: no answer under way may be marked done now, so
+                // their later replies are dropped and their tables asked again by the next sync.
+                qCWarning(lcSync) << "a waiting sync reply could not be read back: the answers under way are dropped";
+                m_sent.clear();
+                m_inFlight.clear();
+                Q_EMIT replyDropped();
+                continue;
+            }
+        }
+        co_await applyOne(std::move(reply), generation);
         if (!self || generation != m_generation)
             co_return; // stopped meanwhile: the engine was reset
     }
@@ -282,9 +409,18 @@ QCoro::Task<> EntitySyncEngine::applyOne(json message, quint64 generation)
         tables = keysOf(syncData);
         const json replyFarm = memberOf(message, "farmId", json(), &json::is_number_integer);
         const int replyRetry = memberOf(message, "retryCount", json(0), &json::is_number_integer).get<int>();
+        const bool hasMore = memberOf(message, "hasMore", json(false), &json::is_boolean).get<bool>();
+        std::set<QString> partial;
+        for (const json &name : memberOf(message, "partialTables", json::array(), &json::is_array)) {
+            if (!name.is_string())
+                throw std::invalid_argument("malformed \"partialTables\"");
+            if (const QString table = QString::fromStdString(name.get<std::string>()); tables.contains(table))
+                partial.insert(table);
+        }
         // A reply belongs to its own request and so to the farm that request was for: after a farm switch a late
-        // reply of the old farm must not be written under the new one.
-        const std::optional<SentRequest> request = takeRequest(requestId, tables);
+        // reply of the old farm must not be written under the new one. A request is answered with its last reply.
+        const std::optional<SentRequest> request =
+            hasMore ? peekRequest(requestId, tables) : takeRequest(requestId, tables);
         if (requestId && !request) {
             qCInfo(lcSync) << "a sync reply to an unknown request was dropped";
             forget(tables);
@@ -297,28 +433,40 @@ QCoro::Task<> EntitySyncEngine::applyOne(json message, quint64 generation)
             request ? request->farm : (named ? named : m_requestFarm.value_or(*farm));
         if (!askedFor || *askedFor != *farm || (named && *named != *askedFor)) {
             forget(tables);
-            if (request)
+            if (request) {
                 forget(tablesOf(*request));
+                if (hasMore)
+                    takeRequest(request->id, {}); // none of its later replies is written either
+            }
             Q_EMIT replyDropped();
             co_return;
         }
-        // The tables the request named and the reply left out are no longer in flight: asked again, as a failed
-        // table is, so their rows do not stop arriving.
+        // The tables the request named and its replies left out are no longer in flight: asked again, as a failed
+        // table is, so their rows do not stop arriving. A table still partial in the last reply never ended.
         QStringList leftOut;
-        if (request) {
+        if (request && !hasMore) {
             for (const QString &table : tablesOf(*request))
-                if (!tables.contains(table))
+                if (!tables.contains(table) && !request->carried.contains(table))
                     leftOut.append(table);
             forget(leftOut);
         }
+        if (!hasMore) {
+            for (const QString &table : partial)
+                leftOut.append(table);
+        }
         const int askedRetry = request ? request->retryCount : replyRetry;
         if (tables.isEmpty()) {
-            retryLeftOut(leftOut, askedRetry);
+            if (!hasMore)
+                retryLeftOut(leftOut, askedRetry);
             Q_EMIT replyDropped();
             co_return;
         }
         for (const QString &table : tables)
             m_inFlight.insert(table);
+        if (request && hasMore) {
+            if (SentRequest *stored = unansweredRequest(request->id))
+                stored->carried.insert(tables.begin(), tables.end());
+        }
 
         // The retry count is the request's own; a reply that matches no request is never emptied first.
         const int retryCount = request ? request->retryCount : replyRetry;
@@ -326,9 +474,13 @@ QCoro::Task<> EntitySyncEngine::applyOne(json message, quint64 generation)
         job.farmId = *farm;
         job.retryCount = retryCount;
         if (request) {
+            // Emptied before its first page only: a later page joins the rows of the pages before it.
             for (const auto &[table, allRows] : request->allRows)
-                job.asks[table] = TableAsk{request->retryCount, request->retryCount >= 2 && allRows};
+                job.asks[table] =
+                    TableAsk{request->retryCount, request->retryCount >= 2 && allRows && !request->carried.contains(table)};
+            job.failedEarlier = request->failedPages;
         }
+        job.partialTables = partial;
         job.activeRowIds = memberOf(message, "activeRowIds", json::object(), &json::is_object);
         job.entitySync = memberOf(message, "entitySync", json(), &json::is_object);
         job.syncData = std::move(syncData); // the rows are the bulk of a reply: moved, never copied here
@@ -339,24 +491,46 @@ QCoro::Task<> EntitySyncEngine::applyOne(json message, quint64 generation)
         if (!self || generation != m_generation)
             co_return;
 
+        // A partial table stays in flight while its answer goes on; a page of it that was not written keeps its
+        // last page from marking it done.
+        QStringList done;
+        for (const QString &table : tables)
+            if (!hasMore || !partial.contains(table))
+                done.append(table);
+        const auto notePartsFailed = [&](const QStringList &failedTables) {
+            if (!request || !hasMore)
+                return;
+            if (SentRequest *stored = unansweredRequest(request->id)) {
+                for (const QString &table : failedTables)
+                    if (partial.contains(table))
+                        stored->failedPages.insert(table);
+            }
+        };
         if (result.error) {
             qCWarning(lcSync) << "a sync reply could not be applied:" << *result.error;
-            forget(tables); // asked again by the next request that names them
-            retryLeftOut(leftOut, retryCount);
+            notePartsFailed(tables);
+            forget(done); // asked again by the next request that names them
+            if (!hasMore)
+                retryLeftOut(leftOut, retryCount);
             Q_EMIT replyApplied({}, {}, retryCount, result.error);
             co_return;
         }
-        // Whatever the job made of each table, none of the reply's tables is in flight any more.
-        forget(tables);
+        notePartsFailed(result.failedTables);
+        // Whatever the job made of each table, none of the reply's finished tables is in flight any more.
+        forget(done);
         const bool sameFarm = m_link.selectedFarmId() == farm;
-        if (sameFarm)
+        if (sameFarm && !hasMore)
             retryLeftOut(leftOut, retryCount);
         if (!result.successfulTables.isEmpty() && sameFarm) {
             if (realtime::FarmDataLink *farmData = m_link.farmData())
                 farmData->refreshFarmData();
         }
-        if (!result.failedTables.isEmpty() && retryCount + 1 < 3 && sameFarm)
-            retryFailedTables(result.failedTables, retryCount + 1);
+        QStringList failed;
+        for (const QString &table : result.failedTables)
+            if (!hasMore || !partial.contains(table))
+                failed.append(table);
+        if (!failed.isEmpty() && retryCount + 1 < 3 && sameFarm)
+            retryFailedTables(failed, retryCount + 1);
         Q_EMIT replyApplied(result.successfulTables, result.failedTables, retryCount, std::nullopt);
     } catch (const std::exception &e) {
         if (!self)

@@ -5,6 +5,7 @@
 #include "sync/synclink.h"
 #include "sync/synctimings.h"
 
+#include <QtCore/QFuture>
 #include <QtCore/QObject>
 #include <QtCore/QSet>
 #include <QtCore/QString>
@@ -18,10 +19,19 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
 namespace tolvane::sync {
+
+/// A reply written to a file while it waits: the file, or the reply itself when it could not be written.
+struct SpooledReply {
+    QString path;
+    nlohmann::json message;
+};
+/// Replies held in memory while another is applied; later ones wait in files.
+constexpr std::size_t RepliesHeldWaiting = 2;
 
 /// Table key -> the mark to send (none asks for every row), in the order the tables were named.
 using TableRequest = std::vector<std::pair<QString, std::optional<qint64>>>;
@@ -43,6 +53,11 @@ nlohmann::json requestObject(const TableRequest &tables);
 /// request to its own "farmId", else to the farm of the last request sent. A reply asked for another farm than
 /// the selected one is dropped. A table is emptied before it is written only when its own request asked it for
 /// every row with retry count 2.
+///
+/// An answer may come in several replies, all but the last with "hasMore" true: its request stays unanswered
+/// until the last. A table whose rows go on in a later reply ("partialTables") stays in flight; its pages are
+/// written as they come, but it is verified, marked and counted done only with its last page, and not when one
+/// of its pages was not written. A table asked to be emptied first is emptied before its first page only.
 /// Everything here runs on the UI thread; no failure leaves the engine.
 class EntitySyncEngine final : public QObject {
     Q_OBJECT
@@ -95,12 +110,20 @@ private:
         int retryCount = 0;
         /// Table key -> asked for every row (null mark).
         std::map<QString, bool> allRows;
+        /// Of an answer in several replies: the tables its replies so far carried, and those of which a page
+        /// was not written.
+        std::set<QString> carried;
+        std::set<QString> failedPages;
     };
 
     QCoro::Task<> applyOne(nlohmann::json message, quint64 generation);
     /// The request a reply answers, taken out of the unanswered ones: by its id, or else the oldest that names
     /// all of `tables` (failing that, any of them).
     std::optional<SentRequest> takeRequest(std::optional<qint64> requestId, const QStringList &tables);
+    /// As takeRequest(), leaving the request among the unanswered ones (more replies to it follow).
+    std::optional<SentRequest> peekRequest(std::optional<qint64> requestId, const QStringList &tables);
+    std::deque<SentRequest>::iterator findRequest(std::optional<qint64> requestId, const QStringList &tables);
+    SentRequest *unansweredRequest(qint64 id);
     /// The tables not in flight, each with the mark `markToSend` makes of the selected farm's mark; empty
     /// without a selected farm.
     TableRequest markedRequest(const QStringList &tables,
@@ -122,7 +145,15 @@ private:
     quint64 m_generation = 0;
     QSet<QString> m_inFlight;
     std::vector<PendingTable> m_pending;
-    std::deque<nlohmann::json> m_replies;
+    /// A reply waiting for the one being applied. Past the first few, a reply waits in a file of its own (see
+    /// spoolFolder()), so a long answer arriving faster than it is written does not pile up in memory.
+    struct WaitingReply {
+        nlohmann::json message;
+        std::optional<QFuture<SpooledReply>> spooled;
+    };
+    QString spoolFolder() const;
+    void dropWaiting();
+    std::deque<WaitingReply> m_replies;
     /// Unanswered requests, oldest first.
     std::deque<SentRequest> m_sent;
     qint64 m_lastRequestId = 0;

@@ -57,17 +57,30 @@ SyncJobResult runSyncJob(const SyncJob &job)
         try {
             for (const auto &[key, payload] : job.syncData.items()) {
                 const QString table = QString::fromStdString(key);
-                const auto active = job.activeRowIds.is_object() ? job.activeRowIds.find(key) : job.activeRowIds.end();
+                const bool partial = job.partialTables.contains(table);
+                const auto active = job.activeRowIds.is_object() && !partial ? job.activeRowIds.find(key)
+                                                                              : job.activeRowIds.end();
                 const json activeKeys = active != job.activeRowIds.end() ? *active : json();
                 const auto asked = job.asks.find(table);
                 const TableAsk ask = asked != job.asks.end() ? asked->second : TableAsk{job.retryCount, false};
-                const json record = upsertAndVerifyTable(activeKeys, db, job.farmId, ask, payload, table, job.timings);
-                result.results[key] = record;
-                if (record.value("success", false)) {
+                json record = upsertAndVerifyTable(activeKeys, db, job.farmId, ask, payload, table, job.timings);
+                if (record.value("success", false) && !partial && job.failedEarlier.contains(table)) {
+                    // Its own rows are in, but rows of an earlier page are missing: not done.
+                    record["success"] = false;
+                    record["error"] = "an earlier page of the table was not written";
+                    record[ask.retryCount > 1 ? "needsTableReset" : "needsRetry"] = true;
+                }
+                if (partial)
+                    record["partial"] = true;
+                const bool succeeded = record.value("success", false);
+                result.results[key] = std::move(record);
+                if (succeeded && partial) {
+                    result.writtenPartTables.append(table);
+                } else if (succeeded) {
                     result.successfulTables.append(table);
                 } else {
                     result.failedTables.append(table);
-                    if (record.value("needsRetry", false))
+                    if (result.results[key].value("needsRetry", false))
                         result.needsRetryTables.append(table);
                 }
             }

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace tolvane::sync {
 
@@ -29,6 +30,12 @@ struct SyncJob {
     nlohmann::json activeRowIds = nlohmann::json::object();
     /// The reply's "entitySync"; null when it has none.
     nlohmann::json entitySync;
+    /// Tables whose rows go on in a later reply of the same answer: their rows are written, but they are neither
+    /// verified (the keys of rows still to come would count as missing, or their rows as surplus) nor marked.
+    std::set<QString> partialTables;
+    /// Tables of which an earlier page of the same answer was not written: their last page does not mark them
+    /// done, so they are asked again from their old mark.
+    std::set<QString> failedEarlier;
     db::FarmDatabaseOptions database;
     SyncTimings timings;
 };
@@ -39,7 +46,10 @@ struct SyncJobResult {
     std::optional<QString> error;
     /// Table key -> the table's result record.
     nlohmann::json results = nlohmann::json::object();
+    /// Tables written and done (a table's last page included).
     QStringList successfulTables;
+    /// Partial tables whose page was written; their rows go on in a later reply.
+    QStringList writtenPartTables;
     QStringList failedTables;
     QStringList needsRetryTables;
     int retryCount = 0;

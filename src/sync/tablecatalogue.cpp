@@ -115,6 +115,26 @@ std::optional<std::vector<qint64>> localIntegerKeys(FarmDatabase &db, qint64 far
 }
 
 template<auto Accessor>
+std::optional<std::vector<std::pair<qint64, qint64>>> localPairKeys(FarmDatabase &db, qint64 farmId)
+{
+    using T = TableOf<Accessor>;
+    if constexpr (!std::same_as<T, db::AnimalFeedProduceWeightDirectsTable>) {
+        return std::nullopt;
+    } else {
+        const T &table = (db.*Accessor)();
+        std::vector<std::pair<qint64, qint64>> keys;
+        for (const db::sql::Row &row : db.customSelect(keySelect(table, {u"animal_id"_s, u"report_date"_s}), {farmId}).get()) {
+            const qint64 *animal = row.at(0).integer();
+            const qint64 *day = row.at(1).integer();
+            if (!animal || !day)
+                return std::nullopt;
+            keys.emplace_back(*animal, *day);
+        }
+        return keys;
+    }
+}
+
+template<auto Accessor>
 std::size_t deleteKeys(FarmDatabase &db, qint64 farmId, const std::vector<json> &keys)
 {
     using T = TableOf<Accessor>;
@@ -175,7 +195,7 @@ Entry entry(QStringList write, QStringList keys, QStringList cleanup, QStringLis
 {
     const std::string_view sqlName = TableOf<Accessor>::Schema::table.sqlName;
     SyncTable table{QString::fromLatin1(sqlName.data(), static_cast<qsizetype>(sqlName.size())), shapeOf<Accessor>(), &writeRows<Accessor, Decode>, &localKeys<Accessor>,
-                    &localIntegerKeys<Accessor>, &deleteKeys<Accessor>, &resetRows<Accessor>};
+                    &localIntegerKeys<Accessor>, &localPairKeys<Accessor>, &deleteKeys<Accessor>, &resetRows<Accessor>};
     return Entry{std::move(table), {std::move(write), std::move(keys), std::move(cleanup), std::move(reset)}};
 }
 

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tolvane::sync {
@@ -48,6 +49,8 @@ struct SyncTable {
     /// The same keys as integers, for the Integer shape (nullopt for the others, or a key that is no integer):
     /// a long key list is compared without a JSON value per key.
     std::optional<std::vector<qint64>> (*localIntegerKeys)(db::FarmDatabase &db, qint64 farmId);
+    /// The same of the table keyed by an animal and a day, as (animal, day) pairs; nullopt for the others.
+    std::optional<std::vector<std::pair<qint64, qint64>>> (*localPairKeys)(db::FarmDatabase &db, qint64 farmId);
     /// Deletes the farm's rows with these keys in one transaction; keys that do not read as keys of the shape
     /// are skipped. The number of keys deleted by.
     std::size_t (*deleteKeys)(db::FarmDatabase &db, qint64 farmId, const std::vector<nlohmann::json> &keys);

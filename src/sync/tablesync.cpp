@@ -228,6 +228,17 @@ void cleanupTableRows(const QString &tableKey, qint64 farmId, db::FarmDatabase &
 
 namespace {
 
+/// The keys `read` gives; none when the read fails (the general path then reads the failure the same way).
+template<typename Read>
+auto keysOrNone(Read &&read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
 /// The verification of a table with integer keys against a key list of integers, on sorted integers; none when
 /// the table or the list is of another kind, the read fails, or local rows must be cleaned up (the general path
 /// does that, and reads the failure the same way).
@@ -240,12 +251,7 @@ std::optional<json> verifyIntegerKeys(const QString &tableKey, const json &rows,
     const std::optional<std::vector<qint64>> server = sortedIntegers(rows);
     if (!server)
         return std::nullopt;
-    std::optional<std::vector<qint64>> local;
-    try {
-        local = table->localIntegerKeys(db, farmId);
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
+    auto local = keysOrNone([&] { return table->localIntegerKeys(db, farmId); });
     if (!local)
         return std::nullopt;
     const auto localCount = static_cast<qint64>(local->size());
@@ -260,6 +266,64 @@ std::optional<json> verifyIntegerKeys(const QString &tableKey, const json &rows,
     if (equal || localCount <= count || rows.empty())
         return json{{"verified", equal}, {"localCount", localCount}, {"serverCount", count}};
     return std::nullopt;
+}
+
+/// The same of the table keyed by an animal and a day against a list of {"animal_id", "report_date"} objects of
+/// whole numbers, as sorted pairs: equal counts and equal sets, as the comparison of their texts has it. None when
+/// the list holds anything else, the read fails, or local rows must be cleaned up.
+std::optional<json> verifyPairKeys(const QString &tableKey, const json &rows, qint64 count, qint64 farmId,
+                                   db::FarmDatabase &db)
+{
+    const SyncTable *table = syncTableFor(TableOperation::LocalKeys, tableKey);
+    if (!table || !table->localPairKeys || rows.empty())
+        return std::nullopt;
+    std::vector<std::pair<qint64, qint64>> server;
+    server.reserve(rows.size());
+    for (const json &key : rows) {
+        if (!key.is_object() || key.size() != 2)
+            return std::nullopt;
+        const auto animal = key.find("animal_id");
+        const auto day = key.find("report_date");
+        if (animal == key.end() || day == key.end() || !animal->is_number_integer() || !day->is_number_integer())
+            return std::nullopt;
+        server.emplace_back(animal->get<qint64>(), day->get<qint64>());
+    }
+    auto local = keysOrNone([&] { return table->localPairKeys(db, farmId); });
+    if (!local)
+        return std::nullopt;
+    const auto localCount = static_cast<qint64>(local->size());
+    bool equal = local->size() == server.size();
+    if (equal) {
+        for (auto *keys : {&*local, &server}) {
+            std::sort(keys->begin(), keys->end());
+            keys->erase(std::unique(keys->begin(), keys->end()), keys->end());
+        }
+        equal = *local == server;
+    }
+    if (equal || localCount <= count)
+        return json{{"verified", equal}, {"localCount", localCount}, {"serverCount", count}};
+    return std::nullopt;
+}
+
+/// The verification of a table every row of which came in this answer, against the server's count of them
+/// alone: the rows were all written, so the local rows are the server's exactly when there are as many. More
+/// local rows cannot be told apart without the server's keys: not verified, and the retry from the mark brings
+/// the list to cut them by.
+json verifyByCount(const QString &tableKey, qint64 count, qint64 farmId, db::FarmDatabase &db)
+{
+    std::optional<qint64> localCount;
+    if (const SyncTable *table = syncTableFor(TableOperation::LocalKeys, tableKey)) {
+        if (table->localIntegerKeys) {
+            if (auto keys = keysOrNone([&] { return table->localIntegerKeys(db, farmId); }))
+                localCount = static_cast<qint64>(keys->size());
+        } else if (table->localPairKeys) {
+            if (auto keys = keysOrNone([&] { return table->localPairKeys(db, farmId); }))
+                localCount = static_cast<qint64>(keys->size());
+        }
+    }
+    if (!localCount)
+        localCount = static_cast<qint64>(localTableKeys(tableKey, farmId, db).size());
+    return json{{"verified", *localCount == count}, {"localCount", *localCount}, {"serverCount", count}};
 }
 
 } // namespace
@@ -282,10 +346,11 @@ json verifyTableRows(const QString &tableKey, const json &activeKeys, qint64 far
         if (count < 0)
             throw std::invalid_argument("\"count\" is negative");
         const bool composite = compositeMember.is_null() ? false : compositeMember.get<bool>();
-        if (!composite) {
-            if (std::optional<json> fast = verifyIntegerKeys(tableKey, rows, count, farmId, db))
-                return *std::move(fast);
-        }
+        if (const json &sent = member(activeKeys, "rowsSent"); rowsMember.is_null() && sent.is_boolean() && sent.get<bool>())
+            return verifyByCount(tableKey, count, farmId, db);
+        if (std::optional<json> fast = composite ? verifyPairKeys(tableKey, rows, count, farmId, db)
+                                                 : verifyIntegerKeys(tableKey, rows, count, farmId, db))
+            return *std::move(fast);
 
         const json local = localTableKeys(tableKey, farmId, db);
         const auto localCount = static_cast<qint64>(local.size());

@@ -1,12 +1,14 @@
 #include "devserver/accountsstore.h"
 #include "devserver/accountstokens.h"
 #include "devserver/farmstore.h"
+#include "devserver/proto/entitysync.pb.h"
 #include "devserver/sessionendpoint.h"
 
 #include "devserver/accounts.h"
 
 #include "support/core/coro.h"
 #include "support/server/localfarmserver.h"
+#include "support/server/protolists.h"
 #include "support/server/servertokens.h"
 
 #include <QtCore/QDateTime>
@@ -254,6 +256,86 @@ TEST_F(SessionEndpointTest, ASyncReplyEchoesTheRequestIdOfItsRequest)
     const json plain = ask({{"type", "sync_request"}, {"farmId", 7}, {"syncRequest", tables}});
     EXPECT_EQ(plain["success"], true);
     EXPECT_FALSE(plain.contains("requestId"));
+}
+
+TEST_F(SessionEndpointTest, ATableOverOnePageGoesOutInSeveralRepliesWithItsKeysOrTheirCountAndMarkOnlyWithTheLast)
+{
+    tolvane::devserver::accounts::addFarmMember(server.server().database(),
+                                                tolvane::test::serverUser(server.server(), u"42"_s).id,
+                                                {7, u"Farm 7"_s, u"poultry"_s, u"owner"_s});
+    tolvane::devserver::FarmStore &store = *tolvane::devserver::FarmStore::of(server.server());
+    const tolvane::devserver::BuildingList barns = tolvane::test::buildingList(7, {1, 2, 3, 4, 5});
+    std::vector<const google::protobuf::Message *> rows;
+    for (const auto &barn : barns.items())
+        rows.push_back(&barn);
+    store.putRows(7, "buildings", rows);
+    const tolvane::devserver::AnimalList animals = tolvane::test::animalList(7, {1});
+    store.putRow(7, "animals", animals.items(0));
+    server.server().setSyncPaging({.pageBytes = 1 << 20, .pageRows = 2, .sendWindowBytes = 8 << 20});
+
+    Client client;
+    client.open(server, u"/42/d"_s, {{"refreshtoken", tokenOf(u"42"_s).toUtf8()}});
+    ASSERT_TRUE(waitUntil([&] { return client.received.size() == 1; })); // the announcement
+    // Two requests back to back: the second's answer follows the first's whole. The first asks for every row,
+    // the second for the rows since a mark.
+    for (const int id : {5, 6})
+        client.socket.sendTextMessage(QString::fromStdString(
+            json{{"type", "sync_request"},
+                 {"farmId", 7},
+                 {"syncRequest", {{"buildings", id == 5 ? json() : json(0)}, {"coops", nullptr}}},
+                 {"requestId", id}}
+                .dump()));
+    ASSERT_TRUE(waitUntil([&] { return client.received.size() == 7; }));
+
+    const auto marksOf = [](const json &page) {
+        std::map<std::string, qint64> marks;
+        const std::vector<std::uint8_t> bytes = page["entitySync"]["data"].get<std::vector<std::uint8_t>>();
+        for (const std::string &item : tolvane::test::listItemsOf(std::string(bytes.begin(), bytes.end()))) {
+            tolvane::devserver::EntitySync mark;
+            mark.ParseFromString(item);
+            marks[mark.entity_table()] = mark.last_modified();
+        }
+        return marks;
+    };
+    for (const int id : {5, 6}) {
+        SCOPED_TRACE(id);
+        const std::vector<json> pages(client.received.begin() + 1 + (id - 5) * 3,
+                                      client.received.begin() + 4 + (id - 5) * 3);
+        std::vector<qint64> ids;
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            const json &page = pages[i];
+            const bool last = i + 1 == pages.size();
+            EXPECT_EQ(page["type"], "sync_response");
+            EXPECT_EQ(page["success"], true);
+            EXPECT_EQ(page["requestId"], id);
+            EXPECT_EQ(page["hasMore"], !last);
+            const std::vector<std::uint8_t> bytes = page["syncData"]["buildings"]["data"].get<std::vector<std::uint8_t>>();
+            for (const std::string &item : tolvane::test::listItemsOf(std::string(bytes.begin(), bytes.end()))) {
+                tolvane::devserver::Building barn;
+                barn.ParseFromString(item);
+                ids.push_back(barn.building_id());
+            }
+            // The keys and the mark of a table come with its last rows only; the other tables' marks always.
+            EXPECT_EQ(page.contains("partialTables"), !last);
+            EXPECT_EQ(page["activeRowIds"].contains("buildings"), last);
+            EXPECT_EQ(marksOf(page).count("buildings"), last ? 1u : 0u);
+            EXPECT_EQ(marksOf(page)["animals"], *store.lastModified(7, "animals"));
+            if (!last) {
+                EXPECT_EQ(page["partialTables"], json::array({"buildings"}));
+                EXPECT_EQ(page["syncData"].size(), 1u);
+            }
+        }
+        EXPECT_EQ(ids, (std::vector<qint64>{1, 2, 3, 4, 5}));
+        const json &last = pages.back();
+        // Every row went out: their count is enough to verify by. Since a mark, the keys of the rows not sent
+        // are needed too.
+        EXPECT_EQ(last["activeRowIds"]["buildings"],
+                  id == 5 ? (json{{"count", 5}, {"isComposite", false}, {"rowsSent", true}})
+                          : (json{{"rows", {1, 2, 3, 4, 5}}, {"count", 5}, {"isComposite", false}}));
+        EXPECT_EQ(marksOf(last)["buildings"], *store.lastModified(7, "buildings"));
+        // The empty table came whole on the last page.
+        EXPECT_EQ(last["activeRowIds"]["coops"]["count"], 0);
+    }
 }
 
 TEST_F(SessionEndpointTest, ForgedTokensAndAccountNumbersReachNoFarmRows)

@@ -274,7 +274,8 @@ TEST_F(VisibilityTest, IncrementalSyncAndNotificationsKeepToTheSameRule)
 {
     SyncingMember owner(server, QString::fromUtf16(accounts::AccountsService::DemoEmail));
     SyncingMember worker(server, QString::fromUtf16(accounts::AccountsService::DemoWorkerEmail));
-    const json before = worker.sync({{"buildings", nullptr}});
+    // From the mark 0, so the answer lists the keys (an answer of every row counts them only).
+    const json before = worker.sync({{"buildings", 0}});
     const qint64 mark = *store->lastModified(DemoFarm, "buildings");
 
     const std::size_t ownerSeen = owner.received.size();

@@ -3,12 +3,15 @@
 #include "sync/sessionsync.h"
 #include "sync/tablecatalogue.h"
 #include "sync/tablesync.h"
+#include "sync/syncjob.h"
+#include "wire/decodeerror.h"
 
 #include "database/rowqueries.h"
 #include "devserver/proto/farm.pb.h"
 #include "support/core/coro.h"
 #include "synctestkit.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
@@ -597,6 +600,178 @@ TEST_F(EnginesTest, AnEmptyFarmListRemovesOnlyTheFarmsTheServersOwnListLeftOut)
     serverFarms = std::vector<qint64>{};
     ASSERT_TRUE(runTask(session->runFullSync({}, announcement, false, std::nullopt)));
     EXPECT_FALSE(db::selectFarmById(db(), 8));
+}
+
+// --- answers in several replies ------------------------------------------------------------------------------
+
+/// One reply of a paged answer to `request`: its tables' rows and the keys of those finished on it; every reply
+/// but the last has "hasMore", and names the table whose rows go on in "partialTables".
+json page(const test::RecordingLink::Request &request, json syncData, json activeRowIds, bool last,
+          json partial = json::array(), json entitySync = json())
+{
+    json message{{"type", "sync_response"},           {"success", true},
+                 {"retryCount", request.retryCount},  {"requestId", request.requestId},
+                 {"syncData", std::move(syncData)},   {"activeRowIds", std::move(activeRowIds)},
+                 {"hasMore", !last}};
+    if (!partial.empty())
+        message["partialTables"] = std::move(partial);
+    if (!entitySync.is_null())
+        message["entitySync"] = std::move(entitySync);
+    return message;
+}
+
+TEST_F(EnginesTest, PagesOfOneAnswerAddUpToTheWholeTableAndOnlyTheLastOneMarksIt)
+{
+    setMark(u"buildings"_s, 40);
+    engine().requestTables({u"buildings"_s});
+    ASSERT_TRUE(waitUntil([&] { return link->requests.size() == 1; }));
+    const test::RecordingLink::Request request = link->requests[0];
+    link->requests.clear();
+    // A mark on a page whose table goes on is not recorded: the rows after it have not arrived.
+    const json early = test::encodedMarks(Farm, {{"buildings", 90}});
+    const json pages[] = {
+        page(request, {{"buildings", test::buildings(Farm, {1, 2})}}, json::object(), false, {"buildings"}, early),
+        page(request, {{"buildings", test::buildings(Farm, {3, 4})}}, json::object(), false, {"buildings"}, early),
+        page(request, {{"buildings", test::buildings(Farm, {5})}}, {{"buildings", test::activeKeys({1, 2, 3, 4, 5}, 5)}},
+             true, json::array(), test::encodedMarks(Farm, {{"buildings", 90}}))};
+    for (std::size_t i = 0; i < std::size(pages); ++i) {
+        SCOPED_TRACE(i);
+        apply(pages[i]);
+        const bool last = i + 1 == std::size(pages);
+        EXPECT_EQ(mark(u"buildings"_s), last ? 90 : 40);
+        EXPECT_EQ(engine().inFlight().contains(u"buildings"_s), !last);
+        EXPECT_EQ(engine().unansweredRequests(), last ? 0u : 1u);
+    }
+    EXPECT_EQ(test::buildingIds(db()), (std::vector<qint64>{1, 2, 3, 4, 5}));
+    spin(250ms);
+    EXPECT_TRUE(link->requests.empty()) << "nothing left to ask";
+}
+
+TEST_F(EnginesTest, AnAnswerCutOffPartWayLeavesTheMarkOldAndTheTableIsAskedAgainFromIt)
+{
+    setMark(u"buildings"_s, 40);
+    engine().requestTables({u"buildings"_s});
+    ASSERT_TRUE(waitUntil([&] { return link->requests.size() == 1; }));
+    apply(page(link->requests[0], {{"buildings", test::buildings(Farm, {1, 2})}}, json::object(), false,
+               {"buildings"}, test::encodedMarks(Farm, {{"buildings", 90}})));
+    // While the answer goes on, the table is not asked for again.
+    engine().requestTables({u"buildings"_s});
+    spin(250ms);
+    EXPECT_EQ(link->requests.size(), 1u);
+
+    // The socket closes before the last page: the session stops and starts again.
+    session->deactivate();
+    session->activate();
+    EXPECT_EQ(mark(u"buildings"_s), 40);
+    engine().requestTables({u"buildings"_s});
+    ASSERT_TRUE(waitUntil([&] { return link->requests.size() == 2; }));
+    EXPECT_EQ(link->requests[1].tables, json({{"buildings", 40}}));
+}
+
+TEST_F(EnginesTest, KeysSentWithRowsStillToComeCutNoRowAndTheLastPageVerifiesTheWholeTable)
+{
+    seed(u"buildings"_s, test::buildings(Farm, {1, 2, 3, 4, 5}));
+    setMark(u"buildings"_s, 40);
+    engine().requestTables({u"buildings"_s});
+    ASSERT_TRUE(waitUntil([&] { return link->requests.size() == 1; }));
+    const test::RecordingLink::Request request = link->requests[0];
+    link->requests.clear();
+    // The server holds 6 to 9 only, and says so already beside the first of two pages: seven local rows against a
+    // count of four would be cut back at once, before rows 8 and 9 arrive.
+    const json keys{{"buildings", test::activeKeys({6, 7, 8, 9}, 4)}};
+    apply(page(request, {{"buildings", test::buildings(Farm, {6, 7})}}, keys, false, {"buildings"}));
+    EXPECT_EQ(test::buildingIds(db()), (std::vector<qint64>{1, 2, 3, 4, 5, 6, 7}));
+    apply(page(request, {{"buildings", test::buildings(Farm, {8, 9})}}, keys, true, json::array(),
+               test::encodedMarks(Farm, {{"buildings", 90}})));
+    EXPECT_EQ(test::buildingIds(db()), (std::vector<qint64>{6, 7, 8, 9}));
+    EXPECT_EQ(mark(u"buildings"_s), 90);
+    spin(250ms);
+    EXPECT_TRUE(link->requests.empty());
+}
+
+TEST_F(EnginesTest, ManyPagesArrivingDuringAnApplyWaitInFilesAndAreAppliedInTheirOrder)
+{
+    engine().requestTables({u"buildings"_s});
+    ASSERT_TRUE(waitUntil([&] { return link->requests.size() == 1; }));
+    const test::RecordingLink::Request request = link->requests[0];
+    QSignalSpy applied(&engine(), &EntitySyncEngine::replyApplied);
+    // Eight pages back to back, as a socket delivers them: all but the first wait, most of them in files. Each
+    // page replaces the name of the building before it, so only their order gives the last page's names.
+    constexpr int Pages = 8;
+    for (int i = 0; i < Pages; ++i) {
+        const bool last = i + 1 == Pages;
+        engine().applySyncResponse(page(request, {{"buildings", test::buildings(Farm, {1, qint64(i + 2)})}},
+                                        last ? json{{"buildings", test::activeKeys({1, 2, 3, 4, 5, 6, 7, 8, 9}, 9)}}
+                                             : json::object(),
+                                        last, last ? json::array() : json::array({"buildings"}),
+                                        last ? test::encodedMarks(Farm, {{"buildings", 90}}) : json()));
+    }
+    EXPECT_TRUE(waitUntil([&] { return !QDir(m_folder.path() + u"/sync-replies"_s).entryList(QDir::Files).isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return applied.size() == Pages; }, 20s));
+    EXPECT_EQ(test::buildingIds(db()), (std::vector<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(mark(u"buildings"_s), 90);
+    EXPECT_TRUE(QDir(m_folder.path() + u"/sync-replies"_s).entryList(QDir::Files).isEmpty());
+
+    // Replies still waiting when the session stops leave no file behind.
+    engine().requestTables({u"coops"_s});
+    ASSERT_TRUE(waitUntil([&] { return link->requests.size() == 2; }));
+    for (int i = 0; i < Pages; ++i)
+        engine().applySyncResponse(
+            page(link->requests[1], {{"coops", nullptr}}, json::object(), false, json::array({"coops"})));
+    session->deactivate();
+    spin(300ms);
+    EXPECT_TRUE(QDir(m_folder.path() + u"/sync-replies"_s).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(EnginesTest, ATableAskedForEveryRowAtTheSecondRetryIsEmptiedBeforeItsFirstPageOnly)
+{
+    seed(u"buildings"_s, test::buildings(Farm, {1, 2, 3}));
+    runTask(engine().sendNow(json{{"buildings", nullptr}}, 2));
+    ASSERT_EQ(link->requests.size(), 1u);
+    const test::RecordingLink::Request request = link->requests[0];
+    apply(page(request, {{"buildings", test::buildings(Farm, {10, 11})}}, json::object(), false, {"buildings"}));
+    EXPECT_EQ(test::buildingIds(db()), (std::vector<qint64>{10, 11}));
+    apply(page(request, {{"buildings", test::buildings(Farm, {12})}}, {{"buildings", test::activeKeys({10, 11, 12}, 3)}},
+               true, json::array(), test::encodedMarks(Farm, {{"buildings", 90}})));
+    EXPECT_EQ(test::buildingIds(db()), (std::vector<qint64>{10, 11, 12}));
+    EXPECT_EQ(mark(u"buildings"_s), 90);
+}
+
+TEST_F(EnginesTest, APageOverThePayloadLimitIsRefusedAndItsTableIsNeitherWrittenNorMarked)
+{
+    // Building records of one byte each (an id of 1), one more than a payload may hold.
+    QByteArray records;
+    for (std::size_t i = 0; i <= wire::PayloadLimits::rows; ++i)
+        records.append("\x0a\x02\x08\x01", 4);
+    const json tooLarge{{"type", "Buffer"},
+                        {"data", json::binary(std::vector<std::uint8_t>(records.begin(), records.end()))}};
+
+    SyncJob job;
+    job.farmId = Farm;
+    job.database = options();
+    job.syncData = {{"buildings", tooLarge}};
+    job.partialTables = {u"buildings"_s};
+    const SyncJobResult refused = runSyncJob(job);
+    EXPECT_EQ(refused.failedTables, QStringList{u"buildings"_s});
+    EXPECT_NE(refused.results["buildings"].value("error", "").find("more than 500000 records"), std::string::npos)
+        << refused.results.dump();
+
+    setMark(u"buildings"_s, 40);
+    engine().requestTables({u"buildings"_s});
+    ASSERT_TRUE(waitUntil([&] { return link->requests.size() == 1; }));
+    const test::RecordingLink::Request request = link->requests[0];
+    link->requests.clear();
+    apply(page(request, {{"buildings", tooLarge}}, json::object(), false, {"buildings"}));
+    EXPECT_TRUE(test::buildingIds(db()).empty());
+    spin(250ms);
+    EXPECT_TRUE(link->requests.empty()) << "asked again only once its answer is over";
+    // The last page is whole, but the table misses the rows of the refused one: no mark, asked again from 40.
+    apply(page(request, {{"buildings", test::buildings(Farm, {2})}}, {{"buildings", test::activeKeys({1, 2}, 2)}}, true,
+               json::array(), test::encodedMarks(Farm, {{"buildings", 90}})));
+    EXPECT_EQ(mark(u"buildings"_s), 40);
+    ASSERT_TRUE(waitUntil([&] { return link->requests.size() == 1; }));
+    EXPECT_EQ(link->requests[0].retryCount, 1);
+    EXPECT_EQ(link->requests[0].tables, json({{"buildings", 40}}));
 }
 
 TEST(SignInFarms, AreReadFromTheUserFarmsOfTheSignIn)

@@ -1,4 +1,5 @@
 #include "sync/sessionsync.h"
+#include "sync/tablesync.h"
 
 #include "database/entitysyncrows.h"
 #include "devserver/accounts.h"
@@ -113,6 +114,46 @@ TEST_F(ServerSyncTest, ABurstOfChangesEndsWithEveryRowAndNothingInFlight)
         expected.push_back(id);
     }
     EXPECT_TRUE(waitUntil([&] { return client.buildings() == expected; }, 15s));
+    auto &engines = static_cast<sync::SessionSync &>(client.manager->syncEngines());
+    EXPECT_TRUE(waitUntil([&] { return engines.engine().inFlight().isEmpty() && !engines.engine().isBusy(); }));
+}
+
+TEST_F(ServerSyncTest, AFarmSentInSmallPagesArrivesWholeWithTheServersMarks)
+{
+    std::vector<qint64> expected{1, 2};
+    for (qint64 id = 10; id < 33; ++id)
+        expected.push_back(id);
+    putBuildings(std::vector<qint64>(expected.begin() + 2, expected.end()));
+    // Pages of three rows, and a send window so small that every page waits for the one before it to go out.
+    server.server().setSyncPaging({.pageBytes = 1 << 20, .pageRows = 3, .sendWindowBytes = 1});
+
+    Client client(server, u"11"_s);
+    ASSERT_TRUE(client.connect());
+    EXPECT_TRUE(waitUntil([&] { return client.buildings() == expected; }, 15s));
+    auto &engines = static_cast<sync::SessionSync &>(client.manager->syncEngines());
+    EXPECT_TRUE(waitUntil([&] { return engines.engine().inFlight().isEmpty() && !engines.engine().isBusy(); }));
+    for (const char *table : {"farms", "buildings"}) {
+        EXPECT_TRUE(waitUntil([&] {
+            const auto marks = db::entitySyncRowsForFarm(*client.database, ServerFarm);
+            return std::any_of(marks.begin(), marks.end(), [&](const db::EntitySync &m) {
+                return m.entityTable == QLatin1StringView(table) && m.lastModified == *store->lastModified(ServerFarm, table);
+            });
+        })) << table;
+    }
+}
+
+TEST_F(ServerSyncTest, ALocalRowTheServerNoLongerHasIsCutAfterAFullSyncThatSentOnlyTheKeyCount)
+{
+    Client client(server, u"11"_s);
+    // A row this copy kept of the farm that the server has since lost, and no mark: the sync asks for every row.
+    sync::upsertTableRows(u"buildings"_s, test::buildings(ServerFarm, {99}), *client.database);
+    ASSERT_TRUE(client.connect());
+    EXPECT_TRUE(waitUntil([&] { return client.buildings() == std::vector<qint64>{1, 2}; }, 15s)) << [&] {
+        std::string ids;
+        for (const qint64 id : client.buildings())
+            ids += std::to_string(id) + ' ';
+        return ids;
+    }();
     auto &engines = static_cast<sync::SessionSync &>(client.manager->syncEngines());
     EXPECT_TRUE(waitUntil([&] { return engines.engine().inFlight().isEmpty() && !engines.engine().isBusy(); }));
 }

@@ -72,6 +72,14 @@ protected:
         t.resetSettle = t.farmsSettle = t.marksSettle = t.reopenDelay = engine::Duration(0);
         return t;
     }
+    /// This farm's buildings `ids` and no other, beside another farm's six, which no verification may touch.
+    void holdBuildings(const std::vector<qint64> &ids)
+    {
+        resetTable(u"buildings"_s, TableFarm, db());
+        if (!ids.empty())
+            seed(u"buildings"_s, test::buildings(TableFarm, ids));
+        seed(u"buildings"_s, test::buildings(8, {1, 2, 3, 4, 5, 6}));
+    }
 };
 
 struct VerifyCase {
@@ -104,10 +112,7 @@ TEST_F(TableSyncTest, VerificationComparesKeysAndRemovesExactlyTheRowsTheServerN
     };
     for (const VerifyCase &c : cases) {
         SCOPED_TRACE(c.name);
-        resetTable(u"buildings"_s, TableFarm, db());
-        if (!c.local.empty())
-            seed(u"buildings"_s, test::buildings(TableFarm, c.local));
-        seed(u"buildings"_s, test::buildings(8, {1, 2, 3, 4, 5, 6})); // another farm's rows are never touched
+        holdBuildings(c.local);
 
         const json result = verifyTableRows(u"buildings"_s, test::activeKeys(c.rows, c.count), TableFarm, db());
 
@@ -134,6 +139,42 @@ TEST_F(TableSyncTest, VerificationComparesKeysAndRemovesExactlyTheRowsTheServerN
     }
 }
 
+TEST_F(TableSyncTest, AnAnswerOfEveryRowVerifiesByTheServersCountAndDeletesNothingItCannotTell)
+{
+    struct CountCase {
+        const char *name;
+        std::vector<qint64> local;
+        qint64 count;
+        bool verified;
+    };
+    const CountCase cases[] = {
+        {"as many rows as the server", {1, 2, 3}, 3, true},
+        {"both empty", {}, 0, true},
+        // Which row is the surplus one only the server's keys tell: none is deleted, the retry brings them.
+        {"a surplus row", {1, 2, 3, 4}, 3, false},
+        {"local rows, none on the server", {1, 2}, 0, false},
+        {"fewer local rows", {1, 2}, 3, false},
+    };
+    for (const CountCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        holdBuildings(c.local);
+
+        const json result = verifyTableRows(
+            u"buildings"_s, json{{"count", c.count}, {"isComposite", false}, {"rowsSent", true}}, TableFarm, db());
+
+        EXPECT_EQ(result["verified"], c.verified) << result.dump();
+        EXPECT_EQ(test::buildingIds(db()), c.local);
+        EXPECT_EQ(result["localCount"], c.local.size());
+    }
+
+    // The keys, when a server sends them beside the flag, still cut the surplus rows.
+    holdBuildings({1, 2, 3, 4});
+    json keys = test::activeKeys({1, 2, 3}, 3);
+    keys["rowsSent"] = true;
+    EXPECT_TRUE(verifyTableRows(u"buildings"_s, keys, TableFarm, db())["verified"].get<bool>());
+    EXPECT_EQ(test::buildingIds(db()), (std::vector<qint64>{1, 2, 3}));
+}
+
 TEST_F(TableSyncTest, ABufferHeldAsBinaryIsReadAndWrittenLikeItsByteList)
 {
     const json list = transactions({{1, 2.5, 10}, {2, 4.0, 11}});
@@ -158,6 +199,26 @@ TEST_F(TableSyncTest, KeysOfOtherShapesAreComparedAndCleanedUpByTheirOwnForm)
     EXPECT_EQ(localTableKeys(u"animal_feed_and_produce_weight_direct"_s, TableFarm, db()),
               json::array({{{"animal_id", 2}, {"report_date", 100}}}));
     EXPECT_EQ(mark(u"animal_feed_and_produce_weight_direct"_s), 50);
+    // Compared as sets of pairs, as their texts are; nothing is deleted where the server counts as many or more.
+    seed(u"animal_feed_and_produce_weight_direct"_s, test::directReports(TableFarm, {{3, 100}}));
+    const auto key = [](qint64 animal, qint64 day) { return json{{"animal_id", animal}, {"report_date", day}}; };
+    const struct {
+        json rows;
+        qint64 count;
+        bool verified;
+    } pairs[] = {
+        {json::array({key(2, 100), key(3, 100)}), 2, true},
+        {json::array({key(3, 100), key(3, 100), key(2, 100)}), 2, false},
+        {json::array({key(2, 100), key(4, 100)}), 2, false},
+        {json::array({key(2, 100), key(3, 100), key(4, 100)}), 3, false},
+    };
+    for (const auto &c : pairs) {
+        SCOPED_TRACE(c.rows.dump());
+        const json result = verifyTableRows(u"animal_feed_and_produce_weight_direct"_s,
+                                            test::activeKeys(c.rows, c.count, true), TableFarm, db());
+        EXPECT_EQ(result["verified"].get<bool>(), c.verified) << result.dump();
+        EXPECT_EQ(localTableKeys(u"animal_feed_and_produce_weight_direct"_s, TableFarm, db()).size(), 2u);
+    }
 
     // Text keys.
     seed(u"farm_widget_insights"_s, test::insights(TableFarm, {u"a"_s, u"b"_s, u"c"_s}));
