@@ -47,7 +47,7 @@ struct DevServerOptions {
     /// 0 takes any free port; the bound one is apiPort() after start().
     quint16 apiPort = 5443;
     quint16 socketPort = 8443;
-    SyncPaging syncPaging;
+    SyncPaging syncPaging{};
 };
 
 /// The local farm server: an HTTPS JSON API and a WSS session endpoint on 127.0.0.1 only, with a certificate
