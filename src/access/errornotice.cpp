@@ -207,6 +207,8 @@ ErrorNotice buildErrorNotice(const net::ApiError &error, const locale::Translati
 {
     const Texts texts(t);
     const int status = error.statusCode();
+    // Our own English for a reply without the server's words is not shown: the table's message stands for it.
+    const QString serverMessage = error.textKey().isEmpty() ? error.message() : QString();
     if (status == 401)
         return authenticationNotice(error.errorCode(), texts, std::move(openSignIn));
     if (status == 429)
@@ -215,11 +217,11 @@ ErrorNotice buildErrorNotice(const net::ApiError &error, const locale::Translati
     if (const Table *table = tableFor(status)) {
         for (const Row &row : table->rows) {
             if (row.code == error.errorCode())
-                return fromRow(row, error.message(), texts);
+                return fromRow(row, serverMessage, texts);
         }
-        return fromRow(table->otherwise, error.message(), texts);
+        return fromRow(table->otherwise, serverMessage, texts);
     }
-    return {texts.t(u"error.unknown.title"), texts.serverMessageOr(error.message(), u"error.unknown.message"),
+    return {texts.t(u"error.unknown.title"), texts.serverMessageOr(serverMessage, u"error.unknown.message"),
             std::nullopt, {}, K::error};
 }
 

@@ -1,6 +1,8 @@
 #include "access/featureaccessdecision.h"
 
 #include "access/accesscontroller.h"
+#include "access/roles.h"
+#include "locale/translations.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +39,21 @@ QString accessDeniedMessage(const std::optional<QString> &requiredRole)
     if (!requiredRole)
         return u"You do not have access to this feature."_s;
     return u"This feature requires "_s + capitalizeFirst(*requiredRole) + u" permissions."_s;
+}
+
+QString accessDeniedMessage(const std::optional<QString> &requiredRole, const locale::Translations &t)
+{
+    const QString key = requiredRole ? u"noAccessWidget.requiresRole"_s : u"noAccessWidget.noFeatureAccess"_s;
+    const QString text =
+        requiredRole ? t.translate(key, {{u"role"_s, requiredRoleText(*requiredRole, t)}}) : t.translate(key);
+    // A table without the sentence (the identity table) keeps the English one rather than showing a key.
+    return text.startsWith(key) ? accessDeniedMessage(requiredRole) : text;
+}
+
+QString requiredRoleText(const QString &role, const locale::Translations &t)
+{
+    const QString shown = roleDisplayName(role, t);
+    return shown == role ? capitalizeFirst(role) : shown;
 }
 
 } // namespace tolvane::access

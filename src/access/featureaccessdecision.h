@@ -4,6 +4,7 @@
 
 #include <optional>
 
+namespace tolvane::locale { class Translations; }
 namespace tolvane::access {
 
 class AccessController;
@@ -29,5 +30,11 @@ QString capitalizeFirst(const QString &text);
 /// The sentence of the access-denied dialog: "This feature requires Manager permissions.", or "You do not
 /// have access to this feature." when the required role is not known.
 QString accessDeniedMessage(const std::optional<QString> &requiredRole);
+/// The same sentence in the chosen language, the role named by its translated name.
+QString accessDeniedMessage(const std::optional<QString> &requiredRole, const locale::Translations &t);
+
+/// A required role as the no-access screens name it: its translated name, or the access map's spelling with
+/// a capital where the tables do not name it ("farmmanager" -> "Farm Manager", "auditor" -> "Auditor").
+QString requiredRoleText(const QString &role, const locale::Translations &t);
 
 } // namespace tolvane::access

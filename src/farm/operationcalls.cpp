@@ -3,6 +3,7 @@
 #include "engine/background.h"
 #include "farm/logging.h"
 #include "farm/owndatabase.h"
+#include "locale/translations.h"
 #include "net/apierror.h"
 #include "net/requestfailure.h"
 #include "sync/offlinereport.h"
@@ -80,6 +81,17 @@ QString operationErrorText(const std::exception &error)
     if (const auto *job = dynamic_cast<const DatabaseJobError *>(&error))
         return job->text();
     return QString::fromUtf8(error.what());
+}
+
+QString shownErrorText(const std::exception &error, const locale::Translations &t)
+{
+    if (const auto *api = dynamic_cast<const net::ApiError *>(&error); api && !api->textKey().isEmpty()) {
+        locale::TranslationParams params;
+        for (const auto &[name, value] : api->textParams())
+            params.append(std::pair<QString, QVariant>(name, value));
+        return t.translate(api->textKey(), params);
+    }
+    return operationErrorText(error);
 }
 
 void withClientRequestId(json &body)

@@ -17,6 +17,8 @@
 #include <memory>
 #include <optional>
 
+namespace tolvane::locale { class Translations; }
+
 namespace tolvane::farm {
 
 /// One request of an operation and the text its reply reader falls back on.
@@ -52,6 +54,9 @@ bool anyFailed(const sync::KindResults &kinds);
 /// The text that follows an operation's failure prefix: the server's own message for a refusal, the API
 /// error's text form, or the failure's message.
 QString operationErrorText(const std::exception &error);
+/// The same as a person reads it: where the request got an answer but the text is our own English (no error
+/// body from the server), its translation in the chosen language.
+QString shownErrorText(const std::exception &error, const locale::Translations &t);
 
 /// Gives a request body of an operation that must not apply twice its "clientRequestId" unless it has one; the
 /// server answers a repeated id with the answer it gave the first time.

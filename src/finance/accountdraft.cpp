@@ -64,17 +64,17 @@ QString exchangeRateErrorKey(const QString &text)
     return {};
 }
 
-QString accountSaveRefusal(const farm::FarmDataState &state, const AccountDraft &draft)
+QString accountSaveRefusal(const farm::FarmDataState &state, const AccountDraft &draft, const locale::Translations &t)
 {
     const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(state);
     if (!loaded)
-        return u"Error: Data not loaded. Please wait and try again."_s;
+        return t.translate(u"createAccount.refusals.dataNotLoaded"_s);
     if (!loaded->selectedFarmId)
-        return u"Error: No farm selected. Please select a farm first."_s;
+        return t.translate(u"createAccount.refusals.noFarmSelected"_s);
     if (!draft.accountType)
-        return u"Please select an account type"_s;
+        return t.translate(u"createAccount.refusals.chooseAccountType"_s);
     if (!draft.currencyType)
-        return u"Please select a currency"_s;
+        return t.translate(u"createAccount.refusals.chooseCurrency"_s);
     return {};
 }
 
@@ -104,7 +104,7 @@ QString accountTypeName(const db::Account &account, const farm::FarmDataState &s
                 return locale::localizedTypeName(type, t);
         }
     }
-    return u"Unknown Type"_s;
+    return t.translate(u"createAccount.refusals.unknownType"_s);
 }
 
 const db::Account *accountById(std::span<const db::Account> accounts, std::optional<qint64> id)

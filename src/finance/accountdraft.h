@@ -51,7 +51,7 @@ std::optional<double> parseExchangeRate(const QString &text);
 
 /// The reason a valid form is not sent, in the order the form checks them (data loaded, a farm, an account
 /// type, a currency); empty when it may be sent.
-QString accountSaveRefusal(const farm::FarmDataState &state, const AccountDraft &draft);
+QString accountSaveRefusal(const farm::FarmDataState &state, const AccountDraft &draft, const locale::Translations &t);
 
 /// The body of the account creation: every key always present. A rate that does not apply is sent as 1.0.
 nlohmann::json accountMap(qint64 farmId, const AccountDraft &draft);

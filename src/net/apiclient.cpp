@@ -22,11 +22,12 @@ bool isBinary(const Reply &reply)
     return type.contains(u"application/x-protobuf"_s) || type.contains(u"application/octet-stream"_s);
 }
 
-// The error body of a failed reply; a body that is not a JSON object becomes one that quotes it.
-nlohmann::json parseErrorBody(const Reply &reply)
+// The error body of a failed reply; a body that is not a JSON object becomes one that quotes it (`quoted`).
+nlohmann::json parseErrorBody(const Reply &reply, bool *quoted)
 {
     const QString text = reply.text();
     nlohmann::json body = nlohmann::json::parse(text.toStdString(), nullptr, /*allow_exceptions=*/false);
+    *quoted = !body.is_object();
     if (body.is_object())
         return body;
     return {{"message", u"Error (%1): %2"_s.arg(reply.statusCode).arg(text).toStdString()}, {"errorCode", "PARSE_ERROR"}};
@@ -34,13 +35,20 @@ nlohmann::json parseErrorBody(const Reply &reply)
 
 ApiError errorFromReply(const Reply &reply)
 {
-    const nlohmann::json body = parseErrorBody(reply);
+    bool quoted = false;
+    const nlohmann::json body = parseErrorBody(reply, &quoted);
+    // A reply that is not an error body of the server's is worded by us, by its status.
+    const QList<std::pair<QString, QString>> status{{u"status"_s, QString::number(reply.statusCode)}};
     try {
-        return ApiError::fromJson(body, reply.statusCode);
+        ApiError error = ApiError::fromJson(body, reply.statusCode);
+        if (quoted)
+            return error.ownWords(u"apiErrors.unreadableReply"_s, status);
+        return error;
     } catch (const nlohmann::json::exception &) {
         // The server answered, so the request arrived: report it, never send it again.
         return ApiError(reply.statusCode, ApiErrorCode::UNKNOWN_ERROR,
-                        u"Error (%1): %2"_s.arg(reply.statusCode).arg(reply.text()));
+                        u"Error (%1): %2"_s.arg(reply.statusCode).arg(reply.text()))
+            .ownWords(u"apiErrors.unreadableReply"_s, status);
     }
 }
 

@@ -57,7 +57,20 @@ ApiError ApiError::fromJson(const nlohmann::json &body, int statusCode)
     const QString message = optionalText(body, "message", u"An error occurred"_s);
     if (const auto details = body.find("details"); details != body.end() && !details->is_null() && !details->is_object())
         throw nlohmann::json::type_error::create(302, "\"details\" is not an object", &body);
-    return ApiError(statusCode, apiErrorCodeFromName(codeText), message);
+    ApiError error(statusCode, apiErrorCodeFromName(codeText), message);
+    // A body without a message of its own leaves the words to us.
+    const auto given = body.find("message");
+    if (given == body.end() || !given->is_string())
+        return error.ownWords(u"apiErrors.noMessage"_s);
+    return error;
+}
+
+ApiError ApiError::ownWords(QString key, QList<std::pair<QString, QString>> params) const
+{
+    ApiError worded = *this;
+    worded.m_textKey = std::move(key);
+    worded.m_textParams = std::move(params);
+    return worded;
 }
 
 ApiError ApiError::network(const QString &kind, QString message)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 #include <nlohmann/json.hpp>
 
 #include <exception>
+#include <utility>
 
 namespace tolvane::net {
 
@@ -67,6 +69,13 @@ public:
 
     /// A short description for people: the message, or the code when the message is empty.
     QString toString() const;
+
+    /// The same error worded by this program rather than by the server: `message` is then our English (for
+    /// the logs), and a screen shows the translation of `key` with `params` instead.
+    ApiError ownWords(QString key, QList<std::pair<QString, QString>> params = {}) const;
+    /// The table key of our own wording; empty where the message is the server's own words.
+    const QString &textKey() const { return m_textKey; }
+    const QList<std::pair<QString, QString>> &textParams() const { return m_textParams; }
     const char *what() const noexcept override { return m_what.constData(); }
 
 private:
@@ -74,6 +83,8 @@ private:
     ApiErrorCode m_errorCode;
     QString m_message;
     QByteArray m_what;
+    QString m_textKey;
+    QList<std::pair<QString, QString>> m_textParams;
 };
 
 } // namespace tolvane::net

@@ -9,6 +9,8 @@
 
 #include <QtCore/QRandomGenerator>
 
+#include <optional>
+
 #include <qcoro/qcorotimer.h>
 
 using namespace Qt::StringLiterals;
@@ -127,16 +129,24 @@ QCoro::Task<Reply> HttpTransport::send(QByteArray body, QString path, Headers he
             if (reply.statusCode < 400)
                 co_return reply;
             nlohmann::json error = parseObject(reply.text());
-            if (error.is_null())
+            const bool unworded = error.is_null();
+            if (unworded)
                 error = unknownErrorBody(reply.statusCode);
             if (reply.statusCode == 403 && textMember(error, "errorCode") == u"VERSION_EXPIRED"_s)
                 co_return reply;
             qCInfo(lcNet) << operation << "answered with status" << reply.statusCode;
+            // A reply without an error body of the server's is worded by us, by its status.
+            const QList<std::pair<QString, QString>> status{{u"status"_s, QString::number(reply.statusCode)}};
+            std::optional<ApiError> refusal;
             try {
-                throw ApiError::fromJson(error, reply.statusCode);
+                refusal = ApiError::fromJson(error, reply.statusCode);
+                if (unworded)
+                    refusal = refusal->ownWords(u"apiErrors.serverReturned"_s, status);
             } catch (const nlohmann::json::exception &) {
-                throw ApiError(reply.statusCode, ApiErrorCode::UNKNOWN_ERROR, u"Server returned %1"_s.arg(reply.statusCode));
+                refusal = ApiError(reply.statusCode, ApiErrorCode::UNKNOWN_ERROR, u"Server returned %1"_s.arg(reply.statusCode))
+                              .ownWords(u"apiErrors.serverReturned"_s, status);
             }
+            throw *refusal;
         } catch (const TransportFailure &f) {
             failure = f;
         } catch (const ApiError &) {

@@ -114,3 +114,40 @@ TEST_F(AccessDeniedTest, AContextThatVanishesDropsTheRequest)
     EXPECT_EQ(navigator->sheetCount(), 0);
     EXPECT_FALSE(listeners.isDialogShowing());
 }
+
+// The controllers refuse under English titles; the dialog names the operation and its role in the chosen
+// language by the feature code, and a code the table does not know keeps the title it came with.
+TEST_F(AccessDeniedTest, TheDialogWordsTheOperationInTheChosenLanguage)
+{
+    struct Case {
+        const char *language;
+        qint64 code;
+        QString title;
+        std::optional<QString> role;
+        QString shownTitle;
+        QString shownMessage;
+    };
+    const Case cases[] = {
+        {"de", 1200, u"Account Creation"_s, u"manager"_s, u"Kontoerstellung"_s,
+         u"Für diese Funktion ist die Rolle Leiter nötig."_s},
+        {"de", 1332, u"Delete Flock with Animals"_s, std::nullopt, u"Herde samt Tieren löschen"_s,
+         u"Sie haben keinen Zugriff auf diese Funktion."_s},
+        {"fr", 401, u"Feeding Activity Creation"_s, std::nullopt, u"Création d'une activité d'alimentation"_s,
+         u"Vous n'avez pas accès à cette fonction."_s},
+        {"de", 9999, u"Something New"_s, std::nullopt, u"Something New"_s, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::shared_ptr<const locale::Translations> table = locale::Translations::load(QString::fromLatin1(c.language));
+        listeners.showAccessDeniedDialog(home, access, table, AccessDenial{c.code, c.title, c.role});
+        ASSERT_TRUE(test::waitUntil([&] { return openPanel() != nullptr; }));
+        NoAccessPanel *panel = openPanel();
+        EXPECT_TRUE(shows(panel, c.shownTitle));
+        EXPECT_FALSE(shows(panel, c.title) && c.title != c.shownTitle) << "the English title is not shown";
+        if (!c.shownMessage.isEmpty()) {
+            EXPECT_EQ(message(panel), c.shownMessage);
+        }
+        click(table->translate(u"noAccessWidget.goBack"_s));
+        ASSERT_EQ(navigator->sheetCount(), 0);
+    }
+}

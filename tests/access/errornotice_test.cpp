@@ -1,5 +1,7 @@
 #include "access/errornotice.h"
 
+#include "farm/operationcalls.h"
+
 #include "locale/translations.h"
 #include "net/apierror.h"
 #include "net/jwt.h"
@@ -164,4 +166,19 @@ TEST(ErrorNoticeTest, LoginNoticesCarryTheSignInAction)
     notice.action();
     EXPECT_EQ(signIns, 1);
     EXPECT_EQ(toString(ErrorType::connection), u"ErrorType.connection"_s);
+}
+
+// Where the server answered without words of its own, the notice and the failure texts read the language's
+// words, never our English.
+TEST(ErrorNoticeTest, OurOwnEnglishIsNotShown)
+{
+    const auto german = locale::Translations::load(u"de"_s);
+    const ApiError worded = ApiError(502, C::UNKNOWN_ERROR, u"Server returned 502"_s)
+                                .ownWords(u"apiErrors.serverReturned"_s, {{u"status"_s, u"502"_s}});
+    const ErrorNotice notice = buildErrorNotice(worded, *german, {});
+    EXPECT_NE(notice.message, u"Server returned 502"_s);
+    EXPECT_FALSE(notice.message.isEmpty() || notice.message.startsWith(u"error."_s)) << notice.message.toStdString();
+    EXPECT_EQ(farm::shownErrorText(worded, *german), u"Der Server hat mit Fehler 502 geantwortet."_s);
+    const ApiError server(409, C::DUPLICATE_ENTRY, u"Schon vorhanden"_s);
+    EXPECT_EQ(farm::shownErrorText(server, *german), farm::operationErrorText(server)) << "the server's words stay";
 }

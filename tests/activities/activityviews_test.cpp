@@ -389,6 +389,9 @@ TEST(ActiveSchedulesCardRules, TheWholeFarmAndNoStaffReadInTheLanguagePlacesAndP
     EXPECT_FALSE(named.farmWide);
     EXPECT_EQ(dashboard::schedulePlaceText(named, *ja), u"Farm"_s);
     EXPECT_EQ(dashboard::scheduleStaffText(named, *ja), u"Ann"_s);
+    named.staffIds = {3, 9};
+    named.staffNames = {u"Ann"_s, QString()};
+    EXPECT_EQ(dashboard::scheduleStaffText(named, *ja), u"Ann, スタッフ 9"_s) << "a staff id without a row by its number";
     named.scopeName = u"Entire Farm"_s;
     EXPECT_EQ(dashboard::schedulePlaceText(named, *ja), u"農場全体"_s);
 }

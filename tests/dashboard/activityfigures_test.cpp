@@ -182,9 +182,10 @@ TEST(ActivityFigures, LabelsNotesAndTimes)
         EXPECT_EQ(lookups.scopeLabel(c.scopeType, c.scopeId), QString::fromUtf8(c.schedule));
         EXPECT_EQ(lookups.dueScopeLabel(c.scopeType, c.scopeId), QString::fromUtf8(c.due));
     }
-    EXPECT_EQ(lookups.staffNames(db::parseIdList(u"3, abc,9,3"_s)), u"Ann, Staff 9, Ann"_s);
-    EXPECT_EQ(lookups.staffNames(db::parseIdList(u""_s)), u"Unassigned"_s);
-    EXPECT_EQ(lookups.staffNames(db::parseIdList(u"x"_s)), u"Unassigned"_s);
+    // A staff id the farm has no row of stays empty for the screen to word by its number.
+    EXPECT_EQ(lookups.staffNames(db::parseIdList(u"3, abc,9,3"_s)), (QStringList{u"Ann"_s, QString(), u"Ann"_s}));
+    EXPECT_TRUE(lookups.staffNames(db::parseIdList(u""_s)).isEmpty());
+    EXPECT_TRUE(lookups.staffNames(db::parseIdList(u"x"_s)).isEmpty());
     EXPECT_EQ(lookups.priorityName(kUrgent, u"Normal"_s), u"Urgent"_s);
     EXPECT_EQ(lookups.priorityName(std::nullopt, u"Normal"_s), u"Normal"_s);
 

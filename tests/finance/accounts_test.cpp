@@ -136,10 +136,14 @@ TEST(AccountDraft, SaveChecksComeInTheirOrder)
         {financeFarm({}), typeOnly, u"Please select a currency"_s},
         {financeFarm({}), both, u""_s},
     };
+    const auto t = locale::Translations::load(u"en"_s);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.refusal.toStdString());
-        EXPECT_EQ(accountSaveRefusal(c.state, c.draft), c.refusal);
+        EXPECT_EQ(accountSaveRefusal(c.state, c.draft, *t), c.refusal);
     }
+    EXPECT_EQ(accountSaveRefusal(financeFarm({}), none, *locale::Translations::load(u"de"_s)),
+              u"Bitte wählen Sie eine Kontoart"_s)
+        << "the refusal reads in the chosen language";
 }
 
 TEST(AccountDraft, TheMapHoldsEveryKeyAndARateOnlyWhereItApplies)

@@ -75,6 +75,17 @@ protected:
         const auto *label = root->findChild<QLabel *>(name);
         return label ? label->text() : u"<none>"_s;
     }
+    /// A twelve-minute subtopic "Sample" of this level and article.
+    static guides::GuideSubtopic sample(const QString &difficulty, const QString &content)
+    {
+        guides::GuideSubtopic subtopic;
+        subtopic.id = u"sample"_s;
+        subtopic.title = u"Sample"_s;
+        subtopic.difficulty = difficulty;
+        subtopic.minutes = 12;
+        subtopic.content = content;
+        return subtopic;
+    }
     static QPushButton *button(const QWidget *root, const QString &name)
     {
         return root->findChild<QPushButton *>(name);
@@ -191,7 +202,7 @@ TEST_F(GuideScreensTest, TheOverviewSumsUpEveryPillar)
     stack.services.preferences[QString::fromUtf16(guides::GuideProgress::StoreKey)] =
         u"{\"farm_screen_widgets\":true,\"no_longer_listed\":true}"_s;
     GuideScreen *centre = openGuide();
-    guides::GuideOverview overview(guides::guideCategories(), centre->progress(), 900);
+    guides::GuideOverview overview(guides::guideCategories(), centre->progress(), *t, 900);
     EXPECT_TRUE(shows(&overview, u"1 of 45 subtopics completed (2%)"_s));
     const auto counts = overview.findChildren<QLabel *>(u"pillarCount"_s);
     ASSERT_EQ(counts.size(), 7);
@@ -207,15 +218,10 @@ TEST_F(GuideScreensTest, TheOverviewSumsUpEveryPillar)
 
 TEST_F(GuideScreensTest, TheReaderPagesWithButtonsAndDrags)
 {
-    guides::GuideSubtopic subtopic;
-    subtopic.id = u"sample"_s;
-    subtopic.title = u"Sample"_s;
-    subtopic.difficulty = u"advanced"_s;
-    subtopic.minutes = 12;
-    subtopic.content = u"# Sample\nintro\n# Second\nmore\n# Third\nlast"_s;
+    const guides::GuideSubtopic subtopic = sample(u"advanced"_s, u"# Sample\nintro\n# Second\nmore\n# Third\nlast"_s);
     int completions = 0;
     guides::GuideTimings timings{std::chrono::milliseconds(0), std::chrono::milliseconds(20), std::chrono::seconds(2)};
-    auto *open = new GuideSubtopicReader(subtopic, QColor(0x3f, 0x51, 0xb5), false, [&completions] { ++completions; }, timings);
+    auto *open = new GuideSubtopicReader(subtopic, QColor(0x3f, 0x51, 0xb5), false, [&completions] { ++completions; }, t, timings);
     ui::AppDialogs::open(open, navigator, 80);
     QApplication::processEvents();
     ASSERT_EQ(open->pages().size(), 3u);
@@ -231,7 +237,7 @@ TEST_F(GuideScreensTest, TheReaderPagesWithButtonsAndDrags)
         int pressed = 0;
         withDoors.actions = {{u"Learn About VELMO"_s, {u"sensors"_s}, {}},
                              {u"View Staff List"_s, {u"people"_s}, [&pressed] { ++pressed; }}};
-        auto *doors = new GuideSubtopicReader(withDoors, QColor(0x3f, 0x51, 0xb5), false, [] {}, timings);
+        auto *doors = new GuideSubtopicReader(withDoors, QColor(0x3f, 0x51, 0xb5), false, [] {}, t, timings);
         ui::AppDialogs::open(doors, navigator, 80);
         QApplication::processEvents();
         const QWidget *box = doors->strip()->page(2)->findChild<QWidget *>(u"tryItNow"_s);
@@ -242,7 +248,7 @@ TEST_F(GuideScreensTest, TheReaderPagesWithButtonsAndDrags)
         button(doors, u"guideAction_0"_s)->click();
         EXPECT_EQ(pressed, 1);
         withDoors.actions = {{u"Learn About VELMO"_s, {u"sensors"_s}, {}}};
-        auto *dead = new GuideSubtopicReader(withDoors, QColor(0x3f, 0x51, 0xb5), false, [] {}, timings);
+        auto *dead = new GuideSubtopicReader(withDoors, QColor(0x3f, 0x51, 0xb5), false, [] {}, t, timings);
         ui::AppDialogs::open(dead, navigator, 80);
         QApplication::processEvents();
         EXPECT_EQ(dead->findChild<QWidget *>(u"tryItNow"_s), nullptr);
@@ -341,4 +347,28 @@ TEST(GuideLines, TheTreeDiagramsOfTheFarmStructureArticleKeepTheirSpaces)
         EXPECT_EQ(shown.toPlainText(), element.text);
     }
     EXPECT_GE(drawn, 3) << "the article draws its tree with runs of spaces";
+}
+
+// The guide's own words follow the chosen language while the article stays as written.
+TEST_F(GuideScreensTest, TheFrameSpeaksTheChosenLanguageAndTheArticleStays)
+{
+    const std::shared_ptr<const locale::Translations> german = locale::Translations::load(u"de"_s);
+    const guides::GuideSubtopic subtopic = sample(u"medium"_s, u"# Sample\nintro words\n# Second\nmore"_s);
+    auto *open = new GuideSubtopicReader(subtopic, QColor(0x3f, 0x51, 0xb5), false, [] {}, german);
+    ui::AppDialogs::open(open, navigator, 80);
+    QApplication::processEvents();
+    EXPECT_EQ(text(open, u"readerCounter"_s), u"Seite 1 von 2"_s);
+    EXPECT_EQ(button(open, u"readerNext"_s)->text(), u"Weiter"_s);
+    EXPECT_EQ(button(open, u"readerPrevious"_s)->text(), u"Zurück"_s);
+    EXPECT_EQ(button(open, u"readerComplete"_s)->text(), u"Abschließen"_s);
+    EXPECT_EQ(text(open, u"durationChipText"_s), u"12 Min."_s);
+    EXPECT_EQ(text(open, u"difficultyChipText"_s), u"mittel"_s);
+    EXPECT_TRUE(shows(open, u"intro words"_s)) << "the article's body is not translated";
+
+    GuideScreen *centre = openGuide();
+    guides::GuideOverview overview(guides::guideCategories(), centre->progress(), *german, 900);
+    EXPECT_TRUE(shows(&overview, u"Gesamtfortschritt"_s));
+    EXPECT_TRUE(shows(&overview, u"0 von 45 Unterthemen abgeschlossen (0 %)"_s));
+    EXPECT_EQ(overview.findChildren<QLabel *>(u"pillarCount"_s).first()->text(), u"0/7 Unterthemen abgeschlossen"_s);
+    EXPECT_EQ(guides::GuideTopicScreen::placeholder(u"gone"_s, *german).title, u"Thema nicht gefunden"_s);
 }

@@ -195,9 +195,10 @@ QList<Literal> userFacingLiterals()
 // The count of English literals still written into the code when it was last measured. The test fails when
 // the count grows above it, so no new English text lands while the rest is being moved to the tables; whoever
 // moves literals lowers this number to the new count (the failure message says which), and once only the
-// allow-list is left it becomes an exact zero. (706: codes, code tables, log lines and the storage and wire
-// layers' diagnostics are passed over by rule, and the operations' outcome messages come from the tables.)
-constexpr qsizetype RecordedLiteralCount = 706;
+// allow-list is left it becomes an exact zero. (Codes, code tables, log lines and the storage and wire layers'
+// diagnostics are passed over by rule; the operations' outcome messages, the guide's frame, the coming-soon
+// pages and the API layer's own wording come from the tables.)
+constexpr qsizetype RecordedLiteralCount = 658;
 
 TEST(UserFacingLiterals, NoMoreCapitalisedEnglishOutsideTheTablesThanRecorded)
 {

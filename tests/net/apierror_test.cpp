@@ -87,3 +87,17 @@ TEST(ApiErrorTest, TextForms)
 }
 
 } // namespace
+
+// A body without a message leaves the words to us: the English stays for the logs and a key tells the screens.
+TEST(ApiErrorTest, OurOwnWordsCarryTheirKey)
+{
+    const ApiError bare = ApiError::fromJson({{"errorCode", "FARM_NOT_FOUND"}}, 404);
+    EXPECT_EQ(bare.message(), u"An error occurred"_s);
+    EXPECT_EQ(bare.textKey(), u"apiErrors.noMessage"_s);
+    EXPECT_TRUE(ApiError::fromJson({{"message", "Farm gone"}}, 404).textKey().isEmpty()) << "the server's words";
+    const ApiError worded = ApiError(502, ApiErrorCode::UNKNOWN_ERROR, u"Server returned 502"_s)
+                                .ownWords(u"apiErrors.serverReturned"_s, {{u"status"_s, u"502"_s}});
+    EXPECT_EQ(worded.message(), u"Server returned 502"_s);
+    EXPECT_EQ(worded.statusCode(), 502);
+    EXPECT_EQ(worded.textParams(), (QList<std::pair<QString, QString>>{{u"status"_s, u"502"_s}}));
+}

@@ -81,6 +81,8 @@ TEST_F(HttpTransportTest, StatusHandling)
         EXPECT_EQ(error->statusCode(), c.reply.statusCode);
         EXPECT_EQ(error->errorCode(), c.code);
         EXPECT_EQ(error->message(), c.message);
+        // Only a reply without the server's own words is worded by us, for the screens to translate.
+        EXPECT_EQ(error->textKey().isEmpty(), c.reply.statusCode != 400) << error->textKey().toStdString();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/widgets/navigator.h"
 #include "access/accesscontroller.h"
 #include "access/featureaccessdecision.h"
+#include "access/operationtitles.h"
 #include "engine/widgets/dialoghost.h"
 #include "access/screens/noaccesspanel.h"
 
@@ -70,8 +71,10 @@ void AccessDeniedListeners::openDialog(const QPointer<QWidget> &context, const Q
         m_dialogShowing = false;
         return;
     }
-    auto *panel = new NoAccessPanel(*access, translations ? translations : locale::Translations::identity(),
-                                    denial.featureCode, denial.title, accessDeniedMessage(denial.requiredRole));
+    // The controllers refuse under English titles (they go to the log too); the dialog words them by code.
+    const std::shared_ptr<const locale::Translations> t = translations ? translations : locale::Translations::identity();
+    auto *panel = new NoAccessPanel(*access, t, denial.featureCode, operationTitle(denial.featureCode, denial.title, *t),
+                                    accessDeniedMessage(denial.requiredRole, *t));
     // The dialog box behind it has the same surface colour and the rounded corners.
     panel->setStyleSheet(u"#NoAccessPanel { background:transparent; }"_s);
     const QPointer<NoAccessPanel> guardedPanel(panel);

@@ -191,13 +191,7 @@ void NoAccessPanel::refresh()
         m_access ? FeatureAccessDecision::requiredRoleFor(*m_access, m_featureCode) : std::nullopt;
     m_roleRow->setVisible(role.has_value());
     // A role the texts name ("farmmanager") by its text, any other as the access maps spell it.
-    QString shown;
-    if (role) {
-        shown = m_t ? roleDisplayName(*role, *m_t) : *role;
-        if (shown == *role)
-            shown = capitalizeFirst(*role);
-    }
-    m_roleValue->setText(shown);
+    m_roleValue->setText(role ? requiredRoleText(*role, m_t ? *m_t : *locale::Translations::identity()) : QString());
 }
 
 void NoAccessPanel::goBack()

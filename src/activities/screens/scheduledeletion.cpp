@@ -1,6 +1,7 @@
 #include "activities/screens/scheduledeletion.h"
 
 #include "activities/activityoperationscontroller.h"
+#include "dashboard/cards/activeschedules.h"
 #include "dashboard/cards/scheduledactivities.h"
 #include "engine/widgets/dialoghost.h"
 #include "engine/widgets/look.h"
@@ -53,7 +54,7 @@ QCoro::Task<bool> confirmScheduleDeletion(QWidget *context, const dashboard::Act
     };
     line(u"scheduleDeletion.activity", dashboard::translatedActivityType(schedule.activityType, translations));
     line(u"scheduleDeletion.location", schedule.scopeName);
-    line(u"scheduleDeletion.assignedTo", schedule.staffNames);
+    line(u"scheduleDeletion.assignedTo", dashboard::scheduleStaffText(schedule, translations));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *cancel = new QPushButton(translations.translate(u"general.cancel"_s), content);

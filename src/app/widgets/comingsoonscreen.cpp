@@ -7,8 +7,6 @@
 #include "engine/widgets/look.h"
 
 #include <QtCore/QSequentialAnimationGroup>
-
-#include <map>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -123,48 +121,26 @@ ComingSoonContent comingSoonContent(const QString &topic)
 {
     const ComingSoonTopic shell = comingSoonTopic(topic);
     const QString s = shell.segment;
-    struct Defaults {
-        const char16_t *title;
-        const char16_t *description;
-        const char16_t *features[3];
-    };
-    static const std::map<QString, Defaults> defaults{
-        {u"jobs"_s,
-         {u"Job Listings Platform",
-          u"Connect farms with skilled workers effortlessly! Our job platform will help farms find the best staff "
-          u"around them while enabling workers to discover opportunities that match their expertise.",
-          {u"Location-based job matching", u"Skill verification and ratings", u"Real-time job alerts"}}},
-        {u"marketplace"_s,
-         {u"Farm Marketplace",
-          u"Sell your farm produce before it's even harvested! Our marketplace will revolutionize agricultural "
-          u"commerce by connecting farmers directly with buyers through pre-orders and futures contracts.",
-          {u"Pre-order and futures trading", u"Quality verification system", u"Direct farmer-to-buyer connection"}}},
-        {u"channels"_s,
-         {u"Community Channels",
-          u"Join the farming community conversation! Our social platform will connect farmers worldwide, sharing "
-          u"trends, best practices, and building a supportive agricultural network.",
-          {u"Topic-based discussion groups", u"Expert advice and Q&A", u"Market trends and insights"}}},
-        {u"default"_s,
-         {u"Coming Soon", u"Amazing new features are coming to enhance your farming experience.",
-          {u"Enhanced user experience", u"Advanced functionality", u"Seamless integration"}}},
-    };
-    const Defaults &d = defaults.at(s);
+    // The English of the topic's own texts is the English table's.
+    static const std::shared_ptr<const locale::Translations> english = locale::Translations::load(u"en"_s);
     const QString prefix = u"comingSoon."_s + s + u'.';
     ComingSoonContent content{
         .segment = s,
         .emoji = shell.emoji,
         .headerTitle = {u"comingSoon.header.title"_s, u"Coming Soon"_s},
-        .title = {prefix + u"title"_s, QString::fromUtf16(d.title)},
+        .title = {prefix + u"title"_s, english->translate(prefix + u"title"_s)},
         .subtitle = {u"comingSoon.subtitle"_s, u"Exciting features in development"_s},
-        .description = {prefix + u"description"_s, QString::fromUtf16(d.description)},
+        .description = {prefix + u"description"_s, english->translate(prefix + u"description"_s)},
         .featuresTitle = {u"comingSoon.featuresTitle"_s, u"What's Coming"_s},
         .features = {},
         .developmentStatus = {u"comingSoon.developmentStatus"_s, u"In Development"_s},
         .releaseMessage = {u"comingSoon.releaseMessage"_s, u"Coming in the next few weeks"_s},
         .gotIt = {u"comingSoon.button.gotIt"_s, u"Got It"_s},
     };
-    for (int i = 0; i < 3; ++i)
-        content.features[i] = {prefix + u"feature"_s + QString::number(i + 1), QString::fromUtf16(d.features[i])};
+    for (int i = 0; i < 3; ++i) {
+        const QString key = prefix + u"feature"_s + QString::number(i + 1);
+        content.features[i] = {key, english->translate(key)};
+    }
     return content;
 }
 

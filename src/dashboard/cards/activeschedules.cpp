@@ -2,6 +2,7 @@
 
 #include "dashboard/cards/scheduledactivities.h"
 #include "farm/activityitems.h"
+#include "locale/numberforms.h"
 #include "locale/translations.h"
 
 #include <QtCore/QHash>
@@ -118,7 +119,16 @@ QString schedulePlaceText(const ActivitySchedule &s, const locale::Translations 
 
 QString scheduleStaffText(const ActivitySchedule &s, const locale::Translations &t)
 {
-    return s.staffIds.isEmpty() ? t.translate(u"activity.details.values.unassigned"_s) : s.staffNames;
+    if (s.staffIds.isEmpty())
+        return t.translate(u"activity.details.values.unassigned"_s);
+    QStringList names;
+    for (qsizetype i = 0; i < s.staffIds.size(); ++i) {
+        const QString name = s.staffNames.value(i);
+        names << (name.isEmpty() ? t.translate(u"activity.details.values.staffNumber"_s,
+                                               {{u"id"_s, locale::integerText(s.staffIds[i])}})
+                                 : locale::isolated(name));
+    }
+    return names.join(u", "_s);
 }
 
 QString priorityBadgeText(const QString &priority, const locale::Translations &t)

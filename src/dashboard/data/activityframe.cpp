@@ -303,16 +303,14 @@ QString ActivityLookups::dueScopeLabel(std::optional<qint64> scopeTypeId, qint64
     return label(scopeTypeId, scopeId, true);
 }
 
-QString ActivityLookups::staffNames(const QList<qint64> &staffIds) const
+QStringList ActivityLookups::staffNames(const QList<qint64> &staffIds) const
 {
-    if (staffIds.isEmpty())
-        return u"Unassigned"_s;
     QStringList names;
     for (const qint64 id : staffIds) {
         const auto it = m_staffById.constFind(id);
-        names << (it == m_staffById.cend() ? u"Staff "_s + QString::number(id) : m_staff[std::size_t(*it)].name);
+        names << (it == m_staffById.cend() ? QString() : m_staff[std::size_t(*it)].name);
     }
-    return names.join(u", "_s);
+    return names;
 }
 
 std::optional<QString> ActivityLookups::firstStaffName(const QList<qint64> &staffIds) const

@@ -12,6 +12,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <optional>
 #include <unordered_map>
@@ -114,8 +115,9 @@ public:
     QString scopeLabel(std::optional<qint64> scopeTypeId, qint64 scopeId) const;
     /// The due lists' scope label: "Entire Farm", a place's name or "Building #4", "Layer #12", "Unknown Scope".
     QString dueScopeLabel(std::optional<qint64> scopeTypeId, qint64 scopeId) const;
-    /// "Ann, Staff 5" for the ids 3 and 5 when only 3 (Ann) is on the farm; "Unassigned" for no ids.
-    QString staffNames(const QList<qint64> &staffIds) const;
+    /// One name per id, in order; an empty entry for an id the farm has no staff row of, which a screen words
+    /// by its number in the chosen language (this runs off the screen's thread, without a table).
+    QStringList staffNames(const QList<qint64> &staffIds) const;
     /// The name of the staff row of the list's first id; none for no ids or no such row.
     std::optional<QString> firstStaffName(const QList<qint64> &staffIds) const;
 

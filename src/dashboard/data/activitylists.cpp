@@ -16,6 +16,16 @@ namespace tolvane::dashboard {
 
 namespace {
 
+/// The names for the wire, an id the farm has no staff row of as "#5" (no language's word).
+QString joinedStaffNames(const ActivitySchedule &s)
+{
+    QStringList names = s.staffNames;
+    for (qsizetype i = 0; i < names.size() && i < s.staffIds.size(); ++i)
+        if (names[i].isEmpty())
+            names[i] = u"#"_s + QString::number(s.staffIds[i]);
+    return names.join(u", "_s);
+}
+
 bool filtersScope(const std::optional<QString> &scopeType)
 {
     return scopeType && *scopeType != u"All"_s;
@@ -107,7 +117,7 @@ json toJson(const ActivitySchedules &schedules)
             {"scopeType", orNull(s.scopeType)},
             {"scopeId", s.scopeId},
             {"scopeName", s.scopeName.toStdString()},
-            {"staffNames", s.staffNames.toStdString()},
+            {"staffNames", joinedStaffNames(s).toStdString()},
             {"expectedExecutionDate",
              s.expectedExecutionDate
                  ? isoText(QDateTime(QDate(2020, 1, 1).addDays(*s.expectedExecutionDate), QTime(0, 0)))

@@ -25,7 +25,8 @@ struct ActivitySchedule {
     QString scopeName;
     /// The scope is the whole farm (its label is then the word "Farm", which a screen writes in its language).
     bool farmWide = false;
-    QString staffNames;
+    /// One name per entry of `staffIds`, empty where the farm has no such staff row.
+    QStringList staffNames;
     /// Day numbers and seconds of the day as stored.
     std::optional<qint64> expectedExecutionDate;
     std::optional<qint64> expectedExecutionTime;

@@ -376,7 +376,7 @@ QCoro::Task<> CreateAccountScreen::save()
         co_return;
     setSaving(true);
     const farm::FarmDataState state = m_services->farmData.state();
-    if (const QString refusal = accountSaveRefusal(state, m_draft); !refusal.isEmpty()) {
+    if (const QString refusal = accountSaveRefusal(state, m_draft, *m_services->translations); !refusal.isEmpty()) {
         widgets::showMessage(this, *m_services, refusal);
         setSaving(false);
         co_return;

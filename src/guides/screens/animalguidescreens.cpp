@@ -326,6 +326,7 @@ private:
 } // namespace
 
 AnimalGuideSectionCard::AnimalGuideSectionCard(const AnimalGuideSection &section, bool expanded, engine::Duration expand,
+                                               const locale::Translations &t,
                                                QWidget *parent)
     : QWidget(parent),
       m_expanded(expanded),
@@ -373,7 +374,7 @@ AnimalGuideSectionCard::AnimalGuideSectionCard(const AnimalGuideSection &section
     text->setObjectName(u"sectionContent"_s);
     body->addWidget(text);
     body->addSpacing(20);
-    body->addWidget(look::textLabel(u"Key Points:"_s, guidePixelFont(16, QFont::Bold), colour, m_body));
+    body->addWidget(look::textLabel(t.translate(u"animalGuide.keyPoints"_s), guidePixelFont(16, QFont::Bold), colour, m_body));
     body->addSpacing(12);
     for (const QString &point : section.keyPoints) {
         auto *pointRow = new QHBoxLayout;
@@ -407,7 +408,7 @@ AnimalGuideSectionCard::AnimalGuideSectionCard(const AnimalGuideSection &section
     auto *tipTitle = new QHBoxLayout;
     tipTitle->setSpacing(8);
     tipTitle->addWidget(guideIconLabel({u"lightbulb_outline"_s}, 20, look::Blue, tip));
-    tipTitle->addWidget(look::textLabel(u"Pro Tips"_s, guidePixelFont(14, QFont::Bold), look::Blue, tip), 1);
+    tipTitle->addWidget(look::textLabel(t.translate(u"animalGuide.proTips"_s), guidePixelFont(14, QFont::Bold), look::Blue, tip), 1);
     tipColumn->addLayout(tipTitle);
     auto *tipText = look::textLabel(section.tips, guidePixelFont(13), QColor(0x90, 0xca, 0xf9), tip);
     tipText->setObjectName(u"sectionTipText"_s);
@@ -520,7 +521,7 @@ AnimalGuideTopicScreen::AnimalGuideTopicScreen(AnimalGuideContext guide, AnimalG
     list->setContentsMargins(20, 20, 20, 20);
     list->setSpacing(16);
     for (const AnimalGuideSection &section : animalGuideSections(type.type, topic.id, t)) {
-        auto *card = new AnimalGuideSectionCard(section, false, m_guide.timings.expand, content);
+        auto *card = new AnimalGuideSectionCard(section, false, m_guide.timings.expand, t, content);
         const QString id = section.id;
         connect(card, &AnimalGuideSectionCard::toggled, this, [this, id] { toggle(id); });
         m_cards.push_back(card);

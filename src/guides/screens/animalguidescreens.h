@@ -66,7 +66,7 @@ class AnimalGuideSectionCard final : public QWidget {
     Q_DISABLE_COPY_MOVE(AnimalGuideSectionCard)
 public:
     AnimalGuideSectionCard(const AnimalGuideSection &section, bool expanded, engine::Duration expand,
-                           QWidget *parent = nullptr);
+                           const locale::Translations &t, QWidget *parent = nullptr);
     void setExpanded(bool expanded);
     bool isExpanded() const { return m_expanded; }
     QWidget *body() const { return m_body; }

@@ -3,6 +3,7 @@
 #include "engine/widgets/look.h"
 #include "guides/guideprogress.h"
 #include "guides/screens/guidewidgets.h"
+#include "locale/numberforms.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -19,7 +20,7 @@ namespace {
 } // namespace
 
 GuideOverview::GuideOverview(const std::vector<GuideCategory> &categories, const GuideProgress &progress,
-                             int screenHeight, QWidget *parent)
+                             const locale::Translations &t, int screenHeight, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(u"GuideOverview"_s);
@@ -33,8 +34,8 @@ GuideOverview::GuideOverview(const std::vector<GuideCategory> &categories, const
     titleRow->addWidget(guideIconLabel({u"school"_s}, 28, GuideTeal, this), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(look::textLabel(u"Tolvane Guide Overview"_s, guidePixelFont(20, QFont::Bold), GuideTeal, this));
-    titles->addWidget(look::textLabel(u"Your journey to Tolvane mastery"_s, guidePixelFont(13), look::Muted, this));
+    titles->addWidget(look::textLabel(frameText(t, u"overviewTitle"_s), guidePixelFont(20, QFont::Bold), GuideTeal, this));
+    titles->addWidget(look::textLabel(frameText(t, u"overviewSubtitle"_s), guidePixelFont(13), look::Muted, this));
     titleRow->addLayout(titles, 1);
     column->addLayout(titleRow);
 
@@ -48,19 +49,21 @@ GuideOverview::GuideOverview(const std::vector<GuideCategory> &categories, const
     auto *boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(16, 16, 16, 16);
     boxColumn->setSpacing(8);
-    boxColumn->addWidget(look::textLabel(u"Overall Progress"_s, guidePixelFont(16, QFont::Bold), QColor(0x80, 0xcb, 0xc4), box));
+    boxColumn->addWidget(look::textLabel(frameText(t, u"overallProgress"_s), guidePixelFont(16, QFont::Bold), QColor(0x80, 0xcb, 0xc4), box));
     auto *bar = new GuideProgressBar(GuideTeal, tint(Qt::white, 0.5), box);
     bar->setObjectName(u"overallBar"_s);
     bar->setFraction(overall.fraction());
     boxColumn->addWidget(bar);
-    auto *line = look::textLabel(u"%1 of %2 subtopics completed (%3%)"_s.arg(overall.completed).arg(overall.total)
-                                     .arg(overall.percent()),
+    auto *line = look::textLabel(frameText(t, u"overallLine"_s,
+                                           {{u"completed"_s, locale::integerText(overall.completed)},
+                                            {u"total"_s, locale::integerText(overall.total)},
+                                            {u"percent"_s, percentText(overall.percent(), t)}}),
                                  guidePixelFont(13), look::OnSurface, box);
     line->setObjectName(u"overallLine"_s);
     boxColumn->addWidget(line);
     column->addWidget(box);
 
-    column->addWidget(look::textLabel(u"Learning Pillars"_s, guidePixelFont(16, QFont::DemiBold), QColor(0xe0, 0xe0, 0xe0), this));
+    column->addWidget(look::textLabel(frameText(t, u"learningPillars"_s), guidePixelFont(16, QFont::DemiBold), QColor(0xe0, 0xe0, 0xe0), this));
 
     auto *host = new QWidget(this);
     QWidget *content = look::scrollContent(host);
@@ -88,12 +91,14 @@ GuideOverview::GuideOverview(const std::vector<GuideCategory> &categories, const
         auto *pillarBar = new GuideProgressBar(colour, QColor(0x42, 0x42, 0x42), card);
         pillarBar->setFraction(figures.fraction());
         texts->addWidget(pillarBar);
-        auto *count = look::textLabel(u"%1/%2 subtopics completed"_s.arg(figures.completed).arg(figures.total),
+        auto *count = look::textLabel(frameText(t, u"pillarCount"_s,
+                                                {{u"completed"_s, locale::integerText(figures.completed)},
+                                                 {u"total"_s, locale::integerText(figures.total)}}),
                                       guidePixelFont(12), look::Muted, card);
         count->setObjectName(u"pillarCount"_s);
         texts->addWidget(count);
         row->addLayout(texts, 1);
-        auto *percent = look::textLabel(u"%1%"_s.arg(figures.percent()), guidePixelFont(16, QFont::Bold), colour, card);
+        auto *percent = look::textLabel(percentText(figures.percent(), t), guidePixelFont(16, QFont::Bold), colour, card);
         percent->setObjectName(u"pillarPercent"_s);
         percent->setWordWrap(false);
         row->addWidget(percent, 0, Qt::AlignVCenter);

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+namespace tolvane::locale { class Translations; }
 namespace tolvane::guides {
 
 class GuideProgress;
@@ -16,7 +17,8 @@ class GuideOverview final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(GuideOverview)
 public:
-    GuideOverview(const std::vector<GuideCategory> &categories, const GuideProgress &progress, int screenHeight,
+    GuideOverview(const std::vector<GuideCategory> &categories, const GuideProgress &progress,
+                  const locale::Translations &t, int screenHeight,
                   QWidget *parent = nullptr);
 };
 

@@ -8,6 +8,7 @@
 #include "guides/guideprogress.h"
 #include "guides/screens/guideoverview.h"
 #include "guides/screens/guidetopicscreen.h"
+#include "locale/numberforms.h"
 #include "locale/translations.h"
 #include "ui/appdialogs.h"
 #include "ui/screenpush.h"
@@ -26,9 +27,10 @@ namespace tolvane::guides {
 namespace {
 
 
-QString overallLine(const GuideFigures &figures)
+QString overallLine(const GuideFigures &figures, const locale::Translations &t)
 {
-    return u"%1 of %2 topics completed"_s.arg(figures.completed).arg(figures.total);
+    return frameText(t, u"topicsCompleted"_s,
+                     {{u"completed"_s, locale::integerText(figures.completed)}, {u"total"_s, locale::integerText(figures.total)}});
 }
 
 } // namespace
@@ -135,13 +137,13 @@ QWidget *GuideScreen::appBar(bool withOverview)
     } else {
         row->addSpacing(12);
     }
-    auto *title = look::textLabel(u"Tolvane Guide"_s, guidePixelFont(20, QFont::Medium), Qt::white, bar);
+    auto *title = look::textLabel(m_services->translations->translate(u"tolvaneGuide.title"_s), guidePixelFont(20, QFont::Medium), Qt::white, bar);
     title->setObjectName(u"guideTitle"_s);
     title->setWordWrap(false);
     row->addWidget(title, 1);
     if (withOverview) {
         QPushButton *overview = guideIconButton({u"info_outline"_s}, u"guideOverviewButton"_s, 48, bar);
-        overview->setToolTip(u"Tolvane Guide Overview"_s);
+        overview->setToolTip(frameText(*m_services->translations, u"overviewTitle"_s));
         connect(overview, &QPushButton::clicked, this, &GuideScreen::openOverview);
         row->addWidget(overview);
     }
@@ -163,9 +165,9 @@ QWidget *GuideScreen::guideView()
     auto *headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(20, 20, 20, 20);
     headerColumn->setSpacing(6);
-    headerColumn->addWidget(look::textLabel(u"Your Learning Journey"_s, guidePixelFont(22, QFont::Bold), Qt::white, header));
+    headerColumn->addWidget(look::textLabel(frameText(*m_services->translations, u"learningJourney"_s), guidePixelFont(22, QFont::Bold), Qt::white, header));
     headerColumn->addWidget(
-        look::textLabel(u"Master Tolvane through guided learning paths"_s, guidePixelFont(14), tint(Qt::white, 0.85), header));
+        look::textLabel(frameText(*m_services->translations, u"journeySubtitle"_s), guidePixelFont(14), tint(Qt::white, 0.85), header));
     headerColumn->addSpacing(10);
     m_overallBar = new GuideProgressBar(Qt::white, tint(Qt::white, 0.3), header);
     m_overallBar->setObjectName(u"guideOverallBar"_s);
@@ -227,11 +229,12 @@ void GuideScreen::refreshFigures()
     const auto &categories = guideCategories();
     const GuideFigures overall = m_progress->overall(categories);
     m_overallBar->setFraction(overall.fraction());
-    m_overallText->setText(overallLine(overall));
+    m_overallText->setText(overallLine(overall, *m_services->translations));
     for (std::size_t i = 0; i < m_categoryFigures.size() && i < categories.size(); ++i) {
         const GuideFigures figures = m_progress->of(categories[i]);
         m_categoryFigures[i].first->setFraction(figures.fraction());
-        m_categoryFigures[i].second->setText(u"%1% Complete"_s.arg(figures.percent()));
+        m_categoryFigures[i].second->setText(frameText(*m_services->translations, u"percentComplete"_s,
+                                                       {{u"percent"_s, percentText(figures.percent(), *m_services->translations)}}));
     }
 }
 
@@ -254,7 +257,7 @@ void GuideScreen::openOverview()
     if (m_view != View::Guide)
         return;
     const int windowHeight = window() ? window()->height() : 900;
-    ui::AppDialogs::open(new GuideOverview(guideCategories(), *m_progress, windowHeight), this, 60);
+    ui::AppDialogs::open(new GuideOverview(guideCategories(), *m_progress, *m_services->translations, windowHeight), this, 60);
 }
 
 void GuideScreen::goBack()

@@ -2,6 +2,7 @@
 
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
+#include "locale/numberforms.h"
 #include "ui/appdialogs.h"
 
 #include <algorithm>
@@ -165,12 +166,15 @@ bool GuidePageStrip::eventFilter(QObject *watched, QEvent *event)
 // The reader --------------------------------------------------------------------------------------------------
 
 GuideSubtopicReader::GuideSubtopicReader(GuideSubtopic subtopic, QColor accent, bool completed,
-                                         std::function<void()> onCompleted, GuideTimings timings, QWidget *parent)
+                                         std::function<void()> onCompleted,
+                                         std::shared_ptr<const locale::Translations> translations, GuideTimings timings,
+                                         QWidget *parent)
     : QWidget(parent),
       m_subtopic(std::move(subtopic)),
       m_accent(std::move(accent)),
       m_completed(completed),
       m_onCompleted(std::move(onCompleted)),
+      m_t(translations ? std::move(translations) : locale::Translations::load(u"en"_s)),
       m_timings(timings),
       m_pages(buildGuidePages(m_subtopic))
 {
@@ -188,18 +192,18 @@ GuideSubtopicReader::GuideSubtopicReader(GuideSubtopic subtopic, QColor accent, 
 
     auto *footer = new QHBoxLayout;
     footer->setSpacing(12);
-    m_previous = guideButton({u"arrow_back"_s, true}, u"Previous"_s, QColor(0x61, 0x61, 0x61), this);
+    m_previous = guideButton({u"arrow_back"_s, true}, frameText(*m_t, u"previous"_s), QColor(0x61, 0x61, 0x61), this);
     m_previous->setObjectName(u"readerPrevious"_s);
     connect(m_previous, &QPushButton::clicked, this, &GuideSubtopicReader::previous);
     m_previousSpace = new QWidget(this);
     footer->addWidget(m_previous, 1);
     footer->addWidget(m_previousSpace, 1);
-    m_next = guideButton({u"arrow_forward"_s, true}, u"Next"_s, m_accent, this);
+    m_next = guideButton({u"arrow_forward"_s, true}, frameText(*m_t, u"next"_s), m_accent, this);
     m_next->setObjectName(u"readerNext"_s);
     connect(m_next, &QPushButton::clicked, this, &GuideSubtopicReader::next);
     footer->addWidget(m_next, 1);
-    m_finish = m_completed ? guideButton({u"check_circle"_s}, u"Completed"_s, look::Green, this)
-                           : guideButton({u"check"_s}, u"Complete"_s, look::Blue, this);
+    m_finish = m_completed ? guideButton({u"check_circle"_s}, frameText(*m_t, u"completed"_s), look::Green, this)
+                           : guideButton({u"check"_s}, frameText(*m_t, u"complete"_s), look::Blue, this);
     m_finish->setObjectName(u"readerComplete"_s);
     connect(m_finish, &QPushButton::clicked, this, &GuideSubtopicReader::next);
     footer->addWidget(m_finish, 1);
@@ -238,8 +242,8 @@ QWidget *GuideSubtopicReader::header()
     column->addLayout(row);
     auto *chips = new QHBoxLayout;
     chips->setSpacing(8);
-    chips->addWidget(chip({u"schedule"_s}, u"%1 min"_s.arg(m_subtopic.minutes), look::Blue, u"durationChip"_s, box));
-    chips->addWidget(chip(difficultyIcon(m_subtopic.difficulty), m_subtopic.difficulty,
+    chips->addWidget(chip({u"schedule"_s}, frameText(*m_t, u"minutes"_s, {{u"minutes"_s, locale::integerText(m_subtopic.minutes)}}), look::Blue, u"durationChip"_s, box));
+    chips->addWidget(chip(difficultyIcon(m_subtopic.difficulty), difficultyText(m_subtopic.difficulty, *m_t),
                           difficultyColour(m_subtopic.difficulty), u"difficultyChip"_s, box));
     chips->addStretch(1);
     m_counter = new QLabel(box);
@@ -289,7 +293,7 @@ QWidget *GuideSubtopicReader::tryItNow()
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     titleRow->addWidget(guideIconLabel({u"touch_app"_s}, 18, m_accent, box));
-    titleRow->addWidget(look::textLabel(u"Try It Now"_s, guidePixelFont(16, QFont::Bold), m_accent, box), 1);
+    titleRow->addWidget(look::textLabel(frameText(*m_t, u"tryItNow"_s), guidePixelFont(16, QFont::Bold), m_accent, box), 1);
     column->addLayout(titleRow);
     column->addSpacing(4);
     int index = 0;
@@ -315,7 +319,8 @@ void GuideSubtopicReader::followPage()
     const int index = m_strip->current();
     const int count = int(m_pages.size());
     m_counter->setVisible(count > 1);
-    m_counter->setText(u"Page %1 of %2"_s.arg(index + 1).arg(count));
+    m_counter->setText(frameText(*m_t, u"pageOf"_s,
+                                  {{u"page"_s, locale::integerText(index + 1)}, {u"count"_s, locale::integerText(count)}}));
     m_previous->setVisible(index > 0);
     m_previousSpace->setVisible(index == 0);
     const bool last = index + 1 >= count;
@@ -347,7 +352,7 @@ void GuideSubtopicReader::complete()
         if (m_onCompleted)
             m_onCompleted();
         if (engine::Navigator *navigator = engine::Navigator::of(this))
-            navigator->showSnackBar(u"\u2714  "_s + QString::fromUtf16(CompletedText), m_timings.completedSnack, look::Green);
+            navigator->showSnackBar(u"\u2714  "_s + frameText(*m_t, u"subtopicCompleted"_s), m_timings.completedSnack, look::Green);
     }
     QPointer<GuideSubtopicReader> self(this);
     QTimer::singleShot(m_timings.closeDelay, this, [self] {

@@ -56,10 +56,10 @@ class GuideSubtopicReader final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(GuideSubtopicReader)
 public:
-    static constexpr char16_t CompletedText[] = u"Subtopic completed! Great job!";
-
+    /// The article stays as written; the reader's own words come from `translations`.
     GuideSubtopicReader(GuideSubtopic subtopic, QColor accent, bool completed, std::function<void()> onCompleted,
-                        GuideTimings timings = {}, QWidget *parent = nullptr);
+                        std::shared_ptr<const locale::Translations> translations, GuideTimings timings = {},
+                        QWidget *parent = nullptr);
 
     const std::vector<GuidePage> &pages() const { return m_pages; }
     int currentPage() const;
@@ -78,6 +78,7 @@ private:
     QColor m_accent;
     bool m_completed;
     std::function<void()> m_onCompleted;
+    std::shared_ptr<const locale::Translations> m_t;
     GuideTimings m_timings;
     std::vector<GuidePage> m_pages;
     GuidePageStrip *m_strip = nullptr;

@@ -5,6 +5,7 @@
 #include "engine/widgets/tapframe.h"
 #include "guides/guideprogress.h"
 #include "guides/screens/guidesubtopicreader.h"
+#include "locale/numberforms.h"
 #include "ui/appdialogs.h"
 
 #include <QtWidgets/QGridLayout>
@@ -27,16 +28,16 @@ constexpr double CardRatio = 1.6;
 
 } // namespace
 
-GuideSubtopic GuideTopicScreen::placeholder(const QString &id)
+GuideSubtopic GuideTopicScreen::placeholder(const QString &id, const locale::Translations &t)
 {
     GuideSubtopic subtopic;
     subtopic.id = id;
-    subtopic.title = u"Topic Not Found"_s;
-    subtopic.description = u"This topic is not yet available."_s;
+    subtopic.title = frameText(t, u"topicNotFound"_s);
+    subtopic.description = frameText(t, u"topicNotAvailable"_s);
     subtopic.icon = {u"help_outline"_s, true};
     subtopic.difficulty = u"easy"_s;
     subtopic.minutes = 5;
-    subtopic.content = u"This topic content is not yet available. Please check back later."_s;
+    subtopic.content = frameText(t, u"topicContentNotAvailable"_s);
     return subtopic;
 }
 
@@ -107,7 +108,7 @@ GuideTopicScreen::GuideTopicScreen(GuideServicesPtr services, GuideCategory cate
     cardColumn->setSpacing(8);
     auto *figuresRow = new QHBoxLayout;
     figuresRow->setSpacing(8);
-    auto *word = look::textLabel(u"Progress:"_s, guidePixelFont(14, QFont::DemiBold), colour, progressCard);
+    auto *word = look::textLabel(frameText(*m_services->translations, u"progressLabel"_s), guidePixelFont(14, QFont::DemiBold), colour, progressCard);
     word->setWordWrap(false);
     figuresRow->addWidget(word);
     m_countText = look::textLabel(QString(), guidePixelFont(13), look::Muted, progressCard);
@@ -131,7 +132,7 @@ GuideTopicScreen::GuideTopicScreen(GuideServicesPtr services, GuideCategory cate
     auto *body = new QVBoxLayout(content);
     body->setContentsMargins(16, 16, 16, 16);
     body->setSpacing(12);
-    body->addWidget(look::textLabel(u"Learning Subtopics"_s, guidePixelFont(18, QFont::Bold), look::OnSurface, content));
+    body->addWidget(look::textLabel(frameText(*m_services->translations, u"learningSubtopics"_s), guidePixelFont(18, QFont::Bold), look::OnSurface, content));
     m_gridHost = new QWidget(content);
     m_gridHost->installEventFilter(this);
     m_grid = new QGridLayout(m_gridHost);
@@ -172,14 +173,17 @@ GuideSubtopic GuideTopicScreen::subtopicFor(const QString &id)
             };
         };
     }
-    return findGuideSubtopic(id, actions).value_or(placeholder(id));
+    return findGuideSubtopic(id, actions).value_or(placeholder(id, *m_services->translations));
 }
 
 void GuideTopicScreen::redraw()
 {
     const GuideFigures figures = m_progress ? m_progress->of(m_category) : GuideFigures{0, int(m_category.subtopicIds.size())};
-    m_countText->setText(u"%1 of %2 completed"_s.arg(figures.completed).arg(figures.total));
-    m_percentChip->setText(u"%1%"_s.arg(figures.percent()));
+    const locale::Translations &t = *m_services->translations;
+    m_countText->setText(frameText(t, u"countCompleted"_s,
+                                   {{u"completed"_s, locale::integerText(figures.completed)},
+                                    {u"total"_s, locale::integerText(figures.total)}}));
+    m_percentChip->setText(percentText(figures.percent(), t));
     m_bar->setFraction(figures.fraction());
     m_doneMark->setVisible(figures.fraction() >= 1.0);
 
@@ -216,7 +220,7 @@ QWidget *GuideTopicScreen::subtopicCard(int index, const QString &id, QWidget *p
                             completed ? look::Green : colour, 6, card));
     top->addStretch(1);
     const QColor levelColour = difficultyColour(subtopic.difficulty);
-    auto *level = new QLabel(subtopic.difficulty, card);
+    auto *level = new QLabel(difficultyText(subtopic.difficulty, *m_services->translations), card);
     level->setObjectName(u"difficultyChip"_s);
     level->setTextFormat(Qt::PlainText);
     level->setFont(guidePixelFont(11, QFont::DemiBold));
@@ -239,7 +243,9 @@ QWidget *GuideTopicScreen::subtopicCard(int index, const QString &id, QWidget *p
     minutesRow->setContentsMargins(6, 2, 8, 2);
     minutesRow->setSpacing(4);
     minutesRow->addWidget(guideIconLabel({u"schedule"_s}, 12, look::Muted, minutes));
-    auto *minutesText = new QLabel(u"%1m"_s.arg(subtopic.minutes), minutes);
+    auto *minutesText = new QLabel(frameText(*m_services->translations, u"minutesShort"_s,
+                                               {{u"minutes"_s, locale::integerText(subtopic.minutes)}}),
+                                     minutes);
     minutesText->setObjectName(u"minutesText"_s);
     minutesText->setFont(guidePixelFont(11));
     minutesText->setStyleSheet(u"color:#e0e0e0; background:transparent;"_s);
@@ -287,7 +293,7 @@ void GuideTopicScreen::openSubtopic(int index)
                                                if (report)
                                                    report(id);
                                            },
-                                           m_services->timings);
+                                           m_services->translations, m_services->timings);
     const int windowHeight = window() ? window()->height() : 900;
     ui::AppDialogs::open(reader, this, std::max(80.0, windowHeight * 0.15));
 }

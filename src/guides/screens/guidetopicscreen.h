@@ -33,7 +33,7 @@ public:
     void openSubtopic(int index);
 
     /// The placeholder of an id the catalogue lacks.
-    static GuideSubtopic placeholder(const QString &id);
+    static GuideSubtopic placeholder(const QString &id, const locale::Translations &t);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,8 +1,10 @@
 #include "guides/screens/guidewidgets.h"
 
 #include "engine/widgets/look.h"
+#include "locale/numberforms.h"
 #include "ui/directedicon.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
@@ -51,6 +53,26 @@ QPushButton *guideIconButton(const GuideIcon &icon, const QString &name, int sid
 QColor categoryColour(const GuideCategory &category)
 {
     return QColor::fromRgb(category.colour);
+}
+
+QString frameText(const locale::Translations &t, const QString &name, const locale::TranslationParams &params)
+{
+    return t.translate(u"tolvaneGuide.frame."_s + name, params);
+}
+
+QString percentText(int percent, const locale::Translations &t)
+{
+    return frameText(t, u"percent"_s, {{u"percent"_s, locale::integerText(percent)}});
+}
+
+QString difficultyText(const QString &difficulty, const locale::Translations &t)
+{
+    static const QHash<QString, QString> names{{u"easy"_s, u"difficultyEasy"_s},
+                                               {u"medium"_s, u"difficultyMedium"_s},
+                                               {u"hard"_s, u"difficultyHard"_s},
+                                               {u"advanced"_s, u"difficultyAdvanced"_s}};
+    const QString name = names.value(difficulty.toLower());
+    return name.isEmpty() ? difficulty : frameText(t, name);
 }
 
 QColor difficultyColour(const QString &difficulty)

@@ -3,6 +3,7 @@
 #include "engine/timings.h"
 #include "guides/guidecatalogue.h"
 #include "guides/guidemarkup.h"
+#include "locale/translations.h"
 
 #include <QtGui/QColor>
 #include <QtWidgets/QLabel>
@@ -14,7 +15,6 @@
 class QPushButton;
 
 namespace tolvane::access { class AccessController; }
-namespace tolvane::locale { class Translations; }
 namespace tolvane::settings { class PreferencesStore; }
 namespace tolvane::guides {
 
@@ -89,6 +89,14 @@ QLabel *inlineBoldLabel(const QString &line, const QFont &font, const QColor &co
 QString inlineBoldHtml(const QString &line);
 /// The on-screen form of one article line; a heading is an empty widget (the reader shows it as the page title).
 QWidget *renderGuideElement(const GuideElement &element, const QColor &accent, QWidget *parent = nullptr);
+
+/// The guide's own words around its articles, from the tables' "tolvaneGuide.frame" section ("next",
+/// "pageOf"); figures in `params` are written the language's way by the caller.
+QString frameText(const locale::Translations &t, const QString &name, const locale::TranslationParams &params = {});
+/// A share of the guide done, "45%", written the language's way.
+QString percentText(int percent, const locale::Translations &t);
+/// A subtopic's level ("easy", "medium", ...) in the chosen language; a level the tables do not name as it came.
+QString difficultyText(const QString &difficulty, const locale::Translations &t);
 
 /// A filled button with an icon and a label.
 QPushButton *guideButton(const GuideIcon &icon, const QString &label, const QColor &background, QWidget *parent = nullptr);

@@ -329,7 +329,7 @@ QCoro::Task<> AdmitEmployeeScreen::submitAdmission()
         if (auto text = textOf(reply, "message"))
             message = *text;
     } catch (const std::exception &e) {
-        failure = farm::operationErrorText(e);
+        failure = farm::shownErrorText(e, *services->translations);
     }
     if (!self)
         co_return;

@@ -259,7 +259,7 @@ QCoro::Task<> ApplyToFarmScreen::submitApplication()
             throw sync::OperationFailed(u"The farm has no valid id"_s);
         co_await services->client().applyToFarm(applicationBody(*farmId));
     } catch (const std::exception &e) {
-        failure = farm::operationErrorText(e);
+        failure = farm::shownErrorText(e, *services->translations);
     }
     if (!self)
         co_return;

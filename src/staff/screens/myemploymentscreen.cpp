@@ -182,7 +182,7 @@ QCoro::Task<> MyEmploymentScreen::load(Tab tab)
             if (textOr(request, "initiated_by", QString()) == QString::fromLatin1(initiatorOf(tab)))
                 kept.push_back(std::move(request));
     } catch (const std::exception &e) {
-        failure = farm::operationErrorText(e);
+        failure = farm::shownErrorText(e, *services->translations);
     }
     if (!self)
         co_return;
@@ -351,7 +351,7 @@ QCoro::Task<> MyEmploymentScreen::answer(nlohmann::json request, Tab tab, QStrin
         else
             co_await services->client().rejectEmploymentOffer(*id);
     } catch (const std::exception &e) {
-        failure = farm::operationErrorText(e);
+        failure = farm::shownErrorText(e, *services->translations);
     }
     if (!self)
         co_return;
@@ -459,7 +459,7 @@ QCoro::Task<> MyEmploymentScreen::runFarmSearch()
     try {
         farms = mapsOfReply(co_await services->client().searchFarms(query), "farms");
     } catch (const std::exception &e) {
-        failure = farm::operationErrorText(e);
+        failure = farm::shownErrorText(e, *services->translations);
     }
     if (!self || seq != m_searchSeq)
         co_return;

@@ -110,7 +110,7 @@ QCoro::Task<> SearchUserScreen::search()
         const nlohmann::json reply = co_await services->client().searchUsers(query);
         users = mapsOfReply(reply, "users");
     } catch (const std::exception &e) {
-        failure = farm::operationErrorText(e);
+        failure = farm::shownErrorText(e, *services->translations);
     }
     if (!self || seq != m_seq)
         co_return;
