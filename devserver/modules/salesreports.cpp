@@ -337,7 +337,7 @@ void seedDemoSales(DevServer &server)
         const char *location;
     };
     const Stock stocks[] = {{"produce_type", "Eggs", "Eggs", 240, "Egg store"},
-                            {"produce_type", "Milk", "Milk", 60, "Cold room"},
+                            {"produce_type", "Milk", "Milk", 60000, "Cold room"}, // millilitres
                             {"feed_type", "Layer Mash", "Layer Mash", 150000, "Feed store"}, // grams
                             {"item_type", "Vaccine", "Newcastle vaccine", 20, "Vet cabinet"}};
     std::vector<Inventory> stockRows;
