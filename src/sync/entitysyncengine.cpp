@@ -505,6 +505,16 @@ QCoro::Task<> EntitySyncEngine::applyOne(json message, quint64 generation)
         job.syncData = std::move(syncData); // the rows are the bulk of a reply: moved, never copied here
         job.database = m_database.options();
         job.timings = m_timings;
+        if (request && hasMore) {
+            if (SentRequest *stored = unansweredRequest(request->id)) {
+                if (!stored->kept)
+                    stored->kept = std::make_shared<KeptConnection>();
+                job.kept = stored->kept;
+                job.lastPage = false;
+            }
+        } else if (request) {
+            job.kept = request->kept; // its last page: the job closes it
+        }
         auto work = [job = std::move(job)] { return runSyncJob(job); };
         const SyncJobResult result = co_await engine::runInBackground(std::move(work));
         if (!self || generation != m_generation)

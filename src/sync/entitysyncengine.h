@@ -120,6 +120,8 @@ private:
         /// was not written.
         std::set<QString> carried;
         std::set<QString> failedPages;
+        /// The database object its pages' jobs share while its replies go on.
+        std::shared_ptr<KeptConnection> kept;
     };
 
     QCoro::Task<> applyOne(nlohmann::json message, quint64 generation);

@@ -659,13 +659,47 @@ TEST_F(EnginesTest, AnAnswerCutOffPartWayLeavesTheMarkOldAndTheTableIsAskedAgain
     spin(250ms);
     EXPECT_EQ(link->requests.size(), 1u);
 
-    // The socket closes before the last page: the session stops and starts again.
+    // The socket closes before the last page: the session stops and starts again. The page written stays.
     session->deactivate();
     session->activate();
     EXPECT_EQ(mark(u"buildings"_s), 40);
+    EXPECT_EQ(test::buildingIds(db()), (std::vector<qint64>{1, 2}));
     engine().requestTables({u"buildings"_s});
     ASSERT_TRUE(waitUntil([&] { return link->requests.size() == 2; }));
     EXPECT_EQ(link->requests[1].tables, json({{"buildings", 40}}));
+}
+
+TEST_F(EnginesTest, ThePagesOfOneAnswerShareOneDatabaseObjectWhichItsLastPageCloses)
+{
+    const auto kept = std::make_shared<KeptConnection>();
+    SyncJob job;
+    job.farmId = Farm;
+    job.database = options();
+    job.timings = fastTimings();
+    job.kept = kept;
+    job.lastPage = false;
+    job.partialTables = {u"buildings"_s};
+    job.syncData = {{"buildings", test::buildings(Farm, {1, 2})}};
+    ASSERT_TRUE(runSyncJob(job).success());
+    ASSERT_TRUE(kept->database);
+    const db::FarmDatabase *first = kept->database.get();
+    // Each page commits its own rows: another connection reads them before the answer ends.
+    EXPECT_EQ(test::buildingIds(db()), (std::vector<qint64>{1, 2}));
+
+    job.syncData = {{"buildings", test::buildings(Farm, {3})}};
+    ASSERT_TRUE(runSyncJob(job).success());
+    EXPECT_EQ(kept->database.get(), first);
+    EXPECT_EQ(test::buildingIds(db()), (std::vector<qint64>{1, 2, 3}));
+
+    job.lastPage = true;
+    job.partialTables.clear();
+    job.syncData = {{"buildings", test::buildings(Farm, {4})}};
+    job.activeRowIds = {{"buildings", test::activeKeys({1, 2, 3, 4}, 4)}};
+    job.entitySync = test::encodedMarks(Farm, {{"buildings", 90}});
+    const SyncJobResult last = runSyncJob(job);
+    EXPECT_EQ(last.successfulTables, QStringList{u"buildings"_s}) << last.results.dump();
+    EXPECT_FALSE(kept->database);
+    EXPECT_EQ(mark(u"buildings"_s), 90);
 }
 
 TEST_F(EnginesTest, KeysSentWithRowsStillToComeCutNoRowAndTheLastPageVerifiesTheWholeTable)
