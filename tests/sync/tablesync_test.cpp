@@ -199,6 +199,13 @@ TEST_F(TableSyncTest, AnAnswerOfEveryRowVerifiesByTheServersCountAndDeletesNothi
     keys["rowsSent"] = true;
     EXPECT_TRUE(verifyTableRows(u"buildings"_s, keys, TableFarm, db())["verified"].get<bool>());
     EXPECT_EQ(test::buildingIds(db()), (std::vector<qint64>{1, 2, 3}));
+
+    // A count that cannot be read is no count of zero: a server count of 0 does not verify the table.
+    db().customStatement(u"DROP TABLE farm_visits"_s);
+    const json unread = verifyTableRows(u"farm_visits"_s, json{{"count", 0}, {"isComposite", false}, {"rowsSent", true}},
+                                        TableFarm, db());
+    EXPECT_FALSE(unread["verified"].get<bool>()) << unread.dump();
+    EXPECT_TRUE(unread.contains("error")) << unread.dump();
 }
 
 TEST_F(TableSyncTest, ABufferHeldAsBinaryIsReadAndWrittenLikeItsByteList)
