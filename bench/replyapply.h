@@ -56,8 +56,8 @@ struct ReplyApplied {
 
 /// Applies the replies `nextFrame` gives, one "sync_response" for `farm` after the other until it gives none, to
 /// the database in `folder`, whose tables already exist. A frame is handed over as a socket would deliver it, on
-/// the UI thread, whenever the frame queue has taken the one before it (the client reads as fast as it parses;
-/// what it has not applied yet waits in the engine). `tables` is the number of tables the replies finish.
+/// the UI thread, whenever the frame queue has taken the one before it and the engine wants more (the client
+/// reads a few pages ahead of its writing; what it has not applied yet waits in the engine). `tables` is the number of tables the replies finish.
 inline ReplyApplied applyReplies(const QString &folder, qint64 farm, const std::function<QString()> &nextFrame,
                                  int tables)
 {
@@ -110,7 +110,11 @@ inline ReplyApplied applyReplies(const QString &folder, qint64 farm, const std::
     tick.start();
     ticker.start();
     while (!allPushed || answered < pushed) {
-        if (!allPushed && frames.waiting() == 0 && (!qEnvironmentVariableIsSet("BENCH_SERIAL") || answered == pushed)) {
+        // The next page is read only once the engine holds few enough, as a socket reader that stops reading
+        // would (BENCH_UNPACED=1 reads on regardless, the engine writing the surplus aside).
+        const bool room = engine.wantsReplies() || qEnvironmentVariableIsSet("BENCH_UNPACED");
+        if (!allPushed && frames.waiting() == 0 && room &&
+            (!qEnvironmentVariableIsSet("BENCH_SERIAL") || answered == pushed)) {
             QString frame = nextFrame();
             if (frame.isNull()) {
                 allPushed = true;

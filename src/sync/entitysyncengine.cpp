@@ -87,6 +87,15 @@ json readSpooledReply(const QString &path)
     return message;
 }
 
+/// A reply that is no longer wanted leaves no file behind once its writing is done.
+void removeWhenWritten(QFuture<SpooledReply> &spooled)
+{
+    spooled.then([](const SpooledReply &written) {
+        if (!written.path.isEmpty())
+            QFile::remove(written.path);
+    });
+}
+
 /// At most this many requests are remembered; a server that never answers cannot grow the list.
 constexpr std::size_t MaxUnansweredRequests = 64;
 
@@ -122,10 +131,7 @@ void EntitySyncEngine::dropWaiting()
 {
     for (WaitingReply &waiting : m_replies) {
         if (waiting.spooled)
-            waiting.spooled->then([](const SpooledReply &spooled) {
-                if (!spooled.path.isEmpty())
-                    QFile::remove(spooled.path);
-            });
+            removeWhenWritten(*waiting.spooled);
     }
     m_replies.clear();
 }
@@ -145,6 +151,7 @@ void EntitySyncEngine::stop()
 {
     if (!m_active)
         return;
+    const bool wasFull = !wantsReplies();
     m_active = false;
     ++m_generation;
     m_batchTimer.stop();
@@ -154,6 +161,8 @@ void EntitySyncEngine::stop()
     dropWaiting();
     m_flushWaiting = false;
     m_busy = false;
+    if (wasFull)
+        Q_EMIT readyForReplies();
 }
 
 QStringList EntitySyncEngine::pendingTables() const
@@ -345,7 +354,16 @@ QCoro::Task<> EntitySyncEngine::applySyncResponse(json message)
     m_busy = true;
     while (!m_replies.empty()) {
         WaitingReply next = std::move(m_replies.front());
+        const bool wasFull = !wantsReplies();
         m_replies.pop_front();
+        if (wasFull) {
+            Q_EMIT readyForReplies();
+            if (!self || generation != m_generation) {
+                if (next.spooled)
+                    removeWhenWritten(*next.spooled);
+                co_return;
+            }
+        }
         json reply = std::move(next.message);
         if (next.spooled) {
             QFuture<SpooledReply> written = *next.spooled;
@@ -382,6 +400,7 @@ QCoro::Task<> EntitySyncEngine::applySyncResponse(json message)
     m_busy = false;
     if (std::exchange(m_flushWaiting, false))
         flushPending();
+    Q_EMIT readyForReplies();
 }
 
 QCoro::Task<> EntitySyncEngine::applyOne(json message, quint64 generation)
@@ -486,6 +505,16 @@ QCoro::Task<> EntitySyncEngine::applyOne(json message, quint64 generation)
         job.syncData = std::move(syncData); // the rows are the bulk of a reply: moved, never copied here
         job.database = m_database.options();
         job.timings = m_timings;
+        if (request && hasMore) {
+            if (SentRequest *stored = unansweredRequest(request->id)) {
+                if (!stored->kept)
+                    stored->kept = std::make_shared<KeptConnection>();
+                job.kept = stored->kept;
+                job.lastPage = false;
+            }
+        } else if (request) {
+            job.kept = request->kept; // its last page: the job closes it
+        }
         auto work = [job = std::move(job)] { return runSyncJob(job); };
         const SyncJobResult result = co_await engine::runInBackground(std::move(work));
         if (!self || generation != m_generation)

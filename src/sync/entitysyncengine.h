@@ -87,6 +87,10 @@ public:
     QStringList pendingTables() const;
     /// Requests sent and not answered yet.
     std::size_t unansweredRequests() const { return m_sent.size(); }
+    /// Whether a reply given now is held in memory: nothing is applied, or fewer than RepliesHeldWaiting wait.
+    /// A reader that can stop reading (a page not read yet) waits for readyForReplies() otherwise, so a long
+    /// answer is read only a few pages ahead of its writing; a reply given anyway waits in a file.
+    bool wantsReplies() const { return !m_busy || m_replies.size() < RepliesHeldWaiting; }
 
 Q_SIGNALS:
     /// A reply was applied: the tables that succeeded and failed, with the reply's retry count. `error` is set
@@ -95,6 +99,8 @@ Q_SIGNALS:
                       const std::optional<QString> &error);
     /// A reply was not applied (not active, not successful, another farm's, malformed or without data).
     void replyDropped();
+    /// wantsReplies() turned true: a waiting reply was taken up, or the last one is done.
+    void readyForReplies();
 
 private:
     struct PendingTable {
@@ -114,6 +120,8 @@ private:
         /// was not written.
         std::set<QString> carried;
         std::set<QString> failedPages;
+        /// The database object its pages' jobs share while its replies go on.
+        std::shared_ptr<KeptConnection> kept;
     };
 
     QCoro::Task<> applyOne(nlohmann::json message, quint64 generation);

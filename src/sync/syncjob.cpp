@@ -51,8 +51,16 @@ SyncJobResult runSyncJob(const SyncJob &job)
 {
     SyncJobResult result;
     result.retryCount = job.retryCount;
+    // The jobs of one answer run one after the other; the lock only guards against a holder that does not.
+    std::unique_lock<std::mutex> keptLock;
+    if (job.kept)
+        keptLock = std::unique_lock(job.kept->lock);
     try {
-        const std::unique_ptr<db::FarmDatabase> opened = openJobDatabase(job.database, job.timings.reopenDelay);
+        std::unique_ptr<db::FarmDatabase> opened;
+        if (job.kept && job.kept->database)
+            opened = std::move(job.kept->database);
+        else
+            opened = openJobDatabase(job.database, job.timings.reopenDelay);
         db::FarmDatabase &db = *opened;
         try {
             for (const auto &[key, payload] : job.syncData.items()) {
@@ -91,10 +99,14 @@ SyncJobResult runSyncJob(const SyncJob &job)
                     std::this_thread::sleep_for(job.timings.marksSettle);
             }
         } catch (...) {
-            db.close();
+            // A failed page does not hand on its object: the next page opens a fresh one.
+            closeQuietly(db);
             throw;
         }
-        db.close();
+        if (job.kept && !job.lastPage)
+            job.kept->database = std::move(opened);
+        else
+            db.close();
     } catch (const std::exception &e) {
         SyncJobResult failed;
         failed.retryCount = job.retryCount;

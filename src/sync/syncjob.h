@@ -15,10 +15,19 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 
 namespace tolvane::sync {
+
+/// The database object the jobs of one answer in several replies share: opened by its first page's job, kept
+/// across the pages after it (and with it the connection's prepared statements), and closed by its last page's
+/// job or when the last holder lets it go. Each page still commits its own writes.
+struct KeptConnection {
+    std::mutex lock;
+    std::unique_ptr<db::FarmDatabase> database;
+};
 
 struct SyncJob {
     qint64 farmId = 0;
@@ -38,6 +47,10 @@ struct SyncJob {
     std::set<QString> failedEarlier;
     db::FarmDatabaseOptions database;
     SyncTimings timings;
+    /// Set for a page of an answer that goes on: the job uses (or opens) the kept object instead of one of its
+    /// own, and leaves it open unless `lastPage`.
+    std::shared_ptr<KeptConnection> kept;
+    bool lastPage = true;
 };
 
 struct SyncJobResult {

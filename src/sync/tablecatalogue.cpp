@@ -135,6 +135,22 @@ std::optional<std::vector<std::pair<qint64, qint64>>> localPairKeys(FarmDatabase
 }
 
 template<auto Accessor>
+qint64 localCount(FarmDatabase &db, qint64 farmId)
+{
+    using T = TableOf<Accessor>;
+    const T &table = (db.*Accessor)();
+    if constexpr (std::same_as<T, db::FarmsTable>) {
+        return db::selectFarmById(db, farmId) ? 1 : 0;
+    } else {
+        // The rows localKeys() reads, each of which gives one key.
+        const QString extra = std::same_as<T, db::DataReportsTable> ? u" AND deleted_at IS NULL"_s : QString();
+        const std::optional<std::vector<qint64>> count =
+            db.customSelect(keySelect(table, {u"COUNT(*)"_s}, extra), {farmId}).integers();
+        return count && !count->empty() ? count->front() : 0;
+    }
+}
+
+template<auto Accessor>
 std::size_t deleteKeys(FarmDatabase &db, qint64 farmId, const std::vector<json> &keys)
 {
     using T = TableOf<Accessor>;
@@ -195,7 +211,7 @@ Entry entry(QStringList write, QStringList keys, QStringList cleanup, QStringLis
 {
     const std::string_view sqlName = TableOf<Accessor>::Schema::table.sqlName;
     SyncTable table{QString::fromLatin1(sqlName.data(), static_cast<qsizetype>(sqlName.size())), shapeOf<Accessor>(), &writeRows<Accessor, Decode>, &localKeys<Accessor>,
-                    &localIntegerKeys<Accessor>, &localPairKeys<Accessor>, &deleteKeys<Accessor>, &resetRows<Accessor>};
+                    &localIntegerKeys<Accessor>, &localPairKeys<Accessor>, &localCount<Accessor>, &deleteKeys<Accessor>, &resetRows<Accessor>};
     return Entry{std::move(table), {std::move(write), std::move(keys), std::move(cleanup), std::move(reset)}};
 }
 

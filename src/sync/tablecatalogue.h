@@ -51,6 +51,9 @@ struct SyncTable {
     std::optional<std::vector<qint64>> (*localIntegerKeys)(db::FarmDatabase &db, qint64 farmId);
     /// The same of the table keyed by an animal and a day, as (animal, day) pairs; nullopt for the others.
     std::optional<std::vector<std::pair<qint64, qint64>>> (*localPairKeys)(db::FarmDatabase &db, qint64 farmId);
+    /// How many keys localKeys() gives, counted by the database: a table of millions of rows is counted without
+    /// holding its keys.
+    qint64 (*localCount)(db::FarmDatabase &db, qint64 farmId);
     /// Deletes the farm's rows with these keys in one transaction; keys that do not read as keys of the shape
     /// are skipped. The number of keys deleted by.
     std::size_t (*deleteKeys)(db::FarmDatabase &db, qint64 farmId, const std::vector<nlohmann::json> &keys);

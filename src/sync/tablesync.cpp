@@ -311,19 +311,9 @@ std::optional<json> verifyPairKeys(const QString &tableKey, const json &rows, qi
 /// the list to cut them by.
 json verifyByCount(const QString &tableKey, qint64 count, qint64 farmId, db::FarmDatabase &db)
 {
-    std::optional<qint64> localCount;
-    if (const SyncTable *table = syncTableFor(TableOperation::LocalKeys, tableKey)) {
-        if (table->localIntegerKeys) {
-            if (auto keys = keysOrNone([&] { return table->localIntegerKeys(db, farmId); }))
-                localCount = static_cast<qint64>(keys->size());
-        } else if (table->localPairKeys) {
-            if (auto keys = keysOrNone([&] { return table->localPairKeys(db, farmId); }))
-                localCount = static_cast<qint64>(keys->size());
-        }
-    }
-    if (!localCount)
-        localCount = static_cast<qint64>(localTableKeys(tableKey, farmId, db).size());
-    return json{{"verified", *localCount == count}, {"localCount", *localCount}, {"serverCount", count}};
+    const SyncTable *table = syncTableFor(TableOperation::LocalKeys, tableKey);
+    const qint64 localCount = table ? table->localCount(db, farmId) : 0;
+    return json{{"verified", localCount == count}, {"localCount", localCount}, {"serverCount", count}};
 }
 
 } // namespace

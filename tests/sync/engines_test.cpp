@@ -659,13 +659,47 @@ TEST_F(EnginesTest, AnAnswerCutOffPartWayLeavesTheMarkOldAndTheTableIsAskedAgain
     spin(250ms);
     EXPECT_EQ(link->requests.size(), 1u);
 
-    // The socket closes before the last page: the session stops and starts again.
+    // The socket closes before the last page: the session stops and starts again. The page written stays.
     session->deactivate();
     session->activate();
     EXPECT_EQ(mark(u"buildings"_s), 40);
+    EXPECT_EQ(test::buildingIds(db()), (std::vector<qint64>{1, 2}));
     engine().requestTables({u"buildings"_s});
     ASSERT_TRUE(waitUntil([&] { return link->requests.size() == 2; }));
     EXPECT_EQ(link->requests[1].tables, json({{"buildings", 40}}));
+}
+
+TEST_F(EnginesTest, ThePagesOfOneAnswerShareOneDatabaseObjectWhichItsLastPageCloses)
+{
+    const auto kept = std::make_shared<KeptConnection>();
+    SyncJob job;
+    job.farmId = Farm;
+    job.database = options();
+    job.timings = fastTimings();
+    job.kept = kept;
+    job.lastPage = false;
+    job.partialTables = {u"buildings"_s};
+    job.syncData = {{"buildings", test::buildings(Farm, {1, 2})}};
+    ASSERT_TRUE(runSyncJob(job).success());
+    ASSERT_TRUE(kept->database);
+    const db::FarmDatabase *first = kept->database.get();
+    // Each page commits its own rows: another connection reads them before the answer ends.
+    EXPECT_EQ(test::buildingIds(db()), (std::vector<qint64>{1, 2}));
+
+    job.syncData = {{"buildings", test::buildings(Farm, {3})}};
+    ASSERT_TRUE(runSyncJob(job).success());
+    EXPECT_EQ(kept->database.get(), first);
+    EXPECT_EQ(test::buildingIds(db()), (std::vector<qint64>{1, 2, 3}));
+
+    job.lastPage = true;
+    job.partialTables.clear();
+    job.syncData = {{"buildings", test::buildings(Farm, {4})}};
+    job.activeRowIds = {{"buildings", test::activeKeys({1, 2, 3, 4}, 4)}};
+    job.entitySync = test::encodedMarks(Farm, {{"buildings", 90}});
+    const SyncJobResult last = runSyncJob(job);
+    EXPECT_EQ(last.successfulTables, QStringList{u"buildings"_s}) << last.results.dump();
+    EXPECT_FALSE(kept->database);
+    EXPECT_EQ(mark(u"buildings"_s), 90);
 }
 
 TEST_F(EnginesTest, KeysSentWithRowsStillToComeCutNoRowAndTheLastPageVerifiesTheWholeTable)
@@ -721,6 +755,48 @@ TEST_F(EnginesTest, ManyPagesArrivingDuringAnApplyWaitInFilesAndAreAppliedInThei
     session->deactivate();
     spin(300ms);
     EXPECT_TRUE(QDir(m_folder.path() + u"/sync-replies"_s).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(EnginesTest, AReaderThatWaitsForRoomStaysAFewPagesAheadAndEveryPageIsAppliedInItsOrder)
+{
+    engine().requestTables({u"types"_s});
+    ASSERT_TRUE(waitUntil([&] { return link->requests.size() == 1; }));
+    const test::RecordingLink::Request request = link->requests[0];
+    QSignalSpy applied(&engine(), &EntitySyncEngine::replyApplied);
+    const QString spool = m_folder.path() + u"/sync-replies"_s;
+    // Each page renames type 1: only the pages' own order leaves the last page's name.
+    constexpr int Pages = 12;
+    int given = 0, stops = 0;
+    bool spooled = false;
+    const auto readOn = [&] {
+        while (given < Pages && engine().wantsReplies()) {
+            const bool last = given + 1 == Pages;
+            engine().applySyncResponse(page(
+                request, {{"types", test::types(Farm, {{1, "page " + std::to_string(given)}, {given + 2, "t"}})}},
+                last ? json{{"types", json{{"count", Pages + 1}, {"isComposite", false}, {"rowsSent", true}}}}
+                     : json::object(),
+                last, last ? json::array() : json::array({"types"}),
+                last ? test::encodedMarks(Farm, {{"types", 90}}) : json()));
+            ++given;
+            spooled = spooled || !QDir(spool).entryList(QDir::Files).isEmpty();
+        }
+        if (given < Pages)
+            ++stops;
+    };
+    QObject::connect(&engine(), &EntitySyncEngine::readyForReplies, &engine(), readOn);
+    readOn();
+    EXPECT_EQ(given, int(RepliesHeldWaiting) + 1) << "one applied, the rest waiting in memory, then the reader stops";
+    ASSERT_TRUE(waitUntil([&] { return applied.size() == Pages; }, 20s));
+    EXPECT_EQ(given, Pages);
+    EXPECT_GT(stops, 1);
+    EXPECT_FALSE(spooled) << "a reader that waits for room never makes the engine write a page aside";
+    const auto name = db().customSelect(u"SELECT type_name FROM types WHERE type_id = 1"_s).getSingleOrNull();
+    ASSERT_TRUE(name);
+    EXPECT_EQ(*name->at(0).text(), u"page %1"_s.arg(Pages - 1));
+    EXPECT_EQ(mark(u"types"_s), 90);
+    EXPECT_TRUE(engine().wantsReplies());
+    for (int i = 0; i < applied.size(); ++i)
+        EXPECT_EQ(applied[i][1].toStringList(), QStringList()) << i;
 }
 
 TEST_F(EnginesTest, ATableAskedForEveryRowAtTheSecondRetryIsEmptiedBeforeItsFirstPageOnly)

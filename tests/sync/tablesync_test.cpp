@@ -167,12 +167,45 @@ TEST_F(TableSyncTest, AnAnswerOfEveryRowVerifiesByTheServersCountAndDeletesNothi
         EXPECT_EQ(result["localCount"], c.local.size());
     }
 
+    // Every key shape is counted as its local keys are read: another farm's rows and deleted data reports do not
+    // count, and nothing is deleted whatever the count.
+    seed(u"animal_feed_and_produce_weight_direct"_s, test::directReports(TableFarm, {{1, 100}, {2, 100}, {2, 101}}));
+    seed(u"animal_feed_and_produce_weight_direct"_s, test::directReports(8, {{1, 100}}));
+    seed(u"farm_widget_insights"_s, test::insights(TableFarm, {u"a"_s, u"b"_s}));
+    seed(u"data_reports"_s, test::dataReports(TableFarm, {1, 2, 3}));
+    db().customStatement(u"UPDATE data_reports SET deleted_at = 5 WHERE report_id = 2"_s);
+    seed(u"farms"_s, test::farms({{TableFarm, u"owner-1"_s}, {8, u"owner-1"_s}}));
+    const struct {
+        const char *table;
+        qint64 local;
+    } shapes[] = {{"animal_feed_and_produce_weight_direct", 3}, {"farm_widget_insights", 2}, {"data_reports", 2},
+                  {"farms", 1}, {"illness_reports", 0}};
+    for (const auto &s : shapes) {
+        SCOPED_TRACE(s.table);
+        const QString table = QString::fromLatin1(s.table);
+        ASSERT_EQ(qint64(localTableKeys(table, TableFarm, db()).size()), s.local);
+        for (const qint64 count : {s.local, s.local + 1, std::max<qint64>(s.local - 1, 0)}) {
+            const json result =
+                verifyTableRows(table, json{{"count", count}, {"isComposite", false}, {"rowsSent", true}}, TableFarm, db());
+            EXPECT_EQ(result["verified"], count == s.local) << count << result.dump();
+            EXPECT_EQ(result["localCount"], s.local) << result.dump();
+            EXPECT_EQ(qint64(localTableKeys(table, TableFarm, db()).size()), s.local);
+        }
+    }
+
     // The keys, when a server sends them beside the flag, still cut the surplus rows.
     holdBuildings({1, 2, 3, 4});
     json keys = test::activeKeys({1, 2, 3}, 3);
     keys["rowsSent"] = true;
     EXPECT_TRUE(verifyTableRows(u"buildings"_s, keys, TableFarm, db())["verified"].get<bool>());
     EXPECT_EQ(test::buildingIds(db()), (std::vector<qint64>{1, 2, 3}));
+
+    // A count that cannot be read is no count of zero: a server count of 0 does not verify the table.
+    db().customStatement(u"DROP TABLE farm_visits"_s);
+    const json unread = verifyTableRows(u"farm_visits"_s, json{{"count", 0}, {"isComposite", false}, {"rowsSent", true}},
+                                        TableFarm, db());
+    EXPECT_FALSE(unread["verified"].get<bool>()) << unread.dump();
+    EXPECT_TRUE(unread.contains("error")) << unread.dump();
 }
 
 TEST_F(TableSyncTest, ABufferHeldAsBinaryIsReadAndWrittenLikeItsByteList)
