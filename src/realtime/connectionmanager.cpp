@@ -150,7 +150,7 @@ std::optional<engine::Duration> ConnectionManager::pendingReconnectDelay() const
 
 QCoro::Task<> ConnectionManager::connectWithUser(QString userId, QString deviceId, std::optional<qint64> selectedFarmId)
 {
-    if (m_connecting || m_connected)
+    if (m_connecting || m_connected || awaitsAnnouncement())
         co_return;
     m_userId = userId;
     m_deviceId = deviceId;
@@ -197,9 +197,11 @@ QCoro::Task<> ConnectionManager::attemptConnection()
         openSocket(connectRequest(*refreshToken, accessMapVersion, client.version, client.platform));
         m_socketSession = session;
         socket = m_channel;
-        co_await QCoro::sleepFor(m_timings.listenDelay);
-        if (!self)
-            co_return;
+        if (m_timings.listenDelay > engine::Duration(0)) {
+            co_await QCoro::sleepFor(m_timings.listenDelay);
+            if (!self)
+                co_return;
+        }
     } catch (const std::exception &e) {
         if (!self)
             co_return;
@@ -251,6 +253,7 @@ void ConnectionManager::openSocket(const QNetworkRequest &request)
     QObject::connect(socket, &QWebSocket::disconnected, this,
                      [this, guard] { onSocketEvent(guard, {SocketEvent::Ended, {}}); });
     m_channel = socket;
+    m_awaitedSocket = socket;
     m_listening = false;
     m_buffered.clear();
     socket->open(request);
@@ -317,8 +320,15 @@ void ConnectionManager::dropSocket()
 
 // --- messages --------------------------------------------------------------------------------------------------
 
+bool ConnectionManager::awaitsAnnouncement() const
+{
+    return m_channel && m_channel == m_awaitedSocket && !m_connected && attemptAge() < m_timings.earlyLossWindow;
+}
+
 QCoro::Task<> ConnectionManager::dispatch(json message)
 {
+    // The server has spoken on this socket: whatever it said, the attempt no longer waits for it.
+    m_awaitedSocket = nullptr;
     QPointer<ConnectionManager> self(this);
     try {
         const std::string type = message.is_object() && message.contains("type") && message["type"].is_string()
@@ -758,7 +768,7 @@ void ConnectionManager::onResumed()
 {
     m_reconnectAllowed = true;
     m_backgroundTimer.stop();
-    if (m_connected || m_connecting)
+    if (m_connected || m_connecting || awaitsAnnouncement())
         return;
     if (const auto age = announcementAge(); age && *age < m_timings.resumeGuard)
         return;
@@ -775,7 +785,7 @@ void ConnectionManager::onDetached()
 
 void ConnectionManager::onFarmDataRefreshed(const QString &)
 {
-    if (m_released || m_connecting)
+    if (m_released || m_connecting || awaitsAnnouncement())
         return;
     if (const auto age = announcementAge(); age && *age < m_timings.restartAge)
         return;

@@ -83,7 +83,8 @@ QCoro::Task<> SessionWatch::connectOnce(SessionContext context)
 
 QCoro::Task<> SessionWatch::connectForSignedInUser(SessionContext context)
 {
-    if (m_connecting || (m_current && m_current->isConnected()))
+    // A session that is announced, or whose socket is open and still waits for its announcement, stays.
+    if (m_connecting || (m_current && (m_current->isConnected() || m_current->awaitsAnnouncement())))
         co_return;
     const net::Authenticated *state = authenticated(context);
     if (!state || state->userId.isEmpty())
