@@ -150,7 +150,7 @@ std::optional<engine::Duration> ConnectionManager::pendingReconnectDelay() const
 
 QCoro::Task<> ConnectionManager::connectWithUser(QString userId, QString deviceId, std::optional<qint64> selectedFarmId)
 {
-    if (m_connecting || m_connected || awaitsAnnouncement())
+    if (m_connecting || m_connected)
         co_return;
     m_userId = userId;
     m_deviceId = deviceId;
@@ -197,11 +197,9 @@ QCoro::Task<> ConnectionManager::attemptConnection()
         openSocket(connectRequest(*refreshToken, accessMapVersion, client.version, client.platform));
         m_socketSession = session;
         socket = m_channel;
-        if (m_timings.listenDelay > engine::Duration(0)) {
-            co_await QCoro::sleepFor(m_timings.listenDelay);
-            if (!self)
-                co_return;
-        }
+        co_await QCoro::sleepFor(m_timings.listenDelay);
+        if (!self)
+            co_return;
     } catch (const std::exception &e) {
         if (!self)
             co_return;
@@ -253,7 +251,6 @@ void ConnectionManager::openSocket(const QNetworkRequest &request)
     QObject::connect(socket, &QWebSocket::disconnected, this,
                      [this, guard] { onSocketEvent(guard, {SocketEvent::Ended, {}}); });
     m_channel = socket;
-    m_awaitedSocket = socket;
     m_listening = false;
     m_buffered.clear();
     socket->open(request);
@@ -320,15 +317,8 @@ void ConnectionManager::dropSocket()
 
 // --- messages --------------------------------------------------------------------------------------------------
 
-bool ConnectionManager::awaitsAnnouncement() const
-{
-    return m_channel && m_channel == m_awaitedSocket && !m_connected && attemptAge() < m_timings.earlyLossWindow;
-}
-
 QCoro::Task<> ConnectionManager::dispatch(json message)
 {
-    // The server has spoken on this socket: whatever it said, the attempt no longer waits for it.
-    m_awaitedSocket = nullptr;
     QPointer<ConnectionManager> self(this);
     try {
         const std::string type = message.is_object() && message.contains("type") && message["type"].is_string()
@@ -768,7 +758,7 @@ void ConnectionManager::onResumed()
 {
     m_reconnectAllowed = true;
     m_backgroundTimer.stop();
-    if (m_connected || m_connecting || awaitsAnnouncement())
+    if (m_connected || m_connecting)
         return;
     if (const auto age = announcementAge(); age && *age < m_timings.resumeGuard)
         return;
@@ -785,7 +775,7 @@ void ConnectionManager::onDetached()
 
 void ConnectionManager::onFarmDataRefreshed(const QString &)
 {
-    if (m_released || m_connecting || awaitsAnnouncement())
+    if (m_released || m_connecting)
         return;
     if (const auto age = announcementAge(); age && *age < m_timings.restartAge)
         return;

@@ -68,8 +68,7 @@ public:
     ConnectionManager(const ConnectionSetup &setup, SessionContext context, QObject *parent = nullptr);
     ~ConnectionManager() override;
 
-    /// Starts a session for this identity; nothing while an attempt runs, awaits its announcement or a session
-    /// is announced.
+    /// Starts a session for this identity; nothing while an attempt runs or a session is announced.
     QCoro::Task<> connectWithUser(QString userId, QString deviceId, std::optional<qint64> selectedFarmId);
     /// One connection attempt with the stored identity; nothing while reconnects are not allowed.
     QCoro::Task<> attemptConnection();
@@ -98,9 +97,6 @@ public:
 
     bool isConnected() const { return m_connected; }
     bool isConnecting() const { return m_connecting; }
-    /// The last attempt's socket is open and the server has not spoken on it yet (within the early-loss window
-    /// of the attempt's start): a new start would only replace it before its announcement.
-    bool awaitsAnnouncement() const;
     bool hasSocket() const { return !m_channel.isNull(); }
     bool reconnectAllowed() const { return m_reconnectAllowed; }
     bool isReleased() const { return m_released; }
@@ -179,8 +175,6 @@ private:
     std::unique_ptr<SyncEngines> m_sync;
 
     QPointer<QWebSocket> m_channel;
-    /// The socket of the last attempt until the server's first message on it.
-    QPointer<QWebSocket> m_awaitedSocket;
     bool m_listening = false;
     std::vector<SocketEvent> m_buffered;
     /// The open socket's frames, parsed in order; forgotten with the socket.

@@ -8,10 +8,8 @@ namespace tolvane::realtime {
 
 /// The durations of one realtime session (ConnectionManager).
 struct ConnectionTimings {
-    /// Between opening the socket and reading its frames (they are buffered meanwhile). None: a second start
-    /// cannot replace an attempt before its announcement, since the attempt's own socket guards it until the
-    /// server's first message (ConnectionManager::awaitsAnnouncement), so there is nothing to wait for.
-    engine::Duration listenDelay{std::chrono::milliseconds(0)};
+    /// Between opening the socket and reading its frames (they are buffered meanwhile).
+    engine::Duration listenDelay{std::chrono::milliseconds(500)};
     /// Reconnect delay by the number of attempts since the last announcement; the last entry repeats.
     std::array<engine::Duration, 8> reconnectDelays{
         std::chrono::seconds(1),  std::chrono::seconds(2),  std::chrono::seconds(5),  std::chrono::seconds(10),

@@ -83,8 +83,7 @@ QCoro::Task<> SessionWatch::connectOnce(SessionContext context)
 
 QCoro::Task<> SessionWatch::connectForSignedInUser(SessionContext context)
 {
-    // A session that is announced, or whose socket is open and still waits for its announcement, stays.
-    if (m_connecting || (m_current && (m_current->isConnected() || m_current->awaitsAnnouncement())))
+    if (m_connecting || (m_current && m_current->isConnected()))
         co_return;
     const net::Authenticated *state = authenticated(context);
     if (!state || state->userId.isEmpty())

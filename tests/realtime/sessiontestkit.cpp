@@ -44,7 +44,7 @@ QCoro::Task<> RecordingSyncEngines::onTablesToSync(nlohmann::json message)
 realtime::ConnectionTimings fastConnectionTimings()
 {
     realtime::ConnectionTimings t;
-    t.listenDelay = 0ms; // as shipped: the attempt itself, not a pause, keeps a second start off its socket
+    t.listenDelay = 5ms;
     t.reconnectDelays = {10ms, 20ms, 50ms, 100ms, 150ms, 200ms, 250ms, 300ms};
     t.backgroundDrop = 60ms;
     t.restartDelay = 10ms;

@@ -112,66 +112,6 @@ TEST_F(SessionWatchTest, FarmChangesReplaceOnlyASessionThatIsNotConnected)
     EXPECT_EQ(endpoint().accepted().last().selectedFarmId, 9);
 }
 
-TEST_F(SessionWatchTest, AStartWhileTheSocketAwaitsItsAnnouncementKeepsThatSocket)
-{
-    // No listening pause: the shell's first frame and its check after the sign-in both start the session, and
-    // the second start comes while the first socket still waits for "connection_established". Neither it nor
-    // a resume, a full refresh or another farm in the token may replace that socket; once the server speaks the
-    // session is the first one. A socket the server never speaks on guards only for the early-loss window.
-    timings.listenDelay = 0ms;
-    watch = std::make_unique<SessionWatch>(setup(), monitor, SessionWatchTimings{.pauseDrop = 80ms,
-                                                                                 .reconnectCheck = 40ms});
-    struct Held {
-        devserver::SessionRequest request;
-        QPointer<devserver::SocketConnection> connection;
-    };
-    std::vector<Held> held;
-    endpoint().setAnnouncer([&](const devserver::SessionRequest &request, devserver::SocketConnection &connection) {
-        held.push_back({request, &connection});
-        return std::optional<nlohmann::json>();
-    });
-    storeSession(u"user-1"_s, {{"selectedFarmId", 7}});
-    signIn();
-    ASSERT_TRUE(runTask(watch->connectIfSignedIn(context())));
-    ConnectionManager *first = watch->current();
-    ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return held.size() == 1; }));
-    EXPECT_TRUE(first->awaitsAnnouncement());
-
-    ASSERT_TRUE(runTask(watch->connectOnce(context())));
-    ASSERT_TRUE(runTask(watch->connectIfSignedIn(context())));
-    ASSERT_TRUE(runTask(first->connectWithUser(u"user-1"_s, u"device-1"_s, 7)));
-    first->onLifecycleChanged(AppLifecycleState::resumed);
-    first->onFarmDataRefreshed(u"full"_s);
-    saveSession({{"selectedFarmId", 8}});
-    spin(60ms);
-    EXPECT_EQ(watch->current(), first);
-    EXPECT_EQ(sessionsOpened(), 1);
-    EXPECT_TRUE(first->hasSocket());
-    EXPECT_FALSE(first->isConnected());
-
-    ASSERT_TRUE(held.front().connection);
-    held.front().connection->sendJson(devserver::SessionEndpoint::defaultAnnouncement(held.front().request));
-    ASSERT_TRUE(waitUntil([&] { return first->isConnected(); }));
-    EXPECT_EQ(watch->current(), first);
-    EXPECT_EQ(sessionsOpened(), 1);
-    EXPECT_FALSE(first->awaitsAnnouncement());
-
-    // Lost; the next socket is never answered. Past the window a start replaces it.
-    first->dispose();
-    ASSERT_TRUE(runTask(watch->connectOnce(context())));
-    ConnectionManager *second = watch->current();
-    ASSERT_NE(second, first);
-    ASSERT_TRUE(waitUntil([&] { return held.size() == 2; }));
-    ASSERT_TRUE(runTask(watch->connectOnce(context())));
-    EXPECT_EQ(watch->current(), second);
-    stack.clock.advance(timings.earlyLossWindow + 1s);
-    EXPECT_FALSE(second->awaitsAnnouncement());
-    ASSERT_TRUE(runTask(watch->connectOnce(context())));
-    EXPECT_NE(watch->current(), second);
-    EXPECT_TRUE(waitUntil([&] { return held.size() == 3; }));
-}
-
 TEST_F(SessionWatchTest, UsableNetworkReopensAMissingSessionOnceAfterTheLastChange)
 {
     start();
