@@ -26,6 +26,33 @@ TEST(EmploymentRequest, ShownValuesFallBackForMissingAndNullKeys)
     EXPECT_FALSE(isApplication(json{{"initiated_by", "employer"}}));
 }
 
+// A request carries its choices as codes (the English of the server's lists); the screens word them.
+TEST(EmploymentRequest, TheRequestsChoicesReadInTheLanguage)
+{
+    const auto de = tolvane::locale::Translations::load(u"de"_s);
+    const struct {
+        QString (*word)(const QString &, const tolvane::locale::Translations &);
+        QString code;
+        QString german;
+    } cases[] = {
+        {&employmentTaskText, u"Health Check"_s, u"Gesundheitskontrolle"_s},
+        {&employmentTaskText, u"Record Keeping"_s, u"Dokumentation"_s},
+        {&employmentTaskText, u"Barn duty"_s, u"Barn duty"_s}, // a task of the farm's own: as it came
+        {&workDayText, u"Monday"_s, u"Montag"_s},
+        {&workDayText, u"friday"_s, u"Freitag"_s},
+        {&workDayText, u"Funday"_s, u"Funday"_s},
+        {&shiftTypeText, u"full-day"_s, u"Ganztags"_s},
+        {&shiftTypeText, u"morning"_s, u"Frühschicht"_s},
+        {&salaryFrequencyText, u"monthly"_s, u"Monatlich"_s},
+        {&salaryFrequencyText, u""_s, u""_s},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.word(c.code, *de), c.german) << c.code.toStdString();
+    EXPECT_EQ(salaryText(json{{"salary_amount", 1500.5}, {"salary_currency", "EUR"}, {"salary_frequency", "weekly"}},
+                         u"-"_s, true, de.get()),
+              u"EUR 1500.5 / Wöchentlich"_s);
+}
+
 TEST(EmploymentRequest, SalaryLocationAndRequestIdAsTheScreensShowThem)
 {
     EXPECT_EQ(salaryText(json{{"salary_amount", 1500}}, u"-"_s), u"USD 1500"_s);
