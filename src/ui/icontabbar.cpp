@@ -56,7 +56,7 @@ QSize IconTabBar::tabSizeHint(int index) const
 {
     const QFontMetrics metrics(font());
     const int height = std::max(IconSize, metrics.height()) + 2 * VerticalPadding;
-    return {IconSize + Spacing + metrics.horizontalAdvance(tabText(index)) + 2 * SidePadding, height};
+    return {IconSize + Spacing + metrics.horizontalAdvance(tabText(index)) + 3 + 2 * SidePadding, height};
 }
 
 QSize IconTabBar::minimumTabSizeHint(int index) const
@@ -79,11 +79,15 @@ void IconTabBar::paintEvent(QPaintEvent *)
         if (current)
             painter.fillRect(QRect(tab.left(), tab.bottom() - LineWidth + 1, tab.width(), LineWidth), m_accent);
         const QRect inner = tab.adjusted(SidePadding, 0, -SidePadding, -LineWidth);
-        const IconLabelPlacement placed =
-            placeIconBesideLabel(inner, IconSize, metrics.horizontalAdvance(tabText(i)), Spacing, layoutDirection());
+        // A little more than the text's advance, which shaped text can exceed by a pixel and so be elided.
+        const IconLabelPlacement placed = placeIconBesideLabel(inner, IconSize, metrics.horizontalAdvance(tabText(i)) + 3,
+                                                               Spacing, layoutDirection());
         painter.setPen(colour);
         painter.setFont(look::iconFont(IconSize));
-        painter.drawText(placed.icon, Qt::AlignCenter, look::iconGlyph(tabData(i).toString()));
+        // A name outside the glyph table is drawn by the font's ligature, as the look's icons are.
+        const QString name = tabData(i).toString();
+        const QString glyph = look::iconGlyph(name);
+        painter.drawText(placed.icon, Qt::AlignCenter, glyph.isEmpty() ? look::directedIconName(name) : glyph);
         painter.setFont(font());
         painter.drawText(placed.label, Qt::AlignCenter,
                          metrics.elidedText(tabText(i), Qt::ElideRight, placed.label.width()));

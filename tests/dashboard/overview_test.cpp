@@ -86,8 +86,8 @@ TEST(OverviewKeys, ThresholdsBelongToTheClassTheyOpen)
         qint64 days;
         const char *word;
     };
-    for (const Word &w : {Word{13, "Critical"}, Word{14, "Bad"}, Word{29, "Bad"}, Word{30, "Ok"}, Word{59, "Ok"},
-                          Word{60, "Good"}, Word{89, "Good"}, Word{90, "Great"}, Word{-5, "Critical"}}) {
+    for (const Word &w : {Word{13, "critical"}, Word{14, "bad"}, Word{29, "bad"}, Word{30, "ok"}, Word{59, "ok"},
+                          Word{60, "good"}, Word{89, "good"}, Word{90, "great"}, Word{-5, "critical"}}) {
         SCOPED_TRACE(w.days);
         EXPECT_STREQ(financialHealthWord(w.days), w.word);
     }
@@ -145,11 +145,11 @@ TEST(OverviewHealth, CountsDistinctAnimalsOfTheScope)
     EXPECT_TRUE(empty["overallCondition"].is_null()) << "nothing to rate is no perfect score";
 
     const json dead = computeOverviewHealth(*f.database, f.args("Animal", 5, kHealthKeys));
-    EXPECT_EQ(dead["healthStatus"], "Ill");
-    EXPECT_EQ(dead["mortalityStatus"], "Dead");
+    EXPECT_EQ(dead["healthStatus"], "ill");
+    EXPECT_EQ(dead["mortalityStatus"], "dead");
     const json missing = computeOverviewHealth(*f.database, f.args("Animal", 77, kHealthKeys));
-    EXPECT_EQ(missing["healthStatus"], "Healthy");
-    EXPECT_EQ(missing["mortalityStatus"], "Alive");
+    EXPECT_EQ(missing["healthStatus"], "healthy");
+    EXPECT_EQ(missing["mortalityStatus"], "alive");
 }
 
 TEST(OverviewHealth, ALimitedWorkerCountsOnlyTheAnimalsTheySee)
@@ -261,10 +261,10 @@ TEST(OverviewProduction, TheFarmsMarginRunwayAndEfficiency)
         const char *health;
     };
     for (const Case &c : {
-             Case{40, 4000, 5, 2000 * 0.20 / (50 + 108.0) * 100, "Ok"},
-             Case{40, 400000, 5, 2000 * 0.20 / (50 + 108.0) * 100, "Great"},
-             Case{41, 400000, 4, 350 * 0.60 / (50 + 108.0) * 100, "Great"},
-             Case{40, 0, 5, 2000 * 0.20 / (50 + 108.0) * 100, "Critical"},
+             Case{40, 4000, 5, 2000 * 0.20 / (50 + 108.0) * 100, "ok"},
+             Case{40, 400000, 5, 2000 * 0.20 / (50 + 108.0) * 100, "great"},
+             Case{41, 400000, 4, 350 * 0.60 / (50 + 108.0) * 100, "great"},
+             Case{40, 0, 5, 2000 * 0.20 / (50 + 108.0) * 100, "critical"},
          }) {
         SCOPED_TRACE(std::to_string(c.produce) + " with " + std::to_string(c.stockGrams) + " g of feed");
         f.exec(u"UPDATE farms SET primary_produce_id = ? WHERE farm_id = 7"_s, {c.produce});
@@ -282,7 +282,7 @@ TEST(OverviewProduction, TheFarmsMarginRunwayAndEfficiency)
     // runway: 1500 / ((1 kg x 0.10 + 50) / 8 a day) = 239 days of cash; 4000 g of feed at 1000 g / 8 a day lasts 32.
 
     const json coop = computeOverviewProduction(*f.database, f.args("Coop", 101, keys));
-    EXPECT_EQ(coop, (json{{"sustainabilityScore", 1}, {"financialHealth", "Unknown"}, {"operationalEfficiency", 0.0}}));
+    EXPECT_EQ(coop, (json{{"sustainabilityScore", 1}, {"financialHealth", "unknown"}, {"operationalEfficiency", 0.0}}));
 
     f.exec(u"DELETE FROM transactions"_s);
     EXPECT_EQ(computeOverviewProduction(*f.database, f.args("Farm", 7, keys))["operationalEfficiency"], 100.0)

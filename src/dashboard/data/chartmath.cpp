@@ -161,7 +161,7 @@ QString lineTooltipText(const QStringList &labels, const std::optional<QDate> &s
     } else {
         const int day = std::isfinite(x) ? int(x) : 0;
         if (startDate && startDate->isValid())
-            first = QLocale::c().toString(startDate->addDays(day), u"MMM d"_s);
+            first = QLocale().toString(startDate->addDays(day), u"MMM d"_s); // the language's month
         else
             first = u"Day "_s + QString::number(day + 1);
     }
