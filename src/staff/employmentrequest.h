@@ -26,8 +26,9 @@ QString textOr(const nlohmann::json &map, const char *key, const QString &fallba
 QString requestStatus(const nlohmann::json &request);
 /// An application: "initiated_by" (else "employee") is "employee".
 bool isApplication(const nlohmann::json &request);
-/// The worker's shown name: "employee_user_alias", else "employee_username", else `fallback`.
-QString employeeName(const nlohmann::json &request, const QString &fallback = QStringLiteral("Unknown"));
+/// The worker's shown name: "employee_user_alias", else "employee_username", else `fallback` (the screen's
+/// word for a person without a name, from its table).
+QString employeeName(const nlohmann::json &request, const QString &fallback = QString());
 /// A farm's place: a text as it is; of a map its "address", else its "city"; else `fallback`.
 QString locationText(const nlohmann::json *location, const QString &fallback);
 /// `notSpecified` without "salary_amount"; else the currency (default "USD"), a space and the amount as it

@@ -16,7 +16,8 @@ TEST(EmploymentRequest, ShownValuesFallBackForMissingAndNullKeys)
     for (const json &request : {empty, nulls}) {
         EXPECT_EQ(requestStatus(request), u"pending"_s);
         EXPECT_TRUE(isApplication(request));
-        EXPECT_EQ(employeeName(request), u"Unknown"_s);
+        EXPECT_EQ(employeeName(request), QString());
+        EXPECT_EQ(employeeName(request, u"Unbekannt"_s), u"Unbekannt"_s);
         EXPECT_EQ(salaryText(request, u"n/s"_s), u"n/s"_s);
         EXPECT_EQ(shiftRangeText(request), u"Not specified"_s);
         EXPECT_FALSE(requestIdOf(request));

@@ -154,7 +154,7 @@ QWidget *EmploymentRequestDetailView::buildBody(const nlohmann::json &request)
     QFrame *person = widgets::card(body, &rows);
     person->setObjectName(u"PersonCard"_s);
     auto *top = new QHBoxLayout;
-    const QString name = employeeName(request);
+    const QString name = employeeName(request, m_translations->translate(u"common.unknown"_s));
     const QString letterSource = textOf(request, "employee_user_alias").value_or(textOf(request, "employee_username").value_or(u"U"_s));
     auto *avatar = look::textLabel(look::initialOf(letterSource),
                                    look::font(20, QFont::Bold), look::OnSurface, person);
