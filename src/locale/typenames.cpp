@@ -155,6 +155,11 @@ QString localizedAnimalTypeName(const QString &name, const Translations &t)
     return translateRecognised(name, typenames::kAnimalType, t);
 }
 
+QString localizedVisitorTypeName(const QString &name, const Translations &t)
+{
+    return translateRecognised(name, typenames::kVisitorType, t);
+}
+
 QString localizedFlockTypeName(const QString &name, const Translations &t)
 {
     return translateRecognised(name, typenames::kFlockType, t);
@@ -163,7 +168,8 @@ QString localizedFlockTypeName(const QString &name, const Translations &t)
 QString translateTypeName(const QString &name, const Translations &t)
 {
     for (QString (*translator)(const QString &, const Translations &) :
-         {&localizedAnimalTypeName, &localizedActivityTypeName, &localizedFeedTypeName, &localizedProduceTypeName}) {
+         {&localizedAnimalTypeName, &localizedActivityTypeName, &localizedFeedTypeName, &localizedProduceTypeName,
+          &localizedVisitorTypeName}) {
         QString translated = translator(name, t);
         if (translated != name)
             return translated;

@@ -25,6 +25,7 @@ QString localizedProduceTypeName(const QString &name, const Translations &t);
 QString localizedFeedTypeName(const QString &name, const Translations &t);
 QString localizedAnimalTypeName(const QString &name, const Translations &t);
 QString localizedFlockTypeName(const QString &name, const Translations &t);
+QString localizedVisitorTypeName(const QString &name, const Translations &t);
 
 /// The text shown under a type's name for its `detail`: the details of seeded types are translated through a
 /// table of their category, details users typed are shown as typed, no detail gives an empty text. A produce

@@ -279,9 +279,11 @@ inline constexpr std::array<NameKey, 3> kCleaningType{{
     {"animals only", "cleaningTypes.animals_only"},
 }};
 
-inline constexpr std::array<NameKey, 6> kVisitorType{{
+inline constexpr std::array<NameKey, 8> kVisitorType{{
     {"worker", "visitorTypes.worker"},
     {"vet", "visitorTypes.vet"},
+    {"veterinarian", "visitorTypes.veterinarian"},
+    {"consultant", "visitorTypes.consultant"},
     {"inspector", "visitorTypes.inspector"},
     {"guest", "visitorTypes.guest"},
     {"supplier", "visitorTypes.supplier"},

@@ -354,6 +354,10 @@ TEST(ActiveSchedulesCardRules, DueDaysAreCalendarDaysAndMeasuresUseBaseUnits)
     EXPECT_EQ(relativeDayLabel(today.addDays(2), today, *t), u"+2d"_s);
     EXPECT_EQ(relativeDayLabel(today.addDays(-3), today, *t), u"-3d"_s);
     EXPECT_EQ(relativeDayLabel(std::nullopt, today, *t), u"--"_s);
+    // The days ahead and behind in the language, the figure whole.
+    const auto de = locale::Translations::load(u"de"_s);
+    EXPECT_EQ(relativeDayLabel(today.addDays(5), today, *de), u"+5 T."_s);
+    EXPECT_EQ(relativeDayLabel(today.addDays(-3), today, *de), u"-3 T."_s);
 
     EXPECT_EQ(dashboard::scheduleMeasureText(schedule(u"Feeding"_s, 2500, 0), *t, nullptr), u"Feed 2.5 kg"_s);
     EXPECT_EQ(dashboard::scheduleMeasureText(schedule(u"Feeding"_s, 2500, 10000, u"Layer Mash"_s), *t, nullptr),
@@ -361,6 +365,13 @@ TEST(ActiveSchedulesCardRules, DueDaysAreCalendarDaysAndMeasuresUseBaseUnits)
     EXPECT_EQ(dashboard::scheduleMeasureText(schedule(u"Transfer"_s, 12.4, std::nullopt, u"Eggs"_s), *t, nullptr),
               u"Eggs x12"_s);
     EXPECT_EQ(dashboard::scheduleMeasureText(schedule(u"Dancing"_s, std::nullopt, std::nullopt), *t, nullptr), u"--"_s);
+    // A seeded visitor type reads in the language; a type the farm named itself stays as named.
+    EXPECT_EQ(dashboard::scheduleMeasureText(schedule(u"Visitation"_s, std::nullopt, std::nullopt, u"Veterinarian"_s),
+                                             *de, nullptr),
+              u"Tierarzt"_s);
+    EXPECT_EQ(dashboard::scheduleMeasureText(schedule(u"Visitation"_s, std::nullopt, std::nullopt, u"Hoof trimmer"_s),
+                                             *de, nullptr),
+              u"Hoof trimmer"_s);
     EXPECT_EQ(dashboard::priorityBadgeText(u"Critical"_s, *t), u"Crit."_s);
     EXPECT_EQ(dashboard::priorityBadgeText(u"X"_s, *t), u"X"_s);
 }

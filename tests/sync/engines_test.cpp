@@ -8,11 +8,14 @@
 
 #include "database/rowqueries.h"
 #include "devserver/proto/farm.pb.h"
+#include "engine/background.h"
 #include "support/core/coro.h"
 #include "synctestkit.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QSemaphore>
+#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
 
@@ -77,6 +80,24 @@ protected:
     std::optional<std::vector<qint64>> serverFarms;
     test::RecordingLink *link = nullptr;
     std::unique_ptr<SessionSync> session;
+};
+
+/// Holds every background thread until released, so a page's apply is still under way while the next pages
+/// come, whatever the machine's cores: on one core a page's job can end before its apply waits for it, and
+/// then no page ever has to wait.
+class HeldBackgroundThreads {
+public:
+    HeldBackgroundThreads() : m_threads(engine::backgroundPool().maxThreadCount())
+    {
+        for (int i = 0; i < m_threads; ++i)
+            engine::backgroundPool().start([this] { m_held.acquire(); });
+    }
+    ~HeldBackgroundThreads() { release(); }
+    void release() { m_held.release(std::exchange(m_threads, 0)); }
+
+private:
+    int m_threads;
+    QSemaphore m_held;
 };
 
 TEST_F(EnginesTest, BroadcastRequestsAreBatchedUntilTheyStopArriving)
@@ -732,6 +753,9 @@ TEST_F(EnginesTest, ManyPagesArrivingDuringAnApplyWaitInFilesAndAreAppliedInThei
     // Eight pages back to back, as a socket delivers them: all but the first wait, most of them in files. Each
     // page replaces the name of the building before it, so only their order gives the last page's names.
     constexpr int Pages = 8;
+    // The test's own connection holds the write lock, so the first page's apply waits (within the busy timeout)
+    // while the others arrive and are written aside, whatever the machine's cores.
+    db().customStatement(u"BEGIN IMMEDIATE"_s);
     for (int i = 0; i < Pages; ++i) {
         const bool last = i + 1 == Pages;
         engine().applySyncResponse(page(request, {{"buildings", test::buildings(Farm, {1, qint64(i + 2)})}},
@@ -741,6 +765,7 @@ TEST_F(EnginesTest, ManyPagesArrivingDuringAnApplyWaitInFilesAndAreAppliedInThei
                                         last ? test::encodedMarks(Farm, {{"buildings", 90}}) : json()));
     }
     EXPECT_TRUE(waitUntil([&] { return !QDir(m_folder.path() + u"/sync-replies"_s).entryList(QDir::Files).isEmpty(); }));
+    db().customStatement(u"ROLLBACK"_s);
     ASSERT_TRUE(waitUntil([&] { return applied.size() == Pages; }, 20s));
     EXPECT_EQ(test::buildingIds(db()), (std::vector<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(mark(u"buildings"_s), 90);
@@ -783,12 +808,16 @@ TEST_F(EnginesTest, AReaderThatWaitsForRoomStaysAFewPagesAheadAndEveryPageIsAppl
         if (given < Pages)
             ++stops;
     };
-    QObject::connect(&engine(), &EntitySyncEngine::readyForReplies, &engine(), readOn);
+    // The signal may come while the engine is still inside the call that gave it a page: the reader takes it
+    // up from the event loop, as a socket's reader would, not from within that call.
+    QObject::connect(&engine(), &EntitySyncEngine::readyForReplies, &engine(), readOn, Qt::QueuedConnection);
+    HeldBackgroundThreads held;
     readOn();
     EXPECT_EQ(given, int(RepliesHeldWaiting) + 1) << "one applied, the rest waiting in memory, then the reader stops";
+    EXPECT_EQ(stops, 1);
+    held.release();
     ASSERT_TRUE(waitUntil([&] { return applied.size() == Pages; }, 20s));
     EXPECT_EQ(given, Pages);
-    EXPECT_GT(stops, 1);
     EXPECT_FALSE(spooled) << "a reader that waits for room never makes the engine write a page aside";
     const auto name = db().customSelect(u"SELECT type_name FROM types WHERE type_id = 1"_s).getSingleOrNull();
     ASSERT_TRUE(name);

@@ -4,6 +4,7 @@
 #include "farm/activityitems.h"
 #include "locale/numberforms.h"
 #include "locale/translations.h"
+#include "locale/typenames.h"
 
 #include <QtCore/QHash>
 
@@ -67,14 +68,18 @@ QString relativeDayLabel(const std::optional<QDate> &date, const QDate &today, c
         return t.translate(u"common.date.tomorrow"_s);
     if (d == -1)
         return t.translate(u"common.date.yesterday"_s);
-    return (d < -1 ? QString() : u"+"_s) + QString::number(d) + u'd';
+    // "+5d" ahead, "-3d" behind, each figure whole and in the language's digits.
+    const QString days = (d > 0 ? u"+"_s : QString()) + locale::integerText(d);
+    return t.translate(u"common.date.dayOffset"_s, {{u"days"_s, locale::figure(days)}});
 }
 
 QString scheduleMeasureText(const ActivitySchedule &s, const locale::Translations &t, const farm::FarmDataFields *farm)
 {
     const QString type = s.activityType.toLower();
-    const std::optional<QString> name =
-        s.valueTypeName && !s.valueTypeName->isEmpty() ? s.valueTypeName : std::optional<QString>{};
+    // A seeded type (a feed, a produce, a visitor) reads in the language; a name the farm gave stays as it is.
+    const std::optional<QString> name = s.valueTypeName && !s.valueTypeName->isEmpty()
+                                            ? std::optional<QString>(locale::translateTypeName(*s.valueTypeName, t))
+                                            : std::optional<QString>{};
     QStringList parts;
     if (type == u"feeding") {
         parts << name.value_or(t.translate(u"activity.types.feed"_s));
