@@ -61,7 +61,7 @@ AccessController::AccessController(net::AuthController &auth, settings::SecureSt
 {
     on<LoadAccessMaps>(&AccessController::onLoad);
     on<EnsureLoaded>(&AccessController::onEnsureLoaded);
-    on<StoreReceived>(&AccessController::onReceived);
+    on<AccessMapsReceived>(&AccessController::onReceived);
     m_authListener = connect(&m_auth, &engine::StateHolderBase::stateChanged, this, &AccessController::onAuthStateChanged);
     if (std::holds_alternative<net::Authenticated>(m_auth.state()))
         requestLoad();
@@ -152,22 +152,7 @@ QCoro::Task<> AccessController::loadMaps()
 
 QCoro::Task<> AccessController::saveMaps(nlohmann::json roleMap, QString version)
 {
-    StoreReceived event{std::nullopt, std::move(version), m_clock.now().toLocalTime()};
-    try {
-        event.map = decodeRoleMap(roleMap);
-    } catch (const std::exception &) {
-        // Its save reports the failure in turn.
-    }
-    // The server's map holds from the moment it arrived, not once the events queued before it have run: on a
-    // new device each card's check queues one more read of the empty key store, each a few D-Bus round trips
-    // behind whatever else the starting screens asked the keyring for, and the first screen's cards wait for
-    // the map. The loads it overtakes leave the state alone (readStoredMaps), so what they read of the store,
-    // older than this map, never replaces it; the save itself still runs in turn, after them.
-    if (event.map && !isClosed()) {
-        ++m_receivedWaiting;
-        setState(AccessMapsLoaded{*event.map, event.version, event.received});
-        engine::startup::mark("access map received from the server");
-    }
+    AccessMapsReceived event{std::move(roleMap), std::move(version)};
     co_await add(std::move(event));
 }
 
@@ -211,10 +196,6 @@ QCoro::Task<> AccessController::onEnsureLoaded(const EnsureLoaded &, Emitter &em
 // every wait the emitter says whether it is still there, and nothing of it is touched when it is not.
 QCoro::Task<> AccessController::readStoredMaps(Emitter &emit)
 {
-    // A map from the server that is already in force is newer than the store, which holds it once its save
-    // (queued after this load) has run.
-    if (m_receivedWaiting > 0)
-        co_return;
     emit(AccessMapsLoading{});
     try {
         // The three reads are asked for together, so they stand side by side in the key store's queue: read one
@@ -234,7 +215,7 @@ QCoro::Task<> AccessController::readStoredMaps(Emitter &emit)
                     failure = std::current_exception();
             }
         }
-        if (!emit.isActive() || m_receivedWaiting > 0)
+        if (!emit.isActive())
             co_return;
         if (failure)
             std::rethrow_exception(failure);
@@ -254,23 +235,26 @@ QCoro::Task<> AccessController::readStoredMaps(Emitter &emit)
         emit(AccessMapsLoaded{std::move(map), *version, updated});
         engine::startup::mark("access map read from the key store");
     } catch (const std::exception &e) {
-        if (!emit.isActive() || m_receivedWaiting > 0)
+        if (!emit.isActive())
             co_return;
         qCWarning(lcAccess) << "access map load failed:" << net::failureKind(e);
         emit(AccessMapsFailed{LoadFailed});
     }
 }
 
-QCoro::Task<> AccessController::onReceived(const StoreReceived &event, Emitter &emit)
+QCoro::Task<> AccessController::onReceived(const AccessMapsReceived &event, Emitter &emit)
 {
-    if (event.map)
-        --m_receivedWaiting;
+    engine::startup::mark("access map received from the server");
     try {
-        if (!event.map)
-            throw std::runtime_error("access map is not an object of integer lists");
-        const QString encoded = QString::fromStdString(encodeRoleMap(*event.map).dump());
-        // Events run one at a time, so no load reads the store before the save below has ended. A save cut
-        // short leaves no version behind, so the next session asks the server for the whole map.
+        RoleMap map = decodeRoleMap(event.roleMap);
+        const QDateTime now = m_clock.now().toLocalTime();
+        const QString encoded = QString::fromStdString(encodeRoleMap(map).dump());
+        const QString version = event.version;
+        // The server's map holds from the moment it arrived: a new device's cards wait for nothing else, and
+        // storing it takes a dozen key-store round trips. Events run one at a time, so no load reads the store
+        // before the save below has ended, and a failed save still ends in the failure state.
+        emit(AccessMapsLoaded{std::move(map), version, now});
+        // A save cut short leaves no version behind, so the next session asks the server for the whole map.
         co_await m_storage.remove(QString::fromUtf16(RoleMapKey));
         if (!emit.isActive())
             co_return;
@@ -283,17 +267,14 @@ QCoro::Task<> AccessController::onReceived(const StoreReceived &event, Emitter &
         co_await m_storage.write(QString::fromUtf16(RoleMapKey), encoded);
         if (!emit.isActive())
             co_return;
-        co_await m_storage.write(QString::fromUtf16(VersionKey), event.version);
+        co_await m_storage.write(QString::fromUtf16(VersionKey), version);
         if (!emit.isActive())
             co_return;
-        co_await m_storage.write(QString::fromUtf16(LastUpdatedKey), net::localIsoTimestamp(event.received));
+        co_await m_storage.write(QString::fromUtf16(LastUpdatedKey), net::localIsoTimestamp(now));
     } catch (const std::exception &e) {
         if (!emit.isActive())
             co_return;
         qCWarning(lcAccess) << "access map save failed:" << net::failureKind(e);
-        // A newer map from the server is in force already, and its own save follows this one.
-        if (m_receivedWaiting > 0)
-            co_return;
         emit(AccessMapsFailed{SaveFailed});
     }
 }

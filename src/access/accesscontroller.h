@@ -55,8 +55,7 @@ public:
 
     /// Reads the stored map into the state; completes when that load has run.
     QCoro::Task<> loadMaps();
-    /// Makes a map that arrived from the server the state at once, ahead of the loads queued before it, and
-    /// stores it in turn with the other events; completes when stored.
+    /// Stores a map that arrived from the server and makes it the state; completes when stored.
     QCoro::Task<> saveMaps(nlohmann::json roleMap, QString version);
 
     /// The role map of the loaded state; nullptr while none is loaded.
@@ -66,16 +65,10 @@ public:
 
 private:
     struct EnsureLoaded {};
-    /// A map from the server, to be stored; `map` is empty when it could not be read.
-    struct StoreReceived {
-        std::optional<RoleMap> map;
-        QString version;
-        QDateTime received;
-    };
 
     QCoro::Task<> onLoad(const LoadAccessMaps &, Emitter &emit);
     QCoro::Task<> onEnsureLoaded(const EnsureLoaded &, Emitter &emit);
-    QCoro::Task<> onReceived(const StoreReceived &event, Emitter &emit);
+    QCoro::Task<> onReceived(const AccessMapsReceived &event, Emitter &emit);
     QCoro::Task<> readStoredMaps(Emitter &emit);
     void onAuthStateChanged();
     void requestLoad();
@@ -87,8 +80,6 @@ private:
     const engine::Clock &m_clock;
     QMetaObject::Connection m_authListener;
     bool m_loadRequested = false;
-    /// Maps from the server already in force whose save has not started yet: newer than anything stored.
-    int m_receivedWaiting = 0;
 };
 
 } // namespace tolvane::access

@@ -44,22 +44,14 @@ protected:
         });
     }
     /// Makes every key-store call take a few milliseconds, as the desktop keyring does, so that events of the
-    /// controller can be in flight at the same time. `calls` (when given) gets each call as "method key" when
-    /// it is answered; the first `failing` calls fail.
-    void slowKeyStore(QStringList *calls = nullptr, int failing = 0)
+    /// controller can be in flight at the same time.
+    void slowKeyStore()
     {
         namespace ks = engine::services::secureStorage;
-        auto failuresLeft = std::make_shared<int>(failing);
-        stack.channels.registerChannel(ks::Channel, [this, calls, failuresLeft](const QString &method, const QCborValue &args) -> QCoro::Task<QCborValue> {
+        stack.channels.registerChannel(ks::Channel, [this](const QString &method, const QCborValue &args) -> QCoro::Task<QCborValue> {
             co_await QCoro::sleepFor(5ms);
             auto &store = stack.services.secureStore;
             const QString key = args.toMap().value(u"key"_s).toString();
-            if (calls)
-                calls->append(method + u' ' + key);
-            if (*failuresLeft > 0) {
-                --*failuresLeft;
-                throw engine::ChannelError(u"locked"_s, u"key store failure (test)"_s);
-            }
             if (method == ks::Read)
                 co_return store.contains(key) ? QCborValue(store.value(key)) : QCborValue(nullptr);
             if (method == ks::Write)
@@ -67,14 +59,6 @@ protected:
             else if (method == ks::Delete)
                 store.remove(key);
             co_return QCborValue(nullptr);
-        });
-    }
-    /// Appends every state the controller takes to `states`: a loaded map's version, else the state's name.
-    void recordStates(QStringList &states)
-    {
-        QObject::connect(controller.get(), &engine::StateHolderBase::stateChanged, controller.get(), [this, &states] {
-            const auto *loaded = std::get_if<AccessMapsLoaded>(&controller->state());
-            states.append(loaded ? loaded->version : accessStateName(controller->state()));
         });
     }
 
@@ -303,65 +287,26 @@ TEST_F(AccessControllerTest, SaveFailures)
     EXPECT_EQ(std::get<AccessMapsFailed>(controller->state()).message, u"Failed to update access maps"_s);
 }
 
-TEST_F(AccessControllerTest, TheServersMapOvertakesQueuedLoadsWhichNeverReplaceItAndIsStoredAfterThem)
+TEST_F(AccessControllerTest, LoadsNeverInterleaveWithASave)
 {
-    // A load under way and another queued behind it (a card's check), on a new device and on one with an older
-    // map stored: the server's map is in force the moment it is handed over, the loads leave it alone, and its
-    // save starts only once their reads have ended.
-    for (const bool oldStored : {false, true}) {
-        SCOPED_TRACE(oldStored ? "an older map stored" : "a new device");
-        stack.services.secureStore.clear();
-        if (oldStored)
-            test::storeAccessMap(stack.services, ownerManagerStaffMap, u"old"_s);
-        namespace ks = engine::services::secureStorage;
-        QStringList calls;
-        slowKeyStore(&calls);
-        makeController();
-        QStringList states;
-        recordStates(states);
-        auto load = controller->loadMaps();
-        auto queuedLoad = controller->loadMaps();
-        test::spin(2ms);
-        auto save = controller->saveMaps(json{{"manager", {1300}}}, u"new"_s);
-        EXPECT_EQ(states, (QStringList{u"AccessMapsLoading"_s, u"new"_s})) << "in force before any load has ended";
-        ASSERT_TRUE(controller->roleMap());
-        EXPECT_EQ(controller->roleMap()->value(u"manager"_s), QList<qint64>{1300});
-        ASSERT_TRUE(test::runTask(std::move(load)));
-        ASSERT_TRUE(test::runTask(std::move(queuedLoad)));
-        ASSERT_TRUE(test::runTask(std::move(save)));
-        test::spin(60ms);
-        EXPECT_EQ(states, (QStringList{u"AccessMapsLoading"_s, u"new"_s})) << "no load put the stored map back";
-        const qsizetype firstWrite = calls.indexOf(QRegularExpression(u"(%1|%2) .*"_s.arg(ks::Write, ks::Delete)));
-        ASSERT_GE(firstWrite, 3) << calls.join(u", "_s).toStdString();
-        EXPECT_EQ(calls.mid(0, firstWrite).filter(ks::Read).size(), 3) << calls.join(u", "_s).toStdString();
-        EXPECT_EQ(calls.mid(firstWrite).filter(ks::Read).size(), 0) << "the queued load read nothing once overtaken";
-        EXPECT_EQ(stack.services.secureStore.value(QString::fromUtf16(AccessController::VersionKey)), u"new"_s);
-
-        // What was stored is what a load asked for afterwards reads.
-        ASSERT_TRUE(test::runTask(controller->loadMaps()));
-        EXPECT_EQ(std::get<AccessMapsLoaded>(controller->state()).roleMap.value(u"manager"_s), QList<qint64>{1300});
-        controller.reset();
-    }
-}
-
-TEST_F(AccessControllerTest, MapsFromTheServerKeepTheirOrder)
-{
-    // Two maps in a row over a slow key store: each holds as it comes, the first's save never brings it back,
-    // and the store ends with the second; a first save that fails leaves the second in force.
-    for (const bool firstFails : {false, true}) {
-        SCOPED_TRACE(firstFails ? "the first save fails" : "both saves succeed");
-        slowKeyStore(nullptr, firstFails ? 1 : 0);
-        makeController();
-        QStringList states;
-        recordStates(states);
-        auto first = controller->saveMaps(json{{"manager", {1100}}}, u"v1"_s);
-        auto second = controller->saveMaps(json{{"manager", {1300}}}, u"v2"_s);
-        ASSERT_TRUE(test::runTask(std::move(first)));
-        ASSERT_TRUE(test::runTask(std::move(second)));
-        EXPECT_EQ(states, (QStringList{u"v1"_s, u"v2"_s}));
-        EXPECT_EQ(stack.services.secureStore.value(QString::fromUtf16(AccessController::VersionKey)), u"v2"_s);
-        controller.reset();
-    }
+    slowKeyStore();
+    test::storeAccessMap(stack.services, ownerManagerStaffMap, u"old"_s);
+    makeController();
+    QStringList states;
+    QObject::connect(controller.get(), &engine::StateHolderBase::stateChanged, controller.get(), [&] {
+        const auto *loaded = std::get_if<AccessMapsLoaded>(&controller->state());
+        states.append(loaded ? loaded->version : accessStateName(controller->state()));
+    });
+    auto load = controller->loadMaps();
+    auto save = controller->saveMaps(json{{"manager", {1300}}}, u"new"_s);
+    test::spin(2ms);
+    EXPECT_FALSE(controller->hasFeatureAccess(1300)); // asks for one more load while the first one runs
+    ASSERT_TRUE(test::runTask(std::move(load)));
+    ASSERT_TRUE(test::runTask(std::move(save)));
+    test::spin(60ms);
+    EXPECT_EQ(states, (QStringList{u"AccessMapsLoading"_s, u"old"_s, u"new"_s}))
+        << "no load reads the store halfway through the save, and none replaces the new map afterwards";
+    EXPECT_EQ(std::get<AccessMapsLoaded>(controller->state()).roleMap.value(u"manager"_s), QList<qint64>{1300});
 }
 
 TEST_F(AccessControllerTest, OwnerAndManagerChecks)
