@@ -49,7 +49,7 @@ TEST_F(SharedViewsTest, ThePaletteShowsFiveColumnsAndRingsTheCurrentColour)
     for (int i = 0; i < 12; ++i)
         palette << QColor::fromHsv(i * 30, 200, 220);
     std::vector<QColor> picked;
-    auto *picker = new ColorPickerDialog(palette.at(7), [&](const QColor &c) { picked.push_back(c); }, palette, home);
+    auto *picker = new ColorPickerDialog(palette.at(7), [&](const QColor &c) { picked.push_back(c); }, palette, nullptr, home);
     picker->resize(400, 400);
     picker->show();
     QApplication::processEvents();

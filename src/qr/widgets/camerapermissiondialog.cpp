@@ -2,7 +2,7 @@
 
 #include "engine/widgets/navigator.h"
 #include "engine/widgets/look.h"
-#include "ui/translateordefault.h"
+#include "locale/translations.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -20,8 +20,8 @@ constexpr char16_t kCameraGlyph = 0xe3b0;
 
 CameraPermissionDialog::CameraPermissionDialog(const locale::Translations *translations, QWidget *parent) : QWidget(parent)
 {
-    const auto text = [translations](const char16_t *key, const char16_t *english) {
-        return ui::translateOrDefault(translations, u"cameraPermission."_s + QString::fromUtf16(key), QString::fromUtf16(english));
+    const auto text = [translations](const char16_t *key) {
+        return locale::Translations::translateOrEnglish(translations, u"cameraPermission."_s + QString::fromUtf16(key));
     };
     namespace look = engine::look;
     setObjectName(u"CameraPermissionDialog"_s);
@@ -36,23 +36,23 @@ CameraPermissionDialog::CameraPermissionDialog(const locale::Translations *trans
     icon->setFont(engine::look::iconFont(24));
     icon->setStyleSheet(u"color:%1; background:transparent;"_s.arg(engine::look::Orange.name()));
     titleRow->addWidget(icon);
-    auto *title = engine::look::textLabel(text(u"title", Title), engine::look::textFont(engine::look::TextStyle::Title), engine::look::OnSurface,
+    auto *title = engine::look::textLabel(text(u"title"), engine::look::textFont(engine::look::TextStyle::Title), engine::look::OnSurface,
                                   this);
     title->setObjectName(u"CameraPermissionTitle"_s);
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);
 
-    auto *message = engine::look::textLabel(text(u"message", Message), engine::look::textFont(engine::look::TextStyle::Body), engine::look::Muted,
+    auto *message = engine::look::textLabel(text(u"message"), engine::look::textFont(engine::look::TextStyle::Body), engine::look::Muted,
                                     this);
     message->setObjectName(u"CameraPermissionMessage"_s);
     layout->addWidget(message);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *cancel = new QPushButton(text(u"cancel", CancelLabel), this);
+    auto *cancel = new QPushButton(text(u"cancel"), this);
     cancel->setObjectName(u"CameraPermissionCancel"_s);
     cancel->setStyleSheet(engine::look::textButtonStyle(engine::look::Primary));
-    auto *settings = new QPushButton(text(u"openSettings", OpenSettingsLabel), this);
+    auto *settings = new QPushButton(text(u"openSettings"), this);
     settings->setObjectName(u"CameraPermissionOpenSettings"_s);
     settings->setStyleSheet(engine::look::filledButtonStyle(engine::look::Primary));
     buttons->addWidget(cancel);
