@@ -100,7 +100,7 @@ TEST_F(SharedViewsTest, ErrorNoticeKindsHaveTheirIconAndColour)
         notice.message = u"Message"_s;
         notice.kind = c.kind;
         notice.action = [] {};
-        access::ErrorNoticeDialog dialog(notice);
+        access::ErrorNoticeDialog dialog(notice, u"Close"_s);
         EXPECT_TRUE(dialog.findChild<QLabel *>(u"icon_"_s + QString::fromUtf16(c.icon)));
         EXPECT_EQ(access::ErrorNoticeDialog::colourOf(c.kind), c.colour);
         EXPECT_TRUE(dialog.findChild<QLabel *>(u"ErrorNoticeTitle"_s)->styleSheet().contains(c.colour.name(QColor::HexArgb)));
