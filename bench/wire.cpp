@@ -175,7 +175,7 @@ int main(int argc, char **argv)
             ratios.push_back(theirs.back() / ours.back());
         }
         const double megabytes = static_cast<double>(pair.bytes.size()) / 1e6;
-        std::printf("%s (%.1f MB): ours %.0f MB/s, libprotobuf %.0f MB/s, ratio %.2f (aim: at least 1.5)\n",
+        std::printf("%s (%.1f MB): ours %.0f MB/s, libprotobuf %.0f MB/s, ratio %.2f (aim: at least 2.0)\n",
                     pair.label, megabytes, megabytes / median(ours), megabytes / median(theirs), median(ratios));
     }
     benchmark::Shutdown();

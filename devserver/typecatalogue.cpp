@@ -139,6 +139,15 @@ const std::vector<CatalogueType> &baseTypeCatalogue()
         {"payment_status", "partially_paid"},
         {"payment_status", "unpaid"},
         {"payment_status", "free"},
+        // The running costs a farm books beside feed, labour and the vet: the system's own categories, so every
+        // language names them.
+        {"transaction_category", "Electricity", nullptr, 0},
+        {"transaction_category", "Water", nullptr, 0},
+        {"transaction_category", "Fuel", nullptr, 0},
+        {"transaction_category", "Repairs", nullptr, 0},
+        {"transaction_category", "Packaging", nullptr, 0},
+        {"transaction_category", "Insurance", nullptr, 0},
+        {"transaction_category", "Market Fees", nullptr, 0},
     };
     return catalogue;
 }

@@ -131,7 +131,7 @@ void seedFinanceDays(DevServer &server)
     const qint64 mobile = types.id("payment_method_type", "Mobile Money");
     std::map<std::string, qint64> categories;
     for (const RunningCost &cost : Costs) {
-        // A category of its own is added to the farm's list when it lacks it (the catalogue holds the others).
+        // The catalogue holds them; a farm seeded before it did gets a category of its own added to its list.
         categories[cost.category] = cost.parent ? types.id("transaction_category", cost.category)
                                                 : types.ensure("transaction_category", cost.category);
     }

@@ -90,6 +90,26 @@ QString signedAmountText(double amount, const QString &prefix, int decimals, con
     return plain.startsWith(u'-') ? text : figure(u"+"_s + plain, locale);
 }
 
+QString percentText(double value, int decimals, const QLocale &locale, bool signedAlways)
+{
+    QString number = numberText(value, decimals, locale);
+    if (signedAlways && !number.startsWith(u'-'))
+        number.prepend(u'+');
+    // Qt gives the sign but not where it stands: these languages set it apart by a space that does not break, or
+    // before the number.
+    switch (locale.language()) {
+    case QLocale::German:
+    case QLocale::Russian:
+        return figure(number + QChar(0x00A0) + u'%', locale);
+    case QLocale::French:
+        return figure(number + QChar(0x202F) + u'%', locale);
+    case QLocale::Turkish:
+        return figure(u'%' + number, locale);
+    default:
+        return figure(number + u'%', locale);
+    }
+}
+
 QString plainFigure(const QString &text)
 {
     if (text.size() >= 2 && text.startsWith(LeftToRightIsolate) && text.endsWith(PopDirectionalIsolate))

@@ -42,6 +42,9 @@ QString isolated(const QString &text, const QLocale &locale = QLocale());
 QString amountText(double amount, const QString &prefix, int decimals = 2, const QLocale &locale = QLocale());
 /// The same with its sign always written: "+$12.00" for a gain or nothing, "-$12.00" for a loss.
 QString signedAmountText(double amount, const QString &prefix, int decimals = 2, const QLocale &locale = QLocale());
+/// A percentage as the language writes it: "35.9%", German "35,9 %", Turkish "%35,9"; one figure. `signedAlways`
+/// writes "+" before a gain or nothing ("+2.5%").
+QString percentText(double value, int decimals, const QLocale &locale = QLocale(), bool signedAlways = false);
 /// A figure's text without its isolation, to be put into a larger figure.
 QString plainFigure(const QString &text);
 /// A quantity and its unit ("0.5 L", "12 animals" is a count of words, not this): one figure.

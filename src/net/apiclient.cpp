@@ -158,26 +158,24 @@ QCoro::Task<ResponseBody> sendWithRetryThrough(HttpTransport &transport, ApiClie
             using Kind = TransportFailure::Kind;
             qCInfo(lcNet) << operation << "attempt" << count + 1 << "failed:" << f.detail();
             if (!f.safeToResend()) {
-                throw ApiError::network(f.kind() == Kind::Timeout ? u"timeout"_s : u"connection"_s,
-                                        u"The connection was lost after the request was sent. It was not sent again "
-                                        "because the server may already have received it."_s);
+                throw ApiError::ownNetworkFailure(f.kind() == Kind::Timeout ? u"timeout"_s : u"connection"_s,
+                                                  u"apiErrors.lostAfterSending"_s);
             }
             switch (f.kind()) {
             case Kind::Timeout:
             case Kind::Deadline:
                 if (count >= MaxAttempts - 1)
-                    throw ApiError::network(u"timeout"_s, u"Request timed out. Please check your internet connection."_s);
+                    throw ApiError::ownNetworkFailure(u"timeout"_s, u"apiErrors.timedOut"_s);
                 break;
             case Kind::Tls:
                 if (count == 0) {
                     count = 1;
                     continue; // once more at once: the first TLS failure is often a stale connection
                 }
-                throw ApiError::network(u"ssl"_s, u"Unable to connect to server due to certificate issues"_s);
+                throw ApiError::ownNetworkFailure(u"ssl"_s, u"apiErrors.tlsFailed"_s);
             case Kind::Connection:
                 if (count >= MaxAttempts - 1)
-                    throw ApiError::network(u"socket"_s,
-                                            u"Cannot connect to server. Please check your internet connection."_s);
+                    throw ApiError::ownNetworkFailure(u"socket"_s, u"apiErrors.cannotConnect"_s);
                 break;
             case Kind::Other:
                 if (count >= MaxAttempts - 1)

@@ -1,6 +1,9 @@
 #include "net/apierror.h"
 
+#include "locale/translations.h"
+
 #include <array>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -71,6 +74,15 @@ ApiError ApiError::ownWords(QString key, QList<std::pair<QString, QString>> para
     worded.m_textKey = std::move(key);
     worded.m_textParams = std::move(params);
     return worded;
+}
+
+ApiError ApiError::ownNetworkFailure(const QString &kind, const QString &key, QList<std::pair<QString, QString>> params)
+{
+    static const std::shared_ptr<const locale::Translations> english = locale::Translations::load(u"en"_s);
+    locale::TranslationParams filled;
+    for (const auto &[name, value] : params)
+        filled.append({name, value});
+    return network(kind, english->translate(key, filled)).ownWords(key, std::move(params));
 }
 
 ApiError ApiError::network(const QString &kind, QString message)

@@ -62,6 +62,10 @@ public:
     static ApiError fromJson(const nlohmann::json &body, int statusCode);
     /// A failure without a reply: status 0, the code chosen by `kind` ("timeout", "ssl", "socket", ...).
     static ApiError network(const QString &kind, QString message);
+    /// A failure without a reply worded by this program: the English table's text of `key` is its message (for
+    /// the logs), and a screen shows the key's text in the language (`ownWords`).
+    static ApiError ownNetworkFailure(const QString &kind, const QString &key,
+                                      QList<std::pair<QString, QString>> params = {});
 
     int statusCode() const { return m_statusCode; }
     ApiErrorCode errorCode() const { return m_errorCode; }

@@ -19,11 +19,10 @@ namespace tolvane::net {
 
 namespace {
 
-const QString TlsMessage = u"Unable to connect to server due to certificate issues. Please check your connection."_s;
-const QString ConnectionMessage = u"Cannot connect to server. Please check your internet connection."_s;
-const QString TimeoutMessage = u"Request timed out. Please check your internet connection."_s;
-const QString SentMessage = u"The connection was lost after the request was sent. It was not sent again because "
-                            "the server may already have received it."_s;
+ApiError networkFailure(const QString &kind, const QString &key, QList<std::pair<QString, QString>> params = {})
+{
+    return ApiError::ownNetworkFailure(kind, key, std::move(params));
+}
 constexpr int MaxCountedAttempts = 3;
 
 nlohmann::json parseObject(const QString &text)
@@ -152,37 +151,39 @@ QCoro::Task<Reply> HttpTransport::send(QByteArray body, QString path, Headers he
         } catch (const ApiError &) {
             throw;
         } catch (const std::exception &e) {
-            throw ApiError::network(u"unknown"_s, u"An unexpected error occurred: "_s + QString::fromUtf8(e.what()));
+            throw networkFailure(u"unknown"_s, u"apiErrors.unexpected"_s, {{u"detail"_s, QString::fromUtf8(e.what())}});
         }
 
         qCInfo(lcNet) << operation << "attempt failed:" << failure->detail();
         using Kind = TransportFailure::Kind;
         if (!failure->safeToResend())
-            throw ApiError::network(failure->kind() == Kind::Connection ? u"connection"_s : u"timeout"_s,
-                                    failure->kind() == Kind::Connection ? SentMessage : TimeoutMessage);
+            throw failure->kind() == Kind::Connection
+                ? networkFailure(u"connection"_s, u"apiErrors.lostAfterSending"_s)
+                : networkFailure(u"timeout"_s, u"apiErrors.timedOut"_s);
         switch (failure->kind()) {
         case Kind::Tls:
         case Kind::Connection: {
             const bool tls = failure->kind() == Kind::Tls;
             // Nobody listens at the address: waiting will not bring a server there, so the user hears it now.
             if (failure->networkError() == QNetworkReply::ConnectionRefusedError)
-                throw ApiError::network(u"connection"_s, ConnectionMessage);
+                throw networkFailure(u"connection"_s, u"apiErrors.cannotConnect"_s);
             if (!fastRetried) { // the first failure of this kind is often a stale connection: repeat at once
                 fastRetried = true;
                 count = 0;
                 continue;
             }
             if (count >= MaxCountedAttempts)
-                throw ApiError::network(tls ? u"ssl"_s : u"connection"_s, tls ? TlsMessage : ConnectionMessage);
+                throw tls ? networkFailure(u"ssl"_s, u"apiErrors.tlsFailed"_s)
+                          : networkFailure(u"connection"_s, u"apiErrors.cannotConnect"_s);
             break;
         }
         case Kind::Deadline:
         case Kind::Timeout:
             if (count >= MaxCountedAttempts)
-                throw ApiError::network(u"timeout"_s, TimeoutMessage);
+                throw networkFailure(u"timeout"_s, u"apiErrors.timedOut"_s);
             break;
         case Kind::Other:
-            throw ApiError::network(u"unknown"_s, u"An unexpected error occurred: "_s + failure->detail());
+            throw networkFailure(u"unknown"_s, u"apiErrors.unexpected"_s, {{u"detail"_s, failure->detail()}});
         }
         ++count;
         co_await QCoro::sleepFor(retryBackoff(count, m_timings, m_random));

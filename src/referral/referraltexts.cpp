@@ -29,7 +29,7 @@ QString formatWholeDollars(double amount)
 
 QString formatPercent(double rate)
 {
-    return locale::figure(locale::integerText(std::isfinite(rate) ? std::llround(rate) : 0) + u'%');
+    return locale::percentText(double(std::isfinite(rate) ? std::llround(rate) : 0), 0);
 }
 
 std::optional<qint64> parseAmountText(const QString &text)

@@ -1,6 +1,8 @@
 #include "staff/employmentrequest.h"
 
 #include "locale/dateforms.h"
+#include "locale/numberforms.h"
+#include "locale/textforms.h"
 
 #include "access/roles.h"
 
@@ -73,7 +75,8 @@ QString locationText(const nlohmann::json *location, const QString &fallback)
     return valueText(*location);
 }
 
-QString salaryText(const nlohmann::json &request, const QString &notSpecified, bool withFrequency)
+QString salaryText(const nlohmann::json &request, const QString &notSpecified, bool withFrequency,
+                   const locale::Translations *t)
 {
     const nlohmann::json *amount = presentValue(request, "salary_amount");
     if (!amount)
@@ -81,8 +84,53 @@ QString salaryText(const nlohmann::json &request, const QString &notSpecified, b
     QString text = textOr(request, "salary_currency", u"USD"_s) + u' ' + valueText(*amount);
     if (withFrequency)
         if (auto frequency = textOf(request, "salary_frequency"))
-            text += u" / "_s + *frequency;
+            text += u" / "_s + (t ? salaryFrequencyText(*frequency, *t) : *frequency);
     return text;
+}
+
+namespace {
+
+/// The code's text under `section` by its key form ("Health Check", "full-day" -> "healthCheck", "fullDay"), or
+/// the code itself where the table has none.
+QString choiceText(const QString &section, const QString &code, const locale::Translations &t)
+{
+    QString key;
+    bool upper = false;
+    for (const QChar c : code.trimmed()) {
+        if (!c.isLetterOrNumber()) {
+            upper = !key.isEmpty();
+            continue;
+        }
+        key += key.isEmpty() ? c.toLower() : upper ? c.toUpper() : c;
+        upper = false;
+    }
+    return key.isEmpty() ? code : locale::translateOr(t, section + key, code);
+}
+
+} // namespace
+
+QString employmentTaskText(const QString &task, const locale::Translations &t)
+{
+    return choiceText(u"employment.tasks."_s, task, t);
+}
+
+QString workDayText(const QString &day, const locale::Translations &t)
+{
+    // The days go by their English names; their words are the language's own.
+    for (int weekday = Qt::Monday; weekday <= Qt::Sunday; ++weekday)
+        if (day.compare(QLocale::c().dayName(weekday), Qt::CaseInsensitive) == 0)
+            return locale::displayLocale(t).standaloneDayName(weekday);
+    return day;
+}
+
+QString shiftTypeText(const QString &shift, const locale::Translations &t)
+{
+    return choiceText(u"employment.shiftTypes."_s, shift, t);
+}
+
+QString salaryFrequencyText(const QString &frequency, const locale::Translations &t)
+{
+    return choiceText(u"employment.salaryFrequencies."_s, frequency, t);
 }
 
 std::optional<qint64> requestIdOf(const nlohmann::json &request)

@@ -26,13 +26,23 @@ QString textOr(const nlohmann::json &map, const char *key, const QString &fallba
 QString requestStatus(const nlohmann::json &request);
 /// An application: "initiated_by" (else "employee") is "employee".
 bool isApplication(const nlohmann::json &request);
-/// The worker's shown name: "employee_user_alias", else "employee_username", else `fallback`.
-QString employeeName(const nlohmann::json &request, const QString &fallback = QStringLiteral("Unknown"));
+/// The worker's shown name: "employee_user_alias", else "employee_username", else `fallback` (the screen's
+/// word for a person without a name, from its table).
+QString employeeName(const nlohmann::json &request, const QString &fallback = QString());
 /// A farm's place: a text as it is; of a map its "address", else its "city"; else `fallback`.
 QString locationText(const nlohmann::json *location, const QString &fallback);
 /// `notSpecified` without "salary_amount"; else the currency (default "USD"), a space and the amount as it
-/// came, and " / " and the frequency when `withFrequency` and one is given.
-QString salaryText(const nlohmann::json &request, const QString &notSpecified, bool withFrequency = false);
+/// came, and " / " and the frequency when `withFrequency` and one is given, in `t`'s language when given.
+QString salaryText(const nlohmann::json &request, const QString &notSpecified, bool withFrequency = false,
+                   const locale::Translations *t = nullptr);
+
+/// The words of a request's fixed choices in the language, for the codes the request carries: a task
+/// ("Health Check"), a work day ("Monday", named as Qt's locale of the language names it), a shift type
+/// ("full-day") or a salary frequency ("monthly"). A value outside the choices reads as it came.
+QString employmentTaskText(const QString &task, const locale::Translations &t);
+QString workDayText(const QString &day, const locale::Translations &t);
+QString shiftTypeText(const QString &shift, const locale::Translations &t);
+QString salaryFrequencyText(const QString &frequency, const locale::Translations &t);
 /// The request's "request_id" as an integer (a JSON integer or decimal text); none for anything else, so an
 /// action on such a record sends nothing.
 std::optional<qint64> requestIdOf(const nlohmann::json &request);

@@ -2,6 +2,8 @@
 
 #include "locale/translations.h"
 
+#include <memory>
+
 namespace tolvane::ui {
 
 QString translateOrDefault(const locale::Translations *translations, const QString &key, const QString &defaultText)
@@ -13,6 +15,12 @@ QString translateOrDefault(const locale::Translations *translations, const QStri
     } catch (...) {
         return defaultText;
     }
+}
+
+QString translateOrEnglish(const locale::Translations *translations, const QString &key)
+{
+    static const std::shared_ptr<const locale::Translations> english = locale::Translations::load(QStringLiteral("en"));
+    return translateOrDefault(translations ? translations : english.get(), key, english->translate(key));
 }
 
 } // namespace tolvane::ui

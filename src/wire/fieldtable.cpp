@@ -10,13 +10,13 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane::wire::detail {
 
-QString textFromUtf8(QByteArrayView bytes)
+namespace {
+
+/// Widens ASCII bytes into `out` (room for bytes.size() units); false when a byte is not ASCII (what was
+/// written then is of no use). Never writes past out[bytes.size() - 1].
+bool widenAscii(QByteArrayView bytes, char16_t *out)
 {
     const qsizetype n = bytes.size();
-    if (n == 0)
-        return QString::fromUtf8(bytes); // keeps the null or empty string it makes
-    QString text(n, Qt::Uninitialized);
-    auto *out = reinterpret_cast<char16_t *>(text.data());
     const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
     qsizetype i = 0;
 #if defined(__SSE2__)
@@ -33,9 +33,7 @@ QString textFromUtf8(QByteArrayView bytes)
             widen(i);
         if (i < n)
             widen(n - 16); // the last sixteen bytes again, overlapping what is written
-        if (_mm_movemask_epi8(seen) != 0)
-            return QString::fromUtf8(bytes);
-        return text;
+        return _mm_movemask_epi8(seen) == 0;
     }
 #endif
     unsigned char seen = 0;
@@ -43,9 +41,57 @@ QString textFromUtf8(QByteArrayView bytes)
         seen |= in[i];
         out[i] = in[i];
     }
-    if (seen & 0x80u)
+    return (seen & 0x80u) == 0;
+}
+
+} // namespace
+
+void TextBlock::renew(qsizetype atLeast, qsizetype wireLeft)
+{
+    // A text of n bytes takes at least n + 1 bytes of the list (its length before it), and n + 1 units here:
+    // a block as large as the list bytes left holds every further text of the list (id lists, whose decimals
+    // are longer than their varints, may ask for another block).
+    const qsizetype units = std::max(atLeast, std::min(wireLeft, kBlockUnits));
+    m_block = QString(units, Qt::Uninitialized);
+    m_next = reinterpret_cast<char16_t *>(m_block.data());
+    m_left = units;
+}
+
+QString textFromUtf8(QByteArrayView bytes)
+{
+    const qsizetype n = bytes.size();
+    if (n == 0)
+        return QString::fromUtf8(bytes); // keeps the null or empty string it makes
+    QString text(n, Qt::Uninitialized);
+    if (!widenAscii(bytes, reinterpret_cast<char16_t *>(text.data())))
         return QString::fromUtf8(bytes);
     return text;
+}
+
+QString textFromUtf8(QByteArrayView bytes, Scratch &scratch, const std::uint8_t *itemEnd)
+{
+    const qsizetype n = bytes.size();
+    if (n == 0 || n > TextBlock::kLongestShared)
+        return textFromUtf8(bytes);
+    const auto *from = reinterpret_cast<const std::uint8_t *>(bytes.data());
+    const std::uint8_t *end = scratch.listEnd ? scratch.listEnd : itemEnd;
+    QString text = scratch.texts.make(n, end - from, [&](char16_t *out) { return widenAscii(bytes, out); });
+    if (text.isNull())
+        return QString::fromUtf8(bytes);
+    return text;
+}
+
+QString asciiText(const std::string &s, Scratch &scratch, const Cursor &c)
+{
+    const auto n = static_cast<qsizetype>(s.size());
+    if (n == 0 || n > TextBlock::kLongestShared)
+        return latin1(s);
+    const std::uint8_t *end = scratch.listEnd ? scratch.listEnd : c.end();
+    return scratch.texts.make(n, end - c.position(), [&](char16_t *out) {
+        for (qsizetype i = 0; i < n; ++i)
+            out[i] = static_cast<unsigned char>(s[static_cast<std::size_t>(i)]);
+        return true;
+    });
 }
 
 QString quantityMapJson(const std::vector<std::pair<qint64, double>> &map, std::string &buffer)

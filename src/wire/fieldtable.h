@@ -57,8 +57,47 @@ enum class Truncation : std::uint8_t {
     EndsItem,  ///< ends the reading: the row keeps the fields read before
 };
 
+/// Room for the texts of many rows in one allocation. Each text made from it is a QString of its own over its
+/// part of the block, holding one reference to the block; the block is freed with its last text. A change to
+/// such a text copies it first, as to any shared text, so texts never see each other. One allocation serves a
+/// run of rows instead of one per text, and freeing the rows only counts the references down.
+class TextBlock {
+public:
+    /// A text of `n` UTF-16 units written by `fill` into the block (which gets n + 1 units: the terminator);
+    /// `fill` returns false when the text cannot be made so, and the text is then null. `wireLeft` sizes a new
+    /// block: the list bytes left, so a short list does not take a whole block.
+    template<typename Fill>
+    QString make(qsizetype n, qsizetype wireLeft, Fill &&fill)
+    {
+        if (m_left < n + 1)
+            renew(n + 1, wireLeft);
+        char16_t *out = m_next;
+        if (!fill(out))
+            return QString();
+        out[n] = u'\0';
+        m_next += n + 1;
+        m_left -= n + 1;
+        auto *header = m_block.data_ptr().d_ptr();
+        header->ref();
+        return QString(QString::DataPointer(header, out, n));
+    }
+
+    /// Texts longer than this get an allocation of their own, so a kept text never holds much of a block.
+    static constexpr qsizetype kLongestShared = 2048;
+    static constexpr qsizetype kBlockUnits = 16384;
+
+private:
+    void renew(qsizetype atLeast, qsizetype wireLeft);
+
+    QString m_block;             ///< the block's own reference
+    char16_t *m_next = nullptr;  ///< where the next text goes
+    qsizetype m_left = 0;        ///< units left in the block
+};
+
 /// Per-list state that does not fit in a column, reused across the items of one list.
 struct Scratch {
+    TextBlock texts;                  ///< room for the texts of the rows
+    const std::uint8_t *listEnd = nullptr; ///< where the list's bytes end (null: at the item's own end)
     std::vector<std::pair<qint64, double>> maps[2]; ///< quantity maps, in order of first key
     std::string text;                               ///< id lists and JSON texts being joined
     std::size_t listElements = 0;                   ///< id and text list elements read so far, all rows
@@ -230,11 +269,17 @@ inline void store(RowOf<Member> &row, bool present, T &&value)
 /// A text from UTF-8 bytes, as QString::fromUtf8 makes it (malformed sequences become U+FFFD); ASCII, by far
 /// the most common text on the wire, is widened in one pass straight into the string.
 QString textFromUtf8(QByteArrayView bytes);
+/// The same text; ASCII of at most TextBlock::kLongestShared bytes is widened into the scratch's text block.
+/// `itemEnd` is where the item the bytes lie in ends.
+QString textFromUtf8(QByteArrayView bytes, Scratch &scratch, const std::uint8_t *itemEnd);
 
 inline QString latin1(const std::string &s)
 {
     return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
 }
+/// ASCII text (decimals) of the scratch's own buffer, from its text block; `c` is just past the bytes it
+/// stands for.
+QString asciiText(const std::string &s, Scratch &scratch, const Cursor &c);
 
 inline void appendDecimal(std::string &out, qint64 v)
 {
@@ -331,11 +376,12 @@ void setupText(RowOf<M> &row, const FieldSpec<RowOf<M>> &f)
                                   static_cast<qsizetype>(f.textDefault.size()));
 }
 template<auto M>
-void readText(RowOf<M> &row, Cursor &c, int, const FieldSpec<RowOf<M>> &f, Scratch &)
+void readText(RowOf<M> &row, Cursor &c, int, const FieldSpec<RowOf<M>> &f, Scratch &s)
 {
     // Malformed UTF-8 never fails a text: each bad sequence becomes U+FFFD.
     const QByteArrayView bytes = c.lengthDelimited();
-    store<M>(row, f.presence != Presence::NonEmpty || !bytes.isEmpty(), textFromUtf8(bytes));
+    const bool present = f.presence != Presence::NonEmpty || !bytes.isEmpty();
+    store<M>(row, present, present ? textFromUtf8(bytes, s, c.end()) : QString());
 }
 
 template<auto M>
@@ -356,7 +402,7 @@ void readIdList(RowOf<M> &row, Cursor &c, int, const FieldSpec<RowOf<M>> &, Scra
 {
     const int count = joinPackedRun(c.lengthDelimited(), s.text);
     countListElements(s, static_cast<std::size_t>(count));
-    store<M>(row, count > 0, latin1(s.text));
+    store<M>(row, count > 0, count > 0 ? asciiText(s.text, s, c) : QString());
 }
 
 /// Appends ",<element>" to the list in place (or starts it): a copy of the whole list per element would make
@@ -394,7 +440,7 @@ void readFramedTextList(RowOf<M> &row, Cursor &c, int, const FieldSpec<RowOf<M>>
 {
     countListElements(s, 1);
     c.varint();
-    appendListElement<M>(row, textFromUtf8(c.lengthDelimited()));
+    appendListElement<M>(row, textFromUtf8(c.lengthDelimited(), s, c.end()));
 }
 
 /// One entry of a quantity map: a nested message of key (field 1, varint) and amount (field 2, eight bytes).
@@ -562,7 +608,7 @@ DecodeError emptyInputError(std::u16string_view name);
 /// Reads the field at position I of the table. Everything about the field is a constant here, so its reader
 /// is called directly (and inlined) instead of through the table's pointer.
 template<const auto &Spec, std::size_t I, typename Row>
-inline void readFieldAt(Row &row, Cursor &c, int wireType, Scratch &scratch)
+[[gnu::always_inline]] inline void readFieldAt(Row &row, Cursor &c, int wireType, Scratch &scratch)
 {
     constexpr const auto &field = Spec.fields[I];
     if constexpr (field.needsWireType) {
@@ -655,10 +701,9 @@ auto decodeItem(QByteArrayView bytes, Scratch &scratch)
     return row;
 }
 
-/// Appends a row equal to the prototype: made in place with each default set directly, which is cheaper than
-/// copying a whole row of absent columns.
+/// Appends a row of the prototype's defaults, each set directly on a new row.
 template<const auto &Spec, typename Row>
-Row &emplacePrototype(std::vector<Row> &rows)
+Row &emplaceDefaults(std::vector<Row> &rows)
 {
     Row &row = rows.emplace_back();
     [&]<std::size_t... I>(std::index_sequence<I...>) {
@@ -672,6 +717,21 @@ Row &emplacePrototype(std::vector<Row> &rows)
     }(std::make_index_sequence<Spec.fields.size()>());
     return row;
 }
+
+/// Appends a row equal to the prototype. A row of plain values is a copy of the prototype: a few wide moves
+/// from memory in cache, where making it in place clears the whole row first and then sets each default. Any
+/// other row is made in place with each default set directly, which is cheaper than copying a whole row of
+/// absent columns (each text's copy would touch its shared data).
+template<const auto &Spec, typename Row>
+[[gnu::always_inline]] inline Row &emplacePrototype(std::vector<Row> &rows, const Row &prototype)
+{
+    if constexpr (std::is_trivially_copyable_v<Row>) {
+        return rows.emplace_back(prototype);
+    } else {
+        return emplaceDefaults<Spec>(rows);
+    }
+}
+
 
 /// The number of well-formed field-1 records before the first one that would fail the list: the room the
 /// rows need, and no more than the payload can fill.
@@ -695,6 +755,8 @@ auto decodeList(QByteArrayView bytes, SkippedRecords *skipped = nullptr)
     rows.reserve(checkedListRoom(bytes, sizeof(Row)));
     Scratch scratch;
     Cursor c(bytes);
+    scratch.listEnd = c.end();
+    const Row &prototype = prototypeOf<Spec>();
     std::size_t index = 0;
     while (!c.atEnd()) {
         const quint64 tag = c.varint();
@@ -704,10 +766,10 @@ auto decodeList(QByteArrayView bytes, SkippedRecords *skipped = nullptr)
             if (rows.size() >= PayloadLimits::rows)
                 throw tooManyRowsError(); // empty records, which the count does not see, may still make rows
             if (!skipped) {
-                readItem<Spec>(item, scratch, emplacePrototype<Spec>(rows), c.end());
+                readItem<Spec>(item, scratch, emplacePrototype<Spec>(rows, prototype), c.end());
             } else {
                 try {
-                    readItem<Spec>(item, scratch, emplacePrototype<Spec>(rows), c.end());
+                    readItem<Spec>(item, scratch, emplacePrototype<Spec>(rows, prototype), c.end());
                 } catch (const DecodeError &e) {
                     if (e.kind() != DecodeError::Kind::NotFinite)
                         throw;

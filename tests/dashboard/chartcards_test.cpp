@@ -33,6 +33,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
+#include "support/gui/languagescope.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -273,16 +275,24 @@ TEST(ChartCardData, ProductionTotalsUnitsAndProduceOptions)
                             [](int i) { return json{{"productionCount", i ? 3.6 : 12.7}}; });
     eggs["produceTypeName"] = "Eggs";
     const BarChartData counted = productionChartData(&eggs, {}, *t, kNow);
-    EXPECT_EQ(counted.value, u"16 Eggs"_s);
+    EXPECT_EQ(counted.value, u"16 produceTypes.eggs"_s) << "the produce's name in the language";
     EXPECT_EQ(counted.maxY, 15);
     EXPECT_EQ(counted.groups.at(1).bars.at(0).colour, 0xFF4CAF50u);
     EXPECT_EQ(counted.labels, (QStringList{u"1"_s, u"2"_s}));
     json milk = dailyResult("past_12_months", QDate(2025, 4, 1), 1, [](int) { return json{{"productionCount", 240500.0}}; });
     milk["produceTypeName"] = "Milk";
-    EXPECT_EQ(productionChartData(&milk, ChartUnit{u"L"_s}, *t, kNow).value, u"240 L Milk"_s);
+    EXPECT_EQ(productionChartData(&milk, ChartUnit{u"L"_s}, *t, kNow).value, u"240 L produceTypes.milk"_s);
     json unnamed = eggs;
     unnamed.erase("produceTypeName");
-    EXPECT_EQ(productionChartData(&unnamed, {}, *t, kNow).value, u"16 Produce"_s);
+    EXPECT_EQ(productionChartData(&unnamed, {}, *t, kNow).value, u"16 productionTrend.produce"_s);
+    {
+        const tolvane::test::LanguageScope german(u"de"_s);
+        milk["produceTypeName"] = "Milk";
+        json much = milk;
+        much["dailyData"][0]["productionCount"] = 1240500.0;
+        EXPECT_EQ(productionChartData(&much, ChartUnit{u"L"_s}, *german.table(), kNow).value, u"1.240 L Milch"_s);
+        EXPECT_EQ(productionChartData(&unnamed, {}, *german.table(), kNow).value, u"16 Erzeugnisse"_s);
+    }
     EXPECT_EQ(productionChartData(nullptr, {}, *t, kNow).subtitle, u"productionTrend.noDataAvailable"_s);
 
     farm::FarmDataFields fields;

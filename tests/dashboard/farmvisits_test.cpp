@@ -92,8 +92,8 @@ TEST(FarmVisits, TheLatestVisitsWithTheirTypesAndStatuses)
     const json list = listRecentFarmVisits(*f.database, {.farmId = ReportsFixture::kFarm, .limit = 3, .today = f.today});
     EXPECT_EQ(VisitsFarm::ids(list), (std::vector<qint64>{4, 3, 2}));
     EXPECT_EQ(list[0]["status"], "Scheduled");
-    EXPECT_EQ(list[0]["visitorName"], "Unknown Visitor");
-    EXPECT_EQ(list[0]["purpose"], "General Visit");
+    EXPECT_EQ(list[0]["visitorName"], "") << "the card words a missing name and purpose";
+    EXPECT_EQ(list[0]["purpose"], "");
     EXPECT_EQ(list[0]["visitorType"], "Veterinarian");
     EXPECT_EQ(list[0]["notes"], "");
     EXPECT_EQ(list[1]["status"], "In_Progress") << "today, no departure yet";

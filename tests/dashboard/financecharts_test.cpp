@@ -116,7 +116,7 @@ TEST(CashFlowChart, DaysAndMonthsAreLabelledByTheirPeriod)
     EXPECT_EQ(daily.lines.front().points, (QList<QPointF>{{0, 250}, {1, -1730}}));
     EXPECT_EQ(daily.minY, -2000);
     EXPECT_EQ(daily.maxY, 2000);
-    EXPECT_EQ(daily.value, u"€1520.75"_s);
+    EXPECT_EQ(daily.value, u"€1,520.75"_s);
     EXPECT_EQ(daily.subtitle, u"cashFlowWidget.subtitlePast30Days - Mar 1 common.to Mar 8"_s)
         << "the days end where the 9th starts";
 
@@ -149,7 +149,10 @@ TEST(BreakdownChart, SharesColoursNamesAndTotals)
     EXPECT_EQ(grey.categories, QStringList{u"sourceOfIncomeWidget.noData"_s});
     EXPECT_EQ(grey.totalValue, u"$0.00"_s);
 
-    const json two{{"items", {{{"name", "FEED"}, {"amount", 30}}, {{"name", "Spring"}, {"amount", 10}}}},
+    const json two{{"items",
+                    {{{"name", "FEED"}, {"amount", 30}},
+                     {{"name", "Spring"}, {"amount", 10}},
+                     {{"nameKey", "financeBreakdowns.other"}, {"amount", 0}}}},
                    {"totalAmount", 40},
                    {"currency", "$"}};
     const CategoryNameLookup lookup = [](const QString &name) -> std::optional<QString> {
@@ -159,10 +162,11 @@ TEST(BreakdownChart, SharesColoursNamesAndTotals)
     };
     const BreakdownChartData costs =
         breakdownChartData(&two, BreakdownPalette::operatingCosts, u"operatingCostsWidget.noData"_s, lookup, keys());
-    ASSERT_EQ(costs.sections.size(), 2u);
+    ASSERT_EQ(costs.sections.size(), 3u);
     EXPECT_EQ(costs.sections[0], (PieSection{75, 0xFF2196F3, u"75.0%"_s}));
     EXPECT_EQ(costs.sections[1], (PieSection{25, 0xFFF44336, u"25.0%"_s}));
-    EXPECT_EQ(costs.categories, (QStringList{u"Feed & fodder"_s, u"Spring"_s}));
+    EXPECT_EQ(costs.categories, (QStringList{u"Feed & fodder"_s, u"Spring"_s, u"financeBreakdowns.other"_s}))
+        << "a group the breakdown names itself is worded from the table, never looked up as a farm's name";
 
     // Items with a total of 0 (a refund that cancels the period out) show 0 %, never "nan%".
     const json zero{{"items", {{{"name", "a"}, {"amount", 5}}, {{"name", "b"}, {"amount", -5}}}}, {"totalAmount", 0}};
@@ -180,13 +184,13 @@ TEST(BreakdownChart, SharesColoursNamesAndTotals)
         breakdownChartData(&eleven, BreakdownPalette::sourceOfIncome, u"sourceOfIncomeWidget.noData"_s, {}, keys());
     EXPECT_EQ(many.sections[10].colour, many.sections[0].colour);
     EXPECT_EQ(many.sections[0].colour, 0xFF4CAF50u);
-    EXPECT_EQ(many.totalValue, u"$1520.75"_s) << "no digit grouping";
+    EXPECT_EQ(many.totalValue, u"$1,520.75"_s) << "grouped, as the balance card writes its amount";
     const QLocale before;
     locale::useLanguageForFigures(*locale::Translations::load(u"de"_s));
-    EXPECT_EQ(breakdownChartData(&eleven, BreakdownPalette::sourceOfIncome, u"sourceOfIncomeWidget.noData"_s, {}, keys())
-                  .totalValue,
-              u"$1520,75"_s)
-        << "the language's decimal separator, still no grouping";
+    const BreakdownChartData german =
+        breakdownChartData(&eleven, BreakdownPalette::sourceOfIncome, u"sourceOfIncomeWidget.noData"_s, {}, keys());
+    EXPECT_EQ(german.totalValue, u"$1.520,75"_s) << "the language's separators";
+    EXPECT_EQ(german.sections[0].title, u"0,1\u00a0%"_s) << "a share as the language writes it";
     QLocale::setDefault(before);
     EXPECT_EQ(breakdownColour(BreakdownPalette::operatingCosts, -1), 0xFFFFC107u);
 }

@@ -337,8 +337,9 @@ TEST(Breakdowns, CategoriesFallTogetherUnderTheirTopCategory)
     ASSERT_EQ(j["items"].size(), 4u);
     EXPECT_EQ(j["items"][0], (json{{"name", "Feed"}, {"amount", 60.8}, {"percentage", 6080.0 / 8180.0 * 100}}));
     EXPECT_EQ(j["items"][1]["name"], "Produce Sales");
-    EXPECT_EQ(j["items"][2]["name"], "Unknown Category");
-    EXPECT_EQ(j["items"][3], (json{{"name", "Uncategorized"}, {"amount", 5.0}, {"percentage", 500.0 / 8180.0 * 100}}));
+    EXPECT_EQ(j["items"][2]["nameKey"], "financeBreakdowns.unknownCategory") << "the card words its own groups";
+    EXPECT_EQ(j["items"][3],
+              (json{{"nameKey", "financeBreakdowns.uncategorized"}, {"amount", 5.0}, {"percentage", 500.0 / 8180.0 * 100}}));
     EXPECT_EQ(j["totalAmount"], 81.8);
     EXPECT_EQ(j["itemCount"], 4);
     EXPECT_EQ(j["dataType"], "categories");
@@ -359,7 +360,7 @@ TEST(Breakdowns, PastTenGroupsTheNineLargestAndOther)
     ASSERT_EQ(j["items"].size(), 10u);
     EXPECT_EQ(j["itemCount"], 12);
     EXPECT_EQ(j["items"][0]["name"], "Income 11");
-    EXPECT_EQ(j["items"][9], (json{{"name", "Other"}, {"amount", 60.0}, {"percentage", 60.0 / 780.0 * 100}}))
+    EXPECT_EQ(j["items"][9], (json{{"nameKey", "financeBreakdowns.other"}, {"amount", 60.0}, {"percentage", 60.0 / 780.0 * 100}}))
         << "10 + 20 + 30";
     EXPECT_EQ(j["totalAmount"], 780.0);
     double percent = 0;
@@ -381,12 +382,12 @@ TEST(Breakdowns, LabelsNameTheirGroupsAndEmptyRangesGiveNoItems)
     const json income = computeBreakdown(*f.database, march(BreakdownKind::income, BreakdownGroup::labels)).toJson();
     ASSERT_EQ(income["items"].size(), 3u);
     EXPECT_EQ(income["items"][0]["name"], "Business");
-    EXPECT_EQ(income["items"][1]["name"], "No Label");
+    EXPECT_EQ(income["items"][1]["nameKey"], "label.noLabel");
     EXPECT_EQ(income["items"][2]["name"], "Medical");
     EXPECT_EQ(income["items"][2]["amount"], -32.3);
     EXPECT_NEAR(income["items"][2]["percentage"].get<double>(), -32.3 / 22.7 * 100, 1e-9);
     const json costs = computeBreakdown(*f.database, march(BreakdownKind::costs, BreakdownGroup::labels)).toJson();
-    EXPECT_EQ(costs["items"][0], (json{{"name", "Unknown"}, {"amount", 25.0}, {"percentage", 100.0}}));
+    EXPECT_EQ(costs["items"][0], (json{{"nameKey", "common.unknown"}, {"amount", 25.0}, {"percentage", 100.0}}));
 
     struct Case {
         const char *name;

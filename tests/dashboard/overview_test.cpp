@@ -86,8 +86,8 @@ TEST(OverviewKeys, ThresholdsBelongToTheClassTheyOpen)
         qint64 days;
         const char *word;
     };
-    for (const Word &w : {Word{13, "Critical"}, Word{14, "Bad"}, Word{29, "Bad"}, Word{30, "Ok"}, Word{59, "Ok"},
-                          Word{60, "Good"}, Word{89, "Good"}, Word{90, "Great"}, Word{-5, "Critical"}}) {
+    for (const Word &w : {Word{13, "critical"}, Word{14, "bad"}, Word{29, "bad"}, Word{30, "ok"}, Word{59, "ok"},
+                          Word{60, "good"}, Word{89, "good"}, Word{90, "great"}, Word{-5, "critical"}}) {
         SCOPED_TRACE(w.days);
         EXPECT_STREQ(financialHealthWord(w.days), w.word);
     }
@@ -145,11 +145,11 @@ TEST(OverviewHealth, CountsDistinctAnimalsOfTheScope)
     EXPECT_TRUE(empty["overallCondition"].is_null()) << "nothing to rate is no perfect score";
 
     const json dead = computeOverviewHealth(*f.database, f.args("Animal", 5, kHealthKeys));
-    EXPECT_EQ(dead["healthStatus"], "Ill");
-    EXPECT_EQ(dead["mortalityStatus"], "Dead");
+    EXPECT_EQ(dead["healthStatus"], "ill");
+    EXPECT_EQ(dead["mortalityStatus"], "dead");
     const json missing = computeOverviewHealth(*f.database, f.args("Animal", 77, kHealthKeys));
-    EXPECT_EQ(missing["healthStatus"], "Healthy");
-    EXPECT_EQ(missing["mortalityStatus"], "Alive");
+    EXPECT_EQ(missing["healthStatus"], "healthy");
+    EXPECT_EQ(missing["mortalityStatus"], "alive");
 }
 
 TEST(OverviewHealth, ALimitedWorkerCountsOnlyTheAnimalsTheySee)
@@ -261,10 +261,10 @@ TEST(OverviewProduction, TheFarmsMarginRunwayAndEfficiency)
         const char *health;
     };
     for (const Case &c : {
-             Case{40, 4000, 5, 2000 * 0.20 / (50 + 108.0) * 100, "Ok"},
-             Case{40, 400000, 5, 2000 * 0.20 / (50 + 108.0) * 100, "Great"},
-             Case{41, 400000, 4, 350 * 0.60 / (50 + 108.0) * 100, "Great"},
-             Case{40, 0, 5, 2000 * 0.20 / (50 + 108.0) * 100, "Critical"},
+             Case{40, 4000, 5, 2000 * 0.20 / (50 + 108.0) * 100, "ok"},
+             Case{40, 400000, 5, 2000 * 0.20 / (50 + 108.0) * 100, "great"},
+             Case{41, 400000, 4, 350 * 0.60 / (50 + 108.0) * 100, "great"},
+             Case{40, 0, 5, 2000 * 0.20 / (50 + 108.0) * 100, "critical"},
          }) {
         SCOPED_TRACE(std::to_string(c.produce) + " with " + std::to_string(c.stockGrams) + " g of feed");
         f.exec(u"UPDATE farms SET primary_produce_id = ? WHERE farm_id = 7"_s, {c.produce});
@@ -282,7 +282,7 @@ TEST(OverviewProduction, TheFarmsMarginRunwayAndEfficiency)
     // runway: 1500 / ((1 kg x 0.10 + 50) / 8 a day) = 239 days of cash; 4000 g of feed at 1000 g / 8 a day lasts 32.
 
     const json coop = computeOverviewProduction(*f.database, f.args("Coop", 101, keys));
-    EXPECT_EQ(coop, (json{{"sustainabilityScore", 1}, {"financialHealth", "Unknown"}, {"operationalEfficiency", 0.0}}));
+    EXPECT_EQ(coop, (json{{"sustainabilityScore", 1}, {"financialHealth", "unknown"}, {"operationalEfficiency", 0.0}}));
 
     f.exec(u"DELETE FROM transactions"_s);
     EXPECT_EQ(computeOverviewProduction(*f.database, f.args("Farm", 7, keys))["operationalEfficiency"], 100.0)
@@ -501,12 +501,15 @@ TEST(OverviewFeedWeight, ALimitedWorkerLeavesOutThePlacesTheyDoNotSee)
 
 TEST(OverviewInfo, StagesFollowTheTypesAges)
 {
-    EXPECT_EQ(overviewProductionStage(u"chicken"_s, 20), u"Chick"_s);
-    EXPECT_EQ(overviewProductionStage(u"chicken"_s, 126), u"Layer"_s);
-    EXPECT_EQ(overviewProductionStage(u"pig"_s, 100), u"Grower"_s);
-    EXPECT_EQ(overviewProductionStage(u"goat"_s, 400), u"Mature"_s);
-    EXPECT_EQ(overviewProductionStage(u"unknown"_s, 89), u"Young"_s);
-    EXPECT_EQ(overviewProductionStage(u"unknown"_s, 90), u"Mature"_s);
+    // Codes: the job has no table, the screen words them.
+    EXPECT_EQ(overviewProductionStage(u"chicken"_s, 20), u"chick"_s);
+    EXPECT_EQ(overviewProductionStage(u"chicken"_s, 126), u"layer"_s);
+    EXPECT_EQ(overviewProductionStage(u"pig"_s, 100), u"grower"_s);
+    EXPECT_EQ(overviewProductionStage(u"goat"_s, 400), u"mature"_s);
+    EXPECT_EQ(overviewProductionStage(u"goat"_s, 100), u"young"_s);
+    EXPECT_EQ(overviewProductionStage(u"sheep"_s, 10), u"kidLamb"_s);
+    EXPECT_EQ(overviewProductionStage(u"unknown"_s, 89), u"young"_s);
+    EXPECT_EQ(overviewProductionStage(u"unknown"_s, 90), u"mature"_s);
 }
 
 TEST(OverviewInfo, TheScopesFactsFromItsRows)
@@ -524,7 +527,7 @@ TEST(OverviewInfo, TheScopesFactsFromItsRows)
                                            u"lastVaccinationDate"_s, u"majorityAnimalType"_s}));
     EXPECT_EQ(animal["isAlive"], true);
     EXPECT_EQ(animal["animalAge"], 425) << "in days, worded by the screen";
-    EXPECT_EQ(animal["quarantineStatus"], "Normal");
+    EXPECT_EQ(animal["quarantineStatus"], "normal");
     EXPECT_EQ(animal["primaryCaretaker"], "John Kamau") << "the caretaker of the animal's building";
     EXPECT_EQ(animal["lastVaccinationDate"].get<std::string>(),
               QDate(2020, 1, 1).addDays(f.today - 200).toString(Qt::ISODate).toStdString())
@@ -607,10 +610,9 @@ TEST(OverviewActivity, CountsTheScopesDueDaysCleanDaysVisitsAndVaccinations)
     EXPECT_EQ(v["nextVaccineDue"], inDays(3)) << "today's vaccination is not the next one";
     EXPECT_EQ(v["nextGroupVaccination"], inDays(3));
     EXPECT_EQ(v["lastVetVisit"], inDays(-3)) << "the building's visit; tomorrow's has not happened";
-    EXPECT_EQ(v["breedingCycleStatus"], "Small group");
+    EXPECT_EQ(v["breedingCycleStatus"], "smallGroup");
     EXPECT_EQ(v["activeAlertsCount"], 3);
-    EXPECT_EQ(v["optimalActions"], json::array({"Improve activity completion rate", "Increase sanitation frequency",
-                                                 "Update vaccination records"}));
+    EXPECT_EQ(v["optimalActions"], json::array({"improveCompletionRate", "increaseSanitation", "updateVaccinationRecords"}));
     EXPECT_EQ(v["noSuchKey"], 0);
     EXPECT_EQ(v.size(), std::size_t(kActivityKeys.size()));
 
@@ -620,11 +622,11 @@ TEST(OverviewActivity, CountsTheScopesDueDaysCleanDaysVisitsAndVaccinations)
 
     // An animal, a scope without a scope type, and a window that ends before it starts.
     EXPECT_EQ(computeOverviewActivity(*f.database, f.args("Animal", 1, {u"vaccinationStatus"_s}))["vaccinationStatus"],
-              "Unknown");
+              "unknown");
     const json flock = computeOverviewActivity(*f.database, f.args("Flock", 1, kActivityKeys));
     EXPECT_EQ(flock["completedVsTotalActivities"], "0%");
-    EXPECT_EQ(flock["nextVaccineDue"], "No scheduled");
-    EXPECT_EQ(flock["lastVetVisit"], "No recent visits");
+    EXPECT_EQ(flock["nextVaccineDue"], "notScheduled");
+    EXPECT_EQ(flock["lastVetVisit"], "noRecentVisits");
     EXPECT_EQ(flock["dailySanitationStatus"], "0.0%") << "a flock is never cleaned as such";
     OverviewJobArgs backwards = f.args("Coop", 101, kActivityKeys);
     std::swap(backwards.startDay, backwards.endDay);
@@ -646,16 +648,16 @@ TEST(OverviewActivity, ActionsGroupsAndStaffReferences)
         QStringList expected;
     } actions[] = {
         {0.9, 8, 8, 10, 10, {}},
-        {0.79, 8, 8, 10, 10, {u"Improve activity completion rate"_s}},
-        {0.8, 5, 8, 10, 10, {u"Increase sanitation frequency"_s}},
+        {0.79, 8, 8, 10, 10, {u"improveCompletionRate"_s}},
+        {0.8, 5, 8, 10, 10, {u"increaseSanitation"_s}},
         {0.8, 6, 8, 0, 0, {}},
-        {0.8, 6, 8, 7, 10, {u"Update vaccination records"_s}},
+        {0.8, 6, 8, 7, 10, {u"updateVaccinationRecords"_s}},
     };
     for (const Actions &a : actions)
         EXPECT_EQ(recommendActions(a.rate, a.clean, a.days, a.vaccinated, a.animals), a.expected) << a.rate;
     for (const auto &[n, word] : std::vector<std::pair<qint64, QString>>{
-             {0, u"No animals"_s}, {1, u"Small group"_s}, {9, u"Small group"_s}, {10, u"Growing flock"_s},
-             {49, u"Growing flock"_s}, {50, u"Mature breeding group"_s}})
+             {0, u"noAnimals"_s}, {1, u"smallGroup"_s}, {9, u"smallGroup"_s}, {10, u"growingFlock"_s},
+             {49, u"growingFlock"_s}, {50, u"matureBreedingGroup"_s}})
         EXPECT_EQ(breedingStatusForCount(n), word) << n;
     EXPECT_EQ(animalsPerStaffReference(u"Chicken"_s), 500);
     EXPECT_EQ(animalsPerStaffReference(u"dairy cow"_s), 50);
@@ -668,7 +670,7 @@ TEST(OverviewActivity, ActionsGroupsAndStaffReferences)
            "(?, '101', 7), (?, '101', 7), (?, '101', 7), (?, '101', 7), (?, '101', 7)"_s,
            {f.today - 3, f.today - 4, f.today - 5, f.today - 6, f.today - 7});
     const json calm = computeOverviewActivity(*f.database, f.args("Coop", 101, {u"optimalActions"_s}));
-    EXPECT_EQ(calm["optimalActions"], json::array({"Improve activity completion rate"}))
+    EXPECT_EQ(calm["optimalActions"], json::array({"improveCompletionRate"}))
         << "no due day gives a rate of 0";
 }
 

@@ -250,6 +250,12 @@ TEST(OverviewRows, DaysAgesAndWordsReadInTheChosenLanguage)
         {4, "quarantineStatus", OverviewValueKind::None, u"4 quarantined"_s, u"4 in Quarantäne"_s},
         {"Layer", "productionStage", OverviewValueKind::None, u"Layer"_s, u"Legehenne"_s},
         {"Needs attention", "vaccinationStatus", OverviewValueKind::None, u"Needs attention"_s, u"Handlungsbedarf"_s},
+        // the farm's own figures name their words by code
+        {"never", "lastVaccinationDate", OverviewValueKind::Date, u"Never"_s, u"Nie"_s},
+        {"kidLamb", "productionStage", OverviewValueKind::None, u"Kid/Lamb"_s, u"Zicklein/Lamm"_s},
+        {"needsAttention", "vaccinationStatus", OverviewValueKind::None, u"Needs attention"_s, u"Handlungsbedarf"_s},
+        {"unknown", "establishmentDate", OverviewValueKind::Date, u"Unknown"_s, u"Unbekannt"_s},
+        {"layers", "productionStage", OverviewValueKind::None, u"layers"_s, u"layers"_s}, // no code: as it came
     };
     for (const auto &c : cases) {
         const QString key = QString::fromLatin1(c.key);
@@ -322,9 +328,9 @@ TEST(OverviewRows, FiguresAreWrittenTheLanguagesWayAndKeepTheirSignRightToLeft)
 
     locale::useLanguageForFigures(*de);
     EXPECT_EQ(cell(share, "avgProductionPerAnimal", OverviewValueKind::None, *de), u"2,5"_s);
-    EXPECT_EQ(overviewPercentValue(10.8, u"allTimeDeathRate"_s).text, u"10,8%"_s);
+    EXPECT_EQ(overviewPercentValue(10.8, u"allTimeDeathRate"_s).text, u"10,8\u00a0%"_s);
     EXPECT_EQ(cell(sales, "totalRevenue", OverviewValueKind::Currency, *de), u"KSh 1.250,50"_s);
-    EXPECT_EQ(overviewTrendValue(&falling).text, u"\u2198\uFE0F -3,3%"_s);
+    EXPECT_EQ(overviewTrendValue(&falling).text, u"\u2198\uFE0F -3,3\u00a0%"_s);
 
     // Right to left, a loss and a falling share are one figure each: the sign stays before the number.
     locale::useLanguageForFigures(*ar);

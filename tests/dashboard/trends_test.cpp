@@ -235,7 +235,7 @@ TEST(Trends, ProductionBySourceAndScope)
         EXPECT_EQ(r["produceTypeName"], "Eggs") << "the farm's own name of type 40";
     }
     EXPECT_EQ(produceTypeName(*f.database, ReportsFixture::kFarm, 4), u"Fish"_s);
-    EXPECT_EQ(produceTypeName(*f.database, ReportsFixture::kFarm, 12), u"Produce"_s);
+    EXPECT_EQ(produceTypeName(*f.database, ReportsFixture::kFarm, 12), QString()) << "unnamed: the chart words it";
     const json months = computeProductionTrend(*f.database, f.query("past_12_months"));
     EXPECT_DOUBLE_EQ(point(months, 0)["productionCount"].get<double>(), 1142);
 }

@@ -8,6 +8,8 @@
 #include "devserver/proto/account.pb.h"
 #include "devserver/proto/transaction.pb.h"
 #include "devserver/proto/type.pb.h"
+#include "locale/typenames.h"
+#include "locale/translations.h"
 
 #include <QtCore/QTemporaryDir>
 
@@ -17,6 +19,7 @@
 #include <functional>
 #include <map>
 
+using namespace Qt::StringLiterals;
 using namespace tolvane::devserver;
 
 namespace {
@@ -78,6 +81,37 @@ TEST(DemoBooks, BalancesFollowTheirBookingsAndASecondStartAddsNothing)
     });
     runServer(folder.path(), [&](FarmStore &store) {
         EXPECT_EQ(ops::readRows<Transaction>(store, GreenValley, "transactions").size(), transactionCount);
+    });
+}
+
+// The categories the demo books under are the system's own, so every table names them: none stays in English
+// in a German or Arabic legend.
+TEST(DemoBooks, EveryCategoryBookedUnderReadsInTheChosenLanguage)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    runServer(folder.path(), [&](FarmStore &store) {
+        std::map<qint64, Type> types;
+        for (const Type &type : ops::readRows<Type>(store, GreenValley, "types"))
+            types[type.type_id()] = type;
+        std::map<qint64, bool> booked;
+        for (const Transaction &transaction : ops::readRows<Transaction>(store, GreenValley, "transactions"))
+            if (transaction.has_subcategory())
+                booked[transaction.subcategory()] = true;
+        ASSERT_GT(booked.size(), 5u);
+        for (const char *code : {"de", "ar", "ja"}) {
+            const auto t = tolvane::locale::Translations::load(QString::fromUtf8(code));
+            for (const auto &[id, _] : booked) {
+                const Type &type = types[id];
+                const QString name = QString::fromStdString(type.type_name());
+                SCOPED_TRACE(code + (" " + type.type_name()));
+                EXPECT_TRUE(type.is_system());
+                const QString shown =
+                    tolvane::locale::localizedTypeName(name, u"transaction_category"_s, type.is_system(), *t);
+                EXPECT_NE(shown, name);
+                EXPECT_FALSE(shown.startsWith(u"transactionCategories."_s)) << shown.toStdString();
+            }
+        }
     });
 }
 

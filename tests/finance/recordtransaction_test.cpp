@@ -9,6 +9,7 @@
 #include "finance/screens/transactionpickers.h"
 #include "locale/typenames.h"
 #include "support/core/localzone.h"
+#include "support/gui/languagescope.h"
 
 #include "financescreenfixture.h"
 #include "financetestrows.h"
@@ -497,6 +498,31 @@ TEST_F(RecordTransactionTest, CancelAsksOnlyOnceSomethingWasTyped)
     QTest::mouseClick(dialog->findChild<QPushButton *>(u"ConfirmButton"_s), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([this] { return result.has_value(); }));
     EXPECT_EQ(*result, std::nullopt);
+}
+
+TEST_F(RecordTransactionTest, TheAmountsSignStandsLeftOfItsDigitsInEitherDirection)
+{
+    for (const QString code : {u"en"_s, u"ar"_s}) {
+        SCOPED_TRACE(code.toStdString());
+        const test::LanguageScope language(code);
+        RecordTransactionScreen *screen = open();
+        ASSERT_NE(screen, nullptr);
+        window()->resize(430, 900);
+        test::spin(50ms);
+        const auto *sign = screen->findChild<QLabel *>(u"AmountSign"_s);
+        ASSERT_NE(sign, nullptr);
+        EXPECT_EQ(sign->text().trimmed(), u"-"_s) << "a new record is an expense";
+        const auto x = [&](const QWidget *widget) { return widget->mapTo(window(), QPoint()).x(); };
+        EXPECT_LT(x(sign), x(screen->amountField())) << "\"-0\", never \"0-\"";
+        // The rest of the row follows the language: the currency chip at its start.
+        if (code == u"ar"_s)
+            EXPECT_GT(x(screen->currencyChip()), x(screen->amountField()));
+        else
+            EXPECT_LT(x(screen->currencyChip()), x(sign));
+        QTest::mouseClick(screen->cancelButton(), Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([this] { return result.has_value(); }));
+        result.reset();
+    }
 }
 
 TEST_F(RecordTransactionTest, TheAccountPickerMarksTheChosenAccountAndReportsATap)

@@ -17,7 +17,10 @@
 #include "financetestrows.h"
 #include "support/gui/languagescope.h"
 #include "ui/pullgesture.h"
+#include "engine/widgets/look.h"
 
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
@@ -61,6 +64,62 @@ TEST(TransactionRows, AmountsShowTheirSignSymbolAndTwoDecimals)
     }
     EXPECT_EQ(transactionCurrencySymbol(u"GHS"_s), u"₵"_s);
     EXPECT_EQ(transactionCurrencySymbol(u"usd"_s), u"usd"_s) << "codes are matched exactly";
+}
+
+/// How many of `image`'s pixels are `colour` (within a small distance, for the text's smoothing).
+int pixelsOf(const QImage &image, const QColor &colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                    std::abs(c.blue() - colour.blue()) < 24)
+                ++count;
+        }
+    return count;
+}
+
+TEST(TransactionRows, TheChipIsGreenForAGainAndRedForALossInEitherDirection)
+{
+    // A transfer's badge is blue, so green and red come from the chip alone. Right to left the chip's text
+    // begins with an isolate, not its sign.
+    const struct {
+        const char *language;
+        double amount;
+        bool gain;
+    } cases[] = {
+        {"en", 50.0, true}, {"en", -50.0, false}, {"ar", 50.0, true}, {"ar", -50.0, false},
+        {"ar", -0.004, true}, {"de", 0.0, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.language << " " << c.amount);
+        const test::LanguageScope language(QString::fromUtf8(c.language));
+        const Qt::LayoutDirection direction = QGuiApplication::layoutDirection();
+        db::Transaction booking;
+        booking.recordType = u"T"_s;
+        booking.amount = c.amount;
+        TransactionRowLook shown;
+        shown.category = u"Feed"_s;
+        shown.account = u"Main"_s;
+        shown.currency = u"USD"_s;
+        QImage image(430, TransactionRowDelegate::RowHeight, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            paintTransactionRow(&painter, image.rect(), direction, booking, shown, *language.table());
+        }
+        const int green = pixelsOf(image, engine::look::Green);
+        const int red = pixelsOf(image, engine::look::Red);
+        EXPECT_EQ(amountChipIsGain(c.amount), c.gain);
+        if (c.gain) {
+            EXPECT_GT(green, 0);
+            EXPECT_EQ(red, 0);
+        } else {
+            EXPECT_GT(red, 0);
+            EXPECT_EQ(green, 0);
+        }
+    }
 }
 
 TEST(TransactionRows, DaysCountWholeDaysFromTheirStart)

@@ -70,6 +70,31 @@ TEST(NumberForms, FiguresReadTheLanguagesWay)
     }
 }
 
+// A share is written with the language's separator and where the language puts its percent sign.
+TEST(NumberForms, PercentagesStandWhereTheLanguageWritesThem)
+{
+    const struct {
+        const char *code;
+        const char *share;  // 35.9 with one decimal
+        const char *change; // +2.5, sign always written
+    } cases[] = {
+        {"en", "35.9%", "+2.5%"},
+        {"de", "35,9\u00a0%", "+2,5\u00a0%"},
+        {"fr", "35,9\u202f%", "+2,5\u202f%"},
+        {"tr", "%35,9", "%+2,5"},
+        {"ja", "35.9%", "+2.5%"},
+        {"ar", "\u206635.9%\u2069", "\u2066+2.5%\u2069"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        const QLocale l = loc::displayLocale(*Translations::load(QString::fromUtf8(c.code)));
+        EXPECT_EQ(loc::percentText(35.94, 1, l), QString::fromUtf8(c.share));
+        EXPECT_EQ(loc::percentText(2.5, 1, l, true), QString::fromUtf8(c.change));
+    }
+    EXPECT_EQ(loc::percentText(-0.01, 1, QLocale(u"en"_s), true), u"+0.0%"_s) << "what rounds to nothing is no loss";
+    EXPECT_EQ(loc::percentText(-4, 0, QLocale(u"de"_s), true), u"-4\u00a0%"_s);
+}
+
 TEST(NumberForms, NamesAreIsolatedWhereTheirDirectionCouldRunIntoTheSentence)
 {
     const QLocale english = loc::displayLocale(*Translations::load(u"en"_s));

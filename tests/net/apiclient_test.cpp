@@ -166,7 +166,8 @@ TEST_F(ApiClientTest, ReplyScripts)
          [](const Outcome &o) {
              ASSERT_TRUE(o.apiError);
              EXPECT_EQ(o.apiError->errorCode(), ApiErrorCode::SSL_ERROR);
-             EXPECT_EQ(o.apiError->message(), u"Unable to connect to server due to certificate issues"_s);
+             EXPECT_EQ(o.apiError->message(), u"Unable to connect to server due to certificate issues. Please check your connection."_s);
+             EXPECT_EQ(o.apiError->textKey(), u"apiErrors.tlsFailed"_s) << "a screen words it in the language";
          }},
         {"no answer within the attempt's limit is final", u"GET"_s, {{farm, {fail(Kind::Deadline)}}}, 1, 0,
          [](const Outcome &o) {

@@ -6,6 +6,8 @@
 #include "support/core/nettestkit.h"
 #include "support/core/coro.h"
 
+#include "locale/translations.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -65,6 +67,8 @@ TEST_F(HttpTransportTest, StatusHandling)
         {"401 credentials", test::jsonReply(401, {{"errorCode", "INVALID_CREDENTIALS"}, {"message", "Wrong password"}}),
          false, ApiErrorCode::INVALID_CREDENTIALS, u"Wrong password"_s},
     };
+    const auto english = locale::Translations::load(u"en"_s);
+    const auto german = locale::Translations::load(u"de"_s);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         stack.http.requests.clear();
@@ -112,6 +116,8 @@ TEST_F(HttpTransportTest, FailureSchedule)
         {"protocol failure", Kind::Other, false, 1, ApiErrorCode::NETWORK_ERROR,
          u"An unexpected error occurred: scripted failure"_s},
     };
+    const auto english = locale::Translations::load(u"en"_s);
+    const auto german = locale::Translations::load(u"de"_s);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         stack.http.requests.clear();
@@ -126,6 +132,13 @@ TEST_F(HttpTransportTest, FailureSchedule)
         if (!c.message.isEmpty()) {
             EXPECT_EQ(error->message(), c.message);
         }
+        // The message is the English for the logs; a screen reads the failure by its key in the language.
+        ASSERT_TRUE(error->textKey().startsWith(u"apiErrors."_s)) << error->textKey().toStdString();
+        locale::TranslationParams params;
+        for (const auto &[name, value] : error->textParams())
+            params.append({name, value});
+        EXPECT_EQ(english->translate(error->textKey(), params), error->message());
+        EXPECT_NE(german->translate(error->textKey(), params), error->message());
     }
 }
 

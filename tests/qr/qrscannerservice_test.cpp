@@ -17,12 +17,14 @@ using namespace std::chrono_literals;
 namespace tolvane::qr {
 namespace {
 
-QString englishText(const QString &key)
-{
-    return locale::Translations::english()->translate(key);
-}
-
 const QString kServiceChannel = QString::fromUtf16(kScannerChannel);
+
+/// The English table's words for `key`: what the prompt shows without a table.
+QString english(const QString &key)
+{
+    static const std::shared_ptr<const locale::Translations> table = locale::Translations::load(u"en"_s);
+    return table->translate(key);
+}
 
 class QrScannerServiceTest : public test::ScreenFixture {
 protected:
@@ -124,8 +126,8 @@ TEST_F(QrScannerServiceTest, MissingScannerIsACameraError)
 TEST_F(QrScannerServiceTest, RefusedPermissionAsksToOpenSettings)
 {
     failWith(u"PERMISSION_DENIED"_s, u"Camera access was refused"_s);
-    for (const QString &answer : {englishText(u"cameraPermission.openSettings"_s),
-                                  englishText(u"cameraPermission.cancel"_s)}) {
+    for (const QString &answer : {english(u"cameraPermission.openSettings"_s),
+                                  english(u"cameraPermission.cancel"_s)}) {
         SCOPED_TRACE(answer.toStdString());
         std::optional<std::optional<QrScanResult>> result;
         QCoro::connect(service.scanAndValidateQr(QPointer<QWidget>(home), 3), home,
@@ -137,8 +139,8 @@ TEST_F(QrScannerServiceTest, RefusedPermissionAsksToOpenSettings)
             test::spin(80ms);
             EXPECT_TRUE(grab(folder + u"/camera_permission_dialog.png"_s));
         }
-        EXPECT_TRUE(shows(dialog, englishText(u"cameraPermission.title"_s)));
-        EXPECT_TRUE(shows(dialog, englishText(u"cameraPermission.message"_s)));
+        EXPECT_TRUE(shows(dialog, english(u"cameraPermission.title"_s)));
+        EXPECT_TRUE(shows(dialog, english(u"cameraPermission.message"_s)));
         for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
             if (button->text() == answer)
                 button->click();
@@ -189,7 +191,7 @@ TEST_F(QrScannerServiceTest, PermissionPromptSpeaksTheChosenLanguage)
     ASSERT_TRUE(test::waitUntil([&] { return topDialog<CameraPermissionDialog>() != nullptr; }));
     auto *dialog = topDialog<CameraPermissionDialog>();
     EXPECT_TRUE(shows(dialog, u"Kamerazugriff"_s));
-    EXPECT_FALSE(shows(dialog, englishText(u"cameraPermission.title"_s)));
+    EXPECT_FALSE(shows(dialog, english(u"cameraPermission.title"_s)));
     for (QPushButton *button : dialog->findChildren<QPushButton *>())
         if (button->text() == u"Abbrechen"_s)
             button->click();

@@ -177,6 +177,36 @@ TEST_F(ReferralScreenTest, WithdrawIsGatedInCentsAndShowsTheMinimumLine)
     }
 }
 
+TEST_F(ReferralScreenTest, MoneyClearingSoonIsSaidWithItsDaysInTheChosenLanguage)
+{
+    const test::LanguageScope german(u"de"_s);
+    const QDate today = stack.clock.today();
+    const struct {
+        std::optional<int> days; // until the earliest clear date; none: the server named no date
+        QString line;
+    } cases[] = {
+        {3, u"$18,40 werden in 3 Tagen freigegeben"_s},
+        {1, u"$18,40 werden in 1 Tag freigegeben"_s},
+        {0, u"$18,40 werden heute freigegeben"_s},
+        {std::nullopt, u"$18,40 werden bald freigegeben"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        json data = partnerData(42.5);
+        data["commissions"]["clearingSoon"] = {{"amount", 18.4}};
+        if (c.days)
+            data["commissions"]["clearingSoon"]["earliestClearDate"] =
+                QDateTime(today.addDays(*c.days), QTime(12, 0)).toUTC().toString(Qt::ISODate).toStdString();
+        answer("GET /api/affiliate/my-profile", 200, {{"success", true}, {"data", data}});
+        ReferralScreen *screen = open(german.table());
+        ASSERT_TRUE(loaded(screen));
+        const auto lines = screen->findChildren<QLabel *>(u"ClearingSoon"_s);
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(lines.first()->text(), c.line);
+        navigator->pop();
+    }
+}
+
 TEST_F(ReferralScreenTest, AWithdrawalIsCheckedThenRequestedOnce)
 {
     answer("POST /api/affiliate/payout/request", 200, {{"success", true}, {"message", "ok"}});

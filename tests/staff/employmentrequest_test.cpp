@@ -16,7 +16,8 @@ TEST(EmploymentRequest, ShownValuesFallBackForMissingAndNullKeys)
     for (const json &request : {empty, nulls}) {
         EXPECT_EQ(requestStatus(request), u"pending"_s);
         EXPECT_TRUE(isApplication(request));
-        EXPECT_EQ(employeeName(request), u"Unknown"_s);
+        EXPECT_EQ(employeeName(request), QString());
+        EXPECT_EQ(employeeName(request, u"Unbekannt"_s), u"Unbekannt"_s);
         EXPECT_EQ(salaryText(request, u"n/s"_s), u"n/s"_s);
         EXPECT_EQ(shiftRangeText(request), u"Not specified"_s);
         EXPECT_FALSE(requestIdOf(request));
@@ -24,6 +25,33 @@ TEST(EmploymentRequest, ShownValuesFallBackForMissingAndNullKeys)
     EXPECT_EQ(employeeName(json{{"employee_username", "amina"}}), u"amina"_s);
     EXPECT_EQ(employeeName(json{{"employee_user_alias", "Amina H"}, {"employee_username", "amina"}}), u"Amina H"_s);
     EXPECT_FALSE(isApplication(json{{"initiated_by", "employer"}}));
+}
+
+// A request carries its choices as codes (the English of the server's lists); the screens word them.
+TEST(EmploymentRequest, TheRequestsChoicesReadInTheLanguage)
+{
+    const auto de = tolvane::locale::Translations::load(u"de"_s);
+    const struct {
+        QString (*word)(const QString &, const tolvane::locale::Translations &);
+        QString code;
+        QString german;
+    } cases[] = {
+        {&employmentTaskText, u"Health Check"_s, u"Gesundheitskontrolle"_s},
+        {&employmentTaskText, u"Record Keeping"_s, u"Dokumentation"_s},
+        {&employmentTaskText, u"Barn duty"_s, u"Barn duty"_s}, // a task of the farm's own: as it came
+        {&workDayText, u"Monday"_s, u"Montag"_s},
+        {&workDayText, u"friday"_s, u"Freitag"_s},
+        {&workDayText, u"Funday"_s, u"Funday"_s},
+        {&shiftTypeText, u"full-day"_s, u"Ganztags"_s},
+        {&shiftTypeText, u"morning"_s, u"Frühschicht"_s},
+        {&salaryFrequencyText, u"monthly"_s, u"Monatlich"_s},
+        {&salaryFrequencyText, u""_s, u""_s},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.word(c.code, *de), c.german) << c.code.toStdString();
+    EXPECT_EQ(salaryText(json{{"salary_amount", 1500.5}, {"salary_currency", "EUR"}, {"salary_frequency", "weekly"}},
+                         u"-"_s, true, de.get()),
+              u"EUR 1500.5 / Wöchentlich"_s);
 }
 
 TEST(EmploymentRequest, SalaryLocationAndRequestIdAsTheScreensShowThem)

@@ -264,8 +264,8 @@ TEST_F(RequestDetailViewTest, AFullOfferShowsItsTermsScheduleAndTimeline)
     EXPECT_EQ(text(view, u"StatusBadge"_s), u"ACCEPTED"_s);
     EXPECT_EQ(text(view, u"AvatarLetter"_s), u"J"_s);
     EXPECT_EQ(text(view, u"FarmLocation"_s), u"Nakuru"_s);
-    EXPECT_EQ(value(view, u"SalaryRow"_s), u"EUR 1500.5 / weekly"_s);
-    EXPECT_EQ(value(view, u"ShiftRow"_s), u"morning (8:00 AM - 5:00 PM)"_s);
+    EXPECT_EQ(value(view, u"SalaryRow"_s), u"EUR 1500.5 / Weekly"_s);
+    EXPECT_EQ(value(view, u"ShiftRow"_s), u"Morning (8:00 AM - 5:00 PM)"_s);
     EXPECT_NE(view->findChild<QWidget *>(u"FinanceNotice"_s), nullptr);
     EXPECT_NE(view->findChild<QWidget *>(u"TasksSection"_s), nullptr);
     EXPECT_EQ(text(view, u"ShiftTimes"_s), u"8:00 AM - 5:00 PM"_s);

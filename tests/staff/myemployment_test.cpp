@@ -1,5 +1,7 @@
 // The worker's own employment screen over a scripted server: both lists at opening split by who started each
 // request, the answers and the withdrawal, the farm search and the application form.
+#include "support/gui/languagescope.h"
+#include "ui/icontabbar.h"
 #include "ui/pulltorefresharea.h"
 #include "staff/screens/applytofarmscreen.h"
 #include "staff/screens/myemploymentscreen.h"
@@ -52,6 +54,30 @@ protected:
                 && screen->shownView(MyEmploymentScreen::MyApplications) == u"list"_s;
         }));
         return screen;
+    }
+
+    /// The tab bar in `code`'s language and direction: a tap on a tab shows its page, a page chosen elsewhere
+    /// moves the bar (screenshots with TOLVANE_SCREENSHOT_DIR set, 430 and 1280 wide).
+    void tabsReadIn(const QString &code)
+    {
+        const test::LanguageScope language(code);
+        t = language.table(); // before the shared services are made
+        MyEmploymentScreen *screen = open();
+        auto *bar = screen->findChild<ui::IconTabBar *>(u"MyEmploymentTabs"_s);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->layoutDirection(), code == u"ar"_s ? Qt::RightToLeft : Qt::LeftToRight);
+        EXPECT_EQ(bar->tabText(MyEmploymentScreen::FindFarms), t->translate(u"myEmployment.tabs.findFarms"_s));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(MyEmploymentScreen::FindFarms).center());
+        EXPECT_EQ(screen->currentTab(), MyEmploymentScreen::FindFarms);
+        screen->selectTab(MyEmploymentScreen::ReceivedOffers);
+        EXPECT_EQ(bar->currentIndex(), int(MyEmploymentScreen::ReceivedOffers)) << "the bar follows a page chosen elsewhere";
+        if (const QString shots = qEnvironmentVariable("TOLVANE_SCREENSHOT_DIR"); !shots.isEmpty()) {
+            for (const int width : {430, 1280}) {
+                window()->resize(width, 900);
+                test::spin(200ms);
+                grab(shots + u"/myemployment-%1-%2.png"_s.arg(code).arg(width));
+            }
+        }
     }
 };
 
@@ -107,6 +133,16 @@ TEST_F(MyEmploymentTest, TheListsPullToRefreshAndThePagesSwipeAndFollowTheKeyboa
     QTest::keyClick(window(), Qt::Key_PageUp, Qt::ControlModifier);
     EXPECT_EQ(screen->currentTab(), MyEmploymentScreen::MyApplications);
     EXPECT_EQ(pages->currentIndex(), int(MyEmploymentScreen::MyApplications));
+}
+
+TEST_F(MyEmploymentTest, TheTabsChooseTheirPageAndReadInGerman)
+{
+    tabsReadIn(u"de"_s);
+}
+
+TEST_F(MyEmploymentTest, TheTabsChooseTheirPageAndReadInArabicRightToLeft)
+{
+    tabsReadIn(u"ar"_s);
 }
 
 TEST_F(MyEmploymentTest, AnAcceptKeepsItsButtonsOffUntilTheServerAnswers)

@@ -82,6 +82,55 @@ TEST(DataReportDecoder, TextsReadAsQtReadsUtf8)
     }
 }
 
+TEST(DataReportDecoder, TextsOfAListStayTheirOwn)
+{
+    // The texts of a long list are made in shared blocks: each must read as its own bytes (and end in its
+    // terminator), past the blocks' edges, beside long texts and texts outside ASCII, and stay so when another
+    // text of its block is changed or every other row is gone.
+    const auto textOf = [](int i) {
+        const int length = (i * 37) % 300 + (i % 97 == 0 ? 5000 : 0) + (i % 13 == 0 ? 1 : 0);
+        QByteArray text(length, static_cast<char>('a' + i % 26));
+        if (i % 11 == 0 && length > 2)
+            text.replace(length / 2, 2, "\xC3\xA9");
+        return text;
+    };
+    constexpr int kRows = 3000;
+    WireBytes list;
+    for (int i = 0; i < kRows; ++i)
+        list.item(WireBytes().varint(1, i + 1).bytes(4, textOf(i)).bytes(5, textOf(i + 1)).varint(11, 12));
+    std::vector<db::DataReportsCompanion> rows = decodeDataReportList(list.build());
+    ASSERT_EQ(rows.size(), std::size_t(kRows));
+    for (int i = 0; i < kRows; ++i) {
+        SCOPED_TRACE(i);
+        const QString raw = QString::fromUtf8(textOf(i));
+        if (raw.isEmpty()) {
+            EXPECT_TRUE(rows[std::size_t(i)].rawDataJson.isNull());
+            continue;
+        }
+        const QString held = rows[std::size_t(i)].rawDataJson.value().value_or(QString());
+        ASSERT_EQ(held, raw);
+        EXPECT_EQ(held.utf16()[held.size()], u'\0');
+    }
+    // A change to one text leaves its neighbours, which lie in the same block, as they were.
+    QString *changed = rows[1].rawDataJson.mutableValue();
+    ASSERT_NE(changed, nullptr);
+    changed->append(u"-changed"_s);
+    changed->prepend(u"changed-"_s);
+    (*rows[2].affectedRowsJson.mutableValue())[0] = u'Z';
+    EXPECT_EQ(rows[2].rawDataJson.value(), QString::fromUtf8(textOf(2)));
+    EXPECT_EQ(rows[0].affectedRowsJson.value(), QString::fromUtf8(textOf(1)));
+    EXPECT_EQ(rows[1].affectedRowsJson.value(), QString::fromUtf8(textOf(2)));
+    EXPECT_EQ(rows[3].rawDataJson.value(), QString::fromUtf8(textOf(3)));
+    // A text kept alone keeps its block, and grows in place in the room its former neighbours had.
+    QString alone = rows[5].rawDataJson.value().value_or(QString());
+    const QString far = rows[kRows - 1].rawDataJson.value().value_or(QString()); // in another block
+    rows.clear();
+    alone.append(QString(64, u'x'));
+    alone.prepend(QString(8, u'y'));
+    EXPECT_EQ(alone, QString(8, u'y') + QString::fromUtf8(textOf(5)) + QString(64, u'x'));
+    EXPECT_EQ(far, QString::fromUtf8(textOf(kRows - 1)));
+}
+
 TEST(DataReportDecoder, FieldsOutOfOrderGiveTheSameRow)
 {
     // Fields are first read in the order of their numbers; any other order, a repeat or an unknown field in

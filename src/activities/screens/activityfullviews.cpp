@@ -728,9 +728,9 @@ public:
             line(t.translate(u"activity.scheduled.card.assignedTo"_s) + u": "_s + *a->staffName);
         // The completion bar and its figure.
         const double percent = a->completionPercentage;
-        const QString figure = QString::number(percent, 'f', 1) + u'%';
+        const QString figure = locale::percentText(percent, 1);
         p->setFont(look::font(11, QFont::Bold));
-        const int figureWidth = p->fontMetrics().horizontalAdvance(u"100.0%"_s) + 6;
+        const int figureWidth = p->fontMetrics().horizontalAdvance(locale::percentText(100, 1)) + 6;
         const QRectF track(inner.left(), top + 9, inner.width() - figureWidth - 8, 5);
         QColor trackColour = look::OnSurface;
         trackColour.setAlphaF(0.3);

@@ -1,6 +1,8 @@
 #include "dashboard/cards/analyticstopics.h"
 
-#include <map>
+#include "locale/translations.h"
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -19,51 +21,19 @@ const std::vector<AnalyticsTopic> &analyticsTopics()
 
 AnalyticsTopicTexts analyticsTopicTexts(const QString &topicKey)
 {
-    struct Defaults {
-        const char16_t *title;
-        const char16_t *description;
-        const char16_t *features[3];
-    };
-    static const std::map<QString, Defaults> defaults{
-        {u"feed"_s,
-         {u"Feed Analytics",
-          u"Transform how you understand nutrition with precision feed analytics. Optimize every grain for maximum "
-          u"growth and sustainability impact.",
-          {u"Real-time feed efficiency tracking", u"Growth correlation analysis", u"Sustainability impact assessment"}}},
-        {u"produce"_s,
-         {u"Production Intelligence",
-          u"Decode peak performance secrets with comprehensive production insights. Reveal patterns that drive "
-          u"profitability and quality.",
-          {u"Production forecasting", u"Quality metrics analysis", u"Seasonal trend insights"}}},
-        {u"health"_s,
-         {u"Health Monitoring",
-          u"Turn animal wellness into predictive science. Monitor health patterns and prevent issues before they "
-          u"impact your farm.",
-          {u"Predictive health modeling", u"Disease pattern recognition", u"Vaccination optimization"}}},
-        {u"efficiency"_s,
-         {u"Farm Efficiency",
-          u"Unlock your farm's hidden potential with efficiency optimization. Identify bottlenecks and maximize "
-          u"sustainable growth.",
-          {u"Resource utilization optimization", u"Labor efficiency tracking", u"Energy consumption analysis"}}},
-        {u"default"_s,
-         {u"Advanced Analytics",
-          u"Revolutionary analytics to transform your farming experience with data-driven insights and optimization.",
-          {u"Advanced data visualizations", u"Predictive analytics", u"Performance optimization"}}},
-    };
     const QString key = topicKey.toLower();
     QString segment = u"default"_s;
     if (key == u"feed" || key == u"produce" || key == u"health")
         segment = key;
     else if (key == u"efficacy")
         segment = u"efficiency"_s;
-    const Defaults &d = defaults.at(segment);
+    // The English of the topic's texts is the English table's.
+    static const std::shared_ptr<const locale::Translations> english = locale::Translations::load(u"en"_s);
     const QString prefix = u"analytics.comingSoon."_s + segment + u'.';
-    AnalyticsTopicTexts texts{segment,
-                              {prefix + u"title"_s, QString::fromUtf16(d.title)},
-                              {prefix + u"description"_s, QString::fromUtf16(d.description)},
-                              {}};
+    const auto text = [&](const QString &name) { return TopicText{prefix + name, english->translate(prefix + name)}; };
+    AnalyticsTopicTexts texts{segment, text(u"title"_s), text(u"description"_s), {}};
     for (int i = 0; i < 3; ++i)
-        texts.features[i] = {prefix + u"feature"_s + QString::number(i + 1), QString::fromUtf16(d.features[i])};
+        texts.features[i] = text(u"feature"_s + QString::number(i + 1));
     return texts;
 }
 

@@ -27,13 +27,11 @@ const json *objectOrNull(const json *value)
     return value && value->is_object() ? value : nullptr;
 }
 
-/// The card's total: two decimals and the language's decimal separator, but no digit grouping, as the card's
-/// header has room for; the sign before the currency, as every amount of the program writes it.
+/// The card's total as every amount of the program writes it, the balance card's too: the sign before the
+/// currency, the language's separators.
 QString money(const QString &currency, double amount)
 {
-    QLocale shown;
-    shown.setNumberOptions(shown.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale::amountText(amount, currency, 2, shown);
+    return locale::amountText(amount, currency);
 }
 
 QString currencyOf(const json &result)
@@ -201,7 +199,7 @@ BreakdownChartData breakdownChartData(const json *stored, BreakdownPalette palet
     chart.totalValue = money(currencyOf(*result), total);
     const auto items = result->find("items");
     if (items == result->end() || !items->is_array() || items->empty()) {
-        chart.sections.push_back({100, 0xFF9E9E9E, u"100.0%"_s});
+        chart.sections.push_back({100, 0xFF9E9E9E, locale::percentText(100, 1)});
         chart.categories.push_back(t.translate(noDataKey));
         return chart;
     }
@@ -209,7 +207,13 @@ BreakdownChartData breakdownChartData(const json *stored, BreakdownPalette palet
     for (const json &item : *items) {
         // A total of 0 with items would divide by zero: such a share shows as 0 %, never as "nan%".
         const double share = total != 0 ? resultNumber(item, "amount") / total * 100 : 0;
-        chart.sections.push_back({share, breakdownColour(palette, i), QString::number(share, 'f', 1) + u'%'});
+        chart.sections.push_back({share, breakdownColour(palette, i), locale::percentText(share, 1)});
+        // A group the breakdown names itself (the rest, none, an unknown id) comes as a table key.
+        if (const QString key = resultText(item, "nameKey"); !key.isEmpty()) {
+            chart.categories.push_back(t.translate(key));
+            ++i;
+            continue;
+        }
         const QString name = resultText(item, "name");
         std::optional<QString> shown = lookup ? lookup(name) : std::nullopt;
         chart.categories.push_back(shown && !shown->isEmpty() ? *shown : name);

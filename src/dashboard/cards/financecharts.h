@@ -43,11 +43,11 @@ BalanceProjectionChart balanceProjectionChartData(const nlohmann::json *result, 
 double cashFlowBound(double lowest, double highest);
 
 /// The cash flow chart from a cash flow result: one point per day or month, labelled "3/7" (30 days) or by the
-/// month's label, the total as "$1520.75", the period's subtitle and a range symmetric about 0 in thousands.
+/// month's label, the total as "$1,520.75", the period's subtitle and a range symmetric about 0 in thousands.
 /// `result` null: no points and "cashFlowWidget.noDataAvailable".
 LineChartData cashFlowChartData(const nlohmann::json *result, const locale::Translations &t, const QDateTime &now);
 
-/// A pie section: its share of the total in percent, its colour and its title ("75.0%").
+/// A pie section: its share of the total in percent, its colour and its title ("75.0%", German "75,0 %").
 struct PieSection {
     double value = 0;
     quint32 colour = 0;
@@ -67,7 +67,7 @@ quint32 breakdownColour(BreakdownPalette palette, int index);
 using CategoryNameLookup = std::function<std::optional<QString>(const QString &name)>;
 /// The breakdown chart from a breakdown result: one section per item in the card's palette, each its share of the
 /// total (0 % when the total is 0), the legend names by `lookup` (the item's name when it finds none), the total
-/// as "$1520.75". No items: one grey full section titled by `noDataKey`. `result` null: nothing, total "--".
+/// as "$1,520.75". No items: one grey full section titled by `noDataKey`. `result` null: nothing, total "--".
 BreakdownChartData breakdownChartData(const nlohmann::json *result, BreakdownPalette palette,
                                       const QString &noDataKey, const CategoryNameLookup &lookup,
                                       const locale::Translations &t);

@@ -10,6 +10,7 @@
 #include "locale/unitdisplay.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -230,8 +231,7 @@ QString numberText(const json &v)
 /// A share with one decimal ("12.5%", "12,5%"), as one figure inside a right-to-left line.
 QString percentText(double percent, bool signedAlways = false)
 {
-    const QString sign = signedAlways && percent >= 0 ? u"+"_s : QString();
-    return locale::figure(sign + locale::numberText(percent, 1) + u'%');
+    return locale::percentText(percent, 1, QLocale(), signedAlways);
 }
 
 /// Green at 90 and above, orange at 60, yellow at 40, red below.
@@ -328,6 +328,7 @@ RowAccess overviewRowAccess(const OverviewRow &row, bool hasFeature, bool financ
 
 std::optional<QString> overviewStatusWordKey(const QString &text)
 {
+    static const QString StatusKeyPrefix = u"overview.status."_s;
     static const QHash<QString, QString> words{
         {u"Healthy"_s, u"overview.status.healthy"_s},
         {u"Ill"_s, u"overview.status.ill"_s},
@@ -373,7 +374,19 @@ std::optional<QString> overviewStatusWordKey(const QString &text)
         {u"Poor Conditions"_s, u"overview.aiForecast.poorConditions"_s},
     };
     const auto it = words.constFind(text);
-    return it == words.cend() ? std::nullopt : std::optional(*it);
+    if (it != words.cend())
+        return *it;
+    // The farm's own figures name their words by code, the key's last part ("never", "needsAttention").
+    static const QSet<QString> codes = [] {
+        QSet<QString> out;
+        for (const QString &key : words)
+            if (key.startsWith(StatusKeyPrefix))
+                out.insert(key.mid(StatusKeyPrefix.size()));
+        return out;
+    }();
+    if (codes.contains(text))
+        return StatusKeyPrefix + text;
+    return std::nullopt;
 }
 
 bool isOverviewTypeNameKey(const QString &dataKey)

@@ -104,7 +104,8 @@ QString overviewRowLabelKey(const OverviewRow &row, const nlohmann::json *value)
 /// piece, green up to that, orange up to a quarter more, yellow up to half more, red beyond.
 OverviewTone feedConversionTone(double kgPerUnit, const QString &unitDetail);
 
-/// The translation key of a status word ("Critical" -> "overview.status.critical"); none for other texts.
+/// The translation key of a status word: the server's word ("Critical" -> "overview.status.critical") or the code
+/// the farm's own figures give ("needsAttention" -> "overview.status.needsAttention"); none for other texts.
 std::optional<QString> overviewStatusWordKey(const QString &text);
 /// The name of the type id `value` under a type-name key ("flockType", "animalType", ...); "Mixed" for a flock
 /// type and "Unknown" otherwise when the id is not among the farm's types of that category.

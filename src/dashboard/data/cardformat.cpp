@@ -16,7 +16,7 @@ QString formatCompactNumber(double value, bool percent)
     if (percent) {
         if (size >= 1000)
             return locale::numberText(value / 1000, 1) + u"k%"_s;
-        return locale::numberText(value, size >= 100 ? 0 : 1) + u'%';
+        return locale::percentText(value, size >= 100 ? 0 : 1);
     }
     if (size >= 1e9)
         return locale::numberText(value / 1e9, 2) + u'B';

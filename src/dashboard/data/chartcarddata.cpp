@@ -3,7 +3,9 @@
 #include "dashboard/data/activitycharts.h"
 #include "dashboard/data/chartmath.h"
 #include "farm/produceids.h"
+#include "locale/numberforms.h"
 #include "locale/translations.h"
+#include "locale/typenames.h"
 #include "locale/unitdisplay.h"
 
 #include <QtCore/QLocale>
@@ -178,7 +180,7 @@ BarChartData staffChartData(const std::vector<StaffCompletionBar> &staff)
         data.labels << staff[i].name;
         sum += c;
     }
-    data.value = QString::number(sum / double(staff.size()), 'f', 1) + u'%';
+    data.value = locale::percentText(sum / double(staff.size()), 1);
     return data;
 }
 
@@ -300,7 +302,7 @@ LineChartData feedWeightChartData(const json *result, const ChartUnit &unit, con
                                              locale::DateForm::MonthDay, t);
     if (scopeName && !scopeName->isEmpty())
         data.subtitle += u" • "_s + *scopeName;
-    const auto amount = [&](double value) -> QString { return QString::number(value, 'f', 1) + u' ' + unit.symbol; };
+    const auto amount = [&](double value) { return locale::quantityText(value, 1, unit.symbol); };
     data.value = amount(feedAverage) + u' ' + t.translate(u"feedWeightTrend.feed"_s) + u" • "_s + amount(weightAverage) +
                  u' ' + t.translate(u"feedWeightTrend.weight"_s);
     data.legend = {{0xFF2196F3, amount(feedAverage), t.translate(u"feedWeightTrend.avgFeedPerAnimal"_s)},
@@ -339,11 +341,11 @@ BarChartData productionChartData(const json *result, const ChartUnit &unit, cons
                                              locale::DateForm::MonthYear, t)
                             : chartPeriodSubtitle(t.translate(u"productionTrend.past30Days"_s), dates.start, dates.end,
                                              locale::DateForm::MonthDay, t);
-    QString name = resultText(*result, "produceTypeName");
-    if (name.isEmpty())
-        name = u"Produce"_s;
-    data.value = QString::number(qint64(std::trunc(total))) + (unit.symbol.isEmpty() ? QString() : u' ' + unit.symbol) +
-                 u' ' + name;
+    // The job names the produce as the farm stores it, or not at all.
+    const QString name = resultText(*result, "produceTypeName");
+    const QString shownName = name.isEmpty() ? t.translate(u"productionTrend.produce"_s)
+                                             : locale::localizedProduceTypeName(name, t);
+    data.value = locale::quantityText(std::trunc(total), 0, unit.symbol) + u' ' + locale::isolated(shownName);
     return data;
 }
 

@@ -1,5 +1,6 @@
 #include "dashboard/data/chartmath.h"
 
+#include "locale/numberforms.h"
 #include "locale/translations.h"
 
 #include <QtCore/QLocale>
@@ -160,18 +161,18 @@ QString lineTooltipText(const QStringList &labels, const std::optional<QDate> &s
     } else {
         const int day = std::isfinite(x) ? int(x) : 0;
         if (startDate && startDate->isValid())
-            first = QLocale::c().toString(startDate->addDays(day), u"MMM d"_s);
+            first = QLocale().toString(startDate->addDays(day), u"MMM d"_s); // the language's month
         else
             first = u"Day "_s + QString::number(day + 1);
     }
-    return first + u'\n' + QString::number(y, 'f', 1) + (percent ? u"%"_s : QString());
+    return first + u'\n' + (percent ? locale::percentText(y, 1) : locale::numberText(y, 1));
 }
 
 std::optional<QString> barTooltipText(const QStringList &labels, int index, double value, bool percent)
 {
     if (index < 0 || index >= labels.size())
         return std::nullopt;
-    return labels.at(index) + u'\n' + (percent ? QString::number(value, 'f', 1) + u'%' : QString::number(value, 'f', 2));
+    return labels.at(index) + u'\n' + (percent ? locale::percentText(value, 1) : locale::numberText(value, 2));
 }
 
 QString legendLabel(const QString &label)

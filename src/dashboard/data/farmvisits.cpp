@@ -42,14 +42,15 @@ json entriesOf(db::FarmDatabase &database, const FarmVisitsQuery &query, const s
         auto dayText = dayTexts.find(day);
         if (dayText == dayTexts.end())
             dayText = dayTexts.insert(day, isoText(db::dateFromDayNumber(day, query.zone)));
-        QString typeName = u"Visitor"_s;
+        QString typeName = u"visitor"_s; // the type's code, which the card words
         if (typeId)
             typeName = typeNames.value(*typeId, typeName);
         json e = json::object();
         e["visitId"] = rowInteger(row, 0).value_or(0);
-        e["visitorName"] = rowText(row, 3).value_or(u"Unknown Visitor"_s).toStdString();
+        // Without a name or a purpose the card says so in the language.
+        e["visitorName"] = rowText(row, 3).value_or(QString()).toStdString();
         e["visitorType"] = typeName.toStdString();
-        e["purpose"] = rowText(row, 5).value_or(u"General Visit"_s).toStdString();
+        e["purpose"] = rowText(row, 5).value_or(QString()).toStdString();
         e["visitDate"] = *dayText;
         e["duration"] = orNull(duration);
         e["arrivalTime"] = orNull(arrival);

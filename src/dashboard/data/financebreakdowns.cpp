@@ -25,6 +25,11 @@ bool isKindKey(const std::optional<QString> &detail)
     return detail && kinds.contains(*detail);
 }
 
+BreakdownItem ownGroup(const char16_t *key)
+{
+    return {QString::fromUtf16(key), 0, false};
+}
+
 std::string midnightIsoText(const QDate &date)
 {
     return date.isValid() ? QString(date.toString(Qt::ISODate) + u"T00:00:00.000"_s).toStdString() : std::string();
@@ -49,21 +54,21 @@ CategoryNames::CategoryNames(const std::vector<db::TypeRow> &types) : m_types(ty
     }
 }
 
-QString CategoryNames::nameOf(std::optional<qint64> subcategory) const
+BreakdownItem CategoryNames::groupOf(std::optional<qint64> subcategory) const
 {
     if (!subcategory || *subcategory == 0)
-        return u"Uncategorized"_s;
+        return ownGroup(UncategorizedGroupKey);
     const db::TypeRow *found = m_categories.value(*subcategory, nullptr);
     if (!found)
         found = m_anyType.value(*subcategory, nullptr);
     if (!found)
-        return u"Unknown Category"_s;
+        return ownGroup(UnknownCategoryGroupKey);
     if (found->typeType == kCategory) {
         if (!found->detail || isKindKey(found->detail))
-            return found->typeName;
-        return m_topByName.value(*found->detail, found->typeName);
+            return {found->typeName};
+        return {m_topByName.value(*found->detail, found->typeName)};
     }
-    return m_categoryByKind.value(found->typeType, found->typeName);
+    return {m_categoryByKind.value(found->typeType, found->typeName)};
 }
 
 Breakdown computeBreakdown(db::FarmDatabase &database, const BreakdownQuery &query)
@@ -112,18 +117,21 @@ Breakdown computeBreakdown(db::FarmDatabase &database, const BreakdownQuery &que
         Cents cents = rowInteger(row, 2).value_or(0);
         if (costs)
             cents = std::abs(cents); // expenses are stored negative; a cost counts by its size
-        QString name;
+        BreakdownItem item;
         if (byLabel) {
-            name = group ? labelNames.value(*group) : QString();
-            if (name.isEmpty())
-                name = costs ? u"Unknown"_s : u"No Label"_s;
+            item.name = group ? labelNames.value(*group) : QString();
+            if (item.name.isEmpty())
+                item = ownGroup(costs ? UnknownLabelGroupKey : NoLabelGroupKey);
         } else {
-            name = categories.nameOf(group);
+            item = categories.groupOf(group);
         }
-        const auto it = at.constFind(name);
+        // A farm's name and one of ours never fall together, whatever the farm called its group.
+        const QString groupKey = (item.named ? u'n' : u'k') + item.name;
+        const auto it = at.constFind(groupKey);
         if (it == at.cend()) {
-            at.insert(name, groups.size());
-            groups.push_back({name, convertCents(cents, *factor)});
+            at.insert(groupKey, groups.size());
+            item.amount = convertCents(cents, *factor);
+            groups.push_back(std::move(item));
         } else {
             groups[*it].amount += convertCents(cents, *factor);
         }
@@ -134,7 +142,7 @@ Breakdown computeBreakdown(db::FarmDatabase &database, const BreakdownQuery &que
     for (const BreakdownItem &g : groups)
         out.total += g.amount;
     if (groups.size() > kMaxItems) {
-        BreakdownItem other{u"Other"_s, 0};
+        BreakdownItem other = ownGroup(OtherGroupKey);
         for (std::size_t i = kMaxItems - 1; i < groups.size(); ++i)
             other.amount += groups[i].amount;
         groups.resize(kMaxItems - 1);
@@ -149,7 +157,9 @@ json Breakdown::toJson() const
     json items = json::array();
     for (const BreakdownItem &item : this->items) {
         const double percentage = total > 0 ? double(item.amount) / double(total) * 100.0 : 0.0;
-        items.push_back({{"name", item.name.toStdString()}, {"amount", fromCents(item.amount)}, {"percentage", percentage}});
+        items.push_back({{item.named ? "name" : "nameKey", item.name.toStdString()},
+                         {"amount", fromCents(item.amount)},
+                         {"percentage", percentage}});
     }
     return {{"items", std::move(items)},
             {"totalAmount", fromCents(total)},

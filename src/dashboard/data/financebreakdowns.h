@@ -21,9 +21,19 @@ enum class BreakdownKind { income, costs };
 enum class BreakdownGroup { categories, labels };
 
 struct BreakdownItem {
+    /// The farm's name of the group, or for a group the program names itself (none, an unknown id, the rest)
+    /// the table key of its name, with `named` off: the job has no table, the card words it.
     QString name;
     Cents amount = 0;
+    bool named = true;
 };
+
+/// The keys of the groups the breakdown names itself.
+inline constexpr char16_t OtherGroupKey[] = u"financeBreakdowns.other";
+inline constexpr char16_t UncategorizedGroupKey[] = u"financeBreakdowns.uncategorized";
+inline constexpr char16_t UnknownCategoryGroupKey[] = u"financeBreakdowns.unknownCategory";
+inline constexpr char16_t UnknownLabelGroupKey[] = u"common.unknown";
+inline constexpr char16_t NoLabelGroupKey[] = u"label.noLabel";
 
 struct Breakdown {
     BreakdownGroup group = BreakdownGroup::categories;
@@ -36,19 +46,20 @@ struct Breakdown {
     QString currencySymbol = QStringLiteral("$");
     QDate firstDate, lastDate;
 
-    /// The result map: "items" ({"name", "amount", "percentage"}), "totalAmount", "currency", "dataType",
+    /// The result map: "items" ({"name", "amount", "percentage"}, and "nameKey" in place of "name" for a group
+    /// the program names), "totalAmount", "currency", "dataType",
     /// "startDate", "endDate", "aggregationMethod", "itemCount".
     nlohmann::json toJson() const;
 };
 
-/// The group name of a transaction's subcategory: "Uncategorized" for none or 0, its top category's name (two
-/// subcategories of one parent fall together), a produce, feed, medication, animal or item type under the
-/// category that names its kind, "Unknown Category" when the id is no type of the farm.
+/// The group of a transaction's subcategory: its top category's name (two subcategories of one parent fall
+/// together), a produce, feed, medication, animal or item type under the category that names its kind; the
+/// uncategorized group for none or 0, the unknown category's when the id is no type of the farm.
 class CategoryNames {
     Q_DISABLE_COPY_MOVE(CategoryNames) // the lookups point into its own copy of the types
 public:
     explicit CategoryNames(const std::vector<db::TypeRow> &types);
-    QString nameOf(std::optional<qint64> subcategory) const;
+    BreakdownItem groupOf(std::optional<qint64> subcategory) const;
 
 private:
     QHash<qint64, const db::TypeRow *> m_categories, m_anyType;

@@ -203,15 +203,24 @@ qint64 feedingReportDays(ScopeSelection &sel, const std::vector<std::pair<qint64
 json lastVetVisit(ScopeSelection &sel, const std::vector<db::TypeRow> &types, const farm::PathPlace &above)
 {
     const OverviewJobArgs &a = sel.args;
-    // Farms file the vet as "Vet" or, as the farm server's catalogue does, "Veterinarian".
-    std::optional<qint64> vet = typeIdNamed(types, u"visitor_type"_s, u"Vet"_s);
+    // Farms file the vet as "Vet" or, as the farm server's catalogue does, "Veterinarian" (names as stored,
+    // never shown).
+    std::optional<qint64> vet, veterinarian;
+    for (const db::TypeRow &t : types) {
+        if (t.typeType != u"visitor_type")
+            continue;
+        if (!vet && t.typeName == u"Vet"_s)
+            vet = t.typeId;
+        if (!veterinarian && t.typeName == u"Veterinarian"_s)
+            veterinarian = t.typeId;
+    }
     if (!vet)
-        vet = typeIdNamed(types, u"visitor_type"_s, u"Veterinarian"_s);
+        vet = veterinarian;
     const QString kind = a.kind();
     const std::optional<qint64> own = sel.scopeTypeId(kind == u"farm" ? u"Farm"_s : a.scope);
     const std::optional<qint64> farmType = sel.scopeTypeId(u"Farm"_s);
     if (!vet || !own || !farmType)
-        return "No recent visits";
+        return "noRecentVisits";
     // A visit booked ahead has not happened: the latest visit up to today.
     const auto rows = sel.database
                           .customSelect(u"SELECT visit_date, scope_type_id, scope_ids FROM farm_visits WHERE farm_id = "
@@ -236,7 +245,7 @@ json lastVetVisit(ScopeSelection &sel, const std::vector<db::TypeRow> &types, co
             continue;
         return relativeDay(rowInteger(row, 0).value_or(a.today), a.today);
     }
-    return "No recent visits";
+    return "noRecentVisits";
 }
 
 json nextVaccination(const OverviewJobArgs &a, const std::vector<ActivityMasterEntry> &masters,
@@ -244,7 +253,7 @@ json nextVaccination(const OverviewJobArgs &a, const std::vector<ActivityMasterE
 {
     const std::optional<qint64> vaccination = typeIdNamed(types, u"activity_type"_s, u"Vaccination"_s);
     if (!vaccination || !scopeType)
-        return "No scheduled";
+        return "notScheduled";
     std::optional<qint64> next;
     for (const ActivityMasterEntry &m : masters) {
         const std::optional<qint64> date = m.row.expectedExecutionDate;
@@ -253,7 +262,7 @@ json nextVaccination(const OverviewJobArgs &a, const std::vector<ActivityMasterE
             next = date;
     }
     if (!next)
-        return "No scheduled";
+        return "notScheduled";
     return relativeDay(*next, a.today);
 }
 
@@ -308,12 +317,12 @@ qint64 staffCovering(ScopeSelection &sel)
 QString breedingStatusForCount(qint64 animals)
 {
     if (animals <= 0)
-        return u"No animals"_s;
+        return u"noAnimals"_s;
     if (animals < 10)
-        return u"Small group"_s;
+        return u"smallGroup"_s;
     if (animals < 50)
-        return u"Growing flock"_s;
-    return u"Mature breeding group"_s;
+        return u"growingFlock"_s;
+    return u"matureBreedingGroup"_s;
 }
 
 double animalsPerStaffReference(const QString &typeName)
@@ -337,11 +346,11 @@ QStringList recommendActions(double completionRate, qint64 cleanDays, qint64 tot
 {
     QStringList raised;
     if (completionRate < 0.8)
-        raised << u"Improve activity completion rate"_s;
+        raised << u"improveCompletionRate"_s;
     if (double(cleanDays) < double(totalDays) * 0.7)
-        raised << u"Increase sanitation frequency"_s;
+        raised << u"increaseSanitation"_s;
     if (double(vaccinated) < double(animals) * 0.8)
-        raised << u"Update vaccination records"_s;
+        raised << u"updateVaccinationRecords"_s;
     return raised;
 }
 
@@ -405,7 +414,7 @@ json computeOverviewActivity(db::FarmDatabase &database, const OverviewJobArgs &
     if (sanitation && window)
         cleanDays = guarded("overview sanitation", qint64(0), [&] { return sanitationCleanDays(sel); });
     const qint64 totalDays = std::max<qint64>(days, 0);
-    const json nextVaccine = vaccination ? guarded("overview vaccinations", json("No scheduled"), [&] {
+    const json nextVaccine = vaccination ? guarded("overview vaccinations", json("notScheduled"), [&] {
         return nextVaccination(args, masters, types, scopeType, ownId);
     })
                                          : json();
@@ -413,7 +422,7 @@ json computeOverviewActivity(db::FarmDatabase &database, const OverviewJobArgs &
     if (feeding && window)
         fedDays = guarded("overview feeding reports", qint64(0),
                           [&] { return feedingReportDays(sel, coveringPlaces(sel, ownId, above)); });
-    const json vetVisit = visits ? guarded("overview vet visits", json("No recent visits"),
+    const json vetVisit = visits ? guarded("overview vet visits", json("noRecentVisits"),
                                            [&] { return lastVetVisit(sel, types, above); })
                                  : json();
     const qint64 staffCount = staff ? guarded("overview staff", qint64(0), [&] { return staffCovering(sel); }) : 0;
@@ -454,7 +463,7 @@ json computeOverviewActivity(db::FarmDatabase &database, const OverviewJobArgs &
             const double load = std::clamp(perStaff / animalsPerStaffReference(primaryType), 0.0, 1.0);
             value = QString(QString::number((done.rate() * 0.6 + load * 0.4) * 100.0, 'f', 1) + u'%').toStdString();
         } else if (key == u"vaccinationStatus") {
-            value = kind == u"animal" ? std::string("Unknown")
+            value = kind == u"animal" ? std::string("unknown")
                                       : overviewPercentText(double(vaccinated), double(animals)).toStdString();
         } else if (key == u"nextVaccineDue" || key == u"nextGroupVaccination") {
             value = nextVaccine;
@@ -467,9 +476,9 @@ json computeOverviewActivity(db::FarmDatabase &database, const OverviewJobArgs &
             if (key == u"activeAlertsCount") {
                 value = qint64(raised.size());
             } else {
-                const QStringList shown = raised.isEmpty() ? QStringList{u"Continue regular monitoring"_s,
-                                                                         u"Maintain current schedule"_s,
-                                                                         u"Review staff assignments"_s}
+                const QStringList shown = raised.isEmpty() ? QStringList{u"continueMonitoring"_s,
+                                                                         u"maintainSchedule"_s,
+                                                                         u"reviewStaffAssignments"_s}
                                                            : raised;
                 value = json::array();
                 for (const QString &text : shown.mid(0, 3))

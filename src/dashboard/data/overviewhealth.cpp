@@ -325,14 +325,14 @@ json computeOverviewHealth(db::FarmDatabase &database, const OverviewJobArgs &ar
     for (const QString &key : args.keys) {
         const std::string k = key.toStdString();
         if (key == u"healthStatus")
-            out[k] = animal ? (f.animalHealthy.value_or(true) ? "Healthy" : "Ill")
+            out[k] = animal ? (f.animalHealthy.value_or(true) ? "healthy" : "ill") // codes the screen words
                             : overviewPercentText(double(f.healthy), double(f.living)).toStdString();
         else if (key == u"illAnimalsCount" || key == u"illnessCount")
             out[k] = f.ill;
         else if (key == u"deadAnimalsCount")
             out[k] = f.dead;
         else if (key == u"mortalityStatus")
-            out[k] = animal ? (f.animalAlive.value_or(true) ? "Alive" : "Dead")
+            out[k] = animal ? (f.animalAlive.value_or(true) ? "alive" : "dead")
                             : overviewPercentText(double(f.dead), double(f.total)).toStdString();
         else if (key == u"primaryIllnessCause")
             out[k] = "--";

@@ -83,7 +83,7 @@ json caretakers(ScopeSelection &sel)
     return out;
 }
 
-/// The animals' stage, or "Unknown": one animal by its own age, several by the stage most of them share
+/// The animals' stage code, or "unknown": one animal by its own age, several by the stage most of them share
 /// (among equal tallies the last met, groups taken by ascending type id).
 QString productionStage(ScopeSelection &sel, const OverviewPrices &prices, const std::vector<const ScopeAnimal *> &living)
 {
@@ -91,7 +91,7 @@ QString productionStage(ScopeSelection &sel, const OverviewPrices &prices, const
     const auto nameOf = [&](qint64 type) { return prices.animalTypes.value(type, u"unknown"_s); };
     if (sel.args.kind() == u"animal") {
         if (living.empty() || !living.front()->birthDay || !living.front()->typeId)
-            return u"Unknown"_s;
+            return u"unknown"_s;
         return overviewProductionStage(nameOf(*living.front()->typeId), today - *living.front()->birthDay);
     }
     QMap<qint64, std::pair<double, qint64>> byType; // type -> (sum of birth days, count)
@@ -113,7 +113,7 @@ QString productionStage(ScopeSelection &sel, const OverviewPrices &prices, const
             found->second += it->second;
     }
     if (tallies.empty())
-        return u"Unknown"_s;
+        return u"unknown"_s;
     std::size_t choice = 0;
     for (std::size_t i = 1; i < tallies.size(); ++i) {
         if (tallies[i].second >= tallies[choice].second)
@@ -123,11 +123,12 @@ QString productionStage(ScopeSelection &sel, const OverviewPrices &prices, const
 }
 
 /// The newest medication application that treated one of `ids`, searched newest first through every
-/// application of the farm (by its id text, else its bitmask); "Never" when none did.
+/// application of the farm (by its id text, else its bitmask); "never" when none did. The job has no table: the
+/// words here are codes the screen words.
 QString lastTreatment(ScopeSelection &sel, const QSet<qint64> &ids)
 {
     if (ids.isEmpty())
-        return u"Never"_s;
+        return u"never"_s;
     std::optional<qint64> found;
     streamRows(sel.database,
                u"SELECT application_date, treated_animals_ids, treated_animals_bitmask FROM medication_applications "
@@ -152,14 +153,14 @@ QString lastTreatment(ScopeSelection &sel, const QSet<qint64> &ids)
                    if (treated)
                        found = sqlite3_column_int64(s, 0);
                });
-    return found ? dateText(db::dateFromDayNumber(*found, QTimeZone::utc()).date()) : u"Never"_s;
+    return found ? dateText(db::dateFromDayNumber(*found, QTimeZone::utc()).date()) : u"never"_s;
 }
 
 json dates(ScopeSelection &sel, const std::vector<const ScopeAnimal *> &living)
 {
     const OverviewJobArgs &a = sel.args;
     const QString kind = a.kind();
-    json out = {{"establishmentDate", "Unknown"}, {"constructionYear", "Unknown"}};
+    json out = {{"establishmentDate", "unknown"}, {"constructionYear", "unknown"}};
     std::optional<QDate> date;
     if (kind == u"animal") {
         for (const ScopeAnimal &an : sel.animalsOf(u"animal"_s, a.scopeId)) {
@@ -198,7 +199,7 @@ json dates(ScopeSelection &sel, const std::vector<const ScopeAnimal *> &living)
         out["lastVaccinationDate"] = lastTreatment(sel, ids).toStdString();
     } catch (const std::exception &e) {
         logJobFailure("overview last treatment", e);
-        out["lastVaccinationDate"] = "Unknown";
+        out["lastVaccinationDate"] = "unknown";
     }
     return out;
 }
@@ -242,14 +243,14 @@ QString overviewProductionStage(const QString &typeName, qint64 age)
         return QString::fromLatin1(age < first ? a : age < second ? b : c);
     };
     if (typeName == u"chicken" || typeName == u"turkey" || typeName == u"duck" || typeName == u"goose")
-        return band(21, 126, "Chick", "Grower", "Layer");
+        return band(21, 126, "chick", "grower", "layer");
     if (typeName == u"pig")
-        return band(56, 180, "Piglet", "Grower", "Finisher");
+        return band(56, 180, "piglet", "grower", "finisher");
     if (typeName == u"dairy cow" || typeName == u"beef cow")
-        return band(180, 720, "Calf", "Heifer", "Mature");
+        return band(180, 720, "calf", "heifer", "mature");
     if (typeName == u"goat" || typeName == u"sheep")
-        return band(90, 365, "Kid/Lamb", "Young", "Mature");
-    return band(90, 90, "Young", "Young", "Mature");
+        return band(90, 365, "kidLamb", "young", "mature");
+    return band(90, 90, "young", "young", "mature");
 }
 
 json computeOverviewInfo(db::FarmDatabase &database, const OverviewJobArgs &args)
@@ -312,11 +313,11 @@ json computeOverviewInfo(db::FarmDatabase &database, const OverviewJobArgs &args
             json out = json::object();
             if (n >= 1) {
                 const double p = double(vaccinated) / double(n) * 100.0;
-                out["vaccinationStatus"] = p >= 90 ? "Excellent" : p >= 70 ? "Good" : p >= 50 ? "Fair" : "Needs attention";
+                out["vaccinationStatus"] = p >= 90 ? "excellent" : p >= 70 ? "good" : p >= 50 ? "fair" : "needsAttention";
             }
             if (quarantined >= 1)
                 // The count alone: the screen words it.
-                out["quarantineStatus"] = double(quarantined) >= 0.1 * double(n) ? json(quarantined) : json("Few isolated");
+                out["quarantineStatus"] = double(quarantined) >= 0.1 * double(n) ? json(quarantined) : json("fewIsolated");
             out["productionStage"] = productionStage(sel, prices, living).toStdString();
             if (args.kind() == u"animal" && !sel.animals().empty())
                 out["isAlive"] = sel.animals().front().alive;
@@ -334,16 +335,16 @@ json computeOverviewInfo(db::FarmDatabase &database, const OverviewJobArgs &args
         {u"animalsAverageAge"_s, {"averageAge", 0}},
         {u"animalAge"_s, {"averageAge", 0}},
         {u"isAlive"_s, {"isAlive", true}},
-        {u"vaccinationStatus"_s, {"vaccinationStatus", "Unknown"}},
-        {u"quarantineStatus"_s, {"quarantineStatus", "Normal"}},
-        {u"productionStage"_s, {"productionStage", "Unknown"}},
+        {u"vaccinationStatus"_s, {"vaccinationStatus", "unknown"}},
+        {u"quarantineStatus"_s, {"quarantineStatus", "normal"}},
+        {u"productionStage"_s, {"productionStage", "unknown"}},
         {u"primaryCaretaker"_s, {"primaryCaretaker", "--"}},
         {u"buildingManager"_s, {"buildingManager", "--"}},
         {u"farmManager"_s, {"farmManager", "--"}},
-        {u"establishmentDate"_s, {"establishmentDate", "Unknown"}},
-        {u"dateAdded"_s, {"establishmentDate", "Unknown"}},
-        {u"constructionYear"_s, {"constructionYear", "Unknown"}},
-        {u"lastVaccinationDate"_s, {"lastVaccinationDate", "Never"}},
+        {u"establishmentDate"_s, {"establishmentDate", "unknown"}},
+        {u"dateAdded"_s, {"establishmentDate", "unknown"}},
+        {u"constructionYear"_s, {"constructionYear", "unknown"}},
+        {u"lastVaccinationDate"_s, {"lastVaccinationDate", "never"}},
         {u"overallCapacity"_s, {"overallCapacity", 0.0}},
     };
     json out = json::object();

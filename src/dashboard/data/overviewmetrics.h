@@ -27,18 +27,21 @@ nlohmann::json computeOverviewFeedWeight(db::FarmDatabase &database, const Overv
 /// The info batch: ages, stage, quarantine, caretakers, dates, last treatment and capacity texts.
 nlohmann::json computeOverviewInfo(db::FarmDatabase &database, const OverviewJobArgs &args);
 /// The activity batch: completion, sanitation and maintenance percentages ("66.7%"), the next vaccination
-/// ("Due in 3 days", "Mar 05"), the last vet visit ("Yesterday"), breeding group, staff load, alerts and at
-/// most three actions. Due days follow the activities' calendar; the rates are per due day.
+/// (a day, or "notScheduled"), the last vet visit (a day, or "noRecentVisits"), breeding group, staff load,
+/// alerts and at most three actions; words as codes the screen words. Due days follow the activities' calendar; the rates are per due day.
 nlohmann::json computeOverviewActivity(db::FarmDatabase &database, const OverviewJobArgs &args);
-/// The actions an activity summary raises, in their order: a completion rate under 0.8, clean days under 70 %
-/// of the window, vaccinated animals under 80 % of the scope's.
+/// The codes of the actions an activity summary raises, in their order: a completion rate under 0.8
+/// ("improveCompletionRate"), clean days under 70 % of the window ("increaseSanitation"), vaccinated animals
+/// under 80 % of the scope's ("updateVaccinationRecords"). The screen counts them.
 QStringList recommendActions(double completionRate, qint64 cleanDays, qint64 totalDays, qint64 vaccinated,
                              qint64 animals);
-/// "No animals", "Small group" (1-9), "Growing flock" (10-49), "Mature breeding group".
+/// The code of the breeding group, which the screen words: "noAnimals", "smallGroup" (1-9), "growingFlock"
+/// (10-49), "matureBreedingGroup".
 QString breedingStatusForCount(qint64 animals);
 /// How many animals of a type (its name, any case) one staff member looks after; 200 for other types.
 double animalsPerStaffReference(const QString &typeName);
-/// The stage of an animal type (its lower-case name) at an age in days ("Chick", "Grower", "Layer", ...).
+/// The stage code of an animal type (its lower-case name) at an age in days ("chick", "grower", "layer", ...),
+/// which the screen words.
 QString overviewProductionStage(const QString &typeName, qint64 ageDays);
 
 /// The risk class of a week's ill and dead shares (percent of the scope's animals), before the additions.

@@ -115,15 +115,16 @@ double cashOf(const std::vector<db::Account> &accounts, const CurrencyContext &c
 
 const char *financialHealthWord(qint64 days)
 {
+    // Codes: the screen words them.
     if (days >= 90)
-        return "Great";
+        return "great";
     if (days >= 60)
-        return "Good";
+        return "good";
     if (days >= 30)
-        return "Ok";
+        return "ok";
     if (days < 14)
-        return "Critical";
-    return "Bad";
+        return "critical";
+    return "bad";
 }
 
 int sustainabilityClass(double margin)
@@ -147,7 +148,7 @@ json computeOverviewProduction(db::FarmDatabase &database, const OverviewJobArgs
             if (key == u"sustainabilityScore")
                 out[key.toStdString()] = 1;
             else if (key == u"financialHealth")
-                out[key.toStdString()] = "Unknown";
+                out[key.toStdString()] = "unknown";
             else
                 out[key.toStdString()] = 0.0;
         }

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <QtCore/QHash>
+#include <QtCore/QLocale>
 
 #include <array>
 #include <charconv>
@@ -20,10 +21,6 @@ namespace tolvane::dashboard {
 
 namespace {
 
-// The labels are the same in every language of the app, as the charts' data carries them.
-constexpr std::array<const char *, 12> kMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 json dayText(qint64 day, const QTimeZone &zone)
 {
     return localIsoText(db::dateFromDayNumber(day, zone), zone);
@@ -36,7 +33,8 @@ std::vector<TrendWindow::Point> monthPoints(const QDate &first, const QDate &las
     std::vector<TrendWindow::Point> points;
     for (QDate month(first.year(), first.month(), 1); month <= last; month = month.addMonths(1)) {
         const qint64 day = dayOf(month);
-        std::string label = kMonthNames[std::size_t(month.month() - 1)];
+        // The data's label is the same in every language ("Jan"); the charts word the date themselves.
+        std::string label = QLocale::c().monthName(month.month(), QLocale::ShortFormat).toStdString();
         if (withYear)
             label += ' ' + QString::number(month.year() % 100).rightJustified(2, u'0').toStdString();
         points.push_back({day, {{"date", dayText(day, zone)}, {"monthLabel", label}}});

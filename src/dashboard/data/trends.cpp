@@ -235,6 +235,7 @@ std::vector<T> perPoint(const TrendWindow &w, const std::vector<T> &days)
     return points;
 }
 
+// The catalogue's names of the first produce types, by id, as the farm stores them; the chart words them.
 const std::array<const char *, 8> kUsualProduceNames{"Eggs", "Milk", "Meat", "Fish", "Wool", "Feathers", "Honey",
                                                      "Other"};
 
@@ -296,7 +297,7 @@ json computeProductionTrend(db::FarmDatabase &database, const TrendQuery &query)
     const std::optional<TrendWindow> w = windowOf(query);
     if (!w) {
         json empty = emptyTrendResult(u"past_30_days"_s, query.now, query.zone);
-        empty["produceTypeName"] = "Produce";
+        empty["produceTypeName"] = "";
         empty.update(scopeFilterOf({}));
         return empty;
     }
@@ -351,7 +352,7 @@ QString produceTypeName(db::FarmDatabase &database, qint64 farmId, qint64 produc
         return *rows.front().at(0).text();
     if (produceTypeId >= 1 && produceTypeId <= qint64(kUsualProduceNames.size()))
         return QString::fromLatin1(kUsualProduceNames[std::size_t(produceTypeId - 1)]);
-    return u"Produce"_s;
+    return QString(); // the chart names it "Produce" in its language
 }
 
 // --- requests -------------------------------------------------------------------------------------------------
@@ -466,7 +467,7 @@ const RequestSpec &productionTrendSpec()
         &computeProductionTrend,
         [](const TrendQuery &q) {
             json empty = emptyTrendResult(q.chartType == u"past_12_months" ? q.chartType : u"past_30_days"_s, q.now, q.zone);
-            empty["produceTypeName"] = "Produce";
+            empty["produceTypeName"] = "";
             empty.update(scopeFilterOf({}));
             return empty;
         });

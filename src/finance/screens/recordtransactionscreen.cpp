@@ -252,11 +252,19 @@ QWidget *RecordTransactionScreen::buildHeader(QWidget *parent)
     m_currency->setWordWrap(false);
     amountRow->addWidget(m_currency, 0, Qt::AlignVCenter);
     amountRow->addStretch(1);
-    m_sign = look::textLabel(QString(), look::font(34, QFont::Medium), Qt::white, m_header);
+    // A figure reads left to right in every language: the sign stays on the left of its digits also when the
+    // rest of the row is mirrored ("-0", never "0-").
+    auto *figure = new QWidget(m_header);
+    figure->setObjectName(u"AmountFigure"_s);
+    figure->setLayoutDirection(Qt::LeftToRight);
+    auto *figureRow = new QHBoxLayout(figure);
+    figureRow->setContentsMargins(0, 0, 0, 0);
+    figureRow->setSpacing(8);
+    m_sign = look::textLabel(QString(), look::font(34, QFont::Medium), Qt::white, figure);
     m_sign->setObjectName(u"AmountSign"_s);
     m_sign->setWordWrap(false);
-    amountRow->addWidget(m_sign, 0, Qt::AlignVCenter);
-    m_amount = new QLineEdit(m_form.amountText, m_header);
+    figureRow->addWidget(m_sign, 0, Qt::AlignVCenter);
+    m_amount = new QLineEdit(m_form.amountText, figure);
     m_amount->setObjectName(u"AmountField"_s);
     m_amount->setPlaceholderText(u"0"_s);
     m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -271,7 +279,8 @@ QWidget *RecordTransactionScreen::buildHeader(QWidget *parent)
         m_form.amountText = text;
         fitAmountField();
     });
-    amountRow->addWidget(m_amount);
+    figureRow->addWidget(m_amount);
+    amountRow->addWidget(figure);
     column->addLayout(amountRow);
     return m_header;
 }

@@ -105,6 +105,11 @@ QString compactAmountChipText(double amount, const QString &currency)
     return cents < 0 || !std::isfinite(cents) ? text : locale::figure(u"+"_s + locale::plainFigure(text));
 }
 
+bool amountChipIsGain(double amount)
+{
+    return std::round(amount * 100.0) / 100.0 >= 0.0;
+}
+
 QString relativeDayLabel(qint64 dayNumber, const QDateTime &now, const locale::Translations &t)
 {
     const QDateTime day = db::dateFromDayNumber(dayNumber);

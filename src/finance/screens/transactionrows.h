@@ -38,6 +38,9 @@ QString amountChipText(double amount, const QString &currency);
 /// The chip's short form where the whole amount has no room: the sign, the symbol and the compact number
 /// ("+$12.35M"), so no digit is ever cut off.
 QString compactAmountChipText(double amount, const QString &currency);
+/// Whether the chip reads as a gain (its "+", green): the amount rounded to cents as the chip writes it is zero or
+/// more. Decided by the figure, never by the chip's first character, which right to left is an isolate.
+bool amountChipIsGain(double amount);
 
 /// "Today", "Yesterday", "In 2 days"... for a stored day number, counted in whole days from that day's start
 /// to `now`; "--" for a day that cannot be shown.

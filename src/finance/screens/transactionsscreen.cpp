@@ -880,7 +880,7 @@ void paintTransactionRow(QPainter *painter, const QRect &rect, Qt::LayoutDirecti
                       : QRect(badgeRect.right() + 12, content.top(), control.left() - 4 - badgeRect.right() - 12,
                               content.height());
     QString chip = amountChipText(row->amount, shown.currency);
-    const QColor chipColour = chip.startsWith(u'+') ? look::Green : look::Red;
+    const QColor chipColour = amountChipIsGain(row->amount) ? look::Green : look::Red;
     const int lineHeight = texts.height() / 3;
     // The sides are already chosen for the direction: absolute, or the painter's own right-to-left mirrors them
     // back and every piece drifts to the middle of its line (an account name running into its record type).

@@ -2,7 +2,7 @@
 
 #include "engine/widgets/navigator.h"
 #include "engine/widgets/look.h"
-#include "locale/translations.h"
+#include "ui/translateordefault.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -21,7 +21,7 @@ constexpr char16_t kCameraGlyph = 0xe3b0;
 CameraPermissionDialog::CameraPermissionDialog(const locale::Translations *translations, QWidget *parent) : QWidget(parent)
 {
     const auto text = [translations](const char16_t *key) {
-        return locale::Translations::translateOrEnglish(translations, u"cameraPermission."_s + QString::fromUtf16(key));
+        return ui::translateOrEnglish(translations, u"cameraPermission."_s + QString::fromUtf16(key));
     };
     namespace look = engine::look;
     setObjectName(u"CameraPermissionDialog"_s);

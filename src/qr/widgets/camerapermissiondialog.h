@@ -6,8 +6,8 @@ namespace tolvane::locale { class Translations; }
 
 namespace tolvane::qr {
 
-/// "Camera Permission": why the camera is needed, with "Cancel" (false) and "Open Settings" (true), in the
-/// table's language; the English table's where there is no table.
+/// Why the camera is needed, with a cancel (false) and an open-settings (true) button, in the table's language;
+/// the English table's words where there is no table.
 class CameraPermissionDialog final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CameraPermissionDialog)

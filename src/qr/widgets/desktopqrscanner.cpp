@@ -73,28 +73,27 @@ private:
     QString m_hint;
 };
 
-QString text(const locale::Translations *translations, const char16_t *key, const char16_t *english)
+/// The sheet's text in the language; without a table (a scan started before one is in force) the English
+/// table's.
+QString text(const locale::Translations *translations, const char16_t *key)
 {
-    return ui::translateOrDefault(translations, QString::fromUtf16(key), QString::fromUtf16(english));
+    return ui::translateOrEnglish(translations, QString::fromUtf16(key));
 }
 
 } // namespace
 
 QrScannerSheet::QrScannerSheet(const locale::Translations *translations, QWidget *parent)
-    : QWidget(parent), m_startingText(text(translations, u"desktopScanner.startingCamera", u"Starting camera…")),
-      m_unavailableText(text(translations, u"desktopScanner.cameraNotAvailable", u"Camera not available")),
-      m_noCameraText(text(translations, u"desktopScanner.noCameraFound",
-                          u"No camera was found. Read the code from a picture instead: a photo or a screenshot of "
-                          u"the label.")),
-      m_noCodeText(text(translations, u"desktopScanner.noCodeInPicture",
-                        u"No QR code was found in this picture. Try a sharper or closer one."))
+    : QWidget(parent), m_startingText(text(translations, u"desktopScanner.startingCamera")),
+      m_unavailableText(text(translations, u"desktopScanner.cameraNotAvailable")),
+      m_noCameraText(text(translations, u"desktopScanner.noCameraFound")),
+      m_noCodeText(text(translations, u"desktopScanner.noCodeInPicture"))
 {
     setObjectName(u"QrScannerSheet"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 0, 16, 16);
     layout->setSpacing(16);
 
-    auto *title = engine::look::textLabel(text(translations, u"desktopScanner.title", u"Scan QR code"),
+    auto *title = engine::look::textLabel(text(translations, u"desktopScanner.title"),
                                   engine::look::textFont(engine::look::TextStyle::Title), engine::look::OnSurface, this);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
@@ -114,15 +113,14 @@ QrScannerSheet::QrScannerSheet(const locale::Translations *translations, QWidget
     m_status->setContentsMargins(24, 0, 24, 0);
     m_status->setFont(engine::look::textFont(engine::look::TextStyle::Body));
     m_status->setStyleSheet(u"color:white; background:transparent;"_s);
-    auto *overlay = new AimingOverlay(text(translations, u"desktopScanner.positionQrCode",
-                                           u"Position the QR code within the frame"),
+    auto *overlay = new AimingOverlay(text(translations, u"desktopScanner.positionQrCode"),
                                       m_viewport);
     m_overlay = overlay;
     m_stack->addWidget(overlay);
     m_stack->addWidget(m_status);
     layout->addWidget(m_viewport);
 
-    auto *fromPicture = new QPushButton(text(translations, u"desktopScanner.fromPicture", u"Read from a picture…"),
+    auto *fromPicture = new QPushButton(text(translations, u"desktopScanner.fromPicture"),
                                         this);
     fromPicture->setObjectName(u"ScannerFromPicture"_s);
     fromPicture->setStyleSheet(engine::look::filledButtonStyle(engine::look::Primary));
@@ -132,7 +130,7 @@ QrScannerSheet::QrScannerSheet(const locale::Translations *translations, QWidget
     layout->addWidget(fromPicture);
     connect(fromPicture, &QPushButton::clicked, this, &QrScannerSheet::pictureRequested);
 
-    auto *cancel = new QPushButton(text(translations, u"desktopScanner.cancel", u"Cancel"), this);
+    auto *cancel = new QPushButton(text(translations, u"desktopScanner.cancel"), this);
     cancel->setObjectName(u"ScannerCancel"_s);
     cancel->setStyleSheet(engine::look::outlinedButtonStyle(engine::look::Primary));
     cancel->setMinimumHeight(44);
@@ -239,8 +237,8 @@ QCoro::Task<QCborValue> scanFromPicture(std::shared_ptr<ScanContext> scan, QWidg
     sheetWidget->showNoCamera();
     QObject::connect(sheetWidget, &QrScannerSheet::cancelRequested, sheetWidget,
                      [sheetWidget] { ui::AppDialogs::close(sheetWidget); });
-    const QString title = text(translations, u"desktopScanner.choosePicture", u"Choose a picture of a QR code");
-    const QString filter = text(translations, u"desktopScanner.pictureFiles", u"Pictures") + u" (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"_s;
+    const QString title = text(translations, u"desktopScanner.choosePicture");
+    const QString filter = text(translations, u"desktopScanner.pictureFiles") + u" (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"_s;
     ScannerPictureSource pictures = scan->pictures ? scan->pictures : ScannerPictureSource(askForPicture);
     auto reading = std::make_shared<bool>(false);
     QObject::connect(sheetWidget, &QrScannerSheet::pictureRequested, sheetWidget,

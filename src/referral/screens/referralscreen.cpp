@@ -9,6 +9,7 @@
 #include "referral/screens/payoutdialogs.h"
 #include "referral/screens/referrallook.h"
 #include "settings/securestorage.h"
+#include "ui/icontabbar.h"
 #include "ui/pageswipe.h"
 #include "ui/progressring.h"
 
@@ -528,19 +529,14 @@ QWidget *ReferralScreen::partnerView()
     layout->setSpacing(0);
     layout->addWidget(header(*state.profile, view));
 
-    auto *tabs = new QTabBar(view);
+    auto *tabs = new tolvane::ui::IconTabBar(look::Gold, ui::Muted, view);
     tabs->setObjectName(u"ReferralTabs"_s);
-    tabs->setExpanding(true);
-    tabs->setDrawBase(false);
-    tabs->setStyleSheet(u"QTabBar::tab { padding: 12px 4px; color: %1; border-bottom: 2px solid transparent; }"
-                        "QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }"_s.arg(ui::Muted.name(),
-                                                                                                 look::Gold.name()));
     const std::pair<QString, QString> names[] = {{u"dashboard"_s, tr(u"referral.tabDashboard"_s)},
                                                  {u"people"_s, tr(u"referral.referrals"_s)},
                                                  {u"leaderboard"_s, tr(u"referral.tabLeaderboard"_s)},
                                                  {u"account_balance_wallet"_s, tr(u"referral.tabPayouts"_s)}};
     for (const auto &[icon, name] : names)
-        tabs->addTab(ui::icon(icon, 18, ui::Muted), name);
+        tabs->addIconTab(icon, name);
     tabs->setCurrentIndex(int(m_tab));
     connect(tabs, &QTabBar::currentChanged, this, [this](int index) { selectTab(Tab(index)); });
     layout->addWidget(tabs);

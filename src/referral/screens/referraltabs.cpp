@@ -1,6 +1,7 @@
 // The four tab pages of the partner view: functions of the screen's state, rebuilt with it.
 #include "engine/widgets/look.h"
 #include "locale/numberforms.h"
+#include "locale/textforms.h"
 #include "locale/translations.h"
 #include "referral/referraltexts.h"
 #include "referral/screens/referrallook.h"
@@ -192,9 +193,13 @@ QWidget *earningsCard(ReferralScreen &screen, const ReferralDashboardState &stat
         const ClearingSoon &soon = *profile.commissions->clearingSoon;
         auto *line = new QHBoxLayout;
         line->addWidget(look::glyph(u"schedule"_s, 18, ui::Blue, card));
-        QLabel *text = look::label(u"%1 clearing in %2 days"_s.arg(formatMoney(toCents(soon.amount)))
-                                       .arg(daysUntil(soon.earliestClearDate, screen.today())),
-                                   13, ui::Blue, QFont::Medium, card);
+        const qint64 days = daysUntil(soon.earliestClearDate, screen.today());
+        const locale::TranslationParams amount{{u"amount"_s, formatMoney(toCents(soon.amount))}};
+        const QString said = !soon.earliestClearDate ? screen.tr(u"referral.clearingSoon"_s, amount)
+                             : days <= 0 ? screen.tr(u"referral.clearingToday"_s, amount)
+                                         : locale::translateCount(screen.translations(), u"referral.clearingIn"_s, days,
+                                                                  amount);
+        QLabel *text = look::label(said, 13, ui::Blue, QFont::Medium, card);
         text->setObjectName(u"ClearingSoon"_s);
         line->addWidget(text, 1);
         layout->addLayout(line);

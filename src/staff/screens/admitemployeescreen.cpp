@@ -136,7 +136,7 @@ void AdmitEmployeeScreen::rebuild()
     m_wholeFarmSwitch = nullptr;
     m_financeSwitch = nullptr;
     const bool manager = isManagerOffer();
-    const QString name = employeeName(m_request, u"Staff"_s);
+    const QString name = employeeName(m_request, s.tr(u"roles.staff"_s));
     const QString role = textOr(m_request, "offered_role", u"Worker"_s);
 
     QVBoxLayout *rows = nullptr;
@@ -189,7 +189,7 @@ void AdmitEmployeeScreen::rebuild()
         rows->addWidget(look::textLabel(s.tr(u"employment.admit.managerExists.title"_s), look::font(15, QFont::Bold),
                                         look::Red, scopeCard));
         QLabel *message = look::textLabel(s.tr(u"employment.admit.managerExists.message"_s,
-                                               {{u"managerName"_s, m_managerName.value_or(u"Unknown"_s)}}),
+                                               {{u"managerName"_s, m_managerName.value_or(s.tr(u"common.unknown"_s))}}),
                                           look::font(13), look::OnSurface, scopeCard);
         message->setObjectName(u"ManagerExistsMessage"_s);
         rows->addWidget(message);

@@ -56,7 +56,7 @@ RequestCard::RequestCard(const StaffScreenServices &services, const nlohmann::js
                     0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    QLabel *name = look::textLabel(employeeName(request), look::font(15, QFont::Bold), look::OnSurface, frame);
+    QLabel *name = look::textLabel(employeeName(request, services.tr(u"common.unknown"_s)), look::font(15, QFont::Bold), look::OnSurface, frame);
     name->setObjectName(u"RequestName"_s);
     name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
     texts->addWidget(name);

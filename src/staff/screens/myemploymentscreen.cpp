@@ -9,11 +9,13 @@
 #include "staff/screens/applytofarmscreen.h"
 #include "staff/screens/requestdetailview.h"
 #include "staff/screens/staffwidgets.h"
+#include "ui/icontabbar.h"
 #include "ui/pageswipe.h"
 #include "ui/pulltorefresharea.h"
 #include "ui/screenpush.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QSignalBlocker>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -71,6 +73,14 @@ std::pair<engine::TapFrame *, QVBoxLayout *> requestCard(const StaffScreenServic
     return {card, column};
 }
 
+/// The role an offer names, in the language; an offer without one is for a worker.
+QString offeredRoleName(const nlohmann::json &request, const locale::Translations &t)
+{
+    if (const std::optional<QString> role = textOf(request, "offered_role"))
+        return access::roleDisplayName(*role, t);
+    return t.translate(*access::roleNameKey(access::RoleKind::Worker));
+}
+
 } // namespace
 
 MyEmploymentScreen::MyEmploymentScreen(StaffServicesPtr services, QWidget *parent)
@@ -79,22 +89,17 @@ MyEmploymentScreen::MyEmploymentScreen(StaffServicesPtr services, QWidget *paren
     const StaffScreenServices &s = *m_services;
     QVBoxLayout *layout = widgets::pageLayout(this, u"MyEmploymentScreen"_s);
     layout->addWidget(widgets::pageBar(this, s.tr(u"myEmployment.title"_s)));
-    auto *tabs = new QHBoxLayout;
-    tabs->setContentsMargins(8, 0, 8, 0);
-    const std::tuple<QString, QString, Tab> entries[] = {
-        {u"myEmployment.tabs.receivedOffers"_s, u"mail"_s, ReceivedOffers},
-        {u"myEmployment.tabs.myApplications"_s, u"send"_s, MyApplications},
-        {u"myEmployment.tabs.findFarms"_s, u"search"_s, FindFarms}};
-    for (const auto &[key, icon, tab] : entries) {
-        auto *button = new QPushButton(look::icon(icon, 20, look::Muted), s.tr(key), this);
-        button->setObjectName(u"Tab"_s + QString::number(int(tab)));
-        button->setFlat(true);
-        button->setCursor(Qt::PointingHandCursor);
-        connect(button, &QPushButton::clicked, this, [this, tab = tab] { selectTab(tab); });
-        tabs->addWidget(button, 1);
-        m_tabButtons.push_back(button);
-    }
-    layout->addLayout(tabs);
+    m_tabs = new ui::IconTabBar(look::Primary, look::Muted, this);
+    m_tabs->setObjectName(u"MyEmploymentTabs"_s);
+    // In the order of `Tab`.
+    m_tabs->addIconTab(u"mail"_s, s.tr(u"myEmployment.tabs.receivedOffers"_s));
+    m_tabs->addIconTab(u"send"_s, s.tr(u"myEmployment.tabs.myApplications"_s));
+    m_tabs->addIconTab(u"search"_s, s.tr(u"myEmployment.tabs.findFarms"_s));
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { selectTab(Tab(index)); });
+    auto *tabRow = new QHBoxLayout;
+    tabRow->setContentsMargins(8, 0, 8, 0);
+    tabRow->addWidget(m_tabs);
+    layout->addLayout(tabRow);
     m_pages->addWidget(buildListTab(ReceivedOffers));
     m_pages->addWidget(buildListTab(MyApplications));
     m_pages->addWidget(buildFindFarms());
@@ -111,10 +116,9 @@ void MyEmploymentScreen::selectTab(Tab tab)
     const bool changed = tab != m_tab || m_pages->currentIndex() != int(tab);
     m_tab = tab;
     m_pages->setCurrentIndex(int(tab));
-    for (std::size_t i = 0; i < m_tabButtons.size(); ++i) {
-        const bool current = int(i) == int(tab);
-        m_tabButtons[i]->setStyleSheet(u"QPushButton { color: %1; border: none; border-bottom: 2px solid %2; padding: 10px 2px; }"_s.arg(
-            current ? look::Primary.name() : look::Muted.name(), current ? look::Primary.name() : u"transparent"_s));
+    {
+        const QSignalBlocker quiet(m_tabs); // the bar follows a tab chosen elsewhere without choosing it again
+        m_tabs->setCurrentIndex(int(tab));
     }
     // A switch to one of the lists reloads it; a tap on the tab on show does nothing.
     if (changed && tab != FindFarms)
@@ -263,8 +267,8 @@ QWidget *MyEmploymentScreen::offerCard(const nlohmann::json &request, bool busy)
     const StaffScreenServices &s = *m_services;
     const QString status = requestStatus(request);
     const auto [card, column] = requestCard(
-        s, u"OfferCard"_s, u"business"_s, look::Primary, textOr(request, "farm_name", u"Unknown Farm"_s),
-        s.tr(u"myEmployment.receivedOffers.offeredRole"_s, {{u"role"_s, access::roleDisplayName(textOr(request, "offered_role", u"Worker"_s), *s.translations)}}),
+        s, u"OfferCard"_s, u"business"_s, look::Primary, textOr(request, "farm_name", s.tr(u"employmentRequestDetail.unknownFarm"_s)),
+        s.tr(u"myEmployment.receivedOffers.offeredRole"_s, {{u"role"_s, offeredRoleName(request, *s.translations)}}),
         status);
     auto *salary = new QHBoxLayout;
     salary->addWidget(look::iconLabel(u"payments"_s, 16, look::Muted, card));
@@ -317,8 +321,8 @@ QWidget *MyEmploymentScreen::applicationCard(const nlohmann::json &request, bool
     const QString status = requestStatus(request);
     const auto [card, column] = requestCard(
         s, u"ApplicationCard"_s, u"send"_s, look::Orange,
-        s.tr(u"myEmployment.myApplications.appliedTo"_s, {{u"farmName"_s, textOr(request, "farm_name", u"Unknown Farm"_s)}}),
-        access::roleDisplayName(textOr(request, "offered_role", u"Worker"_s), *s.translations), status);
+        s.tr(u"myEmployment.myApplications.appliedTo"_s, {{u"farmName"_s, textOr(request, "farm_name", s.tr(u"employmentRequestDetail.unknownFarm"_s))}}),
+        offeredRoleName(request, *s.translations), status);
     if (status == u"pending"_s) {
         QPushButton *withdraw = widgets::button(s.tr(u"myEmployment.myApplications.withdrawApplication"_s), look::Orange,
                                                 false, card);
@@ -381,7 +385,7 @@ QCoro::Task<> MyEmploymentScreen::withdrawApplication(nlohmann::json request)
     QPointer<MyEmploymentScreen> self(this);
     const StaffServicesPtr services = m_services;
     const QString message = services->tr(u"myEmployment.myApplications.withdrawConfirmMessage"_s,
-                                         {{u"farmName"_s, textOr(request, "farm_name", u"Unknown Farm"_s)}});
+                                         {{u"farmName"_s, textOr(request, "farm_name", services->tr(u"employmentRequestDetail.unknownFarm"_s))}});
     const widgets::ConfirmTexts texts{services->tr(u"myEmployment.myApplications.withdrawConfirmTitle"_s),
                                       services->tr(u"general.cancel"_s),
                                       services->tr(u"myEmployment.myApplications.withdrawApplication"_s), look::Orange,
@@ -508,13 +512,13 @@ void MyEmploymentScreen::showFarms()
         auto *line = new QHBoxLayout;
         line->addWidget(widgets::roundIcon(u"agriculture"_s, look::Green, 42, card));
         auto *texts = new QVBoxLayout;
-        QLabel *name = look::textLabel(textOr(farm, "farm_name", u"Unknown Farm"_s), look::font(15, QFont::Bold),
+        QLabel *name = look::textLabel(textOr(farm, "farm_name", s.tr(u"employmentRequestDetail.unknownFarm"_s)), look::font(15, QFont::Bold),
                                        look::OnSurface, card);
         name->setObjectName(u"FarmResultName"_s);
         texts->addWidget(name);
-        texts->addWidget(look::textLabel(s.tr(u"myEmployment.findFarms.farmType"_s, {{u"type"_s, textOr(farm, "farm_type", u"Farm"_s)}}),
+        texts->addWidget(look::textLabel(s.tr(u"myEmployment.findFarms.farmType"_s, {{u"type"_s, textOr(farm, "farm_type", s.tr(u"entityTypes.farm"_s))}}),
                                          look::font(12), look::Muted, card));
-        QLabel *place = look::textLabel(locationText(presentValue(farm, "location"), u"Unknown"_s), look::font(12),
+        QLabel *place = look::textLabel(locationText(presentValue(farm, "location"), s.tr(u"common.unknown"_s)), look::font(12),
                                         look::Muted, card);
         place->setObjectName(u"FarmResultLocation"_s);
         place->setMaximumHeight(place->fontMetrics().lineSpacing() * 2 + 2);

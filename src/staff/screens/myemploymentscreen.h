@@ -4,6 +4,8 @@
 
 #include <QtWidgets/QWidget>
 
+namespace tolvane::ui { class IconTabBar; }
+
 #include <nlohmann/json.hpp>
 
 #include <qcoro/qcorotask.h>
@@ -72,7 +74,7 @@ private:
 
     StaffServicesPtr m_services;
     Tab m_tab = ReceivedOffers;
-    std::vector<QPushButton *> m_tabButtons;
+    ui::IconTabBar *m_tabs = nullptr;
     QStackedWidget *m_pages;
     TabState m_offers;
     TabState m_applications;

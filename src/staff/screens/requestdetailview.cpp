@@ -154,7 +154,7 @@ QWidget *EmploymentRequestDetailView::buildBody(const nlohmann::json &request)
     QFrame *person = widgets::card(body, &rows);
     person->setObjectName(u"PersonCard"_s);
     auto *top = new QHBoxLayout;
-    const QString name = employeeName(request);
+    const QString name = employeeName(request, m_translations->translate(u"common.unknown"_s));
     const QString letterSource = textOf(request, "employee_user_alias").value_or(textOf(request, "employee_username").value_or(u"U"_s));
     auto *avatar = look::textLabel(look::initialOf(letterSource),
                                    look::font(20, QFont::Bold), look::OnSurface, person);
@@ -200,9 +200,9 @@ QWidget *EmploymentRequestDetailView::buildBody(const nlohmann::json &request)
     // The server's word for the role, shown in the language.
     const std::optional<QString> role = textOf(request, "offered_role");
     detailRow(tx(u"role"), role ? access::roleDisplayName(*role, *m_translations) : notSpecified, u"RoleRow"_s);
-    detailRow(tx(u"salary"), salaryText(request, notSpecified, true), u"SalaryRow"_s);
+    detailRow(tx(u"salary"), salaryText(request, notSpecified, true, m_translations.get()), u"SalaryRow"_s);
     if (auto shift = textOf(request, "shift_type"))
-        detailRow(tx(u"shift"), locale::isolated(*shift) + u" ("_s + locale::figure(shiftRangeText(request)) + u")"_s, u"ShiftRow"_s);
+        detailRow(tx(u"shift"), locale::isolated(shiftTypeText(*shift, *m_translations)) + u" ("_s + locale::figure(shiftRangeText(request)) + u")"_s, u"ShiftRow"_s);
     if (const nlohmann::json *finance = presentValue(request, "has_finance_access"); finance && *finance == true) {
         QVBoxLayout *noticeRows = nullptr;
         QFrame *notice = widgets::card(details, &noticeRows, look::Purple);
@@ -214,7 +214,14 @@ QWidget *EmploymentRequestDetailView::buildBody(const nlohmann::json &request)
     }
     column->addWidget(details);
 
-    addChipSection(column, body, tx(u"tasks"), listField(request, "tasks"), look::Blue, u"TasksSection"_s);
+    // The request carries its choices' codes; the chips read them in the language.
+    const auto worded = [this](QStringList items, QString (*word)(const QString &, const locale::Translations &)) {
+        for (QString &item : items)
+            item = word(item, *m_translations);
+        return items;
+    };
+    addChipSection(column, body, tx(u"tasks"), worded(listField(request, "tasks"), &employmentTaskText), look::Blue,
+                   u"TasksSection"_s);
     QWidget *timeRow = nullptr;
     if (presentValue(request, "shift_start_time") && presentValue(request, "shift_end_time")) {
         timeRow = new QWidget;
@@ -226,7 +233,8 @@ QWidget *EmploymentRequestDetailView::buildBody(const nlohmann::json &request)
         line->addWidget(range, 1);
     }
     const QStringList days = listField(request, "work_days");
-    addChipSection(column, body, tx(u"workSchedule"), days, look::Teal, u"WorkScheduleSection"_s, timeRow);
+    addChipSection(column, body, tx(u"workSchedule"), worded(days, &workDayText), look::Teal, u"WorkScheduleSection"_s,
+                   timeRow);
     if (days.isEmpty())
         delete timeRow;
     if (auto message = textOf(request, "application_message")) {

@@ -5,6 +5,7 @@
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "farm/operationcalls.h"
+#include "locale/numberforms.h"
 #include "locale/translations.h"
 #include "staff/employmentrequest.h"
 #include "staff/sessionfarm.h"
@@ -25,6 +26,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -41,13 +43,15 @@ QLabel *cardHeading(const QString &text, QWidget *parent)
     return look::textLabel(text, look::font(15, QFont::Bold), look::OnSurface, parent);
 }
 
-QComboBox *choiceBox(const QStringList &values, bool upperCase, QWidget *parent, const QString &name)
+/// A box of `values` (the codes the request sends), each shown as `shown` words it.
+QComboBox *choiceBox(const QStringList &values, const std::function<QString(const QString &)> &shown, QWidget *parent,
+                     const QString &name)
 {
     auto *box = new QComboBox(parent);
     box->setObjectName(name);
     box->setMinimumHeight(40);
     for (const QString &value : values)
-        box->addItem(upperCase ? value.toUpper() : value, value);
+        box->addItem(shown ? shown(value) : value, value);
     return box;
 }
 
@@ -183,11 +187,12 @@ QWidget *SendEmploymentRequestScreen::buildForm()
                                         look::Muted, userCard));
     column->addWidget(userCard);
 
-    const auto chips = [this](const QStringList &values, QStringList *chosen, QWidget *parent) {
+    const auto chips = [this](const QStringList &values, QString (*shown)(const QString &, const locale::Translations &),
+                              QStringList *chosen, QWidget *parent) {
         auto *box = new QWidget(parent);
         auto *flow = new widgets::FlowLayout(box);
         for (const QString &value : values) {
-            auto *chip = new QPushButton(value, box);
+            auto *chip = new QPushButton(shown(value, *m_services->translations), box);
             chip->setObjectName(u"Chip_"_s + value);
             chip->setCheckable(true);
             chip->setCursor(Qt::PointingHandCursor);
@@ -204,13 +209,12 @@ QWidget *SendEmploymentRequestScreen::buildForm()
 
     QFrame *details = widgets::card(content, &rows);
     rows->addWidget(cardHeading(s.tr(u"employment.sendRequest.employmentDetails"_s), details));
-    m_role = choiceBox(roles(), false, details, u"RoleBox"_s);
     // The offer carries the server's word for the role; the box shows it in the language.
-    for (int i = 0; i < m_role->count(); ++i)
-        m_role->setItemText(i, access::roleDisplayName(m_role->itemData(i).toString(), *s.translations));
+    m_role = choiceBox(roles(), [&s](const QString &role) { return access::roleDisplayName(role, *s.translations); },
+                       details, u"RoleBox"_s);
     rows->addWidget(labelled(s.tr(u"employment.sendRequest.role"_s), m_role, details));
     rows->addWidget(look::textLabel(s.tr(u"employment.sendRequest.tasks"_s), look::font(13, QFont::Medium), look::OnSurface, details));
-    rows->addWidget(chips(tasks(), &m_tasks, details));
+    rows->addWidget(chips(tasks(), &employmentTaskText, &m_tasks, details));
     column->addWidget(details);
 
     QFrame *salary = widgets::card(content, &rows);
@@ -221,17 +225,22 @@ QWidget *SendEmploymentRequestScreen::buildForm()
     m_salary->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_salary->setMinimumHeight(40);
     salaryRow->addWidget(labelled(s.tr(u"employment.sendRequest.salaryAmount"_s), m_salary, salary), 2);
-    m_currency = choiceBox(currencies(), false, salary, u"CurrencyBox"_s);
+    m_currency = choiceBox(currencies(), {}, salary, u"CurrencyBox"_s);
     salaryRow->addWidget(labelled(s.tr(u"employment.sendRequest.currency"_s), m_currency, salary), 1);
     rows->addLayout(salaryRow);
-    m_frequency = choiceBox(frequencies(), true, salary, u"FrequencyBox"_s);
+    const QLocale language = locale::displayLocale(*s.translations);
+    m_frequency = choiceBox(frequencies(), [&](const QString &code) {
+        return language.toUpper(salaryFrequencyText(code, *s.translations));
+    }, salary, u"FrequencyBox"_s);
     m_frequency->setCurrentIndex(int(frequencies().indexOf(u"monthly"_s)));
     rows->addWidget(labelled(s.tr(u"employment.sendRequest.frequency"_s), m_frequency, salary));
     column->addWidget(salary);
 
     QFrame *shift = widgets::card(content, &rows);
     rows->addWidget(cardHeading(s.tr(u"employment.sendRequest.shiftDetails"_s), shift));
-    m_shiftType = choiceBox(shiftTypes(), true, shift, u"ShiftTypeBox"_s);
+    m_shiftType = choiceBox(shiftTypes(), [&](const QString &code) {
+        return language.toUpper(shiftTypeText(code, *s.translations));
+    }, shift, u"ShiftTypeBox"_s);
     rows->addWidget(labelled(s.tr(u"employment.sendRequest.shiftType"_s), m_shiftType, shift));
     auto *times = new QHBoxLayout;
     for (auto [tile, key, start] : {std::tuple{&m_startTile, u"employment.sendRequest.startTime"_s, true},
@@ -244,7 +253,7 @@ QWidget *SendEmploymentRequestScreen::buildForm()
     rows->addLayout(times);
     rows->addWidget(look::textLabel(s.tr(u"employment.sendRequest.workDays"_s), look::font(13, QFont::Medium),
                                     look::OnSurface, shift));
-    rows->addWidget(chips(workDays(), &m_days, shift));
+    rows->addWidget(chips(workDays(), &workDayText, &m_days, shift));
     column->addWidget(shift);
 
     QFrame *note = widgets::card(content, &rows, look::Primary);

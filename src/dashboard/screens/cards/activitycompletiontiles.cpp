@@ -2,6 +2,7 @@
 
 #include "dashboard/data/activitycharts.h"
 #include "engine/widgets/look.h"
+#include "locale/numberforms.h"
 #include "locale/translations.h"
 #include "ui/cards/cardlook.h"
 
@@ -96,7 +97,7 @@ void ActivityCompletionTiles::render()
         const bool ours = farm && entry != state.entries.cend() && entry->hasValue && entry->farmId == *farm;
         const double percent = allowed && ours ? completionTilePercent(readComputedData(state, key)) : 0.0;
         const QColor colour = allowed ? tile.colour : look::Grey;
-        const QString text = QString::number(qint64(std::trunc(percent))) + u'%';
+        const QString text = locale::percentText(std::trunc(percent), 0);
         m_texts << text;
         m_allowed << allowed;
 

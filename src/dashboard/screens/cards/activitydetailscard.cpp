@@ -4,6 +4,7 @@
 #include "dashboard/cards/scheduledactivities.h"
 #include "engine/widgets/look.h"
 #include "farm/activityitems.h"
+#include "locale/numberforms.h"
 #include "locale/translations.h"
 #include "ui/askassistantbutton.h"
 #include "ui/cards/cardlook.h"
@@ -189,7 +190,7 @@ void ActivityDetailsCard::render()
     progress->addWidget(look::textLabel(t.translate(u"activity.details.fields.progress"_s), look::font(12),
                                         QColor(0x75, 0x75, 0x75), this));
     progress->addWidget(new ProgressLine(shown->completionPercentage, this), 1, Qt::AlignVCenter);
-    progress->addWidget(look::textLabel(QString::number(shown->completionPercentage, 'f', 1) + u'%',
+    progress->addWidget(look::textLabel(locale::percentText(shown->completionPercentage, 1),
                                         look::font(12, QFont::Bold),
                                         ui::argb(detailsProgressColour(shown->completionPercentage)), this));
     m_details->addLayout(progress);

@@ -55,7 +55,7 @@ void FarmVisitInfoCard::render()
     if (items.empty()) {
         FarmVisitItem placeholder;
         placeholder.visitorName = t.translate(u"farmVisit.info.empty.noVisits"_s);
-        placeholder.visitorType = u"Visitor"_s;
+        placeholder.visitorType = u"visitor"_s;
         placeholder.purpose = u"--"_s;
         placeholder.visitDate = context().clock.now().toLocalTime();
         placeholder.status = u"Completed"_s;
@@ -83,7 +83,9 @@ QWidget *FarmVisitInfoCard::visitRow(const FarmVisitItem &item, bool sample, QWi
     auto *column = new QVBoxLayout;
     column->setSpacing(2);
     auto *first = new QHBoxLayout;
-    QLabel *name = look::textLabel(item.visitorName, look::font(13, QFont::Bold), strong, row);
+    QLabel *name = look::textLabel(item.visitorName.isEmpty() ? t.translate(u"farmVisit.info.unknownVisitor"_s)
+                                                              : item.visitorName,
+                                   look::font(13, QFont::Bold), strong, row);
     name->setObjectName(u"visitName"_s);
     name->setWordWrap(false);
     first->addWidget(name, 1);
@@ -99,7 +101,8 @@ QWidget *FarmVisitInfoCard::visitRow(const FarmVisitItem &item, bool sample, QWi
     QLabel *type = look::textLabel(visitorTypeLabel(item.visitorType, t), look::font(10), look::Muted, row);
     type->setWordWrap(false);
     second->addWidget(type, 2);
-    QLabel *purpose = look::textLabel(item.purpose, look::font(10), look::Grey, row);
+    QLabel *purpose = look::textLabel(item.purpose.isEmpty() ? t.translate(u"farmVisit.info.generalVisit"_s) : item.purpose,
+                                      look::font(10), look::Grey, row);
     purpose->setObjectName(u"visitPurpose"_s);
     purpose->setWordWrap(false);
     purpose->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -5,6 +5,7 @@
 #include "dashboard/data/listcardrules.h"
 #include "engine/widgets/look.h"
 #include "farm/activityitems.h"
+#include "locale/numberforms.h"
 #include "locale/translations.h"
 #include "ui/cards/cardlook.h"
 
@@ -130,7 +131,7 @@ QWidget *ScheduledActivitiesCard::activityRow(const ScheduledActivityItem &item,
     first->addWidget(type, 1);
     auto *bar = new CompletionBar(item.completionPercentage, row);
     first->addWidget(bar, 2, Qt::AlignVCenter);
-    QLabel *percent = look::textLabel(QString::number(item.completionPercentage, 'f', 0) + u'%', look::font(10, QFont::Bold),
+    QLabel *percent = look::textLabel(locale::percentText(item.completionPercentage, 0), look::font(10, QFont::Bold),
                                       ui::argb(completionColour(item.completionPercentage)), row);
     percent->setObjectName(u"activityCompletion"_s);
     percent->setWordWrap(false);
