@@ -148,7 +148,10 @@ public:
     /// The translation when there is one, else the server's message, else a fixed sentence.
     QString translatedMessageOr(QStringView key, const QString &serverMessage) const
     {
-        return translatedOr(key, serverMessage.isEmpty() ? u"An error occurred"_s : serverMessage);
+        // The fixed sentence is the table's, or the English table's where the table lacks it.
+        const QString fixed =
+            translatedOr(u"apiErrors.noMessage", locale::Translations::english()->translate(u"apiErrors.noMessage"_s));
+        return translatedOr(key, serverMessage.isEmpty() ? fixed : serverMessage);
     }
     /// The server's message when it has one, else the translation of the key.
     QString serverMessageOr(const QString &serverMessage, QStringView key) const

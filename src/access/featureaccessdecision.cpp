@@ -36,9 +36,7 @@ QString capitalizeFirst(const QString &text)
 
 QString accessDeniedMessage(const std::optional<QString> &requiredRole)
 {
-    if (!requiredRole)
-        return u"You do not have access to this feature."_s;
-    return u"This feature requires "_s + capitalizeFirst(*requiredRole) + u" permissions."_s;
+    return accessDeniedMessage(requiredRole, *locale::Translations::english());
 }
 
 QString accessDeniedMessage(const std::optional<QString> &requiredRole, const locale::Translations &t)
@@ -47,7 +45,8 @@ QString accessDeniedMessage(const std::optional<QString> &requiredRole, const lo
     const QString text =
         requiredRole ? t.translate(key, {{u"role"_s, requiredRoleText(*requiredRole, t)}}) : t.translate(key);
     // A table without the sentence (the identity table) keeps the English one rather than showing a key.
-    return text.startsWith(key) ? accessDeniedMessage(requiredRole) : text;
+    const locale::Translations &english = *locale::Translations::english();
+    return text.startsWith(key) && &t != &english ? accessDeniedMessage(requiredRole, english) : text;
 }
 
 QString requiredRoleText(const QString &role, const locale::Translations &t)

@@ -1,5 +1,7 @@
 #include "account/accountrequests.h"
 
+#include "locale/translations.h"
+
 #include "net/apierror.h"
 #include "net/httptransport.h"
 #include "net/sessionclaims.h"
@@ -60,14 +62,20 @@ std::optional<Tokens> tokensOf(const nlohmann::json &reply)
 
 // A failure of a request other than an ApiError (an unreadable reply, a missing field, a key store error)
 // becomes the request's own fixed error; an ApiError passes as it is.
-template<typename T> QCoro::Task<T> failingAs(QCoro::Task<T> request, int status, net::ApiErrorCode code, QString message)
+/// A failure worded by us: the English table's words for the logs, the key's for the screen.
+net::ApiError ownFailure(int status, net::ApiErrorCode code, const QString &key)
+{
+    return net::ApiError(status, code, locale::Translations::english()->translate(key)).ownWords(key);
+}
+
+template<typename T> QCoro::Task<T> failingAs(QCoro::Task<T> request, int status, net::ApiErrorCode code, QString key)
 {
     try {
         co_return co_await std::move(request);
     } catch (const net::ApiError &) {
         throw;
     } catch (const std::exception &) {
-        throw net::ApiError(status, code, message);
+        throw ownFailure(status, code, key);
     }
 }
 
@@ -80,10 +88,17 @@ std::optional<QString> jsonText(const nlohmann::json &object, const char *key)
     return QString::fromStdString(object.at(key).get<std::string>());
 }
 
-QString describeFailure(const std::exception &error)
+QString describeFailure(const std::exception &error, const locale::Translations &t)
 {
-    if (const auto *api = dynamic_cast<const net::ApiError *>(&error))
+    if (const auto *api = dynamic_cast<const net::ApiError *>(&error)) {
+        if (!api->textKey().isEmpty()) {
+            locale::TranslationParams params;
+            for (const auto &[name, value] : api->textParams())
+                params.append({name, value});
+            return t.translate(api->textKey(), params);
+        }
         return api->toString();
+    }
     return QString::fromUtf8(error.what());
 }
 
@@ -119,7 +134,7 @@ QCoro::Task<nlohmann::ordered_json> AccountRequests::withClientInfo(nlohmann::or
 
 QCoro::Task<AccountReply> AccountRequests::login(nlohmann::ordered_json body)
 {
-    return failingAs(signIn(std::move(body)), 401, net::ApiErrorCode::INVALID_CREDENTIALS, u"Login failed"_s);
+    return failingAs(signIn(std::move(body)), 401, net::ApiErrorCode::INVALID_CREDENTIALS, u"auth.failures.loginFailed"_s);
 }
 
 QCoro::Task<AccountReply> AccountRequests::signIn(nlohmann::ordered_json body)
@@ -135,16 +150,16 @@ QCoro::Task<AccountReply> AccountRequests::signIn(nlohmann::ordered_json body)
         co_return reply;
     }
     if (!tokens)
-        throw net::ApiError(401, net::ApiErrorCode::INVALID_CREDENTIALS, u"JWT or refresh token is missing from response"_s);
+        throw ownFailure(401, net::ApiErrorCode::INVALID_CREDENTIALS, u"auth.failures.noTokens"_s);
     const std::optional<QString> userId = co_await completeSignIn(tokens->access, tokens->refresh);
     if (!userId || userId->isEmpty())
-        throw net::ApiError(401, net::ApiErrorCode::USER_NOT_FOUND, u"User ID is null after login"_s);
+        throw ownFailure(401, net::ApiErrorCode::USER_NOT_FOUND, u"auth.failures.noUser"_s);
     co_return reply;
 }
 
 QCoro::Task<AccountReply> AccountRequests::registerAccount(nlohmann::ordered_json body)
 {
-    return failingAs(registerOnce(std::move(body)), 500, net::ApiErrorCode::INTERNAL_SERVER_ERROR, u"Registration failed"_s);
+    return failingAs(registerOnce(std::move(body)), 500, net::ApiErrorCode::INTERNAL_SERVER_ERROR, u"auth.failures.registrationFailed"_s);
 }
 
 QCoro::Task<AccountReply> AccountRequests::registerOnce(nlohmann::ordered_json body)
@@ -153,8 +168,7 @@ QCoro::Task<AccountReply> AccountRequests::registerOnce(nlohmann::ordered_json b
     AccountReply reply = co_await post(encoded(complete), u"/user/register"_s, u"register"_s);
     const std::optional<Tokens> tokens = tokensOf(reply.body);
     if (!tokens)
-        throw net::ApiError(500, net::ApiErrorCode::INTERNAL_SERVER_ERROR,
-                       u"Registration failed - JWT or refresh token is null"_s);
+        throw ownFailure(500, net::ApiErrorCode::INTERNAL_SERVER_ERROR, u"auth.failures.noTokens"_s);
     // Unlike a sign-in, a registration whose token names nobody is not refused here.
     co_await completeSignIn(tokens->access, tokens->refresh);
     co_return reply;
@@ -190,7 +204,7 @@ QCoro::Task<std::optional<QString>> AccountRequests::readSignedInUserId()
 QCoro::Task<bool> AccountRequests::requestPasswordReset(QString identifier)
 {
     return failingAs(askForResetCode(std::move(identifier)), 400, net::ApiErrorCode::INVALID_INPUT_FORMAT,
-                     u"Failed to send recovery email"_s);
+                     u"auth.failures.recoveryFailed"_s);
 }
 
 QCoro::Task<bool> AccountRequests::askForResetCode(QString identifier)
@@ -205,7 +219,7 @@ QCoro::Task<bool> AccountRequests::askForResetCode(QString identifier)
 QCoro::Task<VerifiedReset> AccountRequests::verifyPasswordReset(QString identifier, qint64 code)
 {
     return failingAs(checkResetCode(std::move(identifier), code), 400, net::ApiErrorCode::INVALID_INPUT_FORMAT,
-                     u"Failed to verify reset password code"_s);
+                     u"auth.failures.verifyCodeFailed"_s);
 }
 
 QCoro::Task<VerifiedReset> AccountRequests::checkResetCode(QString identifier, qint64 code)
@@ -221,7 +235,7 @@ QCoro::Task<VerifiedReset> AccountRequests::checkResetCode(QString identifier, q
 QCoro::Task<nlohmann::json> AccountRequests::resetPassword(VerifiedReset reset, QString newPassword)
 {
     return failingAs(setNewPassword(std::move(reset), std::move(newPassword)), 400, net::ApiErrorCode::INVALID_INPUT_FORMAT,
-                     u"Failed to reset password"_s);
+                     u"auth.failures.resetFailed"_s);
 }
 
 QCoro::Task<nlohmann::json> AccountRequests::setNewPassword(VerifiedReset reset, QString newPassword)
@@ -236,14 +250,14 @@ QCoro::Task<AccountReply> AccountRequests::createUnverifiedUser(QString email)
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["email"] = email.toStdString();
     return failingAs(post(encoded(body), u"/user/unverified/create"_s, u"create_unverified"_s), 500,
-                     net::ApiErrorCode::INTERNAL_SERVER_ERROR, u"Failed to create unverified user"_s);
+                     net::ApiErrorCode::INTERNAL_SERVER_ERROR, u"auth.failures.createUnverifiedFailed"_s);
 }
 
 QCoro::Task<AccountReply> AccountRequests::verifyUnverifiedEmail(QString email, qint64 code)
 {
     const nlohmann::ordered_json body = twoFields("email", email, "verificationCode", code);
     return failingAs(post(encoded(body), u"/user/unverified/verify"_s, u"confirm_email"_s), 400,
-                     net::ApiErrorCode::INVALID_INPUT_FORMAT, u"Email confirmation failed"_s);
+                     net::ApiErrorCode::INVALID_INPUT_FORMAT, u"auth.failures.confirmationFailed"_s);
 }
 
 } // namespace tolvane::account

@@ -12,14 +12,17 @@
 #include <optional>
 
 namespace tolvane::net { class HttpTransport; }
+namespace tolvane::locale { class Translations; }
+
 namespace tolvane::account {
 
 
 /// The text member `key` of a JSON object; nullopt when `object` is no object or the member is no text.
 std::optional<QString> jsonText(const nlohmann::json &object, const char *key);
 
-/// How the account screens name a failure: an ApiError's text form, any other error's own text.
-QString describeFailure(const std::exception &error);
+/// How the account screens name a failure: our own wording of an ApiError in the language of `t`, else its text
+/// form (the server's words), any other error's own text.
+QString describeFailure(const std::exception &error, const locale::Translations &t);
 
 /// The status and decoded body of an account request's reply.
 struct AccountReply {

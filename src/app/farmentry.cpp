@@ -45,8 +45,9 @@ FarmEntry farmEntryFrom(const nlohmann::json &farm)
                 entry.farmId = value;
         }
     }
-    entry.name = textOf(member(farm, "farm_name", "farmName"), u"Unknown Farm"_s);
-    entry.farmType = textOf(member(farm, "farm_type", "farmType"), u"Unknown"_s);
+    // A missing name or type stays empty: the card words it in the language.
+    entry.name = textOf(member(farm, "farm_name", "farmName"), QString());
+    entry.farmType = textOf(member(farm, "farm_type", "farmType"), QString());
     entry.role = textOf(member(farm, "role", nullptr), u"Worker"_s);
     const nlohmann::json *owner = member(farm, "is_owner", "isOwner");
     entry.isOwner = owner && owner->is_boolean() && owner->get<bool>();

@@ -1,5 +1,7 @@
 #include "app/loadinganimation.h"
 
+#include "locale/translations.h"
+
 #include <QtCore/QEasingCurve>
 #include <QtCore/QPointF>
 
@@ -50,16 +52,19 @@ LoadingFrame loadingFrameAt(double t)
     return f;
 }
 
-const QStringList &loadingMessages()
+QStringList loadingMessages(const locale::Translations &t)
 {
-    static const QStringList messages{u"Setting up your farm..."_s, u"Loading farm data..."_s,
-                                      u"Growing your success..."_s, u"Preparing your dashboard..."_s};
+    QStringList messages;
+    for (const QString &key : {u"appFrame.settingUp"_s, u"appFrame.loadingData"_s, u"appFrame.growing"_s,
+                               u"appFrame.preparingDashboard"_s})
+        messages.append(t.translate(key));
     return messages;
 }
 
-LoadingStatus loadingStatusAt(engine::Duration elapsed, const LoadingViewTimings &timings)
+LoadingStatus loadingStatusAt(engine::Duration elapsed, const QStringList &messages, const LoadingViewTimings &timings)
 {
-    const QStringList &messages = loadingMessages();
+    if (messages.isEmpty())
+        return {};
     const qint64 step = std::max<qint64>(1, std::chrono::duration_cast<std::chrono::microseconds>(timings.typingStep).count());
     const qint64 pause = std::chrono::duration_cast<std::chrono::microseconds>(timings.messagePause).count();
     qint64 at = std::max<qint64>(0, std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());

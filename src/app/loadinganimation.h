@@ -5,6 +5,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+namespace tolvane::locale { class Translations; }
+
 namespace tolvane::app {
 
 /// The values of the loading scene at one point `t` (0 to 1) of its repeating cycle.
@@ -26,8 +28,8 @@ struct LoadingFrame {
 
 LoadingFrame loadingFrameAt(double t);
 
-/// The status messages, typed one after the other, forever.
-const QStringList &loadingMessages();
+/// The status messages in the language of `t`, typed one after the other, forever.
+QStringList loadingMessages(const locale::Translations &t);
 
 /// The status line `elapsed` after the view first showed: the message being typed, its typed part and whether
 /// the cursor is shown.
@@ -38,6 +40,7 @@ struct LoadingStatus {
     /// The typed text with the "_" cursor when it shows.
     QString text() const { return cursor ? typed + u'_' : typed; }
 };
-LoadingStatus loadingStatusAt(engine::Duration elapsed, const LoadingViewTimings &timings = {});
+LoadingStatus loadingStatusAt(engine::Duration elapsed, const QStringList &messages,
+                              const LoadingViewTimings &timings = {});
 
 } // namespace tolvane::app

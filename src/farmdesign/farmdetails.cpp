@@ -1,5 +1,7 @@
 #include "farmdesign/farmdetails.h"
 
+#include "locale/translations.h"
+
 #include "locale/textforms.h"
 
 #include <array>
@@ -132,13 +134,13 @@ QString farmNameProblem(const QString &name)
     return {};
 }
 
-QString tickedSystemsText(const StructuralSystems &systems)
+QString tickedSystemsText(const StructuralSystems &systems, const locale::Translations &t)
 {
     QStringList ticked;
     for (const auto &[label, on] : systems.items())
         if (on)
             ticked.append(label);
-    return ticked.isEmpty() ? u"None selected"_s : ticked.join(u", "_s);
+    return ticked.isEmpty() ? t.translate(u"farmCreation.review.noneSelected"_s) : ticked.join(u", "_s);
 }
 
 } // namespace tolvane::farmdesign

@@ -49,7 +49,8 @@ constexpr int MaxFarmNameLength = 100;
 /// The key of the message a farm name gets, empty when it is valid: required, too short or too long (the
 /// server refuses names over 100 characters, so the form says so first). Measured after trimming.
 QString farmNameProblem(const QString &name);
-/// The names of the ticked options, in order, joined by ", "; "None selected" when none is ticked.
-QString tickedSystemsText(const StructuralSystems &systems);
+/// The names of the ticked options, in order, joined by ", "; "None selected" in the language of `t` when none
+/// is ticked.
+QString tickedSystemsText(const StructuralSystems &systems, const locale::Translations &t);
 
 } // namespace tolvane::farmdesign

@@ -1,5 +1,8 @@
 #include "flocks/assignment.h"
 
+#include "locale/numberforms.h"
+#include "locale/translations.h"
+
 #include "farm/placenames.h"
 
 #include <numeric>
@@ -43,52 +46,54 @@ bool Assignment::removeEntry(int index)
 
 namespace {
 
-QString unknownPath(qint64 pathId)
+QString unknownPath(qint64 pathId, const locale::Translations &t)
 {
-    return u"Path ID: "_s + QString::number(pathId);
+    return t.translate(u"flockCreation.placeLabels.pathId"_s, {{u"id"_s, locale::figure(QString::number(pathId))}});
 }
 
 /// Every labelled path of the loaded structure; the first building, then section, then coop of a path wins.
-QHash<qint64, QString> labelsOf(const farm::FarmDataLoadedState &data)
+QHash<qint64, QString> labelsOf(const farm::FarmDataLoadedState &data, const locale::Translations &t)
 {
     QHash<qint64, QString> labels;
     const farm::PlaceNames names(data);
-    const auto addAll = [&](const auto &places, farm::PlaceNames::Kind kind, const QString &prefix) {
+    const auto addAll = [&](const auto &places, farm::PlaceNames::Kind kind, const QString &key) {
         for (const farm::PlaceSummary &place : places) {
             if (place.pathId && !labels.contains(*place.pathId))
-                labels.insert(*place.pathId, prefix + names.of(kind, place.id, place.name));
+                labels.insert(*place.pathId,
+                              t.translate(key, {{u"name"_s, locale::isolated(names.of(kind, place.id, place.name))}}));
         }
     };
-    addAll(*data.buildings, farm::PlaceNames::Kind::Building, u"Building: "_s);
-    addAll(*data.sections, farm::PlaceNames::Kind::Section, u"Section: "_s);
-    addAll(*data.coops, farm::PlaceNames::Kind::Coop, u"Coop: "_s);
-    labels.insert(1, u"Farm Level"_s);
+    addAll(*data.buildings, farm::PlaceNames::Kind::Building, u"flockCreation.placeLabels.building"_s);
+    addAll(*data.sections, farm::PlaceNames::Kind::Section, u"flockCreation.placeLabels.section"_s);
+    addAll(*data.coops, farm::PlaceNames::Kind::Coop, u"flockCreation.placeLabels.coop"_s);
+    labels.insert(1, t.translate(u"flockCreation.placeLabels.farmLevel"_s));
     return labels;
 }
 
 } // namespace
 
-QString pathLocationLabel(qint64 pathId, const farm::FarmDataState &state)
+QString pathLocationLabel(qint64 pathId, const farm::FarmDataState &state, const locale::Translations &t)
 {
     const farm::FarmDataLoadedState *data = farm::loadedFarmData(state);
     if (!data)
-        return unknownPath(pathId);
-    return labelsOf(*data).value(pathId, unknownPath(pathId));
+        return unknownPath(pathId, t);
+    return labelsOf(*data, t).value(pathId, unknownPath(pathId, t));
 }
 
-QString LocationLabels::label(qint64 pathId, const farm::FarmDataState &state)
+QString LocationLabels::label(qint64 pathId, const farm::FarmDataState &state, const locale::Translations &t)
 {
     const farm::FarmDataLoadedState *data = farm::loadedFarmData(state);
     if (!data)
-        return unknownPath(pathId);
-    // A new load gets a new generation; the list identity guards states built by hand with the same one.
-    const Sources sources{&data->buildings.get(), &data->sections.get(), &data->coops.get()};
+        return unknownPath(pathId, t);
+    // A new load gets a new generation; the list identity guards states built by hand with the same one, and
+    // the table the labels are worded in is part of what they were made from.
+    const Sources sources{&data->buildings.get(), &data->sections.get(), &data->coops.get(), &t};
     if (m_generation != data->generation || m_sources != sources) {
-        m_labels = labelsOf(*data);
+        m_labels = labelsOf(*data, t);
         m_generation = data->generation;
         m_sources = sources;
     }
-    return m_labels.value(pathId, unknownPath(pathId));
+    return m_labels.value(pathId, unknownPath(pathId, t));
 }
 
 } // namespace tolvane::flocks

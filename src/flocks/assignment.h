@@ -7,6 +7,8 @@
 
 #include <array>
 
+namespace tolvane::locale { class Translations; }
+
 namespace tolvane::flocks {
 
 /// The most animals one batch may hold: six digits on the keypad.
@@ -39,17 +41,17 @@ struct Assignment {
 
 /// The label of a place by its path id, as the assignment table and the review show it: "Farm Level",
 /// "Building: " / "Section: " / "Coop: " and the name, else "Path ID: " and the id (also while nothing is
-/// loaded). These texts stand in every language.
-QString pathLocationLabel(qint64 pathId, const farm::FarmDataState &state);
+/// loaded), in the language of `t`.
+QString pathLocationLabel(qint64 pathId, const farm::FarmDataState &state, const locale::Translations &t);
 
 /// The labels of one farm data load, built once per data generation so a table of many rows does not scan
 /// the structure for each.
 class LocationLabels {
 public:
-    QString label(qint64 pathId, const farm::FarmDataState &state);
+    QString label(qint64 pathId, const farm::FarmDataState &state, const locale::Translations &t);
 
 private:
-    using Sources = std::array<const void *, 3>;
+    using Sources = std::array<const void *, 4>;
     std::optional<qint64> m_generation;
     Sources m_sources{};
     QHash<qint64, QString> m_labels;

@@ -39,12 +39,12 @@ const SectionRow SectionRows[] = {
 const std::vector<AnimalGuideFlockType> &animalGuideFlockTypes()
 {
     static const std::vector<AnimalGuideFlockType> types{
-        {u"Bird"_s, u"\U0001F414"_s, {u"egg"_s}, 0xff9800, u"Chicken, Turkey, Duck, Goose, Quail, Pheasant"_s, 6},
-        {u"Pig"_s, u"\U0001F416"_s, {u"pets"_s}, 0xe91e63, u"Domestic Pig, Wild Boar"_s, 2},
-        {u"Cow"_s, u"\U0001F404"_s, {u"agriculture"_s}, 0x795548, u"Dairy Cow, Beef Cow"_s, 2},
-        {u"Goat"_s, u"\U0001F410"_s, {u"pets"_s}, 0x4caf50, u"Nubian, Boer, Saanen, Kiko, Lamancha"_s, 5},
-        {u"Fish"_s, u"\U0001F41F"_s, {u"phishing"_s}, 0x2196f3, u"Tilapia, Catfish, Salmon, Trout, Bass"_s, 5},
-        {u"Sheep"_s, u"\U0001F411"_s, {u"pets"_s}, 0x9c27b0, u"Merino, Suffolk, Dorper, Hampshire"_s, 4},
+        {u"Bird"_s, u"\U0001F414"_s, {u"egg"_s}, 0xff9800, u"animalGuide.kinds.bird"_s, 6},
+        {u"Pig"_s, u"\U0001F416"_s, {u"pets"_s}, 0xe91e63, u"animalGuide.kinds.pig"_s, 2},
+        {u"Cow"_s, u"\U0001F404"_s, {u"agriculture"_s}, 0x795548, u"animalGuide.kinds.cow"_s, 2},
+        {u"Goat"_s, u"\U0001F410"_s, {u"pets"_s}, 0x4caf50, u"animalGuide.kinds.goat"_s, 5},
+        {u"Fish"_s, u"\U0001F41F"_s, {u"phishing"_s}, 0x2196f3, u"animalGuide.kinds.fish"_s, 5},
+        {u"Sheep"_s, u"\U0001F411"_s, {u"pets"_s}, 0x9c27b0, u"animalGuide.kinds.sheep"_s, 4},
     };
     return types;
 }

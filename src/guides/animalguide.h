@@ -21,8 +21,8 @@ struct AnimalGuideFlockType {
     /// Shown when the picture cannot be drawn.
     GuideIcon icon;
     quint32 colour = 0;
-    /// The kinds covered, fixed English.
-    QString subtitle;
+    /// The table key of the kinds covered.
+    QString subtitleKey;
     int animalCount = 0;
 };
 

@@ -49,7 +49,7 @@ std::vector<GuideElement> parseGuideMarkup(const QString &content)
     return elements;
 }
 
-std::vector<GuidePage> buildGuidePages(const QString &title, const QString &content)
+std::vector<GuidePage> buildGuidePages(const QString &title, const QString &content, const GuidePageWords &words)
 {
     std::vector<GuidePage> pages;
     std::optional<GuidePage> current;
@@ -70,20 +70,20 @@ std::vector<GuidePage> buildGuidePages(const QString &title, const QString &cont
         current->elements.push_back(std::move(element));
         if (used > PageBudget) {
             pages.push_back(std::move(*current));
-            current = GuidePage{QString::fromUtf16(ContinuedTitle), {}};
+            current = GuidePage{words.continuedTitle, {}};
             used = 0;
         }
     }
     if (current && !current->elements.empty())
         pages.push_back(std::move(*current));
     if (pages.empty())
-        pages.push_back({title, {{GuideElementKind::Text, QString::fromUtf16(ComingSoonText)}}});
+        pages.push_back({title, {{GuideElementKind::Text, words.comingSoon}}});
     return pages;
 }
 
-std::vector<GuidePage> buildGuidePages(const GuideSubtopic &subtopic)
+std::vector<GuidePage> buildGuidePages(const GuideSubtopic &subtopic, const GuidePageWords &words)
 {
-    return buildGuidePages(subtopic.title, subtopic.content);
+    return buildGuidePages(subtopic.title, subtopic.content, words);
 }
 
 std::vector<InlineRun> inlineBoldRuns(const QString &line)

@@ -23,10 +23,13 @@ struct GuidePage {
     std::vector<GuideElement> elements;
 };
 
-/// The title of a page that continues the one before it.
-inline constexpr char16_t ContinuedTitle[] = u"Continued...";
-/// The one line of a subtopic without content.
-inline constexpr char16_t ComingSoonText[] = u"Content coming soon...";
+/// The reader's own words around an article, in the screen's language.
+struct GuidePageWords {
+    /// The title of a page that continues the one before it.
+    QString continuedTitle;
+    /// The one line of a subtopic without content.
+    QString comingSoon;
+};
 /// How many UTF-16 code units of text a page holds before the next element starts a new one.
 inline constexpr int PageBudget = 1200;
 
@@ -34,8 +37,8 @@ inline constexpr int PageBudget = 1200;
 std::vector<GuideElement> parseGuideMarkup(const QString &content);
 /// The pages of an article: each "# " line starts one; a page whose text passes the budget is closed after the
 /// element that passed it. Never empty: an article without lines gives one "coming soon" page.
-std::vector<GuidePage> buildGuidePages(const QString &title, const QString &content);
-std::vector<GuidePage> buildGuidePages(const GuideSubtopic &subtopic);
+std::vector<GuidePage> buildGuidePages(const QString &title, const QString &content, const GuidePageWords &words);
+std::vector<GuidePage> buildGuidePages(const GuideSubtopic &subtopic, const GuidePageWords &words);
 
 struct InlineRun {
     QString text;

@@ -72,6 +72,18 @@ std::shared_ptr<const Translations> Translations::identity()
     return table;
 }
 
+const std::shared_ptr<const Translations> &Translations::english()
+{
+    static const std::shared_ptr<const Translations> table = load(u"en"_s);
+    return table;
+}
+
+QString Translations::translateOrEnglish(const Translations *translations, const QString &key,
+                                         const TranslationParams &params)
+{
+    return (translations ? translations : english().get())->translate(key, params);
+}
+
 namespace {
 
 /// Lays `over` on `base`: its texts replace base's, its tables merge into base's tables of the same name.

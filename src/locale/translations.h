@@ -29,6 +29,12 @@ public:
     static std::shared_ptr<const Translations> load(const QString &locale, const QString &root = QStringLiteral(":/"));
     /// The table used where no language is in force: English, empty, loaded (every key shows itself).
     static std::shared_ptr<const Translations> identity();
+    /// The English table of the application's resources, loaded once: the words of a text that is shown
+    /// before a language is in force or where no table was handed in, and the English kept for the logs.
+    static const std::shared_ptr<const Translations> &english();
+    /// `translations`' text of `key`, the English table's when there is no table.
+    static QString translateOrEnglish(const Translations *translations, const QString &key,
+                                      const TranslationParams &params = {});
 
     const QString &locale() const { return m_locale; }
     bool isLoaded() const { return m_loaded; }

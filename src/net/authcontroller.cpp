@@ -17,7 +17,6 @@ std::optional<VersionExpired> versionExpiredState(const SessionSnapshot &snapsho
         snapshot.versionStatus && snapshot.versionStatus->is_object() ? *snapshot.versionStatus : nlohmann::json::object();
     VersionExpired state;
     state.versionStatus = version;
-    state.clientVersion = u"Unknown"_s;
     if (const auto it = version.find("clientVersion"); it != version.end() && !it->is_null()) {
         if (!it->is_string())
             return std::nullopt;

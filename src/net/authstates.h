@@ -80,6 +80,7 @@ struct Authenticated {
 
 struct VersionExpired {
     nlohmann::json versionStatus = nlohmann::json::object();
+    /// Empty when the server named none: the screen words that in the language.
     QString clientVersion;
     std::optional<nlohmann::json> downloadLinks;
     std::optional<qint64> daysUntilDeactivation;

@@ -1,5 +1,7 @@
 #include "qr/qrpayload.h"
 
+#include "locale/translations.h"
+
 #include <QtCore/QHash>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QUrl>
@@ -282,9 +284,11 @@ QString scanFailureKey(const QrScanResult &result)
     }
 }
 
-QString scannedFarmName(const QrScanResult &result)
+QString scannedFarmName(const QrScanResult &result, const locale::Translations *t)
 {
-    return result.payload && !result.payload->farmName.isEmpty() ? result.payload->farmName : u"Another farm"_s;
+    return result.payload && !result.payload->farmName.isEmpty()
+        ? result.payload->farmName
+        : locale::Translations::translateOrEnglish(t, u"qrScanner.anotherFarm"_s);
 }
 
 QrScanResult QrScanResult::cancelled()

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace tolvane::locale { class Translations; }
+
 namespace tolvane::qr {
 
 /// The entity a scanned text names. Everything in it comes from outside: it is only a claim, which the
@@ -48,8 +50,9 @@ struct QrScanResult {
 /// failure, never the scanner's code or message.
 QString scanFailureKey(const QrScanResult &result);
 
-/// The farm a refused code names, by the name it carries ("Another farm" when it carries none).
-QString scannedFarmName(const QrScanResult &result);
+/// The farm a refused code names, by the name it carries ("Another farm" in the language of `t` when it carries
+/// none; the English table's without a table).
+QString scannedFarmName(const QrScanResult &result, const locale::Translations *t = nullptr);
 
 /// Longest scanned text we read: every code we print is far below it, and a longer text is refused before it
 /// is parsed.

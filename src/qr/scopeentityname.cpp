@@ -1,6 +1,7 @@
 #include "qr/scopeentityname.h"
 
 #include "farm/placenames.h"
+#include "locale/translations.h"
 
 #include <algorithm>
 
@@ -17,7 +18,7 @@ const Item *byId(const std::vector<Item> &items, qint64 id)
     return it == items.end() ? nullptr : &*it;
 }
 
-QString farmName(const farm::FarmDataLoadedState &data, qint64 id)
+QString farmName(const farm::FarmDataLoadedState &data, qint64 id, const locale::Translations *t)
 {
     QString name;
     if (data.selectedFarmId == id) {
@@ -29,15 +30,15 @@ QString farmName(const farm::FarmDataLoadedState &data, qint64 id)
         if (farm != data.ownedFarms->end())
             name = farm->farmName;
     }
-    return name.isEmpty() ? u"Farm"_s : name;
+    return name.isEmpty() ? locale::Translations::translateOrEnglish(t, u"farm.farm"_s) : name;
 }
 
-std::optional<QString> animalName(const farm::FarmDataLoadedState &data, qint64 id)
+std::optional<QString> animalName(const farm::FarmDataLoadedState &data, qint64 id, const locale::Translations *t)
 {
     const farm::AnimalSummary *animal = byId(*data.animals, id);
     if (!animal)
         return u"#"_s + QString::number(id);
-    QString typeName = u"Unknown"_s;
+    QString typeName = locale::Translations::translateOrEnglish(t, u"common.unknown"_s);
     if (animal->typeId) {
         const db::TypeRow *type = data.animalTypeRow(*animal);
         if (!type)
@@ -52,12 +53,12 @@ std::optional<QString> animalName(const farm::FarmDataLoadedState &data, qint64 
 } // namespace
 
 std::optional<QString> scopeEntityName(const farm::FarmDataLoadedState &data, const QString &kind,
-                                       std::optional<qint64> id)
+                                       std::optional<qint64> id, const locale::Translations *t)
 {
     if (!id)
         return std::nullopt;
     if (kind == u"Farm")
-        return farmName(data, *id);
+        return farmName(data, *id, t);
     if (const std::optional<farm::PlaceNames::Kind> place = farm::PlaceNames::kindOf(kind))
         return farm::PlaceNames(data).find(*place, *id);
     if (kind == u"Flock") {
@@ -67,7 +68,7 @@ std::optional<QString> scopeEntityName(const farm::FarmDataLoadedState &data, co
         return farm::flockDisplayName(*flock);
     }
     if (kind == u"Animal")
-        return animalName(data, *id);
+        return animalName(data, *id, t);
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #include "ui/colorpickerdialog.h"
 
+#include "locale/translations.h"
+
 #include "engine/widgets/look.h"
 
 #include <QtGui/QPainter>
@@ -48,14 +50,14 @@ private:
 } // namespace
 
 ColorPickerDialog::ColorPickerDialog(QColor current, std::function<void(const QColor &)> onSelected,
-                                     QList<QColor> palette, QWidget *parent)
+                                     QList<QColor> palette, const locale::Translations *t, QWidget *parent)
     : QWidget(parent), m_current(current), m_onSelected(std::move(onSelected))
 {
     setObjectName(u"ColorPickerDialog"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(16);
-    layout->addWidget(engine::look::textLabel(u"Select Color"_s, engine::look::textFont(engine::look::TextStyle::Title), engine::look::OnSurface, this));
+    layout->addWidget(engine::look::textLabel(locale::Translations::translateOrEnglish(t, u"colorPicker.title"_s), engine::look::textFont(engine::look::TextStyle::Title), engine::look::OnSurface, this));
     auto *grid = new QGridLayout;
     grid->setSpacing(8);
     for (int i = 0; i < palette.size(); ++i) {

@@ -7,6 +7,8 @@
 
 class QAbstractButton;
 
+namespace tolvane::locale { class Translations; }
+
 namespace tolvane::ui {
 
 /// "Select Color" over a grid of five columns of round swatches, one per palette colour in order; the
@@ -18,8 +20,9 @@ class ColorPickerDialog final : public QWidget {
 public:
     static constexpr int Columns = 5;
 
+    /// The title is in the language of `t` (the English table's without one).
     ColorPickerDialog(QColor current, std::function<void(const QColor &)> onSelected, QList<QColor> palette,
-                      QWidget *parent = nullptr);
+                      const locale::Translations *t = nullptr, QWidget *parent = nullptr);
 
     QColor current() const { return m_current; }
     /// The swatch of `colour`, or nullptr.

@@ -70,7 +70,7 @@ struct HomeShellStart {
 struct AccountScreenStart {
     QString message;
     QColor messageColour{0xf4, 0x43, 0x36}; // #F44336
-    QString resendLabel = QStringLiteral("Resend");
+    QString resendLabelKey = QStringLiteral("auth.resend");
     bool resendAllowed = true;
     /// The sign-up screen's default country (ISO code) and role.
     QString defaultCountryIso = QStringLiteral("US");

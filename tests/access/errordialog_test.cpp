@@ -1,3 +1,4 @@
+#include "locale/translations.h"
 #include "access/screens/apierrordialog.h"
 
 #include "support/core/accesstestkit.h"
@@ -34,6 +35,17 @@ TEST_F(ErrorDialogTest, ALoginNoticeOffersTheSignIn)
     click(t->translate(u"error.authentication.login_again"_s));
     EXPECT_EQ(navigator->sheetCount(), 0);
     EXPECT_EQ(signIns, 1) << "runs after the dialog has closed";
+}
+
+TEST_F(ErrorDialogTest, TheCloseButtonSpeaksTheNoticesLanguage)
+{
+    const auto german = locale::Translations::load(u"de"_s);
+    showApiErrorDialog(home, std::make_exception_ptr(std::runtime_error("timeout")), german);
+    ASSERT_TRUE(topDialog<access::ErrorNoticeDialog>());
+    EXPECT_TRUE(button(german->translate(u"common.close"_s)));
+    EXPECT_FALSE(button(u"Close"_s));
+    click(german->translate(u"common.close"_s));
+    EXPECT_EQ(navigator->sheetCount(), 0);
 }
 
 TEST_F(ErrorDialogTest, ALabelWithoutActionShowsOnlyCloseAndServerTextStaysPlain)

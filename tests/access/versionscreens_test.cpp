@@ -126,8 +126,8 @@ protected:
 
 TEST_F(UpdateRequiredTest, CheckingAgainSignsOutOnce)
 {
-    showScreen(u"Unknown"_s, manualTimings());
-    EXPECT_TRUE(showsText(t->translate(u"version.currentVersion"_s) + u": Unknown"_s));
+    showScreen(QString(), manualTimings()); // the server named no version
+    EXPECT_TRUE(showsText(t->translate(u"version.currentVersion"_s) + u": "_s + t->translate(u"common.unknown"_s)));
     click(t->translate(u"version.checkAgain"_s));
     EXPECT_TRUE(screen->isChecking());
     ASSERT_TRUE(button(t->translate(u"version.checking"_s)));

@@ -1,4 +1,5 @@
 // The account requests on their own: error forms and what follows a sign-in.
+#include "locale/translations.h"
 #include "accountfixture.h"
 #include "engine/servicechannels.h"
 #include "net/apierror.h"
@@ -35,7 +36,7 @@ struct FixedFailure {
     std::function<std::optional<net::ApiError>(AccountRequestsTest &, account::AccountRequests &)> run;
     int status;
     ApiErrorCode code;
-    QString message;
+    QString key; ///< our own wording: the logs keep its English, the screens show it in the language
 };
 
 } // namespace
@@ -46,22 +47,22 @@ TEST_F(AccountRequestsTest, AnUnreadableReplyBecomesTheRequestsOwnError)
         return t.failureOf(r.login(nlohmann::ordered_json{{"login", "jo"}}));
     };
     const FixedFailure cases[] = {
-        {"login", u"/user/login"_s, login, 401, ApiErrorCode::INVALID_CREDENTIALS, u"Login failed"_s},
+        {"login", u"/user/login"_s, login, 401, ApiErrorCode::INVALID_CREDENTIALS, u"auth.failures.loginFailed"_s},
         {"register", u"/user/register"_s,
          [](auto &t, auto &r) { return t.failureOf(r.registerAccount(nlohmann::ordered_json::object())); }, 500,
-         ApiErrorCode::INTERNAL_SERVER_ERROR, u"Registration failed"_s},
+         ApiErrorCode::INTERNAL_SERVER_ERROR, u"auth.failures.registrationFailed"_s},
         {"recovery", u"/user/requestPasswordReset"_s,
          [](auto &t, auto &r) { return t.failureOf(r.requestPasswordReset(u"jo"_s)); }, 400,
-         ApiErrorCode::INVALID_INPUT_FORMAT, u"Failed to send recovery email"_s},
+         ApiErrorCode::INVALID_INPUT_FORMAT, u"auth.failures.recoveryFailed"_s},
         {"reset code", u"/user/verifyPasswordReset"_s,
          [](auto &t, auto &r) { return t.failureOf(r.verifyPasswordReset(u"jo"_s, 12)); }, 400,
-         ApiErrorCode::INVALID_INPUT_FORMAT, u"Failed to verify reset password code"_s},
+         ApiErrorCode::INVALID_INPUT_FORMAT, u"auth.failures.verifyCodeFailed"_s},
         {"get started", u"/user/unverified/create"_s,
          [](auto &t, auto &r) { return t.failureOf(r.createUnverifiedUser(u"a@farm.example"_s)); }, 500,
-         ApiErrorCode::INTERNAL_SERVER_ERROR, u"Failed to create unverified user"_s},
+         ApiErrorCode::INTERNAL_SERVER_ERROR, u"auth.failures.createUnverifiedFailed"_s},
         {"confirmation", u"/user/unverified/verify"_s,
          [](auto &t, auto &r) { return t.failureOf(r.verifyUnverifiedEmail(u"a@farm.example"_s, 5)); }, 400,
-         ApiErrorCode::INVALID_INPUT_FORMAT, u"Email confirmation failed"_s},
+         ApiErrorCode::INVALID_INPUT_FORMAT, u"auth.failures.confirmationFailed"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,7 +71,11 @@ TEST_F(AccountRequestsTest, AnUnreadableReplyBecomesTheRequestsOwnError)
         ASSERT_TRUE(error);
         EXPECT_EQ(error->statusCode(), c.status);
         EXPECT_EQ(error->errorCode(), c.code);
-        EXPECT_EQ(error->message(), c.message);
+        EXPECT_EQ(error->message(), locale::Translations::english()->translate(c.key));
+        EXPECT_EQ(error->textKey(), c.key);
+        const auto german = locale::Translations::load(u"de"_s);
+        EXPECT_EQ(account::describeFailure(*error, *german), german->translate(c.key));
+        EXPECT_NE(german->translate(c.key), error->message());
 
         // A refusal of the server passes through as it is.
         answer(c.path, test::jsonReply(429, {{"errorCode", "TOO_MANY_REQUESTS"}, {"message", "Slow down"}}));
@@ -78,6 +83,8 @@ TEST_F(AccountRequestsTest, AnUnreadableReplyBecomesTheRequestsOwnError)
         ASSERT_TRUE(refusal);
         EXPECT_EQ(refusal->statusCode(), 429);
         EXPECT_EQ(refusal->message(), u"Slow down"_s);
+        EXPECT_EQ(account::describeFailure(*refusal, *locale::Translations::load(u"de"_s)), u"Slow down"_s)
+            << "the server's own words stay as they came";
     }
 }
 
@@ -86,7 +93,7 @@ TEST_F(AccountRequestsTest, AVerificationReplyWithoutAnAddressIsAFailure)
     answer(u"/user/verifyPasswordReset"_s, test::jsonReply(200, {{"email", 42}}));
     const auto error = failureOf(requests().verifyPasswordReset(u"jo"_s, 12));
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->message(), u"Failed to verify reset password code"_s);
+    EXPECT_EQ(error->textKey(), u"auth.failures.verifyCodeFailed"_s);
 }
 
 TEST_F(AccountRequestsTest, OnlyTheUsualAcknowledgementCountsAsSent)

@@ -1,3 +1,4 @@
+#include "locale/translations.h"
 #include "app/appchoice.h"
 #include "app/farmdatasource.h"
 #include "app/farmentry.h"
@@ -264,15 +265,15 @@ TEST(FarmEntryTest, SnakeCaseFirstThenCamelCaseThenDefaults)
     };
     const Case cases[] = {
         {"both names", {{"farm_id", 3}, {"farm_name", "North"}, {"farmName", "South"}, {"is_owner", true}},
-         {3, u"North"_s, u"Unknown"_s, u"Worker"_s, true}},
+         {3, u"North"_s, QString(), u"Worker"_s, true}},
         {"camel case only", {{"farmId", "12"}, {"farmName", "Hill"}, {"farmType", "Dairy"}, {"role", "Manager"}},
          {12, u"Hill"_s, u"Dairy"_s, u"Manager"_s, false}},
         {"null snake case falls through", {{"farm_name", nullptr}, {"farmName", "Vale"}},
-         {std::nullopt, u"Vale"_s, u"Unknown"_s, u"Worker"_s, false}},
-        {"owner flag as text", {{"farm_id", 1}, {"isOwner", "true"}}, {1, u"Unknown Farm"_s, u"Unknown"_s, u"Worker"_s, false}},
+         {std::nullopt, u"Vale"_s, QString(), u"Worker"_s, false}},
+        {"owner flag as text", {{"farm_id", 1}, {"isOwner", "true"}}, {1, QString(), QString(), u"Worker"_s, false}},
         {"id that is no number", {{"farm_id", "abc"}, {"farm_type", 4}},
-         {std::nullopt, u"Unknown Farm"_s, u"4"_s, u"Worker"_s, false}},
-        {"not an object", nlohmann::json::array(), {std::nullopt, u"Unknown Farm"_s, u"Unknown"_s, u"Worker"_s, false}},
+         {std::nullopt, QString(), u"4"_s, u"Worker"_s, false}},
+        {"not an object", nlohmann::json::array(), {std::nullopt, QString(), QString(), u"Worker"_s, false}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(farmEntryFrom(c.farm), c.entry) << c.name;
@@ -302,22 +303,36 @@ TEST(LoadingAnimationTest, CycleValues)
 TEST(LoadingAnimationTest, StatusMessagesTypeOneAfterAnotherForever)
 {
     const LoadingViewTimings t; // 30 ms a character, 1 s pause
-    const QStringList &messages = loadingMessages();
+    const QStringList messages = loadingMessages(*locale::Translations::english());
     ASSERT_EQ(messages.size(), 4);
-    EXPECT_EQ(loadingStatusAt(0ms, t).text(), u"_"_s);
-    EXPECT_EQ(loadingStatusAt(90ms, t).text(), u"Set_"_s);
+    EXPECT_EQ(loadingStatusAt(0ms, messages, t).text(), u"_"_s);
+    EXPECT_EQ(loadingStatusAt(90ms, messages, t).text(), u"Set_"_s);
     const qsizetype n = messages.at(0).size();
     // Fully typed, then kept for 8 steps and the pause.
-    EXPECT_EQ(loadingStatusAt(std::chrono::milliseconds(30 * n + 5), t).typed, messages.at(0));
+    EXPECT_EQ(loadingStatusAt(std::chrono::milliseconds(30 * n + 5), messages, t).typed, messages.at(0));
     const auto first = std::chrono::milliseconds(30 * (n + 8) + 1000);
-    EXPECT_EQ(loadingStatusAt(first - 1ms, t).messageIndex, 0);
-    EXPECT_EQ(loadingStatusAt(first, t).messageIndex, 1);
-    EXPECT_EQ(loadingStatusAt(first, t).text(), u"_"_s);
+    EXPECT_EQ(loadingStatusAt(first - 1ms, messages, t).messageIndex, 0);
+    EXPECT_EQ(loadingStatusAt(first, messages, t).messageIndex, 1);
+    EXPECT_EQ(loadingStatusAt(first, messages, t).text(), u"_"_s);
 
     std::chrono::milliseconds round(0);
     for (const QString &m : messages)
         round += std::chrono::milliseconds(30 * (m.size() + 8) + 1000);
-    EXPECT_EQ(loadingStatusAt(round * 5 + 90ms, t).text(), u"Set_"_s); // and again from the first
+    EXPECT_EQ(loadingStatusAt(round * 5 + 90ms, messages, t).text(), u"Set_"_s); // and again from the first
+}
+
+TEST(LoadingAnimationTest, StatusMessagesReadInTheChosenLanguage)
+{
+    const auto german = locale::Translations::load(u"de"_s);
+    const QStringList messages = loadingMessages(*german);
+    const QStringList english = loadingMessages(*locale::Translations::english());
+    ASSERT_EQ(messages.size(), english.size());
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        EXPECT_NE(messages.at(i), english.at(i));
+        EXPECT_FALSE(messages.at(i).startsWith(u"appFrame."_s)) << "a key without a text";
+    }
+    EXPECT_EQ(loadingStatusAt(std::chrono::milliseconds(30 * messages.at(0).size() + 5), messages).typed,
+              messages.at(0));
 }
 
 } // namespace

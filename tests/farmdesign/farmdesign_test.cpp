@@ -1,5 +1,6 @@
 // The farm design record and the creation request made from it, the details and location rules, and the wait
 // of one creation request.
+#include "locale/translations.h"
 #include "farmdesign/creationsubmission.h"
 #include "farmdesign/farmdesign.h"
 #include "farmdesign/farmdetails.h"
@@ -177,9 +178,13 @@ TEST(FarmDetails, TicksSurviveATypeChangeWhereTheLabelIsOfferedAgain)
     EXPECT_EQ(farmTypeDisplayName(u"Vineyard"_s, keyAsText), u"Vineyard"_s);
     EXPECT_EQ(farmTypeDisplayName(u""_s, keyAsText), u""_s);
 
-    EXPECT_EQ(tickedSystemsText({}), u"None selected"_s);
-    EXPECT_EQ(tickedSystemsText(optionsForType(u"PigFarming"_s, {}, keyAsText)), u"None selected"_s);
-    EXPECT_EQ(tickedSystemsText(pig), u"<farmCreation.structureTypes.freeRange>, <farmCreation.structureTypes.organic>"_s);
+    const auto english = locale::Translations::english();
+    EXPECT_EQ(tickedSystemsText({}, *english), u"None selected"_s);
+    const auto german = locale::Translations::load(u"de"_s);
+    EXPECT_EQ(tickedSystemsText({}, *german), german->translate(u"farmCreation.review.noneSelected"_s));
+    EXPECT_NE(tickedSystemsText({}, *german), u"None selected"_s);
+    EXPECT_EQ(tickedSystemsText(optionsForType(u"PigFarming"_s, {}, keyAsText), *english), u"None selected"_s);
+    EXPECT_EQ(tickedSystemsText(pig, *english), u"<farmCreation.structureTypes.freeRange>, <farmCreation.structureTypes.organic>"_s);
 }
 
 TEST(FarmLocation, CoordinatesAreBothOrNeitherInRangeAndWrittenWithSixDecimals)

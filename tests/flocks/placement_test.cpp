@@ -1,5 +1,6 @@
 // Placing a new flock's animals on the farm's locations: the batch rules of the form record, the location
 // labels, and the details and placement pages as a user drives them.
+#include "locale/translations.h"
 #include "flockfixture.h"
 
 #include "flocks/assignment.h"
@@ -76,31 +77,41 @@ TEST(Assignment, ARequestStopsAtTheLimitTheServerKeeps)
     EXPECT_EQ(assignment.entries.size(), 1u);
 }
 
-TEST(LocationLabels, NameThePlaceOfAPathOrItsId)
+TEST(LocationLabels, NameThePlaceOfAPathOrItsIdInTheLanguage)
 {
     const farm::FarmDataState loaded = test::SelectorFarm::loaded();
+    const auto english = locale::Translations::english();
     const std::vector<std::pair<qint64, QString>> cases{
         {1, u"Farm Level"_s},          {10, u"Building: Barn A"_s},  {110, u"Section: North Room"_s},
         {1101, u"Coop: Coop One"_s},   {2101, u"Coop: Coop Three"_s}, {999, u"Path ID: 999"_s},
     };
     LocationLabels labels;
     for (const auto &[path, label] : cases) {
-        EXPECT_EQ(pathLocationLabel(path, loaded), label) << path;
-        EXPECT_EQ(labels.label(path, loaded), label) << path;
+        EXPECT_EQ(pathLocationLabel(path, loaded, *english), label) << path;
+        EXPECT_EQ(labels.label(path, loaded, *english), label) << path;
     }
-    EXPECT_EQ(pathLocationLabel(1101, farm::FarmDataLoadingState{}), u"Path ID: 1101"_s);
+    EXPECT_EQ(pathLocationLabel(1101, farm::FarmDataLoadingState{}, *english), u"Path ID: 1101"_s);
+
+    // The same labels in German, also from the cache the English ones filled.
+    const auto german = locale::Translations::load(u"de"_s);
+    for (const auto &[path, label] : cases) {
+        const QString worded = labels.label(path, loaded, *german);
+        EXPECT_NE(worded, label) << path;
+        EXPECT_EQ(worded, pathLocationLabel(path, loaded, *german)) << path;
+    }
+    EXPECT_TRUE(labels.label(10, loaded, *german).contains(u"Barn A"_s));
 }
 
 TEST(LocationLabels, FollowANewLoadOfTheFarmData)
 {
     farm::FarmDataLoadedState state = test::SelectorFarm::loaded();
     LocationLabels labels;
-    EXPECT_EQ(labels.label(1101, state), u"Coop: Coop One"_s);
+    EXPECT_EQ(labels.label(1101, state, *locale::Translations::english()), u"Coop: Coop One"_s);
     std::vector<farm::CoopSummary> coops = *state.coops;
     coops.front().name = u"Pen 1A1"_s;
     state.coops = farm::Immutable<std::vector<farm::CoopSummary>>(std::move(coops));
     state.generation += 1;
-    EXPECT_EQ(labels.label(1101, state), u"Coop: Pen 1A1"_s);
+    EXPECT_EQ(labels.label(1101, state, *locale::Translations::english()), u"Coop: Pen 1A1"_s);
 }
 
 class DetailsStepTest : public test::FlockFixture {

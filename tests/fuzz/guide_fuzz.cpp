@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (joined.size() > element.text.size())
             std::abort();
     }
-    if (buildGuidePages(QStringLiteral("Guide"), content).empty())
+    if (buildGuidePages(QStringLiteral("Guide"), content, {QStringLiteral("more"), QStringLiteral("none")}).empty())
         std::abort();
     (void)guideArticlePath(content);
     (void)findGuideSubtopic(content, GuideScreenActions{});

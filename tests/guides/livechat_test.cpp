@@ -154,7 +154,7 @@ TEST_F(LiveSupportScreenTest, LoadsTheChatHidesTheBrandingAndShowsFailuresWithRe
     http.handler = [](const net::HttpRequest &) -> QCoro::Task<net::Reply> { co_return test::jsonReply(500, {}); };
     LiveSupportScreen *screen = open();
     ASSERT_TRUE(test::waitUntil([screen] { return screen->error().has_value(); }));
-    EXPECT_EQ(*screen->error(), u"Unable to load chat. Please try again later."_s);
+    EXPECT_EQ(*screen->error(), t->translate(u"live_support.noChat"_s));
     EXPECT_TRUE(views.isEmpty());
 
     http.handler = [](const net::HttpRequest &) -> QCoro::Task<net::Reply> {
@@ -173,10 +173,11 @@ TEST_F(LiveSupportScreenTest, LoadsTheChatHidesTheBrandingAndShowsFailuresWithRe
     Q_EMIT views.last()->loadFailed(u"<html><head><title>404</title></head><body><h1>Not Found</h1>\n  <p>No such"
                                     u" chat</p></body></html>"_s);
     ASSERT_TRUE(screen->error());
-    EXPECT_EQ(*screen->error(), u"Failed to load chat: Not Found No such chat"_s) << "no markup on show";
+    EXPECT_EQ(*screen->error(), t->translate(u"live_support.loadFailed"_s, {{u"reason"_s, u"Not Found No such chat"_s}}))
+        << "no markup on show";
     Q_EMIT views.last()->loadFailed(u"Connection refused"_s);
     ASSERT_TRUE(screen->error());
-    EXPECT_EQ(*screen->error(), u"Failed to load chat: Connection refused"_s);
+    EXPECT_EQ(*screen->error(), t->translate(u"live_support.loadFailed"_s, {{u"reason"_s, u"Connection refused"_s}}));
     EXPECT_TRUE(screen->findChild<QPushButton *>(u"liveSupportRetry"_s)->isVisibleTo(screen));
 
     screen->findChild<QPushButton *>(u"liveSupportRefresh"_s)->click();

@@ -6,6 +6,11 @@ using namespace Qt::StringLiterals;
 using namespace tolvane::guides;
 using Kind = GuideElementKind;
 
+namespace {
+// The reader hands in its words in the screen's language; these stand for them.
+const GuidePageWords kWords{u"Continued..."_s, u"Content coming soon..."_s};
+} // namespace
+
 TEST(GuideMarkup, ClassifiesTrimmedLinesByTheirBeginning)
 {
     struct Case {
@@ -79,15 +84,15 @@ TEST(GuidePages, CutAtHeadingsAndAfterTheElementThatPassesTheBudget)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<GuidePage> pages = buildGuidePages(u"Topic"_s, c.content);
+        const std::vector<GuidePage> pages = buildGuidePages(u"Topic"_s, c.content, kWords);
         ASSERT_EQ(pages.size(), c.pages.size());
         for (std::size_t i = 0; i < pages.size(); ++i) {
             EXPECT_EQ(pages[i].title, c.pages[i].first);
             EXPECT_EQ(int(pages[i].elements.size()), c.pages[i].second);
         }
     }
-    EXPECT_EQ(buildGuidePages(u"Topic"_s, QString()).front().elements.front().text, u"Content coming soon..."_s);
+    EXPECT_EQ(buildGuidePages(u"Topic"_s, QString(), kWords).front().elements.front().text, u"Content coming soon..."_s);
     // Characters outside the Basic Multilingual Plane count two.
     const QString tips = QString(u"\U0001F4A1 "_s).repeated(1) + QString(u"\U0001F4A1"_s).repeated(601);
-    EXPECT_EQ(buildGuidePages(u"T"_s, tips + u"\nnext"_s).size(), 2u);
+    EXPECT_EQ(buildGuidePages(u"T"_s, tips + u"\nnext"_s, kWords).size(), 2u);
 }

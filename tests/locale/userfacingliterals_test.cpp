@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 
 using namespace Qt::StringLiterals;
@@ -109,6 +110,25 @@ bool isCodeTableEntry(const Occurrence &o)
         || codeBefore.match(o.before).hasMatch();
 }
 
+/// The literal stands in a comment after the code of its line ("Kind, ///< ... "An error occurred"").
+bool inTrailingComment(const Occurrence &o)
+{
+    static const QRegularExpression literal(uR"re("(?:[^"\\\n]|\\.)*")re"_s);
+    return QString(o.before).remove(literal).contains(u"//"_s);
+}
+
+/// A single word listed beside CamelCase code names on one line is one of them ("u"AuthInitial", u"Unauthenticated",
+/// u"SwitchingFarm"").
+bool isAmongCodeNames(const Occurrence &o, const QList<Occurrence> &onLine)
+{
+    static const QRegularExpression word(uR"re(^[A-Z][a-z]+$)re"_s);
+    static const QRegularExpression identifier(uR"re(^[A-Z][a-z]*[A-Z]\w*$)re"_s);
+    if (!word.match(o.text).hasMatch())
+        return false;
+    return std::any_of(onLine.begin(), onLine.end(),
+                       [](const Occurrence &other) { return identifier.match(other.text).hasMatch(); });
+}
+
 /// A line that puts a text where a person reads it; a compared code word on such a line is still counted.
 bool showsText(const QString &line)
 {
@@ -155,7 +175,7 @@ QStringList countedLiterals(const QString &line, const QSet<QString> &codeWords)
 {
     static const QRegularExpression key(uR"re("[A-Za-z][A-Za-z0-9_]*(?:\.[A-Za-z0-9_]+)+")re"_s);
     static const QRegularExpression notShown(
-        uR"re(qC?(?:Debug|Info|Warning|Critical|Fatal)|Q_ASSERT|setObjectName|objectName|Q_LOGGING|setProperty|property\(|#include)re"_s);
+        uR"re(qC?(?:Debug|Info|Warning|Critical|Fatal)|Q_ASSERT|setObjectName|objectName|Q_LOGGING|setProperty|property\(|#include|QDBus|startup::mark\()re"_s);
     const QString trimmed = line.trimmed();
     // Comments, and the continuation lines of a log statement ("<< ...").
     if (trimmed.startsWith(u"//"_s) || trimmed.startsWith(u'*') || trimmed.startsWith(u"/*"_s)
@@ -165,10 +185,13 @@ QStringList countedLiterals(const QString &line, const QSet<QString> &codeWords)
     if (notShown.match(line).hasMatch() || key.match(line).hasMatch())
         return {};
     QStringList counted;
-    for (const Occurrence &o : occurrencesIn(line)) {
+    const QList<Occurrence> onLine = occurrencesIn(line);
+    for (const Occurrence &o : onLine) {
+        if (inTrailingComment(o))
+            continue;
         if (!isPhrase(o.text) || kKeptTexts.contains(o.text) || isCompared(o) || isCodeTableEntry(o))
             continue;
-        if (codeWords.contains(o.text) && !showsText(line))
+        if ((codeWords.contains(o.text) || isAmongCodeNames(o, onLine)) && !showsText(line))
             continue;
         counted.append(o.text);
     }
@@ -198,7 +221,7 @@ QList<Literal> userFacingLiterals()
 // allow-list is left it becomes an exact zero. (Codes, code tables, log lines and the storage and wire layers'
 // diagnostics are passed over by rule; the operations' outcome messages, the guide's frame, the coming-soon
 // pages and the API layer's own wording come from the tables.)
-constexpr qsizetype RecordedLiteralCount = 521;
+constexpr qsizetype RecordedLiteralCount = 429;
 
 TEST(UserFacingLiterals, NoMoreCapitalisedEnglishOutsideTheTablesThanRecorded)
 {
@@ -252,6 +275,14 @@ TEST(UserFacingLiterals, CodesKeysLogsAndKeptTextsArePassedOverAndShownTextsCoun
         {uR"(request.setRawHeader("Content-Type", "application/json");)"_s, {}},
         {uR"(font.setFamily(u"Noto Sans Arabic"_s);)"_s, {}},
         {uR"(// "Reset Password" is the title)"_s, {}},
+        // code names listed together, the members of a D-Bus peer, the startup trace's phases
+        {uR"(static const char16_t *const names[] = {u"AuthInitial", u"Unauthenticated", u"Authenticated"};)"_s, {}},
+        {uR"(QDBusMessage::createMethodCall(Service, path, Interface, u"Unlock"_s);)"_s, {}},
+        {uR"(tolvane::engine::startup::mark("Qt application up");)"_s, {}},
+        {uR"(    TranslationFirst, ///< the translated message, else "An error occurred")"_s, {}},
+        {uR"(const QUrl home(u"https://example.org"_s); label->setText(u"Open Settings"_s);)"_s, {u"Open Settings"_s}},
+        // ... but a word beside a code name that is put on a label is still counted
+        {uR"(label->setText(u"Unknown"_s + u"FarmOwner"_s);)"_s, {u"Unknown"_s}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(countedLiterals(c.line, codeWords), c.counted) << c.line.toStdString();

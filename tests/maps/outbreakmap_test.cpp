@@ -199,7 +199,8 @@ TEST_F(OutbreakMapTest, ProvidersCycleAndAManualChoiceStopsTheWatch)
 TEST_F(OutbreakMapTest, WithoutThePictureTheDrawnWorldStandsIn)
 {
     setFailing(u"world"_s);
-    OfflineMapView view(outside.worldPictureBase, new QNetworkAccessManager(window()), {});
+    OfflineMapView view(outside.worldPictureBase, new QNetworkAccessManager(window()), {}, u"Static Map View"_s,
+                        u"Offline Map View"_s);
     view.resize(360, 180);
     ASSERT_TRUE(test::waitUntil([&] { return view.offlineMode(); }, 20s));
     // The view's own rectangle: the top-left corner of the world at the top left, the marker centred on it.
@@ -231,7 +232,7 @@ TEST_F(OutbreakMapTest, ClosingTheStaticViewWhileItsPictureLoadsLeavesNothingRun
     QList<QTcpSocket *> held;
     QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] { held.append(silent.nextPendingConnection()); });
     auto *network = new QNetworkAccessManager(window());
-    auto *view = new OfflineMapView(QUrl(u"http://127.0.0.1:%1"_s.arg(silent.serverPort())), network, {}, window());
+    auto *view = new OfflineMapView(QUrl(u"http://127.0.0.1:%1"_s.arg(silent.serverPort())), network, {}, u"Static Map View"_s, u"Offline Map View"_s, window());
     view->show();
     ASSERT_TRUE(test::waitUntil([&] { return !held.isEmpty(); }, 10s));
     QPointer<QNetworkReply> reply = network->findChild<QNetworkReply *>();

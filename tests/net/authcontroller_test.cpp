@@ -67,7 +67,7 @@ TEST(MapSnapshotTest, EachState)
              s.versionExpired = true;
              return s;
          }(),
-         VersionExpired{json::object(), u"Unknown"_s, std::nullopt, std::nullopt}},
+         VersionExpired{json::object(), QString(), std::nullopt, std::nullopt}},
         {"client version of the wrong kind",
          validSnapshot([](auto &s) { s.versionExpired = true; s.versionStatus = json{{"clientVersion", 9}}; }), std::nullopt},
         {"download links of the wrong kind",

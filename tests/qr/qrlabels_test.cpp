@@ -1,4 +1,5 @@
 #include "qr/widgets/qrlabels.h"
+#include "locale/translations.h"
 
 #include "qr/widgets/qrimage.h"
 
@@ -159,7 +160,7 @@ TEST(QrPdfSheet, LaysSixCodesToAPageAndEveryCodeDecodes)
         const QString name = i == 1 ? u"Hühnerstall Nord"_s : u"Coop %1"_s.arg(i);
         codes.push_back(SavedQrCode{payloadOf(u"Coop"_s, i, name), u"Coop"_s, i, name, u"North/East"_s, {}, kAt});
     }
-    const QString path = buildQrPdf(codes, u"North/East"_s, dir.path(), kAt);
+    const QString path = buildQrPdf(codes, u"North/East"_s, dir.path(), kAt, {u"North/East - QR Codes Collection"_s, u"Generated"_s});
     EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(dir.path()).absolutePath());
     EXPECT_EQ(QFileInfo(path).fileName(), u"QR_Codes_North_East_%1.pdf"_s.arg(kAt.toMSecsSinceEpoch()));
 
@@ -188,7 +189,24 @@ TEST(QrPdfSheet, AFolderThatCannotBeWrittenFails)
     QFile blocker(dir.filePath(u"file"_s));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_THROW(buildQrPdf({}, u"F"_s, dir.filePath(u"file/sub"_s), kAt), QrLabelError);
+    EXPECT_THROW(buildQrPdf({}, u"F"_s, dir.filePath(u"file/sub"_s), kAt, {}), QrLabelError);
+}
+
+TEST(QrLabelFailures, OurOwnWordsReadInTheLanguageAndTheSystemsTextAsItCame)
+{
+    const auto german = locale::Translations::load(u"de"_s);
+    const QrLabelError worded = QrLabelError::worded(u"overviewOptions.qrManagement.sheet.noDocumentsFolder"_s);
+    EXPECT_EQ(QString::fromUtf8(worded.what()), locale::Translations::english()->translate(u"overviewOptions.qrManagement.sheet.noDocumentsFolder"_s))
+        << "the logs keep the English";
+    EXPECT_EQ(labelFailureText(worded, *german), german->translate(u"overviewOptions.qrManagement.sheet.noDocumentsFolder"_s));
+    EXPECT_NE(labelFailureText(worded, *german), QString::fromUtf8(worded.what()));
+    EXPECT_EQ(labelFailureText(QrLabelError(u"Permission denied"_s), *german), u"Permission denied"_s);
+    EXPECT_EQ(labelFailureText(std::runtime_error("disk full"), *german), u"disk full"_s);
+
+    const QrSheetTexts texts = qrSheetTexts(*german, u"Nordhof"_s, kAt);
+    EXPECT_TRUE(texts.title.contains(u"Nordhof"_s)) << texts.title.toStdString();
+    EXPECT_NE(texts.title, u"Nordhof - QR Codes Collection"_s);
+    EXPECT_TRUE(texts.generatedOn.contains(kAt.toLocalTime().toString(u"yyyy-MM-dd"_s)));
 }
 
 } // namespace

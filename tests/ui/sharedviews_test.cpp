@@ -49,7 +49,7 @@ TEST_F(SharedViewsTest, ThePaletteShowsFiveColumnsAndRingsTheCurrentColour)
     for (int i = 0; i < 12; ++i)
         palette << QColor::fromHsv(i * 30, 200, 220);
     std::vector<QColor> picked;
-    auto *picker = new ColorPickerDialog(palette.at(7), [&](const QColor &c) { picked.push_back(c); }, palette, home);
+    auto *picker = new ColorPickerDialog(palette.at(7), [&](const QColor &c) { picked.push_back(c); }, palette, nullptr, home);
     picker->resize(400, 400);
     picker->show();
     QApplication::processEvents();
@@ -100,7 +100,7 @@ TEST_F(SharedViewsTest, ErrorNoticeKindsHaveTheirIconAndColour)
         notice.message = u"Message"_s;
         notice.kind = c.kind;
         notice.action = [] {};
-        access::ErrorNoticeDialog dialog(notice);
+        access::ErrorNoticeDialog dialog(notice, u"Close"_s);
         EXPECT_TRUE(dialog.findChild<QLabel *>(u"icon_"_s + QString::fromUtf16(c.icon)));
         EXPECT_EQ(access::ErrorNoticeDialog::colourOf(c.kind), c.colour);
         EXPECT_TRUE(dialog.findChild<QLabel *>(u"ErrorNoticeTitle"_s)->styleSheet().contains(c.colour.name(QColor::HexArgb)));

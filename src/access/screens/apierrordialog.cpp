@@ -17,7 +17,8 @@ void showApiErrorDialog(QWidget *context, const std::exception_ptr &error,
                         std::shared_ptr<const locale::Translations> translations, std::function<void()> openSignIn)
 {
     const std::shared_ptr<const locale::Translations> t = translations ? std::move(translations) : locale::Translations::identity();
-    auto *dialog = new access::ErrorNoticeDialog(buildErrorNotice(error, *t, std::move(openSignIn)));
+    auto *dialog = new access::ErrorNoticeDialog(buildErrorNotice(error, *t, std::move(openSignIn)),
+                                                t->translate(u"common.close"_s));
     engine::showCentredDialog(context, dialog, true, 0.85);
 }
 

@@ -45,7 +45,8 @@ QString ErrorNoticeDialog::iconOf(ErrorType kind)
     return u"info"_s;
 }
 
-ErrorNoticeDialog::ErrorNoticeDialog(ErrorNotice notice, QWidget *parent) : QWidget(parent), m_notice(std::move(notice))
+ErrorNoticeDialog::ErrorNoticeDialog(ErrorNotice notice, QString closeLabel, QWidget *parent)
+    : QWidget(parent), m_notice(std::move(notice))
 {
     setObjectName(u"ErrorNoticeDialog"_s);
     const QColor colour = colourOf(m_notice.kind);
@@ -67,7 +68,7 @@ ErrorNoticeDialog::ErrorNoticeDialog(ErrorNotice notice, QWidget *parent) : QWid
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *closeButton = new QPushButton(u"Close"_s, this);
+    auto *closeButton = new QPushButton(closeLabel, this);
     closeButton->setStyleSheet(engine::look::textButtonStyle(engine::look::Muted));
     buttons->addWidget(closeButton);
     connect(closeButton, &QPushButton::clicked, this, [this] { close(false); });

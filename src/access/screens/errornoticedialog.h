@@ -14,7 +14,8 @@ class ErrorNoticeDialog final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ErrorNoticeDialog)
 public:
-    explicit ErrorNoticeDialog(ErrorNotice notice, QWidget *parent = nullptr);
+    /// `closeLabel` is the close button's word in the notice's language.
+    ErrorNoticeDialog(ErrorNotice notice, QString closeLabel, QWidget *parent = nullptr);
 
     const ErrorNotice &notice() const { return m_notice; }
     /// The colour and the icon name of a kind.

@@ -113,7 +113,9 @@ UpdateRequiredScreen::UpdateRequiredScreen(QString clientVersion, net::AuthContr
     auto *versionRow = new QHBoxLayout(versionBox);
     versionRow->setContentsMargins(14, 10, 14, 10);
     versionRow->addWidget(engine::look::iconLabel(engine::look::iconNameForCodePoint(0xe33d), 20, Accent, versionBox));
-    auto *versionLine = engine::look::textLabel(t.translate(u"version.currentVersion"_s) + u": "_s + clientVersion,
+    auto *versionLine = engine::look::textLabel(t.translate(u"version.currentVersion"_s) + u": "_s
+                                                    + (clientVersion.isEmpty() ? t.translate(u"common.unknown"_s)
+                                                                               : clientVersion),
                                         engine::look::font(14, QFont::Medium), engine::look::OnSurface, versionBox);
     versionLine->setObjectName(u"CurrentVersion"_s);
     versionRow->addWidget(versionLine, 1);

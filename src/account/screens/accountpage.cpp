@@ -3,6 +3,7 @@
 #include "account/accountservices.h"
 #include "account/screens/accountnavigation.h"
 #include "account/screens/accountstyle.h"
+#include "account/screens/formfield.h"
 #include "settings/securestorage.h"
 
 #include <QtCore/QEvent>
@@ -71,6 +72,13 @@ AccountPage::~AccountPage() = default;
 QString AccountPage::translate(const QString &key, const locale::TranslationParams &params) const
 {
     return m_services.tr(key, params);
+}
+
+FormField *AccountPage::passwordField(const QString &labelKey, const QString &name) const
+{
+    auto *field = new FormField(translate(labelKey), name, FormField::Kind::Password);
+    field->setRevealTips(translate(u"auth.showPassword"_s), translate(u"auth.hidePassword"_s));
+    return field;
 }
 
 std::function<std::optional<QString>(const QString &text)> AccountPage::translatedRule(KeyRule rule) const

@@ -15,6 +15,7 @@ class QVBoxLayout;
 namespace tolvane::account {
 
 class AccountServices;
+class FormField;
 
 /// The frame of every account screen: the sign-up picture scaled to cover the window under a black veil, a
 /// vertically scrolling centred column with 20 px margins, cards at most 400 px wide, a tap on the background
@@ -32,6 +33,8 @@ public:
 protected:
     AccountServices &services() const { return m_services; }
     QString translate(const QString &key, const locale::TranslationParams &params = {}) const;
+    /// A password field labelled by the text of `labelKey`, its eye's tips in the language.
+    FormField *passwordField(const QString &labelKey, const QString &name) const;
     /// A field rule (FormField::setRule) made from a rule that answers translation keys.
     using KeyRule = std::function<std::optional<QString>(const QString &text)>;
     std::function<std::optional<QString>(const QString &text)> translatedRule(KeyRule rule) const;

@@ -97,7 +97,7 @@ QCoro::Task<> EmailConfirmationScreen::resend()
     try {
         result = co_await services.requests().createUnverifiedUser(email);
     } catch (const std::exception &error) {
-        failure = u" "_s + describeFailure(error);
+        failure = u" "_s + describeFailure(error, services.translations());
     }
     if (!self)
         co_return;

@@ -95,7 +95,15 @@ void FormField::setRevealed(bool revealed)
     m_edit->setEchoMode(revealed ? QLineEdit::Normal : QLineEdit::Password);
     // The open eye while the password shows, the crossed-out eye while it is hidden.
     m_eye->setIcon(style::materialIcon(revealed ? u"visibility"_s : u"visibility_off"_s, style::Muted, 20));
-    m_eye->setToolTip(revealed ? u"Hide"_s : u"Show"_s);
+    m_eye->setToolTip(revealed ? m_hideTip : m_showTip);
+}
+
+void FormField::setRevealTips(QString show, QString hide)
+{
+    m_showTip = std::move(show);
+    m_hideTip = std::move(hide);
+    if (m_eye)
+        setRevealed(m_edit->echoMode() == QLineEdit::Normal);
 }
 
 void FormField::revealTogether(const QList<FormField *> &fields)

@@ -42,6 +42,8 @@ public:
 
     /// Password fields: shows the characters or hides them; the eye shows which.
     void setRevealed(bool revealed);
+    /// Password fields: the eye's tips in the screen's language ("Show" while hidden, "Hide" while shown).
+    void setRevealTips(QString show, QString hide);
     /// The eye of any of `fields` shows or hides all of them together.
     static void revealTogether(const QList<FormField *> &fields);
 
@@ -53,6 +55,8 @@ private:
     QLineEdit *m_edit;
     QLabel *m_error;
     QAction *m_eye = nullptr;
+    QString m_showTip;
+    QString m_hideTip;
     Rule m_rule;
 };
 

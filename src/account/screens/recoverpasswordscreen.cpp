@@ -74,7 +74,7 @@ QCoro::Task<> RecoverPasswordScreen::submit()
         // A reply other than the usual acknowledgement still lets the user go on to the code.
         co_await services.requests().requestPasswordReset(identifier);
     } catch (const std::exception &error) {
-        failure = u" "_s + describeFailure(error);
+        failure = u" "_s + describeFailure(error, services.translations());
     }
     if (!self)
         co_return;

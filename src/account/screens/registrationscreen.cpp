@@ -81,9 +81,9 @@ RegistrationScreen::RegistrationScreen(AccountServices &services, QString email,
     phoneRow->addLayout(pickerColumn, 5);
     phoneRow->addWidget(m_phone, 7, Qt::AlignTop);
 
-    m_password = new FormField(translate(u"auth.password"_s), u"password"_s, FormField::Kind::Password);
+    m_password = passwordField(u"auth.password"_s, u"password"_s);
     m_confirmation =
-        new FormField(translate(u"auth.confirm_password"_s), u"confirmPassword"_s, FormField::Kind::Password);
+        passwordField(u"auth.confirm_password"_s, u"confirmPassword"_s);
     auto *passwordRow = new QHBoxLayout;
     passwordRow->setSpacing(10);
     passwordRow->addWidget(m_password, 1, Qt::AlignTop);

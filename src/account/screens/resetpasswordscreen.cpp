@@ -29,8 +29,8 @@ ResetPasswordScreen::ResetPasswordScreen(AccountServices &services, VerifiedRese
                                          u"Subtitle"_s);
     m_status = new FittedLabel(this);
     m_status->setObjectName(u"StatusLine"_s);
-    m_password = new FormField(translate(u"auth.password"_s), u"newPassword"_s, FormField::Kind::Password);
-    m_confirmation = new FormField(translate(u"auth.confirm_new_password"_s), u"confirmPassword"_s, FormField::Kind::Password);
+    m_password = passwordField(u"auth.password"_s, u"newPassword"_s);
+    m_confirmation = passwordField(u"auth.confirm_new_password"_s, u"confirmPassword"_s);
     m_reset = new QPushButton(translate(u"auth.reset_password"_s));
     m_reset->setObjectName(u"Primary"_s);
     // A user who remembers the password after all goes back without setting a new one.
@@ -107,7 +107,7 @@ QCoro::Task<> ResetPasswordScreen::submit()
         }
     } catch (const std::exception &error) {
         if (self)
-            self->setStatus(u" "_s + describeFailure(error), style::Failure);
+            self->setStatus(u" "_s + describeFailure(error, services.translations()), style::Failure);
     }
     if (self)
         self->setBusy(false);

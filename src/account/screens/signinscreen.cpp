@@ -47,7 +47,7 @@ SignInScreen::SignInScreen(AccountServices &services, QWidget *parent) : Account
     m_error = new FittedLabel(this);
     m_error->setObjectName(u"ErrorLine"_s);
     m_identifier = new FormField(translate(u"auth.email_or_username"_s), u"identifier"_s);
-    m_password = new FormField(translate(u"auth.password"_s), u"password"_s, FormField::Kind::Password);
+    m_password = passwordField(u"auth.password"_s, u"password"_s);
     m_remember = new QCheckBox(translate(u"auth.remember_me"_s));
     m_remember->setObjectName(u"rememberMe"_s);
     m_forgot = style::linkButton(translate(u"auth.forgot_password"_s), this);
@@ -209,7 +209,8 @@ QCoro::Task<> SignInScreen::submit()
         if (result.versionExpired && result.text("token") && result.text("refreshToken"))
             accountServices.keepSignInRefusal({failure, identifier});
     } catch (const std::exception &error) {
-        failure = self ? self->translate(u"auth.error_with_reason"_s, {{u"error"_s, describeFailure(error)}}) : QString();
+        failure = self ? self->translate(u"auth.error_with_reason"_s, {{u"error"_s, describeFailure(error, accountServices.translations())}})
+                         : QString();
     }
     if (!self)
         co_return;

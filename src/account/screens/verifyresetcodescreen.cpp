@@ -73,7 +73,7 @@ QCoro::Task<> VerifyResetCodeScreen::submit()
         resetToScreen(self, new ResetPasswordScreen(services, std::move(verified)));
     } catch (const std::exception &error) {
         if (self)
-            self->setStatus(u" "_s + describeFailure(error), style::Failure);
+            self->setStatus(u" "_s + describeFailure(error, services.translations()), style::Failure);
     }
 }
 

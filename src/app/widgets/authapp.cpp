@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 namespace tolvane::app {
 
 AuthApp::AuthApp(AppServices &services, QWidget *parent)
-    : ApplicationFrame(services, u"Tolvanic - Authentication"_s, parent)
+    : ApplicationFrame(services, services.translations()->translate(u"appFrame.titleAuth"_s), parent)
 {
     setObjectName(u"AuthApp"_s);
     account::registerAccountRoutes(navigator(), services.accounts());
@@ -64,7 +64,7 @@ AuthHome::AuthHome(AppServices &services, QWidget *parent)
     : QWidget(parent),
       m_services(services),
       m_stack(new QStackedLayout(this)),
-      m_loading(new LoadingView(services.timings().loading)),
+      m_loading(new LoadingView(services.timings().loading, services.translations().get())),
       m_signIn(new account::SignInScreen(services.accounts()))
 {
     setObjectName(u"AuthHome"_s);

@@ -60,7 +60,7 @@ QWidget *AuthGate::build(const net::AuthState &state)
     AppServices &services = m_environment.services;
     switch (appKindFor(state)) {
     case AppKind::Loading: {
-        auto *view = new LoadingView(services.timings().loading);
+        auto *view = new LoadingView(services.timings().loading, services.translations().get());
         view->setPalette(
             themePalette(isDarkTheme(frameSettingsFor(services.settings().state()).themeMode, services.desktopDark())));
         view->setAutoFillBackground(true);

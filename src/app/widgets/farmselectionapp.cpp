@@ -41,7 +41,7 @@ QLabel *detailLine(const QString &icon, const QString &label, const QString &val
 
 FarmSelectionApp::FarmSelectionApp(AppServices &services, QString userId, std::vector<nlohmann::json> farms,
                                    QWidget *parent)
-    : ApplicationFrame(services, u"Tolvanic - Select Farm"_s, parent), m_userId(std::move(userId))
+    : ApplicationFrame(services, services.translations()->translate(u"appFrame.titleSelectFarm"_s), parent), m_userId(std::move(userId))
 {
     setObjectName(u"FarmSelectionApp"_s);
     std::vector<FarmEntry> entries;
@@ -164,9 +164,10 @@ void FarmPickerPage::render()
         layout->setContentsMargins(14, 12, 14, 12);
         layout->setSpacing(6);
         auto *top = new QHBoxLayout;
-        QLabel *name = chosen ? engine::look::textLabel(farm.name, engine::look::font(13, QFont::Bold),
+        const QString farmName = farm.name.isEmpty() ? m_t->translate(u"farm_selection.unknownFarm"_s) : farm.name;
+        QLabel *name = chosen ? engine::look::textLabel(farmName, engine::look::font(13, QFont::Bold),
                                                         DeepPurple.lighter(160), card)
-                              : themedLabel(farm.name, engine::look::font(13, QFont::Bold), card);
+                              : themedLabel(farmName, engine::look::font(13, QFont::Bold), card);
         top->addWidget(name, 1);
         if (farm.isOwner) {
             auto *badge = new QLabel(m_t->translate(u"profile.role_badge.owner"_s), card);

@@ -41,7 +41,7 @@ HomeRoute::HomeRoute(AppEnvironment &environment, AppSession &session, AppKind r
       m_session(session),
       m_role(role),
       m_stack(new QStackedLayout(this)),
-      m_loading(new LoadingView(environment.services.timings().loading)),
+      m_loading(new LoadingView(environment.services.timings().loading, environment.services.translations().get())),
       m_failed(new QWidget),
       m_failure(nullptr)
 {

@@ -1,5 +1,7 @@
 #include "app/widgets/loadingview.h"
 
+#include "locale/translations.h"
+
 #include "ui/painters.h"
 
 #include "engine/widgets/look.h"
@@ -53,8 +55,10 @@ void paintCloud(QPainter &painter, const QRectF &rect)
 
 } // namespace
 
-LoadingView::LoadingView(LoadingViewTimings timings, QWidget *parent)
-    : QWidget(parent), m_timings(timings), m_ticker(new QTimer(this))
+LoadingView::LoadingView(LoadingViewTimings timings, const locale::Translations *t, QWidget *parent)
+    : QWidget(parent), m_timings(timings),
+      m_tagline(locale::Translations::translateOrEnglish(t, u"appFrame.tagline"_s)),
+      m_messages(loadingMessages(t ? *t : *locale::Translations::english())), m_ticker(new QTimer(this))
 {
     setObjectName(u"LoadingView"_s);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -81,7 +85,7 @@ LoadingFrame LoadingView::currentFrame() const
 
 LoadingStatus LoadingView::currentStatus() const
 {
-    return loadingStatusAt(elapsed(), m_timings);
+    return loadingStatusAt(elapsed(), m_messages, m_timings);
 }
 
 double LoadingView::once(engine::Duration length) const
@@ -147,7 +151,7 @@ void LoadingView::paintEvent(QPaintEvent *)
     painter.setFont(taglineFont);
     painter.setPen(tagline);
     painter.drawText(QRectF(16, y, width() - 32, lineHeight), Qt::AlignHCenter | Qt::AlignTop,
-                     u"Harvesting Success, One Day at a Time"_s);
+                     m_tagline);
     y += lineHeight + 48;
 
     QColor status = foreground;

@@ -8,6 +8,8 @@
 
 class QTimer;
 
+namespace tolvane::locale { class Translations; }
+
 namespace tolvane::app {
 
 /// The full-screen view shown while nothing else can be: a small farm scene (a sun, a swaying barn, drifting
@@ -17,7 +19,9 @@ class LoadingView final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LoadingView)
 public:
-    explicit LoadingView(LoadingViewTimings timings = {}, QWidget *parent = nullptr);
+    /// The tagline and messages are in the language of `t` (the English table's without one).
+    explicit LoadingView(LoadingViewTimings timings = {}, const locale::Translations *t = nullptr,
+                         QWidget *parent = nullptr);
 
     bool isAnimating() const;
     /// Time since the view first showed.
@@ -37,6 +41,8 @@ private:
     double once(engine::Duration length) const;
 
     LoadingViewTimings m_timings;
+    QString m_tagline;
+    QStringList m_messages;
     QTimer *m_ticker;
     QElapsedTimer m_shown;
 };

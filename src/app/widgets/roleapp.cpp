@@ -31,21 +31,21 @@ std::unique_ptr<AppSession> makeSession(AppEnvironment &environment)
 
 } // namespace
 
-QString RoleApp::titleFor(AppKind role)
+QString RoleApp::titleFor(AppKind role, const locale::Translations &t)
 {
     switch (role) {
     case AppKind::Manager:
-        return u"Tolvanic - Farm Manager"_s;
+        return t.translate(u"appFrame.titleManager"_s);
     case AppKind::Worker:
-        return u"Tolvanic - Farm Worker"_s;
+        return t.translate(u"appFrame.titleWorker"_s);
     default:
         break;
     }
-    return u"Tolvanic - Farm Owner"_s;
+    return t.translate(u"appFrame.titleOwner"_s);
 }
 
 RoleApp::RoleApp(AppEnvironment &environment, AppKind role, QString userId, QWidget *parent)
-    : ApplicationFrame(environment.services, titleFor(role), parent),
+    : ApplicationFrame(environment.services, titleFor(role, *environment.services.translations()), parent),
       m_environment(environment),
       m_role(role),
       m_userId(std::move(userId)),

@@ -26,7 +26,7 @@ public:
     ~RoleApp() override;
 
     /// "Tolvanic - Farm Owner", "Tolvanic - Farm Manager" or "Tolvanic - Farm Worker".
-    static QString titleFor(AppKind role);
+    static QString titleFor(AppKind role, const locale::Translations &t);
 
     AppKind role() const { return m_role; }
     const QString &userId() const { return m_userId; }

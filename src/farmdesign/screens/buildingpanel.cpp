@@ -216,7 +216,8 @@ QWidget *BuildingDesignPanel::buildGroup(Group group, QWidget *parent)
         }
         if (m_management) {
             chips->addWidget(existingBadge(group == Sections ? b.sections[std::size_t(i)].isExisting : coops[std::size_t(i)].isExisting,
-                                           u"Existing"_s, u"New"_s, card));
+                                           t.translate(u"structural_management.existingItem"_s),
+                                           t.translate(u"structural_management.newItem"_s), card));
             connect(card, &PressCard::longPressed, this, [this, group, i] {
                 if (m_actions.itemAction)
                     m_actions.itemAction(group == Sections ? u"sections"_s : u"coops"_s, i);

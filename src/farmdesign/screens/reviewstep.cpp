@@ -62,7 +62,7 @@ QWidget *FarmCreationReviewStep::buildContent(const FarmDesign &design)
         {u"farmCreation.review.farmType"_s, farmTypeDisplayName(design.farmType, translate)},
         {u"farmCreation.review.location"_s, design.displayLocation()},
         {u"farmCreation.review.timezone"_s, design.timezone.value_or(u"UTC"_s)},
-        {u"farmCreation.review.structureTypes"_s, tickedSystemsText(design.structuralSystems)},
+        {u"farmCreation.review.structureTypes"_s, tickedSystemsText(design.structuralSystems, t)},
     };
     int index = 0;
     for (const auto &[key, value] : facts) {

@@ -52,7 +52,7 @@ QPushButton *sheetButton(const QString &text, const QString &icon, const QColor 
 
 locale::TranslationParams typeAndName(const StructureItem &item, const locale::Translations &t)
 {
-    return {{u"type"_s, shownType(item.type, t)}, {u"name"_s, shownName(item)}};
+    return {{u"type"_s, shownType(item.type, t)}, {u"name"_s, shownName(item, t)}};
 }
 
 } // namespace
@@ -62,9 +62,9 @@ QString shownType(const QString &type, const locale::Translations &t)
     return locale::translateOr(t, u"entityTypes."_s + type.toLower(), type);
 }
 
-QString shownName(const StructureItem &item)
+QString shownName(const StructureItem &item, const locale::Translations &t)
 {
-    return item.name.isEmpty() ? u"Unknown"_s : item.name;
+    return item.name.isEmpty() ? t.translate(u"common.unknown"_s) : item.name;
 }
 
 QCoro::Task<StructureAction> showStructureActionSheet(QWidget *context, CreateFarmServices services, StructureItem item)
@@ -81,7 +81,7 @@ QCoro::Task<StructureAction> showStructureActionSheet(QWidget *context, CreateFa
     head->addWidget(tintedIconBox(kindIcon(item.type), 24, kindColour(item.type), content), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    QLabel *name = look::textLabel(shownName(item), look::font(12, QFont::Bold), look::OnSurface, content);
+    QLabel *name = look::textLabel(shownName(item, *services.translations), look::font(12, QFont::Bold), look::OnSurface, content);
     name->setObjectName(u"actionSheetName"_s);
     texts->addWidget(name);
     auto *badgeRow = new QHBoxLayout;
@@ -132,7 +132,7 @@ QCoro::Task<CannotDeleteChoice> showCannotDeleteDialog(QWidget *context, CreateF
     const locale::Translations &t = *services.translations;
     ConfirmTexts texts{t.translate(u"structureManagement.cannotDelete"_s),
                        t.translate(u"structureManagement.animalPreventionMessage"_s,
-                                   {{u"type"_s, shownType(type, t)}, {u"name"_s, name.isEmpty() ? u"Unknown"_s : name}}),
+                                   {{u"type"_s, shownType(type, t)}, {u"name"_s, name.isEmpty() ? t.translate(u"common.unknown"_s) : name}}),
                        t.translate(u"common.ok"_s),
                        t.translate(u"structureManagement.goToFlockManagement"_s),
                        look::Blue,

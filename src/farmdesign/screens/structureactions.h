@@ -31,9 +31,9 @@ QCoro::Task<bool> confirmStructureDeletion(QWidget *context, CreateFarmServices 
 /// The move's first step, 20 % of the window below its top: true when the user goes on to pick a destination.
 QCoro::Task<bool> showMoveStructureDialog(QWidget *context, CreateFarmServices services, StructureItem item);
 
-/// The item's name, or "Unknown".
+/// The item's name, or "Unknown" in the language of `t`.
 /// A structure's kind ("Building", "Section", "Coop") in the user's language, for the sentences that name it.
 QString shownType(const QString &type, const locale::Translations &t);
-QString shownName(const StructureItem &item);
+QString shownName(const StructureItem &item, const locale::Translations &t);
 
 } // namespace tolvane::farmdesign

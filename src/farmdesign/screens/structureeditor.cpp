@@ -306,7 +306,7 @@ QWidget *StructureEditor::buildGroup(Group group, QWidget *parent)
                                    coop.isExisting, false},
                                   t, &chips, box);
             auto *row = new QHBoxLayout;
-            row->addWidget(countChip(u"Farm Direct"_s, CoopColour, card));
+            row->addWidget(countChip(t.translate(u"farmCreation.design.farmDirect"_s), CoopColour, card));
             if (management)
                 row->addWidget(existingBadge(coop.isExisting, t.translate(u"structural_management.existingItem"_s),
                                              t.translate(u"structural_management.newItem"_s), card));

@@ -430,7 +430,7 @@ void StructureManagementScreen::removeNewStructure(const StructureItem &item)
     if (!removeStructure(m_draft, item.ref))
         return;
     draftChanged();
-    hint(m_services.design.translations->translate(u"structureManagement.newItemRemoved"_s, {{u"name"_s, shownName(item)}}),
+    hint(m_services.design.translations->translate(u"structureManagement.newItemRemoved"_s, {{u"name"_s, shownName(item, *m_services.design.translations)}}),
          look::Orange);
     markChanged();
 }
@@ -463,7 +463,7 @@ void StructureManagementScreen::deleteStructureAndRecord(const StructureItem &it
     draftChanged();
     hint(m_services.design.translations->translate(
              u"structureManagement.structureDeleted"_s,
-             {{u"type"_s, shownType(item.type, *m_services.design.translations)}, {u"name"_s, shownName(item)}}),
+             {{u"type"_s, shownType(item.type, *m_services.design.translations)}, {u"name"_s, shownName(item, *m_services.design.translations)}}),
          look::Orange);
     markChanged();
 }
@@ -496,7 +496,7 @@ QCoro::Task<> StructureManagementScreen::moveExistingStructure(StructureItem ite
     // The banner names the structure that moves, not the new ones an addition makes.
     QString instruction = services.design.translations->translate(
         u"farmCreation.scopeSelector.instructionMove"_s,
-        {{u"type"_s, shownType(item.type, *services.design.translations)}, {u"name"_s, shownName(item)}});
+        {{u"type"_s, shownType(item.type, *services.design.translations)}, {u"name"_s, shownName(item, *services.design.translations)}});
     QString kind = item.type.toLower();
     QCoro::Task<std::optional<DestinationEntry>> picking =
         pickDestination(self, self->m_draft, std::move(kind), services.design, std::move(instruction));
@@ -512,7 +512,7 @@ QCoro::Task<> StructureManagementScreen::moveExistingStructure(StructureItem ite
     self->hint(services.design.translations->translate(
                    u"structureManagement.structureMoved"_s,
                    {{u"type"_s, shownType(item.type, *services.design.translations)},
-                    {u"name"_s, shownName(item)},
+                    {u"name"_s, shownName(item, *services.design.translations)},
                     {u"destination"_s, destinationName}}),
                look::Blue);
     self->markChanged();

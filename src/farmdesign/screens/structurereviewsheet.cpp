@@ -21,10 +21,11 @@ namespace look = engine::look;
 
 namespace {
 
-QString textIn(const json &item, const char *field)
+QString textIn(const json &item, const char *field, const locale::Translations &t)
 {
     const auto it = item.is_object() ? item.find(field) : item.end();
-    return it != item.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : u"Unknown"_s;
+    return it != item.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                               : t.translate(u"common.unknown"_s);
 }
 
 /// The icon of a kind text: the structure kinds' own (also in the plural of the created lists), else a
@@ -186,14 +187,14 @@ StructureChangesReviewSheet::StructureChangesReviewSheet(std::shared_ptr<const l
         QFrame *card = group(u"ReviewDeletions"_s, t.translate(u"structural_management.items_to_delete"_s), look::Error, content);
         startGroup(card);
         for (const json &item : deletions)
-            addRow(card, textIn(item, "name"), textIn(item, "type"), QString());
+            addRow(card, textIn(item, "name", t), textIn(item, "type", t), QString());
         endGroup(card);
     }
     if (!moves.empty()) {
         QFrame *card = group(u"ReviewMoves"_s, t.translate(u"structural_management.items_to_move"_s), look::Blue, content);
         startGroup(card);
         for (const json &item : moves)
-            addRow(card, textIn(item, "name"), textIn(item, "type"), textIn(item, "destinationName"));
+            addRow(card, textIn(item, "name", t), textIn(item, "type", t), textIn(item, "destinationName", t));
         endGroup(card);
     }
     if (createdCount > 0) {
@@ -203,7 +204,7 @@ StructureChangesReviewSheet::StructureChangesReviewSheet(std::shared_ptr<const l
             QString kindText = QString::fromLatin1(kind);
             kindText[0] = kindText[0].toUpper();
             for (const json &item : listOf(created, kind))
-                addRow(card, textIn(item, "name"), kindText, QString());
+                addRow(card, textIn(item, "name", t), kindText, QString());
         }
         endGroup(card);
     }

@@ -266,7 +266,7 @@ void AddAnimalsScreen::review()
     LocationLabels labels;
     const farm::FarmDataState &state = m_services->farmData.state();
     for (const AssignmentEntry &entry : m_form->flockDetails)
-        rows.push_back(ReviewRow{entry.number, labels.label(entry.pathId, state), {}, {}});
+        rows.push_back(ReviewRow{entry.number, labels.label(entry.pathId, state, *m_services->translations), {}, {}});
     QPointer<AddAnimalsScreen> self(this);
     auto *sheet = new FlockChangesReviewSheet(
         m_services->translations, m_flock.id, farm::flockDisplayName(m_flock, *m_services->translations), std::move(rows),

@@ -210,7 +210,7 @@ void FlockReviewStep::rebuildDistribution()
         QLabel *count = look::textLabel(QString::number(entry.number), look::font(13), look::OnSurface, table);
         count->setObjectName(u"ReviewCount"_s);
         grid->addWidget(count, row, 0);
-        QLabel *place = look::textLabel(m_labels.label(entry.pathId, state), look::font(13), look::OnSurface, table);
+        QLabel *place = look::textLabel(m_labels.label(entry.pathId, state, t), look::font(13), look::OnSurface, table);
         place->setObjectName(u"ReviewLocation"_s);
         grid->addWidget(place, row, 1);
         if (!dates)

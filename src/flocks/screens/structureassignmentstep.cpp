@@ -288,7 +288,7 @@ QWidget *StructureAssignmentStep::buildTable(QWidget *parent)
         QLabel *count = cell(QString::number(entry.number), table);
         count->setObjectName(u"EntryCount"_s);
         grid->addWidget(count, row, 0);
-        QLabel *place = cell(m_labels.label(entry.pathId, state), table);
+        QLabel *place = cell(m_labels.label(entry.pathId, state, *m_services->translations), table);
         place->setObjectName(u"EntryLocation"_s);
         grid->addWidget(place, row, 1);
         if (dates) {

@@ -196,7 +196,7 @@ AnimalGuideFlockTypePicker::AnimalGuideFlockTypePicker(AnimalGuideContext guide,
         name->setObjectName(u"typeName"_s);
         name->setAlignment(Qt::AlignCenter);
         cardColumn->addWidget(name);
-        auto *subtitle = look::textLabel(type.subtitle, guidePixelFont(12), look::Muted, card);
+        auto *subtitle = look::textLabel(t.translate(type.subtitleKey), guidePixelFont(12), look::Muted, card);
         subtitle->setAlignment(Qt::AlignCenter);
         subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 2 + 2);
         cardColumn->addWidget(subtitle);

@@ -176,7 +176,7 @@ GuideSubtopicReader::GuideSubtopicReader(GuideSubtopic subtopic, QColor accent, 
       m_onCompleted(std::move(onCompleted)),
       m_t(translations ? std::move(translations) : locale::Translations::load(u"en"_s)),
       m_timings(timings),
-      m_pages(buildGuidePages(m_subtopic))
+      m_pages(buildGuidePages(m_subtopic, {frameText(*m_t, u"continued"_s), frameText(*m_t, u"contentComingSoon"_s)}))
 {
     setObjectName(u"GuideSubtopicReader"_s);
     auto *column = new QVBoxLayout(this);

@@ -169,14 +169,14 @@ QCoro::Task<> LiveSupportScreen::initWebView()
     if (!self || generation != m_generation)
         co_return;
     if (!url) {
-        fail(QString::fromUtf16(NoChatText));
+        fail(m_services.translations->translate(u"live_support.noChat"_s));
         co_return;
     }
     engine::WebViewRules rules;
     rules.allowedOrigin = url->adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
     engine::WebView *view = m_services.webViews ? m_services.webViews(rules, m_chatPage) : nullptr;
     if (!view) {
-        fail(u"Error initializing chat: "_s + QString::fromUtf16(NoWebViewText));
+        fail(m_services.translations->translate(u"live_support.noWebView"_s));
         co_return;
     }
     if (m_view)
@@ -201,7 +201,7 @@ QCoro::Task<> LiveSupportScreen::initWebView()
     });
     connect(view, &engine::WebView::loadFailed, this, [this, view](const QString &description) {
         if (view == m_view)
-            fail(u"Failed to load chat: "_s + description);
+            fail(m_services.translations->translate(u"live_support.loadFailed"_s, {{u"reason"_s, description}}));
     });
     // The address holds the user's name and e-mail: it is handed to the view and never logged.
     view->load(*url);
@@ -218,7 +218,7 @@ void LiveSupportScreen::fail(const QString &message)
 void LiveSupportScreen::redraw()
 {
     if (m_error) {
-        m_errorText->setText(m_error->isEmpty() ? u"Please try again later"_s : *m_error);
+        m_errorText->setText(m_error->isEmpty() ? m_services.translations->translate(u"live_support.tryLater"_s) : *m_error);
         m_body->setCurrentWidget(m_errorView);
         return;
     }

@@ -35,9 +35,6 @@ class LiveSupportScreen final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LiveSupportScreen)
 public:
-    static constexpr char16_t NoChatText[] = u"Unable to load chat. Please try again later.";
-    static constexpr char16_t NoWebViewText[] = u"This build has no web view";
-
     explicit LiveSupportScreen(LiveSupportServices services, QWidget *parent = nullptr);
 
     /// What the refresh and Retry buttons do: clears the error and sets the chat page up again.

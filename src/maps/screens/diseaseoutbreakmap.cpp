@@ -318,7 +318,7 @@ void DiseaseOutbreakMap::refresh()
         m_offline = new OfflineMapView(m_services.outside.worldPictureBase, m_network, [self](const DiseaseOutbreak &o) {
             if (self)
                 self->showOutbreakDetails(o);
-        }, m_mapArea);
+        }, tr(u"outbreakMap.staticMapView"_s), tr(u"outbreakMap.offlineMapView"_s), m_mapArea);
         m_offline->show();
     } else if (!m_useSimpleMap && m_offline) {
         // A new static view starts again with the picture next time.

@@ -439,7 +439,7 @@ void FarmLocationMapStep::rebuildResults()
     for (const PlaceResult &result : m_search->results()) {
         auto *item = new QListWidgetItem(m_results);
         item->setToolTip(result.address.toHtmlEscaped());
-        QWidget *row = placeResultRow(result, u"Global"_s, m_results->viewport());
+        QWidget *row = placeResultRow(result, text(u"farmCreation.location.globalBadge"_s), m_results->viewport());
         item->setSizeHint(QSize(0, row->sizeHint().height()));
         m_results->setItemWidget(item, row);
         rowsHeight += row->sizeHint().height() + 1; // and its divider
@@ -459,7 +459,7 @@ void FarmLocationMapStep::refresh()
     m_searching->setVisible(m_search->isSearching());
     m_clear->setVisible(!m_search->isSearching() && !m_field->text().isEmpty());
     if (m_arguments.wizardLookupIdle && m_arguments.initialPoint) {
-        m_badge->setText(u"✓ Location Ready"_s);
+        m_badge->setText(u"✓ "_s + text(u"farmCreation.location.locationReady"_s));
         m_badge->setStyleSheet(u"color:#ffffff; background:#43a047; border-radius:12px; padding:4px 10px; font-weight:bold;"_s);
     } else {
         m_badge->setText(providerFor(m_services.outside, m_providerIndex).name);

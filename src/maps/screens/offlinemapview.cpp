@@ -27,11 +27,12 @@ QString OfflineMapView::picturePath()
 }
 
 OfflineMapView::OfflineMapView(QUrl pictureBase, QNetworkAccessManager *network,
-                               std::function<void(const DiseaseOutbreak &)> onTap, QWidget *parent)
-    : QWidget(parent), m_onTap(std::move(onTap))
+                               std::function<void(const DiseaseOutbreak &)> onTap, QString staticLabel,
+                               QString offlineLabel, QWidget *parent)
+    : QWidget(parent), m_onTap(std::move(onTap)), m_offlineLabel(std::move(offlineLabel))
 {
     setObjectName(u"offlineMapView"_s);
-    m_modeLabel = new QLabel(u"Static Map View"_s, this);
+    m_modeLabel = new QLabel(staticLabel, this);
     m_modeLabel->setObjectName(u"offlineMapMode"_s);
     QFont font = engine::look::font(8);
     font.setPixelSize(10);
@@ -56,7 +57,7 @@ OfflineMapView::OfflineMapView(QUrl pictureBase, QNetworkAccessManager *network,
             QTimer::singleShot(0, this, [guarded] {
                 if (guarded) {
                     guarded->m_offline = true;
-                    guarded->m_modeLabel->setText(u"Offline Map View"_s);
+                    guarded->m_modeLabel->setText(guarded->m_offlineLabel);
                     guarded->m_modeLabel->adjustSize();
                     guarded->update();
                 }

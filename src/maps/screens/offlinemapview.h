@@ -25,8 +25,9 @@ class OfflineMapView final : public QWidget {
 public:
     static QString picturePath();
 
+    /// `staticLabel` and `offlineLabel` name the view's two modes in the screen's language.
     OfflineMapView(QUrl pictureBase, QNetworkAccessManager *network, std::function<void(const DiseaseOutbreak &)> onTap,
-                   QWidget *parent = nullptr);
+                   QString staticLabel, QString offlineLabel, QWidget *parent = nullptr);
     ~OfflineMapView() override;
 
     void setOutbreaks(std::vector<DiseaseOutbreak> outbreaks);
@@ -44,6 +45,7 @@ protected:
 private:
     std::vector<DiseaseOutbreak> m_outbreaks;
     std::function<void(const DiseaseOutbreak &)> m_onTap;
+    QString m_offlineLabel;
     QImage m_picture;
     bool m_loading = true;
     bool m_offline = false;

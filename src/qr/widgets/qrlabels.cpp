@@ -1,6 +1,7 @@
 #include "qr/widgets/qrlabels.h"
 
 #include "qr/widgets/qrimage.h"
+#include "locale/translations.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -14,6 +15,37 @@
 using namespace Qt::StringLiterals;
 
 namespace tolvane::qr {
+
+QrLabelError::QrLabelError(const QString &systemText) : QrLabelError(systemText, QString()) {}
+
+QrLabelError::QrLabelError(const QString &message, QString textKey)
+    : std::runtime_error(message.toStdString()), m_textKey(std::move(textKey))
+{
+}
+
+QrLabelError QrLabelError::worded(const QString &textKey)
+{
+    return {locale::Translations::english()->translate(textKey), textKey};
+}
+
+QString QrLabelError::shownText(const locale::Translations &t) const
+{
+    return m_textKey.isEmpty() ? QString::fromUtf8(what()) : t.translate(m_textKey);
+}
+
+QString labelFailureText(const std::exception &error, const locale::Translations &t)
+{
+    if (const auto *label = dynamic_cast<const QrLabelError *>(&error))
+        return label->shownText(t);
+    return QString::fromUtf8(error.what());
+}
+
+QrSheetTexts qrSheetTexts(const locale::Translations &t, const QString &farmName, const QDateTime &now)
+{
+    return {t.translate(u"overviewOptions.qrManagement.sheet.sheetTitle"_s, {{u"farmName"_s, farmName}}),
+            t.translate(u"overviewOptions.qrManagement.sheet.generatedOn"_s,
+                        {{u"time"_s, now.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s)}})};
+}
 
 namespace {
 
@@ -69,9 +101,9 @@ QString writeQrCodePng(const QString &text, const QString &folder, const QString
 {
     const QImage image = renderQrCodeImage(text);
     if (image.isNull())
-        throw QrLabelError("Failed to generate QR code image data");
+        throw QrLabelError::worded(u"overviewOptions.qrManagement.sheet.imageFailed"_s);
     if (!QDir().mkpath(folder))
-        throw QrLabelError("Cannot create the QR code folder");
+        throw QrLabelError::worded(u"overviewOptions.qrManagement.sheet.folderFailed"_s);
     const QDir dir(folder);
     const QString base = qrFileName(kind, id, msecs);
     for (int n = 1; n < 1000; ++n) {
@@ -81,16 +113,16 @@ QString writeQrCodePng(const QString &text, const QString &folder, const QString
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (file.exists())
                 continue;
-            throw QrLabelError(file.errorString().toStdString());
+            throw QrLabelError(file.errorString());
         }
         if (!image.save(&file, "PNG")) {
             file.close();
             file.remove();
-            throw QrLabelError("Failed to write the QR code image");
+            throw QrLabelError::worded(u"overviewOptions.qrManagement.sheet.writeFailed"_s);
         }
         return file.fileName();
     }
-    throw QrLabelError("Too many QR codes of one entity in one moment");
+    throw QrLabelError::worded(u"overviewOptions.qrManagement.sheet.tooManyAtOnce"_s);
 }
 
 namespace {
@@ -112,7 +144,7 @@ QFont sheetFont(double points, bool bold)
 }
 
 /// The header box; returns its height.
-double paintHeader(QPainter &painter, const QString &farmName, const QDateTime &now)
+double paintHeader(QPainter &painter, const QrSheetTexts &texts)
 {
     const double width = kPageWidth - 2 * kLabelMargin;
     const QFont title = sheetFont(18, true);
@@ -127,10 +159,10 @@ double paintHeader(QPainter &painter, const QString &farmName, const QDateTime &
     painter.setPen(Qt::black);
     painter.setFont(title);
     painter.drawText(QRectF(box.left() + 16, box.top() + 16, width - 32, titleHeight), Qt::AlignCenter,
-                     farmName + u" - QR Codes Collection"_s);
+                     texts.title);
     painter.setFont(line);
     painter.drawText(QRectF(box.left() + 16, box.top() + 16 + titleHeight + 4, width - 32, lineHeight), Qt::AlignCenter,
-                     u"Generated on "_s + now.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s));
+                     texts.generatedOn);
     return height;
 }
 
@@ -169,10 +201,9 @@ void paintCell(QPainter &painter, const QRectF &cell, const SavedQrCode &code)
     paintSymbol(painter, *matrix, origin, size);
 }
 
-void paintPage(QPainter &painter, const std::vector<SavedQrCode> &codes, std::size_t from, const QString &farmName,
-               const QDateTime &now)
+void paintPage(QPainter &painter, const std::vector<SavedQrCode> &codes, std::size_t from, const QrSheetTexts &texts)
 {
-    const double headerHeight = paintHeader(painter, farmName, now);
+    const double headerHeight = paintHeader(painter, texts);
     const double gridTop = kLabelMargin + headerHeight + 20;
     const double gridHeight = kPageHeight - kLabelMargin - gridTop;
     const double cellWidth = (kPageWidth - 2 * kLabelMargin - 20) / 2;
@@ -189,34 +220,34 @@ void paintPage(QPainter &painter, const std::vector<SavedQrCode> &codes, std::si
 } // namespace
 
 QString buildQrPdf(const std::vector<SavedQrCode> &codes, const QString &farmName, const QString &documentsFolder,
-                   const QDateTime &now)
+                   const QDateTime &now, const QrSheetTexts &texts)
 {
     if (documentsFolder.isEmpty() || !QDir().mkpath(documentsFolder))
-        throw QrLabelError("The documents folder cannot be found");
+        throw QrLabelError::worded(u"overviewOptions.qrManagement.sheet.noDocumentsFolder"_s);
     const QString path = QDir(documentsFolder).filePath(qrPdfFileName(farmName, now.toMSecsSinceEpoch()));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw QrLabelError(file.errorString().toStdString());
+        throw QrLabelError(file.errorString());
     {
         QPdfWriter writer(&file);
         writer.setResolution(72); // one device unit is one point
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                                          QPageLayout::Point));
-        writer.setTitle(farmName + u" - QR Codes Collection"_s);
+        writer.setTitle(texts.title);
         writer.setCreator(u"Tolvane"_s);
         QPainter painter(&writer);
         painter.setRenderHint(QPainter::Antialiasing);
         for (std::size_t from = 0; from < codes.size(); from += kPerPage) {
             if (from > 0)
                 writer.newPage();
-            paintPage(painter, codes, from, farmName, now);
+            paintPage(painter, codes, from, texts);
         }
         if (codes.empty())
-            paintHeader(painter, farmName, now);
+            paintHeader(painter, texts);
         painter.end();
     }
     if (!file.commit())
-        throw QrLabelError(file.errorString().toStdString());
+        throw QrLabelError(file.errorString());
     return path;
 }
 

@@ -11,12 +11,34 @@
 
 // The printed forms of saved codes: the 400 x 400 PNG of one code and the A4 PDF sheet of many. Both are made
 // off the UI thread: they take plain values and hand back paths.
+
+namespace tolvane::locale { class Translations; }
+
 namespace tolvane::qr {
 
-/// A failure to make or write a label; its text is shown after "Error ...: ".
+/// A failure to make or write a label; its text is shown after "Error ...: ". Either our own words, named by a
+/// table key (the message is the English table's, for the logs), or the system's text of a file's error.
 class QrLabelError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit QrLabelError(const QString &systemText);
+    static QrLabelError worded(const QString &textKey);
+
+    const QString &textKey() const { return m_textKey; }
+    /// The failure in the language of `t`: the key's words, or the system's text as it came.
+    QString shownText(const locale::Translations &t) const;
+
+private:
+    QrLabelError(const QString &message, QString textKey);
+    QString m_textKey;
+};
+
+/// The failure of `error` in the language of `t`: a label failure's own words, any other's message.
+QString labelFailureText(const std::exception &error, const locale::Translations &t);
+
+/// The sheet's header lines, worded on the UI thread: the title naming the farm and the line with the time made.
+struct QrSheetTexts {
+    QString title;
+    QString generatedOn;
 };
 
 /// Side of the PNG of a code, in pixels.
@@ -35,10 +57,13 @@ QImage renderQrCodeImage(const QString &text);
 /// file's full path; throws `QrLabelError`.
 QString writeQrCodePng(const QString &text, const QString &folder, const QString &kind, qint64 id, qint64 msecs);
 
-/// The A4 sheet of `codes`, six to a page under a header naming `farmName` and `now`, written into
-/// `documentsFolder` as `qrPdfFileName` (replacing a file of that name). Returns the full path; throws
+/// The A4 sheet of `codes`, six to a page under a header of `texts`, written into `documentsFolder` as
+/// `qrPdfFileName` of `farmName` and `now` (replacing a file of that name). Returns the full path; throws
 /// `QrLabelError`.
 QString buildQrPdf(const std::vector<SavedQrCode> &codes, const QString &farmName, const QString &documentsFolder,
-                   const QDateTime &now);
+                   const QDateTime &now, const QrSheetTexts &texts);
+
+/// The header lines of the sheet of `farmName` made at `now`, in the language of `t`.
+QrSheetTexts qrSheetTexts(const locale::Translations &t, const QString &farmName, const QDateTime &now);
 
 } // namespace tolvane::qr

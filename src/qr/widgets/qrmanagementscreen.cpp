@@ -15,6 +15,8 @@
 #include "ui/selectors/entityicons.h"
 #include "ui/selectors/entitypickers.h"
 
+#include <optional>
+
 #include <QtCore/QFile>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -185,7 +187,10 @@ QrManagementScreen::QrManagementScreen(QrManagementServicesPtr services, std::fu
     };
     actions.share = [self](const SavedQrCode &code) {
         if (self) {
-            QCoro::Task<> sharing = shareSavedQrCode(self->m_services->channels, code);
+            QCoro::Task<> sharing = shareSavedQrCode(self->m_services->channels, code,
+                                                     self->m_services->selectors.translations
+                                                         ? self->m_services->selectors.translations
+                                                         : locale::Translations::identity());
             Q_UNUSED(sharing);
         }
     };
@@ -510,7 +515,7 @@ QCoro::Task<> QrManagementScreen::generateSelectedQrCodes()
     } catch (const std::exception &error) {
         if (self)
             self->notify(t->translate(u"overviewOptions.qrManagement.errorGenerating"_s,
-                                      {{u"error"_s, QString::fromUtf8(error.what())}}),
+                                      {{u"error"_s, labelFailureText(error, *t)}}),
                          look::Red);
     }
     if (self)
@@ -528,7 +533,7 @@ QCoro::Task<> QrManagementScreen::deleteSavedQrCode(SavedQrCode code)
         if (isOwnQrFile(code.filePath, folder)) {
             QFile file(code.filePath);
             if (!file.remove())
-                throw QrLabelError(file.errorString().toStdString());
+                throw QrLabelError(file.errorString());
         }
         co_await services->store->remove(code);
         if (self) {
@@ -538,7 +543,7 @@ QCoro::Task<> QrManagementScreen::deleteSavedQrCode(SavedQrCode code)
     } catch (const std::exception &error) {
         if (self)
             self->notify(t->translate(u"overviewOptions.qrManagement.errorDeleting"_s,
-                                      {{u"error"_s, QString::fromUtf8(error.what())}}),
+                                      {{u"error"_s, labelFailureText(error, *t)}}),
                          look::Red);
     }
 }
@@ -560,31 +565,35 @@ QCoro::Task<> QrManagementScreen::exportSavedQrCodesPdf()
             const std::vector<SavedQrCode> codes = services->store->codes();
             const QString documents = co_await documentsFolder(services->channels);
             const QDateTime now = services->clock.now().toLocalTime();
-            // The job reports its failure as a text: an exception would cross the thread without its message.
+            // The job reports its failure as a value: an exception would cross the thread without its message.
             // A named job, not a temporary inside the co_await (GCC 12 destroys such a temporary twice).
-            auto buildSheet = [codes, farmName, documents, now] {
+            auto buildSheet = [codes, farmName, documents, now, texts = qrSheetTexts(*t, farmName, now)] {
+                using Built = std::pair<QString, std::optional<QrLabelError>>;
                 try {
-                    return std::pair<QString, QString>(buildQrPdf(codes, farmName, documents, now), QString());
+                    return Built(buildQrPdf(codes, farmName, documents, now, texts), std::nullopt);
+                } catch (const QrLabelError &error) {
+                    return Built(QString(), error);
                 } catch (const std::exception &error) {
-                    return std::pair<QString, QString>(QString(), QString::fromUtf8(error.what()));
+                    return Built(QString(), QrLabelError(QString::fromUtf8(error.what())));
                 }
             };
-            QCoro::Task<std::pair<QString, QString>> building = engine::runInBackground(std::move(buildSheet));
-            const std::pair<QString, QString> built = co_await std::move(building);
-            if (built.first.isEmpty())
-                throw QrLabelError(built.second.toStdString());
+            QCoro::Task<std::pair<QString, std::optional<QrLabelError>>> building =
+                engine::runInBackground(std::move(buildSheet));
+            const std::pair<QString, std::optional<QrLabelError>> built = co_await std::move(building);
+            if (built.second)
+                throw *built.second;
             const QString path = built.first;
             locale::TranslationParams params;
             params.append({u"farmName"_s, farmName});
             const QString shareText = t->translate(u"overviewOptions.qrManagement.qrCollectionFor"_s, params);
-            co_await shareFiles(services->channels, QStringList(path), shareText);
+            co_await shareFiles(services->channels, QStringList(path), shareText, shareFolderTitle(*t));
             if (self)
                 self->notify(t->translate(u"overviewOptions.qrManagement.pdfExported"_s), look::Secondary);
         }
     } catch (const std::exception &error) {
         if (self)
             self->notify(t->translate(u"overviewOptions.qrManagement.errorExporting"_s,
-                                      {{u"error"_s, QString::fromUtf8(error.what())}}),
+                                      {{u"error"_s, labelFailureText(error, *t)}}),
                          look::Red);
     }
     if (self)

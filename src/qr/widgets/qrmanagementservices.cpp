@@ -21,7 +21,12 @@ QCoro::Task<QString> documentsFolder(engine::Channels &channels)
     co_return folder.toString();
 }
 
-QCoro::Task<> shareFiles(engine::Channels &channels, QStringList paths, QString text)
+QString shareFolderTitle(const locale::Translations &t)
+{
+    return t.translate(u"overviewOptions.qrManagement.saveToFolder"_s);
+}
+
+QCoro::Task<> shareFiles(engine::Channels &channels, QStringList paths, QString text, QString folderTitle)
 {
     QCborArray files;
     for (const QString &path : paths)
@@ -29,10 +34,12 @@ QCoro::Task<> shareFiles(engine::Channels &channels, QStringList paths, QString 
     QCborMap arguments;
     arguments.insert(u"paths"_s, files);
     arguments.insert(u"text"_s, text);
+    arguments.insert(u"folderTitle"_s, folderTitle);
     co_await channels.invoke(engine::services::share::Channel, engine::services::share::ShareFiles, arguments);
 }
 
-QCoro::Task<> shareSavedQrCode(engine::Channels &channels, SavedQrCode code)
+QCoro::Task<> shareSavedQrCode(engine::Channels &channels, SavedQrCode code,
+                               std::shared_ptr<const locale::Translations> t)
 {
     try {
         const QString folder = qrCodesFolder(co_await documentsFolder(channels));
@@ -40,8 +47,9 @@ QCoro::Task<> shareSavedQrCode(engine::Channels &channels, SavedQrCode code)
             qCWarning(lcQrShare) << "a saved code outside the QR folder is not shared";
             co_return;
         }
-        const QString text = u"QR Code for "_s + code.entityName + u" - "_s + code.farmName;
-        co_await shareFiles(channels, QStringList(code.filePath), text);
+        const QString text = t->translate(u"overviewOptions.qrManagement.shareText"_s,
+                                          {{u"entityName"_s, code.entityName}, {u"farmName"_s, code.farmName}});
+        co_await shareFiles(channels, QStringList(code.filePath), text, shareFolderTitle(*t));
     } catch (const std::exception &) {
         qCWarning(lcQrShare) << "the share sheet failed";
     }

@@ -46,10 +46,13 @@ inline constexpr qint64 kQrManagementFeature = 114;
 
 /// The platform's documents folder; throws the channel's error.
 QCoro::Task<QString> documentsFolder(engine::Channels &channels);
-/// Hands `paths` and `text` to the share sheet and waits until it is dealt with; throws the channel's error.
-QCoro::Task<> shareFiles(engine::Channels &channels, QStringList paths, QString text);
-/// Shares one saved code's PNG with "QR Code for <entity> - <farm>"; a code whose file is not one of ours is
-/// not handed out. Never throws.
-QCoro::Task<> shareSavedQrCode(engine::Channels &channels, SavedQrCode code);
+/// Hands `paths` and `text` to the share sheet and waits until it is dealt with; throws the channel's error. A
+/// desktop asks for the folder to save them in under `folderTitle`.
+QCoro::Task<> shareFiles(engine::Channels &channels, QStringList paths, QString text, QString folderTitle);
+/// The title of the desktop's folder question when files are shared, in the language of `t`.
+QString shareFolderTitle(const locale::Translations &t);
+/// Shares one saved code's PNG with "QR Code for <entity> - <farm>" in the language of `t`; a code whose file
+/// is not one of ours is not handed out. Never throws.
+QCoro::Task<> shareSavedQrCode(engine::Channels &channels, SavedQrCode code, std::shared_ptr<const locale::Translations> t);
 
 } // namespace tolvane::qr

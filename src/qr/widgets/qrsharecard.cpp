@@ -122,8 +122,8 @@ QrShareCard::QrShareCard(QrManagementServicesPtr services, SavedQrCode code, QWi
     share->setIconSize(QSize(24, 24));
     share->setAutoRaise(true);
     share->setToolTip(t->translate(u"common.share"_s).toHtmlEscaped());
-    connect(share, &QToolButton::clicked, this, [this] {
-        QCoro::Task<> sharing = shareSavedQrCode(m_services->channels, m_code);
+    connect(share, &QToolButton::clicked, this, [this, t] {
+        QCoro::Task<> sharing = shareSavedQrCode(m_services->channels, m_code, t);
         Q_UNUSED(sharing);
     });
     bar->addWidget(share);

@@ -76,8 +76,10 @@ void registerShare(const engine::Registrar &registrar, QWidget &window)
     registrar.channels().registerSyncChannel(ch::share::Channel, [parent](const QString &method, const QCborValue &args) {
         if (method != ch::share::ShareFiles)
             throw engine::ChannelError(u"unknown_method"_s, method);
+        // The title comes in the sharer's language; without one the desktop's dialog keeps its own.
         const QString folder = QFileDialog::getExistingDirectory(
-            parent, u"Save to folder"_s, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+            parent, args.toMap().value(u"folderTitle"_s).toString(),
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
         if (folder.isEmpty())
             return QCborValue(u"dismissed"_s);
         for (const QCborValue &p : args.toMap().value(u"paths"_s).toArray()) {

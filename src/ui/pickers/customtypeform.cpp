@@ -322,7 +322,7 @@ void CustomTypeForm::submit()
     const farm::FarmDataLoadedState *data = farm::loadedFarmData(m_services.farmData.state());
     const QString name = m_name->text().trimmed();
     if (!data || !data->farm) {
-        const QString error = data ? u"No farm selected"_s : u"The farm data is not loaded"_s;
+        const QString error = t.translate(data ? u"errors.typeFormNoFarm"_s : u"errors.typeFormNotLoaded"_s);
         if (navigator)
             navigator->showSnackBar(t.translate(u"errors.failedToCreateType"_s, {{u"error"_s, error}}),
                                     std::chrono::seconds(4), look::Red);

@@ -93,7 +93,7 @@ std::optional<SelectableEntity> entryFromLoadedRow(const farm::FarmDataLoadedSta
         return std::find_if(list->begin(), list->end(), [id](const auto &item) { return item.id == id; });
     };
     if (type == u"Farm"_s && state.selectedFarmId == id)
-        return farmEntry(state, paths);
+        return farmEntry(state, paths, inputs.translations);
     if (type == u"Building"_s) {
         if (auto it = find(state.buildings); it != state.buildings->end())
             return buildingEntry(*it, farm::PlaceNames(state), paths);
@@ -166,11 +166,11 @@ std::optional<farm::StaffScope> heldScopeFor(const EntitySelectorOptions &option
 
 // Entries -----------------------------------------------------------------------------------------------------
 
-SelectableEntity farmEntry(const farm::FarmDataLoadedState &state, bool includePathIds)
+SelectableEntity farmEntry(const farm::FarmDataLoadedState &state, bool includePathIds, const locale::Translations &t)
 {
     QString name = state.farm ? QString(state.farm->farmName) : QString();
     if (name.isEmpty())
-        name = u"Farm"_s;
+        name = t.translate(u"farm.farm"_s);
     QVariantMap extra;
     if (includePathIds)
         extra.insert(u"pathId"_s, 1);
@@ -229,7 +229,7 @@ SelectableEntity animalEntry(const farm::AnimalSummary &animal, const farm::Farm
                              const locale::Translations &t)
 {
     const db::TypeRow *type = state.animalTypeRow(animal);
-    const QString typeName = type ? locale::localizedTypeName(*type, t) : u"Animal"_s;
+    const QString typeName = type ? locale::localizedTypeName(*type, t) : t.translate(u"entityTypes.animal"_s);
     const QString name = typeName + u" #"_s + QString::number(animal.id);
     const EntityTypeLook look = entityTypeLook(u"Animal"_s);
     QVariantMap extra{
@@ -303,7 +303,7 @@ QList<SelectableEntity> buildEntries(const farm::FarmDataLoadedState &state, con
     auto allowed = [&options](const QString &type) { return options.allowedTypes.contains(type); };
     QList<SelectableEntity> entries;
     if (allowed(u"Farm"_s) && state.selectedFarmId)
-        entries << farmEntry(state, paths);
+        entries << farmEntry(state, paths, inputs.translations);
     if (allowed(u"AllAssigned"_s) && inputs.scope && !inputs.scope->isWholeFarmAssigned)
         entries << allAssignedEntry(inputs.scope, inputs.translations);
     // Each group in the loaded lists' order, only when its type is allowed and the scope includes the item.
@@ -434,7 +434,7 @@ ScanOutcome checkScannedEntity(const qr::QrScanResult &result, const farm::FarmD
 {
     const QString currentFarm = state && state->farm && !QString(state->farm->farmName).isEmpty()
         ? QString(state->farm->farmName)
-        : u"Current Farm"_s;
+        : inputs.translations.translate(u"qrScanner.currentFarm"_s);
     auto wrongFarm = [&currentFarm](const QString &scannedFarm) {
         return notice(u"qrScanner.wrongFarm"_s, {{u"scannedFarm"_s, scannedFarm}, {u"currentFarm"_s, currentFarm}},
                       kOrange, 4s);
@@ -442,7 +442,7 @@ ScanOutcome checkScannedEntity(const qr::QrScanResult &result, const farm::FarmD
     if (result.status == qr::QrScanStatus::Cancelled)
         return {};
     if (result.status == qr::QrScanStatus::WrongFarm)
-        return wrongFarm(qr::scannedFarmName(result));
+        return wrongFarm(qr::scannedFarmName(result, &inputs.translations));
     if (!result.isSuccess())
         return notice(qr::scanFailureKey(result), {}, kRed, 2s);
 
@@ -451,7 +451,7 @@ ScanOutcome checkScannedEntity(const qr::QrScanResult &result, const farm::FarmD
         return notice(u"qrScanner.codeTooLong"_s, {}, kRed, 2s);
     // The scanner lets a code without a farm through; here the code must name the farm that is loaded.
     if (!state || !state->selectedFarmId || payload.farmId != *state->selectedFarmId)
-        return wrongFarm(u"Another farm"_s);
+        return wrongFarm(inputs.translations.translate(u"qrScanner.anotherFarm"_s));
     if (!inputs.options.allowedTypes.contains(payload.entityType))
         return notice(u"qrScanner.entityTypeNotAllowed"_s, {{u"type"_s, payload.entityType}}, kOrange, 4s);
 

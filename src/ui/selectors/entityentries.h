@@ -52,7 +52,8 @@ std::optional<farm::StaffScope> heldScopeFor(const EntitySelectorOptions &option
 
 // Entry builders ----------------------------------------------------------------------------------------------
 
-SelectableEntity farmEntry(const farm::FarmDataLoadedState &state, bool includePathIds);
+/// The farm's entry; a farm without a name is called "Farm" in the language of `t`.
+SelectableEntity farmEntry(const farm::FarmDataLoadedState &state, bool includePathIds, const locale::Translations &t);
 SelectableEntity allAssignedEntry(const std::optional<farm::StaffScope> &scope, const locale::Translations &t);
 /// A place's entry is named by its shown name among the farm's places (`farm::PlaceNames`), so namesakes differ.
 SelectableEntity buildingEntry(const farm::BuildingSummary &building, const farm::PlaceNames &names, bool includePathIds);

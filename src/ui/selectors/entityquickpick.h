@@ -20,7 +20,6 @@ struct ActivityWizardPreset {
     qint64 locationId = 0;
     QString locationName;
     QString staffPreset = QStringLiteral("self");
-    QString staffLabel = QStringLiteral("Yourself (Farm Owner)");
     QDateTime start;
     QDateTime end;
     double topOffset = 80;

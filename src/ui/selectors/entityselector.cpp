@@ -290,7 +290,7 @@ QCoro::Task<> EntitySelector::scanToPick()
     }
     setSelected(m_selected + QList<SelectableEntity>{entry}, true);
     if (self)
-        showNotice(u"Added: "_s + entry.name, 2s, engine::look::Primary);
+        showNotice(tr(u"entitySelector.added"_s, {{u"name"_s, entry.name}}), 2s, engine::look::Primary);
 }
 
 QCoro::Task<> EntitySelector::pickStructureFilter()

@@ -1,5 +1,6 @@
 #include "ui/selectors/entityselectorchip.h"
 
+#include "locale/textforms.h"
 #include "locale/translations.h"
 #include "engine/stateholder.h"
 #include "engine/widgets/fittedlines.h"
@@ -92,9 +93,18 @@ void EntitySelectorChip::loadEntries()
     updateLabel();
 }
 
+/// The chip's word for a type, or "Select" without one, in the language.
+QString EntitySelectorChip::typeWord(const std::optional<QString> &type) const
+{
+    const auto t = m_services.translations ? m_services.translations : locale::Translations::english();
+    if (!type || type->isEmpty())
+        return t->translate(u"common.select"_s);
+    return locale::translateOr(*t, u"entityTypes."_s + type->toLower(), *type);
+}
+
 SelectableEntity EntitySelectorChip::placeholderEntry(qint64 id) const
 {
-    const QString name = m_options.preselectedType.value_or(u"Select"_s);
+    const QString name = typeWord(m_options.preselectedType);
     return SelectableEntity{id, name, name, kUnknownEntityIcon, engine::look::Grey,
                             m_options.preselectedType.value_or(u"Farm"_s), {}};
 }
@@ -111,9 +121,7 @@ QString EntitySelectorChip::label() const
     }
     if (m_pickedName && !m_pickedName->isEmpty())
         return *m_pickedName;
-    if (m_options.preselectedType && !m_options.preselectedType->isEmpty())
-        return *m_options.preselectedType;
-    return u"Select"_s;
+    return typeWord(m_options.preselectedType);
 }
 
 char32_t EntitySelectorChip::iconCodePoint() const

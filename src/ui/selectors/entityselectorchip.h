@@ -52,6 +52,7 @@ private:
     void updateLabel();
     /// The entry a chip shows when its initial id is not among the entries.
     SelectableEntity placeholderEntry(qint64 id) const;
+    QString typeWord(const std::optional<QString> &type) const;
 
     SelectorServices m_services;
     /// The farm data the services name; null once its holder is gone.

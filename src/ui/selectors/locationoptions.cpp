@@ -67,7 +67,7 @@ QString animalTypeName(const farm::FarmDataLoadedState &data, const farm::Animal
                        const locale::Translations &translations)
 {
     const db::TypeRow *type = data.animalTypeRow(animal);
-    return type ? locale::localizedTypeName(*type, translations) : u"Animal"_s;
+    return type ? locale::localizedTypeName(*type, translations) : translations.translate(u"entityTypes.animal"_s);
 }
 
 /// Appends an option per row that the member's view covers.
@@ -97,7 +97,8 @@ void appendKind(std::vector<LocationOption> &out, const Kind &kind, const farm::
     if (type == u"Farm") {
         if (!data.selectedFarmId || access.isRestricted())
             return;
-        const QString name = data.farm && !data.farm->farmName.isEmpty() ? data.farm->farmName : u"Farm"_s;
+        const QString name =
+            data.farm && !data.farm->farmName.isEmpty() ? data.farm->farmName : translations.translate(u"farm.farm"_s);
         out.push_back(makeOption(kind, *data.selectedFarmId, name));
     } else if (type == u"Building") {
         appendRows(out, *data.buildings, covers, place);

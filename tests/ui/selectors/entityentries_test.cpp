@@ -133,8 +133,11 @@ TEST_F(EntityEntriesTest, EntryFieldsAndPathIds)
     db::Farm nameless = *state.farm;
     nameless.farmName = QString();
     state.farm = nameless;
-    EXPECT_EQ(farmEntry(state, false).name, u"Farm"_s);
-    EXPECT_EQ(farmEntry(state, false).subtitle, u"7 - Farm"_s);
+    EXPECT_EQ(farmEntry(state, false, *t).name, u"Farm"_s);
+    EXPECT_EQ(farmEntry(state, false, *t).subtitle, u"7 - Farm"_s);
+    const auto german = locale::Translations::load(u"de"_s);
+    EXPECT_EQ(farmEntry(state, false, *german).name, german->translate(u"farm.farm"_s));
+    EXPECT_NE(farmEntry(state, false, *german).name, u"Farm"_s);
 }
 
 TEST_F(EntityEntriesTest, AllAssignedEntryCountsTheAssignedIds)

@@ -556,7 +556,6 @@ TEST_F(EntitySelectorTest, QuickPickClosesAndCallsTheRightHook)
             EXPECT_EQ(activity->locationId, 102);
             EXPECT_EQ(activity->locationName, u"Coop Two"_s);
             EXPECT_EQ(activity->staffPreset, u"self"_s);
-            EXPECT_EQ(activity->staffLabel, u"Yourself (Farm Owner)"_s);
             EXPECT_EQ(activity->start, clock.now());
             EXPECT_EQ(activity->end, clock.now().addSecs(3600));
             EXPECT_EQ(activity->topOffset, 80);
