@@ -19,8 +19,8 @@ QString translateOrDefault(const locale::Translations *translations, const QStri
 
 QString translateOrEnglish(const locale::Translations *translations, const QString &key)
 {
-    static const std::shared_ptr<const locale::Translations> english = locale::Translations::load(QStringLiteral("en"));
-    return translateOrDefault(translations ? translations : english.get(), key, english->translate(key));
+    const locale::Translations &english = *locale::Translations::english();
+    return translateOrDefault(translations ? translations : &english, key, english.translate(key));
 }
 
 } // namespace tolvane::ui

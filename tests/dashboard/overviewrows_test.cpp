@@ -331,6 +331,11 @@ TEST(OverviewRows, FiguresAreWrittenTheLanguagesWayAndKeepTheirSignRightToLeft)
     EXPECT_EQ(overviewPercentValue(10.8, u"allTimeDeathRate"_s).text, u"10,8\u00a0%"_s);
     EXPECT_EQ(cell(sales, "totalRevenue", OverviewValueKind::Currency, *de), u"KSh 1.250,50"_s);
     EXPECT_EQ(overviewTrendValue(&falling).text, u"\u2198\uFE0F -3,3\u00a0%"_s);
+    // The day's sanitation comes as a text share on a row of days: written as a share, not coloured.
+    const json sanitation = "12.5%";
+    const ShownValue cleaned = formatOverviewValue(&sanitation, u"dailySanitationStatus"_s, OverviewValueKind::Date,
+                                                   nullptr, kTypes, *de);
+    EXPECT_EQ(cleaned, (ShownValue{u"12,5\u00a0%"_s}));
 
     // Right to left, a loss and a falling share are one figure each: the sign stays before the number.
     locale::useLanguageForFigures(*ar);

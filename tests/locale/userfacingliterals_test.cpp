@@ -221,7 +221,7 @@ QList<Literal> userFacingLiterals()
 // allow-list is left it becomes an exact zero. (Codes, code tables, log lines and the storage and wire layers'
 // diagnostics are passed over by rule; the operations' outcome messages, the guide's frame, the coming-soon
 // pages and the API layer's own wording come from the tables.)
-constexpr qsizetype RecordedLiteralCount = 429;
+constexpr qsizetype RecordedLiteralCount = 428;
 
 TEST(UserFacingLiterals, NoMoreCapitalisedEnglishOutsideTheTablesThanRecorded)
 {

@@ -455,9 +455,10 @@ ShownValue formatOverviewValue(const json *value, const QString &dataKey, Overvi
         if (kind == Kind::Date)
             if (const QDate day = QDate::fromString(text, Qt::ISODate); day.isValid())
                 return {locale::dateText(day, locale::DateForm::MonthDayYear, t)};
-        if (kind == Kind::Percentage)
-            if (const std::optional<ShownValue> p = overviewPercentText(text, dataKey))
-                return *p;
+        // A share that arrives as text ("12.5%", the day's sanitation) is written the language's way whatever the
+        // row's kind; only a percentage row is coloured by it.
+        if (const std::optional<ShownValue> p = overviewPercentText(text, dataKey))
+            return kind == Kind::Percentage ? *p : ShownValue{p->text};
         return {text};
     }
     // A day seen from today: its date and how far ahead of today it lies.

@@ -306,7 +306,7 @@ QCoro::Task<> CreateAccountScreen::openColourPicker()
 {
     m_name->clearFocus();
     QPointer<CreateAccountScreen> self(this);
-    const std::optional<Argb> picked = co_await pickAccountColour(this, m_draft.colour);
+    const std::optional<Argb> picked = co_await pickAccountColour(this, m_draft.colour, m_services->translations);
     if (self && picked)
         chooseColour(*picked);
 }

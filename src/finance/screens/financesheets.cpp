@@ -52,7 +52,8 @@ QCoro::Task<std::optional<db::TypeRow>> pickType(QWidget *context, FinanceServic
     co_return co_await ui::AppDialogs::show<db::TypeRow>(sheet, context, offset, std::move(options));
 }
 
-QCoro::Task<std::optional<Argb>> pickAccountColour(QWidget *context, Argb current)
+QCoro::Task<std::optional<Argb>> pickAccountColour(QWidget *context, Argb current,
+                                                   std::shared_ptr<const locale::Translations> t)
 {
     QList<QColor> palette;
     for (const Argb colour : AccountPalette)
@@ -65,7 +66,7 @@ QCoro::Task<std::optional<Argb>> pickAccountColour(QWidget *context, Argb curren
             if (*holder)
                 ui::AppDialogs::close(*holder, Argb(colour.rgba()));
         },
-        palette);
+        palette, t.get());
     *holder = dialog;
     ui::AppDialogOptions options;
     options.cornerRadius = 16;

@@ -34,7 +34,8 @@ QCoro::Task<std::optional<db::TypeRow>> pickType(QWidget *context, FinanceServic
                                                  QString title, QString description, std::optional<db::TypeRow> selected);
 
 /// Opens the colour picker with the account palette over `context`; the picked colour, or none.
-QCoro::Task<std::optional<Argb>> pickAccountColour(QWidget *context, Argb current);
+QCoro::Task<std::optional<Argb>> pickAccountColour(QWidget *context, Argb current,
+                                                   std::shared_ptr<const locale::Translations> t);
 
 /// The top offset of a sheet `share` of the window high, over `context`'s window.
 double sheetOffsetFor(QWidget *context, double share);

@@ -281,9 +281,10 @@ QCoro::Task<> OverviewPanel::scanQr()
     if (result->status == qr::QrScanStatus::WrongFarm) {
         // The state as it is now: the one read before the scan may have been replaced meanwhile.
         const farm::FarmDataLoadedState *now = farm::loadedFarmData(m_services.selectors.farmData.state());
-        const QString current =
-            now && now->farm && !now->farm->farmName.isEmpty() ? now->farm->farmName : u"Current Farm"_s;
-        notice(t->translate(u"qrScanner.wrongFarm"_s, {{u"scannedFarm"_s, qr::scannedFarmName(*result)},
+        const QString current = now && now->farm && !now->farm->farmName.isEmpty()
+                                    ? now->farm->farmName
+                                    : t->translate(u"qrScanner.currentFarm"_s);
+        notice(t->translate(u"qrScanner.wrongFarm"_s, {{u"scannedFarm"_s, qr::scannedFarmName(*result, t.get())},
                                                         {u"currentFarm"_s, current}}),
                std::chrono::seconds(4), engine::look::Orange);
         co_return;

@@ -23,8 +23,8 @@ struct OfflineNotice {
     QColor colour;
     bool bold = false;
     engine::Duration duration{std::chrono::seconds(4)};
-    QString actionLabel;
-    std::function<void()> action;
+    QString actionLabel{};
+    std::function<void()> action{};
 };
 
 /// Shows `notice` over the navigator of `context`, replacing the one on show; nothing without a navigator.
