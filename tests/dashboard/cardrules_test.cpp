@@ -222,6 +222,18 @@ TEST(CardFormat, CompactNumbersChangesAndTheirColours)
     EXPECT_EQ(formatChangePercent(25), u"+25.0%"_s);
     EXPECT_EQ(formatChangePercent(2500), u"+2.5k%"_s);
     EXPECT_EQ(formatChangePercent(-40), u"-40.0%"_s);
+    {
+        // No change and a rise read the language's way too; right to left the sign stays before the number.
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::German));
+        EXPECT_EQ(formatChangePercent(0), u"0\u00a0%"_s);
+        EXPECT_EQ(formatChangePercent(25), u"+25,0\u00a0%"_s);
+        QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+        const QString lri = QString(QChar(0x2066)), pdi = QString(QChar(0x2069));
+        const QString rise = formatChangePercent(25);
+        EXPECT_TRUE(rise.startsWith(lri + u'+') && rise.endsWith(pdi)) << rise.toStdString();
+        QLocale::setDefault(before);
+    }
     EXPECT_EQ(changeColour(0, true), ChangeNeutral);
     EXPECT_EQ(changeColour(25, true), ChangeFavourable);
     EXPECT_EQ(changeColour(25, false), ChangeUnfavourable);

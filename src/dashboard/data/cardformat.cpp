@@ -31,8 +31,12 @@ QString formatCompactNumber(double value, bool percent)
 QString formatChangePercent(double percent)
 {
     if (percent == 0 || !std::isfinite(percent))
-        return u"0%"_s;
-    return (percent > 0 ? u"+"_s : QString()) + formatCompactNumber(percent, true);
+        return locale::percentText(0, 0);
+    // The "+" stands inside the figure, where a fall has its "-", so it stays before the number right to left too.
+    const double size = std::fabs(percent);
+    if (size >= 1000)
+        return locale::figure((percent > 0 ? u"+"_s : QString()) + locale::numberText(percent / 1000, 1) + u"k%"_s);
+    return locale::percentText(percent, size >= 100 ? 0 : 1, QLocale(), true);
 }
 
 quint32 changeColour(double percent, bool riseIsFavourable)
