@@ -99,7 +99,9 @@ Q_SIGNALS:
                       const std::optional<QString> &error);
     /// A reply was not applied (not active, not successful, another farm's, malformed or without data).
     void replyDropped();
-    /// wantsReplies() turned true: a waiting reply was taken up, or the last one is done.
+    /// wantsReplies() turned true: a waiting reply was taken up, or the last one is done. It can come from inside
+    /// the applySyncResponse() call that handed a reply over, so a reader that gives the next reply from it
+    /// connects with Qt::QueuedConnection (or otherwise guards against being entered again).
     void readyForReplies();
 
 private:
