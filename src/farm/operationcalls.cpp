@@ -99,7 +99,7 @@ Wording errorWordsOf(const std::exception &error)
         key = failed->textKey();
     }
     if (key.isEmpty())
-        return [text = operationErrorText(error)](const locale::Translations &) { return text; };
+        return sameWords(operationErrorText(error));
     return wordsOf(std::move(key), std::move(params));
 }
 

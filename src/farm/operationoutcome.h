@@ -119,7 +119,7 @@ public:
     }
 
     /// Adds `event` (with a fresh request id unless it carries one) and waits for its own outcome. When the
-    /// controller is closed or destroyed before the event ends, the outcome is Failed with `closedText()`.
+    /// controller is closed or destroyed before the event ends, the outcome is `closedOutcome`.
     template<typename Event>
     QCoro::Task<OperationOutcome> run(Event event)
     {
@@ -132,18 +132,20 @@ public:
         co_await this->add(std::move(event));
         std::optional<OperationOutcome> outcome = std::move((*waiting)[id]);
         waiting->erase(id);
-        if (!outcome) {
-            OperationOutcome closed{id, OutcomeKind::Failed, {}, {}, {}, false, false, {}};
-            setWording(closed, wordsOf(closedKey()));
-            co_return closed;
-        }
+        if (!outcome)
+            co_return closedOutcome(id);
         co_return std::move(*outcome);
     }
 
-    /// The table key of the failure of a run whose controller closed first.
-    static QString closedKey() { return QStringLiteral("farmOutcomes.stopped"); }
+    /// The failure of request `id` whose controller closed before it ended, worded from the tables.
+    static OperationOutcome closedOutcome(RequestId id)
+    {
+        OperationOutcome closed{id, OutcomeKind::Failed, {}, {}, {}, false, false, {}};
+        setWording(closed, wordsOf(QStringLiteral("farmOutcomes.stopped")));
+        return closed;
+    }
     /// Its English, for callers that make such an outcome themselves.
-    static QString closedText() { return englishTexts().translate(closedKey()); }
+    static QString closedText() { return closedOutcome(0).message; }
 
 protected:
     /// The access check of an operation: true when the feature is allowed; otherwise the state

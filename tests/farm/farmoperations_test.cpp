@@ -451,6 +451,9 @@ TEST_F(FarmOperationsTest, AControllerGoneDuringTheKeyStoreWritesOfACreationWrit
     EXPECT_EQ(calls, callsBefore);
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->kind, OutcomeKind::Failed) << "the run ends with its controller";
+    EXPECT_EQ(outcome->message, u"The operation was stopped before it ended"_s);
+    EXPECT_EQ(shownText(*outcome, *locale::Translations::load(u"de"_s)),
+              u"Der Vorgang wurde vor seinem Abschluss beendet"_s);
     EXPECT_FALSE(store.contains(u"selectedFarmId_user-1"_s));
 }
 
