@@ -1,5 +1,7 @@
 #include "access/accesscontroller.h"
 
+#include "locale/translations.h"
+
 #include "engine/startuptrace.h"
 #include "net/authcontroller.h"
 #include "net/localtimestamp.h"
@@ -21,8 +23,11 @@ namespace tolvane::access {
 
 namespace {
 
-const QString LoadFailed = u"Failed to initialize access maps"_s;
-const QString SaveFailed = u"Failed to update access maps"_s;
+/// The failure state worded by `key`, its message the English table's words.
+AccessMapsFailed failedWith(const QString &key)
+{
+    return AccessMapsFailed{locale::Translations::translateOrEnglish(nullptr, key), key};
+}
 
 /// The server's map as our role map. Throws when it is not an object of integer arrays.
 RoleMap decodeRoleMap(const nlohmann::json &json)
@@ -238,7 +243,7 @@ QCoro::Task<> AccessController::readStoredMaps(Emitter &emit)
         if (!emit.isActive())
             co_return;
         qCWarning(lcAccess) << "access map load failed:" << net::failureKind(e);
-        emit(AccessMapsFailed{LoadFailed});
+        emit(failedWith(u"privy.mapsLoadFailed"_s));
     }
 }
 
@@ -275,7 +280,7 @@ QCoro::Task<> AccessController::onReceived(const AccessMapsReceived &event, Emit
         if (!emit.isActive())
             co_return;
         qCWarning(lcAccess) << "access map save failed:" << net::failureKind(e);
-        emit(AccessMapsFailed{SaveFailed});
+        emit(failedWith(u"privy.mapsSaveFailed"_s));
     }
 }
 

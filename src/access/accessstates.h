@@ -36,7 +36,9 @@ struct AccessMapsLoaded {
     bool operator==(const AccessMapsLoaded &) const = default;
 };
 struct AccessMapsFailed {
+    /// The failure in English, for the logs; `textKey` words it in a table's language.
     QString message;
+    QString textKey{};
     bool operator==(const AccessMapsFailed &) const = default;
 };
 

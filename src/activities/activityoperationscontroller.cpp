@@ -1,7 +1,9 @@
 #include "activities/activityoperationscontroller.h"
 
 #include "access/accesscontroller.h"
+#include "access/operationtitles.h"
 #include "farm/farmoperationevents.h"
+#include "farm/operationcalls.h"
 #include "net/authcontroller.h"
 
 using namespace Qt::StringLiterals;
@@ -13,17 +15,11 @@ namespace {
 struct CreationGate {
     const char16_t *type;
     qint64 featureCode;
-    const char16_t *title;
 };
 
 constexpr CreationGate creationGates[] = {
-    {u"Feeding", 401, u"Feeding Activity Creation"},
-    {u"Cleaning", 402, u"Cleaning Activity Creation"},
-    {u"HealthCheck", 403, u"Health Check Activity Creation"},
-    {u"Medication", 404, u"Medication Activity Creation"},
-    {u"ProductionCollection", 405, u"Production Collection Activity Creation"},
-    {u"Visitation", 406, u"Visitation Activity Creation"},
-    {u"Transfer", 407, u"Transfer Activity Creation"},
+    {u"Feeding", 401},  {u"Cleaning", 402},   {u"HealthCheck", 403}, {u"Medication", 404},
+    {u"ProductionCollection", 405}, {u"Visitation", 406}, {u"Transfer", 407},
 };
 
 const CreationGate *gateOf(const std::optional<QString> &activityType)
@@ -56,8 +52,7 @@ qint64 activityCreationFeatureId(const std::optional<QString> &activityType)
 
 QString activityCreationTitle(const std::optional<QString> &activityType)
 {
-    const CreationGate *gate = gateOf(activityType);
-    return gate ? QString::fromUtf16(gate->title) : u"Activity Creation"_s;
+    return access::operationTitle(activityCreationFeatureId(activityType), QString(), farm::englishTexts());
 }
 
 RequestId requestIdOf(const ActivityState &state)
@@ -92,9 +87,9 @@ std::optional<QString> ActivityOperationsController::currentUserId() const
     return m_services.auth.userId();
 }
 
-bool ActivityOperationsController::checkAccess(qint64 featureCode, const QString &title, RequestId id, Emitter &emit)
+bool ActivityOperationsController::checkAccess(qint64 featureCode, RequestId id, Emitter &emit)
 {
-    return accessAllowed<ActivityAccessDenied>(m_services.access, featureCode, title, id, emit);
+    return accessAllowed<ActivityAccessDenied>(m_services.access, featureCode, id, emit);
 }
 
 void ActivityOperationsController::succeed(Emitter &emit, RequestId id, std::shared_ptr<const sync::SyncResult> result,
@@ -105,11 +100,11 @@ void ActivityOperationsController::succeed(Emitter &emit, RequestId id, std::sha
     report(OperationOutcome{id, OutcomeKind::Succeeded, text, {}, std::move(result), true, localWriteFailed, {}});
 }
 
-void ActivityOperationsController::fail(Emitter &emit, RequestId id, const QString &key, const QString &error,
+void ActivityOperationsController::fail(Emitter &emit, RequestId id, const QString &key, farm::Wording error,
                                         OutcomeKind kind, bool serverApplied)
 {
     OperationOutcome outcome{id, kind, {}, {}, {}, serverApplied, serverApplied, {}};
-    farm::setWording(outcome, farm::wordsOf(key, {{u"error"_s, error}}));
+    farm::setWording(outcome, farm::wordsAround(key, std::move(error)));
     emit(ActivityFailure{outcome.message, id});
     report(std::move(outcome));
 }
@@ -124,13 +119,13 @@ QCoro::Task<> ActivityOperationsController::onCreateMasters(const ActivityCreate
 {
     const RequestId id = event.requestId;
     const std::optional<QString> type = activityTypeIn(event.requestData);
-    if (!checkAccess(activityCreationFeatureId(type), activityCreationTitle(type), id, emit))
+    if (!checkAccess(activityCreationFeatureId(type), id, emit))
         co_return;
     emit(ActivityLoading{id});
     bool serverApplied = false;
     try {
         farm::OperationCall call{u"POST"_s, u"/farm/create/activity"_s, event.requestData, u"createActivityMaster"_s,
-                                 u"Failed to create activity master"_s};
+                                 u"activityOutcomes.refused.createMaster"_s};
         sync::OperationReply reply = co_await farm::sendOperation(m_api, std::move(call));
         if (!emit.isActive())
             co_return;
@@ -147,7 +142,7 @@ QCoro::Task<> ActivityOperationsController::onCreateMasters(const ActivityCreate
         succeed(emit, id, std::move(result), farm::anyFailed(kinds));
     } catch (const std::exception &e) {
         if (emit.isActive())
-            fail(emit, id, u"activityOutcomes.createMasterFailed"_s, farm::operationErrorText(e),
+            fail(emit, id, u"activityOutcomes.createMasterFailed"_s, farm::errorWordsOf(e),
                  serverApplied ? OutcomeKind::Failed : farm::failureKindOf(e), serverApplied);
     }
 }
@@ -157,7 +152,7 @@ QCoro::Task<> ActivityOperationsController::onDeleteMaster(const ActivityDeleteM
     const RequestId id = event.requestId;
     const qint64 farmId = event.farmId;
     const qint64 activityId = event.activityId;
-    if (!checkAccess(1003, u"Activity Master Deletion"_s, id, emit))
+    if (!checkAccess(1003, id, emit))
         co_return;
     emit(ActivityLoading{id});
     bool serverApplied = false;
@@ -167,7 +162,7 @@ QCoro::Task<> ActivityOperationsController::onDeleteMaster(const ActivityDeleteM
                                  u"/farm/delete/activity/%1/%2"_s.arg(farmId).arg(activityId),
                                  std::nullopt,
                                  u"deleteActivityMaster"_s,
-                                 u"Failed to delete activity master"_s,
+                                 u"activityOutcomes.refused.deleteMaster"_s,
                                  m_deletions};
         sync::OperationReply reply = co_await farm::sendOperation(m_api, std::move(call));
         if (!emit.isActive())
@@ -182,52 +177,48 @@ QCoro::Task<> ActivityOperationsController::onDeleteMaster(const ActivityDeleteM
         succeed(emit, id, std::move(result), farm::anyFailed(kinds));
     } catch (const std::exception &e) {
         if (emit.isActive())
-            fail(emit, id, u"activityOutcomes.deleteMasterFailed"_s, farm::operationErrorText(e),
+            fail(emit, id, u"activityOutcomes.deleteMasterFailed"_s, farm::errorWordsOf(e),
                  serverApplied ? OutcomeKind::Failed : farm::failureKindOf(e), serverApplied);
     }
 }
 
-QCoro::Task<> ActivityOperationsController::unavailable(RequestId id, Emitter &emit, qint64 featureCode, QString title,
+QCoro::Task<> ActivityOperationsController::unavailable(RequestId id, Emitter &emit, qint64 featureCode,
                                                         QString failureKey)
 {
-    if (featureCode != 0 && !checkAccess(featureCode, title, id, emit))
+    if (featureCode != 0 && !checkAccess(featureCode, id, emit))
         co_return;
     emit(ActivityLoading{id});
-    fail(emit, id, failureKey, farm::operationUnavailableText(), OutcomeKind::Failed, false);
+    fail(emit, id, failureKey, farm::operationUnavailableWords(), OutcomeKind::Failed, false);
 }
 
 QCoro::Task<> ActivityOperationsController::onUpdateMaster(const ActivityUpdateMasterEvent &event, Emitter &emit)
 {
-    co_await unavailable(event.requestId, emit, 1001, u"Activity Master Update"_s, u"activityOutcomes.updateMasterFailed"_s);
+    co_await unavailable(event.requestId, emit, 1001, u"activityOutcomes.updateMasterFailed"_s);
 }
 
 QCoro::Task<> ActivityOperationsController::onRecordCompletion(const ActivityRecordCompletionEvent &event, Emitter &emit)
 {
-    co_await unavailable(event.requestId, emit, 1002, u"Activity Completion Recording"_s,
-                         u"activityOutcomes.recordCompletionFailed"_s);
+    co_await unavailable(event.requestId, emit, 1002, u"activityOutcomes.recordCompletionFailed"_s);
 }
 
 QCoro::Task<> ActivityOperationsController::onFetchMasters(const ActivityFetchMastersEvent &event, Emitter &emit)
 {
-    co_await unavailable(event.requestId, emit, 1005, u"Activity Masters Access"_s,
-                         u"activityOutcomes.fetchMastersFailed"_s);
+    co_await unavailable(event.requestId, emit, 1005, u"activityOutcomes.fetchMastersFailed"_s);
 }
 
 QCoro::Task<> ActivityOperationsController::onFetchCompletions(const ActivityFetchCompletionsEvent &event, Emitter &emit)
 {
-    co_await unavailable(event.requestId, emit, 1006, u"Activity Completions Access"_s,
-                         u"activityOutcomes.fetchCompletionsFailed"_s);
+    co_await unavailable(event.requestId, emit, 1006, u"activityOutcomes.fetchCompletionsFailed"_s);
 }
 
 QCoro::Task<> ActivityOperationsController::onDeleteCompletion(const ActivityDeleteCompletionEvent &event, Emitter &emit)
 {
-    co_await unavailable(event.requestId, emit, 1004, u"Activity Completion Deletion"_s,
-                         u"activityOutcomes.deleteCompletionFailed"_s);
+    co_await unavailable(event.requestId, emit, 1004, u"activityOutcomes.deleteCompletionFailed"_s);
 }
 
 QCoro::Task<> ActivityOperationsController::onCreateSchedules(const ActivityCreateSchedulesEvent &event, Emitter &emit)
 {
-    co_await unavailable(event.requestId, emit, 0, QString(), u"activityOutcomes.createSchedulesFailed"_s);
+    co_await unavailable(event.requestId, emit, 0, u"activityOutcomes.createSchedulesFailed"_s);
 }
 
 } // namespace tolvane::activities

@@ -56,13 +56,13 @@ private:
     QCoro::Task<> onCreateSchedules(const ActivityCreateSchedulesEvent &event, Emitter &emit);
 
     /// The access check: true when the operation may go on; otherwise the denial is emitted and reported.
-    bool checkAccess(qint64 featureCode, const QString &title, RequestId id, Emitter &emit);
+    bool checkAccess(qint64 featureCode, RequestId id, Emitter &emit);
     /// An operation without a server call: the access check (code 0: none), loading, then the failure.
-    QCoro::Task<> unavailable(RequestId id, Emitter &emit, qint64 featureCode, QString title, QString failureKey);
+    QCoro::Task<> unavailable(RequestId id, Emitter &emit, qint64 featureCode, QString failureKey);
 
     void succeed(Emitter &emit, RequestId id, std::shared_ptr<const sync::SyncResult> result, bool localWriteFailed);
-    /// Fails with the text of `key`, `error` as its "{error}"; the outcome's message is its English.
-    void fail(Emitter &emit, RequestId id, const QString &key, const QString &error, OutcomeKind kind,
+    /// Fails with the text of `key`, `error`'s words as its "{error}"; the outcome's message is its English.
+    void fail(Emitter &emit, RequestId id, const QString &key, farm::Wording error, OutcomeKind kind,
               bool serverApplied);
     void refresh();
 

@@ -1,5 +1,7 @@
 #include "farm/farmdatastates.h"
 
+#include "locale/translations.h"
+
 using namespace Qt::StringLiterals;
 
 namespace tolvane::farm {
@@ -133,6 +135,14 @@ FarmDataState copyWith(const FarmDataLoadedState &current, bool currentIsDetaile
     if (update.detailed || currentIsDetailed)
         return FarmDataDetailedState{std::move(next)};
     return next;
+}
+
+QString shownMessage(const FarmDataErrorState &error, const locale::Translations &t)
+{
+    if (error.textKey.isEmpty())
+        return error.message;
+    const QString detail = error.detailKey.isEmpty() ? error.detail : t.translate(error.detailKey);
+    return t.translate(error.textKey, {{u"error"_s, detail}});
 }
 
 } // namespace tolvane::farm

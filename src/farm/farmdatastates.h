@@ -9,6 +9,8 @@
 #include <span>
 #include <variant>
 
+namespace tolvane::locale { class Translations; }
+
 namespace tolvane::farm {
 
 /// Every field a farm data state carries; the states below differ in what they mean.
@@ -64,9 +66,18 @@ struct FarmDataLoadingState : FarmDataFields {
     bool operator==(const FarmDataLoadingState &) const = default;
 };
 struct FarmDataErrorState : FarmDataFields {
+    /// The failure in English, for the logs.
     QString message{};
+    /// The table key of the failure ("farmData.loadFailed"), which takes `detail` as its "{error}"; the detail
+    /// is the table text of `detailKey` where the store wrote it itself, else the lower layer's words.
+    QString textKey{};
+    QString detail{};
+    QString detailKey{};
     bool operator==(const FarmDataErrorState &) const = default;
 };
+
+/// The failure of `error` as a person reads it, in `t`'s language.
+QString shownMessage(const FarmDataErrorState &error, const locale::Translations &t);
 struct FarmDataLoadedState : FarmDataFields {
     bool operator==(const FarmDataLoadedState &) const = default;
 };

@@ -4,6 +4,7 @@
 #include "farm/farmloaders.h"
 #include "farm/logging.h"
 #include "farm/staffscope.h"
+#include "locale/translations.h"
 #include "settings/securestorage.h"
 
 using namespace Qt::StringLiterals;
@@ -24,9 +25,12 @@ QString errorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+/// The table key of the reason a load needs a signed-in user.
+const QString kNotSignedInKey = u"farmData.notSignedIn"_s;
+
 class NotSignedInError final : public std::runtime_error {
 public:
-    NotSignedInError() : std::runtime_error("The user is not signed in") {}
+    NotSignedInError() : std::runtime_error(locale::Translations::translateOrEnglish(nullptr, kNotSignedInKey).toStdString()) {}
 };
 
 } // namespace
@@ -114,11 +118,15 @@ std::optional<db::Animal> FarmDataStore::findAnimalRow(qint64 animalId)
     }
 }
 
-FarmDataErrorState FarmDataStore::errorState(const QString &message) const
+FarmDataErrorState FarmDataStore::errorState(const QString &failureKey, const std::exception &failure) const
 {
     FarmDataErrorState error;
     error.lastUpdated = m_clock.now();
-    error.message = message;
+    error.textKey = failureKey;
+    error.detail = errorText(failure);
+    if (dynamic_cast<const NotSignedInError *>(&failure))
+        error.detailKey = kNotSignedInKey;
+    error.message = shownMessage(error, *locale::Translations::english());
     return error;
 }
 
@@ -127,8 +135,7 @@ QCoro::Task<> FarmDataStore::onInitialize(const FarmDataInitializeEvent &, Emitt
     FarmDataLoadingState loading;
     loading.lastUpdated = m_clock.now();
     emit(std::move(loading));
-    const QString prefix = u"Failed to initialize data: "_s;
-    co_await loadSelection(emit, true, prefix);
+    co_await loadSelection(emit, true, u"farmData.initializeFailed"_s);
 }
 
 QCoro::Task<> FarmDataStore::onLoad(const FarmDataLoadEvent &, Emitter &emit)
@@ -139,8 +146,7 @@ QCoro::Task<> FarmDataStore::onLoad(const FarmDataLoadEvent &, Emitter &emit)
         loading.lastUpdated = m_clock.now();
         emit(std::move(loading));
     }
-    const QString prefix = u"Failed to load data: "_s;
-    co_await loadSelection(emit, false, prefix);
+    co_await loadSelection(emit, false, u"farmData.loadFailed"_s);
 }
 
 QCoro::Task<> FarmDataStore::onRefresh(const RefreshData &event, Emitter &emit)
@@ -220,19 +226,19 @@ QCoro::Task<> FarmDataStore::storeTimezone(settings::SecureStorage &secure, QStr
     }
 }
 
-QCoro::Task<> FarmDataStore::loadSelection(Emitter emit, bool storeZone, QString failurePrefix)
+QCoro::Task<> FarmDataStore::loadSelection(Emitter emit, bool storeZone, QString failureKey)
 {
     const qint64 generation = ++m_generation;
     m_baseGeneration = generation;
-    std::optional<QString> failure;
+    std::optional<FarmDataErrorState> failure;
     Selection selection;
     try {
         selection = readSelection();
     } catch (const std::exception &e) {
-        failure = errorText(e);
+        failure = errorState(failureKey, e);
     }
     if (failure) {
-        emit(errorState(failurePrefix + *failure));
+        emit(std::move(*failure));
         co_return;
     }
     if (storeZone && selection.farm) {
@@ -341,7 +347,7 @@ QCoro::Task<> FarmDataStore::runFullRefresh(QStringList sources, Emitter emit)
     std::optional<db::Farm> farm;
     std::optional<StructureBundle> structure;
     std::optional<AnimalsFlocksStaffBundle> livestock;
-    std::optional<QString> failure;
+    std::optional<FarmDataErrorState> failure;
     // The store may be deleted (a farm switch, a deletion, a sign-out) while any of the loads runs: each next
     // load is read from the store only once the emitter says it still lives.
     try {
@@ -353,12 +359,12 @@ QCoro::Task<> FarmDataStore::runFullRefresh(QStringList sources, Emitter emit)
             co_return;
         livestock = co_await m_loaders.livestock(options, farmId);
     } catch (const std::exception &e) {
-        failure = errorText(e);
+        failure = errorState(u"farmData.refreshFailed"_s, e);
     }
     if (!emit.isActive())
         co_return;
     if (failure) {
-        emit(errorState(u"Failed to refresh data: "_s + *failure));
+        emit(std::move(*failure));
         co_return;
     }
     const FarmDataLoadedState *current = loadedFarmData(state());

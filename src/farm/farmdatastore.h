@@ -69,7 +69,7 @@ private:
     QCoro::Task<> onRefresh(const RefreshData &event, Emitter &emit);
     QCoro::Task<> onRefreshSelective(const RefreshDataSelective &event, Emitter &emit);
 
-    QCoro::Task<> loadSelection(Emitter emit, bool storeTimezone, QString failurePrefix);
+    QCoro::Task<> loadSelection(Emitter emit, bool storeTimezone, QString failureKey);
     Selection readSelection();
     /// The farms `userId` owns, as the switch-farm cards show them; none (and a warning) when the read fails.
     std::optional<std::vector<FarmSummary>> readOwnedFarms(const QString &userId);
@@ -79,7 +79,8 @@ private:
     QCoro::Task<> runFullRefresh(QStringList sources, Emitter emit);
     void postSources(const QStringList &sources);
     void finishPendingRefreshes();
-    FarmDataErrorState errorState(const QString &message) const;
+    /// The error state of the failure worded by `failureKey` with `error`'s words as its "{error}".
+    FarmDataErrorState errorState(const QString &failureKey, const std::exception &error) const;
 
     const engine::StateHolder<net::AuthState> &m_auth;
     settings::SecureStorage &m_secure;

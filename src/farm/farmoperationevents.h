@@ -73,36 +73,36 @@ struct UpdateStructuresEvent {
     RequestId requestId = 0;
 };
 
-/// Operations this system does not offer: X(event, feature code or 0 for none, title, failure key under
+/// Operations this system does not offer: X(event, feature code or 0 for none, failure key under
 /// "farmOutcomes."). Each runs its access check, then ends in OperationFailed with that failure text and
-/// `operationUnavailableText()`.
-#define TOLVANE_ABSENT_FARM_OPERATIONS(X)                                                              \
-    X(UpdateFarmSettingsAndTypesEvent, 0, "", "updateSettingsAndTypesFailed")                          \
-    X(CreateBuildingEvent, 1303, "Building Creation", "createBuildingFailed")                          \
-    X(UpdateBuildingEvent, 1304, "Building Update", "updateBuildingFailed")                            \
-    X(DeleteBuildingEvent, 1305, "Building Deletion", "deleteBuildingFailed")                          \
-    X(CreateSectionEvent, 1306, "Section Creation", "createSectionFailed")                             \
-    X(UpdateSectionEvent, 1307, "Section Update", "updateSectionFailed")                               \
-    X(DeleteSectionEvent, 1308, "Section Deletion", "deleteSectionFailed")                             \
-    X(CreateCoopEvent, 1309, "Coop Creation", "createCoopFailed")                                      \
-    X(UpdateCoopEvent, 1310, "Coop Update", "updateCoopFailed")                                        \
-    X(DeleteCoopEvent, 1311, "Coop Deletion", "deleteCoopFailed")                                      \
-    X(UpdateFlockEvent, 1313, "Flock Update", "updateFlockFailed")                                     \
-    X(DeleteFlockWithAnimalsEvent, 1332, "Delete Flock with Animals", "deleteFlockWithAnimalsFailed")  \
-    X(CreateAnimalEvent, 1315, "Animal Creation", "createAnimalFailed")                                \
-    X(UpdateAnimalEvent, 1316, "Animal Update", "updateAnimalFailed")                                  \
-    X(DeleteAnimalEvent, 1316, "Animal Update", "deleteAnimalFailed")                                  \
-    X(CreateStaffEvent, 1321, "Staff Creation", "createStaffFailed")                                   \
-    X(CreatePathEvent, 0, "", "createPathFailed")                                                      \
-    X(UpdatePathEvent, 0, "", "updatePathFailed")                                                      \
-    X(DeletePathEvent, 0, "", "deletePathFailed")
+/// `operationUnavailableWords()`.
+#define TOLVANE_ABSENT_FARM_OPERATIONS(X)                                           \
+    X(UpdateFarmSettingsAndTypesEvent, 0, "updateSettingsAndTypesFailed")       \
+    X(CreateBuildingEvent, 1303, "createBuildingFailed")                        \
+    X(UpdateBuildingEvent, 1304, "updateBuildingFailed")                        \
+    X(DeleteBuildingEvent, 1305, "deleteBuildingFailed")                        \
+    X(CreateSectionEvent, 1306, "createSectionFailed")                          \
+    X(UpdateSectionEvent, 1307, "updateSectionFailed")                          \
+    X(DeleteSectionEvent, 1308, "deleteSectionFailed")                          \
+    X(CreateCoopEvent, 1309, "createCoopFailed")                                \
+    X(UpdateCoopEvent, 1310, "updateCoopFailed")                                \
+    X(DeleteCoopEvent, 1311, "deleteCoopFailed")                                \
+    X(UpdateFlockEvent, 1313, "updateFlockFailed")                              \
+    X(DeleteFlockWithAnimalsEvent, 1332, "deleteFlockWithAnimalsFailed")        \
+    X(CreateAnimalEvent, 1315, "createAnimalFailed")                            \
+    X(UpdateAnimalEvent, 1316, "updateAnimalFailed")                            \
+    X(DeleteAnimalEvent, 1316, "deleteAnimalFailed")                            \
+    X(CreateStaffEvent, 1321, "createStaffFailed")                              \
+    X(CreatePathEvent, 0, "createPathFailed")                                   \
+    X(UpdatePathEvent, 0, "updatePathFailed")                                   \
+    X(DeletePathEvent, 0, "deletePathFailed")
 
-#define TOLVANE_ABSENT_FARM_EVENT(Event, code, title, prefix) using Event = opstates::Bare<struct Event##Tag>;
+#define TOLVANE_ABSENT_FARM_EVENT(Event, code, prefix) using Event = opstates::Bare<struct Event##Tag>;
 TOLVANE_ABSENT_FARM_OPERATIONS(TOLVANE_ABSENT_FARM_EVENT)
 #undef TOLVANE_ABSENT_FARM_EVENT
 
 /// The reason an operation this system does not offer gives after its failure prefix.
-QString operationUnavailableText();
+Wording operationUnavailableWords();
 
 struct FarmOperationsStateNames {
     static constexpr const char16_t *idle = u"FarmOperationsIdle", *loading = u"OperationLoading",

@@ -24,12 +24,12 @@ namespace tolvane::farm {
 /// One call of the farm API: the access check's feature (0 for none), the request and its texts.
 struct FarmOperationsController::Call {
     qint64 featureCode = 0;
-    QString title;
     QString method;
     QString path;
     std::optional<nlohmann::ordered_json> body;
     QString tag;
-    QString defaultText;
+    /// The key of the failure text when the server refuses without a message.
+    QString refusalKey;
     /// The key of its failure text, which takes the server's or the lower layer's words as "{error}".
     QString failureKey;
     std::optional<net::RepeatRequestIds> once = std::nullopt;
@@ -118,9 +118,9 @@ void clearPlacesLeftOut(db::FarmDatabase &db, const sync::SyncResult &result)
 
 } // namespace
 
-QString operationUnavailableText()
+Wording operationUnavailableWords()
 {
-    return u"This operation is not available"_s;
+    return wordsOf(u"farmOutcomes.operationUnavailable"_s);
 }
 
 RequestId requestIdOf(const FarmOperationsState &state)
@@ -183,8 +183,7 @@ FarmOperationsController::FarmOperationsController(FarmOperationsServices servic
     on(&FarmOperationsController::onUpdateStaff, overlap);
     on(&FarmOperationsController::onDeleteStaff, overlap);
     on(&FarmOperationsController::onUpdateStructures, overlap);
-#define TOLVANE_REGISTER_ABSENT(Event, code, title, failure)                                                    \
-    registerAbsent<Event>(code, u"" title ""_s, u"farmOutcomes." failure ""_s);
+#define TOLVANE_REGISTER_ABSENT(Event, code, failure) registerAbsent<Event>(code, u"farmOutcomes." failure ""_s);
     TOLVANE_ABSENT_FARM_OPERATIONS(TOLVANE_REGISTER_ABSENT)
 #undef TOLVANE_REGISTER_ABSENT
 }
@@ -192,28 +191,28 @@ FarmOperationsController::FarmOperationsController(FarmOperationsServices servic
 FarmOperationsController::~FarmOperationsController() = default;
 
 template<typename Event>
-void FarmOperationsController::registerAbsent(qint64 featureCode, QString title, QString failureKey)
+void FarmOperationsController::registerAbsent(qint64 featureCode, QString failureKey)
 {
     std::function<QCoro::Task<>(const Event &, Emitter &)> handler =
-        [this, featureCode, title, failureKey](const Event &event, Emitter &emit) -> QCoro::Task<> {
-        if (featureCode != 0 && !checkAccess(featureCode, title, event.requestId, emit))
+        [this, featureCode, failureKey](const Event &event, Emitter &emit) -> QCoro::Task<> {
+        if (featureCode != 0 && !checkAccess(featureCode, event.requestId, emit))
             co_return;
         emit(OperationLoading{event.requestId});
-        failWith(emit, event.requestId, failureKey, operationUnavailableText(), OutcomeKind::Failed, false);
+        failWith(emit, event.requestId, failureKey, operationUnavailableWords(), OutcomeKind::Failed, false);
         co_return;
     };
     on<Event>(std::move(handler), engine::Concurrency::Overlapping);
 }
 
-bool FarmOperationsController::checkAccess(qint64 featureCode, const QString &title, RequestId id, Emitter &emit)
+bool FarmOperationsController::checkAccess(qint64 featureCode, RequestId id, Emitter &emit)
 {
-    return accessAllowed<OperationAccessDenied>(m_services.access, featureCode, title, id, emit);
+    return accessAllowed<OperationAccessDenied>(m_services.access, featureCode, id, emit);
 }
 
 QCoro::Task<sync::OperationReply> FarmOperationsController::send(const Call &call)
 {
     // A named local: GCC 12 loses track of an aggregate temporary built inside a co_await expression.
-    OperationCall request{call.method, call.path, call.body, call.tag, call.defaultText, call.once};
+    OperationCall request{call.method, call.path, call.body, call.tag, call.refusalKey, call.once};
     co_return co_await sendOperation(m_api, std::move(request));
 }
 
@@ -245,10 +244,10 @@ void FarmOperationsController::fail(Emitter &emit, RequestId id, Wording words, 
     report(std::move(outcome));
 }
 
-void FarmOperationsController::failWith(Emitter &emit, RequestId id, const QString &key, const QString &error,
+void FarmOperationsController::failWith(Emitter &emit, RequestId id, const QString &key, Wording error,
                                         OutcomeKind kind, bool serverApplied)
 {
-    fail(emit, id, wordsOf(key, u"error"_s, error), kind, serverApplied);
+    fail(emit, id, wordsAround(key, std::move(error)), kind, serverApplied);
 }
 
 void FarmOperationsController::refresh(FarmRefresh request)
@@ -302,7 +301,7 @@ QCoro::Task<> FarmOperationsController::forgetSelectedFarm(qint64 farmId, const 
 QCoro::Task<std::optional<FarmOperationsController::Served>>
 FarmOperationsController::serve(RequestId id, Emitter &emit, Call call, Deletions deletions, AfterWrite afterwards)
 {
-    if (call.featureCode != 0 && !checkAccess(call.featureCode, call.title, id, emit))
+    if (call.featureCode != 0 && !checkAccess(call.featureCode, id, emit))
         co_return std::nullopt;
     emit(OperationLoading{id});
     bool serverApplied = false;
@@ -327,7 +326,7 @@ FarmOperationsController::serve(RequestId id, Emitter &emit, Call call, Deletion
         co_return served;
     } catch (const std::exception &e) {
         if (emit.isActive())
-            failWith(emit, id, call.failureKey, operationErrorText(e), serverApplied ? OutcomeKind::Failed : failureKindOf(e),
+            failWith(emit, id, call.failureKey, errorWordsOf(e), serverApplied ? OutcomeKind::Failed : failureKindOf(e),
                  serverApplied);
     }
     co_return std::nullopt;
@@ -335,7 +334,7 @@ FarmOperationsController::serve(RequestId id, Emitter &emit, Call call, Deletion
 
 QCoro::Task<> FarmOperationsController::deletion(RequestId id, Emitter &emit, Call call, LocalDeletion local)
 {
-    if (!checkAccess(call.featureCode, call.title, id, emit))
+    if (!checkAccess(call.featureCode, id, emit))
         co_return;
     emit(OperationLoading{id});
     sync::OperationReply reply;
@@ -343,7 +342,7 @@ QCoro::Task<> FarmOperationsController::deletion(RequestId id, Emitter &emit, Ca
         reply = co_await send(call);
     } catch (const std::exception &e) {
         if (emit.isActive())
-            failWith(emit, id, call.failureKey, operationErrorText(e), failureKindOf(e), false);
+            failWith(emit, id, call.failureKey, errorWordsOf(e), failureKindOf(e), false);
         co_return;
     }
     if (!emit.isActive())
@@ -374,16 +373,17 @@ QCoro::Task<> FarmOperationsController::deletion(RequestId id, Emitter &emit, Ca
         succeed(emit, id, wordsOf(local.successKey), std::move(result), false);
     } catch (const std::exception &e) {
         if (emit.isActive())
-            failWith(emit, id, local.failureKey, operationErrorText(e), OutcomeKind::Failed, true);
+            failWith(emit, id, local.failureKey, errorWordsOf(e), OutcomeKind::Failed, true);
     }
 }
 
 QCoro::Task<> FarmOperationsController::onCreateFarm(const CreateFarmEvent &event, Emitter &emit)
 {
     const RequestId id = event.requestId;
-    const Call call{1300, u"Farm Creation"_s, u"POST"_s, u"/farm/create"_s, event.payload, u"createFarm"_s,
-                    u"Failed to create farm"_s, u"farmOutcomes.createFarmFailed"_s};
-    const QString farmName = textIn(event.payload, "farmName", u"Your Farm"_s);
+    const Call call{1300, u"POST"_s, u"/farm/create"_s, event.payload, u"createFarm"_s,
+                    u"farmOutcomes.refused.createFarm"_s, u"farmOutcomes.createFarmFailed"_s};
+    // A farm without a name is named by the assistant in the language it speaks.
+    const QString farmName = textIn(event.payload, "farmName", QString());
     const std::optional<Served> served = co_await serve(id, emit, call, Deletions{Deletions::Scope::FirstFarmOfReply, std::nullopt});
     if (!served)
         co_return;
@@ -401,7 +401,7 @@ QCoro::Task<> FarmOperationsController::onCreateFarm(const CreateFarmEvent &even
         }
     } catch (const std::exception &e) {
         if (emit.isActive())
-            failWith(emit, id, call.failureKey, operationErrorText(e), OutcomeKind::Failed, true);
+            failWith(emit, id, call.failureKey, errorWordsOf(e), OutcomeKind::Failed, true);
         co_return;
     }
     if (!emit.isActive())
@@ -415,8 +415,8 @@ QCoro::Task<> FarmOperationsController::onCreateFarm(const CreateFarmEvent &even
 QCoro::Task<> FarmOperationsController::onDeleteFarm(const DeleteFarm &event, Emitter &emit)
 {
     const qint64 farmId = event.farmId;
-    Call call{1301, u"Farm Deletion"_s, u"DELETE"_s, farmPath(u"/farm/delete/"_s, farmId), std::nullopt,
-              u"deleteFarm"_s, u"Failed to delete farm"_s, u"farmOutcomes.deleteFarmFailed"_s};
+    Call call{1301, u"DELETE"_s, farmPath(u"/farm/delete/"_s, farmId), std::nullopt,
+              u"deleteFarm"_s, u"farmOutcomes.refused.deleteFarm"_s, u"farmOutcomes.deleteFarmFailed"_s};
     LocalDeletion local{LocalDeletion::What::Farm, farmId, 0, u"farmOutcomes.deleteFarmLocallyFailed"_s, u"farms"_s,
                         u"farmOutcomes.farmDeleted"_s};
     co_await deletion(event.requestId, emit, std::move(call), std::move(local));
@@ -425,9 +425,9 @@ QCoro::Task<> FarmOperationsController::onDeleteFarm(const DeleteFarm &event, Em
 QCoro::Task<> FarmOperationsController::onUpdateFarmSettings(const UpdateFarmSettingsEvent &event, Emitter &emit)
 {
     const qint64 farmId = event.farmId;
-    const Call call{1302, u"Farm Settings Update"_s, u"PUT"_s, farmPath(u"/farm/update/settings/"_s, farmId),
+    const Call call{1302, u"PUT"_s, farmPath(u"/farm/update/settings/"_s, farmId),
                     farmSettingsBody(farmId, event.settings), u"updateFarmSettings"_s,
-                    u"Failed to update farm settings"_s, u"farmOutcomes.updateSettingsFailed"_s};
+                    u"farmOutcomes.refused.updateSettings"_s, u"farmOutcomes.updateSettingsFailed"_s};
     const std::optional<Served> served = co_await serve(event.requestId, emit, call, Deletions::of(farmId));
     if (!served)
         co_return;
@@ -442,8 +442,8 @@ QCoro::Task<> FarmOperationsController::onCreateOrUpdateType(const CreateOrUpdat
     const auto typeId = event.typeData.is_object() ? event.typeData.find("typeId") : event.typeData.end();
     const bool creates = !event.typeData.is_object() || typeId == event.typeData.end() || typeId->is_null()
                          || (typeId->is_string() && typeId->get<std::string>().empty());
-    const Call call{0, QString(), u"POST"_s, u"/farm/create/farm/%1/type"_s.arg(farmId), event.typeData,
-                    u"createOrUpdateType"_s, u"Failed to create/update type"_s, u"farmOutcomes.processTypeFailed"_s};
+    const Call call{0, u"POST"_s, u"/farm/create/farm/%1/type"_s.arg(farmId), event.typeData,
+                    u"createOrUpdateType"_s, u"farmOutcomes.refused.processType"_s, u"farmOutcomes.processTypeFailed"_s};
     const std::optional<Served> served = co_await serve(event.requestId, emit, call, Deletions::of(farmId));
     if (!served)
         co_return;
@@ -481,7 +481,7 @@ QCoro::Task<> FarmOperationsController::onDeleteAllFarms(const DeleteAllFarmsEve
         succeed(emit, id, wordsOf(u"farmOutcomes.allFarmsDeleted"_s), {}, false);
     } catch (const std::exception &e) {
         if (emit.isActive())
-            failWith(emit, id, u"farmOutcomes.deleteAllFarmsFailed"_s, operationErrorText(e), OutcomeKind::Failed,
+            failWith(emit, id, u"farmOutcomes.deleteAllFarmsFailed"_s, errorWordsOf(e), OutcomeKind::Failed,
                  false);
     }
 }
@@ -490,8 +490,8 @@ QCoro::Task<> FarmOperationsController::onFarmsRequested(const FarmsRequested &e
 {
     // A background fetch: no states, and every failure stays quiet (the caller of run still learns it).
     try {
-        const Call call{0, QString(), u"GET"_s, u"/farm/get/accessible"_s, std::nullopt, u"getAccessibleFarms"_s,
-                        u"Failed to fetch accessible farms"_s, QString()};
+        const Call call{0, u"GET"_s, u"/farm/get/accessible"_s, std::nullopt, u"getAccessibleFarms"_s,
+                        u"farmOutcomes.refused.fetchAccessible"_s, QString()};
         sync::OperationReply reply = co_await send(call);
         if (!emit.isActive())
             co_return;
@@ -505,15 +505,16 @@ QCoro::Task<> FarmOperationsController::onFarmsRequested(const FarmsRequested &e
     } catch (const std::exception &e) {
         qCInfo(lcFarm) << "fetching the accessible farms failed:" << operationErrorText(e);
         if (emit.isActive())
-            report(OperationOutcome{event.requestId, failureKindOf(e), operationErrorText(e), {}, {}, false, false, {}});
+            report(OperationOutcome{event.requestId, failureKindOf(e), operationErrorText(e), {}, {}, false, false,
+                                    errorWordsOf(e)});
     }
 }
 
 QCoro::Task<> FarmOperationsController::onCreateFlock(const CreateFlockEvent &event, Emitter &emit)
 {
-    const Call call{1312, u"Flock Creation"_s, u"POST"_s, u"/farm/create/flock"_s, event.payload, u"createFlock"_s,
-                    u"Failed to create flock"_s, u"farmOutcomes.createFlockFailed"_s};
-    const QString flockName = textIn(event.payload, "flockName", u"Your Flock"_s);
+    const Call call{1312, u"POST"_s, u"/farm/create/flock"_s, event.payload, u"createFlock"_s,
+                    u"farmOutcomes.refused.createFlock"_s, u"farmOutcomes.createFlockFailed"_s};
+    const QString flockName = textIn(event.payload, "flockName", QString());
     const std::optional<Served> served = co_await serve(
         event.requestId, emit, call, Deletions{Deletions::Scope::Farm, integerIn(event.payload, "farmId")});
     if (!served)
@@ -527,9 +528,9 @@ QCoro::Task<> FarmOperationsController::onCreateFlock(const CreateFlockEvent &ev
 
 QCoro::Task<> FarmOperationsController::onDeleteFlock(const DeleteFlockEvent &event, Emitter &emit)
 {
-    Call call{1314, u"Flock Deletion"_s, u"DELETE"_s,
+    Call call{1314, u"DELETE"_s,
               u"/farm/delete/flock/%1/%2"_s.arg(event.farmId).arg(event.flockId), std::nullopt, u"deleteFlock"_s,
-              u"Failed to delete flock"_s, u"farmOutcomes.deleteFlockFailed"_s};
+              u"farmOutcomes.refused.deleteFlock"_s, u"farmOutcomes.deleteFlockFailed"_s};
     LocalDeletion local{LocalDeletion::What::Flock, event.farmId, event.flockId, u"farmOutcomes.deleteFlockLocallyFailed"_s,
                         u"flocks"_s, u"farmOutcomes.flockDeleted"_s};
     co_await deletion(event.requestId, emit, std::move(call), std::move(local));
@@ -537,9 +538,9 @@ QCoro::Task<> FarmOperationsController::onDeleteFlock(const DeleteFlockEvent &ev
 
 QCoro::Task<> FarmOperationsController::onAddAnimals(const AddAnimalsEvent &event, Emitter &emit)
 {
-    const Call call{1330, u"Add Animals to Flock"_s, u"PUT"_s,
+    const Call call{1330, u"PUT"_s,
                     u"/farm/update/flock/add-animals/%1/%2"_s.arg(event.farmId).arg(event.flockId), event.payload,
-                    u"addAnimalsToFlock"_s, u"Failed to add animals to flock"_s, u"farmOutcomes.addAnimalsFailed"_s};
+                    u"addAnimalsToFlock"_s, u"farmOutcomes.refused.addAnimals"_s, u"farmOutcomes.addAnimalsFailed"_s};
     const std::optional<Served> served = co_await serve(event.requestId, emit, call, Deletions::of(event.farmId));
     if (!served)
         co_return;
@@ -551,10 +552,10 @@ QCoro::Task<> FarmOperationsController::onAddAnimals(const AddAnimalsEvent &even
 
 QCoro::Task<> FarmOperationsController::onRemoveAnimals(const RemoveAnimalsEvent &event, Emitter &emit)
 {
-    const Call call{1331, u"Remove Animals from Flock"_s, u"PUT"_s,
+    const Call call{1331, u"PUT"_s,
                     u"/farm/update/flock/remove-animals/%1/%2"_s.arg(event.farmId).arg(event.flockId),
                     json{{"animalIds", event.animalIds}}, u"removeAnimalsFromFlock"_s,
-                    u"Failed to remove animals from flock"_s, u"farmOutcomes.removeAnimalsFailed"_s};
+                    u"farmOutcomes.refused.removeAnimals"_s, u"farmOutcomes.removeAnimalsFailed"_s};
     const std::optional<Served> served = co_await serve(event.requestId, emit, call, Deletions::of(event.farmId));
     if (!served)
         co_return;
@@ -569,7 +570,7 @@ QCoro::Task<> FarmOperationsController::onRemoveAnimals(const RemoveAnimalsEvent
 QCoro::Task<> FarmOperationsController::onUpdateStaff(const UpdateStaffRequested &event, Emitter &emit)
 {
     const RequestId id = event.requestId;
-    if (!checkAccess(1322, u"Staff Update"_s, id, emit))
+    if (!checkAccess(1322, id, emit))
         co_return;
     const std::optional<qint64> staffId = integerIn(event.staffChanges, "staffId");
     // Ids enter the path only as integers, so a change map cannot steer the request elsewhere.
@@ -577,12 +578,13 @@ QCoro::Task<> FarmOperationsController::onUpdateStaff(const UpdateStaffRequested
     if (!staffId || !farmId) {
         emit(OperationLoading{id});
         failWith(emit, id, u"farmOutcomes.updateStaffFailed"_s,
-                 u"the staff change names no integer "_s + (staffId ? u"farmId"_s : u"staffId"_s), OutcomeKind::Failed,
-                 false);
+                 sameWords(u"the staff change names no integer "_s + (staffId ? u"farmId"_s : u"staffId"_s)),
+                 OutcomeKind::Failed, false);
         co_return;
     }
-    const Call call{0, QString(), u"PUT"_s, u"/farm/update/staff/%1/%2"_s.arg(*farmId).arg(*staffId),
-                    event.staffChanges, u"updateStaff"_s, u"Failed to update staff"_s, u"farmOutcomes.updateStaffFailed"_s};
+    const Call call{0, u"PUT"_s, u"/farm/update/staff/%1/%2"_s.arg(*farmId).arg(*staffId),
+                    event.staffChanges, u"updateStaff"_s, u"farmOutcomes.refused.updateStaff"_s,
+                    u"farmOutcomes.updateStaffFailed"_s};
     const std::optional<Served> served = co_await serve(id, emit, call, Deletions{});
     if (!served)
         co_return;
@@ -593,12 +595,11 @@ QCoro::Task<> FarmOperationsController::onUpdateStaff(const UpdateStaffRequested
 QCoro::Task<> FarmOperationsController::onDeleteStaff(const DeleteStaffRequested &event, Emitter &emit)
 {
     const Call call{1323,
-                    u"Staff Deletion"_s,
                     u"DELETE"_s,
                     u"/farm/update/staff/%1/%2"_s.arg(event.farmId).arg(event.staffId),
                     std::nullopt,
                     u"deleteStaff"_s,
-                    u"Failed to delete staff"_s,
+                    u"farmOutcomes.refused.deleteStaff"_s,
                     u"farmOutcomes.deleteStaffFailed"_s,
                     m_deletions};
     const std::optional<Served> served = co_await serve(event.requestId, emit, call, Deletions::of(event.farmId));
@@ -610,8 +611,8 @@ QCoro::Task<> FarmOperationsController::onDeleteStaff(const DeleteStaffRequested
 
 QCoro::Task<> FarmOperationsController::onUpdateStructures(const UpdateStructuresEvent &event, Emitter &emit)
 {
-    const Call call{111, u"Structure Management"_s, u"PUT"_s, farmPath(u"/farm/update/structures/"_s, event.farmId),
-                    event.structureChanges, u"updateFarmStructures"_s, u"Failed to update farm structures"_s,
+    const Call call{111, u"PUT"_s, farmPath(u"/farm/update/structures/"_s, event.farmId),
+                    event.structureChanges, u"updateFarmStructures"_s, u"farmOutcomes.refused.updateStructures"_s,
                     u"farmOutcomes.updateStructuresFailed"_s};
     const std::optional<Served> served =
         co_await serve(event.requestId, emit, call, Deletions::of(event.farmId), &clearPlacesLeftOut);

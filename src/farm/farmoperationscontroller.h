@@ -81,10 +81,10 @@ private:
     QCoro::Task<> onDeleteStaff(const DeleteStaffRequested &event, Emitter &emit);
     QCoro::Task<> onUpdateStructures(const UpdateStructuresEvent &event, Emitter &emit);
     template<typename Event>
-    void registerAbsent(qint64 featureCode, QString title, QString failureKey);
+    void registerAbsent(qint64 featureCode, QString failureKey);
 
     /// The access check: true when the operation may go on; otherwise the denial is emitted and reported.
-    bool checkAccess(qint64 featureCode, const QString &title, RequestId id, Emitter &emit);
+    bool checkAccess(qint64 featureCode, RequestId id, Emitter &emit);
     /// Sends the call and parses its reply; raises the call's failure.
     QCoro::Task<sync::OperationReply> send(const Call &call);
     /// Writes the reply's entities (and, for `deletionsFarmId` > 0, its deleted ids) into the local database.
@@ -126,7 +126,7 @@ private:
                  bool localWriteFailed);
     void fail(Emitter &emit, RequestId id, Wording words, OutcomeKind kind, bool serverApplied);
     /// Fails with the text of `key`, `error` (the server's or a lower layer's words) as its "{error}".
-    void failWith(Emitter &emit, RequestId id, const QString &key, const QString &error, OutcomeKind kind,
+    void failWith(Emitter &emit, RequestId id, const QString &key, Wording error, OutcomeKind kind,
                   bool serverApplied);
     void refresh(FarmRefresh request);
     /// Runs `action` after `delay` unless the controller was closed or destroyed by then.

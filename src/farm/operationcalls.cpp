@@ -22,7 +22,7 @@ QCoro::Task<sync::OperationReply> sendOperation(net::ApiClient &api, OperationCa
         call.path = net::RepeatRequestIds::pathWithId(call.path, call.once->idFor(onceKey));
     const net::ResponseBody body = co_await api.sendWithRetry(api.request(call.method, call.path, call.body), call.tag);
     try {
-        sync::OperationReply reply = sync::parseOperationReply(body, call.defaultText);
+        sync::OperationReply reply = sync::parseOperationReply(body, call.refusalKey);
         if (call.once)
             call.once->succeeded(onceKey);
         co_return reply;
@@ -83,15 +83,29 @@ QString operationErrorText(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
-QString shownErrorText(const std::exception &error, const locale::Translations &t)
+Wording errorWordsOf(const std::exception &error)
 {
+    QString key;
+    locale::TranslationParams params;
     if (const auto *api = dynamic_cast<const net::ApiError *>(&error); api && !api->textKey().isEmpty()) {
-        locale::TranslationParams params;
+        key = api->textKey();
         for (const auto &[name, value] : api->textParams())
             params.append(std::pair<QString, QVariant>(name, value));
-        return t.translate(api->textKey(), params);
+    } else if (const auto *request = dynamic_cast<const net::RequestFailure *>(&error)) {
+        key = request->textKey();
+        for (const auto &[name, value] : request->textParams())
+            params.append(std::pair<QString, QVariant>(name, value));
+    } else if (const auto *failed = dynamic_cast<const sync::OperationFailed *>(&error)) {
+        key = failed->textKey();
     }
-    return operationErrorText(error);
+    if (key.isEmpty())
+        return sameWords(operationErrorText(error));
+    return wordsOf(std::move(key), std::move(params));
+}
+
+QString shownErrorText(const std::exception &error, const locale::Translations &t)
+{
+    return errorWordsOf(error)(t);
 }
 
 void withClientRequestId(json &body)

@@ -4,6 +4,7 @@
 // into the local database in a background job, and word a failure after the operation's prefix.
 
 #include "database/farmdatabase.h"
+#include "farm/operationoutcome.h"
 #include "net/apiclient.h"
 #include "net/repeatrequestids.h"
 #include "sync/syncresultmaps.h"
@@ -28,7 +29,8 @@ struct OperationCall {
     /// Sent with its members in their order.
     std::optional<nlohmann::ordered_json> body;
     QString tag;
-    QString defaultText;
+    /// The table key of the failure text when the server refuses without a message of its own.
+    QString refusalKey;
     /// Set for a request the server must carry out once (a deletion): it goes with the client request id these
     /// keep for its method and path, on its query, so a resend after a lost reply (the API client's own or the
     /// user's next try) is answered as the first one was.
@@ -57,6 +59,8 @@ QString operationErrorText(const std::exception &error);
 /// The same as a person reads it: where the request got an answer but the text is our own English (no error
 /// body from the server), its translation in the chosen language.
 QString shownErrorText(const std::exception &error, const locale::Translations &t);
+/// `shownErrorText` in whichever table is given, for an outcome's wording to put after its prefix.
+Wording errorWordsOf(const std::exception &error);
 
 /// Gives a request body of an operation that must not apply twice its "clientRequestId" unless it has one; the
 /// server answers a repeated id with the answer it gave the first time.

@@ -17,17 +17,16 @@ RequestId nextRequestId()
 
 QString toString(OutcomeKind kind)
 {
-    switch (kind) {
-    case OutcomeKind::Succeeded:
-        return u"Succeeded"_s;
-    case OutcomeKind::Failed:
-        return u"Failed"_s;
-    case OutcomeKind::AccessDenied:
-        return u"AccessDenied"_s;
-    case OutcomeKind::NetworkFailure:
-        return u"NetworkFailure"_s;
-    }
-    return u"Failed"_s;
+    static const std::pair<OutcomeKind, const char16_t *> names[] = {
+        {OutcomeKind::Succeeded, u"Succeeded"},
+        {OutcomeKind::Failed, u"Failed"},
+        {OutcomeKind::AccessDenied, u"AccessDenied"},
+        {OutcomeKind::NetworkFailure, u"NetworkFailure"},
+    };
+    for (const auto &[value, name] : names)
+        if (value == kind)
+            return QString::fromUtf16(name);
+    return toString(OutcomeKind::Failed);
 }
 
 const locale::Translations &englishTexts()
@@ -51,6 +50,18 @@ Wording wordsOf(QString key, const QString &name, const QString &value)
 Wording wordsOf(QString key, const QString &name, const QString &value, const QString &name2, const QString &value2)
 {
     return wordsOf(std::move(key), locale::TranslationParams{{name, value}, {name2, value2}});
+}
+
+Wording sameWords(QString text)
+{
+    return [text = std::move(text)](const locale::Translations &) { return text; };
+}
+
+Wording wordsAround(QString key, Wording error)
+{
+    return [key = std::move(key), error = std::move(error)](const locale::Translations &t) {
+        return t.translate(key, {{u"error"_s, error ? error(t) : QString()}});
+    };
 }
 
 void setWording(OperationOutcome &outcome, Wording words)

@@ -6,6 +6,7 @@
 
 #include "access/accessdenial.h"
 #include "access/featureaccessdecision.h"
+#include "access/operationtitles.h"
 #include "engine/stateholder.h"
 #include "locale/translations.h"
 #include "sync/syncresult.h"
@@ -70,6 +71,11 @@ Wording wordsOf(QString key, locale::TranslationParams params = {});
 Wording wordsOf(QString key, const QString &name, const QString &value);
 Wording wordsOf(QString key, const QString &name, const QString &value, const QString &name2, const QString &value2);
 
+/// Words that read the same in every table: the server's own reason, a detail that has no table text.
+Wording sameWords(QString text);
+/// Words `key` with `error`'s words in the same table as its "{error}" (a failure prefix and its reason).
+Wording wordsAround(QString key, Wording error);
+
 /// Gives the outcome its wording and, as its message, that wording in English.
 void setWording(OperationOutcome &outcome, Wording words);
 
@@ -113,7 +119,7 @@ public:
     }
 
     /// Adds `event` (with a fresh request id unless it carries one) and waits for its own outcome. When the
-    /// controller is closed or destroyed before the event ends, the outcome is Failed with `closedText()`.
+    /// controller is closed or destroyed before the event ends, the outcome is `closedOutcome`.
     template<typename Event>
     QCoro::Task<OperationOutcome> run(Event event)
     {
@@ -127,22 +133,31 @@ public:
         std::optional<OperationOutcome> outcome = std::move((*waiting)[id]);
         waiting->erase(id);
         if (!outcome)
-            co_return OperationOutcome{id, OutcomeKind::Failed, closedText(), {}, {}, false, false, {}};
+            co_return closedOutcome(id);
         co_return std::move(*outcome);
     }
 
-    static QString closedText() { return QStringLiteral("The operation was stopped before it ended"); }
+    /// The failure of request `id` whose controller closed before it ended, worded from the tables.
+    static OperationOutcome closedOutcome(RequestId id)
+    {
+        OperationOutcome closed{id, OutcomeKind::Failed, {}, {}, {}, false, false, {}};
+        setWording(closed, wordsOf(QStringLiteral("farmOutcomes.stopped")));
+        return closed;
+    }
+    /// Its English, for callers that make such an outcome themselves.
+    static QString closedText() { return closedOutcome(0).message; }
 
 protected:
     /// The access check of an operation: true when the feature is allowed; otherwise the state
-    /// `Denied{featureCode, title, required role, id}` is emitted and the denial reported.
+    /// `Denied{featureCode, title, required role, id}` is emitted and the denial reported. The title is the
+    /// English table's words for the code (the no-access dialog words it by the code in the chosen language).
     template<typename Denied>
-    bool accessAllowed(access::AccessController &access, qint64 featureCode, const QString &title, RequestId id,
-                       Emitter &emit)
+    bool accessAllowed(access::AccessController &access, qint64 featureCode, RequestId id, Emitter &emit)
     {
         const access::FeatureAccessDecision decision = access::FeatureAccessDecision::evaluate(access, featureCode);
         if (decision.allowed)
             return true;
+        const QString title = access::operationTitle(featureCode, QString(), englishTexts());
         emit(Denied{featureCode, title, decision.requiredRole, id});
         report(OperationOutcome{id, OutcomeKind::AccessDenied, title,
                                 access::AccessDenial{featureCode, title, decision.requiredRole}, {}, false, false, {}});

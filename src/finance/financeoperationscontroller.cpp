@@ -5,6 +5,7 @@
 #include "database/deletion.h"
 #include "engine/background.h"
 #include "farm/farmoperationevents.h"
+#include "farm/operationcalls.h"
 #include "farm/owndatabase.h"
 #include "net/authcontroller.h"
 
@@ -27,7 +28,8 @@ bool hasValue(const json &map, const char *key)
     return it != map.end() && !it->is_null();
 }
 
-/// The reason a change map cannot name its row in a request path; empty when both ids are integers.
+/// The reason a change map cannot name its row in a request path (a caller's fault, worded for the log);
+/// empty when both ids are integers.
 QString unnamedIdsText(const std::optional<qint64> &farmId, const char *idKey, const std::optional<qint64> &id)
 {
     if (farmId && id)
@@ -101,9 +103,9 @@ std::optional<QString> FinanceOperationsController::currentUserId() const
     return m_services.auth.userId();
 }
 
-bool FinanceOperationsController::checkAccess(qint64 featureCode, const QString &title, RequestId id, Emitter &emit)
+bool FinanceOperationsController::checkAccess(qint64 featureCode, RequestId id, Emitter &emit)
 {
-    return accessAllowed<FinanceAccessDenied>(m_services.access, featureCode, title, id, emit);
+    return accessAllowed<FinanceAccessDenied>(m_services.access, featureCode, id, emit);
 }
 
 void FinanceOperationsController::succeed(Emitter &emit, RequestId id, const QString &key,
@@ -115,15 +117,17 @@ void FinanceOperationsController::succeed(Emitter &emit, RequestId id, const QSt
     report(std::move(outcome));
 }
 
-void FinanceOperationsController::fail(Emitter &emit, RequestId id, const QString &key, const QString &error,
+void FinanceOperationsController::fail(Emitter &emit, RequestId id, const QString &key, farm::Wording error,
                                        OutcomeKind kind, bool serverApplied, const QString &labelName,
                                        const QString &within)
 {
     OperationOutcome outcome{id, kind, {}, {}, {}, serverApplied, serverApplied};
-    locale::TranslationParams params{{u"error"_s, error}};
-    if (!labelName.isEmpty())
-        params.prepend({u"name"_s, labelName});
-    farm::Wording words = farm::wordsOf(key, std::move(params));
+    farm::Wording words = [key, labelName, error = std::move(error)](const locale::Translations &t) {
+        locale::TranslationParams params{{u"error"_s, error ? error(t) : QString()}};
+        if (!labelName.isEmpty())
+            params.prepend({u"name"_s, labelName});
+        return t.translate(key, params);
+    };
     if (!within.isEmpty())
         words = [within, inner = std::move(words)](const locale::Translations &t) {
             return t.translate(within, {{u"error"_s, inner(t)}});
@@ -160,20 +164,20 @@ FinanceOperationsController::serve(RequestId id, Emitter &emit, Operation operat
         co_return Served{std::move(result), farm::anyFailed(kinds)};
     } catch (const std::exception &e) {
         if (emit.isActive())
-            fail(emit, id, operation.failure, farm::operationErrorText(e),
+            fail(emit, id, operation.failure, farm::errorWordsOf(e),
                  serverApplied ? OutcomeKind::Failed : farm::failureKindOf(e), serverApplied, labelName, operation.within);
     }
     co_return std::nullopt;
 }
 
 QCoro::Task<> FinanceOperationsController::write(RequestId id, Emitter &emit, Operation operation,
-                                                 QString precheck, QString precheckError)
+                                                 QString precheck, farm::Wording precheckError)
 {
-    if (!checkAccess(operation.featureCode, operation.title, id, emit))
+    if (!checkAccess(operation.featureCode, id, emit))
         co_return;
     emit(FinanceLoading{id});
     if (!precheck.isEmpty()) {
-        fail(emit, id, precheck, precheckError, OutcomeKind::Failed, false);
+        fail(emit, id, precheck, std::move(precheckError), OutcomeKind::Failed, false);
         co_return;
     }
     if (operation.call.body && operation.call.body->contains("labelName")) {
@@ -201,10 +205,9 @@ QCoro::Task<std::optional<qint64>> FinanceOperationsController::createLabel(Requ
                                                                          QString name, QString within)
 {
     Operation operation{0,
-                        QString(),
                         {u"POST"_s, u"/farm/create/farm/%1/type"_s.arg(farmId),
                          nlohmann::ordered_json{{"typeType", "record_label"}, {"typeName", name.toStdString()}},
-                         u"createOrUpdateType"_s, u"Failed to create/update type"_s},
+                         u"createOrUpdateType"_s, u"farmOutcomes.refused.processType"_s},
                         u"financeOutcomes.labelNotSaved"_s,
                         {},
                         {},
@@ -223,21 +226,20 @@ QCoro::Task<std::optional<qint64>> FinanceOperationsController::createLabel(Requ
     co_return std::nullopt;
 }
 
-QCoro::Task<> FinanceOperationsController::unavailable(RequestId id, Emitter &emit, qint64 featureCode, QString title,
+QCoro::Task<> FinanceOperationsController::unavailable(RequestId id, Emitter &emit, qint64 featureCode,
                                                        QString failureKey)
 {
-    if (!checkAccess(featureCode, title, id, emit))
+    if (!checkAccess(featureCode, id, emit))
         co_return;
     emit(FinanceLoading{id});
-    fail(emit, id, failureKey, farm::operationUnavailableText(), OutcomeKind::Failed, false);
+    fail(emit, id, failureKey, farm::operationUnavailableWords(), OutcomeKind::Failed, false);
 }
 
 QCoro::Task<> FinanceOperationsController::onCreateAccount(const CreateAccountRequested &event, Emitter &emit)
 {
     Operation operation{1200,
-                        u"Account Creation"_s,
                         {u"POST"_s, u"/farm/create/account"_s, roundedToCents(event.account), u"createAccount"_s,
-                         u"Failed to create account"_s},
+                         u"financeOutcomes.refused.createAccount"_s},
                         u"financeOutcomes.createAccountFailed"_s,
                         u"financeOutcomes.noAccountReceived"_s,
                         u"financeOutcomes.accountCreated"_s};
@@ -251,16 +253,15 @@ QCoro::Task<> FinanceOperationsController::onUpdateAccount(const UpdateAccountRe
     const std::optional<qint64> accountId = farm::integerIn(event.changes, "accountId");
     const QString unnamed = unnamedIdsText(farmId, "accountId", accountId);
     Operation operation{1201,
-                        u"Account Update"_s,
                         {u"PUT"_s, u"/farm/update/account/%1/%2"_s.arg(farmId.value_or(0)).arg(accountId.value_or(0)),
-                         roundedToCents(event.changes), u"updateAccount"_s, u"Failed to update account"_s},
+                         roundedToCents(event.changes), u"updateAccount"_s, u"financeOutcomes.refused.updateAccount"_s},
                         u"financeOutcomes.updateAccountFailed"_s,
                         u"financeOutcomes.noUpdatedAccountReceived"_s,
                         u"financeOutcomes.accountUpdated"_s};
     QString precheck;
     if (!unnamed.isEmpty())
         precheck = operation.failure;
-    co_await write(event.requestId, emit, std::move(operation), precheck, unnamed);
+    co_await write(event.requestId, emit, std::move(operation), precheck, farm::sameWords(unnamed));
 }
 
 QCoro::Task<> FinanceOperationsController::onDeleteAccount(const DeleteAccountRequested &event, Emitter &emit)
@@ -268,18 +269,18 @@ QCoro::Task<> FinanceOperationsController::onDeleteAccount(const DeleteAccountRe
     const RequestId id = event.requestId;
     const qint64 farmId = event.farmId;
     const qint64 accountId = event.accountId;
-    if (!checkAccess(1202, u"Account Deletion"_s, id, emit))
+    if (!checkAccess(1202, id, emit))
         co_return;
     emit(FinanceLoading{id});
     const farm::OperationCall call{u"PATCH"_s, u"/farm/delete/account/soft/%1/%2"_s.arg(farmId).arg(accountId),
-                                   std::nullopt, u"softDeleteAccount"_s, u"Failed to soft delete account"_s};
+                                   std::nullopt, u"softDeleteAccount"_s, u"financeOutcomes.refused.deleteAccount"_s};
     sync::OperationReply reply;
     try {
         reply = co_await farm::sendOperation(m_api, call);
     } catch (const std::exception &e) {
         if (emit.isActive())
-            fail(emit, id, u"financeOutcomes.deleteAccountFailed"_s,
-                 farm::operationErrorText(e), farm::failureKindOf(e), false);
+            fail(emit, id, u"financeOutcomes.deleteAccountFailed"_s, farm::errorWordsOf(e), farm::failureKindOf(e),
+                 false);
         co_return;
     }
     if (!emit.isActive())
@@ -293,8 +294,8 @@ QCoro::Task<> FinanceOperationsController::onDeleteAccount(const DeleteAccountRe
     } catch (const std::exception &e) {
         // The server's deletion stands; the next sync brings the local copy in line.
         if (emit.isActive())
-            fail(emit, id, u"financeOutcomes.deleteAccountLocallyFailed"_s,
-                 farm::operationErrorText(e), OutcomeKind::Failed, true);
+            fail(emit, id, u"financeOutcomes.deleteAccountLocallyFailed"_s, farm::errorWordsOf(e), OutcomeKind::Failed,
+                 true);
         co_return;
     }
     if (!emit.isActive())
@@ -306,9 +307,8 @@ QCoro::Task<> FinanceOperationsController::onDeleteAccount(const DeleteAccountRe
 QCoro::Task<> FinanceOperationsController::onCreateTransaction(const CreateTransactionRequested &event, Emitter &emit)
 {
     Operation operation{1203,
-                        u"Transaction Recording"_s,
                         {u"POST"_s, u"/farm/create/transaction"_s, roundedToCents(event.transaction),
-                         u"createTransaction"_s, u"Failed to create transaction"_s},
+                         u"createTransaction"_s, u"financeOutcomes.refused.createTransaction"_s},
                         u"financeOutcomes.createTransactionFailed"_s,
                         u"financeOutcomes.noTransactionReceived"_s,
                         u"financeOutcomes.transactionRecorded"_s};
@@ -321,10 +321,10 @@ QCoro::Task<> FinanceOperationsController::onUpdateTransaction(const UpdateTrans
     const std::optional<qint64> farmId = farm::integerIn(event.transaction, "farmId");
     const std::optional<qint64> transactionId = farm::integerIn(event.transaction, "transactionId");
     Operation operation{1204,
-                        u"Transaction Update"_s,
                         {u"PUT"_s,
                          u"/farm/update/transaction/%1/%2"_s.arg(farmId.value_or(0)).arg(transactionId.value_or(0)),
-                         roundedToCents(event.transaction), u"updateTransaction"_s, u"Failed to update transaction"_s},
+                         roundedToCents(event.transaction), u"updateTransaction"_s,
+                         u"financeOutcomes.refused.updateTransaction"_s},
                         u"financeOutcomes.updateTransactionFailed"_s,
                         u"financeOutcomes.noUpdatedTransactionReceived"_s,
                         u"financeOutcomes.transactionUpdated"_s};
@@ -334,13 +334,13 @@ QCoro::Task<> FinanceOperationsController::onUpdateTransaction(const UpdateTrans
         precheck = u"financeOutcomes.transactionIdRequired"_s;
     else if (!unnamed.isEmpty())
         precheck = operation.failure;
-    co_await write(event.requestId, emit, std::move(operation), precheck, unnamed);
+    co_await write(event.requestId, emit, std::move(operation), precheck, farm::sameWords(unnamed));
 }
 
 QCoro::Task<> FinanceOperationsController::onDeleteTransaction(const DeleteTransactionRequested &event, Emitter &emit)
 {
     const RequestId id = event.requestId;
-    if (!checkAccess(1205, u"Transaction Deletion"_s, id, emit))
+    if (!checkAccess(1205, id, emit))
         co_return;
     emit(FinanceLoading{id});
     const std::optional<qint64> farmId = m_services.selectedFarmId ? m_services.selectedFarmId() : std::nullopt;
@@ -350,9 +350,9 @@ QCoro::Task<> FinanceOperationsController::onDeleteTransaction(const DeleteTrans
         co_return;
     }
     Operation operation{1205,
-                        u"Transaction Deletion"_s,
                         {u"DELETE"_s, u"/farm/delete/transaction/%1/%2"_s.arg(*farmId).arg(event.transactionId),
-                         std::nullopt, u"deleteTransaction"_s, u"Failed to delete transaction"_s, m_deletions},
+                         std::nullopt, u"deleteTransaction"_s, u"financeOutcomes.refused.deleteTransaction"_s,
+                         m_deletions},
                         u"financeOutcomes.deleteTransactionFailed"_s,
                         {},
                         u"financeOutcomes.transactionDeleted"_s};
@@ -366,16 +366,12 @@ QCoro::Task<> FinanceOperationsController::onDeleteTransaction(const DeleteTrans
 
 QCoro::Task<> FinanceOperationsController::onFetchAccounts(const FetchAccountsRequested &event, Emitter &emit)
 {
-    QString title = u"Accounts Access"_s;
-    co_await unavailable(event.requestId, emit, 1206, std::move(title),
-                         u"financeOutcomes.fetchAccountsFailed"_s);
+    co_await unavailable(event.requestId, emit, 1206, u"financeOutcomes.fetchAccountsFailed"_s);
 }
 
 QCoro::Task<> FinanceOperationsController::onFetchTransactions(const FetchTransactionsRequested &event, Emitter &emit)
 {
-    QString title = u"Transactions Access"_s;
-    co_await unavailable(event.requestId, emit, 1207, std::move(title),
-                         u"financeOutcomes.fetchTransactionsFailed"_s);
+    co_await unavailable(event.requestId, emit, 1207, u"financeOutcomes.fetchTransactionsFailed"_s);
 }
 
 } // namespace tolvane::finance

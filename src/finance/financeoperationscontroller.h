@@ -50,7 +50,6 @@ private:
     /// One operation: its feature, the request, and the texts of its failures.
     struct Operation {
         qint64 featureCode = 0;
-        QString title;
         farm::OperationCall call;
         /// The key of its failure text, which takes the server's or the lower layer's words as "{error}".
         QString failure;
@@ -77,7 +76,7 @@ private:
     QCoro::Task<> onFetchTransactions(const FetchTransactionsRequested &event, Emitter &emit);
 
     /// The access check: true when the operation may go on; otherwise the denial is emitted and reported.
-    bool checkAccess(qint64 featureCode, const QString &title, farm::RequestId id, Emitter &emit);
+    bool checkAccess(qint64 featureCode, farm::RequestId id, Emitter &emit);
     /// Sends the call, checks the reply has data where it must and writes it (deleted ids within
     /// `deletionsFarmId` when given). None when it ended otherwise; the failure is emitted then. The caller has
     /// run the access check and emitted the loading state.
@@ -88,20 +87,19 @@ private:
     /// any request when not empty, with `precheckError` as its "{error}"), call, write, refresh, success. A transaction whose label is named by
     /// "labelName" only (a label this device made) gets that label created on the server first.
     QCoro::Task<> write(farm::RequestId id, Emitter &emit, Operation operation,
-                        QString precheck, QString precheckError = {});
+                        QString precheck, farm::Wording precheckError = {});
     /// Creates the farm's record label `name` on the server and writes it here; its id, or none when that
     /// failed (the failure is emitted then, worded within the failure text of key `within`).
     QCoro::Task<std::optional<qint64>> createLabel(farm::RequestId id, Emitter &emit, qint64 farmId, QString name,
                                                    QString within);
-    QCoro::Task<> unavailable(farm::RequestId id, Emitter &emit, qint64 featureCode, QString title,
-                              QString failureKey);
+    QCoro::Task<> unavailable(farm::RequestId id, Emitter &emit, qint64 featureCode, QString failureKey);
 
     /// The outcome is worded by the table key `key`; its message is the English.
     void succeed(Emitter &emit, farm::RequestId id, const QString &key, std::shared_ptr<const sync::SyncResult> result,
                  bool localWriteFailed);
-    /// Fails with the text of `key`, `error` as its "{error}" and `labelName` as its "{name}"; worded within the
-    /// text of `within` (as its "{error}") when that is not empty.
-    void fail(Emitter &emit, farm::RequestId id, const QString &key, const QString &error, OutcomeKind kind,
+    /// Fails with the text of `key`, `error`'s words as its "{error}" and `labelName` as its "{name}"; worded
+    /// within the text of `within` (as its "{error}") when that is not empty.
+    void fail(Emitter &emit, farm::RequestId id, const QString &key, farm::Wording error, OutcomeKind kind,
               bool serverApplied, const QString &labelName = {}, const QString &within = {});
     void refresh(farm::FarmRefresh request);
 

@@ -22,39 +22,33 @@ bool isBinary(const Reply &reply)
     return type.contains(u"application/x-protobuf"_s) || type.contains(u"application/octet-stream"_s);
 }
 
-// The error body of a failed reply; a body that is not a JSON object becomes one that quotes it (`quoted`).
-nlohmann::json parseErrorBody(const Reply &reply, bool *quoted)
+/// A failed reply that is not an error body of the server's, worded by us by its status; the English for the
+/// logs quotes what it said.
+ApiError unreadableError(const Reply &reply)
 {
-    const QString text = reply.text();
-    nlohmann::json body = nlohmann::json::parse(text.toStdString(), nullptr, /*allow_exceptions=*/false);
-    *quoted = !body.is_object();
-    if (body.is_object())
-        return body;
-    return {{"message", u"Error (%1): %2"_s.arg(reply.statusCode).arg(text).toStdString()}, {"errorCode", "PARSE_ERROR"}};
+    const QString status = QString::number(reply.statusCode);
+    const QString logged =
+        ApiError::englishText(u"apiErrors.quotedReply"_s, {{u"status"_s, status}, {u"text"_s, reply.text()}});
+    return ApiError(reply.statusCode, ApiErrorCode::UNKNOWN_ERROR, logged)
+        .ownWords(u"apiErrors.unreadableReply"_s, {{u"status"_s, status}});
 }
 
 ApiError errorFromReply(const Reply &reply)
 {
-    bool quoted = false;
-    const nlohmann::json body = parseErrorBody(reply, &quoted);
-    // A reply that is not an error body of the server's is worded by us, by its status.
-    const QList<std::pair<QString, QString>> status{{u"status"_s, QString::number(reply.statusCode)}};
+    const nlohmann::json body = nlohmann::json::parse(reply.text().toStdString(), nullptr, /*allow_exceptions=*/false);
+    if (!body.is_object())
+        return unreadableError(reply);
     try {
-        ApiError error = ApiError::fromJson(body, reply.statusCode);
-        if (quoted)
-            return error.ownWords(u"apiErrors.unreadableReply"_s, status);
-        return error;
+        return ApiError::fromJson(body, reply.statusCode);
     } catch (const nlohmann::json::exception &) {
         // The server answered, so the request arrived: report it, never send it again.
-        return ApiError(reply.statusCode, ApiErrorCode::UNKNOWN_ERROR,
-                        u"Error (%1): %2"_s.arg(reply.statusCode).arg(reply.text()))
-            .ownWords(u"apiErrors.unreadableReply"_s, status);
+        return unreadableError(reply);
     }
 }
 
 RequestFailure exhausted(const QString &reason)
 {
-    return RequestFailure(RequestFailure::Kind::Exhausted, u"Operation failed after 2 attempts: "_s + reason);
+    return RequestFailure::own(RequestFailure::Kind::Exhausted, u"apiErrors.exhausted"_s, {{u"error"_s, reason}});
 }
 
 // Every coroutine below keeps what it uses after a wait (the transport, the timings) in its own frame and never
@@ -65,7 +59,7 @@ QCoro::Task<Headers> authHeadersOf(HttpTransport &transport)
 {
     const std::optional<QString> token = co_await transport.session().readAccessToken();
     if (!token || token->isEmpty())
-        throw RequestFailure(RequestFailure::Kind::MissingToken, u"Token not found"_s);
+        throw RequestFailure::own(RequestFailure::Kind::MissingToken, u"apiErrors.tokenNotFound"_s);
     const QString device = co_await transport.deviceId();
     co_return Headers{{u"Content-Type"_s, HttpTransport::jsonContentType()},
                       {u"Authorization"_s, u"Bearer "_s + *token},
@@ -78,7 +72,8 @@ QCoro::Task<Reply> sendThrough(HttpTransport &transport, engine::Duration attemp
     const QString verb = method.toUpper();
     static const QStringList supported{u"GET"_s, u"POST"_s, u"PUT"_s, u"PATCH"_s, u"DELETE"_s};
     if (!supported.contains(verb))
-        throw RequestFailure(RequestFailure::Kind::InvalidRequest, u"Unsupported HTTP method: "_s + method);
+        throw RequestFailure::own(RequestFailure::Kind::InvalidRequest, u"apiErrors.unsupportedMethod"_s,
+                                  {{u"method"_s, method}});
     HttpRequest request{verb.toLatin1(), transport.urlFor(path), std::move(headers), std::nullopt, attemptTimeout};
     if (verb == u"POST"_s || verb == u"PUT"_s || (verb == u"PATCH"_s && body))
         request.body = body.value_or(QString()).toUtf8();
@@ -91,7 +86,8 @@ QCoro::Task<Reply> sendThrough(HttpTransport &transport, engine::Duration attemp
             using Kind = TransportFailure::Kind;
             if (f.kind() == Kind::Deadline) {
                 const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(attemptTimeout).count();
-                throw ApiError::network(u"timeout"_s, u"Request timed out after %1 seconds"_s.arg(seconds));
+                throw ApiError::ownNetworkFailure(u"timeout"_s, u"apiErrors.timedOutAfter"_s,
+                                                  {{u"seconds"_s, QString::number(seconds)}});
             }
             const bool beforeReachingServer = f.kind() == Kind::Tls || f.kind() == Kind::Connection;
             if (resend == 0 && beforeReachingServer && f.safeToResend()) {
@@ -237,8 +233,8 @@ QCoro::Task<ResponseBody> ApiClient::sendWithRetry(RequestFunction request, QStr
 
 RequestFailure ApiClient::parseFailure(const std::exception &error)
 {
-    return RequestFailure(RequestFailure::Kind::Parse,
-                          u"Failed to parse server response: "_s + QString::fromUtf8(error.what()));
+    return RequestFailure::own(RequestFailure::Kind::Parse, u"apiErrors.parseFailed"_s,
+                               {{u"detail"_s, QString::fromUtf8(error.what())}});
 }
 
 } // namespace tolvane::net

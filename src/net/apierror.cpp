@@ -57,7 +57,7 @@ ApiError ApiError::fromJson(const nlohmann::json &body, int statusCode)
     if (!body.is_object())
         throw nlohmann::json::type_error::create(302, "error body is not an object", &body);
     const QString codeText = optionalText(body, "errorCode", u"UNKNOWN_ERROR"_s);
-    const QString message = optionalText(body, "message", u"An error occurred"_s);
+    const QString message = optionalText(body, "message", englishText(u"apiErrors.noMessage"_s));
     if (const auto details = body.find("details"); details != body.end() && !details->is_null() && !details->is_object())
         throw nlohmann::json::type_error::create(302, "\"details\" is not an object", &body);
     ApiError error(statusCode, apiErrorCodeFromName(codeText), message);
@@ -76,13 +76,23 @@ ApiError ApiError::ownWords(QString key, QList<std::pair<QString, QString>> para
     return worded;
 }
 
-ApiError ApiError::ownNetworkFailure(const QString &kind, const QString &key, QList<std::pair<QString, QString>> params)
+QString ApiError::englishText(const QString &key, const QList<std::pair<QString, QString>> &params)
 {
-    static const std::shared_ptr<const locale::Translations> english = locale::Translations::load(u"en"_s);
     locale::TranslationParams filled;
     for (const auto &[name, value] : params)
         filled.append({name, value});
-    return network(kind, english->translate(key, filled)).ownWords(key, std::move(params));
+    return locale::Translations::translateOrEnglish(nullptr, key, filled);
+}
+
+ApiError ApiError::ownNetworkFailure(const QString &kind, const QString &key, QList<std::pair<QString, QString>> params)
+{
+    return network(kind, englishText(key, params)).ownWords(key, std::move(params));
+}
+
+ApiError ApiError::own(int statusCode, ApiErrorCode errorCode, const QString &key,
+                       QList<std::pair<QString, QString>> params)
+{
+    return ApiError(statusCode, errorCode, englishText(key, params)).ownWords(key, std::move(params));
 }
 
 ApiError ApiError::network(const QString &kind, QString message)

@@ -66,6 +66,12 @@ public:
     /// the logs), and a screen shows the key's text in the language (`ownWords`).
     static ApiError ownNetworkFailure(const QString &kind, const QString &key,
                                       QList<std::pair<QString, QString>> params = {});
+    /// A failure this program words itself, with a reply (`statusCode`) or without one (0): the English
+    /// table's text of `key` is its message, and a screen shows the key's text in the language.
+    static ApiError own(int statusCode, ApiErrorCode errorCode, const QString &key,
+                        QList<std::pair<QString, QString>> params = {});
+    /// The English table's text of `key` with `params`, the message of an error worded by this program.
+    static QString englishText(const QString &key, const QList<std::pair<QString, QString>> &params = {});
 
     int statusCode() const { return m_statusCode; }
     ApiErrorCode errorCode() const { return m_errorCode; }

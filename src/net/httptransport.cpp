@@ -67,9 +67,13 @@ QByteArray clientBody(const ClientInfo &info)
     return QByteArray::fromStdString(body.dump());
 }
 
-nlohmann::json unknownErrorBody(int status)
+/// A refusal without an error body of the server's, worded by us by its status: the English for the logs
+/// says which status, the screens the language's sentence.
+ApiError unwordedRefusal(int status)
 {
-    return {{"message", u"Server returned %1"_s.arg(status).toStdString()}, {"errorCode", "UNKNOWN_ERROR"}};
+    const QList<std::pair<QString, QString>> params{{u"status"_s, QString::number(status)}};
+    return ApiError(status, ApiErrorCode::UNKNOWN_ERROR, ApiError::englishText(u"apiErrors.statusOnly"_s, params))
+        .ownWords(u"apiErrors.serverReturned"_s, params);
 }
 
 Headers jsonHeaders()
@@ -109,7 +113,7 @@ QUrl HttpTransport::urlFor(const QString &path) const
     const QUrl relative(path, QUrl::StrictMode);
     if (!path.startsWith(u'/') || path.startsWith(u"//"_s) || !relative.isValid() || !relative.scheme().isEmpty()
         || !relative.authority().isEmpty()) {
-        throw RequestFailure(RequestFailure::Kind::InvalidRequest, u"Invalid request path"_s);
+        throw RequestFailure::own(RequestFailure::Kind::InvalidRequest, u"apiErrors.invalidPath"_s);
     }
     return m_apiBase.resolved(relative);
 }
@@ -127,23 +131,15 @@ QCoro::Task<Reply> HttpTransport::send(QByteArray body, QString path, Headers he
             const Reply reply = co_await m_client.send(request);
             if (reply.statusCode < 400)
                 co_return reply;
-            nlohmann::json error = parseObject(reply.text());
-            const bool unworded = error.is_null();
-            if (unworded)
-                error = unknownErrorBody(reply.statusCode);
+            const nlohmann::json error = parseObject(reply.text());
             if (reply.statusCode == 403 && textMember(error, "errorCode") == u"VERSION_EXPIRED"_s)
                 co_return reply;
             qCInfo(lcNet) << operation << "answered with status" << reply.statusCode;
-            // A reply without an error body of the server's is worded by us, by its status.
-            const QList<std::pair<QString, QString>> status{{u"status"_s, QString::number(reply.statusCode)}};
             std::optional<ApiError> refusal;
             try {
-                refusal = ApiError::fromJson(error, reply.statusCode);
-                if (unworded)
-                    refusal = refusal->ownWords(u"apiErrors.serverReturned"_s, status);
+                refusal = error.is_null() ? unwordedRefusal(reply.statusCode) : ApiError::fromJson(error, reply.statusCode);
             } catch (const nlohmann::json::exception &) {
-                refusal = ApiError(reply.statusCode, ApiErrorCode::UNKNOWN_ERROR, u"Server returned %1"_s.arg(reply.statusCode))
-                              .ownWords(u"apiErrors.serverReturned"_s, status);
+                refusal = unwordedRefusal(reply.statusCode);
             }
             throw *refusal;
         } catch (const TransportFailure &f) {
@@ -227,7 +223,7 @@ QCoro::Task<> HttpTransport::refreshOnce()
         const SaveCondition from = co_await m_session.currentSession();
         const QString device = co_await m_session.deviceId();
         if (!from.refreshToken)
-            throw ApiError(401, ApiErrorCode::TOKEN_EXPIRED, u"No refresh token available"_s);
+            throw ApiError::own(401, ApiErrorCode::TOKEN_EXPIRED, u"apiErrors.noRefreshToken"_s);
         const ClientInfo info = co_await m_session.clientInfo();
         const Reply reply = co_await send(refreshBody(*from.refreshToken, device, info), u"/user/refreshToken"_s,
                                           jsonHeaders(), u"refresh_token"_s);
@@ -253,7 +249,7 @@ QCoro::Task<> HttpTransport::refreshOnce()
         throw;
     } catch (const std::exception &e) {
         qCWarning(lcNet) << "token refresh failed:" << failureKind(e);
-        throw RequestFailure(RequestFailure::Kind::RefreshFailed, u"Failed to refresh authentication token"_s);
+        throw RequestFailure::own(RequestFailure::Kind::RefreshFailed, u"apiErrors.refreshFailed"_s);
     }
 }
 
@@ -273,17 +269,17 @@ QCoro::Task<SelectFarmResult> HttpTransport::selectFarm(qint64 farmId)
         const std::optional<QString> access = co_await m_session.readAccessToken();
         const Headers headers = co_await farmHeaders(access.value_or(QString()));
         if (!access)
-            throw ApiError(401, ApiErrorCode::TOKEN_EXPIRED, u"Authentication token expired"_s);
+            throw ApiError::own(401, ApiErrorCode::TOKEN_EXPIRED, u"apiErrors.tokenExpired"_s);
         const ClientInfo info = co_await m_session.clientInfo();
         const Reply reply = co_await send(selectFarmBody(farmId, info), u"/user/selectFarm"_s, headers, u"select_farm"_s);
         const nlohmann::json decoded = nlohmann::json::parse(reply.text().toStdString(), nullptr, false);
         const auto token = textMember(decoded, "token");
         const auto refresh = textMember(decoded, "refreshToken");
         if (!token || !refresh)
-            throw ApiError(400, ApiErrorCode::TOKEN_EXPIRED, u"Invalid response - missing tokens"_s);
+            throw ApiError::own(400, ApiErrorCode::TOKEN_EXPIRED, u"apiErrors.missingTokens"_s);
         const SaveOutcome saved = co_await m_session.saveSessionIf(from, *token, *refresh);
         if (saved == SaveOutcome::SignedOut)
-            throw ApiError(401, ApiErrorCode::TOKEN_EXPIRED, u"Signed out during the farm selection"_s);
+            throw ApiError::own(401, ApiErrorCode::TOKEN_EXPIRED, u"apiErrors.signedOutDuringSelection"_s);
         if (saved != SaveOutcome::Saved)
             throw RequestFailure(RequestFailure::Kind::RefreshFailed, u"the new tokens were not stored"_s);
         co_return SelectFarmResult{reply.statusCode, decoded};
@@ -291,7 +287,7 @@ QCoro::Task<SelectFarmResult> HttpTransport::selectFarm(qint64 farmId)
         throw;
     } catch (const std::exception &e) {
         qCWarning(lcNet) << "farm selection failed:" << failureKind(e);
-        throw ApiError(500, ApiErrorCode::INTERNAL_SERVER_ERROR, u"Farm selection failed"_s);
+        throw ApiError::own(500, ApiErrorCode::INTERNAL_SERVER_ERROR, u"apiErrors.farmSelectionFailed"_s);
     }
 }
 
@@ -303,7 +299,7 @@ QCoro::Task<FarmlessResult> HttpTransport::authenticateWithoutFarm()
         from.generation = m_session.generation();
         const std::optional<QString> access = co_await m_session.readAccessToken();
         if (!access) {
-            result.error = u"No authentication token found"_s;
+            result.error = ApiError::englishText(u"apiErrors.noToken"_s);
             co_return result;
         }
         const Headers headers = co_await farmHeaders(*access);
@@ -322,7 +318,7 @@ QCoro::Task<FarmlessResult> HttpTransport::authenticateWithoutFarm()
                 result.userFarms.assign(farms->begin(), farms->end());
             co_return result;
         }
-        result.error = textMember(decoded, "error").value_or(u"Farmless authentication failed"_s);
+        result.error = textMember(decoded, "error").value_or(ApiError::englishText(u"apiErrors.farmlessFailed"_s));
     } catch (const std::exception &e) {
         result.error = QString::fromUtf8(e.what());
     }

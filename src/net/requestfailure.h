@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 #include <exception>
+#include <utility>
 
 namespace tolvane::net {
 
@@ -20,15 +22,23 @@ public:
     };
 
     RequestFailure(Kind kind, QString message);
+    /// A failure this program words itself: the English table's text of `key` is its message (for the logs),
+    /// and a screen shows the key's text in the language.
+    static RequestFailure own(Kind kind, const QString &key, QList<std::pair<QString, QString>> params = {});
 
     Kind kind() const { return m_kind; }
     const QString &message() const { return m_message; }
+    /// The table key of the message; empty where it holds another layer's words.
+    const QString &textKey() const { return m_textKey; }
+    const QList<std::pair<QString, QString>> &textParams() const { return m_textParams; }
     const char *what() const noexcept override { return m_what.constData(); }
 
 private:
     Kind m_kind;
     QString m_message;
     QByteArray m_what;
+    QString m_textKey;
+    QList<std::pair<QString, QString>> m_textParams;
 };
 
 } // namespace tolvane::net

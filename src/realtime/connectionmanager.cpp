@@ -24,8 +24,6 @@ namespace tolvane::realtime {
 namespace {
 
 const QString AccessMapVersionKey = u"privy_access_map_version"_s;
-const QString DefaultExpiredMessage = u"Your session has expired or access was denied. Please log in again."_s;
-const QString AnnouncementFailure = u"Failed to process connection data"_s;
 
 /// A member that is present and not null.
 const json *member(const json &object, const char *key)
@@ -439,7 +437,8 @@ QCoro::Task<> ConnectionManager::onConnectionEstablished(json message)
         if (!self)
             co_return;
         qCInfo(lcRealtime) << "the session announcement could not be processed:" << net::failureKind(e);
-        classify(AnnouncementFailure, Loss::Notice);
+        // A notice that ends the connection, as any failed announcement does (it names no failed sign-in).
+        onDisconnected(Loss::Notice);
     }
 }
 
@@ -694,7 +693,7 @@ void ConnectionManager::showSessionExpired(std::optional<QString> message)
     const QPointer<net::AuthController> auth = m_context.auth;
     net::SessionService *session = &m_session;
     try {
-        prompt->showSessionExpired(message.value_or(DefaultExpiredMessage),
+        prompt->showSessionExpired(message.value_or(QString()),
                                    [auth, session] { signOut(auth, *session); });
     } catch (const std::exception &) {
         requestSignOut();

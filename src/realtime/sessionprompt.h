@@ -13,7 +13,8 @@ public:
     virtual ~SessionPrompt() = default;
     /// Whether the screens are still shown.
     virtual bool isMounted() const = 0;
-    /// Shows the modal "Authentication Error" notice with `message` as its body; a tap outside does not close it.
+    /// Shows the modal "Authentication Error" notice with `message` (the server's own words) as its body, or the
+    /// notice's own text in the chosen language when `message` is empty; a tap outside does not close it.
     /// `acknowledged` runs after the user closed it with its one button.
     virtual void showSessionExpired(const QString &message, std::function<void()> acknowledged) = 0;
     /// Closes every page and sheet above the first page of the root navigation.

@@ -26,40 +26,36 @@ Q_LOGGING_CATEGORY(lcReports, "tolvane.reports")
 using E = sync::ReportCreateEvent;
 
 constexpr std::array<ReportKind, 11> kinds{{
-    {E::CreateFeedProduceWeightReport, "CreateFeedProduceWeightReport", 1100, "Feed/Produce Weight Reporting",
-     "createFeedProduceWeightReport", "/farm/create/report/feed-produce", "Failed to create feed/produce report", "",
-     "feed_produce_report", "Feed/Produce Weight Report"},
-    {E::CreateAnimalFeedProduceWeightDirect, "CreateAnimalFeedProduceWeightDirect", 1101, "Animal Direct Reporting",
-     "createAnimalFeedProduceWeightDirect", "/farm/create/report/feed-produce", "Failed to create animal feed/produce direct", "animalFeedProduceWeightDirects",
-     "animal_direct_report", "Animal Feed/Produce Direct Report"},
-    {E::CreateDailyHealthStatus, "CreateDailyHealthStatus", 1102, "Daily Health Status Reporting",
-     "createDailyHealthStatus", "/farm/create/report/sanitation", "Failed to create daily health status", "dailyHealthStatuses",
-     "daily_health_status", "Daily Health Status"},
-    {E::CreateIllnessReport, "CreateIllnessReport", 1103, "Illness Reporting",
-     "createIllnessReport", "/farm/create/report/illness", "Failed to create illness report", "",
-     "illness_report", "Illness Report"},
-    {E::CreateMedicationApplication, "CreateMedicationApplication", 1104, "Medication Application",
-     "createMedicationApplication", "/farm/create/report/medication", "Failed to create medication application", "medicationApplications",
-     "medication_application", "Medication Application"},
-    {E::CreateMortalityReport, "CreateMortalityReport", 1108, "Mortality Reporting",
-     "createMortalityReport", "/farm/create/report/mortality", "Failed to create mortality report", "",
-     "mortality_report", "Mortality Report"},
-    {E::CreateDailySanitationStatus, "CreateDailySanitationStatus", 1105, "Daily Sanitation Status Reporting",
-     "createDailySanitationStatus", "/farm/create/report/sanitation", "Failed to create sanitation status", "dailySanitationStatuses",
-     "daily_sanitation_status", "Daily Sanitation Status"},
-    {E::CreateItemMovement, "CreateItemMovement", 1106, "Item Movement Reporting",
-     "createItemMovement", "/farm/create/movement/item", "Failed to create item movement", "itemMovements",
-     "item_movement", "Item Movement"},
-    {E::CreateInventoryUpdate, "CreateInventoryUpdate", 307, "Inventory Update",
-     "createInventory", "/farm/create/report/inventory", "Failed to create inventory", "inventories",
-     "inventory_update", "Inventory Update"},
-    {E::CreateFarmVisit, "CreateFarmVisit", 1107, "Farm Visit Reporting",
-     "createFarmVisit", "/farm/create/visit", "Failed to create farm visit", "farmVisits",
-     "farm_visit", "Farm Visit"},
-    {E::CreateProduceSalesReport, "CreateProduceSalesReport", 1126, "Produce Sales Reporting",
-     "createProduceSalesReport", "/farm/create/report/produce-sales", "Failed to create produce sales report", "produceSales",
-     "produce_sales", "Produce Sales Report"},
+    {E::CreateFeedProduceWeightReport, "CreateFeedProduceWeightReport", 1100, "createFeedProduceWeightReport",
+     "/farm/create/report/feed-produce", "", "feed_produce_report"},
+    {E::CreateAnimalFeedProduceWeightDirect, "CreateAnimalFeedProduceWeightDirect", 1101,
+     "createAnimalFeedProduceWeightDirect", "/farm/create/report/feed-produce", "animalFeedProduceWeightDirects",
+     "animal_direct_report"},
+    {E::CreateDailyHealthStatus, "CreateDailyHealthStatus", 1102, "createDailyHealthStatus",
+     "/farm/create/report/sanitation", "dailyHealthStatuses", "daily_health_status"},
+    {E::CreateIllnessReport, "CreateIllnessReport", 1103, "createIllnessReport", "/farm/create/report/illness", "",
+     "illness_report"},
+    {E::CreateMedicationApplication, "CreateMedicationApplication", 1104, "createMedicationApplication",
+     "/farm/create/report/medication", "medicationApplications", "medication_application"},
+    {E::CreateMortalityReport, "CreateMortalityReport", 1108, "createMortalityReport", "/farm/create/report/mortality",
+     "", "mortality_report"},
+    {E::CreateDailySanitationStatus, "CreateDailySanitationStatus", 1105, "createDailySanitationStatus",
+     "/farm/create/report/sanitation", "dailySanitationStatuses", "daily_sanitation_status"},
+    {E::CreateItemMovement, "CreateItemMovement", 1106, "createItemMovement", "/farm/create/movement/item",
+     "itemMovements", "item_movement"},
+    {E::CreateInventoryUpdate, "CreateInventoryUpdate", 307, "createInventory", "/farm/create/report/inventory",
+     "inventories", "inventory_update"},
+    {E::CreateFarmVisit, "CreateFarmVisit", 1107, "createFarmVisit", "/farm/create/visit", "farmVisits",
+     "farm_visit"},
+    {E::CreateProduceSalesReport, "CreateProduceSalesReport", 1126, "createProduceSalesReport",
+     "/farm/create/report/produce-sales", "produceSales", "produce_sales"},
 }};
+
+/// The table key of one of a report kind's texts, "reportOutcomes.<group>.<source tag>".
+QString kindKey(const char *group, const ReportKind &kind)
+{
+    return u"reportOutcomes."_s + QLatin1StringView(group) + u'.' + QString::fromUtf8(kind.sourceTag);
+}
 
 /// The number of rows of the reply's list under `key`; 0 for a list the reply does not have.
 std::size_t rowsOf(const sync::SyncResult &result, const QString &key)
@@ -89,13 +85,13 @@ farm::Wording outcomeWords(const QString &key, locale::TranslationParams params 
 }
 
 /// "Failed to <the kind's action>: <error>" under `key`.
-farm::Wording kindFailureWords(const ReportKind &kind, const QString &key, const QString &error = {})
+farm::Wording kindFailureWords(const ReportKind &kind, const QString &key, farm::Wording error = {})
 {
     // The key is made a QString here: a capture of the joined pieces would keep a builder of dangling ones.
     return [stem = QString::fromUtf8(kind.sourceTag), full = QString(u"reportOutcomes."_s + key),
-            error](const locale::Translations &t) {
+            error = std::move(error)](const locale::Translations &t) {
         const QString action = t.translate(u"reportOutcomes.action."_s + stem);
-        return t.translate(full, {{u"action"_s, action}, {u"error"_s, error}});
+        return t.translate(full, {{u"action"_s, action}, {u"error"_s, error ? error(t) : QString()}});
     };
 }
 
@@ -138,6 +134,11 @@ std::function<void(db::FarmDatabase &)> illAnimalMarking(std::vector<qint64> ani
 }
 
 } // namespace
+
+QString englishTitleOf(const ReportKind &kind)
+{
+    return farm::englishTexts().translate(kindKey("title", kind));
+}
 
 const ReportKind &reportKind(sync::ReportCreateEvent event)
 {
@@ -266,11 +267,11 @@ DataReportOperationsController::DataReportOperationsController(DataReportService
     on(&Self::onCreate<E::CreateItemMovement>, overlap);
     on(&Self::onCreate<E::CreateFarmVisit>, overlap);
     on(&Self::onCreate<E::CreateMortalityReport>, overlap);
-    registerAbsent<FetchSpecializedReports>(1113, u"Specialized Reports Access"_s, u"fetchSpecializedFailed"_s);
+    registerAbsent<FetchSpecializedReports>(1113, u"fetchSpecializedFailed"_s);
     on(&Self::onCreate<E::CreateInventoryUpdate>, overlap);
     on(&Self::onDelete, overlap);
     on(&Self::onCreate<E::CreateProduceSalesReport>, overlap);
-    registerAbsent<ReverseProduceSales>(1127, u"Produce Sales Reversal"_s, u"reverseSalesFailed"_s);
+    registerAbsent<ReverseProduceSales>(1127, u"reverseSalesFailed"_s);
 }
 
 DataReportOperationsController::~DataReportOperationsController() = default;
@@ -315,30 +316,29 @@ QCoro::Task<sync::ReplayOutcome> DataReportOperationsController::replay(sync::Re
 }
 
 template<typename Event>
-void DataReportOperationsController::registerAbsent(qint64 featureCode, QString title, QString failureKey)
+void DataReportOperationsController::registerAbsent(qint64 featureCode, QString failureKey)
 {
     std::function<QCoro::Task<>(const Event &, Emitter &)> handler =
-        [this, featureCode, title, failureKey](const Event &event, Emitter &emit) -> QCoro::Task<> {
-        if (!checkAccess(featureCode, title, event.requestId, emit))
+        [this, featureCode, failureKey](const Event &event, Emitter &emit) -> QCoro::Task<> {
+        if (!checkAccess(featureCode, event.requestId, emit))
             co_return;
         emit(DataReportLoading{event.requestId});
-        fail(emit, event.requestId,
-             farm::wordsOf(u"reportOutcomes."_s + failureKey, u"error"_s, farm::operationUnavailableText()),
+        fail(emit, event.requestId, farm::wordsAround(u"reportOutcomes."_s + failureKey, farm::operationUnavailableWords()),
              farm::OutcomeKind::Failed, false);
         co_return;
     };
     on<Event>(std::move(handler), engine::Concurrency::Overlapping);
 }
 
-bool DataReportOperationsController::checkAccess(qint64 featureCode, const QString &title, RequestId id, Emitter &emit)
+bool DataReportOperationsController::checkAccess(qint64 featureCode, RequestId id, Emitter &emit)
 {
-    return accessAllowed<DataReportAccessDenied>(m_services.access, featureCode, title, id, emit);
+    return accessAllowed<DataReportAccessDenied>(m_services.access, featureCode, id, emit);
 }
 
 QCoro::Task<ReportReply> DataReportOperationsController::send(QString method, QString path, std::optional<json> body,
-                                                              QString tag, QString fixedText)
+                                                              QString tag, QString refusalKey)
 {
-    farm::OperationCall call{std::move(method), std::move(path), std::move(body), std::move(tag), std::move(fixedText)};
+    farm::OperationCall call{std::move(method), std::move(path), std::move(body), std::move(tag), std::move(refusalKey)};
     sync::OperationReply reply = co_await farm::sendOperation(m_api, std::move(call));
     co_return reportReplyOf(std::move(reply));
 }
@@ -360,7 +360,7 @@ bool DataReportOperationsController::isSelected(std::optional<qint64> farmId) co
 QCoro::Task<> DataReportOperationsController::create(const ReportKind &kind, json reportData, RequestId id,
                                                      ReportOrigin origin, Emitter &emit)
 {
-    if (!checkAccess(kind.featureCode, QString::fromUtf8(kind.accessTitle), id, emit))
+    if (!checkAccess(kind.featureCode, id, emit))
         co_return;
     emit(DataReportLoading{id});
     // The id stays with the report wherever it goes (the network failure that offers it for offline saving,
@@ -372,7 +372,7 @@ QCoro::Task<> DataReportOperationsController::create(const ReportKind &kind, jso
     bool serverApplied = false;
     try {
         ReportReply reply = co_await send(u"POST"_s, QString::fromUtf8(kind.path), reportData,
-                                          QString::fromUtf8(kind.tag), QString::fromUtf8(kind.fixedText));
+                                          QString::fromUtf8(kind.tag), kindKey("refused", kind));
         if (!emit.isActive())
             co_return;
         serverApplied = true;
@@ -421,11 +421,11 @@ QCoro::Task<> DataReportOperationsController::create(const ReportKind &kind, jso
         if (!emit.isActive())
             co_return;
         if (!serverApplied && isNetworkFailure(e)) {
-            emit(DataReportNetworkFailure{QString::fromUtf8(kind.eventType), QString::fromUtf8(kind.title), reportData,
+            emit(DataReportNetworkFailure{QString::fromUtf8(kind.eventType), englishTitleOf(kind), reportData,
                                           reportFarm, id, origin});
-            reportUnanswered(id, kind, farm::operationErrorText(e));
+            reportUnanswered(id, kind, farm::errorWordsOf(e));
         } else {
-            failWith(emit, id, &kind, u"failed"_s, farm::operationErrorText(e), farm::OutcomeKind::Failed,
+            failWith(emit, id, &kind, u"failed"_s, farm::errorWordsOf(e), farm::OutcomeKind::Failed,
                      serverApplied);
         }
     }
@@ -443,7 +443,7 @@ QCoro::Task<> DataReportOperationsController::onDelete(const DataReportDeleteReq
                                  u"/farm/create/report/%1/%2"_s.arg(farmId).arg(event.reportId),
                                  std::nullopt,
                                  u"deleteDataReport"_s,
-                                 u"Failed to delete data report"_s,
+                                 u"reportOutcomes.refused.delete"_s,
                                  m_deletions};
         ReportReply reply = reportReplyOf(co_await farm::sendOperation(m_api, std::move(call)));
         if (!emit.isActive())
@@ -468,7 +468,7 @@ QCoro::Task<> DataReportOperationsController::onDelete(const DataReportDeleteReq
                 result);
     } catch (const std::exception &e) {
         if (emit.isActive())
-            failWith(emit, id, nullptr, u"deleteFailed"_s, farm::operationErrorText(e),
+            failWith(emit, id, nullptr, u"deleteFailed"_s, farm::errorWordsOf(e),
                      serverApplied ? farm::OutcomeKind::Failed : farm::failureKindOf(e), serverApplied);
     }
 }
@@ -492,19 +492,19 @@ void DataReportOperationsController::fail(Emitter &emit, RequestId id, farm::Wor
 }
 
 void DataReportOperationsController::failWith(Emitter &emit, RequestId id, const ReportKind *reportKind,
-                                              const QString &key, const QString &error, farm::OutcomeKind kind,
+                                              const QString &key, farm::Wording error, farm::OutcomeKind kind,
                                               bool serverApplied)
 {
     fail(emit, id,
-         reportKind ? kindFailureWords(*reportKind, key, error)
-                    : farm::wordsOf(u"reportOutcomes."_s + key, u"error"_s, error),
+         reportKind ? kindFailureWords(*reportKind, key, std::move(error))
+                    : farm::wordsAround(u"reportOutcomes."_s + key, std::move(error)),
          kind, serverApplied, serverApplied);
 }
 
-void DataReportOperationsController::reportUnanswered(RequestId id, const ReportKind &kind, const QString &error)
+void DataReportOperationsController::reportUnanswered(RequestId id, const ReportKind &kind, farm::Wording error)
 {
     farm::OperationOutcome outcome{id, farm::OutcomeKind::NetworkFailure, {}, {}, {}, false, false, {}};
-    farm::setWording(outcome, kindFailureWords(kind, u"failed"_s, error));
+    farm::setWording(outcome, kindFailureWords(kind, u"failed"_s, std::move(error)));
     report(std::move(outcome));
 }
 

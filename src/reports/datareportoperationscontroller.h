@@ -26,22 +26,22 @@ struct ReportKind {
     sync::ReportCreateEvent event;
     /// The event's type name, under which the offline queue stores the report ("CreateFarmVisit").
     const char *eventType;
+    /// The feature its access check asks for; the no-access dialog names it by this code.
     qint64 featureCode;
-    /// The title the access check names ("Farm Visit Reporting").
-    const char *accessTitle;
     /// The operation tag the API client logs and retries under.
     const char *tag;
     const char *path;
-    /// The failure text when the server refuses without a message.
-    const char *fixedText;
     /// The entity list a successful reply must carry; "" when any reply will do.
     const char *requiredList;
-    /// The source the farm data reload is tagged with, and the stem of the kind's outcome texts in the tables
-    /// ("reportOutcomes.action.<tag>", "reportOutcomes.missing.<tag>").
+    /// The source the farm data reload is tagged with, and the stem of the kind's texts in the tables
+    /// ("reportOutcomes.action.<tag>", "reportOutcomes.missing.<tag>", the failure when the server refuses
+    /// without a message "reportOutcomes.refused.<tag>", the title a network failure and the offline queue
+    /// carry "reportOutcomes.title.<tag>").
     const char *sourceTag;
-    /// The title a network failure carries ("Farm Visit").
-    const char *title;
 };
+
+/// The English title of a report kind, which a network failure and the offline queue carry ("Farm Visit").
+QString englishTitleOf(const ReportKind &kind);
 
 /// The table row of a report kind.
 const ReportKind &reportKind(sync::ReportCreateEvent event);
@@ -116,11 +116,12 @@ private:
     QCoro::Task<> onDelete(const DataReportDeleteRequested &event, Emitter &emit);
     template<typename Event>
     /// `failureKey` under "reportOutcomes." words its failure.
-    void registerAbsent(qint64 featureCode, QString title, QString failureKey);
+    void registerAbsent(qint64 featureCode, QString failureKey);
 
-    bool checkAccess(qint64 featureCode, const QString &title, RequestId id, Emitter &emit);
+    bool checkAccess(qint64 featureCode, RequestId id, Emitter &emit);
+    /// `refusalKey` words the failure of a refusal without the server's own message.
     QCoro::Task<ReportReply> send(QString method, QString path, std::optional<nlohmann::json> body, QString tag,
-                                  QString fixedText);
+                                  QString refusalKey);
     /// Whether the farm a reply belongs to is the selected one (replies of another farm are not written here).
     bool isSelected(std::optional<qint64> farmId) const;
     std::optional<qint64> selectedFarm() const;
@@ -129,12 +130,12 @@ private:
     void succeed(Emitter &emit, RequestId id, farm::Wording words, std::shared_ptr<const sync::SyncResult> result);
     void fail(Emitter &emit, RequestId id, farm::Wording words, farm::OutcomeKind kind, bool serverApplied,
               bool localWriteFailed = false);
-    /// Fails with the text of "reportOutcomes.<key>" (of `reportKind`'s action when given), `error` as its
-    /// "{error}".
-    void failWith(Emitter &emit, RequestId id, const ReportKind *reportKind, const QString &key, const QString &error,
+    /// Fails with the text of "reportOutcomes.<key>" (of `reportKind`'s action when given), `error`'s words as
+    /// its "{error}".
+    void failWith(Emitter &emit, RequestId id, const ReportKind *reportKind, const QString &key, farm::Wording error,
                   farm::OutcomeKind kind, bool serverApplied);
     /// Reports the network failure of a create that got no answer (its state is emitted by the caller).
-    void reportUnanswered(RequestId id, const ReportKind &kind, const QString &error);
+    void reportUnanswered(RequestId id, const ReportKind &kind, farm::Wording error);
     void refresh(farm::FarmRefresh request);
     void noticeLater();
 

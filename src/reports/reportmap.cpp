@@ -215,7 +215,7 @@ std::variant<ReportRequest, ReportMapError> buildReportMap(const DataReportWizar
     if (!farmId)
         return ReportMapError{u"validation.noFarmSelected"_s};
     if (!hasServerOperation(s))
-        return ReportMapError{u"Unsupported report type: "_s + s.reportKind, false};
+        return ReportMapError{u"validation.unsupportedReportType"_s, true, {{u"type"_s, s.reportKind}}};
     const QTime time = s.reportDate.time();
     json map = json::object();
     map["farmId"] = *farmId;
@@ -263,7 +263,7 @@ std::variant<ReportRequest, ReportMapError> buildReportMap(const DataReportWizar
     } catch (const UnconvertibleUnit &e) {
         return ReportMapError{locale::UnitConversion::refusalKey(), true, {{u"unit"_s, e.unit}}};
     }
-    return ReportMapError{u"Unsupported report type: "_s + s.reportKind, false};
+    return ReportMapError{u"validation.unsupportedReportType"_s, true, {{u"type"_s, s.reportKind}}};
 }
 
 } // namespace tolvane::reports

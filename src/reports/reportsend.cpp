@@ -25,8 +25,8 @@ QCoro::Task<farm::OperationOutcome> sendReport(DataReportOperationsController &o
 {
     using E = sync::ReportCreateEvent;
     nlohmann::json data = std::move(request.reportData);
-    farm::OperationOutcome outcome{id, farm::OutcomeKind::Failed, QStringLiteral("Unknown report event"), {}, {},
-                                   false, false};
+    farm::OperationOutcome outcome{id, farm::OutcomeKind::Failed, {}, {}, {}, false, false};
+    farm::setWording(outcome, farm::wordsOf(QStringLiteral("reportOutcomes.unknownEvent")));
     switch (request.event) {
     case E::CreateFeedProduceWeightReport:
         outcome = co_await sendAs<E::CreateFeedProduceWeightReport>(operations, std::move(data), id);

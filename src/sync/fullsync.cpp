@@ -92,7 +92,7 @@ void deleteLostFarmData(db::FarmDatabase &db, qint64 farmId)
             batch.deleteWhere(db.farms(), db::rowKeyFilter(db.farms(), farmId));
         });
     } catch (const std::exception &e) {
-        throw std::runtime_error(std::string("Farm deletion failed: ") + e.what());
+        throw std::runtime_error(std::string("farm deletion failed: ") + e.what());
     }
     db.notifyChanged();
 }

@@ -24,7 +24,7 @@ namespace tolvane::sync {
 TableRequest everyTableRequest();
 
 /// Deletes a farm's local rows in one transaction, the farm row last, keeping its data reports, produce sales
-/// and widget insights; then notifyChanged. Throws "Farm deletion failed: ..." (nothing deleted then).
+/// and widget insights; then notifyChanged. Throws "farm deletion failed: ..." for the log (nothing deleted then).
 void deleteLostFarmData(db::FarmDatabase &db, qint64 farmId);
 
 /// Brings the local database in line with the server when a session is announced, and answers change

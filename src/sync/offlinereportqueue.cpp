@@ -4,6 +4,7 @@
 
 #include "realtime/connectionstatuscontroller.h"
 #include "settings/securestorage.h"
+#include "locale/translations.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -16,7 +17,11 @@ namespace tolvane::sync {
 
 namespace {
 
-const QString kSubmissionFailed = u"Submission failed"_s;
+/// The reason a report is kept as failed when the replay gave none; stored with the report, in English.
+QString submissionFailedText()
+{
+    return locale::Translations::translateOrEnglish(nullptr, u"offlineQueue.submissionFailed"_s);
+}
 
 QString storageKey()
 {
@@ -252,10 +257,9 @@ QCoro::Task<> OfflineReportQueue::load(const LoadQueuedReports &, Emitter &emit)
     try {
         all = co_await loadQueue();
     } catch (const std::exception &e) {
-        const QString message = u"Failed to load offline reports: "_s + errorText(e);
         if (emit.isActive()) {
             m_loaded = false;
-            emit(OfflineReportsFailure{message});
+            emit(OfflineReportsFailure::of(u"offlineQueue.loadFailed"_s, errorText(e)));
         }
         co_return;
     }
@@ -303,7 +307,7 @@ QCoro::Task<> OfflineReportQueue::onQueue(const QueueReport &event, Emitter &emi
 {
     const std::optional<OfflineQueueSession> session = m_session ? m_session() : std::nullopt;
     if (!session || session->userId.isEmpty()) {
-        emit(OfflineReportsFailure{u"Failed to save offline report: nobody is signed in"_s});
+        emit(OfflineReportsFailure::of(u"offlineQueue.saveNotSignedIn"_s));
         co_return;
     }
     QueuedReport report = newReport(event, session->userId);
@@ -356,7 +360,7 @@ QCoro::Task<> OfflineReportQueue::submitAll(const SubmitQueuedReports &, Emitter
                 continue; // deleted or purged meanwhile
             const QString reportId = report->id;
             const std::optional<ReportCreateEvent> event = reportCreateEventFromName(report->eventType);
-            ReplayOutcome outcome{false, kSubmissionFailed};
+            ReplayOutcome outcome{false, submissionFailedText()};
             if (event) {
                 try {
                     const nlohmann::json data = report->reportData;
@@ -377,7 +381,7 @@ QCoro::Task<> OfflineReportQueue::submitAll(const SubmitQueuedReports &, Emitter
                 } else {
                     target->status = OfflineReportStatus::failed;
                     target->retryCount += 1;
-                    target->errorMessage = outcome.message.isEmpty() ? kSubmissionFailed : outcome.message;
+                    target->errorMessage = outcome.message.isEmpty() ? submissionFailedText() : outcome.message;
                 }
             }
             emitList(emit, std::move(updated), true);
@@ -395,7 +399,7 @@ QCoro::Task<> OfflineReportQueue::submitAll(const SubmitQueuedReports &, Emitter
             emitList(emit, std::move(finalList), false);
         }
     } catch (const std::exception &e) {
-        emit(OfflineReportsFailure{u"Failed to submit offline reports: "_s + errorText(e)});
+        emit(OfflineReportsFailure::of(u"offlineQueue.submitFailed"_s, errorText(e)));
     }
     m_busy = false;
     if (listState())
@@ -509,6 +513,20 @@ void OfflineReportQueue::onFarmDataPhase(FarmDataPhase phase)
     m_waitingForFarmData = false;
     m_farmDataWaitTimer.stop();
     scheduleSubmit(m_timings.afterFarmDataDelay);
+}
+
+OfflineReportsFailure OfflineReportsFailure::of(const QString &key, const QString &detail)
+{
+    OfflineReportsFailure failure{{}, key, detail};
+    failure.message = shownMessage(failure, *locale::Translations::english());
+    return failure;
+}
+
+QString shownMessage(const OfflineReportsFailure &failure, const locale::Translations &t)
+{
+    if (failure.textKey.isEmpty())
+        return failure.message;
+    return t.translate(failure.textKey, {{u"error"_s, failure.detail}});
 }
 
 } // namespace tolvane::sync

@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+namespace tolvane::locale { class Translations; }
+
 namespace tolvane::sync {
 
 struct LoadQueuedReports {};
@@ -59,9 +61,19 @@ private:
     }
 };
 struct OfflineReportsFailure {
+    /// The failure in English, for the logs.
     QString message;
+    /// The table key of the failure, which takes `detail` (a lower layer's words) as its "{error}".
+    QString textKey{};
+    QString detail{};
     friend bool operator==(const OfflineReportsFailure &, const OfflineReportsFailure &) = default;
+
+    /// A failure worded by `key`, its message the English table's words.
+    static OfflineReportsFailure of(const QString &key, const QString &detail = {});
 };
+
+/// The failure as a person reads it, in `t`'s language.
+QString shownMessage(const OfflineReportsFailure &failure, const locale::Translations &t);
 
 using OfflineQueueState = std::variant<OfflineReportsInitial, OfflineReportsLoading, OfflineReportsState,
                                        OfflineReportsFailure>;

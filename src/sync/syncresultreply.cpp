@@ -1,17 +1,22 @@
 #include "sync/syncresultreply.h"
 
+#include "locale/translations.h"
+
 using namespace Qt::StringLiterals;
 
 namespace tolvane::sync {
 
-OperationReply parseOperationReply(const std::variant<QByteArray, nlohmann::json> &body, const QString &fallbackMessage)
+OperationReply parseOperationReply(const std::variant<QByteArray, nlohmann::json> &body, const QString &fallbackKey)
 {
     const auto *json = std::get_if<nlohmann::json>(&body);
     if (!json)
         throw SyncResultTypeError("the reply is not JSON");
     SyncResult parsed = SyncResult::parse(SyncResponse{*json});
-    if (!parsed.success)
-        throw OperationFailed(parsed.message.value_or(fallbackMessage));
+    if (!parsed.success) {
+        if (parsed.message)
+            throw OperationFailed(*parsed.message);
+        throw OperationFailed(locale::Translations::translateOrEnglish(nullptr, fallbackKey), fallbackKey);
+    }
     OperationReply reply;
     reply.message = parsed.message;
     reply.success = parsed.success;
@@ -22,7 +27,7 @@ OperationReply parseOperationReply(const std::variant<QByteArray, nlohmann::json
 
 OperationReply parseStructureUpdateReply(const std::variant<QByteArray, nlohmann::json> &body)
 {
-    return parseOperationReply(body, u"Failed to update farm structures"_s);
+    return parseOperationReply(body, u"farmOutcomes.refused.updateStructures"_s);
 }
 
 } // namespace tolvane::sync

@@ -43,8 +43,8 @@ TableWrite writeRows(FarmDatabase &db, const wire::Payload &payload)
 {
     const std::optional<QByteArray> bytes = wire::readPayloadBytes(payload);
     if (!bytes) {
-        throw wire::DecodeError(wire::DecodeError::Kind::UnreadablePayload,
-                                u"The payload for "_s + (db.*Accessor)().sqlName() + u" holds no message bytes"_s);
+        throw wire::DecodeError(wire::DecodeError::Kind::UnreadablePayload, u"The payload for "_s
+                                + (db.*Accessor)().sqlName() + u" holds no message bytes"_s);
     }
     TableWrite result;
     if (bytes->isEmpty())

@@ -5,6 +5,8 @@
 #include "locale/translations.h"
 #include "net/apierror.h"
 #include "net/jwt.h"
+#include "net/requestfailure.h"
+#include "sync/syncresultreply.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -179,6 +181,39 @@ TEST(ErrorNoticeTest, OurOwnEnglishIsNotShown)
     EXPECT_NE(notice.message, u"Server returned 502"_s);
     EXPECT_FALSE(notice.message.isEmpty() || notice.message.startsWith(u"error."_s)) << notice.message.toStdString();
     EXPECT_EQ(farm::shownErrorText(worded, *german), u"Der Server hat mit Fehler 502 geantwortet."_s);
-    const ApiError server(409, C::DUPLICATE_ENTRY, u"Schon vorhanden"_s);
-    EXPECT_EQ(farm::shownErrorText(server, *german), farm::operationErrorText(server)) << "the server's words stay";
+
+    // Every layer's own failure keeps its English for the logs and reads the language's words on a screen; the
+    // server's words stay as they came.
+    using RF = net::RequestFailure;
+    struct Case {
+        const char *name;
+        std::exception_ptr error;
+        QString english;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"a refusal worded by us", std::make_exception_ptr(ApiError::own(401, C::TOKEN_EXPIRED, u"apiErrors.tokenExpired"_s)),
+         u"Authentication token expired"_s, u"Anmeldetoken abgelaufen"_s},
+        {"a request never sent", std::make_exception_ptr(RF::own(RF::Kind::MissingToken, u"apiErrors.tokenNotFound"_s)),
+         u"Token not found"_s, u"Token nicht gefunden"_s},
+        {"a reply that would not parse",
+         std::make_exception_ptr(RF::own(RF::Kind::Parse, u"apiErrors.parseFailed"_s, {{u"detail"_s, u"bad count"_s}})),
+         u"Failed to parse server response: bad count"_s, u"Serverantwort konnte nicht gelesen werden: bad count"_s},
+        {"a refusal without the server's reason",
+         std::make_exception_ptr(sync::OperationFailed(u"Failed to create farm"_s, u"farmOutcomes.refused.createFarm"_s)),
+         u"Failed to create farm"_s, u"Betrieb konnte nicht erstellt werden"_s},
+        {"the server's reason", std::make_exception_ptr(sync::OperationFailed(u"Building limit reached"_s)),
+         u"Building limit reached"_s, u"Building limit reached"_s},
+        {"the server's refusal", std::make_exception_ptr(ApiError(409, C::DUPLICATE_ENTRY, u"Schon vorhanden"_s)),
+         u"Schon vorhanden"_s, u"Schon vorhanden"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            std::rethrow_exception(c.error);
+        } catch (const std::exception &e) {
+            EXPECT_EQ(farm::operationErrorText(e), c.english);
+            EXPECT_EQ(farm::shownErrorText(e, *german), c.shown);
+        }
+    }
 }

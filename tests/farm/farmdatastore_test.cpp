@@ -1,9 +1,10 @@
 #include "farm/farmdatastore.h"
 
+#include "database/upsertbatch.h"
 #include "farm/refreshfarmdata.h"
 #include "farm/staffscope.h"
 #include "farmfixture.h"
-#include "database/upsertbatch.h"
+#include "locale/translations.h"
 #include "support/core/coro.h"
 
 #include <QtCore/QElapsedTimer>
@@ -267,7 +268,10 @@ TEST_F(FarmDataStoreTest, SignedOutInitialiseAndLoadFail)
     ASSERT_TRUE(test::runTask(store->add(FarmDataInitializeEvent{})));
     const auto *error = std::get_if<FarmDataErrorState>(&store->state());
     ASSERT_NE(error, nullptr);
-    EXPECT_TRUE(error->message.startsWith(u"Failed to initialize data: "_s)) << error->message.toStdString();
+    EXPECT_EQ(error->message, u"Failed to initialize data: The user is not signed in"_s);
+    // A screen reads the same failure in its language, the store's own reason included.
+    EXPECT_EQ(shownMessage(*error, *locale::Translations::load(u"de"_s)),
+              u"Daten konnten nicht eingerichtet werden: Niemand ist angemeldet"_s);
 
     ASSERT_TRUE(refresh()); // not loaded: a load runs instead
     error = std::get_if<FarmDataErrorState>(&store->state());
@@ -459,6 +463,9 @@ TEST_F(FarmDataStoreTest, AFailedRefreshReportsAndTheNextOneLoadsAgain)
     const auto *error = std::get_if<FarmDataErrorState>(&store->state());
     ASSERT_NE(error, nullptr);
     EXPECT_TRUE(error->message.startsWith(u"Failed to refresh data: "_s)) << error->message.toStdString();
+    // The storage layer's diagnostic stays as it came inside the language's sentence.
+    const QString shown = shownMessage(*error, *locale::Translations::load(u"de"_s));
+    EXPECT_EQ(shown, u"Daten konnten nicht aktualisiert werden: "_s + error->detail) << shown.toStdString();
     EXPECT_TRUE(error->buildings->empty());
     test::spin(20ms);
     EXPECT_TRUE(watch->tags.empty()) << "nothing is posted for a failed refresh";

@@ -8,6 +8,7 @@
 #include "database/upsertbatch.h"
 #include "devserver/proto/animal.pb.h"
 #include "devserver/proto/farm.pb.h"
+#include "locale/translations.h"
 #include "net/authcontroller.h"
 #include "support/core/accesstestkit.h"
 #include "support/core/coro.h"
@@ -257,27 +258,35 @@ TEST_F(FarmOperationsTest, TheCreationBodiesGoOutInTheOrderTheyWereBuiltIn)
 
 TEST_F(FarmOperationsTest, AFailureSaysWhyWithTheOperationsPrefix)
 {
+    // The message keeps the English for the logs; a German screen reads our own words in German and the
+    // server's as they came.
+    const auto german = locale::Translations::load(u"de"_s);
+    const QString prefix = u"Betriebsaufbau konnte nicht aktualisiert werden: "_s;
     struct Case {
         const char *name;
         std::function<void(FarmOperationsTest &)> script;
         QString text;
         OutcomeKind kind;
+        QString shown;
     };
     const Case cases[] = {
         {"refused with a reason", [](auto &t) { t.answer = {{"success", false}, {"message", "Building limit reached"}}; },
-         u"Failed to update farm structures: Building limit reached"_s, OutcomeKind::Failed},
+         u"Failed to update farm structures: Building limit reached"_s, OutcomeKind::Failed,
+         prefix + u"Building limit reached"_s},
         {"refused without one", [](auto &t) { t.answer = {{"success", false}}; },
-         u"Failed to update farm structures: Failed to update farm structures"_s, OutcomeKind::Failed},
+         u"Failed to update farm structures: Failed to update farm structures"_s, OutcomeKind::Failed,
+         prefix + u"Betriebsaufbau konnte nicht aktualisiert werden"_s},
         {"a reply of the wrong shape", [](auto &t) { t.answer = {{"success", true}, {"count", "2"}}; },
          u"Failed to update farm structures: Failed to parse server response: \"count\" is not an integer"_s,
-         OutcomeKind::Failed},
+         OutcomeKind::Failed, prefix + u"Serverantwort konnte nicht gelesen werden: \"count\" is not an integer"_s},
         {"a server error",
          [](auto &t) {
              t.stack.http.handler = [](const net::HttpRequest &) -> QCoro::Task<net::Reply> {
                  co_return test::jsonReply(500, {{"errorCode", "INTERNAL_ERROR"}, {"message", "Database unavailable"}});
              };
          },
-         u"Failed to update farm structures: Database unavailable"_s, OutcomeKind::Failed},
+         u"Failed to update farm structures: Database unavailable"_s, OutcomeKind::Failed,
+         prefix + u"Database unavailable"_s},
         {"no server",
          [](auto &t) {
              t.stack.http.handler = [](const net::HttpRequest &request) -> QCoro::Task<net::Reply> {
@@ -286,7 +295,7 @@ TEST_F(FarmOperationsTest, AFailureSaysWhyWithTheOperationsPrefix)
              };
          },
          u"Failed to update farm structures: Cannot connect to server. Please check your internet connection."_s,
-         OutcomeKind::NetworkFailure},
+         OutcomeKind::NetworkFailure, german->translate(u"error.network.connection.message"_s)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,6 +304,7 @@ TEST_F(FarmOperationsTest, AFailureSaysWhyWithTheOperationsPrefix)
         const OperationOutcome outcome = run(UpdateStructuresEvent{7, json::object()});
         EXPECT_EQ(outcome.kind, c.kind);
         EXPECT_EQ(outcome.message.toStdString(), QString(c.text).toStdString());
+        EXPECT_EQ(shownText(outcome, *german).toStdString(), c.shown.toStdString());
         EXPECT_FALSE(outcome.serverApplied);
         EXPECT_EQ(std::get<OperationFailed>(controller->state()), (OperationFailed{c.text, outcome.requestId}));
         EXPECT_TRUE(refreshes.isEmpty());
@@ -321,6 +331,8 @@ TEST_F(FarmOperationsTest, AbsentOperationsFailAfterTheirAccessCheck)
     recordStates();
     const OperationOutcome building = run(CreateBuildingEvent{});
     EXPECT_EQ(building.message.toStdString(), QString(u"Failed to create building: This operation is not available"_s).toStdString());
+    EXPECT_EQ(shownText(building, *locale::Translations::load(u"de"_s)),
+              u"Gebäude konnte nicht erstellt werden: Dieser Vorgang ist nicht verfügbar"_s);
     EXPECT_EQ(run(CreatePathEvent{}).message.toStdString(), QString(u"Failed to create path: This operation is not available"_s).toStdString());
     EXPECT_EQ(run(DeleteAnimalEvent{}).message.toStdString(), QString(u"Failed to delete animal: This operation is not available"_s).toStdString());
     // 1304 is in no role list of this map.
@@ -439,6 +451,9 @@ TEST_F(FarmOperationsTest, AControllerGoneDuringTheKeyStoreWritesOfACreationWrit
     EXPECT_EQ(calls, callsBefore);
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->kind, OutcomeKind::Failed) << "the run ends with its controller";
+    EXPECT_EQ(outcome->message, u"The operation was stopped before it ended"_s);
+    EXPECT_EQ(shownText(*outcome, *locale::Translations::load(u"de"_s)),
+              u"Der Vorgang wurde vor seinem Abschluss beendet"_s);
     EXPECT_FALSE(store.contains(u"selectedFarmId_user-1"_s));
 }
 

@@ -35,6 +35,8 @@ const Allowed kAllowedFiles[] = {
     {u"src/maps/outbreaks.cpp"_s, "the demo outbreak records stand in for what a disease service sends"},
     {u"src/app/screentracker.cpp"_s, "screen names reported to usage analytics, never shown"},
     {u"src/locale/languagenames.cpp"_s, "each offered language is named in itself, whatever language is chosen"},
+    {u"src/net/jwt.cpp"_s, "a token's decode errors, for the log; whoever reads a token words its own failure"},
+    {u"src/qr/qrpayload.cpp"_s, "the code parser's diagnostics and the JSON type names in them; a scan is worded by its status"},
 };
 
 /// Folders that speak only to the program: the storage and wire layers' errors name tables, columns and byte
@@ -117,6 +119,20 @@ bool inTrailingComment(const Occurrence &o)
     return QString(o.before).remove(literal).contains(u"//"_s);
 }
 
+/// A value written into a JSON member by its name ("map["realReportType"] = "Illness""): what is sent or stored.
+bool isJsonMemberValue(const Occurrence &o)
+{
+    static const QRegularExpression before(uR"re(\[\s*"[A-Za-z_]\w*"\s*\]\s*=\s*(?:u8?)?$)re"_s);
+    return before.match(o.before).hasMatch();
+}
+
+/// A D-Bus member named after its interface ("bus.connect(Service, path, PromptInterface, u"Completed"_s, ...)").
+bool isDBusMember(const Occurrence &o)
+{
+    static const QRegularExpression before(uR"re(Interface\s*,\s*(?:u8?)?$)re"_s);
+    return before.match(o.before).hasMatch();
+}
+
 /// A single word listed beside CamelCase code names on one line is one of them ("u"AuthInitial", u"Unauthenticated",
 /// u"SwitchingFarm"").
 bool isAmongCodeNames(const Occurrence &o, const QList<Occurrence> &onLine)
@@ -175,7 +191,7 @@ QStringList countedLiterals(const QString &line, const QSet<QString> &codeWords)
 {
     static const QRegularExpression key(uR"re("[A-Za-z][A-Za-z0-9_]*(?:\.[A-Za-z0-9_]+)+")re"_s);
     static const QRegularExpression notShown(
-        uR"re(qC?(?:Debug|Info|Warning|Critical|Fatal)|Q_ASSERT|setObjectName|objectName|Q_LOGGING|setProperty|property\(|#include|QDBus|startup::mark\()re"_s);
+        uR"re(qC?(?:Debug|Info|Warning|Critical|Fatal)|Q_ASSERT|setObjectName|objectName|Q_LOGGING|setProperty|property\(|#include|QDBus|startup::mark\(|TransportFailure\(|ChannelError\(|QrScanResult::failure\(|DecodeError\()re"_s);
     const QString trimmed = line.trimmed();
     // Comments, and the continuation lines of a log statement ("<< ...").
     if (trimmed.startsWith(u"//"_s) || trimmed.startsWith(u'*') || trimmed.startsWith(u"/*"_s)
@@ -189,7 +205,8 @@ QStringList countedLiterals(const QString &line, const QSet<QString> &codeWords)
     for (const Occurrence &o : onLine) {
         if (inTrailingComment(o))
             continue;
-        if (!isPhrase(o.text) || kKeptTexts.contains(o.text) || isCompared(o) || isCodeTableEntry(o))
+        if (!isPhrase(o.text) || kKeptTexts.contains(o.text) || isCompared(o) || isCodeTableEntry(o)
+            || isDBusMember(o) || isJsonMemberValue(o))
             continue;
         if ((codeWords.contains(o.text) || isAmongCodeNames(o, onLine)) && !showsText(line))
             continue;
@@ -221,7 +238,7 @@ QList<Literal> userFacingLiterals()
 // allow-list is left it becomes an exact zero. (Codes, code tables, log lines and the storage and wire layers'
 // diagnostics are passed over by rule; the operations' outcome messages, the guide's frame, the coming-soon
 // pages and the API layer's own wording come from the tables.)
-constexpr qsizetype RecordedLiteralCount = 428;
+constexpr qsizetype RecordedLiteralCount = 241;
 
 TEST(UserFacingLiterals, NoMoreCapitalisedEnglishOutsideTheTablesThanRecorded)
 {
@@ -279,6 +296,17 @@ TEST(UserFacingLiterals, CodesKeysLogsAndKeptTextsArePassedOverAndShownTextsCoun
         {uR"(static const char16_t *const names[] = {u"AuthInitial", u"Unauthenticated", u"Authenticated"};)"_s, {}},
         {uR"(QDBusMessage::createMethodCall(Service, path, Interface, u"Unlock"_s);)"_s, {}},
         {uR"(tolvane::engine::startup::mark("Qt application up");)"_s, {}},
+        // the transport's detail of a failed request, which stands beside Qt's own untranslated error strings; a
+        // channel's error answered to our own engine, which words it by its code; a scan's message for the
+        // program (its screens word it by its status); the wire layer's decode errors; a D-Bus signal's name
+        {uR"(throw TransportFailure(TransportFailure::Kind::Other, true, false, u"The request was dropped"_s);)"_s, {}},
+        {uR"(throw engine::ChannelError(u"no_camera"_s, u"No camera available"_s);)"_s, {}},
+        {uR"(return QrScanResult::failure(QrScanStatus::PermissionDenied, u"Camera permission denied"_s);)"_s, {}},
+        {uR"(throw wire::DecodeError(wire::DecodeError::Kind::UnreadablePayload, u"The payload for "_s)"_s, {}},
+        {uR"(if (!bus.connect(SecretsService, prompt, PromptInterface, u"Completed"_s, &watcher,)"_s, {}},
+        // a value put into a JSON member by its name is sent as it stands; a label's text is still counted
+        {uR"(map["realReportType"] = "Illness";)"_s, {}},
+        {uR"(labels[u"title"_s] = u"Daily Report"_s;)"_s, {u"Daily Report"_s}},
         {uR"(    TranslationFirst, ///< the translated message, else "An error occurred")"_s, {}},
         {uR"(const QUrl home(u"https://example.org"_s); label->setText(u"Open Settings"_s);)"_s, {u"Open Settings"_s}},
         // ... but a word beside a code name that is put on a label is still counted

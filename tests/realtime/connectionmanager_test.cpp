@@ -571,8 +571,8 @@ TEST_F(ConnectionManagerTest, ExpiredRefreshTokenAnnouncedAs401ShowsTheDefaultNo
     auto manager = makeManager();
     ASSERT_TRUE(runTask(manager->connectWithUser(u"user-1"_s, u"device-1"_s, 7)));
     ASSERT_TRUE(waitUntil([&] { return !prompt.shown.isEmpty(); }));
-    EXPECT_EQ(prompt.shown,
-              QStringList{u"Your session has expired or access was denied. Please log in again."_s});
+    // No words of the server's: the prompt shows the notice's own text in the chosen language.
+    EXPECT_EQ(prompt.shown, QStringList{QString()});
     // Not cleared first: the sign-out that follows clears it.
     EXPECT_TRUE(stack.services.secureStore.contains(u"refreshToken"_s));
     ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<Unauthenticated>(auth.state()); }));

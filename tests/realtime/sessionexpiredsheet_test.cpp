@@ -2,10 +2,12 @@
 #include "realtime/screens/sessionexpiredsheet.h"
 
 #include "engine/widgets/navigator.h"
+#include "locale/translations.h"
 #include "support/core/coro.h"
 #include "support/gui/widgetfixture.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QPushButton>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -43,6 +45,28 @@ TEST_F(SessionExpiredSheetTest, ShowsTheMessageAsTextAndClosesOnlyThroughOk)
     click(u"OK"_s);
     EXPECT_EQ(acknowledged, 1);
     EXPECT_EQ(navigator->sheetCount(), 0);
+}
+
+TEST_F(SessionExpiredSheetTest, SpeaksTheChosenLanguageAndKeepsTheServersWords)
+{
+    const auto german = locale::Translations::load(u"de"_s);
+    struct Case {
+        const char *name;
+        QString message;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"no words of the server's: the notice's own", QString(), german->translate(u"sessionExpired.message"_s)},
+        {"the server's words as they came", u"Signed in elsewhere"_s, u"Signed in elsewhere"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        realtime::SessionExpiredSheet sheet(c.message, german.get());
+        EXPECT_EQ(sheet.heading(), u"Anmeldefehler"_s);
+        EXPECT_EQ(sheet.message(), c.shown);
+        EXPECT_EQ(sheet.okButton()->text(), german->translate(u"common.ok"_s));
+    }
+    EXPECT_NE(german->translate(u"sessionExpired.message"_s), u"sessionExpired.message"_s);
 }
 
 TEST_F(SessionExpiredSheetTest, PopToFirstRouteClosesSheetsAndPages)

@@ -348,6 +348,32 @@ TEST_F(DataReportOperationsTest, AnOutcomeReadsInTheLanguageOfTheScreenThatShows
     const OperationOutcome refused = test::runTask(controller->run(CreateFarmVisit{report})).value_or(OperationOutcome{});
     EXPECT_EQ(farm::shownText(refused, *german),
               u"Erfassen des Betriebsbesuchs fehlgeschlagen: Visitor connection to the farm not confirmed"_s);
+    // A refusal without words of the server's reads ours in the language, twice as in English.
+    answer = {{"success", false}};
+    const OperationOutcome bare = test::runTask(controller->run(CreateFarmVisit{report})).value_or(OperationOutcome{});
+    EXPECT_EQ(bare.message, u"Failed to create farm visit: Failed to create farm visit"_s);
+    EXPECT_EQ(farm::shownText(bare, *german), u"Erfassen des Betriebsbesuchs fehlgeschlagen: "
+                                              u"Erfassen des Betriebsbesuchs fehlgeschlagen"_s);
+}
+
+TEST(ReportKinds, EveryKindHasItsTitleRefusalAndActionInTheTables)
+{
+    using E = sync::ReportCreateEvent;
+    for (const E event : {E::CreateFeedProduceWeightReport, E::CreateAnimalFeedProduceWeightDirect,
+                          E::CreateDailyHealthStatus, E::CreateIllnessReport, E::CreateMedicationApplication,
+                          E::CreateMortalityReport, E::CreateDailySanitationStatus, E::CreateItemMovement,
+                          E::CreateInventoryUpdate, E::CreateFarmVisit, E::CreateProduceSalesReport}) {
+        const ReportKind &kind = reportKind(event);
+        SCOPED_TRACE(kind.eventType);
+        EXPECT_EQ(kind.event, event);
+        // The locale test holds the other tables to the English keys.
+        const auto english = locale::Translations::english();
+        for (const char *group : {"title", "refused", "action"}) {
+            const QString key = u"reportOutcomes.%1.%2"_s.arg(QLatin1StringView(group), QLatin1StringView(kind.sourceTag));
+            EXPECT_NE(english->translate(key), key);
+        }
+    }
+    EXPECT_EQ(englishTitleOf(reportKind(E::CreateFarmVisit)), u"Farm Visit"_s);
 }
 
 TEST_F(DataReportOperationsTest, ARefusedFeatureSendsNothingAndNamesTheRole)

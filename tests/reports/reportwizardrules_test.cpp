@@ -331,7 +331,7 @@ TEST(ReportMap, TransfersSendEveryAnswerAndLeaveFromTheReportsPlace)
 TEST(ReportMap, ReportsThatCannotBeSentAreRefusedBeforeSending)
 {
     EXPECT_EQ(refusal(opened(u"Cleaning"_s), std::nullopt), (ReportMapError{u"validation.noFarmSelected"_s, true}));
-    EXPECT_EQ(refusal(opened(u"Miscellaneous"_s)), (ReportMapError{u"Unsupported report type: Miscellaneous"_s, false}));
+    EXPECT_EQ(refusal(opened(u"Miscellaneous"_s)), (ReportMapError{u"validation.unsupportedReportType"_s, true, {{u"type"_s, u"Miscellaneous"_s}}}));
     EXPECT_EQ(refusal(opened(u"Health"_s)), (ReportMapError{u"validation.selectHealthType"_s, true}));
     DataReportWizardState custom = opened(u"Cleaning"_s);
     custom.selectedCleaningType = type(0, u"Pressure wash"_s, u"cleaning_type"_s);

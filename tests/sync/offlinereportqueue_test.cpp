@@ -1,5 +1,6 @@
 #include "sync/offlinereportqueue.h"
 
+#include "locale/translations.h"
 #include "support/core/coro.h"
 #include "support/core/fakeclock.h"
 #include "support/core/fakeservices.h"
@@ -423,7 +424,10 @@ TEST_F(OfflineQueueTest, AKeyStoreThatCannotBeReadIsNeverOverwritten)
     m_services.secureStoreFailure = u"locked"_s;
     start();
     ASSERT_TRUE(std::holds_alternative<OfflineReportsFailure>(m_queue->state()));
-    EXPECT_TRUE(std::get<OfflineReportsFailure>(m_queue->state()).message.startsWith(u"Failed to load offline reports: "_s));
+    const auto &failure = std::get<OfflineReportsFailure>(m_queue->state());
+    EXPECT_TRUE(failure.message.startsWith(u"Failed to load offline reports: "_s));
+    EXPECT_EQ(shownMessage(failure, *locale::Translations::load(u"de"_s)),
+              u"Offline-Berichte konnten nicht geladen werden: "_s + failure.detail);
 
     // The store answers again: a report queued now joins the stored ones instead of replacing them.
     m_services.secureStoreFailure.clear();

@@ -225,6 +225,12 @@ std::optional<QString> readPicture(const QString &path)
     }
 }
 
+/// The channel's answer to a method it does not have, for the engine that called it.
+engine::ChannelError unknownMethod(const QString &method)
+{
+    return engine::ChannelError(u"not_implemented"_s, u"Unknown scanner method "_s + method);
+}
+
 /// Without a camera: the sheet offers a picture file instead, read off the UI thread; the first code found
 /// closes the sheet with it, as a camera's would.
 QCoro::Task<QCborValue> scanFromPicture(std::shared_ptr<ScanContext> scan, QWidget *context,
@@ -325,9 +331,7 @@ QCoro::Task<QCborValue> scan(std::shared_ptr<ScanContext> scan)
             co_return QCborValue(nullptr); // the user left before the camera failed
         if (sheet)
             ui::AppDialogs::close(sheet);
-        if (failure.isEmpty())
-            failure = u"The camera failed"_s;
-        throw engine::ChannelError(u"camera_failed"_s, failure);
+        throw engine::ChannelError(u"camera_failed"_s, failure.isEmpty() ? u"The camera failed"_s : failure);
     }
     if (!completion->isDone() && sheet) {
         // The first text read closes the sheet with it; the user's cancel closes it without one.
@@ -356,8 +360,7 @@ void registerDesktopQrScanner(engine::Channels &channels, ScannerContextProvider
     channels.registerChannel(QString::fromUtf16(kScannerChannel),
                              [shared](const QString &method, const QCborValue &) -> QCoro::Task<QCborValue> {
                                  if (method != QString::fromUtf16(kScanMethod))
-                                     throw engine::ChannelError(u"not_implemented"_s,
-                                                                u"Unknown scanner method "_s + method);
+                                     throw unknownMethod(method);
                                  co_return co_await scan(shared);
                              });
 }

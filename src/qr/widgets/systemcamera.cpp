@@ -132,10 +132,10 @@ public:
             timeout.start(engine::toTimerMs(m_timings.start));
             co_await qCoro(&wake, &QTimer::timeout);
             if (!self)
-                throw std::runtime_error("The camera was closed while it started.");
+                throw std::runtime_error("the camera was closed while it started");
         }
         if (!m_camera->isActive()) {
-            const QString reason = m_error.isEmpty() ? u"The camera did not start."_s : m_error;
+            const QString reason = m_error.isEmpty() ? u"the camera did not start"_s : m_error;
             throw std::runtime_error(reason.toStdString());
         }
         m_initialised = true;
@@ -195,7 +195,7 @@ public:
             if (device.id() == camera.id)
                 return std::make_unique<SystemCameraController>(device);
         }
-        throw std::runtime_error("The camera is no longer connected.");
+        throw std::runtime_error("the camera is no longer connected");
     }
 };
 

@@ -5,8 +5,9 @@
 
 namespace tolvane::realtime {
 
-NavigatorSessionPrompt::NavigatorSessionPrompt(engine::Navigator *navigator, QObject *parent)
-    : QObject(parent), m_navigator(navigator)
+NavigatorSessionPrompt::NavigatorSessionPrompt(engine::Navigator *navigator, QObject *parent,
+                                               const locale::Translations *translations)
+    : QObject(parent), m_navigator(navigator), m_translations(translations)
 {
 }
 
@@ -19,7 +20,7 @@ void NavigatorSessionPrompt::showSessionExpired(const QString &message, std::fun
 {
     if (!m_navigator)
         return;
-    auto *sheet = new SessionExpiredSheet(message);
+    auto *sheet = new SessionExpiredSheet(message, m_translations);
     QPointer<engine::Navigator> navigator = m_navigator;
     connect(sheet, &SessionExpiredSheet::acknowledged, sheet, [navigator, sheet, acknowledged] {
         if (navigator)

@@ -1,5 +1,7 @@
 #include "realtime/screens/sessionexpiredsheet.h"
 
+#include "locale/translations.h"
+
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
@@ -8,8 +10,13 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane::realtime {
 
-SessionExpiredSheet::SessionExpiredSheet(const QString &message, QWidget *parent) : QWidget(parent)
+SessionExpiredSheet::SessionExpiredSheet(const QString &message, const locale::Translations *translations,
+                                         QWidget *parent)
+    : QWidget(parent)
 {
+    const auto tr = [translations](const QString &key) {
+        return locale::Translations::translateOrEnglish(translations, key);
+    };
     setObjectName(u"SessionExpiredSheet"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 16, 24, 24);
@@ -21,21 +28,21 @@ SessionExpiredSheet::SessionExpiredSheet(const QString &message, QWidget *parent
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(u"font-family:'Material Icons'; font-size:50px; color:#ef5350;"_s);
 
-    m_heading = new QLabel(u"Authentication Error"_s, this);
+    m_heading = new QLabel(tr(u"sessionExpired.heading"_s), this);
     m_heading->setObjectName(u"SessionExpiredHeading"_s);
     m_heading->setTextFormat(Qt::PlainText);
     m_heading->setAlignment(Qt::AlignCenter);
     m_heading->setStyleSheet(u"font-size:18px; font-weight:600; color:#ffffff;"_s);
 
     // The text may come from the server: never rich text.
-    m_message = new QLabel(message, this);
+    m_message = new QLabel(message.isEmpty() ? tr(u"sessionExpired.message"_s) : message, this);
     m_message->setObjectName(u"SessionExpiredMessage"_s);
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setStyleSheet(u"font-size:14px; color:#e0e0e0;"_s);
 
-    m_ok = new QPushButton(u"OK"_s, this);
+    m_ok = new QPushButton(tr(u"common.ok"_s), this);
     m_ok->setObjectName(u"SessionExpiredOk"_s);
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &SessionExpiredSheet::acknowledged);
