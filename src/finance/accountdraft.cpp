@@ -13,6 +13,21 @@ namespace {
 /// The largest rate the farm server accepts.
 constexpr double MaxExchangeRate = 1e9;
 
+/// The rate as typed: the decimal mark is the language's, so German "1,08" reads as 1.08 like "1.08" does. A text
+/// with both marks is not one number here.
+std::optional<double> typedRate(const QString &text)
+{
+    QString number = text.trimmed();
+    if (number.contains(u',') && number.contains(u'.'))
+        return std::nullopt;
+    number.replace(u',', u'.');
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
 
 void AccountDraft::chooseCurrency(const db::TypeRow &currency)
@@ -29,9 +44,7 @@ void AccountDraft::chooseCurrency(const db::TypeRow &currency)
 void AccountDraft::setExchangeRateText(const QString &text)
 {
     exchangeRateText = text;
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    exchangeRate = ok ? value : 1.0;
+    exchangeRate = typedRate(text).value_or(1.0);
 }
 
 std::optional<QString> defaultCurrencyOf(const farm::FarmDataState &state)
@@ -48,9 +61,8 @@ std::optional<QString> defaultCurrencyOf(const farm::FarmDataState &state)
 
 std::optional<double> parseExchangeRate(const QString &text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value <= 0 || value > MaxExchangeRate)
+    const std::optional<double> value = typedRate(text);
+    if (!value || !std::isfinite(*value) || *value <= 0 || *value > MaxExchangeRate)
         return std::nullopt;
     return value;
 }

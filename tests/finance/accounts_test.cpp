@@ -83,6 +83,11 @@ TEST(AccountDraft, RateTextsAreCheckedAsPositiveFiniteNumbers)
         {u"1e400"_s, u"createAccount.validation.enterValidPositiveNumber"_s},
         {u"0.0077"_s, u""_s},
         {u"150"_s, u""_s},
+        // The language's decimal comma, as the German, French and Turkish hints show it.
+        {u"0,0077"_s, u""_s},
+        {u"0,0"_s, u"createAccount.validation.enterValidPositiveNumber"_s},
+        {u"1,000.5"_s, u"createAccount.validation.enterValidPositiveNumber"_s},
+        {u"1,2,3"_s, u"createAccount.validation.enterValidPositiveNumber"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -105,6 +110,8 @@ TEST(AccountDraft, TheDefaultCurrencyDecidesWhetherTheRateApplies)
     EXPECT_TRUE(draft.showExchangeRate);
     draft.setExchangeRateText(u"0.0077"_s);
     EXPECT_DOUBLE_EQ(draft.exchangeRate, 0.0077);
+    draft.setExchangeRateText(u"0,5"_s);
+    EXPECT_DOUBLE_EQ(draft.exchangeRate, 0.5);
     // Going back to the default currency drops the rate typed for the other one.
     draft.chooseCurrency(Usd);
     EXPECT_FALSE(draft.showExchangeRate);

@@ -213,7 +213,7 @@ QWidget *CreateAccountScreen::buildRateSection(QWidget *parent)
     m_rate = new QLineEdit(m_draft.exchangeRateText, section);
     m_rate->setObjectName(u"ExchangeRateField"_s);
     widgets::styleField(m_rate);
-    m_rate->setValidator(new QRegularExpressionValidator(QRegularExpression(u"^[0-9]*\\.?[0-9]*$"_s), m_rate));
+    m_rate->setValidator(new QRegularExpressionValidator(QRegularExpression(u"^[0-9]*[.,]?[0-9]*$"_s), m_rate));
     m_rate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(m_rate, &QLineEdit::textEdited, this, [this](const QString &text) {
         m_draft.setExchangeRateText(text);
