@@ -133,7 +133,7 @@ TEST_F(AccessDeniedTest, TheDialogWordsTheOperationInTheChosenLanguage)
         {"de", 1332, u"Delete Flock with Animals"_s, std::nullopt, u"Herde samt Tieren löschen"_s,
          u"Sie haben keinen Zugriff auf diese Funktion."_s},
         {"fr", 401, u"Feeding Activity Creation"_s, std::nullopt, u"Création d'une activité d'alimentation"_s,
-         u"Vous n'avez pas accès à cette fonction."_s},
+         u"Vous n'avez pas accès à cette fonctionnalité."_s},
         {"de", 9999, u"Something New"_s, std::nullopt, u"Something New"_s, QString()},
     };
     for (const Case &c : cases) {

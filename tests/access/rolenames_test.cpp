@@ -20,7 +20,7 @@ TEST(RoleNames, RolesReadInTheLanguage)
         {u"Worker"_s, u"Mitarbeiter"_s},
         {u"Farm Manager"_s, u"Leiter"_s},
         {u"Vet"_s, u"Tierarzt"_s},
-        {u"Supervisor"_s, u"Aufseher"_s},
+        {u"Supervisor"_s, u"Vorarbeiter"_s},
         {u"Security"_s, u"Sicherheitsdienst"_s},
         {u"Beekeeper"_s, u"Beekeeper"_s},
     };

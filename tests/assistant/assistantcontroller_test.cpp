@@ -206,7 +206,7 @@ TEST_F(AssistantControllerTest, TheFixedRepliesFollowTheLanguageInForce)
     EXPECT_TRUE(last().content.startsWith(u"Kein Betrieb ausgewählt."_s));
     bus.announce(u"FlockAddedAssistantEvent"_s, u"  "_s);
     ASSERT_TRUE(test::waitUntil([&] { return last().type == messageTypes::Progress; }));
-    EXPECT_TRUE(last().content.contains(u"„Deine Herde“"_s)) << last().content.toStdString();
+    EXPECT_TRUE(last().content.contains(u"„Ihre Herde“"_s)) << last().content.toStdString();
     ASSERT_TRUE(last().actions);
     EXPECT_EQ(last().actions->front().label, u"Meinen Betrieb ansehen"_s);
 

@@ -149,7 +149,7 @@ TEST_F(AssistantPanelTest, ThePanelsOwnTextsReadInTheLanguageInForce)
     const test::LanguageScope german(u"de"_s);
     ASSERT_TRUE(openSignedInWith(german.table()));
     EXPECT_TRUE(test::waitUntil([&] { return shows(panel(), u"Hallo Demo Farmer! 👋"_s); }));
-    EXPECT_EQ(panel()->input()->placeholderText(), u"Frag Brask, was du willst..."_s);
+    EXPECT_EQ(panel()->input()->placeholderText(), u"Fragen Sie Brask etwas..."_s);
     EXPECT_EQ(panel()->analysisCard()->analyzeButton()->text(), u"Meinen Betrieb heute analysieren"_s);
     EXPECT_EQ(panel()->updates().front().title, u"Willkommen bei Tolvane! 🎉"_s);
     QPushButton *updatesTab = panel()->findChild<QPushButton *>(u"updatesTab"_s);
