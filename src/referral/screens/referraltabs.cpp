@@ -373,7 +373,7 @@ QWidget *referralCard(ReferralScreen &screen, const ReferralEntry &entry, QWidge
                                ui::Outline.name(), (complete ? ui::Green : look::Purple).name()));
         row->addWidget(bar, 1);
         QLabel *months = complete ? look::label(u"✅"_s, 13, ui::Green, QFont::Normal, card)
-                                  : look::label(u"%1/12mo"_s.arg(entry.commissionMonthsPaid), 12, ui::Grey,
+                                  : look::label(screen.tr(u"referral.monthsPaid"_s, {{u"paid"_s, locale::integerText(entry.commissionMonthsPaid)}}), 12, ui::Grey,
                                                 QFont::Normal, card);
         months->setObjectName(u"MonthsLabel"_s);
         row->addWidget(months);
