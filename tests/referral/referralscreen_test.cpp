@@ -311,6 +311,19 @@ TEST_F(ReferralScreenTest, ANewUserJoinsAndLandsOnTheDashboard)
     EXPECT_EQ(sent("POST /api/affiliate/become-partner"), 1);
 }
 
+TEST_F(ReferralScreenTest, ALatinAliasKeepsItsFullStopAtItsEndRightToLeft)
+{
+    json data = partnerData(42.5);
+    data["recentReferrals"][0]["userAlias"] = "Grace M.";
+    answer("GET /api/affiliate/my-profile", 200, {{"success", true}, {"data", data}});
+    const test::LanguageScope arabic(u"ar"_s);
+    ReferralScreen *screen = open(arabic.table());
+    ASSERT_TRUE(loaded(screen));
+    const QList<QLabel *> aliases = screen->findChildren<QLabel *>(u"RecentAlias"_s);
+    ASSERT_FALSE(aliases.isEmpty());
+    EXPECT_EQ(aliases.first()->text(), u"\u2068Grace M.\u2069"_s);
+}
+
 TEST_F(ReferralScreenTest, AJoinRefusedWithoutTheServersWordsReadsInTheChosenLanguage)
 {
     answer("GET /api/affiliate/my-profile", 200, {{"success", true}, {"isPartner", false}});

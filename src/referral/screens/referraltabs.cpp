@@ -44,10 +44,12 @@ void onClick(QPushButton *button, ReferralScreen &screen, Action action)
 }
 
 /// A round avatar with a person icon, green for a converted referral.
-/// The invited person's alias, or the language's word for a user where the server names no one.
+/// The invited person's alias, or the language's word for a user where the server names no one; isolated by its
+/// own direction, so a Latin alias keeps its full stop at its end right to left ("Grace M.").
 QString aliasText(const ReferralScreen &screen, const QString &alias)
 {
-    return alias.isEmpty() ? screen.tr(u"employment.sendRequest.userInfo"_s) : alias;
+    return alias.isEmpty() ? screen.tr(u"employment.sendRequest.userInfo"_s)
+                           : locale::isolated(alias, locale::displayLocale(screen.translations()));
 }
 
 QLabel *avatar(bool converted, QWidget *parent)
