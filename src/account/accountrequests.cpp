@@ -15,8 +15,6 @@ namespace tolvane::account {
 
 namespace {
 
-const QString ResetAcknowledgement = u"If your account exists, you will receive a password reset code."_s;
-
 QByteArray encoded(const nlohmann::ordered_json &body)
 {
     return QByteArray::fromStdString(body.dump());
@@ -213,7 +211,8 @@ QCoro::Task<bool> AccountRequests::askForResetCode(QString identifier)
                                              u"password_reset_request"_s);
     if (!reply.body.is_object())
         throw std::invalid_argument("not an object");
-    co_return jsonText(reply.body, "message") == ResetAcknowledgement;
+    // The server acknowledges a reset it sent with this one sentence, matched as it stands.
+    co_return jsonText(reply.body, "message") == u"If your account exists, you will receive a password reset code."_s;
 }
 
 QCoro::Task<VerifiedReset> AccountRequests::verifyPasswordReset(QString identifier, qint64 code)

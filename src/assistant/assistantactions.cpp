@@ -75,17 +75,14 @@ std::optional<AssistantRouteTarget> assistantRouteTarget(const QString &route,
     return std::nullopt;
 }
 
-QString screenKeyLabel(const QString &screenKey)
+QString screenKeyLabel(const QString &screenKey, const locale::Translations &t)
 {
-    static const QHash<QString, QString> labels{
-        {u"create_farm"_s, u"creating farms"_s},           {u"add_flock"_s, u"adding flocks"_s},
-        {u"quick_activity"_s, u"scheduling activities"_s}, {u"quick_data_reporting"_s, u"reporting data"_s},
-        {u"overview_card"_s, u"navigation"_s},             {u"profile_services"_s, u"services"_s},
-    };
-    return labels.value(screenKey, screenKey);
+    static const QStringList known{u"create_farm"_s,          u"add_flock"_s,     u"quick_activity"_s,
+                                   u"quick_data_reporting"_s, u"overview_card"_s, u"profile_services"_s};
+    return known.contains(screenKey) ? t.translate(u"brask.ask.screens."_s + screenKey) : screenKey;
 }
 
-AssistantActionPlan planAssistantAction(const AssistantAction &action)
+AssistantActionPlan planAssistantAction(const AssistantAction &action, const locale::Translations &t)
 {
     AssistantActionPlan plan;
     if (action.action == u"navigate"_s) {
@@ -95,9 +92,9 @@ AssistantActionPlan planAssistantAction(const AssistantAction &action)
     } else if (action.action == u"topic"_s) {
         if (const std::optional<QString> topic = textParameter(action.parameters, "topicKey")) {
             plan.topic = topic;
-            plan.ask = u"Tell me more about "_s + *topic;
+            plan.ask = t.translate(u"brask.ask.tellMeMore"_s, {{u"topic"_s, *topic}});
         } else if (const std::optional<QString> screen = textParameter(action.parameters, "screenKey")) {
-            plan.ask = u"How do I use "_s + screenKeyLabel(*screen) + u'?';
+            plan.ask = t.translate(u"brask.ask.howToUse"_s, {{u"screen"_s, screenKeyLabel(*screen, t)}});
         }
     } else if (action.action == u"help"_s) {
         plan.ask = u"help"_s;

@@ -46,8 +46,9 @@ const QStringList &assistantReportTypes();
 std::optional<AssistantRouteTarget> assistantRouteTarget(const QString &route,
                                                          const std::optional<nlohmann::ordered_json> &parameters);
 
-/// The label of a screen key in "How do I use …?"; the key itself for one the table lacks.
-QString screenKeyLabel(const QString &screenKey);
+/// The label of a screen key in "How do I use …?" in the language of `t`; the key itself for one the program
+/// does not know.
+QString screenKeyLabel(const QString &screenKey, const locale::Translations &t);
 
 /// What one button does.
 struct AssistantActionPlan {
@@ -60,7 +61,9 @@ struct AssistantActionPlan {
     std::optional<QString> ask;
     bool operator==(const AssistantActionPlan &) const = default;
 };
-AssistantActionPlan planAssistantAction(const AssistantAction &action);
+/// What `action` does; its question goes to the chat as the user's own words, so it is worded in the language of
+/// `t`, as the user would have typed it.
+AssistantActionPlan planAssistantAction(const AssistantAction &action, const locale::Translations &t);
 
 /// What the farm analysis card shows for the open farm.
 enum class AnalysisCardKind { Hidden, InProgress, Analyze, Retry };

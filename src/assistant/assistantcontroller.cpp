@@ -350,40 +350,43 @@ QCoro::Task<> AssistantController::onFarmAnalysis(const AssistantFarmAnalysisEve
     });
 
     AssistantMessage result;
-    try {
-        if (!std::holds_alternative<net::Authenticated>(m_services.auth.state()))
-            throw std::runtime_error("User not authenticated");
-        QString language = m_services.languageCode ? m_services.languageCode() : QString();
-        if (language.isEmpty())
-            language = u"en"_s;
-        const ordered_json body{{"farmId", event.farmId}, {"languageCode", language.toStdString()}};
-        const net::ResponseBody response = co_await m_api.sendWithRetry(
-            m_api.request(u"POST"_s, u"/api/ai/analyze-farm"_s, body), u"analyze_farm"_s);
-        if (!emit.isActive())
-            co_return;
-        const json &object = replyObject(response);
-        if (succeeded(object)) {
-            result = braskMessage(now(), messageTypes::AnalysisStarted,
-                                  textMember(object, "message").value_or(replyText(replyTexts::AnalysisStarted)));
-        } else if (textMember(object, "code") == u"RATE_LIMITED"_s ||
-                   textMember(object, "error") == u"rate_limit_exceeded"_s) {
-            result = braskMessage(now(), messageTypes::RateLimited,
-                                  rateLimitedText(*texts(), textMember(object, "nextAvailable"), false));
-        } else {
-            result = braskMessage(now(), messageTypes::Error,
-                                  textMember(object, "message").value_or(replyText(replyTexts::AnalysisRefused)));
+    if (!std::holds_alternative<net::Authenticated>(m_services.auth.state())) {
+        // Nothing is sent for a signed-out user: the analysis fails as any other refusal does.
+        result = braskMessage(now(), messageTypes::Error, replyText(replyTexts::AnalysisFailed));
+    } else {
+        try {
+            QString language = m_services.languageCode ? m_services.languageCode() : QString();
+            if (language.isEmpty())
+                language = u"en"_s;
+            const ordered_json body{{"farmId", event.farmId}, {"languageCode", language.toStdString()}};
+            const net::ResponseBody response = co_await m_api.sendWithRetry(
+                m_api.request(u"POST"_s, u"/api/ai/analyze-farm"_s, body), u"analyze_farm"_s);
+            if (!emit.isActive())
+                co_return;
+            const json &object = replyObject(response);
+            if (succeeded(object)) {
+                result = braskMessage(now(), messageTypes::AnalysisStarted,
+                                      textMember(object, "message").value_or(replyText(replyTexts::AnalysisStarted)));
+            } else if (textMember(object, "code") == u"RATE_LIMITED"_s ||
+                       textMember(object, "error") == u"rate_limit_exceeded"_s) {
+                result = braskMessage(now(), messageTypes::RateLimited,
+                                      rateLimitedText(*texts(), textMember(object, "nextAvailable"), false));
+            } else {
+                result = braskMessage(now(), messageTypes::Error,
+                                      textMember(object, "message").value_or(replyText(replyTexts::AnalysisRefused)));
+            }
+        } catch (const std::exception &e) {
+            if (!emit.isActive())
+                co_return;
+            const auto *api = dynamic_cast<const net::ApiError *>(&e);
+            const QString lower = (api ? api->toString() : QString::fromUtf8(e.what())).toLower();
+            if ((api && api->statusCode() == 429) || mentionsRateLimit(lower))
+                result = braskMessage(now(), messageTypes::RateLimited, rateLimitedText(*texts(), std::nullopt, true));
+            else if ((api && api->statusCode() == 0) || lower.contains(u"network"_s) || lower.contains(u"connection"_s))
+                result = braskMessage(now(), messageTypes::Error, replyText(replyTexts::AnalysisNetwork));
+            else
+                result = braskMessage(now(), messageTypes::Error, replyText(replyTexts::AnalysisFailed));
         }
-    } catch (const std::exception &e) {
-        if (!emit.isActive())
-            co_return;
-        const auto *api = dynamic_cast<const net::ApiError *>(&e);
-        const QString lower = (api ? api->toString() : QString::fromUtf8(e.what())).toLower();
-        if ((api && api->statusCode() == 429) || mentionsRateLimit(lower))
-            result = braskMessage(now(), messageTypes::RateLimited, rateLimitedText(*texts(), std::nullopt, true));
-        else if ((api && api->statusCode() == 0) || lower.contains(u"network"_s) || lower.contains(u"connection"_s))
-            result = braskMessage(now(), messageTypes::Error, replyText(replyTexts::AnalysisNetwork));
-        else
-            result = braskMessage(now(), messageTypes::Error, replyText(replyTexts::AnalysisFailed));
     }
     if (change(emit, user, [&](AssistantLoadedState &s) { replaceOrAppend(s.messages, placeholderId, result); }))
         co_await saveHistory(user);

@@ -14,8 +14,9 @@ namespace {
 
 FarmTypeOption option(const char16_t *id, const char16_t *camel, const char16_t *icon, quint32 colour)
 {
-    const QString key = u"farmCreation.farmTypes."_s + QString::fromUtf16(camel);
-    return FarmTypeOption{QString::fromUtf16(id), key, key + u"Desc"_s, QString::fromUtf16(icon), colour};
+    const QString name = QString::fromUtf16(camel);
+    return FarmTypeOption{QString::fromUtf16(id), u"farmCreation.farmTypes."_s + name,
+                          u"farmCreation.farmTypes.%1Desc"_s.arg(name), QString::fromUtf16(icon), colour};
 }
 
 // Standard palette colours; the shared animal and plant icons as the catalogue has them.

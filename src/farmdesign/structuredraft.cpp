@@ -1,5 +1,7 @@
 #include "farmdesign/structuredraft.h"
 
+#include "locale/translations.h"
+
 #include <QtCore/QHash>
 
 using namespace Qt::StringLiterals;
@@ -357,7 +359,10 @@ std::optional<StructureMove> structureMove(const FarmDesign &design, const Struc
     move.destinationScope = scopeTypeOf(destination.place.kind);
     if (destination.place.kind != DesignPlace::Kind::Farm)
         move.destinationId = destination.id;
-    move.destinationName = destination.title.isEmpty() ? u"Unknown"_s : destination.title;
+    // The server keeps the name sent; a place without a title goes by the English table's word for unknown.
+    move.destinationName = destination.title.isEmpty()
+        ? locale::Translations::english()->translate(u"common.unknown"_s)
+        : destination.title;
     const DesignPlace &place = destination.place;
     if (place.kind == DesignPlace::Kind::Building || place.kind == DesignPlace::Kind::BuildingSection) {
         if (const BuildingEntry *building = design.buildings.find(place.buildingKey)) {

@@ -76,13 +76,13 @@ QCoro::Task<std::vector<PlaceResult>> LocationLookup::search(QString query)
 {
     const QUrl url = geocoderSearchUrl(m_outside.geocoderBase, query);
     if (!isHttps(url))
-        throw std::runtime_error("Nominatim search failed");
+        throw GeocoderFailure();
     net::Headers headers;
     headers.insert(u"User-Agent"_s, u"TolvaneApp/1.0 (%1)"_s.arg(m_outside.geocoderContact));
     net::HttpRequest request{"GET", url, headers, std::nullopt, m_timings.geocoder};
     const net::Reply reply = co_await m_http.send(std::move(request));
     if (reply.statusCode != 200)
-        throw std::runtime_error("Nominatim search failed");
+        throw GeocoderFailure();
     co_return parseGeocoderReply(reply.body, query);
 }
 

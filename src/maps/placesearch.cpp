@@ -50,7 +50,7 @@ QString placeName(const nlohmann::json &reply)
     }
     if (!parts.isEmpty())
         return parts.join(u", "_s);
-    const QString display = textMember(reply, "display_name").value_or(u"Unknown Location"_s);
+    const QString display = textMember(reply, "display_name").value_or(QString());
     const QStringList pieces = display.split(u',');
     if (pieces.size() < 3)
         return display;
@@ -92,7 +92,7 @@ QString formatPlaceName(const QByteArray &replyObjectJson)
     try {
         return placeName(reply.is_object() ? reply : nlohmann::json::object());
     } catch (const std::exception &) {
-        return u"Unknown Location"_s;
+        return {};
     }
 }
 
@@ -100,7 +100,7 @@ std::vector<PlaceResult> parseGeocoderReply(const QByteArray &body, const QStrin
 {
     const nlohmann::json reply = nlohmann::json::parse(body.toStdString(), nullptr, false);
     if (!reply.is_array())
-        throw std::runtime_error("Nominatim search failed");
+        throw GeocoderFailure();
     std::vector<PlaceResult> results;
     for (const nlohmann::json &element : reply) {
         if (!element.is_object())

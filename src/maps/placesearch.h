@@ -7,6 +7,7 @@
 #include <QtCore/QUrl>
 
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 // Finding a farm's place: the address search's results and their merging, the IP location's reply, the time
@@ -30,10 +31,18 @@ double haversineDistance(const GeoPoint &a, const GeoPoint &b);
 /// At most one result per 1000 m: a later, more important result replaces the earlier one (and stands last).
 std::vector<PlaceResult> mergeNearbyPlaces(const std::vector<PlaceResult> &results);
 /// The short name of one reply object: city, state and country, or the display name's first, second and last
-/// pieces.
+/// pieces; empty where the reply names no place (the screen words it).
 QString formatPlaceName(const QByteArray &replyObjectJson);
+
+/// A geocoder search that was refused or answered with something other than a list. No one reads its words: a
+/// failed search shows no results.
+class GeocoderFailure : public std::runtime_error {
+public:
+    GeocoderFailure() : std::runtime_error("geocoder search failed") {}
+};
+
 /// The results of a geocoder reply body (a JSON array), most important first; unreadable elements are skipped,
-/// and so are coordinates that are not finite or out of range. Throws std::runtime_error when the body is not
+/// and so are coordinates that are not finite or out of range. Throws GeocoderFailure when the body is not
 /// an array.
 std::vector<PlaceResult> parseGeocoderReply(const QByteArray &body, const QString &query);
 /// The geocoder request's address: "<base>/search?format=json&q=<query>&limit=10&addressdetails=1".

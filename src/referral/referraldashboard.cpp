@@ -1,5 +1,6 @@
 #include "referral/referraldashboard.h"
 
+#include "farm/operationcalls.h"
 #include "locale/translations.h"
 
 #include "referral/referraltexts.h"
@@ -14,14 +15,15 @@ namespace tolvane::referral {
 
 namespace {
 
-QString failureText(const std::exception_ptr &failure)
+QString failureText(const std::exception_ptr &failure, const locale::Translations *t)
 {
+    const locale::Translations &words = t ? *t : *locale::Translations::english();
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
+        return farm::shownErrorText(e, words);
     } catch (...) {
-        return QStringLiteral("Unknown error");
+        return words.translate(u"apiErrors.noMessage"_s);
     }
 }
 
@@ -90,7 +92,7 @@ QCoro::Task<> ReferralDashboard::loadDashboard(bool forceRefresh)
     }
     if (!self)
         co_return;
-    const QString text = failureText(failure);
+    const QString text = failureText(failure, m_translations.get());
     update([&text](ReferralDashboardState &state) {
         state.error = text;
         state.isLoading = false;
@@ -109,6 +111,11 @@ QString ReferralDashboard::text(const char16_t *key, const char16_t *english) co
     return m_translations ? m_translations->translate(QString::fromUtf16(key)) : QString::fromUtf16(english);
 }
 
+QString ReferralDashboard::shown(const QString &message, const QString &key) const
+{
+    return key.isEmpty() ? message : locale::Translations::translateOrEnglish(m_translations.get(), key);
+}
+
 QCoro::Task<> ReferralDashboard::joinProgramme()
 {
     if (m_state.isJoining)
@@ -121,7 +128,9 @@ QCoro::Task<> ReferralDashboard::joinProgramme()
     if (!self)
         co_return;
     if (!result.success) {
-        Q_EMIT message(result.message.isEmpty() ? self->text(u"referral.msg.joinFailed", u"Failed to join program") : result.message, MessageTone::Failure);
+        Q_EMIT message(result.message.isEmpty() ? self->text(u"referral.msg.joinFailed", u"Failed to join program")
+                                                : self->shown(result.message, result.messageKey),
+                       MessageTone::Failure);
     } else {
         Q_EMIT message(u"🎉 "_s + text(u"referral.msg.welcome", u"Welcome to the Affiliate Program!"), MessageTone::Success);
         co_await QCoro::sleepFor(timings.joinSettle);
@@ -157,7 +166,7 @@ QCoro::Task<> ReferralDashboard::requestWithdrawal(qint64 cents)
     if (result.success)
         Q_EMIT message(u"✅ "_s + text(u"referral.msg.withdrawalSubmitted", u"Withdrawal request submitted!"), MessageTone::Success);
     else
-        Q_EMIT message(result.message, MessageTone::Failure);
+        Q_EMIT message(shown(result.message, result.messageKey), MessageTone::Failure);
     // Also after a failure: one whose reply was lost may have been booked, and the balance shown must say so.
     co_await loadDashboard();
     if (self)

@@ -91,6 +91,8 @@ private:
     void update(const std::function<void(ReferralDashboardState &)> &change);
 
     QString text(const char16_t *key, const char16_t *english) const;
+    /// A result's message as the screen shows it: the key's words in the language where it has one.
+    QString shown(const QString &message, const QString &key) const;
     std::shared_ptr<const locale::Translations> m_translations;
     ReferralService m_service;
     ReferralTimings m_timings;

@@ -118,7 +118,7 @@ void readInvitation(Record &record, const json &object, Spellings spellings, con
     const auto member = [&](const char *camel, const char *snake) {
         return spellings == Spellings::CamelOrSnake ? either(object, camel, snake) : field(object, camel);
     };
-    record.userAlias = text(member("userAlias", "user_alias"), "userAlias", u"User"_s);
+    record.userAlias = text(member("userAlias", "user_alias"), "userAlias", QString());
     record.referredAt = timeText(member("referredAt", "referred_at"), "referredAt").value_or(now(clock));
     record.hasConverted = flag(member("hasConverted", "has_converted"), "hasConverted");
     record.convertedAt = timeText(member("convertedAt", "converted_at"), "convertedAt");
@@ -446,7 +446,7 @@ LeaderboardEntry readLeaderboardEntry(const json &object, const engine::Clock &)
 {
     LeaderboardEntry entry;
     entry.rank = integer(field(object, "rank"), "rank", 0);
-    entry.userAlias = text(field(object, "userAlias"), "userAlias", u"User"_s);
+    entry.userAlias = text(field(object, "userAlias"), "userAlias", QString());
     entry.tier = text(field(object, "tier"), "tier", u"bronze"_s);
     entry.totalReferrals = integer(field(object, "totalReferrals"), "totalReferrals", 0);
     entry.premiumConversions = integer(field(object, "premiumConversions"), "premiumConversions", 0);

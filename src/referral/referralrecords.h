@@ -111,7 +111,8 @@ struct CommissionSummary {
 };
 
 struct RecentReferral {
-    QString userAlias = QStringLiteral("User");
+    /// Empty where the server names no one; the screens word it.
+    QString userAlias;
     ReferralTime referredAt;
     bool hasConverted = false;
     std::optional<ReferralTime> convertedAt;
@@ -147,7 +148,8 @@ struct PartnerProfile {
 
 /// One user whom the partner invited.
 struct ReferralEntry {
-    QString userAlias = QStringLiteral("User");
+    /// Empty where the server names no one; the screens word it.
+    QString userAlias;
     ReferralTime referredAt;
     bool hasConverted = false;
     std::optional<ReferralTime> convertedAt;
@@ -167,7 +169,8 @@ struct ReferralEntry {
 
 struct LeaderboardEntry {
     qint64 rank = 0;
-    QString userAlias = QStringLiteral("User");
+    /// Empty where the server names no one; the screens word it.
+    QString userAlias;
     QString tier = QStringLiteral("bronze");
     qint64 totalReferrals = 0;
     qint64 premiumConversions = 0;
@@ -183,15 +186,19 @@ struct PayoutRecord {
     bool operator==(const PayoutRecord &) const = default;
 };
 
+/// `message` is the server's text, or, where the server gave none, the English table's words of `messageKey`
+/// (for the logs), which a screen shows in the chosen language instead.
 struct BecomePartnerResult {
     bool success = false;
     QString message;
+    QString messageKey;
     bool operator==(const BecomePartnerResult &) const = default;
 };
 
 struct PayoutRequestResult {
     bool success = false;
     QString message;
+    QString messageKey;
     bool operator==(const PayoutRequestResult &) const = default;
 };
 

@@ -1,6 +1,7 @@
 #include "referral/referralservice.h"
 
 #include "engine/clock.h"
+#include "locale/translations.h"
 #include "net/apiclient.h"
 #include "net/apierror.h"
 #include "net/httptransport.h"
@@ -62,15 +63,32 @@ const json *member(const json &object, const char *key)
     return it == object.end() || it->is_null() ? nullptr : &*it;
 }
 
-QString replyText(const json *reply, const char *key, const QString &fallback)
+/// A result in our own words: the English table's for the logs, the key for the screen.
+template<typename Result>
+Result ownWords(bool success, const QString &key)
 {
-    const json *value = reply ? member(*reply, key) : nullptr;
-    return value && value->is_string() ? QString::fromStdString(value->get<std::string>()) : fallback;
+    return Result{success, locale::Translations::english()->translate(key), key};
+}
+
+/// The server's text under `field` where it gave one, else our own words of `key`.
+template<typename Result>
+Result replyOr(bool success, const json *reply, const char *field, const QString &key)
+{
+    const json *value = reply ? member(*reply, field) : nullptr;
+    if (value && value->is_string())
+        return Result{success, QString::fromStdString(value->get<std::string>()), {}};
+    return ownWords<Result>(success, key);
 }
 
 QString errorMessage(const net::ApiError &error)
 {
     return error.message().isEmpty() ? error.toString() : error.message();
+}
+
+/// The key of the error's own words where the program worded it without figures of its own to fill in.
+QString errorKey(const net::ApiError &error)
+{
+    return error.textParams().isEmpty() ? error.textKey() : QString();
 }
 
 QCoro::Task<std::optional<json>> readCacheIn(Context context, QString kind)
@@ -269,17 +287,17 @@ QCoro::Task<BecomePartnerResult> becomePartnerIn(Context context)
             if (const json *data = member(*reply, "data"); data && data->is_object())
                 if (const json *code = member(*data, "referralCode"); code && !code->is_string())
                     throw ReferralReadError("\"referralCode\" is not a text");
-            result = BecomePartnerResult{true, replyText(reply, "message", u"Successfully became an affiliate partner"_s)};
+            result = replyOr<BecomePartnerResult>(true, reply, "message", u"referral.msg.becamePartner"_s);
         } else {
-            result = BecomePartnerResult{false, replyText(reply, "error", u"Failed to become partner"_s)};
+            result = replyOr<BecomePartnerResult>(false, reply, "error", u"referral.msg.partnerFailed"_s);
         }
     } catch (const net::ApiError &error) {
         answered = error.statusCode() != 0;
         const QString message = errorMessage(error);
-        result = BecomePartnerResult{false, message.contains(u"already"_s) ? u"You are already an affiliate partner"_s
-                                                                            : message};
+        result = message.contains(u"already"_s) ? ownWords<BecomePartnerResult>(false, u"referral.msg.alreadyPartner"_s)
+                                                : BecomePartnerResult{false, message, errorKey(error)};
     } catch (const std::exception &) {
-        result = BecomePartnerResult{false, u"Failed to become partner"_s};
+        result = ownWords<BecomePartnerResult>(false, u"referral.msg.partnerFailed"_s);
     }
     if (answered)
         co_await clearCacheIn(context);
@@ -312,7 +330,7 @@ QCoro::Task<PayoutRequestResult> requestPayoutIn(Context context, double amount,
 {
     // A non-finite amount would go out as null: never send it.
     if (!std::isfinite(amount))
-        co_return PayoutRequestResult{false, u"Failed to request payout"_s};
+        co_return ownWords<PayoutRequestResult>(false, u"referral.msg.payoutFailed"_s);
     std::optional<PayoutRequestResult> result;
     bool answered = false;
     try {
@@ -328,15 +346,15 @@ QCoro::Task<PayoutRequestResult> requestPayoutIn(Context context, double amount,
             if (const json *data = member(*reply, "data"); data && data->is_object())
                 if (const json *status = member(*data, "status"); status && !status->is_string())
                     throw ReferralReadError("\"status\" is not a text");
-            result = PayoutRequestResult{true, replyText(reply, "message", u"Payout request submitted"_s)};
+            result = replyOr<PayoutRequestResult>(true, reply, "message", u"referral.msg.payoutSubmitted"_s);
         } else {
-            result = PayoutRequestResult{false, replyText(reply, "error", u"Failed to request payout"_s)};
+            result = replyOr<PayoutRequestResult>(false, reply, "error", u"referral.msg.payoutFailed"_s);
         }
     } catch (const net::ApiError &error) {
         answered = error.statusCode() != 0;
-        result = PayoutRequestResult{false, errorMessage(error)};
+        result = PayoutRequestResult{false, errorMessage(error), errorKey(error)};
     } catch (const std::exception &) {
-        result = PayoutRequestResult{false, u"Failed to request payout"_s};
+        result = ownWords<PayoutRequestResult>(false, u"referral.msg.payoutFailed"_s);
     }
     // Without a reply the payout may still have been booked: the history must come from the server next time.
     co_await removeCacheIn(context, QString::fromLatin1(ReferralService::PayoutHistoryKind));

@@ -53,10 +53,12 @@ std::optional<QString> withdrawalRefusal(const QString &amountText, qint64 avail
     return std::nullopt;
 }
 
-QString tierTitle(const QString &tier)
+QString tierTitle(const QString &tier, const locale::Translations &t)
 {
-    if (tier.isEmpty())
-        return u"Bronze"_s;
+    static const QStringList known{u"bronze"_s, u"silver"_s, u"gold"_s, u"platinum"_s, u"diamond"_s};
+    const QString lower = tier.isEmpty() ? known.first() : tier.toLower();
+    if (known.contains(lower))
+        return t.translate(u"referral.tiers."_s + lower);
     return tier.left(1).toUpper() + tier.mid(1);
 }
 

@@ -33,8 +33,9 @@ std::optional<qint64> parseAmountText(const QString &text);
 /// Why a withdrawal of the field's text cannot go out against `availableCents`, or nullopt when it may.
 std::optional<QString> withdrawalRefusal(const QString &amountText, qint64 availableCents, const locale::Translations &t);
 
-/// "Gold" for "gold": the first character in upper case, the rest unchanged.
-QString tierTitle(const QString &tier);
+/// A tier's name in the language of `t` ("Gold" for "gold" or "GOLD", bronze for none); a tier the program does not
+/// know with its first character in upper case, the rest unchanged.
+QString tierTitle(const QString &tier, const locale::Translations &t);
 QString tierMedal(const QString &tier);
 /// "Today", "Yesterday", "3 days ago", or the date as day/month/year, counted in calendar days of the device
 /// zone from the date to `today`. A date ahead of today reads "Today".

@@ -1,5 +1,6 @@
 #include "staff/employmentclient.h"
 
+#include "locale/translations.h"
 #include "net/apiclient.h"
 #include "net/httptransport.h"
 #include "sync/syncresultreply.h"
@@ -21,7 +22,7 @@ QString statusQuery(const std::optional<QString> &status)
 
 // Uses only the transport and plain values after its waits: the client may be gone when the reply comes.
 QCoro::Task<nlohmann::json> sendOnce(net::HttpTransport &transport, engine::Duration timeout, QString method,
-                                     QString path, std::optional<QString> body, int successStatus, QString failureText)
+                                     QString path, std::optional<QString> body, int successStatus, QString failureKey)
 {
     net::ApiClient api(transport, net::ApiClientTimings{timeout});
     net::Headers headers = co_await api.authHeaders();
@@ -29,7 +30,7 @@ QCoro::Task<nlohmann::json> sendOnce(net::HttpTransport &transport, engine::Dura
     nlohmann::json decoded = nlohmann::json::parse(reply.text().toStdString(), nullptr, /*allow_exceptions=*/false);
     if (reply.statusCode == successStatus) {
         if (!decoded.is_object())
-            throw sync::OperationFailed(u"The server's reply could not be read"_s);
+            throw ownFailure(u"employment.failures.unreadableReply"_s, reply.statusCode);
         co_return decoded;
     }
     if (decoded.is_object()) {
@@ -37,10 +38,16 @@ QCoro::Task<nlohmann::json> sendOnce(net::HttpTransport &transport, engine::Dura
         if (message != decoded.end() && message->is_string() && !message->get<std::string>().empty())
             throw sync::OperationFailed(QString::fromStdString(message->get<std::string>()));
     }
-    throw sync::OperationFailed(failureText);
+    throw ownFailure(failureKey, reply.statusCode);
 }
 
 } // namespace
+
+net::ApiError ownFailure(const QString &key, int status)
+{
+    return net::ApiError(status, net::ApiErrorCode::UNKNOWN_ERROR, locale::Translations::english()->translate(key))
+        .ownWords(key);
+}
 
 EmploymentClient::EmploymentClient(net::HttpTransport &transport, EmploymentTimings timings)
     : m_transport(transport), m_timings(timings)
@@ -59,7 +66,7 @@ QCoro::Task<nlohmann::json> EmploymentClient::run(Call call) const
         body = QString::fromStdString(call.body->dump());
     const engine::Duration timeout = call.method == u"GET"_s ? m_timings.read : m_timings.write;
     return sendOnce(m_transport, timeout, call.method, call.path, std::move(body), call.successStatus,
-                    call.failureText);
+                    call.failureKey);
 }
 
 QCoro::Task<nlohmann::json> EmploymentClient::checkFarmManager(qint64 farmId) const
@@ -68,7 +75,7 @@ QCoro::Task<nlohmann::json> EmploymentClient::checkFarmManager(qint64 farmId) co
     try {
         // A named call, not a braced temporary inside the co_await: GCC 12 destroys such a temporary twice.
         Call call{u"GET"_s, u"/api/farm/%1/check-manager"_s.arg(farmId), std::nullopt, 200,
-                  u"Failed to check the farm's manager"_s};
+                  u"employment.failures.checkManager"_s};
         QCoro::Task<nlohmann::json> checking = run(std::move(call));
         nlohmann::json reply = co_await std::move(checking);
         co_return reply;
@@ -80,67 +87,67 @@ QCoro::Task<nlohmann::json> EmploymentClient::checkFarmManager(qint64 farmId) co
 QCoro::Task<nlohmann::json> EmploymentClient::fetchUserEmploymentRequests(std::optional<QString> status) const
 {
     return run({u"GET"_s, u"/api/user/employment/requests"_s + statusQuery(status), std::nullopt, 200,
-                u"Failed to get user employment requests"_s});
+                u"employment.failures.userRequests"_s});
 }
 
 QCoro::Task<nlohmann::json> EmploymentClient::fetchFarmEmploymentRequests(qint64 farmId,
                                                                          std::optional<QString> status) const
 {
     return run({u"GET"_s, u"/api/farm/%1/employment/requests"_s.arg(farmId) + statusQuery(status), std::nullopt, 200,
-                u"Failed to get employment requests"_s});
+                u"employment.failures.farmRequests"_s});
 }
 
 QCoro::Task<nlohmann::json> EmploymentClient::admitEmployee(qint64 requestId, nlohmann::ordered_json body) const
 {
     return run({u"POST"_s, u"/api/farm/employment/%1/admit"_s.arg(requestId), std::move(body), 201,
-                u"Failed to admit employee"_s});
+                u"employment.failures.admit"_s});
 }
 
 QCoro::Task<nlohmann::json> EmploymentClient::applyToFarm(nlohmann::ordered_json body) const
 {
     return run({u"POST"_s, u"/api/user/employment/apply"_s, std::move(body), 201,
-                u"Failed to send employment application"_s});
+                u"employment.failures.apply"_s});
 }
 
 QCoro::Task<nlohmann::json> EmploymentClient::sendEmploymentRequest(nlohmann::ordered_json body) const
 {
-    return run({u"POST"_s, u"/api/farm/employment/send"_s, std::move(body), 201, u"Failed to send employment request"_s});
+    return run({u"POST"_s, u"/api/farm/employment/send"_s, std::move(body), 201, u"employment.failures.send"_s});
 }
 
 QCoro::Task<nlohmann::json> EmploymentClient::searchUsers(const QString &query) const
 {
     return run({u"GET"_s, u"/api/employment/users/search?query="_s + encodeUriComponent(query), std::nullopt, 200,
-                u"Failed to search users"_s});
+                u"employment.failures.searchUsers"_s});
 }
 
 QCoro::Task<nlohmann::json> EmploymentClient::searchFarms(const QString &query) const
 {
     return run({u"GET"_s, u"/api/employment/farms/search?query="_s + encodeUriComponent(query), std::nullopt, 200,
-                u"Failed to search farms"_s});
+                u"employment.failures.searchFarms"_s});
 }
 
 QCoro::Task<nlohmann::json> EmploymentClient::rejectEmploymentOffer(qint64 requestId) const
 {
     return run({u"POST"_s, u"/api/employment/%1/reject"_s.arg(requestId), std::nullopt, 200,
-                u"Failed to reject employment offer"_s});
+                u"employment.failures.rejectOffer"_s});
 }
 
 QCoro::Task<nlohmann::json> EmploymentClient::acceptEmploymentOffer(qint64 requestId) const
 {
     return run({u"POST"_s, u"/api/user/employment/%1/accept"_s.arg(requestId), std::nullopt, 200,
-                u"Failed to accept employment offer"_s});
+                u"employment.failures.acceptOffer"_s});
 }
 
 QCoro::Task<nlohmann::json> EmploymentClient::rejectEmploymentRequest(qint64 requestId) const
 {
     return run({u"POST"_s, u"/api/employment/%1/reject"_s.arg(requestId), std::nullopt, 200,
-                u"Failed to reject employment request"_s});
+                u"employment.failures.rejectRequest"_s});
 }
 
 QCoro::Task<nlohmann::json> EmploymentClient::acceptEmploymentRequest(qint64 requestId) const
 {
     return run({u"POST"_s, u"/api/user/employment/%1/accept"_s.arg(requestId), std::nullopt, 200,
-                u"Failed to accept employment request"_s});
+                u"employment.failures.acceptRequest"_s});
 }
 
 } // namespace tolvane::staff

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/timings.h"
+#include "net/apierror.h"
 
 #include <QtCore/QString>
 
@@ -13,6 +14,11 @@
 namespace tolvane::net { class HttpTransport; }
 namespace tolvane::staff {
 
+/// A failure worded by this program rather than the server: the English table's text of `key` for the logs, and
+/// the key's text in the chosen language where a screen shows it (farm::shownErrorText). `status` is the reply's,
+/// 0 where no request was sent.
+net::ApiError ownFailure(const QString &key, int status = 0);
+
 struct EmploymentTimings {
     /// A load or search that has not been answered in this long fails (and may simply be asked again).
     engine::Duration read{std::chrono::seconds(60)};
@@ -22,8 +28,8 @@ struct EmploymentTimings {
 
 /// The employment endpoints: one request each, with the signed-in user's headers, no retry of its own and no
 /// token refresh. Each yields the reply's JSON object on its exact success status; any other status fails with
-/// the reply's "message", else the operation's fixed text (thrown as sync::OperationFailed; show a failure with
-/// farm::operationErrorText). Nothing is kept: a screen may drop the client while a request runs.
+/// the reply's "message" (thrown as sync::OperationFailed), else the operation's own words (`ownFailure`); show a
+/// failure with farm::shownErrorText. Nothing is kept: a screen may drop the client while a request runs.
 class EmploymentClient {
 public:
     explicit EmploymentClient(net::HttpTransport &transport, EmploymentTimings timings = {});
@@ -56,7 +62,8 @@ private:
         QString path;
         std::optional<nlohmann::ordered_json> body;
         int successStatus;
-        QString failureText;
+        /// The table key of the failure's own words where the reply gives none.
+        QString failureKey;
     };
     QCoro::Task<nlohmann::json> run(Call call) const;
 

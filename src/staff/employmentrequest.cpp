@@ -5,6 +5,7 @@
 #include "locale/textforms.h"
 
 #include "access/roles.h"
+#include "staff/employmentclient.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>
@@ -156,10 +157,10 @@ std::vector<nlohmann::json> mapsOfReply(const nlohmann::json &reply, const char 
     if (!items)
         return list;
     if (!items->is_array())
-        throw std::runtime_error("The server's \"" + std::string(key) + "\" is not a list");
+        throw ownFailure(u"employment.failures.unreadableReply"_s);
     for (const nlohmann::json &item : *items) {
         if (!item.is_object())
-            throw std::runtime_error("The server's \"" + std::string(key) + "\" holds an entry that is not a map");
+            throw ownFailure(u"employment.failures.unreadableReply"_s);
         list.push_back(item);
     }
     return list;
@@ -213,12 +214,12 @@ QString timeOfDayText(const nlohmann::json &value)
     return u"%1:%2 %3"_s.arg(shown).arg(minute, 2, 10, QChar(u'0')).arg(hour < 12 ? u"AM"_s : u"PM"_s);
 }
 
-QString shiftRangeText(const nlohmann::json &request)
+QString shiftRangeText(const nlohmann::json &request, const QString &notSpecified)
 {
     const nlohmann::json *start = presentValue(request, "shift_start_time");
     const nlohmann::json *end = presentValue(request, "shift_end_time");
     if (!start || !end)
-        return u"Not specified"_s;
+        return notSpecified;
     return timeOfDayText(*start) + u" - "_s + timeOfDayText(*end);
 }
 

@@ -47,8 +47,13 @@ QString salaryFrequencyText(const QString &frequency, const locale::Translations
 /// action on such a record sends nothing.
 std::optional<qint64> requestIdOf(const nlohmann::json &request);
 
+namespace roleCodes {
+/// The role a request that names none offers.
+inline const QString Worker = QStringLiteral("Worker");
+} // namespace roleCodes
+
 /// The maps under `key` of a reply ("requests", "farms", "users"): missing or null is none; anything but a list of
-/// maps throws, so the load counts as failed.
+/// maps throws (`ownFailure`, the server's reply could not be read), so the load counts as failed.
 std::vector<nlohmann::json> mapsOfReply(const nlohmann::json &reply, const char *key);
 
 /// An ISO-8601 date and time as "Mar 5, 2025 - 2:30 PM" as parsed; "N/A" when it does not parse; a value that
@@ -60,8 +65,8 @@ QStringList listField(const nlohmann::json &map, const char *key);
 /// A shift time in seconds after midnight (an integer, or a text holding one; an unreadable text is 0) as
 /// "8:05 AM"; "N/A" for another kind of value or a time outside the day.
 QString timeOfDayText(const nlohmann::json &value);
-/// The start and end of the shift as "8:00 AM - 5:00 PM"; "Not specified" when either is missing.
-QString shiftRangeText(const nlohmann::json &request);
+/// The start and end of the shift as "8:00 AM - 5:00 PM"; `notSpecified` when either is missing.
+QString shiftRangeText(const nlohmann::json &request, const QString &notSpecified);
 
 /// The colour of a status (0xRRGGBB), by exact match: pending orange, accepted blue, admitted green, rejected red,
 /// anything else grey.

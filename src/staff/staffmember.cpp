@@ -1,6 +1,7 @@
 #include "staff/staffmember.h"
 
 #include "database/idlists.h"
+#include "locale/translations.h"
 #include "staff/sessionfarm.h"
 
 #include <algorithm>
@@ -124,18 +125,22 @@ farm::StaffSummary ownSummary(const std::vector<farm::StaffSummary> &staff, cons
     return it != staff.end() ? *it : placeholder(-1, QString());
 }
 
-farm::StaffSummary summaryForStaffId(const std::vector<farm::StaffSummary> &staff, qint64 staffId)
+farm::StaffSummary summaryForStaffId(const std::vector<farm::StaffSummary> &staff, qint64 staffId,
+                                     const locale::Translations &t)
 {
     const auto it = std::find_if(staff.begin(), staff.end(), [&](const auto &s) { return s.staffId == staffId; });
-    return it != staff.end() ? *it : placeholder(staffId, u"Staff "_s + QString::number(staffId));
+    return it != staff.end()
+        ? *it
+        : placeholder(staffId, t.translate(u"activity.details.values.staffNumber"_s, {{u"id"_s, QString::number(staffId)}}));
 }
 
-farm::StaffSummary summaryForUserId(const std::vector<farm::StaffSummary> &staff, const QString &userId)
+farm::StaffSummary summaryForUserId(const std::vector<farm::StaffSummary> &staff, const QString &userId,
+                                    const locale::Translations &t)
 {
     const auto it = std::find_if(staff.begin(), staff.end(), [&](const auto &s) { return s.userId == userId; });
     if (it != staff.end())
         return *it;
-    farm::StaffSummary unknown = placeholder(0, u"Unknown"_s);
+    farm::StaffSummary unknown = placeholder(0, t.translate(u"common.unknown"_s));
     unknown.userId = userId;
     return unknown;
 }

@@ -7,6 +7,8 @@
 #include <QtCore/QString>
 
 #include <optional>
+
+namespace tolvane::locale { class Translations; }
 #include <vector>
 
 // A staff member as the staff screens read them: from the farm data's summary, then from the full row once it
@@ -55,9 +57,12 @@ quint32 roleColour(const QString &role);
 
 /// The signed-in user's own summary; a placeholder with staff id -1 and no name when the list lacks it.
 farm::StaffSummary ownSummary(const std::vector<farm::StaffSummary> &staff, const QString &userId);
-/// The member with this staff id; a placeholder named "Staff <id>" when the list lacks it.
-farm::StaffSummary summaryForStaffId(const std::vector<farm::StaffSummary> &staff, qint64 staffId);
-/// The member of this user account; a placeholder with staff id 0 named "Unknown" when the list lacks it.
-farm::StaffSummary summaryForUserId(const std::vector<farm::StaffSummary> &staff, const QString &userId);
+/// The member with this staff id; a placeholder named "Staff <id>" in the language of `t` when the list lacks it.
+farm::StaffSummary summaryForStaffId(const std::vector<farm::StaffSummary> &staff, qint64 staffId,
+                                     const locale::Translations &t);
+/// The member of this user account; a placeholder with staff id 0 named "Unknown" in the language of `t` when
+/// the list lacks it.
+farm::StaffSummary summaryForUserId(const std::vector<farm::StaffSummary> &staff, const QString &userId,
+                                    const locale::Translations &t);
 
 } // namespace tolvane::staff

@@ -24,12 +24,13 @@ struct AppDialogTimings {
     engine::Duration pageTransition{std::chrono::milliseconds(200)};
 };
 
-/// The "Discard Changes?" confirmation: English until its opener gives the chosen language's (`discardTexts`).
+/// The "Discard Changes?" confirmation's words: its opener gives the chosen language's (`discardTexts`); a text
+/// left empty reads as the English table has it.
 struct DiscardTexts {
-    QString title = QStringLiteral("Discard Changes?");
-    QString message = QStringLiteral("Are you sure you want to discard your changes?");
-    QString discard = QStringLiteral("Discard");
-    QString cancel = QStringLiteral("Cancel");
+    QString title;
+    QString message;
+    QString discard;
+    QString cancel;
 };
 
 /// The confirmation's texts in the language of `t`.

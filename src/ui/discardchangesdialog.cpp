@@ -5,6 +5,7 @@
 #include "engine/widgets/dialoghost.h"
 #include "engine/widgets/look.h"
 #include "locale/translations.h"
+#include "ui/translateordefault.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
@@ -16,8 +17,11 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane::ui {
 
-DiscardChangesDialog::DiscardChangesDialog(const DiscardTexts &texts, QWidget *parent) : QWidget(parent)
+DiscardChangesDialog::DiscardChangesDialog(const DiscardTexts &given, QWidget *parent) : QWidget(parent)
 {
+    using T = DiscardTexts;
+    const DiscardTexts texts = withGapsFrom(given, discardTexts(*locale::Translations::english()), &T::title,
+                                            &T::message, &T::discard, &T::cancel);
     setObjectName(u"DiscardChangesDialog"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 16);

@@ -4,6 +4,7 @@
 
 #include "engine/widgets/look.h"
 #include "locale/translations.h"
+#include "ui/translateordefault.h"
 #include "ui/screenstarts.h"
 
 #include <QtCore/QLocale>
@@ -125,6 +126,9 @@ NumericKeypadTexts keypadTexts(const locale::Translations &t)
 NumericKeypad::NumericKeypad(NumericKeypadFields fields, QWidget *parent)
     : QWidget(parent), m_fields(std::move(fields))
 {
+    using T = NumericKeypadTexts;
+    m_fields.texts = withGapsFrom(std::move(m_fields.texts), keypadTexts(*locale::Translations::english()), &T::clear,
+                                  &T::confirm, &T::confirmValue, &T::maxIntegerDigits, &T::maxFractionDigits);
     setFocusPolicy(Qt::StrongFocus);
     const starts::NumericKeypadStart start;
     m_firstText = start.firstText;

@@ -17,14 +17,14 @@ namespace tolvane::ui {
 
 class AdaptiveLabel;
 
-/// The keypad's own words; "{value}", "{unit}" and "{max}" are filled in. English until the owner gives the
-/// chosen language's (`keypadTexts`).
+/// The keypad's own words; "{value}", "{unit}" and "{max}" are filled in. The owner gives the chosen
+/// language's (`keypadTexts`); a text left empty reads as the English table has it.
 struct NumericKeypadTexts {
-    QString clear = QStringLiteral("Clear");
-    QString confirm = QStringLiteral("Confirm");
-    QString confirmValue = QStringLiteral("Confirm {value} {unit}");
-    QString maxIntegerDigits = QStringLiteral("At most {max} digits before the decimal point");
-    QString maxFractionDigits = QStringLiteral("At most {max} digits after the decimal point");
+    QString clear;
+    QString confirm;
+    QString confirmValue;
+    QString maxIntegerDigits;
+    QString maxFractionDigits;
 };
 
 /// The keypad's words in the language of `t`.
@@ -74,8 +74,8 @@ class NumericKeypad final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(NumericKeypad)
 public:
-    /// Shown when a converted amount is beyond what can be stored.
-    static constexpr char16_t TooLargeMessage[] = u"The amount is too large; the largest amount is used.";
+    /// The table key of the notice shown when a converted amount is beyond what can be stored.
+    static constexpr char16_t TooLargeKey[] = u"numericKeypad.amountTooLarge";
 
     explicit NumericKeypad(NumericKeypadFields fields, QWidget *parent = nullptr);
     ~NumericKeypad() override;

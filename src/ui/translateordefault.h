@@ -11,4 +11,17 @@ QString translateOrDefault(const locale::Translations *translations, const QStri
 /// The same with the English table's text of `key` as the default.
 QString translateOrEnglish(const locale::Translations *translations, const QString &key);
 
+/// `given`, a struct of texts, with each of its `members` left empty taken from `fallback`: an owner that hands in
+/// none of a widget's words, or only some, still has every one shown.
+template<typename Texts, typename... Members>
+Texts withGapsFrom(Texts given, const Texts &fallback, Members... members)
+{
+    const auto fill = [&](auto member) {
+        if ((given.*member).isEmpty())
+            given.*member = fallback.*member;
+    };
+    (fill(members), ...);
+    return given;
+}
+
 } // namespace tolvane::ui

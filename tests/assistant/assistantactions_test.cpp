@@ -85,8 +85,27 @@ TEST(AssistantActions, WhatEachButtonDoes)
         {"dismiss does nothing", action("dismiss"), {}},
         {"an unknown action does nothing", action("explode", u"/farm"_s), {}},
     };
+    const auto en = locale::Translations::load(u"en"_s);
     for (const Case &c : cases)
-        EXPECT_EQ(planAssistantAction(c.action), c.expected) << c.name;
+        EXPECT_EQ(planAssistantAction(c.action, *en), c.expected) << c.name;
+}
+
+TEST(AssistantActions, TheQuestionsAreAskedInTheChosenLanguage)
+{
+    // They go to the chat as the user's own words, so they read as the user would have typed them.
+    const auto de = locale::Translations::load(u"de"_s);
+    struct Case {
+        AssistantAction action;
+        QString asked;
+    };
+    const Case cases[] = {
+        {action("topic", std::nullopt, ordered_json{{"topicKey", "financial_setup"}}), u"Erzähl mir mehr über financial_setup"_s},
+        {action("topic", std::nullopt, ordered_json{{"screenKey", "create_farm"}}), u"Wie funktioniert das Anlegen von Betrieben?"_s},
+        {action("topic", std::nullopt, ordered_json{{"screenKey", "map"}}), u"Wie funktioniert map?"_s},
+        {action("help"), u"help"_s},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(planAssistantAction(c.action, *de).ask, c.asked);
 }
 
 TEST(AssistantActions, TheAnalysisCardFollowsTheFarmRecord)

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             (void)requestIdOf(request);
             (void)listField(request, "skills");
             (void)listField(request, "days_of_week");
-            (void)shiftRangeText(request);
+            (void)shiftRangeText(request, QString());
             (void)farmActionsFor(request);
             (void)isManagerRequest(request);
             (void)statusLabelKey(requestStatus(request));

@@ -37,6 +37,10 @@ const Allowed kAllowedFiles[] = {
     {u"src/locale/languagenames.cpp"_s, "each offered language is named in itself, whatever language is chosen"},
     {u"src/net/jwt.cpp"_s, "a token's decode errors, for the log; whoever reads a token words its own failure"},
     {u"src/qr/qrpayload.cpp"_s, "the code parser's diagnostics and the JSON type names in them; a scan is worded by its status"},
+    {u"src/account/rolecatalogue.cpp"_s, "the server's role keys beside their table slugs; titles come from the tables"},
+    {u"src/ui/screenstarts.h"_s, "the screens' starting filters, sorts and record codes; the screens word them"},
+    {u"src/staff/screens/employmentchoices.cpp"_s,
+     "the role and task codes an offer or application carries, as the server stores them; worded by the tables"},
 };
 
 /// Folders that speak only to the program: the storage and wire layers' errors name tables, columns and byte
@@ -67,12 +71,13 @@ bool allowedFile(const QString &file)
     return false;
 }
 
-/// A capitalised word, alone or leading a phrase; CamelCase identifiers ("AccountName") are object names.
+/// A capitalised word, alone or leading a phrase; CamelCase identifiers ("AccountName"), also those a placeholder
+/// runs straight into ("%1Report"), are object names.
 bool isPhrase(const QString &text)
 {
     static const QRegularExpression phrase(
         uR"re(^[\s\W\d]*[A-Z][a-z]+(?:[ \-'/,&]+[A-Za-z][a-z']*)*[\s.!?:…%\)\(\d\-]*$|^\W*[A-Z][a-z]+(?: +\S+)+)re"_s);
-    static const QRegularExpression identifier(uR"re(^[A-Z][a-z]*[A-Z]\w*$)re"_s);
+    static const QRegularExpression identifier(uR"re(^(?:[A-Z][a-z]*|%\d)[A-Z]\w*$)re"_s);
     return phrase.match(text).hasMatch() && !identifier.match(text).hasMatch();
 }
 
@@ -133,16 +138,33 @@ bool isDBusMember(const Occurrence &o)
     return before.match(o.before).hasMatch();
 }
 
-/// A single word listed beside CamelCase code names on one line is one of them ("u"AuthInitial", u"Unauthenticated",
-/// u"SwitchingFarm"").
-bool isAmongCodeNames(const Occurrence &o, const QList<Occurrence> &onLine)
+/// A single word listed beside CamelCase code names or other compared code words on one line is one of them
+/// ("u"AuthInitial", u"Unauthenticated", u"SwitchingFarm"", "u"Feed"_s, u"Weight"_s").
+bool isAmongCodeNames(const Occurrence &o, const QList<Occurrence> &onLine, const QSet<QString> &codeWords)
 {
     static const QRegularExpression word(uR"re(^[A-Z][a-z]+$)re"_s);
     static const QRegularExpression identifier(uR"re(^[A-Z][a-z]*[A-Z]\w*$)re"_s);
     if (!word.match(o.text).hasMatch())
         return false;
-    return std::any_of(onLine.begin(), onLine.end(),
-                       [](const Occurrence &other) { return identifier.match(other.text).hasMatch(); });
+    return std::any_of(onLine.begin(), onLine.end(), [&](const Occurrence &other) {
+        return identifier.match(other.text).hasMatch() || (other.text != o.text && codeWords.contains(other.text));
+    });
+}
+
+/// A constant named by its own text is a code ("inline const QString User = QStringLiteral("User");").
+bool isSelfNamedConstant(const Occurrence &o)
+{
+    static const QRegularExpression named(uR"re(\b(\w+)\s*=\s*(?:QStringLiteral\(|u8?)?$)re"_s);
+    const QRegularExpressionMatch m = named.match(o.before);
+    return m.hasMatch() && m.captured(1) == o.text;
+}
+
+/// A single word paired with a table key in a lookup table is the code the key words ("{u"Never",
+/// u"generalSettings.auto_lock.never"}").
+bool isPairedWithKey(const Occurrence &o)
+{
+    static const QRegularExpression key(uR"re(^\s*,\s*(?:u8?)?"[a-z]\w*(?:\.\w+)+")re"_s);
+    return key.match(o.after).hasMatch();
 }
 
 /// A line that puts a text where a person reads it; a compared code word on such a line is still counted.
@@ -180,7 +202,7 @@ QSet<QString> comparedCodeWords(const QList<SourceFile> &all)
     for (const SourceFile &source : all)
         for (const QString &line : source.lines)
             for (const Occurrence &o : occurrencesIn(line))
-                if (word.match(o.text).hasMatch() && !kReadWords.contains(o.text) && isCompared(o))
+                if (word.match(o.text).hasMatch() && !kReadWords.contains(o.text) && (isCompared(o) || isPairedWithKey(o)))
                     words.insert(o.text);
     return words;
 }
@@ -206,9 +228,9 @@ QStringList countedLiterals(const QString &line, const QSet<QString> &codeWords)
         if (inTrailingComment(o))
             continue;
         if (!isPhrase(o.text) || kKeptTexts.contains(o.text) || isCompared(o) || isCodeTableEntry(o)
-            || isDBusMember(o) || isJsonMemberValue(o))
+            || isDBusMember(o) || isJsonMemberValue(o) || isSelfNamedConstant(o))
             continue;
-        if ((codeWords.contains(o.text) || isAmongCodeNames(o, onLine)) && !showsText(line))
+        if ((codeWords.contains(o.text) || isAmongCodeNames(o, onLine, codeWords)) && !showsText(line))
             continue;
         counted.append(o.text);
     }
@@ -260,9 +282,9 @@ TEST(UserFacingLiterals, NoMoreCapitalisedEnglishOutsideTheTablesThanRecorded)
 TEST(UserFacingLiterals, ThePatternFindsWrittenInPhrasesAndPassesKeysUnitsAndNames)
 {
     // The measure is only worth something if it sees a plain sentence and skips what is not shown.
-    for (const QString &text : {u"Reset Password"_s, u"Error deleting activity: "_s, u"Dosage"_s, u"Available: "_s})
+    for (const QString &text : {u"Reset Password"_s, u"Error deleting activity: "_s, u"Dosage"_s, u"Available: "_s, u"%1 Report"_s})
         EXPECT_TRUE(isPhrase(text)) << text.toStdString();
-    for (const QString &text : {u"common.cancel"_s, u"kg"_s, u"USD"_s, u"%1 / %2"_s, u"AccountName"_s})
+    for (const QString &text : {u"common.cancel"_s, u"kg"_s, u"USD"_s, u"%1 / %2"_s, u"AccountName"_s, u"%1Report"_s})
         EXPECT_FALSE(isPhrase(text)) << text.toStdString();
 }
 
@@ -311,9 +333,21 @@ TEST(UserFacingLiterals, CodesKeysLogsAndKeptTextsArePassedOverAndShownTextsCoun
         {uR"(const QUrl home(u"https://example.org"_s); label->setText(u"Open Settings"_s);)"_s, {u"Open Settings"_s}},
         // ... but a word beside a code name that is put on a label is still counted
         {uR"(label->setText(u"Unknown"_s + u"FarmOwner"_s);)"_s, {u"Unknown"_s}},
+        // a word listed beside a compared code word, and a constant named by its own text, are codes too
+        {uR"(static const QStringList types{u"Weight"_s, u"Animal"_s, u"Sanitation"_s};)"_s, {}},
+        {uR"(inline const QString User = QStringLiteral("User");)"_s, {}},
+        {uR"(QString clear = QStringLiteral("Clear");)"_s, {u"Clear"_s}},
+        {uR"(static const QStringList shown{u"Weight"_s, u"Sanitation"_s};)"_s, {u"Weight"_s, u"Sanitation"_s}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(countedLiterals(c.line, codeWords), c.counted) << c.line.toStdString();
+
+    // A word compared, or paired with the key that words it, is a code wherever it stands; a shown one is not.
+    const QSet<QString> found = comparedCodeWords({{u"a.cpp"_s,
+                                                    {uR"(if (kind == u"Room"_s))"_s,
+                                                     uR"(lookUp(t, {{u"Never", u"settings.lock.never"}});)"_s,
+                                                     uR"(label->setText(u"Sometimes"_s);)"_s}}});
+    EXPECT_EQ(found, (QSet<QString>{u"Room"_s, u"Never"_s}));
 }
 
 TEST(UserFacingLiterals, ProgramOnlyLayersAndDataFilesAreLeftOutOfTheCount)

@@ -176,7 +176,7 @@ TEST(ReferralRecords, ListEntriesReadWithTheirDefaults)
     EXPECT_EQ(entry.conversionAmount, 0.0);
     EXPECT_EQ(entry.gen2ReferralCount, 3);
     EXPECT_EQ(entry.commissionMonthsRemaining, 12);
-    EXPECT_EQ(entry.userAlias, u"User"_s);
+    EXPECT_TRUE(entry.userAlias.isEmpty()) << "no alias is worded by the screen";
     EXPECT_FALSE(readReferralEntry(json::object(), clock).conversionAmount);
 }
 

@@ -117,9 +117,15 @@ protected:
 
 TEST_F(ReferralScreenTest, TheDashboardSpeaksTheChosenLanguage)
 {
+    // The tier and a referral the server names no one for are worded by the screen too.
+    json data = partnerData(42.5);
+    data["tier"] = "silver";
+    data["recentReferrals"][1].erase("userAlias");
+    answer("GET /api/affiliate/my-profile", 200, {{"success", true}, {"data", data}});
     ReferralScreen *screen = open(locale::Translations::load(u"de"_s));
     ASSERT_TRUE(loaded(screen));
-    for (const QString &text : {u"Partner-Übersicht"_s, u"Einnahmen im Überblick"_s, u"Letzte Aktivität"_s, u"Provisionssätze"_s})
+    for (const QString &text : {u"Partner-Übersicht"_s, u"Einnahmen im Überblick"_s, u"Letzte Aktivität"_s, u"Provisionssätze"_s,
+                                u"Silber"_s, u"Benutzer"_s})
         EXPECT_TRUE(shows(screen, text) || button(text)) << text.toStdString();
     const QTabBar *tabs = screen->findChild<QTabBar *>(u"ReferralTabs"_s);
     ASSERT_NE(tabs, nullptr);
@@ -303,6 +309,40 @@ TEST_F(ReferralScreenTest, ANewUserJoinsAndLandsOnTheDashboard)
     EXPECT_TRUE(screen->dashboard().state().profile);
     EXPECT_TRUE(shows(screen, u"Affiliate Dashboard"_s));
     EXPECT_EQ(sent("POST /api/affiliate/become-partner"), 1);
+}
+
+TEST_F(ReferralScreenTest, ALatinAliasKeepsItsFullStopAtItsEndRightToLeft)
+{
+    json data = partnerData(42.5);
+    data["recentReferrals"][0]["userAlias"] = "Grace M.";
+    answer("GET /api/affiliate/my-profile", 200, {{"success", true}, {"data", data}});
+    const test::LanguageScope arabic(u"ar"_s);
+    ReferralScreen *screen = open(arabic.table());
+    ASSERT_TRUE(loaded(screen));
+    const QList<QLabel *> aliases = screen->findChildren<QLabel *>(u"RecentAlias"_s);
+    ASSERT_FALSE(aliases.isEmpty());
+    EXPECT_EQ(aliases.first()->text(), u"\u2068Grace M.\u2069"_s);
+}
+
+TEST_F(ReferralScreenTest, AJoinRefusedWithoutTheServersWordsReadsInTheChosenLanguage)
+{
+    answer("GET /api/affiliate/my-profile", 200, {{"success", true}, {"isPartner", false}});
+    const struct {
+        json reply;
+        QString shown;
+    } cases[] = {
+        {{{"success", false}}, u"Die Anmeldung als Partner ist fehlgeschlagen"_s},
+        {{{"success", false}, {"error", "Programme closed"}}, u"Programme closed"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        answer("POST /api/affiliate/become-partner", 200, c.reply);
+        ReferralScreen *screen = open(locale::Translations::load(u"de"_s));
+        ASSERT_TRUE(loaded(screen));
+        QTest::mouseClick(named(screen, u"JoinButton"_s), Qt::LeftButton);
+        EXPECT_TRUE(test::waitUntil([&] { return navigator->snackBarText() == c.shown; }))
+            << navigator->snackBarText().toStdString();
+    }
 }
 
 TEST_F(ReferralScreenTest, TheTabsFollowASwipeAndTheKeyboardAndTheJoinShowsARing)

@@ -45,7 +45,7 @@ TEST_F(ReferralServerTest, ANewUserJoinsOnceAndSeesTheAccountsSignedUpWithTheirC
     ASSERT_TRUE(joined);
     EXPECT_TRUE(joined->success) << joined->message.toStdString();
     const auto again = test::runTask(service.becomePartner());
-    EXPECT_EQ(*again, (BecomePartnerResult{false, u"You are already an affiliate partner"_s}));
+    EXPECT_EQ(*again, (BecomePartnerResult{false, u"You are already an affiliate partner"_s, u"referral.msg.alreadyPartner"_s}));
 
     // Someone signs up with the new code.
     const auto referred = stack.createUser(u"otieno@example.com"_s, u"pass-word-2"_s);
@@ -109,9 +109,9 @@ TEST_F(ReferralServerTest, ThePayoutMovesCentsFromClearedToAPendingPayout)
                    {10.001, "\"amount\" must be in whole cents"}};
     for (const auto &r : refused)
         EXPECT_EQ(*test::runTask(service.requestPayout(r.amount)),
-                  (PayoutRequestResult{false, QString::fromUtf8(r.refusal)}));
+                  (PayoutRequestResult{false, QString::fromUtf8(r.refusal), {}}));
 
-    EXPECT_EQ(*test::runTask(service.requestPayout(10.0)), (PayoutRequestResult{true, u"Payout request submitted"_s}));
+    EXPECT_EQ(*test::runTask(service.requestPayout(10.0)), (PayoutRequestResult{true, u"Payout request submitted"_s, {}}));
     const auto after = test::runTask(service.fetchProfile());
     ASSERT_TRUE(after && *after);
     EXPECT_DOUBLE_EQ((*after)->earnings.cleared, 32.5);

@@ -214,13 +214,14 @@ TEST_F(ReferralServiceTest, JoiningReportsItsOutcomeAndClearsEveryReferralEntry)
         json body;
         QString message;
         bool success;
+        QString key; ///< where the words are ours: the screen shows the key's in the language
     } cases[] = {
-        {200, {{"success", true}, {"data", {{"partnerId", 5}, {"referralCode", "NEW"}}}}, u"Successfully became an affiliate partner"_s, true},
-        {200, {{"success", true}, {"message", "Welcome!"}}, u"Welcome!"_s, true},
-        {200, {{"success", false}}, u"Failed to become partner"_s, false},
-        {200, {{"success", false}, {"error", "Closed"}}, u"Closed"_s, false},
-        {400, {{"message", "User is already an affiliate partner"}}, u"You are already an affiliate partner"_s, false},
-        {400, {{"message", "Already a partner"}}, u"Already a partner"_s, false},
+        {200, {{"success", true}, {"data", {{"partnerId", 5}, {"referralCode", "NEW"}}}}, u"Successfully became an affiliate partner"_s, true, u"referral.msg.becamePartner"_s},
+        {200, {{"success", true}, {"message", "Welcome!"}}, u"Welcome!"_s, true, {}},
+        {200, {{"success", false}}, u"Failed to become partner"_s, false, u"referral.msg.partnerFailed"_s},
+        {200, {{"success", false}, {"error", "Closed"}}, u"Closed"_s, false, {}},
+        {400, {{"message", "User is already an affiliate partner"}}, u"You are already an affiliate partner"_s, false, u"referral.msg.alreadyPartner"_s},
+        {400, {{"message", "Already a partner"}}, u"Already a partner"_s, false, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message.toStdString());
@@ -230,7 +231,7 @@ TEST_F(ReferralServiceTest, JoiningReportsItsOutcomeAndClearsEveryReferralEntry)
         answer(u"/api/affiliate/become-partner"_s, c.status, c.body);
         const auto result = test::runTask(service.becomePartner());
         ASSERT_TRUE(result);
-        EXPECT_EQ(*result, (BecomePartnerResult{c.success, c.message}));
+        EXPECT_EQ(*result, (BecomePartnerResult{c.success, c.message, c.key}));
         EXPECT_FALSE(cached(ReferralService::LeaderboardKind));
         EXPECT_FALSE(stack.services.secureStore.contains(u"affiliate_cache_my_profile"_s));
         EXPECT_TRUE(stack.services.secureStore.contains(u"jwt_other"_s));
@@ -248,13 +249,13 @@ TEST_F(ReferralServiceTest, PayoutRequestsAndSettingsSendTheirBodiesAndClearTheP
 {
     answer(u"/api/affiliate/payout/request"_s, 200, {{"success", true}});
     putCache(ReferralService::ProfileKind, profileReply()["data"], 60s);
-    EXPECT_EQ(*test::runTask(service.requestPayout(25)), (PayoutRequestResult{true, u"Payout request submitted"_s}));
+    EXPECT_EQ(*test::runTask(service.requestPayout(25)), (PayoutRequestResult{true, u"Payout request submitted"_s, u"referral.msg.payoutSubmitted"_s}));
     EXPECT_EQ(stack.http.requests.last().body, QByteArray(R"({"amount":25.0})"));
     EXPECT_FALSE(cached(ReferralService::ProfileKind));
 
     answer(u"/api/affiliate/payout/request"_s, 400, {{"message", "Amount exceeds available balance"}});
     EXPECT_EQ(*test::runTask(service.requestPayout(99)),
-              (PayoutRequestResult{false, u"Amount exceeds available balance"_s}));
+              (PayoutRequestResult{false, u"Amount exceeds available balance"_s, {}}));
     const int sent = int(stack.http.requests.size());
     EXPECT_FALSE(test::runTask(service.requestPayout(std::nan("")))->success);
     EXPECT_EQ(stack.http.requests.size(), sent) << "a non-finite amount is never sent";

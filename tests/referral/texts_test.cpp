@@ -19,14 +19,18 @@ const tolvane::locale::Translations &en()
 
 TEST(ReferralTexts, TiersHaveTitlesAndMedals)
 {
+    const auto de = tolvane::locale::Translations::load(u"de"_s);
     const struct {
-        QString tier, title, medal;
+        QString tier, title, german, medal;
     } cases[] = {
-        {u"platinum"_s, u"Platinum"_s, u"💎"_s}, {u"Gold"_s, u"Gold"_s, u"🥇"_s},  {u"GOLD"_s, u"GOLD"_s, u"🥇"_s},
-        {u"copper"_s, u"Copper"_s, u"🏅"_s},     {u"bronze"_s, u"Bronze"_s, u"🥉"_s}, {u"diamond"_s, u"Diamond"_s, u"👑"_s},
+        {u"platinum"_s, u"Platinum"_s, u"Platin"_s, u"💎"_s}, {u"Gold"_s, u"Gold"_s, u"Gold"_s, u"🥇"_s},
+        {u"GOLD"_s, u"Gold"_s, u"Gold"_s, u"🥇"_s},           {u"copper"_s, u"Copper"_s, u"Copper"_s, u"🏅"_s},
+        {u"bronze"_s, u"Bronze"_s, u"Bronze"_s, u"🥉"_s},     {u"diamond"_s, u"Diamond"_s, u"Diamant"_s, u"👑"_s},
+        {u"silver"_s, u"Silver"_s, u"Silber"_s, u"🥈"_s},     {QString(), u"Bronze"_s, u"Bronze"_s, u"🏅"_s},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(tierTitle(c.tier), c.title);
+        EXPECT_EQ(tierTitle(c.tier, en()), c.title) << c.tier.toStdString();
+        EXPECT_EQ(tierTitle(c.tier, *de), c.german) << c.tier.toStdString();
         EXPECT_EQ(tierMedal(c.tier), c.medal);
     }
 }

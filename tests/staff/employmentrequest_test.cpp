@@ -19,7 +19,7 @@ TEST(EmploymentRequest, ShownValuesFallBackForMissingAndNullKeys)
         EXPECT_EQ(employeeName(request), QString());
         EXPECT_EQ(employeeName(request, u"Unbekannt"_s), u"Unbekannt"_s);
         EXPECT_EQ(salaryText(request, u"n/s"_s), u"n/s"_s);
-        EXPECT_EQ(shiftRangeText(request), u"Not specified"_s);
+        EXPECT_EQ(shiftRangeText(request, u"none"_s), u"none"_s);
         EXPECT_FALSE(requestIdOf(request));
     }
     EXPECT_EQ(employeeName(json{{"employee_username", "amina"}}), u"amina"_s);
@@ -108,7 +108,7 @@ TEST(EmploymentRequest, TimestampsListsAndShiftTimes)
     };
     for (const auto &time : times)
         EXPECT_EQ(timeOfDayText(time.value), time.shown) << time.value.dump();
-    EXPECT_EQ(shiftRangeText(json{{"shift_start_time", 28800}, {"shift_end_time", 61200}}), u"8:00 AM - 5:00 PM"_s);
+    EXPECT_EQ(shiftRangeText(json{{"shift_start_time", 28800}, {"shift_end_time", 61200}}, u"none"_s), u"8:00 AM - 5:00 PM"_s);
 }
 
 TEST(EmploymentRequest, StatusesColoursAndTheFarmsActions)

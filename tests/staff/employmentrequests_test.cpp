@@ -96,6 +96,37 @@ TEST_F(EmploymentRequestsTest, EachTabLoadsItsStatusAndTheEmptyViewNamesTheFilte
     }
 }
 
+TEST_F(EmploymentRequestsTest, TheProgramsOwnFailuresAndBadgesReadInTheChosenLanguage)
+{
+    // Where the server gives no words of its own the client's read in German; the server's stay as sent.
+    t = locale::Translations::load(u"de"_s);
+    const struct {
+        int status;
+        json body;
+        QString shown;
+    } cases[] = {
+        {201, {{"requests", demoRequests()}}, u"Die Beschäftigungsanfragen konnten nicht geladen werden"_s},
+        {200, {{"requests", json::array({1, 2})}}, u"Die Antwort des Servers konnte nicht gelesen werden"_s},
+        {500, {{"message", "Database offline"}}, u"Database offline"_s},
+    };
+    answer(List, cases[0].status, cases[0].body);
+    EmploymentRequestsScreen *screen = open();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].shown.toStdString());
+        if (i > 0) {
+            answer(List, cases[i].status, cases[i].body);
+            click(tr(u"employment.viewRequests.tryAgain"_s));
+            ASSERT_TRUE(test::waitUntil([&] { return sentTo(List) == i + 1 && screen->shownView() == u"error"_s; }));
+        }
+        EXPECT_EQ(screen->errorText(), cases[i].shown);
+    }
+    answer(List, 200, {{"requests", demoRequests()}});
+    click(tr(u"employment.viewRequests.tryAgain"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->shownView() == u"list"_s; }));
+    ASSERT_NE(screen->findChild<QLabel *>(u"AdmitNowBadge"_s), nullptr);
+    EXPECT_EQ(screen->findChild<QLabel *>(u"AdmitNowBadge"_s)->text(), u"Jetzt aufnehmen"_s);
+}
+
 TEST_F(EmploymentRequestsTest, AFailedLoadShowsTheServersMessageAndTryAgainReloads)
 {
     answer(List, 403, {{"message", "Only owners and managers may see the farm's employment requests"}});

@@ -105,10 +105,15 @@ TEST(StaffMember, IdListsPlaceholdersAndChangeMaps)
     EXPECT_EQ(positiveIds(u"3, 5,x,0,5"_s), (QList<qint64>{3, 5, 5}));
     EXPECT_TRUE(positiveIds(std::nullopt).isEmpty());
     const std::vector<farm::StaffSummary> staff = demoStaff();
-    EXPECT_EQ(summaryForStaffId(staff, 2).name, u"Peter Otieno"_s);
-    EXPECT_EQ(summaryForStaffId(staff, 77).name, u"Staff 77"_s);
-    EXPECT_EQ(summaryForUserId(staff, u"nobody"_s).staffId, 0);
-    EXPECT_EQ(summaryForUserId(staff, u"nobody"_s).name, u"Unknown"_s);
+    const auto en = locale::Translations::load(u"en"_s);
+    const auto de = locale::Translations::load(u"de"_s);
+    EXPECT_EQ(summaryForStaffId(staff, 2, *de).name, u"Peter Otieno"_s);
+    // A placeholder is named in the chosen language.
+    EXPECT_EQ(summaryForStaffId(staff, 77, *en).name, u"Staff 77"_s);
+    EXPECT_EQ(summaryForStaffId(staff, 77, *de).name, u"Mitarbeiter 77"_s);
+    EXPECT_EQ(summaryForUserId(staff, u"nobody"_s, *en).staffId, 0);
+    EXPECT_EQ(summaryForUserId(staff, u"nobody"_s, *en).name, u"Unknown"_s);
+    EXPECT_EQ(summaryForUserId(staff, u"nobody"_s, *de).name, u"Unbekannt"_s);
     EXPECT_EQ(ownSummary(staff, u"nobody"_s).staffId, -1);
     EXPECT_FALSE(ownSummary(staff, u"nobody"_s).hasFinanceAccess);
     // Another active manager than the member itself; a suspended one does not count.
@@ -142,7 +147,7 @@ protected:
     StaffMemberScreen *openMember(qint64 staffId)
     {
         const auto *loaded = farm::loadedFarmData(farmData.state());
-        return push(new StaffMemberScreen(services(), summaryForStaffId(*loaded->staff, staffId)));
+        return push(new StaffMemberScreen(services(), summaryForStaffId(*loaded->staff, staffId, *t)));
     }
 };
 

@@ -300,7 +300,8 @@ TEST_F(NumericKeypadTest, ConversionToBaseUnitsIsClampedAndSaysSo)
         EXPECT_EQ(units.amount, c.amount) << c.value;
         EXPECT_EQ(units.clamped, c.clamped) << c.value;
     }
-    EXPECT_FALSE(QString::fromUtf16(NumericKeypad::TooLargeMessage).isEmpty());
+    EXPECT_EQ(locale::Translations::english()->translate(QString::fromUtf16(NumericKeypad::TooLargeKey)),
+              u"The amount is too large; the largest amount is used."_s);
 }
 
 TEST_F(NumericKeypadTest, DecimalTextAndParsing)

@@ -25,8 +25,8 @@ ResetPasswordScreen::ResetPasswordScreen(AccountServices &services, VerifiedRese
     QVBoxLayout *form = nullptr;
     addCard(0.75, &form);
     auto *title = style::centredLabel(translate(u"auth.reset_password_title"_s), this, u"Title"_s);
-    auto *subtitle = style::centredLabel(translate(u"auth.reset_password_subtitle"_s, {{u"email"_s, style::wrappable(email())}}), this,
-                                         u"Subtitle"_s);
+    auto *subtitle = style::centredLabel(
+        translate(u"auth.reset_password_subtitle"_s, {{u"email"_s, style::wrappable(email())}}), this, u"Subtitle"_s);
     m_status = new FittedLabel(this);
     m_status->setObjectName(u"StatusLine"_s);
     m_password = passwordField(u"auth.password"_s, u"newPassword"_s);

@@ -62,7 +62,8 @@ void reportData(AppServices &services, AppSession &session, QWidget *context, co
     QPointer<reports::DataReportHub> guard(hub);
     if (!ui::AppDialogs::open(hub, context, 95) || !guard || !guard->farmId())
         return; // without a farm the hub says so itself
-    QCoro::Task<> opening = guard->openKind(reportType + u"Report"_s);
+    // The hub names its kinds by the report type ("Feed" opens "FeedReport").
+    QCoro::Task<> opening = guard->openKind(u"%1Report"_s.arg(reportType));
     Q_UNUSED(opening);
 }
 

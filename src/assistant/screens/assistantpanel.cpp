@@ -599,7 +599,7 @@ void AssistantPanel::send()
 
 void AssistantPanel::runAction(const AssistantAction &action)
 {
-    const AssistantActionPlan plan = planAssistantAction(action);
+    const AssistantActionPlan plan = planAssistantAction(action, texts());
     if (plan.closePanel) {
         QPointer<engine::Navigator> navigator(engine::Navigator::of(this));
         const AssistantRoutes routes = m_services->routes;

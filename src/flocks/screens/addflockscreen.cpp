@@ -400,7 +400,9 @@ QCoro::Task<> AddFlockScreen::submitFlock()
     case farm::OutcomeKind::NetworkFailure:
         refresh();
         access::showApiErrorDialog(this,
-                                   std::make_exception_ptr(std::runtime_error("No connection to the server")),
+                                   // The notice tells a lost connection by its words: the English table's.
+                                   std::make_exception_ptr(std::runtime_error(
+                                       locale::Translations::english()->translate(u"apiErrors.cannotConnect"_s).toStdString())),
                                    services->translations);
         break;
     case farm::OutcomeKind::Failed:

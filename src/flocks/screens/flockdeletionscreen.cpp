@@ -1,5 +1,7 @@
 #include "flocks/screens/flockdeletionscreen.h"
 
+#include "farm/operationcalls.h"
+
 #include "locale/textforms.h"
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
@@ -175,14 +177,15 @@ QCoro::Task<> FlockDeletionScreen::submitDeletion(farm::FlockSummary flock)
         farm::OperationOutcome own = co_await services->operations.run(std::move(event));
         outcome = std::move(own);
     } catch (const std::exception &error) {
-        handOverError = u"Error: "_s + QString::fromUtf8(error.what());
+        handOverError = farm::shownErrorText(error, *services->translations);
     }
     // The outcome is told even when the dialog was closed meanwhile, as long as its window is there.
     if (QWidget *context = self ? static_cast<QWidget *>(self.data()) : navigator.data()) {
         const locale::Translations &t = *services->translations;
         const engine::Duration snack = services->timings.snack;
         if (handOverError)
-            widgets::showMessage(context, *handOverError, look::SnackKind::Error, snack);
+            widgets::showMessage(context, t.translate(u"auth.error_with_reason"_s, {{u"error"_s, *handOverError}}),
+                                 look::SnackKind::Error, snack);
         else if (outcome.succeeded())
             widgets::showMessage(context, t.translate(u"flockManagement.deletion.successMessage"_s),
                                  look::SnackKind::Success, snack);

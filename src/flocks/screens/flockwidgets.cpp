@@ -73,7 +73,7 @@ QWidget *heading(const QString &title, const QString &subtitle, QWidget *parent)
 Card::Card(QWidget *parent, int spacing) : QFrame(parent), m_column(new QVBoxLayout(this))
 {
     setObjectName(u"Card"_s);
-    setStyleSheet(look::cardStyle(u"Card"_s));
+    setStyleSheet(look::cardStyle(objectName()));
     m_column->setContentsMargins(16, 14, 16, 14);
     m_column->setSpacing(spacing);
 }

@@ -170,7 +170,7 @@ QCoro::Task<> ProduceEditDialog::confirmDelete()
                       {t.translate(u"common.delete"_s), look::Red, false}};
     const std::optional<int> chosen = co_await widgets::decide(navigator, std::move(dialog));
     if (chosen == 1 && navigator)
-        widgets::showMessage(navigator, u"Produce deletion will be implemented soon"_s, look::SnackKind::Warning,
+        widgets::showMessage(navigator, t.translate(u"overviewOptions.produceManagement.deletionComingSoon"_s), look::SnackKind::Warning,
                              services->timings.snack);
 }
 

@@ -38,7 +38,7 @@ constexpr int kTilesUnavailableAfter = 5;
 
 /// One row of the address results: the kind's icon, the name in medium weight, the address in grey on one
 /// line with an ellipsis, and the green "Global" badge of the worldwide geocoder.
-QWidget *placeResultRow(const PlaceResult &result, const QString &badge, QWidget *parent);
+QWidget *placeResultRow(const PlaceResult &result, const QString &badge, const QString &unnamed, QWidget *parent);
 
 /// The farm's marker: a white pin on a circle of the primary colour with a white border, 40 across.
 QPixmap farmMarker()
@@ -439,7 +439,8 @@ void FarmLocationMapStep::rebuildResults()
     for (const PlaceResult &result : m_search->results()) {
         auto *item = new QListWidgetItem(m_results);
         item->setToolTip(result.address.toHtmlEscaped());
-        QWidget *row = placeResultRow(result, text(u"farmCreation.location.globalBadge"_s), m_results->viewport());
+        QWidget *row = placeResultRow(result, text(u"farmCreation.location.globalBadge"_s),
+                                      text(u"farmCreation.location.unknownPlace"_s), m_results->viewport());
         item->setSizeHint(QSize(0, row->sizeHint().height()));
         m_results->setItemWidget(item, row);
         rowsHeight += row->sizeHint().height() + 1; // and its divider
@@ -480,7 +481,7 @@ void FarmLocationMapStep::refresh()
 
 namespace {
 
-QWidget *placeResultRow(const PlaceResult &result, const QString &badge, QWidget *parent)
+QWidget *placeResultRow(const PlaceResult &result, const QString &badge, const QString &unnamed, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     row->setObjectName(u"placeResult"_s);
@@ -493,7 +494,7 @@ QWidget *placeResultRow(const PlaceResult &result, const QString &badge, QWidget
     texts->setSpacing(1);
     QFont titleFont = look::textFont(look::TextStyle::Body);
     titleFont.setWeight(QFont::Medium);
-    QLabel *title = look::textLabel(result.name, titleFont, look::OnSurface, row);
+    QLabel *title = look::textLabel(result.name.isEmpty() ? unnamed : result.name, titleFont, look::OnSurface, row);
     title->setObjectName(u"placeResultName"_s);
     title->setWordWrap(false);
     title->setMinimumWidth(0);

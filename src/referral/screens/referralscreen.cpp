@@ -421,7 +421,7 @@ QWidget *ReferralScreen::header(const PartnerProfile &profile, QWidget *parent)
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
     titles->addWidget(look::label(tr(u"referral.dashboardTitle"_s), 19, Qt::white, QFont::Bold, head));
-    titles->addWidget(look::label(tierTitle(profile.tier), 13, QColor(255, 255, 255, 200), QFont::Normal, head));
+    titles->addWidget(look::label(tierTitle(profile.tier, translations()), 13, QColor(255, 255, 255, 200), QFont::Normal, head));
     bar->addLayout(titles, 1);
     QPushButton *refresh = iconButton(u"refresh"_s, u"RefreshButton"_s, Qt::white, head);
     refresh->setToolTip(tr(u"referral.refreshTip"_s));

@@ -44,6 +44,14 @@ void onClick(QPushButton *button, ReferralScreen &screen, Action action)
 }
 
 /// A round avatar with a person icon, green for a converted referral.
+/// The invited person's alias, or the language's word for a user where the server names no one; isolated by its
+/// own direction, so a Latin alias keeps its full stop at its end right to left ("Grace M.").
+QString aliasText(const ReferralScreen &screen, const QString &alias)
+{
+    return alias.isEmpty() ? screen.tr(u"employment.sendRequest.userInfo"_s)
+                           : locale::isolated(alias, locale::displayLocale(screen.translations()));
+}
+
 QLabel *avatar(bool converted, QWidget *parent)
 {
     const QColor colour = converted ? ui::Green : ui::Grey;
@@ -236,7 +244,7 @@ QWidget *ratesCard(const ReferralScreen &screen, const PartnerProfile &profile, 
 {
     QVBoxLayout *layout = nullptr;
     QFrame *card = look::card(parent, &layout);
-    QPushButton *tier = chip(tierMedal(profile.tier) + u' ' + tierTitle(profile.tier), look::Purple, card);
+    QPushButton *tier = chip(tierMedal(profile.tier) + u' ' + tierTitle(profile.tier, screen.translations()), look::Purple, card);
     tier->setObjectName(u"TierChip"_s);
     tier->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(heading(screen.tr(u"referral.commissionRates"_s), tier, card));
@@ -281,7 +289,7 @@ QWidget *recentCard(ReferralScreen &screen, const PartnerProfile &profile, QWidg
         row->addWidget(avatar(referral.hasConverted, card));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        QLabel *alias = look::label(referral.userAlias, 14, ui::OnSurface, QFont::DemiBold, card);
+        QLabel *alias = look::label(aliasText(screen, referral.userAlias), 14, ui::OnSurface, QFont::DemiBold, card);
         alias->setObjectName(u"RecentAlias"_s);
         texts->addWidget(alias);
         texts->addWidget(look::label(formatRelativeDate(referral.referredAt, screen.today(), screen.translations()), 12, ui::Muted,
@@ -327,7 +335,7 @@ QWidget *referralCard(ReferralScreen &screen, const ReferralEntry &entry, QWidge
     top->addWidget(avatar(entry.hasConverted, card));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    texts->addWidget(look::label(entry.userAlias, 14, ui::OnSurface, QFont::DemiBold, card));
+    texts->addWidget(look::label(aliasText(screen, entry.userAlias), 14, ui::OnSurface, QFont::DemiBold, card));
     texts->addWidget(look::label(screen.tr(u"referral.joined"_s, {{u"when"_s, formatRelativeDate(entry.referredAt, screen.today(), screen.translations())}}), 12, ui::Muted,
                                  QFont::Normal, card));
     top->addLayout(texts, 1);
@@ -336,7 +344,7 @@ QWidget *referralCard(ReferralScreen &screen, const ReferralEntry &entry, QWidge
     QLabel *total = look::label(formatMoney(toCents(entry.totalEarningsThrough)), 15, ui::Green, QFont::Bold, card);
     total->setAlignment(Qt::AlignRight);
     earned->addWidget(total);
-    QLabel *caption = look::label(u"total earned"_s, 11, ui::Muted, QFont::Normal, card);
+    QLabel *caption = look::label(screen.tr(u"referral.totalEarned"_s), 11, ui::Muted, QFont::Normal, card);
     caption->setAlignment(Qt::AlignRight);
     earned->addWidget(caption);
     top->addLayout(earned);
@@ -367,7 +375,7 @@ QWidget *referralCard(ReferralScreen &screen, const ReferralEntry &entry, QWidge
                                ui::Outline.name(), (complete ? ui::Green : look::Purple).name()));
         row->addWidget(bar, 1);
         QLabel *months = complete ? look::label(u"✅"_s, 13, ui::Green, QFont::Normal, card)
-                                  : look::label(u"%1/12mo"_s.arg(entry.commissionMonthsPaid), 12, ui::Grey,
+                                  : look::label(screen.tr(u"referral.monthsPaid"_s, {{u"paid"_s, locale::integerText(entry.commissionMonthsPaid)}}), 12, ui::Grey,
                                                 QFont::Normal, card);
         months->setObjectName(u"MonthsLabel"_s);
         row->addWidget(months);
@@ -392,7 +400,7 @@ QWidget *leaderCard(const ReferralScreen &screen, const LeaderboardEntry &entry,
     row->addWidget(rank);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    texts->addWidget(look::label(entry.userAlias + u' ' + tierMedal(entry.tier), 14, ui::OnSurface, QFont::DemiBold, card));
+    texts->addWidget(look::label(aliasText(screen, entry.userAlias) + u' ' + tierMedal(entry.tier), 14, ui::OnSurface, QFont::DemiBold, card));
     texts->addWidget(look::label(screen.tr(u"referral.leaderLine"_s, {{u"referrals"_s, locale::integerText(entry.totalReferrals)},
                                                                   {u"conversions"_s, locale::integerText(entry.premiumConversions)}}),
                                  12, ui::Muted, QFont::Normal, card));

@@ -4,6 +4,7 @@
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "farm/operationcalls.h"
+#include "staff/employmentclient.h"
 #include "staff/employmentrequest.h"
 #include "staff/sessionfarm.h"
 #include "staff/screens/staffwidgets.h"
@@ -137,7 +138,7 @@ void AdmitEmployeeScreen::rebuild()
     m_financeSwitch = nullptr;
     const bool manager = isManagerOffer();
     const QString name = employeeName(m_request, s.tr(u"roles.staff"_s));
-    const QString role = textOr(m_request, "offered_role", u"Worker"_s);
+    const QString role = textOr(m_request, "offered_role", roleCodes::Worker);
 
     QVBoxLayout *rows = nullptr;
     QFrame *employee = widgets::card(nullptr, &rows);
@@ -324,7 +325,7 @@ QCoro::Task<> AdmitEmployeeScreen::submitAdmission()
     try {
         const std::optional<qint64> id = requestIdOf(m_request);
         if (!id)
-            throw sync::OperationFailed(u"The request has no valid id"_s);
+            throw ownFailure(u"employment.failures.noRequestId"_s);
         const nlohmann::json reply = co_await services->client().admitEmployee(*id, admissionBody());
         if (auto text = textOf(reply, "message"))
             message = *text;

@@ -6,6 +6,7 @@
 #include "engine/widgets/navigator.h"
 #include "farm/operationcalls.h"
 #include "locale/translations.h"
+#include "staff/employmentclient.h"
 #include "staff/employmentrequest.h"
 #include "staff/sessionfarm.h"
 #include "staff/screens/staffwidgets.h"
@@ -31,12 +32,6 @@ namespace tolvane::staff {
 
 namespace look = engine::look;
 
-const QStringList &ApplyToFarmScreen::roleOptions()
-{
-    static const QStringList list{u"Worker"_s,     u"Farm Manager"_s, u"Supervisor"_s, u"Veterinarian"_s,
-                                  u"Technician"_s, u"Driver"_s,       u"Security"_s,   u"Other"_s};
-    return list;
-}
 
 ApplyToFarmScreen::ApplyToFarmScreen(StaffServicesPtr services, nlohmann::json farm, QWidget *parent)
     : QWidget(parent), m_services(std::move(services)), m_farm(std::move(farm))
@@ -256,7 +251,7 @@ QCoro::Task<> ApplyToFarmScreen::submitApplication()
         const nlohmann::json *farmValue = presentValue(m_farm, "farm_id");
         const std::optional<qint64> farmId = farmValue ? wholeNumber(*farmValue) : std::nullopt;
         if (!farmId)
-            throw sync::OperationFailed(u"The farm has no valid id"_s);
+            throw ownFailure(u"employment.failures.noFarmId"_s);
         co_await services->client().applyToFarm(applicationBody(*farmId));
     } catch (const std::exception &e) {
         failure = farm::shownErrorText(e, *services->translations);

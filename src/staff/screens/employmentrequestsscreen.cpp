@@ -60,7 +60,7 @@ RequestCard::RequestCard(const StaffScreenServices &services, const nlohmann::js
     name->setObjectName(u"RequestName"_s);
     name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
     texts->addWidget(name);
-    QLabel *role = look::textLabel(access::roleDisplayName(textOr(request, "offered_role", u"Worker"_s), *services.translations), look::font(13), look::Muted, frame);
+    QLabel *role = look::textLabel(access::roleDisplayName(textOr(request, "offered_role", roleCodes::Worker), *services.translations), look::font(13), look::Muted, frame);
     role->setObjectName(u"RequestRole"_s);
     role->setMaximumHeight(role->fontMetrics().lineSpacing() * 2 + 2);
     texts->addWidget(role);
@@ -79,7 +79,7 @@ RequestCard::RequestCard(const StaffScreenServices &services, const nlohmann::js
     badge->setObjectName(u"StatusBadge"_s);
     trailing->addWidget(badge, 0, Qt::AlignRight);
     if (m_status == u"accepted"_s) {
-        QLabel *admit = widgets::pill(u"Admit Now"_s, look::Orange, frame, 10);
+        QLabel *admit = widgets::pill(services.tr(u"employment.viewRequests.admitNow"_s), look::Orange, frame, 10);
         admit->setObjectName(u"AdmitNowBadge"_s);
         trailing->addWidget(admit, 0, Qt::AlignRight);
     }
@@ -158,11 +158,11 @@ QCoro::Task<> EmploymentRequestsScreen::loadRequests()
     std::optional<QString> failure;
     try {
         if (!farmId)
-            throw sync::OperationFailed(u"No farm selected"_s);
+            throw sync::OperationFailed(services->tr(u"common.noFarmSelected"_s));
         const nlohmann::json reply = co_await services->client().fetchFarmEmploymentRequests(*farmId, status);
         loaded = mapsOfReply(reply, "requests");
     } catch (const std::exception &e) {
-        failure = farm::operationErrorText(e);
+        failure = farm::shownErrorText(e, *services->translations);
     }
     // Only the load started last may change what is shown.
     if (!self || seq != m_loadSeq)
@@ -314,7 +314,7 @@ QCoro::Task<> EmploymentRequestsScreen::answer(qint64 id, bool accept)
             accept ? client.acceptEmploymentRequest(id) : client.rejectEmploymentRequest(id);
         co_await std::move(answering);
     } catch (const std::exception &e) {
-        failure = farm::operationErrorText(e);
+        failure = farm::shownErrorText(e, *services->translations);
     }
     if (!self)
         co_return;

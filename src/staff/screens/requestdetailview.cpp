@@ -202,7 +202,7 @@ QWidget *EmploymentRequestDetailView::buildBody(const nlohmann::json &request)
     detailRow(tx(u"role"), role ? access::roleDisplayName(*role, *m_translations) : notSpecified, u"RoleRow"_s);
     detailRow(tx(u"salary"), salaryText(request, notSpecified, true, m_translations.get()), u"SalaryRow"_s);
     if (auto shift = textOf(request, "shift_type"))
-        detailRow(tx(u"shift"), locale::isolated(shiftTypeText(*shift, *m_translations)) + u" ("_s + locale::figure(shiftRangeText(request)) + u")"_s, u"ShiftRow"_s);
+        detailRow(tx(u"shift"), locale::isolated(shiftTypeText(*shift, *m_translations)) + u" ("_s + locale::figure(shiftRangeText(request, notSpecified)) + u")"_s, u"ShiftRow"_s);
     if (const nlohmann::json *finance = presentValue(request, "has_finance_access"); finance && *finance == true) {
         QVBoxLayout *noticeRows = nullptr;
         QFrame *notice = widgets::card(details, &noticeRows, look::Purple);
@@ -228,7 +228,7 @@ QWidget *EmploymentRequestDetailView::buildBody(const nlohmann::json &request)
         auto *line = new QHBoxLayout(timeRow);
         line->setContentsMargins(0, 0, 0, 0);
         line->addWidget(look::iconLabel(u"schedule"_s, 18, look::Muted, timeRow));
-        QLabel *range = look::textLabel(shiftRangeText(request), look::font(13), look::OnSurface, timeRow);
+        QLabel *range = look::textLabel(shiftRangeText(request, tx(u"notSpecified")), look::font(13), look::OnSurface, timeRow);
         range->setObjectName(u"ShiftTimes"_s);
         line->addWidget(range, 1);
     }

@@ -7,6 +7,7 @@
 #include "farm/operationcalls.h"
 #include "locale/numberforms.h"
 #include "locale/translations.h"
+#include "staff/employmentclient.h"
 #include "staff/employmentrequest.h"
 #include "staff/sessionfarm.h"
 #include "staff/screens/addstaffscreen.h"
@@ -78,45 +79,6 @@ nlohmann::json textList(const QStringList &items)
 
 } // namespace
 
-const QStringList &SendEmploymentRequestScreen::roles()
-{
-    static const QStringList list{u"Worker"_s, u"Manager"_s, u"Supervisor"_s, u"Vet"_s,
-                                  u"Technician"_s, u"Cleaner"_s, u"Feeder"_s};
-    return list;
-}
-
-const QStringList &SendEmploymentRequestScreen::tasks()
-{
-    static const QStringList list{u"Feeding"_s, u"Cleaning"_s, u"Health Check"_s, u"Medication"_s,
-                                  u"Record Keeping"_s, u"Production Collection"_s, u"Weight Monitoring"_s,
-                                  u"Maintenance"_s};
-    return list;
-}
-
-const QStringList &SendEmploymentRequestScreen::currencies()
-{
-    static const QStringList list{u"USD"_s, u"EUR"_s, u"GBP"_s, u"NGN"_s, u"GHS"_s, u"KES"_s};
-    return list;
-}
-
-const QStringList &SendEmploymentRequestScreen::frequencies()
-{
-    static const QStringList list{u"hourly"_s, u"daily"_s, u"weekly"_s, u"monthly"_s, u"yearly"_s};
-    return list;
-}
-
-const QStringList &SendEmploymentRequestScreen::shiftTypes()
-{
-    static const QStringList list{u"morning"_s, u"afternoon"_s, u"night"_s, u"full-day"_s, u"flexible"_s};
-    return list;
-}
-
-const QStringList &SendEmploymentRequestScreen::workDays()
-{
-    static const QStringList list{u"Monday"_s, u"Tuesday"_s, u"Wednesday"_s, u"Thursday"_s,
-                                  u"Friday"_s, u"Saturday"_s, u"Sunday"_s};
-    return list;
-}
 
 std::optional<double> SendEmploymentRequestScreen::parseSalary(const QString &text, bool *valid)
 {
@@ -327,7 +289,7 @@ QCoro::Task<> SendEmploymentRequestScreen::submit()
         bool valid = true;
         const std::optional<double> amount = parseSalary(m_salary->text(), &valid);
         if (!valid)
-            throw sync::OperationFailed(u"The salary amount is not a number from 0 to 1,000,000,000"_s);
+            throw ownFailure(u"employment.failures.salaryInvalid"_s);
         const auto seconds = [](QTime t) { return t.hour() * 3600 + t.minute() * 60; };
         const auto member = [this](const char *key) {
             const nlohmann::json *value = presentValue(m_user, key);

@@ -84,10 +84,10 @@ QFrame *noticeBox(const QString &icon, const QString &text, const QColor &colour
     return box;
 }
 
-/// The member's name in the suspend and terminate questions.
-QString nameInMessages(const StaffRecord &record)
+/// The member's name in the suspend and terminate questions; `unnamed` for a member without one.
+QString nameInMessages(const StaffRecord &record, const QString &unnamed)
 {
-    return record.name && !record.name->isEmpty() ? *record.name : u"this staff"_s;
+    return record.name && !record.name->isEmpty() ? *record.name : unnamed;
 }
 
 ScopeIds idsOf(const QList<ui::SelectableEntity> &entries, const QList<qint64> &animals)
@@ -466,7 +466,7 @@ QCoro::Task<> StaffMemberScreen::confirmSuspend()
     }
     QPointer<StaffMemberScreen> self(this);
     const StaffServicesPtr services = m_services;
-    const QString message = services->tr(u"staff.details.suspendMessage"_s, {{u"name"_s, nameInMessages(m_record)}});
+    const QString message = services->tr(u"staff.details.suspendMessage"_s, {{u"name"_s, nameInMessages(m_record, services->tr(u"staff.details.unnamedMember"_s))}});
     const widgets::ConfirmTexts texts{services->tr(u"staff.details.suspendTitle"_s), services->tr(u"general.cancel"_s),
                                       services->tr(u"staff.details.suspend"_s), AmberColour, u"SuspendDialog"_s};
     const bool yes = co_await widgets::askToConfirm(this, texts, message);
@@ -482,7 +482,7 @@ QCoro::Task<> StaffMemberScreen::confirmTerminate()
     }
     QPointer<StaffMemberScreen> self(this);
     const StaffServicesPtr services = m_services;
-    const QString name = nameInMessages(m_record);
+    const QString name = nameInMessages(m_record, services->tr(u"staff.details.unnamedMember"_s));
     auto *dialog = new widgets::ConfirmDialog({services->tr(u"staff.details.terminateTitle"_s),
                                                services->tr(u"general.cancel"_s), services->tr(u"staff.details.terminate"_s),
                                                look::Red, u"TerminateDialog"_s});

@@ -174,7 +174,7 @@ SelectableEntity farmEntry(const farm::FarmDataLoadedState &state, bool includeP
     QVariantMap extra;
     if (includePathIds)
         extra.insert(u"pathId"_s, 1);
-    return makeEntry(u"Farm"_s, state.selectedFarmId.value_or(0), name, std::move(extra));
+    return makeEntry(entityTypeCodes::Farm, state.selectedFarmId.value_or(0), name, std::move(extra));
 }
 
 SelectableEntity allAssignedEntry(const std::optional<farm::StaffScope> &scope, const locale::Translations &t)
@@ -238,7 +238,7 @@ SelectableEntity animalEntry(const farm::AnimalSummary &animal, const farm::Farm
         {u"flockId"_s, optionalId(animal.flockId)},
         {u"pathId"_s, optionalId(animal.pathId)},
     };
-    return SelectableEntity{animal.id, name, subtitleOf(animal.id, typeName), look.icon, look.colour, u"Animal"_s,
+    return SelectableEntity{animal.id, name, subtitleOf(animal.id, typeName), look.icon, look.colour, entityTypeCodes::Animal,
                             std::move(extra)};
 }
 

@@ -106,7 +106,7 @@ SelectableEntity EntitySelectorChip::placeholderEntry(qint64 id) const
 {
     const QString name = typeWord(m_options.preselectedType);
     return SelectableEntity{id, name, name, kUnknownEntityIcon, engine::look::Grey,
-                            m_options.preselectedType.value_or(u"Farm"_s), {}};
+                            m_options.preselectedType.value_or(entityTypeCodes::Farm), {}};
 }
 
 QString EntitySelectorChip::label() const

@@ -149,12 +149,10 @@ QString levelLabelKey(const QString &level)
 
 QString levelForScopeType(const QString &scopeType)
 {
-    if (scopeType == u"Room"_s)
-        return u"Sections"_s;
-    if (scopeType == u"Enclosure"_s)
-        return u"Coops"_s;
-    const Kind *kind = kindOfScopeType(scopeType);
-    return kind ? QString::fromUtf16(kind->level) : u"Farm"_s;
+    // A room is a section and an enclosure a coop by another name; anything else lists the farm.
+    const QString kindType = scopeType == u"Room"_s ? u"Section"_s : scopeType == u"Enclosure"_s ? u"Coop"_s : scopeType;
+    const Kind *kind = kindOfScopeType(kindType);
+    return QString::fromUtf16(kind ? kind->level : kKinds[0].level);
 }
 
 bool isScopeType(const QString &scopeType)

@@ -275,7 +275,7 @@ QCoro::Task<> ScopeSelector::startCamera()
     rebuildDialog();
     // Held here too, so a release during the start leaves the controller alive until its start returns.
     std::shared_ptr<qr::CameraController> controller;
-    QString failure;
+    std::optional<QString> failure;
     try {
         const QList<qr::CameraDescription> found = co_await cameras->cameras();
         if (!self)
@@ -294,15 +294,15 @@ QCoro::Task<> ScopeSelector::startCamera()
         co_await controller->initialise();
     } catch (const std::exception &error) {
         failure = QString::fromStdString(error.what());
-        if (failure.isEmpty())
-            failure = u"unknown error"_s;
     }
     if (!self)
         co_return;
     m_cameraStarting = false;
     rebuildDialog();
-    if (!failure.isEmpty())
-        snack(translated(u"scopeSelector.qrScanner.failedToInitialize"_s, {{u"error"_s, failure}}));
+    if (failure) {
+        const QString reason = failure->isEmpty() ? translated(u"scopeSelector.qrScanner.unknownError"_s) : *failure;
+        snack(translated(u"scopeSelector.qrScanner.failedToInitialize"_s, {{u"error"_s, reason}}));
+    }
 }
 
 void ScopeSelector::stopScanner()

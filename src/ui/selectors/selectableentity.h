@@ -13,6 +13,12 @@
 
 namespace tolvane::ui {
 
+/// The entity type codes an entry carries where the code names one itself.
+namespace entityTypeCodes {
+inline const QString Farm = QStringLiteral("Farm");
+inline const QString Animal = QStringLiteral("Animal");
+} // namespace entityTypeCodes
+
 /// One entry of the entity selector. Two entries denote the same entity when id and type are equal.
 struct SelectableEntity {
     qint64 id = 0;
