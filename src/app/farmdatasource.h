@@ -33,7 +33,7 @@ public:
     using QObject::QObject;
 
     virtual FarmDataPhase phase() const = 0;
-    /// The text of the error phase; empty otherwise.
+    /// The text of the error phase, in the chosen language; empty otherwise.
     virtual QString errorMessage() const = 0;
     /// The staff rows of the loaded data; empty while not loaded.
     virtual std::vector<FinanceStaffRow> staff() const = 0;

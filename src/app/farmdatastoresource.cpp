@@ -45,7 +45,7 @@ FarmDataPhase FarmDataStoreSource::phase() const
 QString FarmDataStoreSource::errorMessage() const
 {
     if (const auto *error = std::get_if<farm::FarmDataErrorState>(&m_store->state()))
-        return error->message;
+        return farm::shownMessage(*error, *m_services.translations());
     return {};
 }
 

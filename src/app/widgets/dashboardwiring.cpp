@@ -326,8 +326,7 @@ ui::DashboardContextPtr dashboardContext(AppServices &services, AppSession &sess
         .deleteReport = [reports = QPointer<reports::DataReportOperationsController>(&session.dataReports())](
                             qint64 reportId, qint64 farmId) -> QCoro::Task<farm::OperationOutcome> {
             if (!reports)
-                co_return farm::OperationOutcome{0, farm::OutcomeKind::Failed,
-                                                 reports::DataReportOperationsController::closedText()};
+                co_return reports::DataReportOperationsController::closedOutcome(0);
             QCoro::Task<farm::OperationOutcome> deleting = reports->run(reports::DataReportDeleteRequested{reportId, farmId});
             co_return co_await std::move(deleting);
         },

@@ -44,9 +44,7 @@ namespace {
 QCoro::Task<farm::OperationOutcome> deleteThrough(QPointer<farm::FarmOperationsController> operations, qint64 farmId)
 {
     if (!operations)
-        co_return farm::OperationOutcome{0, farm::OutcomeKind::Failed,
-                                         farm::OperationController<farm::FarmOperationsState>::closedText(), {}, {},
-                                         false, false};
+        co_return farm::OperationController<farm::FarmOperationsState>::closedOutcome(0);
     farm::OperationOutcome outcome = co_await operations->run(farm::DeleteFarm{farmId});
     co_return outcome;
 }

@@ -50,7 +50,7 @@ RoleApp::RoleApp(AppEnvironment &environment, AppKind role, QString userId, QWid
       m_role(role),
       m_userId(std::move(userId)),
       m_session(makeSession(environment)),
-      m_prompt(new realtime::NavigatorSessionPrompt(&navigator(), this))
+      m_prompt(new realtime::NavigatorSessionPrompt(&navigator(), this, environment.services.translations()))
 {
     setObjectName(u"RoleApp"_s);
     m_context.owner = this;

@@ -24,9 +24,7 @@ template<typename Event>
 QCoro::Task<farm::OperationOutcome> runThrough(QPointer<farm::FarmOperationsController> operations, Event event)
 {
     if (!operations)
-        co_return farm::OperationOutcome{0, farm::OutcomeKind::Failed,
-                                         farm::OperationController<farm::FarmOperationsState>::closedText(), {}, {},
-                                         false, false};
+        co_return farm::OperationController<farm::FarmOperationsState>::closedOutcome(0);
     farm::OperationOutcome outcome = co_await operations->run(std::move(event));
     co_return outcome;
 }

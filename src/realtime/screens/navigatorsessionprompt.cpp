@@ -6,8 +6,8 @@
 namespace tolvane::realtime {
 
 NavigatorSessionPrompt::NavigatorSessionPrompt(engine::Navigator *navigator, QObject *parent,
-                                               const locale::Translations *translations)
-    : QObject(parent), m_navigator(navigator), m_translations(translations)
+                                               std::shared_ptr<const locale::Translations> translations)
+    : QObject(parent), m_navigator(navigator), m_translations(std::move(translations))
 {
 }
 
@@ -20,7 +20,7 @@ void NavigatorSessionPrompt::showSessionExpired(const QString &message, std::fun
 {
     if (!m_navigator)
         return;
-    auto *sheet = new SessionExpiredSheet(message, m_translations);
+    auto *sheet = new SessionExpiredSheet(message, m_translations.get());
     QPointer<engine::Navigator> navigator = m_navigator;
     connect(sheet, &SessionExpiredSheet::acknowledged, sheet, [navigator, sheet, acknowledged] {
         if (navigator)
