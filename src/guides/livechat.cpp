@@ -16,6 +16,11 @@ namespace tolvane::guides {
 
 namespace {
 
+/// What the chat service's staff see for a visitor whose token names nobody: the service's word, not our user's.
+namespace visitorNames {
+const QString User = QStringLiteral("User");
+}
+
 QString claimText(const nlohmann::json &claims, const char *name)
 {
     const auto it = claims.find(name);
@@ -72,7 +77,7 @@ std::optional<VisitorIdentity> visitorIdentityFromToken(const QString &token)
     identity.username = claimText(claims, "username");
     identity.name = claimText(claims, "userAlias");
     if (identity.name.isEmpty())
-        identity.name = identity.username.isEmpty() ? u"User"_s : identity.username;
+        identity.name = identity.username.isEmpty() ? visitorNames::User : identity.username;
     identity.email = claimText(claims, "email");
     identity.userId = claimText(claims, "_id");
     identity.role = claimText(claims, "role");
