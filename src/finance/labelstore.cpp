@@ -1,5 +1,6 @@
 #include "finance/labelstore.h"
 
+#include "locale/translations.h"
 #include "settings/preferencesstore.h"
 
 #include <QtCore/QJsonArray>
@@ -17,15 +18,51 @@ namespace {
 
 const QString UserLabelsKey = u"user_labels"_s;
 const QString RecentLabelsKey = u"recent_labels"_s;
-const QString CreatePrefix = u"+ Add \""_s;
+/// The labels a device starts with, as they are stored and attached to transactions, each with the key of its
+/// shown name.
+struct DefaultLabel {
+    const char16_t *stored;
+    const char16_t *key;
+};
+constexpr DefaultLabel DefaultLabels[] = {
+    {u"Business", u"label.defaults.business"},   {u"Personal", u"label.defaults.personal"},
+    {u"Feed", u"label.defaults.feed"},           {u"Equipment", u"label.defaults.equipment"},
+    {u"Utilities", u"label.defaults.utilities"}, {u"Medical", u"label.defaults.medical"},
+    {u"Transport", u"label.defaults.transport"}, {u"Supplies", u"label.defaults.supplies"},
+};
+
+/// The create entry in the English table's words, split around the name it offers: the entry is a value the
+/// store and the screen pass between them, which the screen words in the language when it shows it.
+const std::pair<QString, QString> &createEntryParts()
+{
+    static const std::pair<QString, QString> parts = [] {
+        const QString entry =
+            locale::Translations::english()->translate(u"label.addNamed"_s, {{u"label"_s, u"\u0001"_s}});
+        const qsizetype at = entry.indexOf(u'\u0001');
+        return std::pair{entry.left(at), entry.mid(at + 1)};
+    }();
+    return parts;
+}
 
 } // namespace
 
 const QStringList &LabelStore::defaultLabels()
 {
-    static const QStringList labels{u"Business"_s, u"Personal"_s,  u"Feed"_s,      u"Equipment"_s,
-                                    u"Utilities"_s, u"Medical"_s, u"Transport"_s, u"Supplies"_s};
+    static const QStringList labels = [] {
+        QStringList names;
+        for (const DefaultLabel &label : DefaultLabels)
+            names << QString::fromUtf16(label.stored);
+        return names;
+    }();
     return labels;
+}
+
+QString LabelStore::shownName(const QString &label, const locale::Translations &t)
+{
+    for (const DefaultLabel &entry : DefaultLabels)
+        if (label == QString::fromUtf16(entry.stored))
+            return t.translate(QString::fromUtf16(entry.key));
+    return label;
 }
 
 LabelStore::LabelStore(settings::PreferencesStore &preferences) : m_preferences(preferences) {}
@@ -162,14 +199,17 @@ bool LabelStore::isValidLabelName(const QString &text)
 
 QString LabelStore::createEntryFor(const QString &name)
 {
-    return CreatePrefix + name + u'"';
+    const auto &[prefix, suffix] = createEntryParts();
+    return prefix + name + suffix;
 }
 
 std::optional<QString> LabelStore::nameOfCreateEntry(const QString &suggestion)
 {
-    if (!suggestion.startsWith(CreatePrefix) || !suggestion.endsWith(u'"') || suggestion.size() <= CreatePrefix.size())
+    const auto &[prefix, suffix] = createEntryParts();
+    if (!suggestion.startsWith(prefix) || !suggestion.endsWith(suffix)
+        || suggestion.size() <= prefix.size() + suffix.size())
         return std::nullopt;
-    return suggestion.mid(CreatePrefix.size(), suggestion.size() - CreatePrefix.size() - 1);
+    return suggestion.mid(prefix.size(), suggestion.size() - prefix.size() - suffix.size());
 }
 
 Argb LabelStore::labelColorFor(const QString &label)

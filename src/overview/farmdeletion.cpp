@@ -91,9 +91,9 @@ DeletionReport reportOfDeletion(const farm::OperationOutcome &outcome, const QSt
     if (outcome.kind == farm::OutcomeKind::AccessDenied) {
         report.text = t.translate(u"errors.accessDeniedWith"_s, {{u"reason"_s, outcome.message}});
     } else {
-        // The controller's failure texts carry the English prefix already; the reason after it is said once, in
-        // the language's own sentence.
-        const QString prefix = u"Failed to delete farm: "_s;
+        // The controller's failure texts carry the English table's sentence already; the reason after its
+        // prefix is said once, in the language's own sentence.
+        const QString prefix = farm::englishTexts().translate(u"farmOutcomes.deleteFarmFailed"_s, {{u"error"_s, QString()}});
         const QString reason = outcome.kind == farm::OutcomeKind::NetworkFailure ? farm::shownFailureText(outcome, t)
                                : outcome.message.startsWith(prefix)             ? outcome.message.mid(prefix.size())
                                                                                 : outcome.message;
