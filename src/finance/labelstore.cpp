@@ -31,19 +31,6 @@ constexpr DefaultLabel DefaultLabels[] = {
     {u"Transport", u"label.defaults.transport"}, {u"Supplies", u"label.defaults.supplies"},
 };
 
-/// The create entry in the English table's words, split around the name it offers: the entry is a value the
-/// store and the screen pass between them, which the screen words in the language when it shows it.
-const std::pair<QString, QString> &createEntryParts()
-{
-    static const std::pair<QString, QString> parts = [] {
-        const QString entry =
-            locale::Translations::english()->translate(u"label.addNamed"_s, {{u"label"_s, u"\u0001"_s}});
-        const qsizetype at = entry.indexOf(u'\u0001');
-        return std::pair{entry.left(at), entry.mid(at + 1)};
-    }();
-    return parts;
-}
-
 } // namespace
 
 const QStringList &LabelStore::defaultLabels()
@@ -197,19 +184,17 @@ bool LabelStore::isValidLabelName(const QString &text)
     return !trimmed.isEmpty() && trimmed.size() <= MaxNameLength && allowed.match(trimmed).hasMatch();
 }
 
+// The create entry is a value the store and the screen pass between them, in the English table's words; the
+// screen words it in the language when it shows it.
+
 QString LabelStore::createEntryFor(const QString &name)
 {
-    const auto &[prefix, suffix] = createEntryParts();
-    return prefix + name + suffix;
+    return locale::Translations::english()->translate(u"label.addNamed"_s, {{u"label"_s, name}});
 }
 
 std::optional<QString> LabelStore::nameOfCreateEntry(const QString &suggestion)
 {
-    const auto &[prefix, suffix] = createEntryParts();
-    if (!suggestion.startsWith(prefix) || !suggestion.endsWith(suffix)
-        || suggestion.size() <= prefix.size() + suffix.size())
-        return std::nullopt;
-    return suggestion.mid(prefix.size(), suggestion.size() - prefix.size() - suffix.size());
+    return locale::Translations::english()->valueIn(suggestion, u"label.addNamed"_s, u"label"_s);
 }
 
 Argb LabelStore::labelColorFor(const QString &label)

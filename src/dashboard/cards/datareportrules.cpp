@@ -63,22 +63,27 @@ QString actionText(const QString &action, const locale::Translations &t)
 }
 
 /// A kind as the user reads it ("ProduceSale" is "Produce sale"); the kind itself without a text.
-/// A scope name as the store gives it, in the language: "Entire Farm", and a place the farm's lists lack by its
-/// type and id ("Animal #12"); a place's own name as it is.
-QString shownScopeName(const QString &name, const locale::Translations &t)
-{
-    static const QRegularExpression unnamed(uR"(^(Building|Section|Coop|Flock|Animal) #(\d+)$)"_s);
-    if (const QRegularExpressionMatch m = unnamed.match(name); m.hasMatch())
-        return t.translate(u"entityTypes."_s + m.captured(1).toLower()) + u" #"_s + m.captured(2);
-    return farm::localizeEntireFarm(name, t);
-}
-
 QString kindName(const QString &kind, const locale::Translations &t)
 {
     return textOrDefault(t, QStringLiteral("dataReports") + u".kinds", kind, kind);
 }
 
 } // namespace
+
+QString shownScopeName(const QString &name, const locale::Translations &t)
+{
+    // The jobs name a place the farm's lists lack by its type and id, in "Animal #12" or "Building 4".
+    static const QRegularExpression unnamed(uR"(^(Building|Section|Coop|Flock|Animal)( #| )(\d+)$)"_s);
+    if (const QRegularExpressionMatch m = unnamed.match(name); m.hasMatch())
+        return t.translate(u"entityTypes."_s + m.captured(1).toLower()) + m.captured(2) + m.captured(3);
+    // An unknown scope type comes in the English table's words.
+    const locale::Translations &english = *locale::Translations::english();
+    if (name == english.translate(u"activityFigures.unknownScope"_s))
+        return t.translate(u"activityFigures.unknownScope"_s);
+    if (const std::optional<QString> id = english.valueIn(name, u"activityFigures.unknownScopeNumbered"_s, u"id"_s))
+        return t.translate(u"activityFigures.unknownScopeNumbered"_s, {{u"id"_s, *id}});
+    return farm::localizeEntireFarm(name, t);
+}
 
 ReportGroup reportGroupOf(const QString &typeText)
 {
