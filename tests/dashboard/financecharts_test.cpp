@@ -38,7 +38,8 @@ const QDateTime Now(QDate(2026, 3, 14), QTime(10, 0));
 TEST(BalanceProjectionChart, WithoutAResultDraws59ZeroDays)
 {
     for (const json &stored : {json(), json("not a map")}) {
-        const BalanceProjectionChart chart = balanceProjectionChartData(stored.is_null() ? nullptr : &stored, englishWords());
+        const BalanceProjectionChart chart =
+            balanceProjectionChartData(stored.is_null() ? nullptr : &stored, englishWords());
         ASSERT_EQ(chart.data.groups.size(), 59u);
         EXPECT_EQ(chart.data.labels.front(), u"Day 1"_s);
         EXPECT_EQ(chart.data.labels.back(), u"Day 59"_s);

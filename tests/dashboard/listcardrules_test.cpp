@@ -355,7 +355,8 @@ TEST(ListCardRules, TheStoresCodesAndGapsReadInTheChosenLanguage)
     const json unnamed = json::array({json::object()});
     const std::vector<InventoryItem> items = inventoryItems(&unnamed);
     ASSERT_EQ(items.size(), 1u);
-    const json feeding{{"feed_quantity_formatted", "12.0 kg"}, {"scope_type", "Building"}, {"scope_name", "Building #4"}};
+    const json feeding{
+        {"feed_quantity_formatted", "12.0 kg"}, {"scope_type", "Building"}, {"scope_name", "Building #4"}};
     const json farmWide{{"feed_quantity_formatted", "12.0 kg"}, {"scope_type", "Farm"}, {"scope_name", "Entire Farm"}};
     const SaleRow unknownSeller = saleRowOf({{"seller_name", ""}, {"payment_status", "unknown"}}, &farm, english());
     EXPECT_EQ(unknownSeller.party, u"Unknown"_s);

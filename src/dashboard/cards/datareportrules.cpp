@@ -294,9 +294,11 @@ QString dataReportsSummary(const nlohmann::json &reports, const locale::Translat
                                        [](const auto &a, const auto &b) { return a.second < b.second; });
     // A kind seen once says nothing about the list.
     const qint64 mostly = most->second > 1 ? most->second : 0;
+    const QString mostKind =
+        most->first.isEmpty() ? t.translate(u"dataReports.kinds.Other"_s) : kindName(most->first, t);
     return countedSummary(qint64(reports.size()), t.translate(u"dataReports.insight.report"_s),
                           t.translate(u"dataReports.insight.reports"_s),
-                          {{mostly, t.translate(u"dataReports.insight.mostlyType"_s, {{u"type"_s, most->first.isEmpty() ? t.translate(u"dataReports.kinds.Other"_s) : kindName(most->first, t)}})}});
+                          {{mostly, t.translate(u"dataReports.insight.mostlyType"_s, {{u"type"_s, mostKind}})}});
 }
 
 } // namespace tolvane::dashboard

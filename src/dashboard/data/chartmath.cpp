@@ -163,7 +163,8 @@ QString lineTooltipText(const QStringList &labels, const std::optional<QDate> &s
         if (startDate && startDate->isValid())
             first = QLocale().toString(startDate->addDays(day), u"MMM d"_s); // the language's month
         else
-            first = locale::Translations::translateOrEnglish(translations, u"charts.dayNumber"_s, {{u"day"_s, day + 1}});
+            first =
+                locale::Translations::translateOrEnglish(translations, u"charts.dayNumber"_s, {{u"day"_s, day + 1}});
     }
     return first + u'\n' + (percent ? locale::percentText(y, 1) : locale::numberText(y, 1));
 }

@@ -737,7 +737,8 @@ QCoro::Task<> RecordTransactionScreen::openAccountPicker(bool destination)
         });
     }
     const std::optional<qint64> selected = destination ? m_form.toAccountId : m_form.fromAccountId;
-    const std::optional<db::Account> picked = co_await pickAccount(this, std::move(accounts), selected, m_services->translations.get());
+    const std::optional<db::Account> picked =
+        co_await pickAccount(this, std::move(accounts), selected, m_services->translations.get());
     if (!self || !picked)
         co_return;
     if (destination)

@@ -83,8 +83,9 @@ QWidget *transferCard(ReportWizardContext &context, const PendingTransfer &trans
     };
     if (transfer.currentLocation && !transfer.currentLocation->isEmpty())
         lines << t.translate(u"labels.location"_s) + u": "_s + locale::isolated(*transfer.currentLocation);
-    auto *card = choiceCard(u"transferCard"_s, statusIcon(transfer.statusName), statusColour(transfer.statusName),
-                            transfer.itemTypeName.value_or(t.translate(u"inventory.unknownItem"_s)), lines, chosen, parent);
+    const QString item = transfer.itemTypeName.value_or(t.translate(u"inventory.unknownItem"_s));
+    auto *card = choiceCard(u"transferCard"_s, statusIcon(transfer.statusName), statusColour(transfer.statusName), item,
+                            lines, chosen, parent);
     ReportWizardContext *wizard = &context;
     QObject::connect(card, &engine::TapFrame::tapped, card, [wizard, transfer] {
         wizard->state().selectedTransfer = transfer;
