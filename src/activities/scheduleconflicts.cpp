@@ -70,15 +70,13 @@ std::vector<qint64> staffIdsOf(const db::ActivityMaster &master)
     return ids;
 }
 
-/// The place or flock as the pickers and tiles name it ("A wing · Barn 2" where two share a name); `names` is
-/// made on the first place asked for.
-QString scopeNameOf(const QString &scopeType, qint64 scopeId, const farm::FarmDataLoadedState &data,
-                    std::optional<farm::PlaceNames> &names)
+/// The place or flock as the pickers and tiles name it ("A wing · Barn 2" where two share a name); none for the
+/// farm and for a place the data lacks, which the screen words. `names` is made on the first place asked for.
+std::optional<QString> scopeNameOf(const QString &scopeType, qint64 scopeId, const farm::FarmDataLoadedState &data,
+                                   std::optional<farm::PlaceNames> &names)
 {
     const QString lower = scopeType.toLower();
     std::optional<QString> name;
-    if (lower == u"farm"_s)
-        return u"Entire Farm"_s;
     const std::optional<farm::PlaceNames::Kind> kind =
         lower == u"building"_s ? std::optional(farm::PlaceNames::Kind::Building)
         : lower == u"section"_s ? std::optional(farm::PlaceNames::Kind::Section)
@@ -93,7 +91,7 @@ QString scopeNameOf(const QString &scopeType, qint64 scopeId, const farm::FarmDa
             if (flock.id == scopeId)
                 name = farm::flockDisplayName(flock);
     }
-    return name.value_or(scopeType + u" #"_s + QString::number(scopeId));
+    return name;
 }
 
 QString isoOf(qint64 day, qint64 seconds)
@@ -148,10 +146,13 @@ std::vector<json> findConflicts(const ScheduleAnswers &answers, std::span<const 
         for (qint64 id : theirStaff)
             if (staffNames.contains(id))
                 names.push_back(staffNames.value(id).toStdString());
+        // Unknown types are the code the screen words ("unknown").
+        const std::optional<QString> scopeName = scopeNameOf(scopeType, master.scopeId, data, placeNames);
         json entry{{"activityId", master.activityId},
-                   {"activityType", typeNames.value(master.activityTypeId.value_or(0), u"Unknown"_s).toStdString()},
-                   {"scopeType", scopeType.isEmpty() ? std::string("Unknown") : scopeType.toStdString()},
-                   {"scopeName", scopeNameOf(scopeType, master.scopeId, data, placeNames).toStdString()},
+                   {"activityType", typeNames.value(master.activityTypeId.value_or(0), u"unknown"_s).toStdString()},
+                   {"scopeType", scopeType.isEmpty() ? std::string("unknown") : scopeType.toStdString()},
+                   {"scopeId", master.scopeId},
+                   {"scopeName", scopeName ? json(scopeName->toStdString()) : json(nullptr)},
                    {"startDateTime", isoOf(day, theirs.start).toStdString()},
                    {"endDateTime",
                     isoOf(overnight ? day + 1 : day, master.expectedCompletionTime.value_or(theirs.start)).toStdString()}};

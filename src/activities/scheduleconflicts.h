@@ -16,8 +16,9 @@
 namespace tolvane::activities {
 
 /// The conflict entries of `answers` among the farm's `masters`, in the masters' order, one per clashing master:
-/// {"activityId", "activityType", "scopeType", "scopeName", "staffNames", "startDateTime", "endDateTime"} (the
-/// two times on the first day they clash, as ISO texts).
+/// {"activityId", "activityType", "scopeType", "scopeId", "scopeName", "staffNames", "startDateTime",
+/// "endDateTime"} (the two times on the first day they clash, as ISO texts; "unknown" for a type the farm lacks;
+/// the scope name null for the farm and for a place the data lacks, which the screen words).
 /// Names come from the loaded farm data.
 std::vector<nlohmann::json> findConflicts(const ScheduleAnswers &answers, std::span<const db::ActivityMaster> masters,
                                           const farm::FarmDataLoadedState &data);

@@ -2,12 +2,13 @@
 
 // The short records the farm data store builds from the local tables: only the columns the screens read.
 
+#include "locale/translations.h"
+
 #include <QtCore/QSet>
 #include <QtCore/QString>
 
 #include <optional>
 
-namespace tolvane::locale { class Translations; }
 
 namespace tolvane::farm {
 
@@ -40,20 +41,19 @@ struct FlockSummary {
     bool operator==(const FlockSummary &) const = default;
 };
 
-/// A flock's name, or "Flock " and its id when it has none: the one name every list, tile and label shows
-/// for an unnamed flock.
+/// A flock's name in the table's language ("Herde 901" for an unnamed one), the one name lists and pickers give
+/// an unnamed flock.
+QString flockDisplayName(const std::optional<QString> &name, qint64 flockId, const locale::Translations &t);
+/// A flock's name, or "Flock " and its id in the English table's words when it has none, for callers without a
+/// language's table (background jobs, the logs).
 inline QString flockDisplayName(const std::optional<QString> &name, qint64 flockId)
 {
-    if (name && !name->trimmed().isEmpty())
-        return *name;
-    return QStringLiteral("Flock ") + QString::number(flockId);
+    return flockDisplayName(name, flockId, *locale::Translations::english());
 }
 inline QString flockDisplayName(const FlockSummary &flock)
 {
     return flockDisplayName(flock.name, flock.id);
 }
-/// The same in the table's language ("Herde 901"), the one name lists and pickers give an unnamed flock.
-QString flockDisplayName(const std::optional<QString> &name, qint64 flockId, const locale::Translations &t);
 inline QString flockDisplayName(const FlockSummary &flock, const locale::Translations &t)
 {
     return flockDisplayName(flock.name, flock.id, t);

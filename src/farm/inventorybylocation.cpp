@@ -4,6 +4,7 @@
 #include "database/rows/tables.h"
 #include "engine/background.h"
 #include "farm/owndatabase.h"
+#include "locale/translations.h"
 
 #include <QtCore/QHash>
 
@@ -13,14 +14,19 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane::farm {
 
+// The stock lists are read off the UI thread and without a language's table: their fallbacks are the English
+// table's words.
+
 QString shownItemName(const StockItem &item)
 {
-    return item.itemName.isEmpty() ? u"Unnamed Item"_s : item.itemName;
+    return item.itemName.isEmpty() ? locale::Translations::english()->translate(u"inventory.unnamedItem"_s)
+                                   : item.itemName;
 }
 
 QString shownLocation(const StockItem &item)
 {
-    return item.location.isEmpty() ? u"Unknown Location"_s : item.location;
+    return item.location.isEmpty() ? locale::Translations::english()->translate(u"inventory.unknownLocation"_s)
+                                   : item.location;
 }
 
 std::span<const QStringList> stockCategoryWords()
@@ -61,7 +67,7 @@ std::vector<StockGroup> groupInStock(std::span<const db::Inventory> rows, std::s
                        row.quantity.value_or(0),
                        row.location.value_or(QString()),
                        row.itemTypeId,
-                       type ? type->typeName : u"Unknown"_s,
+                       type ? type->typeName : locale::Translations::english()->translate(u"common.unknown"_s),
                        {},
                        row.unitCost.value_or(0.0),
                        row.expiryDate,

@@ -1,5 +1,6 @@
 #include "finance/labelstore.h"
 
+#include "locale/translations.h"
 #include "settings/preferencesstore.h"
 
 #include <QtCore/QJsonArray>
@@ -17,15 +18,38 @@ namespace {
 
 const QString UserLabelsKey = u"user_labels"_s;
 const QString RecentLabelsKey = u"recent_labels"_s;
-const QString CreatePrefix = u"+ Add \""_s;
+/// The labels a device starts with, as they are stored and attached to transactions, each with the key of its
+/// shown name.
+struct DefaultLabel {
+    const char16_t *stored;
+    const char16_t *key;
+};
+constexpr DefaultLabel DefaultLabels[] = {
+    {u"Business", u"label.defaults.business"},   {u"Personal", u"label.defaults.personal"},
+    {u"Feed", u"label.defaults.feed"},           {u"Equipment", u"label.defaults.equipment"},
+    {u"Utilities", u"label.defaults.utilities"}, {u"Medical", u"label.defaults.medical"},
+    {u"Transport", u"label.defaults.transport"}, {u"Supplies", u"label.defaults.supplies"},
+};
 
 } // namespace
 
 const QStringList &LabelStore::defaultLabels()
 {
-    static const QStringList labels{u"Business"_s, u"Personal"_s,  u"Feed"_s,      u"Equipment"_s,
-                                    u"Utilities"_s, u"Medical"_s, u"Transport"_s, u"Supplies"_s};
+    static const QStringList labels = [] {
+        QStringList names;
+        for (const DefaultLabel &label : DefaultLabels)
+            names << QString::fromUtf16(label.stored);
+        return names;
+    }();
     return labels;
+}
+
+QString LabelStore::shownName(const QString &label, const locale::Translations &t)
+{
+    for (const DefaultLabel &entry : DefaultLabels)
+        if (label == QString::fromUtf16(entry.stored))
+            return t.translate(QString::fromUtf16(entry.key));
+    return label;
 }
 
 LabelStore::LabelStore(settings::PreferencesStore &preferences) : m_preferences(preferences) {}
@@ -160,16 +184,17 @@ bool LabelStore::isValidLabelName(const QString &text)
     return !trimmed.isEmpty() && trimmed.size() <= MaxNameLength && allowed.match(trimmed).hasMatch();
 }
 
+// The create entry is a value the store and the screen pass between them, in the English table's words; the
+// screen words it in the language when it shows it.
+
 QString LabelStore::createEntryFor(const QString &name)
 {
-    return CreatePrefix + name + u'"';
+    return locale::Translations::english()->translate(u"label.addNamed"_s, {{u"label"_s, name}});
 }
 
 std::optional<QString> LabelStore::nameOfCreateEntry(const QString &suggestion)
 {
-    if (!suggestion.startsWith(CreatePrefix) || !suggestion.endsWith(u'"') || suggestion.size() <= CreatePrefix.size())
-        return std::nullopt;
-    return suggestion.mid(CreatePrefix.size(), suggestion.size() - CreatePrefix.size() - 1);
+    return locale::Translations::english()->valueIn(suggestion, u"label.addNamed"_s, u"label"_s);
 }
 
 Argb LabelStore::labelColorFor(const QString &label)

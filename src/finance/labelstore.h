@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace tolvane::locale { class Translations; }
 namespace tolvane::settings { class PreferencesStore; }
 namespace tolvane::finance {
 
@@ -20,6 +21,8 @@ public:
     static constexpr int MaxNameLength = 10;
     /// What the user labels are before the first addition or deletion.
     static const QStringList &defaultLabels();
+    /// How a label reads: a default label in the table's language, a label the user made as it was typed.
+    static QString shownName(const QString &label, const locale::Translations &translations);
 
     explicit LabelStore(settings::PreferencesStore &preferences);
 

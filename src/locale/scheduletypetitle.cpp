@@ -12,11 +12,15 @@ QString localizedScheduleTypeTitle(const QString &type, const Translations &t)
 {
     if (type.endsWith(u"Report"_s)) {
         const QString kind = QString(type).remove(u"Report"_s).toLower();
-        const QString key = u"activityTypes."_s + kind + u"Report"_s;
+        const QString key = u"activityTypes.%1Report"_s.arg(kind);
         const QString text = t.translate(key);
         if (text != key)
             return text;
-        return kind.isEmpty() ? u"Report"_s : kind.left(1).toUpper() + kind.mid(1) + u" Report"_s;
+        // A kind the tables do not name yet: its own word in the language's sentence for a report of a kind.
+        if (kind.isEmpty())
+            return t.translate(u"activityTypes.report"_s);
+        const QString named = kind.left(1).toUpper() + kind.mid(1);
+        return t.translate(u"activityTypes.kindReport"_s, {{u"kind"_s, named}});
     }
     static const QHash<QString, QString> titles{
         {u"Feeding"_s, u"activityTypes.feedingSchedule"_s},

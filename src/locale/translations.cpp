@@ -84,6 +84,23 @@ QString Translations::translateOrEnglish(const Translations *translations, const
     return (translations ? translations : english().get())->translate(key, params);
 }
 
+std::pair<QString, QString> Translations::around(const QString &key, const QString &name) const
+{
+    const QString text = translate(key, {{name, QString(QChar(0x1))}});
+    const qsizetype at = text.indexOf(QChar(0x1));
+    if (at < 0)
+        return {text, QString()};
+    return {text.left(at), text.mid(at + 1)};
+}
+
+std::optional<QString> Translations::valueIn(const QString &text, const QString &key, const QString &name) const
+{
+    const auto [before, after] = around(key, name);
+    if (text.size() <= before.size() + after.size() || !text.startsWith(before) || !text.endsWith(after))
+        return std::nullopt;
+    return text.mid(before.size(), text.size() - before.size() - after.size());
+}
+
 namespace {
 
 /// Lays `over` on `base`: its texts replace base's, its tables merge into base's tables of the same name.

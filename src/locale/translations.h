@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace tolvane::locale {
@@ -41,6 +42,11 @@ public:
 
     /// The text of a dotted key with "{name}" placeholders filled in parameter order; the key when missing.
     QString translate(const QString &key, const TranslationParams &params = {}) const;
+    /// The text of `key` before and after its one placeholder `name` ("+ Add \"" and "\"" of
+    /// "+ Add \"{label}\""), to find the value in a text made from it; the whole text and nothing when it has none.
+    std::pair<QString, QString> around(const QString &key, const QString &name) const;
+    /// The value `name` stands for in `text`, a text of `key`; none when `text` is not one.
+    std::optional<QString> valueIn(const QString &text, const QString &key, const QString &name) const;
 
 private:
     Translations(QString locale, nlohmann::ordered_json keys, bool loaded);

@@ -91,12 +91,14 @@ DeletionReport reportOfDeletion(const farm::OperationOutcome &outcome, const QSt
     if (outcome.kind == farm::OutcomeKind::AccessDenied) {
         report.text = t.translate(u"errors.accessDeniedWith"_s, {{u"reason"_s, outcome.message}});
     } else {
-        // The controller's failure texts carry the English prefix already; the reason after it is said once, in
-        // the language's own sentence.
-        const QString prefix = u"Failed to delete farm: "_s;
-        const QString reason = outcome.kind == farm::OutcomeKind::NetworkFailure ? farm::shownFailureText(outcome, t)
-                               : outcome.message.startsWith(prefix)             ? outcome.message.mid(prefix.size())
-                                                                                : outcome.message;
+        // The controller's failure texts are the English table's sentence already; the reason in it is said once,
+        // in the language's own sentence.
+        const QString reason =
+            outcome.kind == farm::OutcomeKind::NetworkFailure
+                ? farm::shownFailureText(outcome, t)
+                : farm::englishTexts()
+                      .valueIn(outcome.message, u"farmOutcomes.deleteFarmFailed"_s, u"error"_s)
+                      .value_or(outcome.message);
         report.text = t.translate(u"farmDeletion.failed"_s, {{u"error"_s, reason}});
     }
     return report;

@@ -66,9 +66,10 @@ bool OverviewPanelModel::navigateToScope(const farm::FarmDataState &state, const
         if (!loaded || !loaded->selectedFarmId)
             return false;
         next.id = loaded->selectedFarmId;
+        // A farm without a name stays nameless here; the panel words it in the language.
         if (noName) {
             const bool named = loaded->farm && !loaded->farm->farmName.isEmpty();
-            next.name = named ? loaded->farm->farmName : u"Farm"_s;
+            next.name = named ? std::optional<QString>(loaded->farm->farmName) : std::nullopt;
         }
     } else {
         if (!id)

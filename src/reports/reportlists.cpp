@@ -106,9 +106,10 @@ std::optional<FarmVisitItem> FarmVisitItem::fromMap(const json &map, int positio
         return std::nullopt;
     FarmVisitItem item;
     item.id = position + 1;
-    item.visitorName = textOf(map, "visitorName").value_or(u"Unknown Visitor"_s);
-    item.visitorType = textOf(map, "visitorType").value_or(u"Visitor"_s);
-    item.purpose = textOf(map, "purpose").value_or(u"General Visit"_s);
+    // A visit without a name, type or purpose is worded by the screen; the type's code is the plain visitor's.
+    item.visitorName = textOf(map, "visitorName").value_or(QString());
+    item.visitorType = textOf(map, "visitorType").value_or(u"visitor"_s);
+    item.purpose = textOf(map, "purpose").value_or(QString());
     item.visitDate = QDateTime::fromString(textOf(map, "visitDate").value_or(QString()), Qt::ISODateWithMs);
     item.durationMinutes = integerOf(map, "duration");
     if (const auto arrival = integerOf(map, "arrivalTime"); arrival && *arrival > 0)

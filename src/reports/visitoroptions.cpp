@@ -34,11 +34,11 @@ std::optional<QString> nameOf(const QHash<qint64, QString> &names, std::optional
 }
 
 /// The visitor a schedule names: its "Visitor: " line when the notes have one (the scheduling wizard writes
-/// the name there, above the purpose), else the notes, else "Unknown".
+/// the name there, above the purpose), else the notes, else none (empty), which the screen words.
 QString scheduledVisitorName(const std::optional<QString> &notes)
 {
     if (!notes || notes->trimmed().isEmpty())
-        return u"Unknown"_s;
+        return QString();
     for (const QString &line : notes->split(u'\n')) {
         if (line.startsWith(u"Visitor:"_s)) {
             const QString name = line.mid(8).trimmed();

@@ -39,7 +39,7 @@ struct ScheduledVisit {
     qint64 expectedExecutionDate = 0;
     /// Seconds of the local day.
     std::optional<qint64> expectedExecutionTime;
-    /// The "Visitor: " line of the activity's notes, else the notes, "Unknown" when it has none.
+    /// The "Visitor: " line of the activity's notes, else the notes; empty when it has none.
     QString visitorName;
     std::optional<QString> notes;
     std::optional<qint64> visitorTypeId;

@@ -195,6 +195,13 @@ TEST(ScheduleConflicts, AnEntryNamesWhatClashes)
     EXPECT_EQ(entry.at("startDateTime"), "2026-03-02T09:00:00");
     EXPECT_EQ(entry.at("endDateTime"), "2026-03-02T10:00:00");
 
+    // A place the loaded data lacks comes with its id and without a name, which the screen words.
+    const db::ActivityMaster gone[] = {master(7, 999, u"2"_s)};
+    const std::vector<json> unnamed = findConflicts(planned(999, Monday, 9, 11), gone, farmData());
+    ASSERT_EQ(unnamed.size(), 1u);
+    EXPECT_TRUE(unnamed.front().at("scopeName").is_null());
+    EXPECT_EQ(unnamed.front().at("scopeId"), 999);
+
     // Two coops of one name are told apart by what holds them, as in the pickers.
     farm::FarmDataLoadedState namesakes = farmData();
     namesakes.buildings = farm::Immutable<std::vector<farm::BuildingSummary>>(

@@ -133,7 +133,8 @@ TEST(ScheduleTypeTitle, ReportKindsScheduleTypesAndTheRest)
     QFile file(root.filePath(u"en.json"_s));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(R"json({"activityTypes": {"feedingSchedule": "Feeding Schedule", "health_check": "Health check",
-                  "eggReport": "Egg collection report", "feeding": "Feeding (any)"}})json");
+                  "eggReport": "Egg collection report", "feeding": "Feeding (any)", "kindReport": "{kind} Report",
+                  "report": "Report"}})json");
     file.close();
     const auto t = locale::Translations::load(u"en"_s, root.path());
     struct Case {
@@ -147,6 +148,7 @@ TEST(ScheduleTypeTitle, ReportKindsScheduleTypesAndTheRest)
         {u"EggReport"_s, u"Egg collection report"_s},
         {u"Health Check"_s, u"Health check"_s},
         {u"Watering"_s, u"Watering"_s},
+        {u"Report"_s, u"Report"_s},
     };
     for (const Case &c : cases)
         EXPECT_EQ(locale::localizedScheduleTypeTitle(c.type, *t), c.expected) << c.type.toStdString();

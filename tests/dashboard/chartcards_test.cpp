@@ -133,6 +133,16 @@ TEST(ChartMath, LabelsTooltipsLegendsAndTabs)
     EXPECT_EQ(chartTabTexts(ChartKind::bar, {u"One"_s}), std::pair(u"One"_s, u"Last 60 Days"_s));
     EXPECT_EQ(chartTabTexts(ChartKind::line, {}), std::pair(u"Trend"_s, u"Cumulative"_s));
     EXPECT_EQ(chartTabTexts(ChartKind::line, {u"A"_s, u"B"_s, u"C"_s}), std::pair(u"A"_s, u"Cumulative"_s));
+    // With a table the fallbacks read in its language.
+    const auto german = locale::Translations::load(u"de"_s);
+    const std::pair<QString, QString> shown[] = {chartTabTexts(ChartKind::bar, {}, german.get()),
+                                                 chartTabTexts(ChartKind::line, {}, german.get())};
+    EXPECT_EQ(shown[0],
+              std::pair(german->translate(u"charts.currentMonth"_s), german->translate(u"charts.last60Days"_s)));
+    EXPECT_EQ(shown[1], std::pair(german->translate(u"activity.completion.chart.tabs.trend"_s),
+                                  german->translate(u"activity.completion.chart.tabs.cumulative"_s)));
+    EXPECT_NE(shown[0].first, u"Current Month"_s);
+    EXPECT_EQ(lineTooltipText(three, std::nullopt, 3, 4, true, german.get()).section(u'\n', 0, 0), u"Tag 4"_s);
 }
 
 TEST(ChartMath, InsightTextsComeFromTheFarmElseByAccess)

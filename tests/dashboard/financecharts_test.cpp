@@ -25,6 +25,12 @@ const locale::Translations &keys()
     return *t;
 }
 
+const locale::Translations &englishWords()
+{
+    static const std::shared_ptr<const locale::Translations> t = locale::Translations::load(u"en"_s);
+    return *t;
+}
+
 const QDateTime Now(QDate(2026, 3, 14), QTime(10, 0));
 
 } // namespace
@@ -32,7 +38,8 @@ const QDateTime Now(QDate(2026, 3, 14), QTime(10, 0));
 TEST(BalanceProjectionChart, WithoutAResultDraws59ZeroDays)
 {
     for (const json &stored : {json(), json("not a map")}) {
-        const BalanceProjectionChart chart = balanceProjectionChartData(stored.is_null() ? nullptr : &stored, keys());
+        const BalanceProjectionChart chart =
+            balanceProjectionChartData(stored.is_null() ? nullptr : &stored, englishWords());
         ASSERT_EQ(chart.data.groups.size(), 59u);
         EXPECT_EQ(chart.data.labels.front(), u"Day 1"_s);
         EXPECT_EQ(chart.data.labels.back(), u"Day 59"_s);
@@ -40,7 +47,7 @@ TEST(BalanceProjectionChart, WithoutAResultDraws59ZeroDays)
         ASSERT_EQ(chart.milestones.size(), 5u);
         for (const BalanceMilestone &m : chart.milestones)
             EXPECT_EQ(m.value, formatCompactNumber(0));
-        EXPECT_TRUE(chart.data.subtitle.endsWith(u"balanceProjectionWidget.trends.No Data"_s))
+        EXPECT_TRUE(chart.data.subtitle.endsWith(u": No Data"_s))
             << chart.data.subtitle.toStdString();
     }
 }
@@ -72,8 +79,8 @@ TEST(BalanceProjectionChart, SixtyOneDaysAreHistoricalTodayAndProjected)
     EXPECT_EQ(chart.milestones[4].label, u"balanceProjectionWidget.in30Days"_s);
     EXPECT_EQ(chart.milestones[4].value, formatCompactNumber(2500000));
     EXPECT_EQ(chart.milestones[0].value, formatCompactNumber(0)) << "an absent figure is 0";
-    EXPECT_EQ(chart.data.subtitle, u"balanceProjectionWidget.subtitle • balanceProjectionWidget.trend: "
-                                   u"balanceProjectionWidget.trends.increasing"_s);
+    // A trend the chart has no words for shows as it came rather than as a key.
+    EXPECT_EQ(chart.data.subtitle, u"balanceProjectionWidget.subtitle • balanceProjectionWidget.trend: increasing"_s);
 }
 
 TEST(CashFlowChart, EmptyFormsAndTheBound)
@@ -126,7 +133,7 @@ TEST(CashFlowChart, DaysAndMonthsAreLabelledByTheirPeriod)
         points.push_back(i == 4 ? json{{"amount", 0}} : json{{"amount", 0}, {"label", "M" + std::to_string(i)}});
     months["dailyData"] = points;
     const LineChartData monthly = cashFlowChartData(&months, keys(), Now);
-    EXPECT_EQ(monthly.labels[4], u"Month 5"_s);
+    EXPECT_EQ(cashFlowChartData(&months, englishWords(), Now).labels[4], u"Month 5"_s);
     EXPECT_EQ(monthly.labels[0], u"M0"_s);
     EXPECT_EQ(monthly.maxY, 1000) << "every amount 0";
     EXPECT_EQ(monthly.value, u"$0.00"_s);

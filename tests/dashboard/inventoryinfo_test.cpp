@@ -76,7 +76,7 @@ TEST(InventoryInfo, EachItemInItsUnitWithItsLevel)
         EXPECT_EQ(item(c.id)["status"], c.level);
     }
     EXPECT_EQ(list.front()["inventoryId"], 7) << "newest first";
-    EXPECT_EQ(item(5)["itemName"], "Unknown Item");
+    EXPECT_EQ(item(5)["itemName"], "") << "without a name: the card words it";
     EXPECT_TRUE(item(7)["itemTypeName"].is_null()) << "a type the farm lacks";
     EXPECT_EQ(item(2)["itemTypeName"], "Medicine");
     EXPECT_EQ(item(2)["expiryDate"], isoText(db::dateFromDayNumber(expiry)));

@@ -322,7 +322,7 @@ TEST(InventoryRules, LevelsExpiryAndCategories)
          {std::tuple{"Layer Feed Grain", "Feed", ListGreen}, std::tuple{"Vaccine kit", "Medicine", ListRed},
           std::tuple{"Egg trays", "Produce", ListOrange}, std::tuple{"Fence wire", "General", ListGrey}}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(inventoryCategoryOf(QString::fromUtf8(name)), QString::fromUtf8(category));
+        EXPECT_EQ(inventoryCategoryOf(QString::fromUtf8(name), english()), QString::fromUtf8(category));
         EXPECT_EQ(inventoryCategoryColour(QString::fromUtf8(name)), colour);
     }
 
@@ -336,13 +336,60 @@ TEST(InventoryRules, LevelsExpiryAndCategories)
     EXPECT_EQ(items[0].shownStatus(), u"Low"_s);
     EXPECT_EQ(items[1].quantityFormatted, u"60"_s);
     EXPECT_EQ(items[1].shownStatus(), u"High"_s);
-    EXPECT_EQ(items[2].itemName, u"Unknown Item"_s);
+    EXPECT_EQ(items[2].itemName, QString());
+    EXPECT_EQ(inventoryItemName(items[2], english()), u"Unknown Item"_s);
+    EXPECT_EQ(inventoryItemName(items[0], english()), u"Layer Mash"_s);
     EXPECT_EQ(items[2].status, u"Medium"_s);
     EXPECT_EQ(items[2].number, 3);
 
     EXPECT_EQ(keepSelection(items, 2)->inventoryId, 2);
     EXPECT_EQ(keepSelection(items, 99)->inventoryId, 1) << "a removed item gives way to the first";
     EXPECT_EQ(keepSelection({}, 2), std::nullopt);
+}
+
+// What the stores hand without words of their own (an unnamed item, a stock level, a place the farm's lists
+// lack, a seller or payment status the farm has no row of) reads in the chosen language.
+TEST(ListCardRules, TheStoresCodesAndGapsReadInTheChosenLanguage)
+{
+    const farm::FarmDataLoadedState farm = loadedFarm();
+    const json unnamed = json::array({json::object()});
+    const std::vector<InventoryItem> items = inventoryItems(&unnamed);
+    ASSERT_EQ(items.size(), 1u);
+    const json feeding{
+        {"feed_quantity_formatted", "12.0 kg"}, {"scope_type", "Building"}, {"scope_name", "Building #4"}};
+    const json farmWide{{"feed_quantity_formatted", "12.0 kg"}, {"scope_type", "Farm"}, {"scope_name", "Entire Farm"}};
+    const SaleRow unknownSeller = saleRowOf({{"seller_name", ""}, {"payment_status", "unknown"}}, &farm, english());
+    EXPECT_EQ(unknownSeller.party, u"Unknown"_s);
+    EXPECT_EQ(unknownSeller.statusLabel, u"Unknown"_s);
+    for (const QString &code : {u"de"_s, u"ar"_s, u"ja"_s}) {
+        SCOPED_TRACE(code.toStdString());
+        const auto t = locale::Translations::load(code);
+        locale::useLanguageForFigures(*t);
+        const auto word = [&](const char *key) { return t->translate(QString::fromUtf8(key)); };
+        const QString feed = locale::figure(u"12.0 kg"_s) + u' ' + word("dataReports.feed");
+        const struct {
+            const char *kind;
+            QString shown;
+            QString expected;
+        } cases[] = {
+            {"unnamed item", inventoryItemName(items.front(), *t), word("inventory.unknownItem")},
+            {"category", inventoryCategoryOf(u"Egg trays"_s, *t), word("inventory.categories.produce")},
+            {"stock level", stockStatusText(items.front().shownStatus(), *t), word("inventory.details.levels.low")},
+            {"unlisted place", reportDetailLine(feeding, &farm, *t).value_or(QString()),
+             feed + u" \u2022 "_s + word("dataReports.scope") + u": "_s
+                 + locale::isolated(word("entityTypes.building") + u" #4"_s)},
+            {"farm", reportDetailLine(farmWide, &farm, *t).value_or(QString()),
+             feed + u" \u2022 "_s + word("dataReports.scope") + u": "_s + locale::isolated(word("common.entireFarm"))},
+            {"seller", saleRowOf({{"seller_name", ""}}, &farm, *t).party, word("common.unknown")},
+            {"payment status", saleRowOf({{"payment_status", "unknown"}}, &farm, *t).statusLabel,
+             word("produceSales.paymentStatus.unknown")},
+        };
+        for (const auto &c : cases) {
+            EXPECT_EQ(c.shown, c.expected) << c.kind;
+            EXPECT_FALSE(c.shown.contains(u"Unknown"_s) || c.shown.contains(u"Building"_s)) << c.kind;
+        }
+    }
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST(SaleRules, SummaryRowsAndWhatMayBeDeleted)

@@ -114,7 +114,7 @@ TEST(OverviewInfo, BeforeTheEntityListsAreLoaded)
     EXPECT_EQ(building["animalCount"], 0);
     EXPECT_TRUE(building["majorityAnimalType"].is_null());
     const json farmInfo = entityInfo(u"Farm"_s, 7, d);
-    EXPECT_EQ(farmInfo["farmName"], "Unknown Farm");
+    EXPECT_TRUE(farmInfo["farmName"].is_null()) << "the card words a farm without a name";
     EXPECT_EQ(farmInfo["farmType"], "Mixed");
     EXPECT_EQ(countCoopsInScope(u"Farm"_s, 7, d), 0);
 }

@@ -128,7 +128,7 @@ TEST(OverviewRows, ValuesReadInTheFarmsUnitsWithStatusColours)
         {4, "sustainabilityScore", OverviewValueKind::Percentage, true, {u"4/5"_s}},
         {false, "isAlive", OverviewValueKind::None, true, {u"false"_s}},
         {"", "farmName", OverviewValueKind::None, true, {u"--"_s, Tone::Grey, true}},
-        {nullptr, "farmName", OverviewValueKind::None, true, {u"--"_s, Tone::Grey, true}},
+        {nullptr, "farmName", OverviewValueKind::None, true, {u"farm_selection.unknownFarm"_s}},
         {99, "flockType", OverviewValueKind::None, true, {u"overview.farmType.mixed"_s}},
         {61, "majorityAnimalType", OverviewValueKind::None, true, {u"Chicken"_s}},
         {"x", "animalType", OverviewValueKind::None, true, {u"common.unknown"_s}},

@@ -96,14 +96,14 @@ TEST(ProduceSales, EachSaleCarriesItsNamesCurrencyAndRoundedAmounts)
     EXPECT_EQ(eggs["sale_date"], isoText(db::dateFromDayNumber(f.today)));
     EXPECT_EQ(QDateTime::fromString(QString::fromStdString(eggs["sale_time"].get<std::string>()), Qt::ISODateWithMs).time(),
               QTime(9, 0));
-    EXPECT_EQ(list[0]["payment_status"], "Unknown");
+    EXPECT_EQ(list[0]["payment_status"], "unknown");
     EXPECT_EQ(list[0]["currency_code"], "USD") << "no transactions";
     const json &unknown = list[3];
-    EXPECT_EQ(unknown["produce_type_name"], "Unknown Produce");
+    EXPECT_EQ(unknown["produce_type_name"], "") << "the views word a type the farm lacks";
     EXPECT_EQ(unknown["currency_code"], "USD") << "a first piece that is no id";
     const json &foreign = list[2];
     EXPECT_EQ(foreign["currency_code"], "USD") << "transaction 9 belongs to farm 8";
-    EXPECT_EQ(foreign["seller_name"], "Unknown") << "staff member 4 belongs to farm 8";
+    EXPECT_EQ(foreign["seller_name"], "") << "staff member 4 belongs to farm 8";
     EXPECT_EQ(eggs.size(), 20u);
 }
 

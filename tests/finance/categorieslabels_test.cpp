@@ -1,6 +1,7 @@
 // Transaction categories (the main list, subcategories, icons and colours, the categories screen) and labels
 // (the device's label store and the labels screen).
 #include "finance/labelstore.h"
+#include "locale/translations.h"
 #include "finance/screens/financesettingsmenuscreen.h"
 #include "finance/screens/financewidgets.h"
 #include "finance/screens/labelsscreen.h"
@@ -176,6 +177,27 @@ TEST_F(LabelStoreTest, SearchAndSuggestionsOfferToCreateOnlyNewValidNames)
     for (const auto &n : names)
         EXPECT_EQ(LabelStore::isValidLabelName(n.text), n.valid) << n.text.toStdString();
     EXPECT_EQ(LabelStore::labelColorFor(u"Diesel"_s), LabelStore::labelColorFor(u"Diesel"_s));
+}
+
+// The default labels are stored and attached as the English words they always were; they read in the chosen
+// language, and a label the user typed reads as typed.
+TEST(LabelNames, DefaultLabelsReadInTheChosenLanguageAndStayStoredAsTheyWere)
+{
+    for (const QString &code : {u"en"_s, u"de"_s, u"ar"_s}) {
+        SCOPED_TRACE(code.toStdString());
+        const auto t = locale::Translations::load(code);
+        const std::pair<QString, QString> cases[] = {
+            {u"Feed"_s, t->translate(u"label.defaults.feed"_s)},
+            {u"Supplies"_s, t->translate(u"label.defaults.supplies"_s)},
+            {u"Diesel"_s, u"Diesel"_s},
+        };
+        for (const auto &[stored, shown] : cases)
+            EXPECT_EQ(LabelStore::shownName(stored, *t), shown) << stored.toStdString();
+        if (code != u"en"_s)
+            EXPECT_NE(LabelStore::shownName(u"Business"_s, *t), u"Business"_s);
+    }
+    EXPECT_TRUE(LabelStore::defaultLabels().contains(u"Business"_s));
+    EXPECT_EQ(LabelStore::nameOfCreateEntry(LabelStore::createEntryFor(u"Tank 2"_s)), u"Tank 2"_s);
 }
 
 TEST_F(LabelStoreTest, DeletingADefaultWritesTheOthersInTheirOrderAndUnreadableListsFallBack)

@@ -153,10 +153,10 @@ TEST(TransactionRows, LookupsFallBackForWhatTheFarmLacks)
     db::Transaction booking;
     booking.accountId = 1;
     booking.farmId = 7;
-    EXPECT_EQ(lookups.accountOfTransaction(booking).accountName, u"Main"_s);
+    EXPECT_EQ(lookups.accountOfTransaction(booking, *t).accountName, u"Main"_s);
     booking.accountId = 99;
-    const db::Account unknown = lookups.accountOfTransaction(booking);
-    EXPECT_EQ(unknown.accountName, u"Unknown Account"_s);
+    const db::Account unknown = lookups.accountOfTransaction(booking, *t);
+    EXPECT_EQ(unknown.accountName, t->translate(u"financeAccounts.unknownAccount"_s));
     EXPECT_EQ(unknown.currency, u"USD"_s);
     EXPECT_EQ(unknown.accountId, 99);
     EXPECT_EQ(unknown.farmId, 7);

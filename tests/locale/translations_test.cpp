@@ -55,6 +55,30 @@ TEST_F(TranslationsTest, DottedKeysPlaceholdersAndMissingKeys)
         EXPECT_EQ(t->translate(c.key, c.params), c.expected) << c.key.toStdString();
 }
 
+// A value the program made from a text of the tables (a create entry, a failure sentence) is found in it again.
+TEST_F(TranslationsTest, TheValueOfAPlaceholderIsFoundInATextMadeFromIt)
+{
+    write(u"assets/lang/en.json"_s, R"({"add": "+ Add \"{label}\"", "failed": "Failed: {error}", "plain": "Ok"})");
+    const auto t = Translations::load(u"en"_s, dir.path());
+    EXPECT_EQ(t->around(u"add"_s, u"label"_s), std::pair(u"+ Add \""_s, u"\""_s));
+    EXPECT_EQ(t->around(u"plain"_s, u"label"_s), std::pair(u"Ok"_s, QString()));
+    const struct {
+        QString text;
+        const char16_t *key;
+        const char16_t *name;
+        std::optional<QString> value;
+    } cases[] = {
+        {u"+ Add \"Diesel 2\""_s, u"add", u"label", u"Diesel 2"_s},
+        {u"Failed: no route to host"_s, u"failed", u"error", u"no route to host"_s},
+        {u"+ Add \"\""_s, u"add", u"label", std::nullopt},       // nothing between: no value
+        {u"Diesel"_s, u"add", u"label", std::nullopt},             // another text
+        {u"Failed to connect"_s, u"failed", u"error", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(t->valueIn(c.text, QString::fromUtf16(c.key), QString::fromUtf16(c.name)), c.value)
+            << c.text.toStdString();
+}
+
 TEST_F(TranslationsTest, KeysMadeFromDataFallBackToItAndCountsTakeTheirOneForm)
 {
     write(u"assets/lang/en.json"_s, R"({"items": {"feed": "Feed items"}, "n": "{count} farms clash",

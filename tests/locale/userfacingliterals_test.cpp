@@ -41,6 +41,7 @@ const Allowed kAllowedFiles[] = {
     {u"src/ui/screenstarts.h"_s, "the screens' starting filters, sorts and record codes; the screens word them"},
     {u"src/staff/screens/employmentchoices.cpp"_s,
      "the role and task codes an offer or application carries, as the server stores them; worded by the tables"},
+    {u"src/dashboard/data/storedtypenames.h"_s, "type names as the farm stores them, matched against by the jobs"},
 };
 
 /// Folders that speak only to the program: the storage and wire layers' errors name tables, columns and byte
@@ -104,6 +105,15 @@ bool isCompared(const Occurrence &o)
         uR"re((?:[=!]=|\bcase|(?:startsWith|endsWith|contains|remove|indexOf|compare)\()\s*(?:QStringLiteral\(|QLatin1String\(|QString\(|u8?)?$)re"_s);
     static const QRegularExpression after(uR"re(^\)?\s*[=!]=)re"_s);
     return before.match(o.before).hasMatch() || after.match(o.after).hasMatch();
+}
+
+/// A single word put into a holder named for a code: "answers.toScopeType = u"External"_s",
+/// "const QString ClearedStatus = QStringLiteral("Cleared")".
+bool isHeldAsCode(const Occurrence &o)
+{
+    static const QRegularExpression word(uR"re(^[A-Z][a-z]+$)re"_s);
+    static const QRegularExpression holder(uR"re(\w(?:Type|Status|Kind)\s*=\s*(?:QStringLiteral\(|u8?)?$)re"_s);
+    return word.match(o.text).hasMatch() && holder.match(o.before).hasMatch();
 }
 
 /// The literal names an enum value or another code in a lookup table: "{u"Feed", WizardKind::Feed}",
@@ -207,13 +217,39 @@ QSet<QString> comparedCodeWords(const QList<SourceFile> &all)
     return words;
 }
 
+const QRegularExpression &tableKey()
+{
+    // A key's last part may hold blanks where it is a server's word ("balanceProjectionWidget.trends.New Activity").
+    static const QRegularExpression key(uR"re("[A-Za-z][A-Za-z0-9_]*(?:\.[A-Za-z0-9_]+)*\.[A-Za-z0-9_][A-Za-z0-9_ ]*")re"_s);
+    return key;
+}
+
+/// Texts a word map pairs with a table key, or that a line naming a key compares against: the codes (a
+/// server's type name, a job's stand-in word) the screens word by that key, so elsewhere they are codes too
+/// ("{u"Mixed"_s, u"overview.farmType.mixed"_s}", "name == u"Entire Farm"_s ? t.translate(u"common.entireFarm"_s)").
+QSet<QString> wordedCodes(const QList<SourceFile> &all)
+{
+    static const QRegularExpression keyAfter(
+        uR"re(^(?:_s|_L1)?\)?\s*,\s*(?:QStringLiteral\(|u8?)?"[A-Za-z][A-Za-z0-9_]*(?:\.[A-Za-z0-9_]+)*\.[A-Za-z0-9_][A-Za-z0-9_ ]*")re"_s);
+    QSet<QString> words;
+    for (const SourceFile &source : all)
+        for (const QString &line : source.lines) {
+            if (!tableKey().match(line).hasMatch())
+                continue;
+            for (const Occurrence &o : occurrencesIn(line))
+                if (isPhrase(o.text) && !kReadWords.contains(o.text) && (isCompared(o) || keyAfter.match(o.after).hasMatch()))
+                    words.insert(o.text);
+        }
+    return words;
+}
+
 /// The literals of one source line a person would read: what is left once keys, log lines, compared codes,
 /// code tables and kept texts are passed over.
 QStringList countedLiterals(const QString &line, const QSet<QString> &codeWords)
 {
-    static const QRegularExpression key(uR"re("[A-Za-z][A-Za-z0-9_]*(?:\.[A-Za-z0-9_]+)+")re"_s);
+    const QRegularExpression &key = tableKey();
     static const QRegularExpression notShown(
-        uR"re(qC?(?:Debug|Info|Warning|Critical|Fatal)|Q_ASSERT|setObjectName|objectName|Q_LOGGING|setProperty|property\(|#include|QDBus|startup::mark\(|TransportFailure\(|ChannelError\(|QrScanResult::failure\(|DecodeError\()re"_s);
+        uR"re(qC?(?:Debug|Info|Warning|Critical|Fatal)|Q_ASSERT|setObjectName|objectName|Q_LOGGING|setProperty|property\(|#include|QDBus|startup::mark\(|TransportFailure\(|ChannelError\(|QrScanResult::failure\(|DecodeError\(|QRegularExpression)re"_s);
     const QString trimmed = line.trimmed();
     // Comments, and the continuation lines of a log statement ("<< ...").
     if (trimmed.startsWith(u"//"_s) || trimmed.startsWith(u'*') || trimmed.startsWith(u"/*"_s)
@@ -228,7 +264,7 @@ QStringList countedLiterals(const QString &line, const QSet<QString> &codeWords)
         if (inTrailingComment(o))
             continue;
         if (!isPhrase(o.text) || kKeptTexts.contains(o.text) || isCompared(o) || isCodeTableEntry(o)
-            || isDBusMember(o) || isJsonMemberValue(o) || isSelfNamedConstant(o))
+            || isDBusMember(o) || isJsonMemberValue(o) || isSelfNamedConstant(o) || isHeldAsCode(o))
             continue;
         if ((codeWords.contains(o.text) || isAmongCodeNames(o, onLine, codeWords)) && !showsText(line))
             continue;
@@ -240,7 +276,7 @@ QStringList countedLiterals(const QString &line, const QSet<QString> &codeWords)
 QList<Literal> userFacingLiterals()
 {
     const QList<SourceFile> all = sourceFiles();
-    const QSet<QString> codeWords = comparedCodeWords(all);
+    const QSet<QString> codeWords = comparedCodeWords(all) + wordedCodes(all);
     QList<Literal> found;
     for (const SourceFile &source : all) {
         if (allowedFile(source.file))
@@ -329,6 +365,13 @@ TEST(UserFacingLiterals, CodesKeysLogsAndKeptTextsArePassedOverAndShownTextsCoun
         // a value put into a JSON member by its name is sent as it stands; a label's text is still counted
         {uR"(map["realReportType"] = "Illness";)"_s, {}},
         {uR"(labels[u"title"_s] = u"Daily Report"_s;)"_s, {u"Daily Report"_s}},
+        // a code word put into a holder named for a code, a key whose last part is a server's word
+        {uR"(answers.toScopeType = u"External"_s;)"_s, {}},
+        {uR"(inline const QString ClearedStatus = QStringLiteral("Cleared");)"_s, {}},
+        {uR"(m_title = u"External"_s;)"_s, {u"External"_s}},
+        {uR"(return t.translate(u"trends.New Activity"_s);)"_s, {}},
+        // a pattern matched against stored text ("Visitor: ..." lines of a schedule's notes)
+        {uR"x(static const QRegularExpression visitor(u"Visitor:\s*(.+)"_s), from = labelled("From");)x"_s, {}},
         {uR"(    TranslationFirst, ///< the translated message, else "An error occurred")"_s, {}},
         {uR"(const QUrl home(u"https://example.org"_s); label->setText(u"Open Settings"_s);)"_s, {u"Open Settings"_s}},
         // ... but a word beside a code name that is put on a label is still counted
@@ -350,11 +393,38 @@ TEST(UserFacingLiterals, CodesKeysLogsAndKeptTextsArePassedOverAndShownTextsCoun
     EXPECT_EQ(found, (QSet<QString>{u"Room"_s, u"Never"_s}));
 }
 
+TEST(UserFacingLiterals, ATextAWordMapPairsWithAKeyIsACodeElsewhereUnlessItIsShown)
+{
+    // A job hands the code ("Mixed", "Entire Farm") that a screen's word map or comparison turns into a key.
+    const QList<SourceFile> files = {
+        {u"src/dashboard/cards/rows.cpp"_s,
+         {uR"(        {u"Mixed"_s, u"overview.farmType.mixed"_s},)"_s,
+          uR"(    return name == u"Entire Farm"_s ? t.translate(u"common.entireFarm"_s) : name;)"_s,
+          uR"(    return t.translate(u"common.unknownFarm"_s, u"Unknown Farm"_s);)"_s,
+          uR"(    {u"Unknown"_s, u"overview.status.unknown"_s},)"_s}},
+    };
+    const QSet<QString> codes = wordedCodes(files);
+    EXPECT_EQ(codes, (QSet<QString>{u"Mixed"_s, u"Entire Farm"_s}))
+        << "a key's fallback text is no code, and a word a person reads stays counted";
+    const struct {
+        QString line;
+        QStringList counted;
+    } cases[] = {
+        {uR"(return d.farm ? d.farm->farmType.toStdString() : std::string("Mixed");)"_s, {}},
+        {uR"(    return dueStyle ? u"Entire Farm"_s : farmWord;)"_s, {}},
+        {uR"(label->setText(u"Mixed"_s);)"_s, {u"Mixed"_s}},
+        {uR"(return u"Unknown Farm"_s;)"_s, {u"Unknown Farm"_s}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(countedLiterals(c.line, codes), c.counted) << c.line.toStdString();
+}
+
 TEST(UserFacingLiterals, ProgramOnlyLayersAndDataFilesAreLeftOutOfTheCount)
 {
     EXPECT_TRUE(allowedFile(u"src/database/sql/connection.cpp"_s));
     EXPECT_TRUE(allowedFile(u"src/wire/fieldtable.cpp"_s));
     EXPECT_TRUE(allowedFile(u"src/guides/guidecatalogue.cpp"_s));
+    EXPECT_TRUE(allowedFile(u"src/dashboard/data/storedtypenames.h"_s));
     EXPECT_FALSE(allowedFile(u"src/net/apiclient.cpp"_s));
     EXPECT_FALSE(allowedFile(u"src/databaseviews/list.cpp"_s));
 }

@@ -66,7 +66,7 @@ TEST(NavigateToScopeFarm, UsesTheSelectedFarmIdAndFillsTheName)
     data.farm.reset();
     model.navigateToScope(data, u"Building"_s, 1, u"Barn A"_s, {});
     ASSERT_TRUE(model.navigateToScope(data, u"Farm"_s, std::nullopt, u""_s, {}));
-    EXPECT_EQ(model.scope(), (OverviewScope{u"Farm"_s, 7, u"Farm"_s})) << "no farm row and no name";
+    EXPECT_EQ(model.scope(), (OverviewScope{u"Farm"_s, 7, std::nullopt})) << "no farm row and no name: the panel words it";
 }
 
 TEST(NavigateToScopeFarm, NeedsLoadedDataForTheFarmAndTheAssignment)

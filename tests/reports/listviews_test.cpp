@@ -6,6 +6,7 @@
 #include "dashboard/data/dashboarddatastore.h"
 #include "dashboard/data/producesales.h"
 #include "database/daynumbers.h"
+#include "locale/translations.h"
 #include "reports/screens/allreportssheet.h"
 #include "reports/screens/farmvisitsview.h"
 #include "reports/screens/producesalesview.h"
@@ -226,6 +227,40 @@ TEST_F(ListViewsTest, FarmVisitsShowOnlyTheResultOfTheirOwnFiltersWithDurations)
     // A purpose no visit has: the empty panel, not the vet's visit of the last choice.
     view->purposeFilter()->setCurrentIndex(view->purposeFilter()->findData(u"Maintenance"_s));
     ASSERT_TRUE(test::waitUntil([&] { return view->showsEmptyPanel(); }));
+}
+
+TEST_F(ListViewsTest, AVisitWithoutNameOrPurposeAndItsStatusReadInTheChosenLanguage)
+{
+    const qint64 today = db::dayNumberFromDate(QDateTime::currentDateTime());
+    const qint64 arrival = QDateTime::currentSecsSinceEpoch() - 4 * 3600;
+    database->customStatement(u"INSERT INTO farm_visits (visit_id, visit_date, visitor_type_id, visitor_name, purpose, "
+                              "arrival_time, departure_time, farm_id) VALUES (1, ?, NULL, NULL, NULL, ?, ?, 7)"_s,
+                              {today, arrival, arrival + 30 * 60});
+    reports::ReportScreenServices german = listServices();
+    german.translations = locale::Translations::load(u"de"_s);
+    auto *view = new reports::FarmVisitsFullView(german);
+    ui::AppDialogs::open(view, home, 80);
+    ASSERT_TRUE(test::waitUntil([&] { return view->visitCount() == 1; }));
+    QWidget *card = view->list()->row(0);
+    ASSERT_NE(card, nullptr);
+    const struct {
+        const char16_t *label;
+        const char16_t *key;
+    } cases[] = {{u"VisitorName", u"farmVisit.info.unknownVisitor"}, {u"VisitStatusChip", u"farmVisit.status.completed"}};
+    for (const auto &c : cases) {
+        const QLabel *label = card->findChild<QLabel *>(QString::fromUtf16(c.label));
+        ASSERT_NE(label, nullptr) << QString::fromUtf16(c.label).toStdString();
+        EXPECT_EQ(label->text(), german.translations->translate(QString::fromUtf16(c.key)));
+    }
+    EXPECT_EQ(card->findChild<QLabel *>(u"VisitStatusChip"_s)->text(), u"Abgeschlossen"_s);
+    const QStringList texts = [&] {
+        QStringList all;
+        for (const QLabel *label : card->findChildren<QLabel *>())
+            all << label->text();
+        return all;
+    }();
+    EXPECT_TRUE(texts.contains(german.translations->translate(u"farmVisit.info.generalVisit"_s)))
+        << texts.join(u'|').toStdString();
 }
 
 TEST_F(ListViewsTest, WithoutTheVisitsFeatureTheViewSaysSoAndAsksNothing)

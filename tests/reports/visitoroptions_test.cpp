@@ -98,7 +98,7 @@ TEST_F(VisitorOptionsTest, ScheduledVisitsOfTheWeekOncePerVisitorNearestToday)
     EXPECT_EQ(visits[2].activityId, 8);
     EXPECT_EQ(visits[2].visitorName, u"Joseph Mutua"_s);
     EXPECT_EQ(visits[3].activityId, 4);
-    EXPECT_EQ(visits[3].visitorName, u"Unknown"_s);
+    EXPECT_EQ(visits[3].visitorName, QString()) << "no name of its own: the screen words it";
     EXPECT_EQ(visits[3].notes, std::nullopt);
     EXPECT_EQ(visits[3].dayRank, 2);
 }

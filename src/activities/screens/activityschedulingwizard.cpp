@@ -315,7 +315,7 @@ QCoro::Task<> ActivitySchedulingWizard::submitSchedule()
     const farm::FarmDataState state = m_services->farmData.state();
     const farm::FarmDataLoadedState *loaded = farm::loadedFarmData(state);
     if (!loaded || !loaded->selectedFarmId) {
-        message(failurePrefix + u"No farm selected"_s, engine::look::Red, timings.failureSnack);
+        message(failurePrefix + t.translate(u"common.noFarmSelected"_s), engine::look::Red, timings.failureSnack);
         co_return;
     }
     if (loaded->selectedFarmId != m_farmId) {

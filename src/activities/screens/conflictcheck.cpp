@@ -9,6 +9,7 @@
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "locale/dateforms.h"
+#include "locale/numberforms.h"
 #include "locale/textforms.h"
 #include "locale/translations.h"
 
@@ -101,7 +102,13 @@ QWidget *conflictEntry(const json &entry, const locale::Translations &t)
     const QString when = formatConflictTime(timeOf(entry, "startDateTime"), t) + u" - "_s
                          + formatConflictTime(timeOf(entry, "endDateTime"), t);
     QStringList texts;
-    texts << t.translate(u"entityTypes."_s + scope) + u": "_s + textOf(entry, "scopeName");
+    // The farm, and a place the data no longer holds, come without a name ("Building #4").
+    QString place = textOf(entry, "scopeName");
+    if (place.isEmpty() && scope == u"farm"_s)
+        place = t.translate(u"common.entireFarm"_s);
+    else if (place.isEmpty())
+        place = t.translate(u"entityTypes."_s + scope) + u" #"_s + QString::number(entry.value("scopeId", qint64(0)));
+    texts << t.translate(u"entityTypes."_s + scope) + u": "_s + locale::isolated(place);
     texts << t.translate(u"labels.staff"_s) + u": "_s + staff;
     texts << t.translate(u"labels.time"_s) + u": "_s + when;
     for (const QString &line : texts)

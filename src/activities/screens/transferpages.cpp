@@ -214,11 +214,17 @@ public:
             column->addWidget(card);
         }
         if (reasons.empty()) {
-            for (const char16_t *builtIn : {u"Purchase", u"Sale", u"Transfer", u"Disposal", u"Usage", u"Maintenance",
-                                            u"Emergency"}) {
-                const QString reason = QString::fromUtf16(builtIn);
+            // The reasons as they are sent, each with the key of its shown name.
+            static constexpr std::pair<const char16_t *, const char16_t *> builtIns[] = {
+                {u"Purchase", u"transferReasons.purchase"},       {u"Sale", u"transferReasons.sale"},
+                {u"Transfer", u"transferReasons.transfer"},       {u"Disposal", u"transferReasons.disposal"},
+                {u"Usage", u"transferReasons.usage"},             {u"Maintenance", u"transferReasons.maintenance"},
+                {u"Emergency", u"transferReasons.emergency"},
+            };
+            for (const auto &[sent, key] : builtIns) {
+                const QString reason = QString::fromUtf16(sent);
                 engine::TapFrame *card = choiceCard(u"transferReason"_s, u"help_outline"_s, amber,
-                                                 t.translate(u"transferReasons."_s + reason.toLower()), {});
+                                                 t.translate(QString::fromUtf16(key)), {});
                 connect(card, &engine::TapFrame::tapped, owner, [owner, reason] {
                     owner->update([&reason](ScheduleAnswers &answers) { answers.transferReason = reason; });
                     owner->goToNextStep();

@@ -1,5 +1,6 @@
 #include "dashboard/cards/activeschedules.h"
 
+#include "dashboard/cards/datareportrules.h"
 #include "dashboard/cards/scheduledactivities.h"
 #include "farm/activityitems.h"
 #include "locale/numberforms.h"
@@ -119,7 +120,7 @@ QString scheduleMeasureText(const ActivitySchedule &s, const locale::Translation
 
 QString schedulePlaceText(const ActivitySchedule &s, const locale::Translations &t)
 {
-    return s.farmWide ? t.translate(u"scopeTypes.farm"_s) : farm::localizeEntireFarm(s.scopeName, t);
+    return s.farmWide ? t.translate(u"scopeTypes.farm"_s) : shownScopeName(s.scopeName, t);
 }
 
 QString scheduleStaffText(const ActivitySchedule &s, const locale::Translations &t)

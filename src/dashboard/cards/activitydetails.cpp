@@ -1,5 +1,6 @@
 #include "dashboard/cards/activitydetails.h"
 
+#include "dashboard/cards/datareportrules.h"
 #include "dashboard/cards/scheduledactivities.h"
 #include "farm/activityitems.h"
 #include "locale/dateforms.h"
@@ -142,7 +143,7 @@ std::vector<DetailRow> activityDetailRows(const DueActivity &a, const locale::Tr
     const auto volume = [&](std::optional<double> v) {
         return v ? std::optional<QString>(scheduleVolumeText(*v, farm)) : std::nullopt;
     };
-    add(u"target", farm::localizeEntireFarm(a.scopeName, t), colour);
+    add(u"target", shownScopeName(a.scopeName, t), colour);
     add(u"activityType", translatedActivityType(a.activityType, t), colour);
     if (type == u"feeding") {
         add(u"feedType", name, Green);

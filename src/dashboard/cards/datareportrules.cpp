@@ -6,10 +6,12 @@
 
 #include "dashboard/data/jobreads.h"
 #include "dashboard/data/listcardrules.h"
+#include "dashboard/data/recentdatareports.h"
 #include "locale/translations.h"
 #include "locale/unitdisplay.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
 
 #include <utility>
@@ -67,6 +69,21 @@ QString kindName(const QString &kind, const locale::Translations &t)
 }
 
 } // namespace
+
+QString shownScopeName(const QString &name, const locale::Translations &t)
+{
+    // The jobs name a place the farm's lists lack by its type and id, in "Animal #12" or "Building 4".
+    static const QRegularExpression unnamed(uR"(^(Building|Section|Coop|Flock|Animal)( #| )(\d+)$)"_s);
+    if (const QRegularExpressionMatch m = unnamed.match(name); m.hasMatch())
+        return t.translate(u"entityTypes."_s + m.captured(1).toLower()) + m.captured(2) + m.captured(3);
+    // An unknown scope type comes in the English table's words.
+    const locale::Translations &english = *locale::Translations::english();
+    if (name == english.translate(u"activityFigures.unknownScope"_s))
+        return t.translate(u"activityFigures.unknownScope"_s);
+    if (const std::optional<QString> id = english.valueIn(name, u"activityFigures.unknownScopeNumbered"_s, u"id"_s))
+        return t.translate(u"activityFigures.unknownScopeNumbered"_s, {{u"id"_s, *id}});
+    return farm::localizeEntireFarm(name, t);
+}
 
 ReportGroup reportGroupOf(const QString &typeText)
 {
@@ -128,7 +145,7 @@ ReportTypeLook reportTypeLookOf(const nlohmann::json &report, const farm::FarmDa
 QString reportKind(const nlohmann::json &report)
 {
     const std::optional<QString> stored = jsonText(report, "report_type");
-    if (stored && !stored->isEmpty() && *stored != u"Unknown Report")
+    if (stored && !stored->isEmpty() && *stored != UnknownReportType.first)
         return *stored;
     if (const std::optional<QString> named = jsonText(report, "report_type_name"); named && !named->isEmpty())
         return *named;
@@ -144,8 +161,8 @@ QString shownReportTypeName(const nlohmann::json &report, const farm::FarmDataFi
     }
     const QString kind = reportKind(report);
     // The store's own placeholder for a missing type row reads in the user's language.
-    if (kind.isEmpty() || kind == u"Unknown Report")
-        return translations.translate(u"dataReports.unknownReport"_s);
+    if (kind.isEmpty() || kind == UnknownReportType.first)
+        return translations.translate(UnknownReportType.second);
     return kindName(kind, translations);
 }
 
@@ -175,7 +192,7 @@ std::optional<QString> reportDetailLine(const nlohmann::json &report, const farm
     const auto scopePart = [&] {
         const std::optional<QString> name = jsonText(report, "scope_name");
         if (name && jsonText(report, "scope_type"))
-            parts << t.translate(u"dataReports.scope"_s) + u": " + locale::isolated(farm::localizeEntireFarm(*name, t));
+            parts << t.translate(u"dataReports.scope"_s) + u": " + locale::isolated(shownScopeName(*name, t));
     };
 
     if (isSet(report, "feed_quantity_formatted") || isSet(report, "water_volume_formatted") ||
@@ -265,9 +282,8 @@ QString dataReportsSummary(const nlohmann::json &reports, const locale::Translat
     // Counted in list order, so of equal counts the kind seen first wins.
     std::vector<std::pair<QString, int>> counts;
     for (const nlohmann::json &report : reports) {
-        QString kind = report.is_object() ? reportKind(report) : QString();
-        if (kind.isEmpty())
-            kind = u"Other"_s;
+        // Reports without a kind count together, named "Other" by the kinds' table.
+        const QString kind = report.is_object() ? reportKind(report) : QString();
         auto it = std::find_if(counts.begin(), counts.end(), [&](const auto &c) { return c.first == kind; });
         if (it == counts.end())
             counts.emplace_back(kind, 1);
@@ -278,9 +294,11 @@ QString dataReportsSummary(const nlohmann::json &reports, const locale::Translat
                                        [](const auto &a, const auto &b) { return a.second < b.second; });
     // A kind seen once says nothing about the list.
     const qint64 mostly = most->second > 1 ? most->second : 0;
+    const QString mostKind =
+        most->first.isEmpty() ? t.translate(u"dataReports.kinds.Other"_s) : kindName(most->first, t);
     return countedSummary(qint64(reports.size()), t.translate(u"dataReports.insight.report"_s),
                           t.translate(u"dataReports.insight.reports"_s),
-                          {{mostly, t.translate(u"dataReports.insight.mostlyType"_s, {{u"type"_s, kindName(most->first, t)}})}});
+                          {{mostly, t.translate(u"dataReports.insight.mostlyType"_s, {{u"type"_s, mostKind}})}});
 }
 
 } // namespace tolvane::dashboard

@@ -53,6 +53,10 @@ std::optional<qint64> deletionHoursLeft(const nlohmann::json &report, const QDat
 /// The detail line of a report, on the dashboard card and in the list of all reports alike: the parts of the
 /// first kind whose fields it carries, joined by " • "; none without a loaded farm row and types (the units and
 /// names come from them) or without parts. Amounts of a sale are in the farm's currency.
+/// A scope name as the jobs give it, in the language: "Entire Farm", a place the farm's lists lack by its type
+/// and id ("Animal #12", "Building 4"), an unknown scope; a place's own name as it is.
+QString shownScopeName(const QString &name, const locale::Translations &translations);
+
 std::optional<QString> reportDetailLine(const nlohmann::json &report, const farm::FarmDataFields *farm,
                                         const locale::Translations &translations);
 

@@ -5,6 +5,7 @@
 #include "locale/numberforms.h"
 #include "locale/translations.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QLocale>
 
 #include <algorithm>
@@ -17,6 +18,24 @@ using nlohmann::json;
 namespace tolvane::dashboard {
 
 namespace {
+
+/// The producer's trend summary is a code; one it does not name yet shows as it came, none as no data.
+QString balanceTrendText(const QString &trend, const locale::Translations &t)
+{
+    static const QHash<QString, QString> keys{
+        {u"Growing"_s, u"balanceProjectionWidget.trends.Growing"_s},
+        {u"Declining"_s, u"balanceProjectionWidget.trends.Declining"_s},
+        {u"Variable"_s, u"balanceProjectionWidget.trends.Variable"_s},
+        {u"Stable"_s, u"balanceProjectionWidget.trends.Stable"_s},
+        {u"Dormant"_s, u"balanceProjectionWidget.trends.Dormant"_s},
+        {u"New Activity"_s, u"balanceProjectionWidget.trends.New Activity"_s},
+        {u"Insufficient data"_s, u"balanceProjectionWidget.trends.Insufficient data"_s},
+    };
+    if (trend.isEmpty())
+        return t.translate(u"balanceProjectionWidget.trends.No Data"_s);
+    const auto it = keys.constFind(trend);
+    return it == keys.cend() ? trend : t.translate(*it);
+}
 
 /// The producer puts today at index 30 of the projection.
 constexpr int TodayIndex = 30;
@@ -66,7 +85,7 @@ BalanceProjectionChart balanceProjectionChartData(const json *stored, const loca
         balances.assign(FallbackDays, 0.0);
         labels.clear();
         for (int i = 1; i <= FallbackDays; ++i)
-            labels.push_back(u"Day "_s + QString::number(i));
+            labels.push_back(t.translate(u"charts.dayNumber"_s, {{u"day"_s, i}}));
     }
     const auto figure = [&](const char *key) { return result ? resultNumber(*result, key) : 0.0; };
 
@@ -84,12 +103,9 @@ BalanceProjectionChart balanceProjectionChartData(const json *stored, const loca
     data.maxY = *hi;
     const double current = figure("currentBalance");
     data.value = formatCompactNumber(current);
-    QString trend = result ? resultText(*result, "trendSummary") : QString();
-    if (trend.isEmpty())
-        trend = u"No Data"_s;
     data.subtitle = t.translate(u"balanceProjectionWidget.subtitle"_s) + u" • "_s +
                     t.translate(u"balanceProjectionWidget.trend"_s) + u": "_s +
-                    t.translate(u"balanceProjectionWidget.trends."_s + trend);
+                    balanceTrendText(result ? resultText(*result, "trendSummary") : QString(), t);
     const struct {
         int position;
         const char16_t *label;
@@ -154,7 +170,7 @@ LineChartData cashFlowChartData(const json *stored, const locale::Translations &
             else
                 label = resultText(point, "label");
             if (label.isEmpty())
-                label = u"Month "_s + QString::number(i + 1);
+                label = t.translate(u"cashFlowWidget.monthNumber"_s, {{u"month"_s, i + 1}});
         } else if (const std::optional<QDate> day = resultDate(point, "date")) {
             label = QString::number(day->month()) + u'/' + QString::number(day->day());
         }

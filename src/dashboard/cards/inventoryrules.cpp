@@ -19,7 +19,7 @@ namespace tolvane::dashboard {
 namespace {
 
 struct Category {
-    const char16_t *word;
+    const char16_t *key;
     quint32 colour;
     const char16_t *icon;
 };
@@ -27,9 +27,11 @@ struct Category {
 /// The category by item name, first match wins; the last row is every other name.
 const Category &categoryOf(const QString &itemName)
 {
-    static const Category feed{u"Feed", ListGreen, u"grass"}, medicine{u"Medicine", ListRed, u"medication"},
-        equipment{u"Equipment", ListBlue, u"build"}, produce{u"Produce", ListOrange, u"egg"},
-        general{u"General", ListGrey, u"inventory_2"};
+    static const Category feed{u"itemTypes.feed", ListGreen, u"grass"},
+        medicine{u"itemTypes.medicine", ListRed, u"medication"},
+        equipment{u"itemTypes.equipment", ListBlue, u"build"},
+        produce{u"inventory.categories.produce", ListOrange, u"egg"},
+        general{u"inventory.categories.general", ListGrey, u"inventory_2"};
     const QString name = itemName.toLower();
     if (name.contains(u"feed") || name.contains(u"grain"))
         return feed;
@@ -52,7 +54,7 @@ InventoryItem InventoryItem::fromMap(const nlohmann::json &item, int number)
         return out;
     out.inventoryId = jsonInteger(item, "inventoryId").value_or(0);
     out.itemTypeName = jsonText(item, "itemTypeName");
-    out.itemName = jsonText(item, "itemName").value_or(u"Unknown Item"_s);
+    out.itemName = jsonText(item, "itemName").value_or(QString());
     out.quantity = jsonInteger(item, "quantity").value_or(0);
     out.quantityFormatted = jsonText(item, "quantityFormatted").value_or(QString::number(out.quantity));
     out.location = jsonText(item, "location");
@@ -60,7 +62,7 @@ InventoryItem InventoryItem::fromMap(const nlohmann::json &item, int number)
         out.expiryDate = expiry->date();
     out.unitCost = jsonNumber(item, "unitCost");
     out.notes = jsonText(item, "notes");
-    out.status = jsonText(item, "status").value_or(u"Medium"_s);
+    out.status = jsonText(item, "status").value_or(out.status);
     return out;
 }
 
@@ -105,9 +107,14 @@ std::optional<InventoryItem> keepSelection(const std::vector<InventoryItem> &ite
     return items.front();
 }
 
-QString inventoryCategoryOf(const QString &itemName)
+QString inventoryItemName(const InventoryItem &item, const locale::Translations &t)
 {
-    return QString::fromUtf16(categoryOf(itemName).word);
+    return item.itemName.isEmpty() ? t.translate(u"inventory.unknownItem"_s) : item.itemName;
+}
+
+QString inventoryCategoryOf(const QString &itemName, const locale::Translations &t)
+{
+    return t.translate(QString::fromUtf16(categoryOf(itemName).key));
 }
 
 quint32 inventoryCategoryColour(const QString &itemName)
@@ -140,6 +147,20 @@ quint32 stockStatusColour(const QString &status)
     if (s == u"high")
         return ListGreen;
     return ListGrey;
+}
+
+QString stockStatusText(const QString &status, const locale::Translations &t)
+{
+    static constexpr std::pair<const char16_t *, const char16_t *> levels[] = {
+        {u"high", u"inventory.details.levels.high"},
+        {u"medium", u"inventory.details.levels.medium"},
+        {u"low", u"inventory.details.levels.low"},
+    };
+    const QString code = status.toLower();
+    for (const auto &[level, key] : levels)
+        if (code == QStringView(level))
+            return t.translate(QString::fromUtf16(key));
+    return status;
 }
 
 qint64 daysToExpiry(const QDate &expiry, const QDate &today)

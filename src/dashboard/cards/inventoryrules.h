@@ -20,7 +20,8 @@ struct InventoryItem {
     int number = 1;
     qint64 inventoryId = 0;
     std::optional<QString> itemTypeName;
-    QString itemName = QStringLiteral("Unknown Item");
+    /// Empty for an item without a name, which the card words (`inventoryItemName`).
+    QString itemName;
     /// As stored, in base units (grams, millilitres) or pieces.
     qint64 quantity = 0;
     /// In the farm's unit with its symbol ("25.0 kg"); the quantity as text when the store gave none.
@@ -31,7 +32,7 @@ struct InventoryItem {
     std::optional<QString> notes;
     QString status = QStringLiteral("Medium");
 
-    /// An item map of the store; a map that cannot be read gives "Unknown Item", id 0, quantity 0.
+    /// An item map of the store; a map that cannot be read gives an item without a name, id 0, quantity 0.
     static InventoryItem fromMap(const nlohmann::json &item, int number);
 
     /// The amount the user sees, in the farm's unit: the number that leads `quantityFormatted` (25 for
@@ -49,9 +50,11 @@ std::vector<InventoryItem> inventoryItems(const nlohmann::json *value);
 /// figures), else the first; none for an empty list.
 std::optional<InventoryItem> keepSelection(const std::vector<InventoryItem> &items, std::optional<qint64> chosenId);
 
-/// The category by item name, first match: feed or grain "Feed", medicine or vaccine "Medicine", tool or
-/// equipment "Equipment", egg or produce "Produce", else "General".
-QString inventoryCategoryOf(const QString &itemName);
+/// The item's name, "Unknown Item" in the language for one without.
+QString inventoryItemName(const InventoryItem &item, const locale::Translations &translations);
+/// The category by item name in the language, first match: feed or grain "Feed", medicine or vaccine
+/// "Medicine", tool or equipment "Equipment", egg or produce "Produce", else "General".
+QString inventoryCategoryOf(const QString &itemName, const locale::Translations &translations);
 /// Feed green, Medicine red, Equipment blue, Produce orange, General grey.
 quint32 inventoryCategoryColour(const QString &itemName);
 /// A Material Icons name for the category.
@@ -63,6 +66,8 @@ quint32 stockQuantityColour(double quantity);
 double stockBarFill(double quantity);
 /// low red, medium orange, high green (any case), anything else grey.
 quint32 stockStatusColour(const QString &status);
+/// The stock level code ("High", "Medium", "Low") in the language; another code as it is.
+QString stockStatusText(const QString &status, const locale::Translations &translations);
 
 /// Calendar days from `today` to the expiry day: 0 on the day, negative once past.
 qint64 daysToExpiry(const QDate &expiry, const QDate &today);

@@ -429,6 +429,9 @@ ShownValue formatOverviewValue(const json *value, const QString &dataKey, Overvi
         return {overviewTypeName(dataKey, value, types, t)};
     if (isOverviewStandInKey(dataKey))
         return overviewNotAvailable(t);
+    // A farm without a name comes without one (no value at all is a figure not there yet).
+    if (dataKey == u"farmName" && value && value->is_null())
+        return {t.translate(u"farm_selection.unknownFarm"_s)};
     if (!value || value->is_null())
         return absent();
     json v = *value;

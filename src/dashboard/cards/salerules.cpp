@@ -91,6 +91,9 @@ SaleRow saleRowOf(const nlohmann::json &sale, const farm::FarmDataFields *farm, 
         row.party = *buyer;
     } else {
         row.party = jsonText(sale, "seller_name").value_or(QString());
+        // A seller the farm has no staff row of comes as an empty name.
+        if (row.party.isEmpty() && sale.contains("seller_name"))
+            row.party = t.translate(u"common.unknown"_s);
         row.partyIsBuyer = row.party.isEmpty();
     }
     const std::optional<qint64> report = jsonInteger(sale, "data_report_id");

@@ -86,7 +86,7 @@ ScheduledActivityItem ScheduledActivityItem::fromMap(const nlohmann::json &activ
     item.expectedExecutionTime = itemTime(activity, "expectedExecutionTime");
     item.actualCompletionTime = itemTime(activity, "actualCompletionTime");
     item.staffName = jsonText(activity, "staffName");
-    item.priority = jsonText(activity, "priority").value_or(u"Normal"_s);
+    item.priority = jsonText(activity, "priority").value_or(item.priority);
     item.reportedValue = jsonNumber(activity, "reportedValue");
     item.valueTypeName = jsonText(activity, "valueTypeName");
     item.waterVolume = jsonNumber(activity, "waterVolume");

@@ -77,6 +77,22 @@ QString visitStatusLetter(const QString &status)
     return status.left(1).toUpper();
 }
 
+QString visitStatusText(const QString &status, const locale::Translations &t)
+{
+    // The visit list job's codes, each with the key of its words.
+    static constexpr std::pair<const char16_t *, const char16_t *> words[] = {
+        {u"Scheduled", u"farmVisit.status.scheduled"},
+        {u"In_Progress", u"farmVisit.status.inProgress"},
+        {u"Completed", u"farmVisit.status.completed"},
+        {u"Cancelled", u"farmVisit.status.cancelled"},
+    };
+    const QString code = status.trimmed();
+    for (const auto &[word, key] : words)
+        if (code.compare(QStringView(word), Qt::CaseInsensitive) == 0)
+            return t.translate(QString::fromUtf16(key));
+    return status;
+}
+
 QString visitDateLabel(const QDate &visitDay, const QDate &today, const locale::Translations &t)
 {
     return relativeDayLabel(visitDay, today,

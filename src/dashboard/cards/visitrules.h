@@ -49,6 +49,9 @@ QString visitorTypeLabel(const QString &visitorType, const locale::Translations 
 quint32 visitStatusColour(const QString &status);
 /// The badge letter: the status's first character in capitals.
 QString visitStatusLetter(const QString &status);
+/// The status code ("Scheduled", "In_Progress", "Completed", "Cancelled", any case) in the language; another
+/// code as it came.
+QString visitStatusText(const QString &status, const locale::Translations &translations);
 
 /// Today, yesterday, "3d ago" up to a week, the date ("Mar 05") before that and for visits still ahead.
 QString visitDateLabel(const QDate &visitDay, const QDate &today, const locale::Translations &translations);

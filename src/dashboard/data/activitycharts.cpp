@@ -3,8 +3,10 @@
 #include "dashboard/data/dashboardjobs.h"
 #include "dashboard/data/jobreads.h"
 #include "dashboard/data/farmday.h"
+#include "dashboard/data/storedtypenames.h"
 #include "database/daynumbers.h"
 #include "farm/activitycalendar.h"
+#include "locale/translations.h"
 
 #include <QtCore/QSet>
 
@@ -18,6 +20,11 @@ using nlohmann::json;
 namespace tolvane::dashboard {
 
 namespace {
+
+std::string englishText(const char16_t *key)
+{
+    return locale::Translations::english()->translate(QString::fromUtf16(key)).toStdString();
+}
 
 double clampPercent(double v)
 {
@@ -233,20 +240,21 @@ json toJson(const CompletionChart &chart)
             {"categories", std::move(categories)},
             {"minY", chart.minY},
             {"maxY", chart.maxY},
-            {"title", chart.cumulative ? "Cumulative Activity Completion" : "Daily Activity Completion Trend"},
-            {"subtitle",
-             chart.cumulative ? "Running average completion percentage" : "Average completion percentage per day"}};
+            // For readers of the JSON, in the English table's words; the chart card has its own titles.
+            {"title", englishText(chart.cumulative ? u"activity.completion.chart.cumulativeTitle"
+                                                   : u"activity.completion.chart.trendTitle")},
+            {"subtitle", englishText(chart.cumulative ? u"activity.completion.chart.cumulativeSubtitle"
+                                                      : u"activity.completion.chart.trendSubtitle")}};
 }
 
 const std::vector<ActivityFigureKey> &activityFigureKeys()
 {
+    const auto names = [](const auto &list) { return std::vector<const char *>(list.begin(), list.end()); };
     static const std::vector<ActivityFigureKey> keys{
-        {"activityProduceCollectionCompletion", 711, {"ProductionCollection"}},
-        {"activityFeedingCompletion", 712, {"Feeding", "Watering"}},
-        {"activitySanitationCompletion", 713, {"Cleaning", "Sanitation"}},
-        {"activityHealthCheckCompletion",
-         714,
-         {"HealthCheck", "MortalityCheck", "IllnessCheck", "WeightMonitoring", "Medication", "Vaccination"}},
+        {"activityProduceCollectionCompletion", 711, names(kProduceCollectionActivityTypes)},
+        {"activityFeedingCompletion", 712, names(kFeedingActivityTypes)},
+        {"activitySanitationCompletion", 713, names(kSanitationActivityTypes)},
+        {"activityHealthCheckCompletion", 714, names(kHealthCheckActivityTypes)},
         {"activityCompletionTrend", 701, {}},
         {"staffPerformanceMetrics", 701, {}},
         {"activityEfficiencyScore", 701, {}},

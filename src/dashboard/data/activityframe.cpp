@@ -4,6 +4,7 @@
 #include "database/columnselect.h"
 #include "database/idlists.h"
 #include "farm/farmsummaries.h"
+#include "locale/translations.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
@@ -275,8 +276,11 @@ QString ActivityLookups::label(std::optional<qint64> scopeTypeId, qint64 scopeId
 {
     const QString kind = scopeTypeName(scopeTypeId);
     const QString id = QString::number(scopeId);
+    // The job has no table of the user's language: its words are the English table's ("Entire Farm" is the code
+    // the screens word).
+    const locale::Translations &english = *locale::Translations::english();
     if (kind == u"farm"_s)
-        return dueStyle ? u"Entire Farm"_s : u"Farm"_s;
+        return dueStyle ? u"Entire Farm"_s : english.translate(u"scopeTypes.farm"_s);
     if (kind == u"building"_s || kind == u"section"_s || kind == u"coop"_s || kind == u"flock"_s) {
         bool found = false;
         const QString name = placeName(kind, scopeId, &found);
@@ -290,7 +294,8 @@ QString ActivityLookups::label(std::optional<qint64> scopeTypeId, qint64 scopeId
     }
     if (kind == u"animal"_s)
         return animalWord(scopeId) + u" #"_s + id;
-    return dueStyle ? u"Unknown Scope"_s : u"Unknown Scope "_s + id;
+    return dueStyle ? english.translate(u"activityFigures.unknownScope"_s)
+                    : english.translate(u"activityFigures.unknownScopeNumbered"_s, {{u"id"_s, id}});
 }
 
 QString ActivityLookups::scopeLabel(std::optional<qint64> scopeTypeId, qint64 scopeId) const
@@ -346,31 +351,36 @@ QString animalCountText(qint64 count)
 MeasureLabels activityMeasureDescription(const QString &type, std::optional<double> reported,
                                          std::optional<qint64> secondary, const std::optional<QString> &valueTypeName)
 {
-    const auto v1 = [&](const char *unit, const QString &otherwise) {
-        return reported ? oneDecimal(*reported) + QString::fromLatin1(unit) : otherwise;
+    // The lists' own words for a measure that is not set, from the English table: the screens word the measures
+    // themselves (the list job has no table of the user's language).
+    const locale::Translations &english = *locale::Translations::english();
+    const auto word = [&english](const char16_t *key) { return english.translate(QString::fromUtf16(key)); };
+    const auto v1 = [&](const char *unit, const char16_t *otherwise) {
+        return reported ? oneDecimal(*reported) + QString::fromLatin1(unit) : word(otherwise);
     };
-    const auto n = [&](const QString &otherwise) { return secondary ? animalCountText(*secondary) : otherwise; };
-    const auto t = [&](const QString &otherwise) { return valueTypeName ? *valueTypeName : otherwise; };
+    const auto n = [&](const char16_t *otherwise) { return secondary ? animalCountText(*secondary) : word(otherwise); };
+    const auto t = [&](const char16_t *otherwise) { return valueTypeName ? *valueTypeName : word(otherwise); };
     if (type == u"Feeding"_s)
-        return {v1(" kg", u"Feed Amount"_s), n(u"Animal Count"_s)};
+        return {v1(" kg", u"scheduleMeasures.feedAmount"), n(u"scheduleMeasures.animalCount")};
     if (type == u"Watering"_s)
-        return {v1(" L", u"Water Volume"_s), n(u"Animal Count"_s)};
+        return {v1(" L", u"scheduleMeasures.waterVolume"), n(u"scheduleMeasures.animalCount")};
     if (type == u"ProductionCollection"_s)
-        return {v1(" units", u"Expected Production"_s), t(u"Production Type"_s)};
+        return {v1(" units", u"scheduleMeasures.expectedProduction"), t(u"scheduleMeasures.productionType")};
     if (type == u"WeightMonitoring"_s)
-        return {v1(" kg", u"Target Weight"_s), n(u"Animal Count"_s)};
+        return {v1(" kg", u"scheduleMeasures.targetWeight"), n(u"scheduleMeasures.animalCount")};
     if (type == u"Medication"_s || type == u"Vaccination"_s)
-        return {v1(" ml", u"Dosage"_s), t(u"Medication Type"_s)};
+        return {v1(" ml", u"scheduleMeasures.dosage"), t(u"scheduleMeasures.medicationType")};
     if (type == u"Cleaning"_s)
-        return {t(u"Cleaning Type"_s), u"Complete Clean"_s};
+        return {t(u"scheduleMeasures.cleaningType"), word(u"scheduleMeasures.completeClean")};
     if (type == u"HealthCheck"_s)
-        return {u"Health Assessment"_s, n(u"All Animals"_s)};
+        return {word(u"scheduleMeasures.healthAssessment"), n(u"scheduleMeasures.allAnimals")};
     if (type == u"Transfer"_s)
-        return {reported ? animalCountText(std::llround(*reported)) : u"Transfer Count"_s,
-                t(u"Destination"_s)};
+        return {reported ? animalCountText(std::llround(*reported)) : word(u"scheduleMeasures.transferCount"),
+                t(u"scheduleMeasures.destination")};
     if (type == u"Visitation"_s)
-        return {t(u"Visitor Type"_s), u"Site Visit"_s};
-    return {reported ? shortest(*reported) : u"Value"_s, secondary ? QString::number(*secondary) : u"Secondary"_s};
+        return {t(u"labels.visitorType"), word(u"scheduleMeasures.siteVisit")};
+    return {reported ? shortest(*reported) : word(u"scheduleMeasures.value"),
+            secondary ? QString::number(*secondary) : word(u"scheduleMeasures.secondary")};
 }
 
 NoteFields readNoteFields(const std::optional<QString> &notes)
@@ -385,8 +395,11 @@ NoteFields readNoteFields(const std::optional<QString> &notes)
         pattern.optimize();
         return pattern;
     };
-    static const QRegularExpression administration = labelled("Administration"), visitor = labelled("Visitor"),
-                                    from = labelled("From"), to = labelled("To"), item = labelled("Item");
+    static const QRegularExpression administration = labelled("Administration");
+    static const QRegularExpression visitor = labelled("Visitor");
+    static const QRegularExpression from = labelled("From");
+    static const QRegularExpression to = labelled("To");
+    static const QRegularExpression item = labelled("Item");
     const auto field = [&](const QRegularExpression &pattern) -> std::optional<QString> {
         const QRegularExpressionMatch match = pattern.match(*notes);
         return match.hasMatch() ? std::optional<QString>(match.captured(1).trimmed()) : std::nullopt;

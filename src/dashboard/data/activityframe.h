@@ -142,7 +142,8 @@ private:
     QHash<qint64, std::optional<qint64>> m_animalTypes;
 };
 
-/// The two measure texts of an activity ("12.3 kg" and "40 animals" for a feeding).
+/// The two measure texts of an activity ("12.3 kg" and "40 animals" for a feeding) for the lists' JSON, with the
+/// English table's words where a measure is not set; the screens word the measures themselves.
 struct MeasureLabels {
     QString primary;
     QString secondary;

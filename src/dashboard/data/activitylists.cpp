@@ -6,6 +6,7 @@
 #include "dashboard/data/jobreads.h"
 #include "database/daynumbers.h"
 #include "farm/activitycalendar.h"
+#include "locale/translations.h"
 
 #include <algorithm>
 
@@ -15,6 +16,14 @@ using nlohmann::json;
 namespace tolvane::dashboard {
 
 namespace {
+
+/// The type name of an activity whose type row is missing: the English table's word (the list job has no
+/// language's table), which the screens word as the type "unknown".
+const QString &unknownTypeName()
+{
+    static const QString name = locale::Translations::english()->translate(u"common.unknown"_s);
+    return name;
+}
 
 /// The names for the wire, an id the farm has no staff row of as "#5" (no language's word).
 QString joinedStaffNames(const ActivitySchedule &s)
@@ -66,7 +75,7 @@ ActivitySchedule scheduleOf(const ActivityMasterEntry &master, const ActivityLoo
     const db::ActivityMaster &m = master.row;
     ActivitySchedule s;
     s.activityId = m.activityId;
-    s.activityType = lookups.typeName(m.activityTypeId, u"activity_type"_s, u"Unknown"_s);
+    s.activityType = lookups.typeName(m.activityTypeId, u"activity_type"_s, unknownTypeName());
     s.scopeType = m.scopeTypeId;
     s.scopeId = m.scopeId;
     s.scopeName = lookups.scopeLabel(m.scopeTypeId, m.scopeId);
@@ -184,7 +193,7 @@ DueActivities dueActivities(const std::vector<const ActivityMasterEntry *> &due,
         const db::ActivityMaster &m = master->row;
         DueActivity a;
         a.activityId = m.activityId;
-        a.activityType = lookups.typeName(m.activityTypeId, u"activity_type"_s, u"Unknown"_s);
+        a.activityType = lookups.typeName(m.activityTypeId, u"activity_type"_s, unknownTypeName());
         a.scopeType = m.scopeTypeId;
         a.scopeId = m.scopeId;
         a.scopeName = lookups.dueScopeLabel(m.scopeTypeId, m.scopeId);

@@ -153,7 +153,7 @@ QString lineXAxisLabel(const QStringList &labels, double x)
 }
 
 QString lineTooltipText(const QStringList &labels, const std::optional<QDate> &startDate, double x, double y,
-                        bool percent)
+                        bool percent, const locale::Translations *translations)
 {
     QString first;
     if (const std::optional<int> i = labelIndex(labels, x)) {
@@ -163,7 +163,8 @@ QString lineTooltipText(const QStringList &labels, const std::optional<QDate> &s
         if (startDate && startDate->isValid())
             first = QLocale().toString(startDate->addDays(day), u"MMM d"_s); // the language's month
         else
-            first = u"Day "_s + QString::number(day + 1);
+            first =
+                locale::Translations::translateOrEnglish(translations, u"charts.dayNumber"_s, {{u"day"_s, day + 1}});
     }
     return first + u'\n' + (percent ? locale::percentText(y, 1) : locale::numberText(y, 1));
 }
@@ -180,11 +181,18 @@ QString legendLabel(const QString &label)
     return label.size() > 10 ? label.left(10) + u"..."_s : label;
 }
 
-std::pair<QString, QString> chartTabTexts(ChartKind kind, const QStringList &labels)
+std::pair<QString, QString> chartTabTexts(ChartKind kind, const QStringList &labels,
+                                          const locale::Translations *translations)
 {
     const bool bar = kind == ChartKind::bar;
-    return {labels.isEmpty() ? (bar ? u"Current Month"_s : u"Trend"_s) : labels.at(0),
-            labels.size() == 2 ? labels.at(1) : (bar ? u"Last 60 Days"_s : u"Cumulative"_s)};
+    const auto word = [translations](const QString &key) {
+        return locale::Translations::translateOrEnglish(translations, key);
+    };
+    return {labels.isEmpty() ? word(bar ? u"charts.currentMonth"_s : u"activity.completion.chart.tabs.trend"_s)
+                             : labels.at(0),
+            labels.size() == 2 ? labels.at(1)
+                               : word(bar ? u"charts.last60Days"_s
+                                          : u"activity.completion.chart.tabs.cumulative"_s)};
 }
 
 InsightTexts chooseInsightTexts(const QHash<QString, db::FarmWidgetInsight> *insights, const QString &insightKey,

@@ -53,9 +53,10 @@ QString lineXAxisLabel(const QStringList &labels, double x);
 inline bool lineLabelsTurned(int labelCount) { return labelCount >= 15; }
 
 /// The line card's tooltip: the point's label (or the start date plus that many calendar days as "MMM d", or
-/// "Day n" without a start date), a line break, y with 1 decimal (and "%" on a percent axis).
+/// "Day n" without a start date), a line break, y with 1 decimal (and "%" on a percent axis). The words are
+/// the table's, the English table's without one.
 QString lineTooltipText(const QStringList &labels, const std::optional<QDate> &startDate, double x, double y,
-                        bool percent);
+                        bool percent, const locale::Translations *translations = nullptr);
 /// The bar card's tooltip: label i, a line break, the value with 2 decimals (1 and "%" on a percent axis); none
 /// for a group without a label.
 std::optional<QString> barTooltipText(const QStringList &labels, int index, double value, bool percent);
@@ -64,9 +65,11 @@ std::optional<QString> barTooltipText(const QStringList &labels, int index, doub
 QString legendLabel(const QString &label);
 
 /// The two tab texts: the given ones where there are (the second only when exactly two are given), else the
-/// bar card's "Current Month" / "Last 60 Days" or the line card's "Trend" / "Cumulative".
+/// bar card's "Current Month" / "Last 60 Days" or the line card's "Trend" / "Cumulative", in the table's words
+/// (the English table's without one).
 enum class ChartKind { bar, line };
-std::pair<QString, QString> chartTabTexts(ChartKind kind, const QStringList &labels);
+std::pair<QString, QString> chartTabTexts(ChartKind kind, const QStringList &labels,
+                                          const locale::Translations *translations = nullptr);
 
 /// The texts of a card's insight strip.
 struct InsightTexts {

@@ -27,7 +27,8 @@ std::vector<CountedDeaths> readCountedDeaths(db::FarmDatabase &database, qint64 
     for (const db::sql::Row &row : rows) {
         CountedDeaths d;
         d.day = rowInteger(row, 0).value_or(0);
-        d.scopeType = rowText(row, 1).value_or(u"Farm"_s);
+        const std::optional<QString> scopeType = rowText(row, 1);
+        d.scopeType = scopeType ? *scopeType : u"Farm"_s;
         d.scopeId = rowInteger(row, 2).value_or(0);
         d.count = rowInteger(row, 3).value_or(0);
         if (d.count > 0)

@@ -3,6 +3,7 @@
 #include "dashboard/data/currencycontext.h"
 #include "dashboard/data/jobreads.h"
 #include "dashboard/data/transactiontotals.h"
+#include "locale/translations.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QLocale>
@@ -366,9 +367,10 @@ json BalanceProjection::toJson() const
         balances.push_back(fromCents(past[i]));
         categories.push_back(todayDate.addDays(qint64(i) - qint64(past.size()) + 1).toString(u"MM/dd"_s).toStdString());
     }
-    // The first label is 29 days ago, the 30th today's date; "Today" stands for the balance now.
+    // The first label is 29 days ago, the 30th today's date; "Today" stands for the balance now, in the English
+    // table's word, which the chart puts in the language.
     balances.push_back(fromCents(current));
-    categories.push_back("Today");
+    categories.push_back(locale::Translations::english()->translate(u"timeRelative.today"_s).toStdString());
     for (std::size_t i = 0; i < projected.size(); ++i) {
         balances.push_back(fromCents(toCents(projected[i])));
         categories.push_back(todayDate.addDays(qint64(i) + 1).toString(u"MM/dd"_s).toStdString());

@@ -106,7 +106,7 @@ json computeInventoryInfo(db::FarmDatabase &database, qint64 farmId, qint64 limi
         e["itemTypeId"] = orNull(typeId);
         e["itemTypeName"] = type ? json(type->typeName.toStdString()) : json(nullptr);
         e["unitCategory"] = category.toStdString();
-        e["itemName"] = name.value_or(u"Unknown Item"_s).toStdString();
+        e["itemName"] = name.value_or(QString()).toStdString(); // without a name the card says so in the language
         e["quantity"] = quantity;
         e["quantityFormatted"] = formatted.toStdString();
         e["location"] = orNull(rowText(row, 4));

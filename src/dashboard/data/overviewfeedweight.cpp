@@ -227,12 +227,12 @@ Gathered gather(ScopeSelection &sel, const QStringList &keys)
         g.livingAnimals += an.alive ? 1 : 0;
     if (animals.empty() && kind != u"farm")
         return g; // a place without animals (for this member) shows nothing
-    const QString typeName = kind == u"farm" ? u"Farm"_s : a.scope;
+    const QString scopeType = kind == u"farm" ? u"Farm"_s : a.scope;
     const qint64 ownId = kind == u"farm" ? a.farmId : a.scopeId;
     const bool wantsFeedType = keys.contains(u"feedType"_s);
 
     try {
-        if (const std::optional<qint64> typeId = sel.scopeTypeId(typeName)) {
+        if (const std::optional<qint64> typeId = sel.scopeTypeId(scopeType)) {
             readLevel(sel, *typeId, u"scope_id = ?"_s, {ownId}, [&](qint64 id, qint64 day, const Amounts &am, qint64) {
                 add(g.own, am);
                 g.note({0, id, day}, am);

@@ -223,8 +223,8 @@ double productionPart(ScopeSelection &scope)
     const OverviewJobArgs &args = scope.args;
     try {
         const qint64 produce = scope.primaryProduce();
-        const QString typeName = args.kind() == u"farm" ? u"Farm"_s : args.scope;
-        const std::optional<qint64> typeId = scope.scopeTypeId(typeName);
+        const QString scopeType = args.kind() == u"farm" ? u"Farm"_s : args.scope;
+        const std::optional<qint64> typeId = scope.scopeTypeId(scopeType);
         if (!produce || !typeId || args.startDay > args.endDay)
             return 20;
         const qint64 scopeId = args.kind() == u"farm" ? args.farmId : args.scopeId;

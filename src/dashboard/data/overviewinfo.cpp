@@ -1,6 +1,7 @@
 #include "dashboard/data/overviewinfo.h"
 
 #include "farm/staffscope.h"
+#include "locale/translations.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QSet>
@@ -189,7 +190,7 @@ json valueOf(const QString &key, Scope &s)
     if (key == u"farmId")
         return d.selectedFarmId ? json(*d.selectedFarmId) : json(nullptr);
     if (key == u"farmName")
-        return d.farm && !d.farm->farmName.isEmpty() ? d.farm->farmName.toStdString() : std::string("Unknown Farm");
+        return d.farm && !d.farm->farmName.isEmpty() ? json(d.farm->farmName.toStdString()) : json(nullptr);
     if (key == u"farmType")
         return d.farm && !d.farm->farmType.isEmpty() ? d.farm->farmType.toStdString() : std::string("Mixed");
     if (key == u"buildingCount")
@@ -241,9 +242,11 @@ json valueOf(const QString &key, Scope &s)
     }
     if (key == u"majorityAnimalType")
         return s.majorityType();
-    // Fixed texts until the farm has a weather source.
+    // Fixed texts until the farm has a weather source (the card shows it as not available yet); the job has no
+    // language's table, so its word is the English table's.
     if (key == u"weatherForecast")
-        return json::array({"Sunny", "High: 24°C", "Low: 18°C"});
+        return json::array({locale::Translations::english()->translate(u"overview.weather.sunny"_s).toStdString(),
+                            "High: 24°C", "Low: 18°C"});
     if (key == u"currentWeatherTemperature")
         return 24.0;
     if (key == u"aiForecast")

@@ -4,6 +4,7 @@
 
 #include "dashboard/data/farmdashboard.h"
 #include "dashboard/data/jobreads.h"
+#include "dashboard/data/storedtypenames.h"
 #include "farm/staffscope.h"
 #include "database/rowqueries.h"
 #include "locale/unitdisplay.h"
@@ -228,10 +229,12 @@ double OverviewPrices::meanFeedCost(double grams) const
 
 OverviewPrices readOverviewPrices(db::FarmDatabase &database, qint64 farmId)
 {
-    static const QStringList operating{u"Payroll & Labor"_s,      u"Salaries & Wages"_s,      u"Employee Benefits"_s,
-                                       u"Bonuses & Incentives"_s, u"Contractor Fees"_s,       u"Space & Equipment"_s,
-                                       u"Utilities"_s,            u"Repairs & Maintenance"_s, u"Operational Services"_s,
-                                       u"Veterinary Services"_s};
+    static const QStringList operating = [] {
+        QStringList names;
+        for (const char16_t *name : kOperatingCostCategories)
+            names << QString::fromUtf16(name);
+        return names;
+    }();
     OverviewPrices p;
     for (const db::TypeRow &t : readFarmTypes(database, farmId)) {
         if (t.typeType == u"produce_type")

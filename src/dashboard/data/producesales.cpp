@@ -267,17 +267,18 @@ json listProduceSales(db::FarmDatabase &database, const ProduceSalesQuery &asked
         e["sale_date"] = isoText(db::dateFromDayNumber(s.saleDate));
         e["sale_time"] = isoText(decodeOffsetTimestamp(s.saleTime));
         e["produce_type_id"] = orNull(s.produceTypeId);
-        e["produce_type_name"] = textOr(typeNames, s.produceTypeId, "Unknown Produce");
+        // A type, status or seller the farm lacks comes empty, or as the status code "unknown": the views word them.
+        e["produce_type_name"] = textOr(typeNames, s.produceTypeId, "");
         e["quantity"] = s.quantity;
         if (query.finance) {
             e["total_amount"] = fromCents(toCents(s.totalAmount));
             e["paid_amount"] = fromCents(toCents(s.paidAmount));
             e["currency_code"] = textOr(currencies, s.firstTransactionId, "USD");
         }
-        e["payment_status"] = textOr(typeNames, s.paymentStatusId, "Unknown");
+        e["payment_status"] = textOr(typeNames, s.paymentStatusId, "unknown");
         e["buyer_name"] = orNull(s.buyerName);
         e["buyer_contact"] = orNull(s.buyerContact);
-        e["seller_name"] = textOr(sellers, s.sellerStaffId, "Unknown");
+        e["seller_name"] = textOr(sellers, s.sellerStaffId, "");
         e["seller_staff_id"] = s.sellerStaffId;
         if (query.finance)
             e["transaction_ids"] = orNull(s.transactionIds);

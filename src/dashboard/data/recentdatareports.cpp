@@ -618,11 +618,10 @@ NamedScope namedScopeOf(std::string_view type)
     return NamedScope::none;
 }
 
-/// The label of a scope that is not one of the farm's named places.
+/// The label of a scope that is not one of the farm's named places: "Entire Farm", else its type and id
+/// ("Animal #12"), which the cards word.
 std::string unnamedScopeLabel(std::string_view type, qint64 id)
 {
-    if (type == "Animal")
-        return "Animal #" + std::to_string(id);
     if (type == "Farm")
         return "Entire Farm";
     return std::string(type) + " #" + std::to_string(id);
@@ -790,7 +789,7 @@ void fillEntry(ListedReport &e, Pending &pending, sqlite3_stmt *row, ReportValue
     t[F::visitorTypeName] = texts.typeName(n[F::visitorTypeId]);
     t[F::reportType] = texts.typeName(reportTypeId);
     if (t[F::reportType] == kNoText)
-        t[F::reportType] = texts.text(std::string_view("Unknown Report"));
+        t[F::reportType] = texts.text(UnknownReportType.first);
 
     if (n[F::quantity] && *n[F::quantity] >= 1 && (v.text(K::action) || n[F::itemTypeId] || v.text(K::itemName)))
         t[F::quantityFormatted] = texts.inventoryQuantity(*n[F::quantity], n[F::itemTypeId], v.text(K::customItemType));

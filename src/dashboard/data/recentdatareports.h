@@ -11,8 +11,13 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <utility>
 
 namespace tolvane::dashboard {
+
+/// The report type the store gives a report whose type row is missing, and the key the cards word it by.
+inline const std::pair<QString, QString> UnknownReportType{
+    QStringLiteral("Unknown Report"), QStringLiteral("dataReports.unknownReport")};
 
 struct RecentReportsQuery {
     qint64 farmId = 0;

@@ -4,6 +4,7 @@
 #include "dashboard/data/jobreads.h"
 #include "database/localindexes.h"
 #include "database/sql/expression.h"
+#include "locale/translations.h"
 
 #include <algorithm>
 
@@ -179,6 +180,8 @@ std::vector<TransactionEntry> readEntries(db::FarmDatabase &database, const QStr
             e.currency = rowText(row, 12).value_or(u"USD"_s);
             e.accountTypeId = rowInteger(row, 13).value_or(0);
             e.accountColor = rowText(row, 14);
+        } else {
+            e.accountName = locale::Translations::english()->translate(u"financeAccounts.unknownAccount"_s);
         }
         if (e.toAccountId) {
             e.toAccountName = rowText(row, 15);

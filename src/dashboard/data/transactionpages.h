@@ -57,7 +57,8 @@ struct TransactionEntry {
     qint64 date = 0;
     std::optional<qint64> labelId, paymentMethodId, orderId;
     std::optional<QString> description;
-    QString accountName = QStringLiteral("Unknown Account");
+    /// The English table's "Unknown Account" for an account the farm lacks (the job has no language's table).
+    QString accountName;
     QString currency = QStringLiteral("USD");
     qint64 accountTypeId = 0;
     std::optional<QString> accountColor, toAccountName, toCurrency;

@@ -1,6 +1,7 @@
 #include "dashboard/data/trends.h"
 
 #include "dashboard/data/jobreads.h"
+#include "dashboard/data/storedtypenames.h"
 #include "database/daynumbers.h"
 
 #include <sqlite3.h>
@@ -234,10 +235,6 @@ std::vector<T> perPoint(const TrendWindow &w, const std::vector<T> &days)
     }
     return points;
 }
-
-// The catalogue's names of the first produce types, by id, as the farm stores them; the chart words them.
-const std::array<const char *, 8> kUsualProduceNames{"Eggs", "Milk", "Meat", "Fish", "Wool", "Feathers", "Honey",
-                                                     "Other"};
 
 } // namespace
 

@@ -170,7 +170,7 @@ QWidget *CreateAccountScreen::buildForm()
     m_typeTile->setObjectName(u"AccountTypeSelector"_s);
     connect(m_typeTile, &Tile::tapped, this, [this] { openTypePicker(false); });
     more->addRow(m_typeTile);
-    m_colourTile = new Tile(u"palette"_s, u"Color"_s, more);
+    m_colourTile = new Tile(u"palette"_s, tr(u"createAccount.colour"_s), more);
     m_colourTile->setObjectName(u"ColourSelector"_s);
     m_colourBadge = new QLabel(m_colourTile);
     m_colourBadge->setObjectName(u"ColourCircle"_s);

@@ -181,7 +181,7 @@ Card::Card(QWidget *parent, bool divided) : QWidget(parent), m_layout(new QVBoxL
 {
     setObjectName(u"Card"_s);
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(engine::look::cardStyle(u"Card"_s, 12));
+    setStyleSheet(engine::look::cardStyle(objectName(), 12));
     m_layout->setContentsMargins(0, 4, 0, 4);
     m_layout->setSpacing(0);
 }

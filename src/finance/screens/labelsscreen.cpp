@@ -240,14 +240,16 @@ QWidget *LabelsScreen::labelRow(const QString &label, bool suggestion, QWidget *
     if (created) {
         line->addWidget(avatar(icons::glyph(u"add"_s), engine::look::Green, true, row));
         auto *texts = new QVBoxLayout;
-        texts->addWidget(engine::look::textLabel(label, engine::look::font(14, QFont::Medium), engine::look::OnSurface, row));
+        texts->addWidget(engine::look::textLabel(tr(u"label.addNamed"_s, {{u"label"_s, *created}}),
+                                                 engine::look::font(14, QFont::Medium), engine::look::OnSurface, row));
         texts->addWidget(engine::look::textLabel(tr(u"label.createNew"_s), engine::look::font(12), engine::look::Muted, row));
         line->addLayout(texts, 1);
         return row;
     }
     const QColor colour = QColor::fromRgba(LabelStore::labelColorFor(label));
-    line->addWidget(avatar(label.left(1).toUpper(), colour, false, row));
-    line->addWidget(engine::look::textLabel(label, engine::look::font(14, current ? QFont::Bold : QFont::Normal), engine::look::OnSurface, row), 1);
+    const QString shown = LabelStore::shownName(label, *m_services->translations);
+    line->addWidget(avatar(shown.left(1).toUpper(), colour, false, row));
+    line->addWidget(engine::look::textLabel(shown, engine::look::font(14, current ? QFont::Bold : QFont::Normal), engine::look::OnSurface, row), 1);
     if (current)
         line->addWidget(icons::label(u"check"_s, 20, engine::look::Green, row));
     if (!suggestion) {

@@ -182,7 +182,7 @@ void RecentTransactionsCard::render()
     const QDateTime now = context().clock.now();
     int number = 0;
     for (const db::Transaction &transaction : m_shown) {
-        const db::Account account = lookups.accountOfTransaction(transaction);
+        const db::Account account = lookups.accountOfTransaction(transaction, t);
         TransactionRowLook shown;
         shown.number = ++number;
         // The card names a category with its main category ("Feed > Layer Feed"), as the record form does.

@@ -7,6 +7,7 @@
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "finance/financeoperationscontroller.h"
+#include "finance/labelstore.h"
 #include "finance/screens/createaccountscreen.h"
 #include "finance/screens/financeicons.h"
 #include "finance/screens/financesheets.h"
@@ -505,7 +506,7 @@ void RecordTransactionScreen::refresh()
     if (m_form.labelName.isEmpty())
         m_labelTile->setSubtitle(m_services->translations->translate(u"financeMessages.noLabel"_s), true);
     else
-        m_labelTile->setSubtitle(m_form.labelName);
+        m_labelTile->setSubtitle(LabelStore::shownName(m_form.labelName, *m_services->translations));
     m_orderTile->setSubtitle(m_form.orderId < 1 ? tr(u"recordTransaction.order.noOrder"_s) : QString::number(m_form.orderId),
                              m_form.orderId < 1);
     for (const StatusOption &option : statusOptions())
@@ -736,7 +737,8 @@ QCoro::Task<> RecordTransactionScreen::openAccountPicker(bool destination)
         });
     }
     const std::optional<qint64> selected = destination ? m_form.toAccountId : m_form.fromAccountId;
-    const std::optional<db::Account> picked = co_await pickAccount(this, std::move(accounts), selected);
+    const std::optional<db::Account> picked =
+        co_await pickAccount(this, std::move(accounts), selected, m_services->translations.get());
     if (!self || !picked)
         co_return;
     if (destination)

@@ -25,7 +25,8 @@ namespace look = engine::look;
 
 namespace {
 
-QWidget *accountCard(const db::Account &account, bool selected, std::function<void()> onTap, QWidget *parent)
+QWidget *accountCard(const db::Account &account, bool selected, const QString &unnamed, std::function<void()> onTap,
+                     QWidget *parent)
 {
     auto *card = new widgets::TapRow(std::move(onTap), parent);
     card->setObjectName(u"AccountCard_%1"_s.arg(account.accountId));
@@ -41,7 +42,7 @@ QWidget *accountCard(const db::Account &account, bool selected, std::function<vo
     row->addWidget(widgets::roundBadge(badge, 40, u"account_balance_wallet"_s, selected ? look::Primary : look::Grey, card));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    const QString name = account.accountName.isEmpty() ? u"Unnamed Account"_s : account.accountName;
+    const QString name = account.accountName.isEmpty() ? unnamed : account.accountName;
     auto *title = look::textLabel(name, look::font(15, selected ? QFont::Bold : QFont::Medium),
                                   selected ? look::Primary : look::OnSurface, card);
     title->setObjectName(u"AccountTitle"_s);
@@ -60,7 +61,8 @@ QWidget *accountCard(const db::Account &account, bool selected, std::function<vo
 
 AccountPickerSheet::AccountPickerSheet(std::vector<db::Account> accounts,
                                        std::function<void(const db::Account &)> onSelected,
-                                       std::optional<qint64> selectedId, QWidget *parent)
+                                       std::optional<qint64> selectedId, const locale::Translations *translations,
+                                       QWidget *parent)
     : QWidget(parent), m_onSelected(std::move(onSelected))
 {
     setObjectName(u"AccountPickerSheet"_s);
@@ -72,11 +74,12 @@ AccountPickerSheet::AccountPickerSheet(std::vector<db::Account> accounts,
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
+    const QString unnamed = locale::Translations::translateOrEnglish(translations, u"financeAccounts.unnamedAccount"_s);
     for (const db::Account &account : accounts) {
         const bool selected = selectedId && account.accountId == *selectedId;
         if (selected)
             m_markedId = account.accountId;
-        column->addWidget(accountCard(account, selected, [this, account] { choose(account); }, content));
+        column->addWidget(accountCard(account, selected, unnamed, [this, account] { choose(account); }, content));
     }
     column->addStretch(1);
 }
@@ -154,11 +157,12 @@ OrdersPage::OrdersPage(FinanceServicesPtr services, QWidget *parent)
 }
 
 QCoro::Task<std::optional<db::Account>> pickAccount(QWidget *context, std::vector<db::Account> accounts,
-                                                    std::optional<qint64> selectedId)
+                                                    std::optional<qint64> selectedId,
+                                                    const locale::Translations *translations)
 {
     auto picked = std::make_shared<std::optional<db::Account>>();
     auto *sheet = new AccountPickerSheet(
-        std::move(accounts), [picked](const db::Account &account) { *picked = account; }, selectedId);
+        std::move(accounts), [picked](const db::Account &account) { *picked = account; }, selectedId, translations);
     ui::AppDialogOptions options;
     options.cornerRadius = 16;
     const double offset = sheetOffsetFor(context, 0.55);

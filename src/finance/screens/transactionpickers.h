@@ -24,7 +24,8 @@ class AccountPickerSheet final : public QWidget {
     Q_DISABLE_COPY_MOVE(AccountPickerSheet)
 public:
     AccountPickerSheet(std::vector<db::Account> accounts, std::function<void(const db::Account &)> onSelected,
-                       std::optional<qint64> selectedId, QWidget *parent = nullptr);
+                       std::optional<qint64> selectedId, const locale::Translations *translations = nullptr,
+                       QWidget *parent = nullptr);
 
     /// The card of the account with `accountId`, or nullptr.
     QWidget *card(qint64 accountId) const;
@@ -65,7 +66,8 @@ private:
 
 /// Opens an `AccountPickerSheet` over `context`; the picked account, or none when the sheet was dismissed.
 QCoro::Task<std::optional<db::Account>> pickAccount(QWidget *context, std::vector<db::Account> accounts,
-                                                    std::optional<qint64> selectedId);
+                                                    std::optional<qint64> selectedId,
+                                                    const locale::Translations *translations);
 /// Opens a `TransactionStatusSheet` over `context`; the picked value, or none.
 QCoro::Task<std::optional<QString>> pickStatus(QWidget *context, FinanceServicesPtr services);
 

@@ -167,13 +167,13 @@ RowLookups::RowLookups(const farm::FarmDataState &state)
     }
 }
 
-db::Account RowLookups::accountOfTransaction(const db::Transaction &transaction) const
+db::Account RowLookups::accountOfTransaction(const db::Transaction &transaction, const locale::Translations &t) const
 {
     if (const auto it = m_accounts.constFind(transaction.accountId); it != m_accounts.cend())
         return *it;
     db::Account placeholder;
     placeholder.accountId = transaction.accountId;
-    placeholder.accountName = u"Unknown Account"_s;
+    placeholder.accountName = t.translate(u"financeAccounts.unknownAccount"_s);
     placeholder.currency = u"USD"_s;
     placeholder.balance = 0.0;
     placeholder.excludeFromStats = false;
@@ -184,14 +184,12 @@ db::Account RowLookups::accountOfTransaction(const db::Transaction &transaction)
 QString RowLookups::paymentMethodLabel(std::optional<qint64> paymentMethodId, const locale::Translations &t,
                                        bool unknownAsCash) const
 {
-    if (!paymentMethodId)
-        return u"💵 "_s + t.translate(u"paymentMethodTypes.cash"_s);
-    db::TypeRow method{0, u"Cash"_s, PaymentMethodCategory, std::nullopt, std::nullopt, true};
-    if (const auto it = m_paymentMethods.constFind(*paymentMethodId); it != m_paymentMethods.cend())
-        method = *it;
-    else if (!unknownAsCash)
+    const auto it = paymentMethodId ? m_paymentMethods.constFind(*paymentMethodId) : m_paymentMethods.cend();
+    if (it != m_paymentMethods.cend())
+        return paymentPrefix(it->typeName) + locale::localizedTypeName(*it, t);
+    if (paymentMethodId && !unknownAsCash)
         return u"💳 "_s + t.translate(u"common.unknown"_s);
-    return paymentPrefix(method.typeName) + locale::localizedTypeName(method, t);
+    return u"💵 "_s + t.translate(u"paymentMethodTypes.cash"_s);
 }
 
 QString RowLookups::categoryLabel(std::optional<qint64> subcategory, const locale::Translations &t) const

@@ -55,8 +55,9 @@ public:
     RowLookups() = default;
     explicit RowLookups(const farm::FarmDataState &state);
 
-    /// The transaction's own account, or "Unknown Account" in "USD" with the transaction's ids.
-    db::Account accountOfTransaction(const db::Transaction &transaction) const;
+    /// The transaction's own account, or one named "Unknown Account" in the language, in "USD", with the
+    /// transaction's ids.
+    db::Account accountOfTransaction(const db::Transaction &transaction, const locale::Translations &t) const;
     /// The payment method with its symbol ("💳 Card"); cash without one, and for an id the farm's payment methods
     /// lack cash too, or "💳 Unknown" when `unknownAsCash` is off.
     QString paymentMethodLabel(std::optional<qint64> paymentMethodId, const locale::Translations &t,

@@ -823,7 +823,7 @@ void TransactionRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         return;
     }
     const locale::Translations &t = m_screen.translations();
-    const db::Account account = m_screen.lookups().accountOfTransaction(*row);
+    const db::Account account = m_screen.lookups().accountOfTransaction(*row, t);
     TransactionRowLook shown;
     shown.number = index.row() + 1;
     shown.category = m_screen.lookups().categoryLabel(row->subcategory, t);

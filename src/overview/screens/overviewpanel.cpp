@@ -170,7 +170,10 @@ void OverviewPanel::scopeMoved()
         preselected = u"AllAssigned"_s;
     else
         preselected = scope.type == u"Farm"_s ? u"All"_s : scope.type;
-    m_chip->showCurrent(preselected, scope.type, *scope.id, scope.name.value_or(scope.type));
+    const QString shownName = scope.name && !scope.name->isEmpty()
+                                  ? *scope.name
+                                  : translated(u"entityTypes."_s + scope.type.toLower());
+    m_chip->showCurrent(preselected, scope.type, *scope.id, shownName);
 }
 
 void OverviewPanel::rebuildCard()

@@ -286,7 +286,8 @@ QCoro::Task<> AllReportsSheet::deleteReport(qint64 reportId, QString displayName
 
 QCoro::Task<> showAllReportsSheet(QWidget *context, ReportScreenServices services)
 {
-    QWidget *header = listSheetHeader(u"assignment"_s, look::Primary, u"All Reports"_s, QString(), *services.translations);
+    const QString title = services.translations->translate(u"dataReports.allReports"_s);
+    QWidget *header = listSheetHeader(u"assignment"_s, look::Primary, title, QString(), *services.translations);
     auto *view = new AllReportsSheet(std::move(services));
     co_await showListSheet(context, view, header, ReportsSheetTopOffset);
 }

@@ -46,10 +46,11 @@ QWidget *captionValue(const QString &caption, const QString &value, QWidget *par
     return block;
 }
 
-QLabel *statusChip(const QString &status, QWidget *parent)
+QLabel *statusChip(const QString &status, const locale::Translations &t, QWidget *parent)
 {
     const QColor colour = rowColour(dashboard::visitStatusColour(status));
-    QLabel *chip = passive(look::textLabel(status, look::font(10, QFont::Bold), colour, parent));
+    QLabel *chip =
+        passive(look::textLabel(dashboard::visitStatusText(status, t), look::font(10, QFont::Bold), colour, parent));
     chip->setObjectName(u"VisitStatusChip"_s);
     chip->setWordWrap(false);
     tint(chip, colour, 0.1, 8, u"border: 1px solid %1; padding: 2px 8px;"_s.arg(cssColour(colour, 0.3)));
@@ -227,11 +228,13 @@ QWidget *FarmVisitsFullView::buildCard(int index)
     badge->setAlignment(Qt::AlignCenter);
     tint(badge, colour, 0.1, 8);
     header->addWidget(badge);
-    QLabel *name = passive(look::textLabel(item->visitorName, look::font(14, QFont::Bold), look::OnSurface, card));
+    const QString visitor =
+        item->visitorName.isEmpty() ? t.translate(u"farmVisit.info.unknownVisitor"_s) : item->visitorName;
+    QLabel *name = passive(look::textLabel(visitor, look::font(14, QFont::Bold), look::OnSurface, card));
     name->setObjectName(u"VisitorName"_s);
     name->setWordWrap(false);
     header->addWidget(name, 1);
-    header->addWidget(statusChip(item->status, card));
+    header->addWidget(statusChip(item->status, t, card));
     column->addLayout(header);
 
     auto *grid = new QGridLayout;
@@ -239,7 +242,8 @@ QWidget *FarmVisitsFullView::buildCard(int index)
     grid->setVerticalSpacing(4);
     grid->addWidget(captionValue(t.translate(u"farmVisit.info.details.visitorType"_s),
                                  dashboard::visitorTypeLabel(item->visitorType, t), card), 0, 0);
-    grid->addWidget(captionValue(t.translate(u"farmVisit.info.details.purpose"_s), item->purpose, card), 0, 1);
+    const QString purpose = item->purpose.isEmpty() ? t.translate(u"farmVisit.info.generalVisit"_s) : item->purpose;
+    grid->addWidget(captionValue(t.translate(u"farmVisit.info.details.purpose"_s), purpose, card), 0, 1);
     // The moment of arrival when it is known; else the visit's day alone (a day has no time of its own).
     const QDateTime arrival = item->arrivalTime ? QDateTime::fromSecsSinceEpoch(*item->arrivalTime).toLocalTime() : QDateTime();
     const QString when = item->arrivalTime

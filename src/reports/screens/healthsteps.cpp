@@ -101,9 +101,10 @@ public:
             options.structureFilterType = s.scopeType;
             options.structureFilterId = s.scopeId;
         }
+        // The selector's keys, "Animal:12".
         QVariantList initial;
         for (const qint64 id : ids())
-            initial.append(QVariant(u"Animal:"_s + QString::number(id)));
+            initial.append(QVariant(*options.preselectedType + u':' + QString::number(id)));
         ReportWizardContext *wizard = &context;
         const bool mortality = m_mortality;
         auto *selector = new ui::EntitySelector(

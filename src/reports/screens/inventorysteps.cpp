@@ -122,7 +122,8 @@ QWidget *stockItemTile(ReportWizardContext &context, const farm::StockItem &item
     row->setContentsMargins(12, 8, 8, 8);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(look::textLabel(item.itemName, look::font(14, QFont::Medium), look::OnSurface, tile));
+    const QString name = item.itemName.isEmpty() ? t.translate(u"inventory.unnamedItem"_s) : item.itemName;
+    texts->addWidget(look::textLabel(name, look::font(14, QFont::Medium), look::OnSurface, tile));
     auto *amount = look::textLabel(
         t.translate(u"labels.quantityAvailable"_s,
                     {{u"quantity"_s, stockText(double(item.quantity), unit)}, {u"unit"_s, unit}}),

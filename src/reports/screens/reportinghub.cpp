@@ -83,7 +83,8 @@ void DataReportHub::loadCurrentFarm()
     if (!loaded || !loaded->selectedFarmId)
         return;
     m_farmId = loaded->selectedFarmId;
-    m_farmName = loaded->farm && !loaded->farm->farmName.isEmpty() ? loaded->farm->farmName : u"Current Farm"_s;
+    const bool named = loaded->farm && !loaded->farm->farmName.isEmpty();
+    m_farmName = named ? loaded->farm->farmName : m_services.translations->translate(u"qrScanner.currentFarm"_s);
 }
 
 QAbstractButton *DataReportHub::tile(const QString &kindText) const

@@ -9,6 +9,7 @@
 #include "engine/widgets/tapframe.h"
 #include "farm/farmdatastates.h"
 #include "qr/scopeentityname.h"
+#include "locale/numberforms.h"
 #include "locale/textforms.h"
 #include "locale/translations.h"
 #include "locale/unitdisplay.h"
@@ -81,9 +82,10 @@ QWidget *transferCard(ReportWizardContext &context, const PendingTransfer &trans
         transfer.statusName ? locale::translateOr(t, u"transferStatuses."_s + *transfer.statusName, *transfer.statusName) : unknown,
     };
     if (transfer.currentLocation && !transfer.currentLocation->isEmpty())
-        lines << u"Location: "_s + *transfer.currentLocation;
-    auto *card = choiceCard(u"transferCard"_s, statusIcon(transfer.statusName), statusColour(transfer.statusName),
-                            transfer.itemTypeName.value_or(u"Unknown Item"_s), lines, chosen, parent);
+        lines << t.translate(u"labels.location"_s) + u": "_s + locale::isolated(*transfer.currentLocation);
+    const QString item = transfer.itemTypeName.value_or(t.translate(u"inventory.unknownItem"_s));
+    auto *card = choiceCard(u"transferCard"_s, statusIcon(transfer.statusName), statusColour(transfer.statusName), item,
+                            lines, chosen, parent);
     ReportWizardContext *wizard = &context;
     QObject::connect(card, &engine::TapFrame::tapped, card, [wizard, transfer] {
         wizard->state().selectedTransfer = transfer;

@@ -259,6 +259,10 @@ QWidget *scheduledVisitorPage(ReportWizardContext &context)
             return;
         }
         int shown = 0;
+        const QString unknown = tr.translate(u"common.unknown"_s);
+        // A schedule without a visitor's name reports the English table's word as the name, as the server has
+        // always been sent; the card says it in the language.
+        const QString unknownSent = locale::Translations::english()->translate(u"common.unknown"_s);
         for (const ScheduledVisit &visit : *visits) {
             if (!visitorNameMatches(visit.visitorName, query))
                 continue;
@@ -271,16 +275,18 @@ QWidget *scheduledVisitorPage(ReportWizardContext &context)
                 lines << tr.translate(u"entitySelector.visitorCardScheduledTime"_s) + u": "_s
                              + QTime(0, 0).addSecs(int(*visit.expectedExecutionTime)).toString(u"HH:mm"_s);
             const bool chosen = wizard->state().selectedScheduledActivityId == visit.activityId;
-            rows.addWidget(visitorCard(visit.visitorName, lines, chosen, [wizard, visit] {
+            const QString sentName = visit.visitorName.isEmpty() ? unknownSent : visit.visitorName;
+            rows.addWidget(visitorCard(visit.visitorName.isEmpty() ? unknown : visit.visitorName, lines, chosen,
+                                       [wizard, visit, sentName, unknown] {
                 DataReportWizardState &s = wizard->state();
                 s.selectedScheduledActivityId = visit.activityId;
                 s.selectedScheduledVisitor = QVariantMap{{u"activityId"_s, visit.activityId},
-                                                         {u"visitorName"_s, visit.visitorName}};
-                s.visitorName = visit.visitorName;
+                                                         {u"visitorName"_s, sentName}};
+                s.visitorName = sentName;
                 s.visitPurpose = visit.notes;
                 // A visit scheduled without a type leaves none chosen, not the one of an earlier choice.
                 if (visit.visitorTypeId)
-                    s.selectedVisitorType = db::TypeRow{*visit.visitorTypeId, visit.visitorTypeName.value_or(u"Unknown"_s),
+                    s.selectedVisitorType = db::TypeRow{*visit.visitorTypeId, visit.visitorTypeName.value_or(unknown),
                                                         u"visitor_type"_s, std::nullopt, std::nullopt, true};
                 else
                     s.selectedVisitorType.reset();

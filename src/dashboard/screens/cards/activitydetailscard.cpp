@@ -1,6 +1,7 @@
 #include "dashboard/screens/cards/activitydetailscard.h"
 
 #include "dashboard/cards/activitydetails.h"
+#include "dashboard/cards/datareportrules.h"
 #include "dashboard/cards/scheduledactivities.h"
 #include "engine/widgets/look.h"
 #include "farm/activityitems.h"
@@ -177,7 +178,7 @@ void ActivityDetailsCard::render()
     for (const DueActivity &a : due->items) {
         const QString text = u"%1. %2 - %3"_s.arg(position++)
                                  .arg(translatedActivityType(a.activityType, t),
-                                      farm::localizeEntireFarm(a.scopeName, t));
+                                      shownScopeName(a.scopeName, t));
         m_selector->addItem(look::icon(activityTypeIcon(a.activityType), 16, QColor::fromRgba(activityTypeColour(a.activityType))),
                             text, QVariant::fromValue(a.activityId));
         if (&a == shown)

@@ -92,7 +92,7 @@ QWidget *FarmVisitInfoCard::visitRow(const FarmVisitItem &item, bool sample, QWi
     if (!sample) {
         QLabel *badge = ui::tintedChip(visitStatusLetter(item.status), visitStatusColour(item.status), row);
         badge->setObjectName(u"visitStatus"_s);
-        badge->setToolTip(item.status.toHtmlEscaped());
+        badge->setToolTip(visitStatusText(item.status, t).toHtmlEscaped());
         first->addWidget(badge);
     }
     column->addLayout(first);

@@ -172,13 +172,13 @@ void InventoryInfoCard::render()
         const QString status = item.shownStatus();
         m_chooser->addItem(
             look::icon(inventoryCategoryIcon(item.itemName), 18, ui::argb(inventoryCategoryColour(item.itemName))),
-            item.itemName, item.inventoryId);
+            inventoryItemName(item, t), item.inventoryId);
         const int index = m_chooser->count() - 1;
         m_chooser->setItemData(index, item.number, NumberRole);
         m_chooser->setItemData(index, inventoryCategoryIcon(item.itemName), IconRole);
         m_chooser->setItemData(index, inventoryCategoryColour(item.itemName), ColourRole);
         m_chooser->setItemData(index, item.quantityFormatted, QuantityRole);
-        m_chooser->setItemData(index, status, StatusRole);
+        m_chooser->setItemData(index, stockStatusText(status, t), StatusRole);
         m_chooser->setItemData(index, stockStatusColour(status), StatusColourRole);
     }
     m_chooser->setCurrentIndex(m_chooser->findData(selected->inventoryId));
@@ -214,8 +214,8 @@ void InventoryInfoCard::addDetails(QVBoxLayout *rows, const InventoryItem *item)
         return;
     }
     const quint32 category = inventoryCategoryColour(item->itemName);
-    add(u"itemName", item->itemName, category);
-    add(u"category", item->itemTypeName.value_or(inventoryCategoryOf(item->itemName)), category);
+    add(u"itemName", inventoryItemName(*item, t), category);
+    add(u"category", item->itemTypeName.value_or(inventoryCategoryOf(item->itemName, t)), category);
     add(u"quantity", item->quantityFormatted, stockQuantityColour(item->shownQuantity()));
     add(u"location", item->location.value_or(t.translate(u"inventory.details.values.noLocation"_s)),
         item->location ? ListGreen : ListOrange);
@@ -227,7 +227,7 @@ void InventoryInfoCard::addDetails(QVBoxLayout *rows, const InventoryItem *item)
     add(u"expiryDate", expiryText(item->expiryDate, today, t), expiryColour(item->expiryDate, today));
     const QString status = item->shownStatus();
     const quint32 statusColour = stockStatusColour(status);
-    add(u"status", status, statusColour);
+    add(u"status", stockStatusText(status, t), statusColour);
     if (item->notes && !item->notes->isEmpty())
         add(u"notes", *item->notes, ListBlue, 3, true);
 

@@ -1,6 +1,7 @@
 #include "dashboard/screens/cards/scheduledactivitiescard.h"
 
 #include "dashboard/cards/activeschedules.h"
+#include "dashboard/cards/datareportrules.h"
 #include "dashboard/cards/scheduledactivities.h"
 #include "dashboard/data/listcardrules.h"
 #include "engine/widgets/look.h"
@@ -142,7 +143,7 @@ QWidget *ScheduledActivitiesCard::activityRow(const ScheduledActivityItem &item,
     column->addLayout(first);
 
     auto *second = new QHBoxLayout;
-    QLabel *scope = look::textLabel(farm::localizeEntireFarm(item.scopeName, t), look::font(9), look::Muted, row);
+    QLabel *scope = look::textLabel(shownScopeName(item.scopeName, t), look::font(9), look::Muted, row);
     scope->setObjectName(u"activityScope"_s);
     scope->setWordWrap(false);
     second->addWidget(scope, 3);
