@@ -140,6 +140,14 @@ QString englishTitleOf(const ReportKind &kind)
     return farm::englishTexts().translate(kindKey("title", kind));
 }
 
+QString shownTitleOf(const QString &eventType, const QString &title, const locale::Translations &t)
+{
+    for (const ReportKind &kind : kinds)
+        if (eventType == QLatin1String(kind.eventType))
+            return t.translate(kindKey("title", kind));
+    return title;
+}
+
 const ReportKind &reportKind(sync::ReportCreateEvent event)
 {
     for (const ReportKind &kind : kinds)

@@ -43,6 +43,10 @@ struct ReportKind {
 /// The English title of a report kind, which a network failure and the offline queue carry ("Farm Visit").
 QString englishTitleOf(const ReportKind &kind);
 
+/// The title of the report kind of `eventType` in `t`'s language; `title` (what was carried) for a kind this
+/// build does not know.
+QString shownTitleOf(const QString &eventType, const QString &title, const locale::Translations &t);
+
 /// The table row of a report kind.
 const ReportKind &reportKind(sync::ReportCreateEvent event);
 

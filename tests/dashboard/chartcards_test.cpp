@@ -609,3 +609,27 @@ TEST(ChartCards, TheLineCardLabelsEveryKthPointAndRedrawsAYearInPlace)
 }
 
 } // namespace tolvane::dashboard::test
+
+TEST(ChartCards, ALineCardsOwnTabsAndTooltipReadInTheLanguageItWasGiven)
+{
+    // A card the server gives no tab labels falls back to its own words, which are the screen's language's.
+    const auto de = locale::Translations::load(u"de"_s);
+    ui::TrendChartCard card({}, de);
+    LineChartData data;
+    data.labels = {u"A"_s, u"B"_s};
+    ChartLine line;
+    line.points = {QPointF(0, 1), QPointF(1, 2)};
+    data.lines = {line};
+    data.maxY = 2;
+    ui::TrendChartArgs args;
+    args.data = data;
+    card.setArgs(args);
+    EXPECT_EQ(card.tabTexts(), std::make_pair(de->translate(u"activity.completion.chart.tabs.trend"_s),
+                                              de->translate(u"activity.completion.chart.tabs.cumulative"_s)));
+    EXPECT_NE(card.tabTexts().second, u"Cumulative"_s);
+    data.labels.clear();
+    data.startDate = QDate(2026, 3, 1);
+    args.data = data;
+    card.setArgs(args);
+    EXPECT_EQ(card.tooltipOf(0, 1), dashboard::lineTooltipText({}, QDate(2026, 3, 1), 1, 2, false, de.get()));
+}

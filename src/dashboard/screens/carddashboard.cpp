@@ -152,7 +152,7 @@ void CardDashboard::updateBody()
     QString text;
     if (const auto *error = std::get_if<farm::FarmDataErrorState>(&state)) {
         body = Body::message;
-        text = m_kind == CardListKind::finance ? t.translate(u"financeScreen.error"_s) : error->message;
+        text = m_kind == CardListKind::finance ? t.translate(u"financeScreen.error"_s) : farm::shownMessage(*error, t);
     } else if (m_kind == CardListKind::finance && std::holds_alternative<farm::FarmDataLoadingState>(state)) {
         body = Body::progress;
     } else if (m_kind == CardListKind::finance && !farm::isFarmDataLoaded(state)) {

@@ -100,7 +100,7 @@ CashFlowCard::CashFlowCard(ui::DashboardContextPtr context, QWidget *parent)
 {
     setObjectName(u"CashFlowCard"_s);
     QVBoxLayout *column = bareColumn(this);
-    m_chart = new ui::TrendChartCard(ui::chartAssistantHooks(contextPtr()), this);
+    m_chart = new ui::TrendChartCard(ui::chartAssistantHooks(contextPtr()), this->context().translations, this);
     m_chart->setTabCallback([this](int index) { onTabChanged(index); });
     column->addWidget(m_chart);
     render();

@@ -408,7 +408,7 @@ void TransactionsScreen::refreshBody()
     if (std::holds_alternative<farm::FarmDataLoadingState>(state))
         text = tr(u"common.loading"_s);
     else if (const auto *error = std::get_if<farm::FarmDataErrorState>(&state))
-        text = error->message;
+        text = farm::shownMessage(*error, *m_services->translations);
     else
         text = tr(u"transactionScreen.noData"_s);
     m_message->setText(text);

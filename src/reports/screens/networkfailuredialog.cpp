@@ -4,6 +4,7 @@
 #include "engine/widgets/look.h"
 #include "engine/widgets/navigator.h"
 #include "locale/translations.h"
+#include "reports/datareportoperationscontroller.h"
 #include "reports/screens/offlinewidgets.h"
 #include "sync/offlinereportqueue.h"
 
@@ -104,7 +105,7 @@ QCoro::Task<std::optional<NetworkFailureAnswer>> showNetworkErrorDialog(QWidget 
     QPointer<sync::OfflineReportQueue> target(&queue);
     // The report map the state carried: what is queued is exactly what was sent.
     sync::QueueReport queued{failure.eventType, failure.reportData, failure.title, failure.farmId};
-    auto *dialog = new NetworkFailureDialog(translations, failure.title, {});
+    auto *dialog = new NetworkFailureDialog(translations, shownTitleOf(failure.eventType, failure.title, translations), {});
     std::shared_ptr<engine::Completion> shown = engine::showCentredDialog(context, dialog, /*dismissible=*/false);
     if (!shown)
         co_return std::nullopt;

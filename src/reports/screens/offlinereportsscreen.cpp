@@ -182,7 +182,7 @@ void OfflineReportsScreen::rebuild()
         m_bodyLayout->addWidget(new ui::ProgressRing(36, look::Primary, m_body), 0, Qt::AlignCenter);
         m_bodyLayout->addStretch(1);
     } else if (const auto *failure = std::get_if<sync::OfflineReportsFailure>(&state)) {
-        m_bodyLayout->addWidget(buildError(failure->message), 1);
+        m_bodyLayout->addWidget(buildError(sync::shownMessage(*failure, *m_translations)), 1);
     } else if (list && list->reports.empty()) {
         m_bodyLayout->addWidget(buildEmpty(), 1);
     } else if (list) {

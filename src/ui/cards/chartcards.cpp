@@ -145,8 +145,9 @@ void styleAxis(QAbstractAxis *axis)
 
 // --- the shared frame ------------------------------------------------------------------------------------------
 
-ChartCardFrame::ChartCardFrame(dashboard::ChartKind kind, ChartAssistantHooks hooks, QWidget *parent)
-    : QFrame(parent), m_kind(kind), m_hooks(std::move(hooks))
+ChartCardFrame::ChartCardFrame(dashboard::ChartKind kind, ChartAssistantHooks hooks,
+                               std::shared_ptr<const locale::Translations> translations, QWidget *parent)
+    : QFrame(parent), m_translations(std::move(translations)), m_kind(kind), m_hooks(std::move(hooks))
 {
     setObjectName(u"ChartCard"_s);
     setStyleSheet(look::cardStyle(objectName()));
@@ -323,7 +324,7 @@ void ChartCardFrame::setTexts(const QString &title, const QString &subtitle, con
     m_title->setToolTip(shown == title ? QString() : title);
     m_subtitle->setText(subtitle);
     m_value->setText(value);
-    const auto [first, second] = dashboard::chartTabTexts(m_kind, tabLabels);
+    const auto [first, second] = dashboard::chartTabTexts(m_kind, tabLabels, m_translations.get());
     m_tabs[0]->setText(first);
     m_tabs[1]->setText(second);
 }
@@ -411,7 +412,7 @@ void ChartCardFrame::layOutChartBeforePainting()
 
 InsightChartCard::InsightChartCard(ChartAssistantHooks hooks, std::shared_ptr<const locale::Translations> translations,
                                    QWidget *parent)
-    : ChartCardFrame(dashboard::ChartKind::bar, std::move(hooks), parent), m_translations(std::move(translations))
+    : ChartCardFrame(dashboard::ChartKind::bar, std::move(hooks), std::move(translations), parent)
 {
     setObjectName(u"InsightChartCard"_s);
     setStyleSheet(look::cardStyle(objectName()));
@@ -444,7 +445,7 @@ InsightChartCard::InsightChartCard(ChartAssistantHooks hooks, std::shared_ptr<co
                             u"balanceProjectionWidget.projected"_s};
     const quint32 colours[] = {0xFF42A5F5, 0xFFFB8C00, 0xFF66BB6A};
     for (int i = 0; i < 3; ++i)
-        projection->addWidget(legendEntry(colours[i], m_translations->translate(keys[i]), true, m_projection), 1);
+        projection->addWidget(legendEntry(colours[i], translations()->translate(keys[i]), true, m_projection), 1);
     m_projection->setVisible(false);
     belowChart()->addWidget(m_projection);
 }
@@ -616,8 +617,9 @@ QStringList InsightChartCard::markerTexts() const
 
 // --- lines -------------------------------------------------------------------------------------------------------
 
-TrendChartCard::TrendChartCard(ChartAssistantHooks hooks, QWidget *parent)
-    : ChartCardFrame(dashboard::ChartKind::line, std::move(hooks), parent)
+TrendChartCard::TrendChartCard(ChartAssistantHooks hooks, std::shared_ptr<const locale::Translations> translations,
+                               QWidget *parent)
+    : ChartCardFrame(dashboard::ChartKind::line, std::move(hooks), std::move(translations), parent)
 {
     setObjectName(u"TrendChartCard"_s);
     setStyleSheet(look::cardStyle(objectName()));
@@ -726,7 +728,8 @@ QString TrendChartCard::tooltipOf(int line, int index) const
                 y = p.y();
         }
     }
-    return dashboard::lineTooltipText(m_args.data.labels, m_args.data.startDate, index, y, m_args.percentAxis);
+    return dashboard::lineTooltipText(m_args.data.labels, m_args.data.startDate, index, y, m_args.percentAxis,
+                                    translations());
 }
 
 } // namespace tolvane::ui

@@ -73,7 +73,9 @@ public:
     const dashboard::AxisRange &yRange() const { return m_yRange; }
 
 protected:
-    ChartCardFrame(dashboard::ChartKind kind, ChartAssistantHooks hooks, QWidget *parent);
+    /// `translations` words the frame's fallbacks (the tabs' and tooltips' own words): the English table's without one.
+    ChartCardFrame(dashboard::ChartKind kind, ChartAssistantHooks hooks,
+                   std::shared_ptr<const locale::Translations> translations, QWidget *parent);
 
     void setTexts(const QString &title, const QString &subtitle, const QString &value, const QStringList &tabLabels);
     void setInsight(const QString &insightKey, const dashboard::InsightTexts &texts);
@@ -85,10 +87,12 @@ protected:
     void layOutChartBeforePainting();
     QVBoxLayout *belowChart() const { return m_belowChart; }
     QCategoryAxis *yAxis() const { return m_yAxis; }
+    const locale::Translations *translations() const { return m_translations.get(); }
 
 private:
     void showTab(int index);
 
+    std::shared_ptr<const locale::Translations> m_translations;
     dashboard::ChartKind m_kind;
     ChartAssistantHooks m_hooks;
     int m_selectedTab = 0;
@@ -156,7 +160,6 @@ private:
     /// The bar labels elided to their slots of the plot as it is now.
     void fitBarLabels();
 
-    std::shared_ptr<const locale::Translations> m_translations;
     InsightChartArgs m_args;
     QStackedBarSeries *m_series = nullptr;
     QCategoryAxis *m_xAxis = nullptr;
@@ -183,7 +186,8 @@ class TrendChartCard final : public ChartCardFrame {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TrendChartCard)
 public:
-    explicit TrendChartCard(ChartAssistantHooks hooks, QWidget *parent = nullptr);
+    explicit TrendChartCard(ChartAssistantHooks hooks, std::shared_ptr<const locale::Translations> translations = {},
+                            QWidget *parent = nullptr);
 
     void setArgs(const TrendChartArgs &args);
     const TrendChartArgs &args() const { return m_args; }

@@ -223,7 +223,7 @@ CompletionChartCard::CompletionChartCard(ui::DashboardContextPtr context, Comple
     m_retry->setObjectName(u"CompletionChartRetry"_s);
     connect(m_retry, &QPushButton::clicked, this, [this] { requestData(); });
 
-    m_chart = new ui::TrendChartCard(ui::chartAssistantHooks(contextPtr()), m_pages);
+    m_chart = new ui::TrendChartCard(ui::chartAssistantHooks(contextPtr()), this->context().translations, m_pages);
     m_chart->setTabCallback([this](int index) { onTabChanged(index); });
     m_pages->addWidget(m_chart);
     column->addWidget(m_pages);
@@ -490,7 +490,7 @@ HealthTrendCard::HealthTrendCard(ui::DashboardContextPtr context, QWidget *paren
     m_selection.customStart = today.addDays(-30);
     m_selection.customEnd = today;
     QVBoxLayout *column = bareColumn(this);
-    m_chart = new ui::TrendChartCard(ui::chartAssistantHooks(contextPtr()), this);
+    m_chart = new ui::TrendChartCard(ui::chartAssistantHooks(contextPtr()), this->context().translations, this);
     m_rangeChip = chipButton(u"HealthRangeChip"_s, m_chart);
     connect(m_rangeChip, &QPushButton::clicked, this, [this] {
         QCoro::Task<> picking = pickCustomRange();
@@ -710,7 +710,7 @@ FeedWeightTrendCard::FeedWeightTrendCard(ui::DashboardContextPtr context, QWidge
 {
     setObjectName(u"FeedWeightTrendCard"_s);
     QVBoxLayout *column = bareColumn(this);
-    m_chart = new ui::TrendChartCard(ui::chartAssistantHooks(contextPtr()), this);
+    m_chart = new ui::TrendChartCard(ui::chartAssistantHooks(contextPtr()), this->context().translations, this);
     column->addWidget(m_chart);
     render();
 }
