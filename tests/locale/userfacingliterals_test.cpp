@@ -290,15 +290,9 @@ QList<Literal> userFacingLiterals()
 
 } // namespace
 
-// The count of English literals still written into the code when it was last measured. The test fails when
-// the count grows above it, so no new English text lands while the rest is being moved to the tables; whoever
-// moves literals lowers this number to the new count (the failure message says which), and once only the
-// allow-list is left it becomes an exact zero. (Codes, code tables, log lines and the storage and wire layers'
-// diagnostics are passed over by rule; the operations' outcome messages, the guide's frame, the coming-soon
-// pages and the API layer's own wording come from the tables.)
-constexpr qsizetype RecordedLiteralCount = 241;
-
-TEST(UserFacingLiterals, NoMoreCapitalisedEnglishOutsideTheTablesThanRecorded)
+// Every text a person reads comes from the translation tables. (Codes, code tables, log lines and the storage and
+// wire layers' diagnostics are passed over by rule, and the files of the allow-list hold only such data.)
+TEST(UserFacingLiterals, NoCapitalisedEnglishOutsideTheTables)
 {
     ASSERT_FALSE(qEnvironmentVariable("TOLVANE_SOURCE_DIR").isEmpty());
     const QList<Literal> found = userFacingLiterals();
@@ -308,11 +302,12 @@ TEST(UserFacingLiterals, NoMoreCapitalisedEnglishOutsideTheTablesThanRecorded)
             std::cout << literal.where.toStdString() << ": " << literal.text.toStdString() << '\n';
     std::cout << "capitalised English literals outside the tables: " << found.size() << '\n';
     RecordProperty("count", int(found.size()));
-    EXPECT_LE(found.size(), RecordedLiteralCount)
-        << "English text a person reads was written into the code: take it from the translation tables "
-           "(TOLVANE_LIST_LITERALS=1 lists where)";
-    if (found.size() < RecordedLiteralCount)
-        std::cout << "fewer than recorded: lower RecordedLiteralCount to " << found.size() << '\n';
+    QStringList first;
+    for (qsizetype i = 0; i < found.size() && i < 10; ++i)
+        first << found[i].where + u": "_s + found[i].text;
+    EXPECT_TRUE(found.isEmpty())
+        << "English text a person reads was written into the code: take it from the translation tables ("
+        << first.join(u"; "_s).toStdString() << ")";
 }
 
 TEST(UserFacingLiterals, ThePatternFindsWrittenInPhrasesAndPassesKeysUnitsAndNames)
