@@ -142,8 +142,9 @@ void CashFlowCard::render()
 
 // --- breakdowns ----------------------------------------------------------------------------------------------
 
-CategoryBreakdownChart::CategoryBreakdownChart(ui::ChartAssistantHooks hooks, QWidget *parent)
-    : ui::ChartCardFrame(ChartKind::line, std::move(hooks), parent)
+CategoryBreakdownChart::CategoryBreakdownChart(ui::ChartAssistantHooks hooks,
+                                               std::shared_ptr<const locale::Translations> translations, QWidget *parent)
+    : ui::ChartCardFrame(ChartKind::line, std::move(hooks), std::move(translations), parent)
 {
     yAxis()->setVisible(false);
     m_pie = new QPieSeries(chart());
@@ -210,7 +211,7 @@ BreakdownCard::BreakdownCard(ui::DashboardContextPtr context, BreakdownCardKind 
     m_end = this->context().clock.now();
     m_start = m_end.addDays(-30);
     QVBoxLayout *column = bareColumn(this);
-    m_chart = new CategoryBreakdownChart(ui::chartAssistantHooks(contextPtr()), this);
+    m_chart = new CategoryBreakdownChart(ui::chartAssistantHooks(contextPtr()), this->context().translations, this);
     m_chart->setTabCallback([this](int index) { onTabChanged(index); });
 
     m_periodRow = new QFrame(m_chart);

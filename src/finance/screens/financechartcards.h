@@ -70,7 +70,8 @@ public:
         /// The legend's one line while there is no figure yet to break down.
         QString emptyLegend;
     };
-    CategoryBreakdownChart(ui::ChartAssistantHooks hooks, QWidget *parent = nullptr);
+    CategoryBreakdownChart(ui::ChartAssistantHooks hooks, std::shared_ptr<const locale::Translations> translations = {},
+                           QWidget *parent = nullptr);
     void setArgs(const Args &args);
     const Args &args() const { return m_args; }
     QPieSeries *pie() const { return m_pie; }

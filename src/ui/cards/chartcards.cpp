@@ -445,7 +445,7 @@ InsightChartCard::InsightChartCard(ChartAssistantHooks hooks, std::shared_ptr<co
                             u"balanceProjectionWidget.projected"_s};
     const quint32 colours[] = {0xFF42A5F5, 0xFFFB8C00, 0xFF66BB6A};
     for (int i = 0; i < 3; ++i)
-        projection->addWidget(legendEntry(colours[i], translations()->translate(keys[i]), true, m_projection), 1);
+        projection->addWidget(legendEntry(colours[i], locale::Translations::translateOrEnglish(ChartCardFrame::translations(), keys[i]), true, m_projection), 1);
     m_projection->setVisible(false);
     belowChart()->addWidget(m_projection);
 }
