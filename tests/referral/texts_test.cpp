@@ -117,7 +117,7 @@ TEST(ReferralTexts, RulesSpeakTheChosenLanguage)
     EXPECT_EQ(payoutMethodDisplayName(u"paypal"_s, *de), u"PayPal"_s);
     EXPECT_EQ(referralShareText(u"https://tolvane.app"_s, u"AB12CD"_s, *de),
               u"Komm zu TolVanic und hol dir Premium-Funktionen! Nutze meinen Empfehlungscode: AB12CD\n\nhttps://tolvane.app/ref/AB12CD"_s);
-    EXPECT_EQ(std::get<QString>(payoutDetailsFor(u"paypal"_s, {}, {}, *de)), u"Bitte gib eine gültige E-Mail-Adresse ein"_s);
+    EXPECT_EQ(std::get<QString>(payoutDetailsFor(u"paypal"_s, {}, {}, *de)), u"Bitte geben Sie eine gültige E-Mail-Adresse ein"_s);
 }
 
 } // namespace
