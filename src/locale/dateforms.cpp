@@ -59,8 +59,8 @@ QString relativeDayText(qint64 inDays, const QDate &date, const Translations &t)
         return t.translate(u"timeRelative.tomorrow"_s);
     if (std::abs(inDays) > 7 || !date.isValid())
         return monthDayText(date, t);
-    return t.translate(inDays < 0 ? u"timeRelative.daysAgo"_s : u"timeRelative.inDays"_s,
-                       {{u"0"_s, displayLocale(t).toString(std::abs(inDays))}});
+    return translateCount(t, inDays < 0 ? u"timeRelative.daysAgo"_s : u"timeRelative.inDays"_s, std::abs(inDays),
+                          {{u"0"_s, displayLocale(t).toString(std::abs(inDays))}});
 }
 
 QString ageText(qint64 days, const Translations &t)

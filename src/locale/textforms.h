@@ -12,8 +12,16 @@ namespace tolvane::locale {
 QString translateOr(const Translations &t, const QString &key, const QString &fallback,
                     const TranslationParams &params = {});
 
-/// The text for an amount of `count`: the key's "_one" form ("messages.conflictsFound_one") when `count` is 1
-/// and the table has it, else the key's own; "{count}" is filled in with the number.
+/// What stands between the items of a list in this language: ", ", Arabic "، ", Japanese and Chinese "、".
+QString listSeparator(const Translations &t);
+
+/// The plural form `language` uses for `count`: "one" or "other", and in Arabic also "zero", "two", "few"
+/// (3 to 10 in the last two digits) and "many" (11 to 99).
+QString pluralCategory(const QString &language, qint64 count);
+
+/// The text for an amount of `count`: the key's form for the count's plural category in the table's language
+/// ("messages.conflictsFound_one" for 1, Arabic "_two", "_few", ...) when the table has it, else the key's own;
+/// "{count}" is filled in with the number.
 QString translateCount(const Translations &t, const QString &key, qint64 count, TranslationParams params = {});
 
 } // namespace tolvane::locale

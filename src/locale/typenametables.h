@@ -312,7 +312,8 @@ inline constexpr std::array<NameKey, 4> kCropType{{
     {"tree", "cropTypes.tree"},
 }};
 
-inline constexpr std::array<NameKey, 9> kPaymentMethodType{{
+// A wallet's "Mobile Money" is stored as a payment method too; it reads as the account kind of that name.
+inline constexpr std::array<NameKey, 10> kPaymentMethodType{{
     {"cash", "paymentMethodTypes.cash"},
     {"debitcard", "paymentMethodTypes.debit_card"},
     {"creditcard", "paymentMethodTypes.credit_card"},
@@ -322,6 +323,7 @@ inline constexpr std::array<NameKey, 9> kPaymentMethodType{{
     {"webpayment", "paymentMethodTypes.web_payment"},
     {"cheque", "paymentMethodTypes.cheque"},
     {"cryptocurrency", "paymentMethodTypes.cryptocurrency"},
+    {"mobile money", "accountTypes.mobile_money"},
 }};
 
 // The kinds of finance account the server seeds.

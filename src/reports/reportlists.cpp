@@ -2,6 +2,7 @@
 
 #include "dashboard/cards/datareportrules.h"
 #include "locale/dateforms.h"
+#include "locale/textforms.h"
 #include "locale/translations.h"
 
 #include <QtCore/QLocale>
@@ -94,7 +95,7 @@ QString reportRelativeDateLabel(const QDate &date, std::optional<qint64> seconds
     if (days == 1)
         return t.translate(u"dataReports.yesterday"_s) + time;
     if (days >= 2 && days <= 7)
-        return t.translate(u"dataReports.daysAgo"_s, {{u"days"_s, days}}) + time;
+        return locale::translateCount(t, u"dataReports.daysAgo"_s, days, {{u"days"_s, days}}) + time;
     return locale::monthDayText(date, t) + time;
 }
 

@@ -218,6 +218,29 @@ TEST(CardFormat, CompactNumbersChangesAndTheirColours)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(formatCompactNumber(c.value, c.percent), QString::fromLatin1(c.text));
     }
+    {
+        // Money keeps its currency's two decimals and a count of things is whole, in every language.
+        struct Shown {
+            double value;
+            const char *money, *count, *moneyDe, *countDe;
+        };
+        const QLocale before;
+        for (const Shown &c : {Shown{44.5, "44.50", "45", "44,50", "45"}, Shown{164, "164.00", "164", "164,00", "164"},
+                               Shown{10, "10.00", "10", "10,00", "10"}, Shown{0, "0.00", "0", "0,00", "0"},
+                               Shown{-0.001, "0.00", "0", "0,00", "0"}, Shown{-23.5, "-23.50", "-24", "-23,50", "-24"},
+                               Shown{999.996, "1.00k", "1.00k", "1,00k", "1,00k"},
+                               Shown{4130, "4.13k", "4.13k", "4,13k", "4,13k"},
+                               Shown{std::numeric_limits<double>::quiet_NaN(), "--", "--", "--", "--"}}) {
+            SCOPED_TRACE(c.money);
+            QLocale::setDefault(QLocale::c());
+            EXPECT_EQ(formatCompactMoney(c.value), QString::fromLatin1(c.money));
+            EXPECT_EQ(formatCompactCount(c.value), QString::fromLatin1(c.count));
+            QLocale::setDefault(QLocale(QLocale::German));
+            EXPECT_EQ(formatCompactMoney(c.value), QString::fromLatin1(c.moneyDe));
+            EXPECT_EQ(formatCompactCount(c.value), QString::fromLatin1(c.countDe));
+        }
+        QLocale::setDefault(before);
+    }
     EXPECT_EQ(formatChangePercent(0), u"0%"_s);
     EXPECT_EQ(formatChangePercent(25), u"+25.0%"_s);
     EXPECT_EQ(formatChangePercent(2500), u"+2.5k%"_s);

@@ -101,12 +101,14 @@ TEST(ChartMath, LabelsTooltipsLegendsAndTabs)
         ten << (i % 2 ? u"Tue"_s : u"Wednesday"_s);
     EXPECT_EQ(lineLabelInterval(15), 3);
     EXPECT_TRUE(lineLabelsTurned(15));
-    EXPECT_EQ(lineXAxisLabel(fifteen, 9), u"12/1"_s) << "15 labels and more are cut to 4 characters";
+    // Labels stand whole on every axis: a cut "12/10" and "12/1" would read as one day.
+    EXPECT_EQ(lineXAxisLabel(fifteen, 9), u"12/10"_s);
+    EXPECT_EQ(lineXAxisLabel(fifteen, 0), u"12/1"_s);
     EXPECT_EQ(lineXAxisLabel(fifteen, 3), u"12/4"_s);
     EXPECT_EQ(lineLabelInterval(10), 2);
-    EXPECT_EQ(lineXAxisLabel(ten, 0), u"Wednes"_s) << "8 to 14 labels are cut to 6 characters";
+    EXPECT_EQ(lineXAxisLabel(ten, 0), u"Wednesday"_s);
     EXPECT_EQ(lineXAxisLabel(ten, 1), u"Tue"_s);
-    EXPECT_EQ(lineXAxisLabel(ten, 2.7), u"Wednes"_s);
+    EXPECT_EQ(lineXAxisLabel(ten, 2.7), u"Wednesday"_s);
     const QStringList seven{u"Wednesday"_s, u"Tue"_s, u"Mon"_s, u"Sun"_s, u"Sat"_s, u"Fri"_s, u"Thu"_s};
     EXPECT_EQ(lineXAxisLabel(seven, 0), u"Wednesday"_s) << "up to 7 labels stand whole";
     EXPECT_EQ(lineXAxisLabel(ten, 10), QString());
@@ -221,8 +223,8 @@ TEST(ChartCardData, HealthLabelsSubtitlesTotalsAndPlaceholders)
     });
     const LineChartData data = healthChartData(&march, false, *t, kNow);
     ASSERT_EQ(data.labels.size(), 30);
-    EXPECT_EQ(data.labels.front(), u"1"_s);
-    EXPECT_EQ(data.labels.back(), u"30"_s);
+    EXPECT_EQ(data.labels.front(), u"Mar 1"_s) << "a day with its month: a two-month axis repeats no day";
+    EXPECT_EQ(data.labels.back(), u"Mar 30"_s);
     EXPECT_EQ(data.subtitle, u"healthTrend.past30Days - Mar 1 common.to Mar 30"_s);
     EXPECT_EQ(data.maxY, 15) << "largest 11";
     EXPECT_EQ(data.value, u"40 healthTrend.deaths • 15 healthTrend.illnesses"_s);
@@ -240,7 +242,7 @@ TEST(ChartCardData, HealthLabelsSubtitlesTotalsAndPlaceholders)
     const json custom = dailyResult("custom_range_daily", QDate(2026, 3, 1), 10, [](int) { return json::object(); });
     const LineChartData picked = healthChartData(&custom, true, *t, kNow);
     EXPECT_EQ(picked.labels.size(), 10);
-    EXPECT_EQ(picked.labels.at(9), u"10"_s);
+    EXPECT_EQ(picked.labels.at(9), u"Mar 10"_s);
     EXPECT_EQ(picked.subtitle, u"healthTrend.customRange - Mar 1, 2026 common.to Mar 10, 2026"_s);
 
     const LineChartData none = healthChartData(nullptr, false, *t, kNow);
@@ -288,7 +290,7 @@ TEST(ChartCardData, ProductionTotalsUnitsAndProduceOptions)
     EXPECT_EQ(counted.value, u"16 produceTypes.eggs"_s) << "the produce's name in the language";
     EXPECT_EQ(counted.maxY, 15);
     EXPECT_EQ(counted.groups.at(1).bars.at(0).colour, 0xFF4CAF50u);
-    EXPECT_EQ(counted.labels, (QStringList{u"1"_s, u"2"_s}));
+    EXPECT_EQ(counted.labels, (QStringList{u"Mar 1"_s, u"Mar 2"_s}));
     json milk = dailyResult("past_12_months", QDate(2025, 4, 1), 1, [](int) { return json{{"productionCount", 240500.0}}; });
     milk["produceTypeName"] = "Milk";
     EXPECT_EQ(productionChartData(&milk, ChartUnit{u"L"_s}, *t, kNow).value, u"240 L produceTypes.milk"_s);
@@ -539,8 +541,8 @@ TEST(ChartCards, TheLineCardLabelsEveryKthPointAndRedrawsAYearInPlace)
     args.data = data;
     args.fromZero = true;
     card.setArgs(args);
-    EXPECT_EQ(card.xLabelsShown(), (QStringList{u"12/1"_s, u"12/4"_s, u"12/7"_s, u"12/1"_s, u"12/1"_s}))
-        << "every third of 15, each cut to 4 characters";
+    EXPECT_EQ(card.xLabelsShown(), (QStringList{u"12/1"_s, u"12/4"_s, u"12/7"_s, u"12/10"_s, u"12/13"_s}))
+        << "every third of 15, each whole";
     EXPECT_EQ(card.yRange(), (AxisRange{0, 11, 3}));
     EXPECT_EQ(card.legendTexts(), QStringList{u"4 deaths"_s});
     EXPECT_EQ(card.tooltipOf(0, 2), u"12/3\n2.0"_s);

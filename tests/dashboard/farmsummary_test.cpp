@@ -95,13 +95,13 @@ TEST(FarmSummary, FiguresChangesAndColoursOfEachRow)
     {
         SCOPED_TRACE("loaded farm producing eggs");
         const auto cards = farmSummaryCards(loadedFarm(40), stateOf(values), *t);
-        for (const Case &c : {Case{0, 0, "$50.0", "+25.0%", ChangeFavourable},
+        for (const Case &c : {Case{0, 0, "$50.00", "+25.0%", ChangeFavourable},
                               Case{0, 1, "$1.25k", "+25.0%", ChangeUnfavourable},
                               Case{1, 0, "12.50k", "+12.3%", ChangeFavourable},
-                              Case{1, 1, "3.0", "0%", ChangeNeutral},
+                              Case{1, 1, "3", "0%", ChangeNeutral},
                               Case{2, 0, "12.5 kg", "-10.0%", ChangeFavourable},
                               Case{2, 1, "250.0 kg", "-10.0%", ChangeUnfavourable},
-                              Case{3, 0, "3.0", "-1.5k%", ChangeFavourable},
+                              Case{3, 0, "3", "-1.5k%", ChangeFavourable},
                               Case{3, 1, "1.20k", "+150%", ChangeUnfavourable}}) {
             SCOPED_TRACE(std::to_string(c.card) + "/" + std::to_string(c.line));
             EXPECT_EQ(row(cards, c.card, c.line).figure, QString::fromUtf8(c.figure));
@@ -137,7 +137,7 @@ TEST(FarmSummary, AbsentFiguresShowDashesAndOtherFarmsValuesNeverCount)
     const auto t = locale::Translations::identity();
     const json income = {{"dailyIncomeData", {{"todayIncome", 7}, {"currency", "KES"}, {"percentageChange", 5}}}};
     const auto cards = farmSummaryCards(loadedFarm(40), stateOf(income), *t);
-    EXPECT_EQ(row(cards, 0, 0).figure, u"KSh7.0"_s) << "the account's code shown by its symbol";
+    EXPECT_EQ(row(cards, 0, 0).figure, u"KSh7.00"_s) << "the account's code shown by its symbol";
     EXPECT_EQ(row(cards, 0, 1).figure, u"--"_s) << "a figure the state does not hold is not a zero";
     EXPECT_TRUE(row(cards, 0, 1).change.isEmpty());
     EXPECT_EQ(row(cards, 3, 1).figure, u"--"_s);
@@ -147,7 +147,7 @@ TEST(FarmSummary, AbsentFiguresShowDashesAndOtherFarmsValuesNeverCount)
 
     const json noCurrency = {{"dailyIncomeData", {{"todayIncome", 0}, {"percentageChange", 0}}}};
     const auto zero = farmSummaryCards(loadedFarm(40), stateOf(noCurrency), *t);
-    EXPECT_EQ(row(zero, 0, 0).figure, u"$0.0"_s) << "a present zero is a zero";
+    EXPECT_EQ(row(zero, 0, 0).figure, u"$0.00"_s) << "a present zero is a zero";
     EXPECT_EQ(row(zero, 0, 0).change, u"0%"_s);
 }
 
@@ -198,7 +198,7 @@ TEST(FarmSummaryCards, AFarmSwitchNeverShowsThePreviousFarmsFigures)
         strip.resize(800, FarmSummaryCards::StripHeight);
         strip.show();
         const QLabel *income = strip.card(0).rows[0].figure;
-        ASSERT_TRUE(tolvane::test::waitUntil([&] { return income->text() == u"$100"_s; }))
+        ASSERT_TRUE(tolvane::test::waitUntil([&] { return income->text() == u"$100.00"_s; }))
             << income->text().toStdString();
 
         farm::FarmDataLoadingState switching;
@@ -210,8 +210,8 @@ TEST(FarmSummaryCards, AFarmSwitchNeverShowsThePreviousFarmsFigures)
         farmData.set(loadedAt(8, 3));
         bool sawFarm7 = false;
         ASSERT_TRUE(tolvane::test::waitUntil([&] {
-            sawFarm7 = sawFarm7 || income->text() == u"$100"_s;
-            return income->text() == u"KSh250"_s;
+            sawFarm7 = sawFarm7 || income->text() == u"$100.00"_s;
+            return income->text() == u"KSh250.00"_s;
         })) << income->text().toStdString();
         EXPECT_FALSE(sawFarm7);
     }
@@ -240,7 +240,7 @@ TEST(FarmSummaryCards, CaptionsAndFiguresStayWholeAtPhoneWidthInEveryLanguage)
         strip.resize(430, FarmSummaryCards::StripHeight);
         strip.show();
         const QLabel *income = strip.card(0).rows[0].figure;
-        ASSERT_TRUE(tolvane::test::waitUntil([&] { return income->text() == u"$100"_s; })) << income->text().toStdString();
+        ASSERT_TRUE(tolvane::test::waitUntil([&] { return income->text() == u"$100.00"_s; })) << income->text().toStdString();
         const std::array<SummaryCard, 4> cards = farmSummaryCards(farmData.state(), store.state(), *t);
         for (int c = 0; c < 4; ++c) {
             for (int r = 0; r < 2; ++r) {

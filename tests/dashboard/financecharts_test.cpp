@@ -4,6 +4,7 @@
 #include "dashboard/cards/financecharts.h"
 #include "dashboard/data/cardformat.h"
 #include "dashboard/data/cardrequests.h"
+#include "dashboard/data/chartmath.h"
 #include "locale/numberforms.h"
 #include "locale/translations.h"
 #include "support/core/selectorfarm.h"
@@ -43,10 +44,10 @@ TEST(BalanceProjectionChart, WithoutAResultDraws59ZeroDays)
         ASSERT_EQ(chart.data.groups.size(), 59u);
         EXPECT_EQ(chart.data.labels.front(), u"Day 1"_s);
         EXPECT_EQ(chart.data.labels.back(), u"Day 59"_s);
-        EXPECT_EQ(chart.data.value, formatCompactNumber(0));
+        EXPECT_EQ(chart.data.value, formatCompactMoney(0));
         ASSERT_EQ(chart.milestones.size(), 5u);
         for (const BalanceMilestone &m : chart.milestones)
-            EXPECT_EQ(m.value, formatCompactNumber(0));
+            EXPECT_EQ(m.value, formatCompactMoney(0));
         EXPECT_TRUE(chart.data.subtitle.endsWith(u": No Data"_s))
             << chart.data.subtitle.toStdString();
     }
@@ -71,14 +72,14 @@ TEST(BalanceProjectionChart, SixtyOneDaysAreHistoricalTodayAndProjected)
     EXPECT_EQ(chart.data.minY, -1000);
     EXPECT_EQ(chart.data.maxY, 5000);
     EXPECT_EQ(chart.data.labels[30], u"d30"_s);
-    EXPECT_EQ(chart.data.value, formatCompactNumber(1200));
+    EXPECT_EQ(chart.data.value, formatCompactMoney(1200));
     std::vector<int> positions;
     for (const BalanceMilestone &m : chart.milestones)
         positions.push_back(m.position);
     EXPECT_EQ(positions, (std::vector<int>{0, 15, 30, 45, 58}));
     EXPECT_EQ(chart.milestones[4].label, u"balanceProjectionWidget.in30Days"_s);
-    EXPECT_EQ(chart.milestones[4].value, formatCompactNumber(2500000));
-    EXPECT_EQ(chart.milestones[0].value, formatCompactNumber(0)) << "an absent figure is 0";
+    EXPECT_EQ(chart.milestones[4].value, formatCompactMoney(2500000));
+    EXPECT_EQ(chart.milestones[0].value, formatCompactMoney(0)) << "an absent figure is 0";
     // A trend the chart has no words for shows as it came rather than as a key.
     EXPECT_EQ(chart.data.subtitle, u"balanceProjectionWidget.subtitle • balanceProjectionWidget.trend: increasing"_s);
 }
@@ -118,7 +119,7 @@ TEST(CashFlowChart, DaysAndMonthsAreLabelledByTheirPeriod)
                     {"dailyData",
                      {{{"date", "2026-03-07T00:00:00"}, {"amount", 250}}, {{"date", "2026-03-08T00:00:00"}, {"amount", -1730}}}}};
     const LineChartData daily = cashFlowChartData(&days, keys(), Now);
-    EXPECT_EQ(daily.labels, (QStringList{u"3/7"_s, u"3/8"_s}));
+    EXPECT_EQ(daily.labels, (QStringList{u"Mar 7"_s, u"Mar 8"_s}));
     ASSERT_EQ(daily.lines.size(), 1u);
     EXPECT_EQ(daily.lines.front().points, (QList<QPointF>{{0, 250}, {1, -1730}}));
     EXPECT_EQ(daily.minY, -2000);
@@ -138,6 +139,35 @@ TEST(CashFlowChart, DaysAndMonthsAreLabelledByTheirPeriod)
     EXPECT_EQ(monthly.maxY, 1000) << "every amount 0";
     EXPECT_EQ(monthly.value, u"$0.00"_s);
     EXPECT_EQ(monthly.subtitle, u"cashFlowWidget.subtitlePast12Months - Apr 2025 common.to Mar 2026"_s);
+}
+
+TEST(FinanceCharts, AxisDaysReadInTheLanguagesShortFormAndStayDistinct)
+{
+    // Days five apart across a month's end: no two read alike and none turns into another, in any language.
+    json days{{"period", "past_30_days"}, {"startDate", "2026-11-19T00:00:00"}, {"endDate", "2026-12-15T00:00:00"}};
+    json points = json::array();
+    for (const char *day : {"2026-11-19", "2026-11-24", "2026-11-29", "2026-12-04", "2026-12-09", "2026-12-14"})
+        points.push_back({{"date", std::string(day) + "T00:00:00"}, {"amount", 1}});
+    days["dailyData"] = points;
+    json projection{{"balances", {1.0, 2.0, 3.0, 4.0}}, {"categories", {"11/19", "02/29", "Today", "01/07"}}};
+    struct Case {
+        const char *language;
+        QStringList cashFlow, forecast;
+    };
+    for (const Case &c : {Case{"en", {u"Nov 19"_s, u"Nov 24"_s, u"Nov 29"_s, u"Dec 4"_s, u"Dec 9"_s, u"Dec 14"_s},
+                                  {u"Nov 19"_s, u"Feb 29"_s, u"Today"_s, u"Jan 7"_s}},
+                          Case{"de", {u"19.11."_s, u"24.11."_s, u"29.11."_s, u"04.12."_s, u"09.12."_s, u"14.12."_s},
+                                  {u"19.11."_s, u"29.02."_s, u"Heute"_s, u"07.01."_s}},
+                          Case{"ar", {u"19/11"_s, u"24/11"_s, u"29/11"_s, u"4/12"_s, u"9/12"_s, u"14/12"_s},
+                                  {u"19/11"_s, u"29/2"_s, u"اليوم"_s, u"7/1"_s}}}) {
+        SCOPED_TRACE(c.language);
+        const auto t = locale::Translations::load(QString::fromLatin1(c.language));
+        const LineChartData flow = cashFlowChartData(&days, *t, Now);
+        EXPECT_EQ(flow.labels, c.cashFlow);
+        for (int i = 0; i < flow.labels.size(); ++i)
+            EXPECT_EQ(lineXAxisLabel(flow.labels, i), c.cashFlow.at(i)) << "drawn whole";
+        EXPECT_EQ(balanceProjectionChartData(&projection, *t).data.labels, c.forecast);
+    }
 }
 
 TEST(BreakdownChart, SharesColoursNamesAndTotals)

@@ -407,6 +407,20 @@ TEST(SaleRules, SummaryRowsAndWhatMayBeDeleted)
     EXPECT_EQ(produceSalesSummary(sales({"FULLY_PAID", "unpaid", "partially_paid"}), english()),
               u"3 sales, 1 paid, 1 unpaid, 1 partial"_s);
 
+    {
+        // The groups stand apart by the language's own list separator.
+        const json three = sales({"fully_paid", "unpaid", "partially_paid"});
+        for (const auto &[code, separator] : {std::pair{u"de"_s, u", "_s}, std::pair{u"ar"_s, u"، "_s},
+                                              std::pair{u"ja"_s, u"、"_s}}) {
+            SCOPED_TRACE(code.toStdString());
+            const auto t = locale::Translations::load(code);
+            const QString text = produceSalesSummary(three, *t);
+            EXPECT_EQ(text.count(separator), 3) << text.toStdString();
+            if (code != u"de")
+                EXPECT_FALSE(text.contains(u", "_s)) << text.toStdString();
+        }
+    }
+
     const farm::FarmDataLoadedState farm = loadedFarm();
     const SaleRow row = saleRowOf({{"produce_type_id", 40}, {"produce_type_name", "x"}, {"sale_time", "2026-03-14T09:05:00"},
                                    {"payment_status", "partially_paid"}, {"quantity", 30}, {"total_amount", 7.5},
@@ -417,7 +431,7 @@ TEST(SaleRules, SummaryRowsAndWhatMayBeDeleted)
     EXPECT_EQ(row.time, u"09:05"_s);
     EXPECT_EQ(row.statusLabel, u"Partially paid"_s);
     EXPECT_EQ(row.statusColour, ListOrange);
-    EXPECT_EQ(row.total, u"KES 7.50"_s);
+    EXPECT_EQ(row.total, u"KSh7.50"_s) << "by its symbol, as the data reports write it";
     EXPECT_EQ(row.paidPart, u"(3.00)"_s);
     EXPECT_EQ(row.party, u"John"_s) << "the seller when there is no buyer";
     EXPECT_EQ(row.deletableReportId, 12);
@@ -426,12 +440,12 @@ TEST(SaleRules, SummaryRowsAndWhatMayBeDeleted)
         SCOPED_TRACE(late.dump());
         EXPECT_EQ(saleRowOf(late, &farm, english()).deletableReportId, std::nullopt);
     }
-    EXPECT_EQ(row.quantity, u"30.0"_s) << "eggs are counted";
+    EXPECT_EQ(row.quantity, u"30"_s) << "eggs are counted in whole eggs";
     // Quantities are stored in base units: 20 L of milk is 20000 millilitres, 4.5 kg of meat 4500 grams.
     EXPECT_EQ(saleRowOf({{"produce_type_id", 41}, {"quantity", 20000}}, &farm, english()).quantity, u"20.0 L"_s);
     const farm::FarmDataLoadedState inPounds = loadedFarm(true);
     EXPECT_EQ(saleRowOf({{"produce_type_id", 41}, {"quantity", 1500}}, &inPounds, english()).quantity, u"1.5 L"_s);
-    EXPECT_EQ(saleRowOf({{"total_amount", 4}}, nullptr, english()).total, u"USD 4.00"_s);
+    EXPECT_EQ(saleRowOf({{"total_amount", 4}}, nullptr, english()).total, u"$4.00"_s);
     EXPECT_EQ(saleRowOf(json::object(), nullptr, english()).produceName, u"Unknown"_s);
 
     const SaleRow paid = saleRowOf({{"sale_id", 9}, {"produce_type_id", 92}, {"total_amount", 40}, {"paid_amount", 39.999},

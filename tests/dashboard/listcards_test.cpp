@@ -346,7 +346,7 @@ TEST(ProduceSalesCard, ListsItsOwnLatestSalesWithTheirPaymentSummary)
     rig.put(u"produce_sales_7"_s, sales, rig.salesInputs());
     ASSERT_TRUE(waitUntil([&] { return card->rowWidgets().size() == 3; }));
     EXPECT_EQ(card->assistant()->cardKey(), u"analytics_produce_sales"_s);
-    EXPECT_EQ(labelTexts(card, u"saleTotal"_s), (QStringList{u"KES 15.00"_s, u"USD 8.00"_s, u"USD 9.00"_s}));
+    EXPECT_EQ(labelTexts(card, u"saleTotal"_s), (QStringList{u"KSh15.00"_s, u"$8.00"_s, u"$9.00"_s}));
     EXPECT_NE(rowButton(*card, 0, u"saleDelete"_s), nullptr);
     EXPECT_EQ(rowButton(*card, 1, u"saleDelete"_s), nullptr) << "past its window";
     EXPECT_EQ(rowButton(*card, 2, u"saleDelete"_s), nullptr) << "no report";

@@ -117,7 +117,7 @@ TEST(TrendCards, HealthShowsDeathsAndIllnessesAndAPickedRangeOfDays)
     EXPECT_EQ(pointsOf(chart), 0) << "the 30 days never show under the range's subtitle";
     EXPECT_EQ(chart.subtitleText(), u"healthTrend.customRange - Mar 1, 2026 common.to Mar 10, 2026"_s);
     ASSERT_TRUE(tolvane::test::waitUntil([&] { return pointsOf(chart) == 10; }));
-    EXPECT_EQ(chart.args().data.labels.front(), u"1"_s);
+    EXPECT_EQ(chart.args().data.labels.front(), u"Mar 1"_s);
     EXPECT_EQ(card.rangeChip()->text(), u"Mar 1, 2026 - Mar 10, 2026"_s);
     EXPECT_EQ(chart.valueText(), u"5 healthTrend.deaths • 4 healthTrend.illnesses"_s);
 

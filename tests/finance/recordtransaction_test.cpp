@@ -514,6 +514,11 @@ TEST_F(RecordTransactionTest, TheAmountsSignStandsLeftOfItsDigitsInEitherDirecti
         EXPECT_EQ(sign->text().trimmed(), u"-"_s) << "a new record is an expense";
         const auto x = [&](const QWidget *widget) { return widget->mapTo(window(), QPoint()).x(); };
         EXPECT_LT(x(sign), x(screen->amountField())) << "\"-0\", never \"0-\"";
+        EXPECT_LE(x(screen->amountField()) - (x(sign) + sign->width()), 4) << "the sign stands at its digits";
+        EXPECT_EQ(screen->amountField()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+        const QPushButton *cancel = screen->cancelButton();
+        EXPECT_GE(cancel->width(), cancel->fontMetrics().horizontalAdvance(cancel->text()) + 16) << "its word fits";
+        EXPECT_GE(cancel->height(), cancel->fontMetrics().height() + 8);
         // The rest of the row follows the language: the currency chip at its start.
         if (code == u"ar"_s)
             EXPECT_GT(x(screen->currencyChip()), x(screen->amountField()));

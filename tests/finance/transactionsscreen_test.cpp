@@ -173,9 +173,37 @@ TEST(TransactionRows, LookupsFallBackForWhatTheFarmLacks)
         SCOPED_TRACE(m.id.value_or(-1));
         EXPECT_EQ(lookups.paymentMethodLabel(m.id, *t), m.label);
     }
+    {
+        // A seeded wallet method reads as the accounts list names that kind, in the chosen language.
+        const RowLookups seeded(financeFarm({}, {typeRow(25, u"Mobile Money"_s, u"payment_method_type"_s, true)}));
+        for (const auto &[code, label] : {std::pair{u"en"_s, u"📱 Mobile Money"_s}, std::pair{u"de"_s, u"📱 Mobiles Geld"_s}}) {
+            const auto language = locale::Translations::load(code);
+            EXPECT_EQ(seeded.paymentMethodLabel(25, *language), label);
+            EXPECT_EQ(label.mid(3), language->translate(u"accountTypes.mobile_money"_s));
+        }
+    }
     EXPECT_EQ(lookups.categoryLabel(300, *t), u"Feed supplies"_s);
     EXPECT_EQ(lookups.categoryLabel(std::nullopt, *t), u"Unknown"_s);
     EXPECT_EQ(lookups.categoryLabel(555, *t), u"Unknown"_s);
+    {
+        // A transfer has no category: it is titled as the transfer, in the language; other rows stay unknown.
+        const auto de = locale::Translations::load(u"de"_s);
+        struct Title {
+            std::optional<qint64> subcategory;
+            const char *recordType;
+            QString en, de;
+        };
+        for (const Title &c : {Title{std::nullopt, "T", u"Transfer"_s, u"Umbuchung"_s},
+                               Title{555, "T", u"Transfer"_s, u"Umbuchung"_s},
+                               Title{300, "T", u"Feed supplies"_s, u"Feed supplies"_s},
+                               Title{std::nullopt, "E", u"Unknown"_s, u"Unbekannt"_s},
+                               Title{std::nullopt, "", u"Unknown"_s, u"Unbekannt"_s}}) {
+            SCOPED_TRACE(c.recordType);
+            const QString type = QString::fromLatin1(c.recordType);
+            EXPECT_EQ(lookups.categoryLabel(c.subcategory, *t, type), c.en);
+            EXPECT_EQ(lookups.categoryLabel(c.subcategory, *de, type), c.de);
+        }
+    }
     EXPECT_EQ(recordTypeLabel(u"X"_s, *t), t->translate(u"common.unknown"_s));
     EXPECT_EQ(recordTypeStyle(u"i"_s).labelKey, u"common.unknown"_s) << "record types are matched exactly";
 }
@@ -589,7 +617,7 @@ TEST(FinanceHeader, SymbolsAndCompactFigures)
         EXPECT_EQ(transactionCurrencySymbol(QString::fromUtf8(c.code)), QString::fromUtf8(c.rows));
     }
     EXPECT_EQ(compactMoneyText(1250, u"$"_s), u"$1.25k"_s);
-    EXPECT_EQ(compactMoneyText(-12.5, u"€"_s), u"-€12.5"_s);
+    EXPECT_EQ(compactMoneyText(-12.5, u"€"_s), u"-€12.50"_s) << "money keeps its cents";
     EXPECT_EQ(compactMoneyText(std::nan(""), u"$"_s), u"--"_s);
     const json stored{{"totalBalance", 12.5}, {"currency", 3}};
     EXPECT_EQ(figureOf(&stored, "totalBalance"), 12.5);
@@ -619,10 +647,10 @@ TEST_F(FinanceHeaderTest, ShowsZeroInDollarsUntilTheFiguresComeThenTheirCurrenci
     ASSERT_TRUE(test::waitUntil([&] { return header->balanceText().contains(u"€"_s); }, 2s));
     EXPECT_TRUE(header->balanceText().contains(u"234"_s));
     EXPECT_EQ(header->monthlyIncomeText(), u"€2.50k"_s);
-    EXPECT_EQ(header->monthlyExpensesText(), u"€300"_s);
-    EXPECT_EQ(header->dailyIncomeText(), u"-KES4.0"_s);
+    EXPECT_EQ(header->monthlyExpensesText(), u"€300.00"_s);
+    EXPECT_EQ(header->dailyIncomeText(), u"-KES4.00"_s);
     EXPECT_EQ(header->dailyIncomeArrow(), u"arrow_downward"_s);
-    EXPECT_EQ(header->dailyExpensesText(), u"$12.5"_s) << "a symbol as the currency is shown as it is";
+    EXPECT_EQ(header->dailyExpensesText(), u"$12.50"_s) << "a symbol as the currency is shown as it is";
     EXPECT_EQ(header->dailyExpensesArrow(), u"arrow_upward"_s) << "only a negative value points down";
 }
 

@@ -1,4 +1,5 @@
 #include "locale/dateforms.h"
+#include "locale/textforms.h"
 
 #include <gtest/gtest.h>
 
@@ -85,4 +86,42 @@ TEST(DateForms, ACalendarsMonthHeadingWritesTheMonthOutInTheLanguagesOrder)
         EXPECT_EQ(loc::dateText(day, loc::DateForm::FullMonthYear, *t), c.heading) << c.code.toStdString();
     }
     EXPECT_EQ(loc::dateText(day, loc::DateForm::FullMonthYear, *Translations::identity()), u"November 2026"_s);
+}
+
+TEST(DateForms, ArabicCountsTakeTheirPluralForms)
+{
+    struct Category {
+        qint64 count;
+        const char *arabic, *english;
+    };
+    for (const Category &c : {Category{0, "zero", "other"}, Category{1, "one", "one"}, Category{2, "two", "other"},
+                              Category{3, "few", "other"}, Category{10, "few", "other"}, Category{11, "many", "other"},
+                              Category{99, "many", "other"}, Category{100, "other", "other"},
+                              Category{103, "few", "other"}, Category{-2, "two", "other"}}) {
+        SCOPED_TRACE(c.count);
+        EXPECT_EQ(loc::pluralCategory(u"ar"_s, c.count), QString::fromLatin1(c.arabic));
+        EXPECT_EQ(loc::pluralCategory(u"de"_s, c.count), QString::fromLatin1(c.english));
+    }
+    // Days of an age, and days ago and ahead: "3 أيام", not "3 يوم"; a form Arabic lacks falls back to the key's own.
+    const auto ar = Translations::load(u"ar"_s);
+    const QDate day(2026, 12, 4);
+    struct Case {
+        qint64 days;
+        QString age, ago, ahead;
+    };
+    for (const Case &c : {Case{2, u"يومان"_s, u"منذ يومين"_s, u"خلال يومين"_s},
+                          Case{3, u"3 أيام"_s, u"منذ 3 أيام"_s, u"خلال 3 أيام"_s},
+                          Case{7, u"7 أيام"_s, u"منذ 7 أيام"_s, u"خلال 7 أيام"_s},
+                          Case{25, u"25 يومًا"_s, QString(), QString()}}) {
+        SCOPED_TRACE(c.days);
+        EXPECT_EQ(loc::ageText(c.days, *ar), c.age);
+        if (!c.ago.isEmpty()) {
+            EXPECT_EQ(loc::relativeDayText(-c.days, day, *ar), c.ago);
+            EXPECT_EQ(loc::relativeDayText(c.days, day, *ar), c.ahead);
+        }
+    }
+    EXPECT_EQ(loc::ageText(60, *ar), u"شهران"_s);
+    EXPECT_EQ(loc::ageText(355, *ar), u"11 شهر و25 يومًا"_s) << "the days' form; the months keep the key's";
+    const auto en = Translations::load(u"en"_s);
+    EXPECT_EQ(loc::relativeDayText(-3, day, *en), u"3 days ago"_s);
 }

@@ -89,9 +89,25 @@ TEST(LanguageFiles, EachTableHoldsTheEnglishKeysWithTheirPlaceholders)
                 copied += found->second == text;
             }
         }
-        for (const auto &[key, text] : *table)
-            if (!english->contains(key))
+        for (const auto &[key, text] : *table) {
+            if (english->contains(key))
+                continue;
+            // A language with more plural forms than English ("_two", "_few" in Arabic) holds them beside an
+            // English key, with no placeholder that key lacks.
+            const std::size_t cut = key.rfind('_');
+            const std::string base = cut == std::string::npos ? std::string() : key.substr(0, cut);
+            const std::string form = cut == std::string::npos ? std::string() : key.substr(cut + 1);
+            const bool pluralForm = (form == "zero" || form == "two" || form == "few" || form == "many") &&
+                                    english->contains(base);
+            if (!pluralForm) {
                 extra.push_back(key);
+                continue;
+            }
+            const auto own = placeholders(english->at(base));
+            for (const auto &name : placeholders(text))
+                if (own.count(name) == 0)
+                    lostPlaceholders.push_back(key);
+        }
         const auto first = [](const std::vector<std::string> &keys) {
             std::string list;
             for (std::size_t i = 0; i < keys.size() && i < 12; ++i)

@@ -283,7 +283,7 @@ TEST_F(MenuTest, TheStaffSheetCountsTheStaffRows)
     ASSERT_NE(staff, nullptr);
     const QLabel *count = staff->findChild<QLabel *>(u"StaffCount"_s);
     ASSERT_NE(count, nullptr);
-    EXPECT_EQ(count->text(), QString::number(test::overviewFarm().staff->size()) + u" Staff"_s);
+    EXPECT_EQ(count->text(), QString::number(test::overviewFarm().staff->size()) + u" staff members"_s);
 }
 
 // Farm settings -----------------------------------------------------------------------------------------------

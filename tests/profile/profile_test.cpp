@@ -283,6 +283,12 @@ TEST(ProfileServiceTileLabel, LongWordsBreakWithAHyphenAndNothingIsCut)
     // A word's own hyphen is where it breaks first.
     EXPECT_EQ(tolvane::profile::tileLabelLines(u"Offline-Berichte"_s, metrics, width, 2),
               (QStringList{u"Offline-"_s, u"Berichte"_s}));
+    // A soft hyphen marks a compound's boundary: the word breaks there, and reads whole where it fits.
+    EXPECT_EQ(tolvane::profile::tileLabelLines(u"Seuchen\u00admonitor"_s, metrics, width, 2),
+              (QStringList{u"Seuchen-"_s, u"monitor"_s}));
+    EXPECT_EQ(tolvane::profile::tileLabelLines(u"Partner\u00adprogramm"_s, metrics, width, 2),
+              (QStringList{u"Partner-"_s, u"programm"_s}));
+    EXPECT_EQ(tolvane::profile::tileLabelLines(u"Live\u00adSupport"_s, metrics, 200, 2), QStringList{u"LiveSupport"_s});
     // Whole words stay whole when they fit, and a text longer than the lines ends in an ellipsis.
     EXPECT_EQ(tolvane::profile::tileLabelLines(u"My Employment"_s, metrics, width, 3).first(), u"My"_s);
     const QStringList cut = tolvane::profile::tileLabelLines(u"One two three four five six seven"_s, metrics, width, 2);

@@ -140,7 +140,7 @@ TEST_F(ReferralScreenTest, APartnerSeesTheDashboardAndCopiesTheCode)
     EXPECT_TRUE(shows(screen, u"Loading Affiliate Program..."_s));
     ASSERT_TRUE(loaded(screen));
     delay = 0ms;
-    for (const QString &text : {u"Affiliate Dashboard"_s, u"Gold"_s, u"7"_s, u"3"_s, u"$86"_s, u"DEMO"_s, u"PayPal"_s,
+    for (const QString &text : {u"Affiliate Dashboard"_s, u"Gold"_s, u"7"_s, u"3"_s, u"$85.90"_s, u"DEMO"_s, u"PayPal"_s,
                                 u"$42.50"_s, u"13%"_s, u"🥇 Gold"_s, u"Recent Activity"_s})
         EXPECT_TRUE(shows(screen, text) || button(text)) << text.toStdString();
     EXPECT_EQ(screen->findChildren<QLabel *>(u"RecentAlias"_s).size(), 5) << "the first five only";

@@ -25,6 +25,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QTimeZone>
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -717,8 +718,18 @@ public:
         const auto line = [&](const QString &text, bool italic = false) {
             p->setPen(muted);
             p->setFont(look::font(11, QFont::Normal, italic));
-            p->drawText(QRect(inner.left(), top, inner.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
+            // A note (the italic line) is free text: laid out in its own direction, so an English note's full stop
+            // and ellipsis stay at its end on a right-to-left screen; every line keeps the screen's own side.
+            const Qt::LayoutDirection screenDirection = p->layoutDirection();
+            const bool rightToLeft = screenDirection == Qt::LayoutDirectionAuto
+                                         ? QGuiApplication::layoutDirection() == Qt::RightToLeft
+                                         : screenDirection == Qt::RightToLeft;
+            const Qt::Alignment side = rightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+            if (italic)
+                p->setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+            p->drawText(QRect(inner.left(), top, inner.width(), 18), side | Qt::AlignAbsolute | Qt::AlignVCenter,
                         p->fontMetrics().elidedText(text, Qt::ElideRight, inner.width()));
+            p->setLayoutDirection(screenDirection);
             top += 18;
         };
         line(farm::scheduledActivitySubtitleText(a->scopeType.value_or(0), a->scopeName, m_farmData.state(), t));

@@ -63,8 +63,11 @@ QWidget *flockEntryRow(AppServices &services, AppSession &session, flocks::Flock
         auto *button = new QPushButton(engine::look::icon(icon, 18, engine::look::Primary), t.translate(key), row);
         button->setObjectName(name);
         button->setCursor(Qt::PointingHandCursor);
+        // "text-align:center" said outright: without it Qt's style sheets draw the word at the button's far end
+        // right to left, away from its icon.
         button->setStyleSheet(u"QPushButton { background:transparent; color:%1; border:1px solid %2; border-radius:16px;"
-                              " padding:6px 8px; font-family:Roboto; font-size:12px; font-weight:500; }"
+                              " padding:6px 8px; font-family:Roboto; font-size:12px; font-weight:500;"
+                              " text-align:center; }"
                               " QPushButton:pressed { background:rgba(255,255,255,0.08); }"_s.arg(
                                   engine::look::OnSurface.name(), engine::look::Outline.name()));
         button->setMinimumHeight(FirstRowHeight);

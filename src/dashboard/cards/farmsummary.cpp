@@ -72,8 +72,8 @@ QString figureText(const RowSpec &row, const nlohmann::json &value, const farm::
                                                                  : QString();
         const QString symbol = code.trimmed().isEmpty() ? u"$"_s : currencySymbolFor(code);
         // Expenses come as the amount spent; a negative figure (more refunds than costs) keeps its sign before
-        // the symbol ("-$23.5").
-        return (amount < 0 ? u"-"_s : QString()) + symbol + formatCompactNumber(std::fabs(amount));
+        // the symbol ("-$23.50").
+        return (amount < 0 ? u"-"_s : QString()) + symbol + formatCompactMoney(std::fabs(amount));
     }
     case SummaryKind::weight:
         if (loaded && loaded->farm)
@@ -87,9 +87,9 @@ QString figureText(const RowSpec &row, const nlohmann::json &value, const farm::
             if (detail == u"volume_unit")
                 return locale::formatVolumeForDisplay(wholeUnits(amount), *loaded->farm, *loaded->types);
         }
-        return formatCompactNumber(amount);
+        return formatCompactCount(amount);
     case SummaryKind::count:
-        return formatCompactNumber(amount);
+        return formatCompactCount(amount);
     }
     return formatCompactNumber(amount);
 }

@@ -75,10 +75,15 @@ BalanceProjectionChart balanceProjectionChartData(const json *stored, const loca
         if (const auto it = result->find("categories"); it != result->end() && it->is_array())
             for (const json &c : *it)
                 labels.push_back(c.is_string() ? QString::fromStdString(c.get<std::string>()) : QString());
-        // The producer marks the balance now as "Today".
-        for (QString &label : labels)
+        // The producer marks the balance now as "Today" and the other days "MM/dd"; both are written in the
+        // language (2000 is a leap year, so "02/29" is a day too; the form has no year).
+        for (QString &label : labels) {
+            const QDate day = QDate::fromString(u"2000/"_s + label, u"yyyy/MM/dd"_s);
             if (label == u"Today")
                 label = t.translate(u"timeRelative.today"_s);
+            else if (day.isValid())
+                label = locale::monthDayText(day, t);
+        }
     }
     // The producer always sends days; an empty list draws the fallback rather than an axis without bars.
     if (balances.empty()) {
@@ -102,7 +107,7 @@ BalanceProjectionChart balanceProjectionChartData(const json *stored, const loca
     data.minY = *lo;
     data.maxY = *hi;
     const double current = figure("currentBalance");
-    data.value = formatCompactNumber(current);
+    data.value = formatCompactMoney(current);
     data.subtitle = t.translate(u"balanceProjectionWidget.subtitle"_s) + u" • "_s +
                     t.translate(u"balanceProjectionWidget.trend"_s) + u": "_s +
                     balanceTrendText(result ? resultText(*result, "trendSummary") : QString(), t);
@@ -120,7 +125,7 @@ BalanceProjectionChart balanceProjectionChartData(const json *stored, const loca
     };
     for (const auto &m : milestones)
         chart.milestones.push_back(
-            {m.position, t.translate(QString::fromUtf16(m.label)), formatCompactNumber(figure(m.key)), m.colour});
+            {m.position, t.translate(QString::fromUtf16(m.label)), formatCompactMoney(figure(m.key)), m.colour});
     return chart;
 }
 
@@ -172,7 +177,7 @@ LineChartData cashFlowChartData(const json *stored, const locale::Translations &
             if (label.isEmpty())
                 label = t.translate(u"cashFlowWidget.monthNumber"_s, {{u"month"_s, i + 1}});
         } else if (const std::optional<QDate> day = resultDate(point, "date")) {
-            label = QString::number(day->month()) + u'/' + QString::number(day->day());
+            label = locale::monthDayText(*day, t);
         }
         data.labels.push_back(label);
         ++i;

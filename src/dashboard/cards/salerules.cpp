@@ -1,11 +1,13 @@
 #include "dashboard/cards/salerules.h"
 
 #include "dashboard/data/chartcarddata.h"
+#include "dashboard/data/currencycontext.h"
 
 #include "farm/activityitems.h"
 #include "dashboard/data/listcardrules.h"
 #include "dashboard/data/jobreads.h"
 #include "locale/numberforms.h"
+#include "locale/textforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
 
@@ -76,13 +78,15 @@ SaleRow saleRowOf(const nlohmann::json &sale, const farm::FarmDataFields *farm, 
     if (const std::optional<double> quantity = jsonNumber(sale, "quantity")) {
         // Stored in base units (millilitres, grams): shown in the farm's unit of the produce, with its symbol.
         const ChartUnit unit = farm && typeId ? produceUnit(*farm, *typeId) : ChartUnit{};
-        row.quantity = locale::quantityText(unit.fromBase(*quantity), 1, unit.symbol);
+        // Counted produce (eggs) is a whole number of things; weighed and measured produce keeps one decimal.
+        row.quantity = locale::quantityText(unit.fromBase(*quantity), unit.symbol.isEmpty() ? 0 : 1, unit.symbol);
     }
     if (const std::optional<double> total = amountOf(sale, "total_amount")) {
         QString currency = jsonText(sale, "currency_code").value_or(QString()).trimmed();
         if (currency.isEmpty())
             currency = u"USD"_s;
-        row.total = locale::amountText(*total, currency + u' ');
+        // By its symbol, as the data reports and the finance screens write the same amount ("$7.50").
+        row.total = locale::amountText(*total, currencySymbolFor(currency));
         // In cents (money is compared rounded): 39.999 paid of 40.00 is paid in full.
         if (const std::optional<double> paid = amountOf(sale, "paid_amount"); paid && cents(*paid) < cents(*total))
             row.paidPart = u'(' + locale::amountText(*paid, QString()) + u')';
@@ -120,7 +124,8 @@ QString produceSalesSummary(const nlohmann::json &sales, const locale::Translati
                           t.translate(u"produceSales.insight.sales"_s),
                           {{paid, t.translate(u"produceSales.insight.paid"_s)},
                            {unpaid, t.translate(u"produceSales.insight.unpaid"_s)},
-                           {partial, t.translate(u"produceSales.insight.partial"_s)}});
+                           {partial, t.translate(u"produceSales.insight.partial"_s)}},
+                          locale::listSeparator(t));
 }
 
 QString saleDeletionQuestion(const QString &produceName, const locale::Translations &t)

@@ -4,6 +4,7 @@
 #include "dashboard/data/listcardrules.h"
 #include "farm/activityitems.h"
 #include "locale/numberforms.h"
+#include "locale/textforms.h"
 #include "locale/translations.h"
 #include "locale/typenames.h"
 #include "locale/unitdisplay.h"
@@ -138,7 +139,8 @@ QString scheduledActivitiesSummary(const std::vector<ScheduledActivityItem> &ite
         t.translate(u"activity.scheduled.insight.activities"_s),
         {{inProgress, t.translate(u"activity.scheduled.insight.inProgress"_s) + u" (" + QString::number(average) + u"%)"},
          {pending, t.translate(u"activity.scheduled.insight.pending"_s)},
-         {complete, t.translate(u"activity.scheduled.insight.complete"_s)}});
+         {complete, t.translate(u"activity.scheduled.insight.complete"_s)}},
+        locale::listSeparator(t));
 }
 
 QString scheduledActivityDetail(const ScheduledActivityItem &item, const farm::FarmDataFields *farm,

@@ -2,6 +2,7 @@
 
 #include "dashboard/data/jobreads.h"
 #include "dashboard/data/listcardrules.h"
+#include "locale/textforms.h"
 #include "locale/translations.h"
 
 using namespace Qt::StringLiterals;
@@ -131,7 +132,8 @@ QString farmVisitsSummary(const std::vector<FarmVisitItem> &items, const locale:
                           t.translate(u"farmVisit.insight.visits"_s),
                           {{onSite, t.translate(u"farmVisit.insight.onSite"_s)},
                            {scheduled, t.translate(u"farmVisit.insight.scheduled"_s)},
-                           {completed, t.translate(u"farmVisit.insight.completed"_s)}});
+                           {completed, t.translate(u"farmVisit.insight.completed"_s)}},
+                          locale::listSeparator(t));
 }
 
 } // namespace tolvane::dashboard

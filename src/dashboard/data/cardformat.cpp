@@ -28,6 +28,27 @@ QString formatCompactNumber(double value, bool percent)
     return locale::numberText(value, value >= 100 ? 0 : 1);
 }
 
+QString formatCompactMoney(double value)
+{
+    if (!std::isfinite(value))
+        return QString::fromUtf16(NoFigure);
+    // Rounded to cents first, so 999.996 reads as the thousand it is shown as.
+    const double cents = std::round(value * 100.0) / 100.0;
+    if (std::fabs(cents) >= 1000)
+        return formatCompactNumber(cents);
+    return locale::numberText(cents == 0 ? 0.0 : cents, 2);
+}
+
+QString formatCompactCount(double value)
+{
+    if (!std::isfinite(value))
+        return QString::fromUtf16(NoFigure);
+    const double whole = std::round(value);
+    if (std::fabs(whole) >= 1000)
+        return formatCompactNumber(whole);
+    return locale::integerText(static_cast<qint64>(whole));
+}
+
 QString formatChangePercent(double percent)
 {
     if (percent == 0 || !std::isfinite(percent))

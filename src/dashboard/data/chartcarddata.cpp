@@ -30,14 +30,14 @@ const json *pointsOf(const json *result)
     return it != result->end() && it->is_array() && !it->empty() ? &*it : nullptr;
 }
 
-/// A point's label: the short month name for monthly points, else the day of the month, in the language's own
-/// month names and digits.
+/// A point's label: the short month name for monthly points, else the day in the language's short day-month
+/// form ("Nov 19", "19.11."): a day alone would repeat each month on a two-month axis.
 QString pointLabel(const json &point, bool monthly, const locale::Translations &t)
 {
     const std::optional<QDate> date = resultDate(point, "date");
     if (!date)
         return {};
-    return monthly ? locale::shortMonthText(*date, t) : locale::displayLocale(t).toString(date->day());
+    return monthly ? locale::shortMonthText(*date, t) : locale::monthDayText(*date, t);
 }
 
 struct ResultDates {

@@ -145,11 +145,9 @@ QString lineXAxisLabel(const QStringList &labels, double x)
     const std::optional<int> i = labelIndex(labels, x);
     if (!i)
         return QString();
-    // Turned labels of a long axis take four characters, a middling axis six; a short one shows them whole.
-    const qsizetype n = labels.size();
-    const qsizetype room = n >= 15 ? 4 : n >= 8 ? 6 : -1;
-    const QString &label = labels.at(*i);
-    return room > 0 && label.size() > room ? label.left(room) : label;
+    // Whole: a label cut to a few characters can turn into another one ("11/19" and "11/24" both "11/2"), so
+    // a long axis turns its labels and shows fewer of them instead.
+    return labels.at(*i);
 }
 
 QString lineTooltipText(const QStringList &labels, const std::optional<QDate> &startDate, double x, double y,

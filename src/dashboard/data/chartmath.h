@@ -46,8 +46,8 @@ quint32 chartPaletteColor(int index);
 /// Every how many x positions the line card labels: 1 up to 7 labels, 2 up to 14, 3 up to 21, 5 up to 31, 7 up
 /// to 60, 10 up to 90, 15 beyond.
 int lineLabelInterval(int labelCount);
-/// The label the line card draws at x: label x (x cut to a whole number), cut to its first 4 characters on an
-/// axis of 15 labels or more and to 6 on one of 8 to 14; empty elsewhere.
+/// The label the line card draws at x: label x (x cut to a whole number), whole at every length of axis;
+/// empty outside the labels.
 QString lineXAxisLabel(const QStringList &labels, double x);
 /// Whether the line card's labels are drawn turned (15 labels and more).
 inline bool lineLabelsTurned(int labelCount) { return labelCount >= 15; }

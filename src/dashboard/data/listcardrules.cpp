@@ -124,12 +124,12 @@ QString farmCurrencySymbol(const farm::FarmDataFields &farm)
 }
 
 QString countedSummary(qint64 count, const QString &singular, const QString &plural,
-                       std::initializer_list<SummaryGroup> groups)
+                       std::initializer_list<SummaryGroup> groups, const QString &separator)
 {
     QString text = QString::number(count) + u' ' + (count == 1 ? singular : plural);
     for (const SummaryGroup &group : groups) {
         if (group.count > 0)
-            text += u", "_s + QString::number(group.count) + u' ' + group.text;
+            text += separator + QString::number(group.count) + u' ' + group.text;
     }
     return text;
 }

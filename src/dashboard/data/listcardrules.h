@@ -88,9 +88,9 @@ struct SummaryGroup {
     QString text;
 };
 /// "3 sales, 1 paid, 2 partial": the count and its noun (singular for 1), then each group whose count is above
-/// 0, in the given order.
+/// 0, in the given order, each after the language's `separator` (`locale::listSeparator`).
 QString countedSummary(qint64 count, const QString &singular, const QString &plural,
-                       std::initializer_list<SummaryGroup> groups);
+                       std::initializer_list<SummaryGroup> groups, const QString &separator = QStringLiteral(", "));
 
 /// The text of the key `stem` + "." + `name` ("activityTypes" and "feeding"); `fallback` when that key has no
 /// text, or when `name` is no key segment at all (a sample row's "--" is never looked up).

@@ -75,7 +75,7 @@ QString compactMoneyText(double amount, const QString &symbol)
 {
     if (!std::isfinite(amount))
         return QString::fromUtf16(dashboard::NoFigure);
-    return locale::figure((amount < 0 ? u"-"_s : QString()) + symbol + dashboard::formatCompactNumber(std::abs(amount)));
+    return locale::figure((amount < 0 ? u"-"_s : QString()) + symbol + dashboard::formatCompactMoney(std::abs(amount)));
 }
 
 double figureOf(const nlohmann::json *value, const char *field, double fallback)

@@ -189,7 +189,7 @@ void RecentTransactionsCard::render()
         const QString path = transaction.subcategory && *transaction.subcategory > 0
                                  ? formOfTransaction(transaction, farmState, t).categoryLabel
                                  : QString();
-        shown.category = path.isEmpty() ? t.translate(u"common.unknown"_s) : path;
+        shown.category = path.isEmpty() ? uncategorisedTitle(transaction.recordType, t) : path;
         shown.account = account.accountName;
         shown.currency = account.currency;
         shown.paymentMethod = lookups.paymentMethodLabel(transaction.paymentMethodId, t, false);

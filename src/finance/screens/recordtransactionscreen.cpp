@@ -215,6 +215,9 @@ QWidget *RecordTransactionScreen::buildHeader(QWidget *parent)
     m_cancel->setCursor(Qt::PointingHandCursor);
     m_cancel->setFont(look::font(15, QFont::Medium));
     m_cancel->setStyleSheet(look::textButtonStyle(Qt::white) + u" QPushButton { font-size: 15px; }"_s);
+    // As large as its word with the style's padding in every language ("Abbrechen", "إلغاء"), never squeezed
+    // below it by the title beside it.
+    m_cancel->setMinimumSize(QFontMetrics(m_cancel->font()).horizontalAdvance(m_cancel->text()) + 32, 40);
     connect(m_cancel, &QPushButton::clicked, this, [this] { cancel(); });
     auto *title = look::textLabel(tr(m_edited ? u"recordTransaction.editTitle"_s : u"recordTransaction.header.addRecord"_s),
                                   look::font(18, QFont::Bold), Qt::white, m_header);
@@ -260,7 +263,7 @@ QWidget *RecordTransactionScreen::buildHeader(QWidget *parent)
     figure->setLayoutDirection(Qt::LeftToRight);
     auto *figureRow = new QHBoxLayout(figure);
     figureRow->setContentsMargins(0, 0, 0, 0);
-    figureRow->setSpacing(8);
+    figureRow->setSpacing(2);
     m_sign = look::textLabel(QString(), look::font(34, QFont::Medium), Qt::white, figure);
     m_sign->setObjectName(u"AmountSign"_s);
     m_sign->setWordWrap(false);
@@ -268,7 +271,8 @@ QWidget *RecordTransactionScreen::buildHeader(QWidget *parent)
     m_amount = new QLineEdit(m_form.amountText, figure);
     m_amount->setObjectName(u"AmountField"_s);
     m_amount->setPlaceholderText(u"0"_s);
-    m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The field is as wide as its text (fitAmountField) and starts at the sign, so "-0" reads as one figure.
+    m_amount->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_amount->setFrame(false);
     QFont big = look::font(45, QFont::Medium);
     m_amount->setFont(big);
@@ -530,7 +534,7 @@ void RecordTransactionScreen::fitAmountField()
     // The sign stands right before the digits: the field is as wide as its text, up to the row's room.
     m_amount->ensurePolished();
     const QString shown = m_amount->text().isEmpty() ? m_amount->placeholderText() : m_amount->text();
-    const int wanted = QFontMetrics(m_amount->font()).horizontalAdvance(shown) + 24;
+    const int wanted = QFontMetrics(m_amount->font()).horizontalAdvance(shown) + 12;
     const int room = std::max(80, m_header->width() - 160);
     m_amount->setFixedWidth(std::min(wanted, room));
 }

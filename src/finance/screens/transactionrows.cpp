@@ -81,6 +81,11 @@ QString recordTypeLabel(const QString &code, const locale::Translations &t)
     return t.translate(recordTypeStyle(code).labelKey);
 }
 
+QString uncategorisedTitle(const QString &recordType, const locale::Translations &t)
+{
+    return recordType == u"T" ? recordTypeLabel(recordType, t) : t.translate(u"common.unknown"_s);
+}
+
 QString transactionCurrencySymbol(const QString &code)
 {
     static const QHash<QString, QString> symbols{
@@ -192,12 +197,11 @@ QString RowLookups::paymentMethodLabel(std::optional<qint64> paymentMethodId, co
     return u"💵 "_s + t.translate(u"paymentMethodTypes.cash"_s);
 }
 
-QString RowLookups::categoryLabel(std::optional<qint64> subcategory, const locale::Translations &t) const
+QString RowLookups::categoryLabel(std::optional<qint64> subcategory, const locale::Translations &t,
+                                  const QString &recordType) const
 {
-    if (!subcategory)
-        return t.translate(u"common.unknown"_s);
-    const auto it = m_types.constFind(*subcategory);
-    return it == m_types.cend() ? t.translate(u"common.unknown"_s) : locale::localizedTypeName(*it, t);
+    const auto it = subcategory ? m_types.constFind(*subcategory) : m_types.cend();
+    return it == m_types.cend() ? uncategorisedTitle(recordType, t) : locale::localizedTypeName(*it, t);
 }
 
 } // namespace tolvane::finance

@@ -30,6 +30,9 @@ struct RecordTypeBadge {
 };
 const RecordTypeBadge &recordTypeStyle(const QString &code);
 QString recordTypeLabel(const QString &code, const locale::Translations &t);
+/// The title of a row without a known category: a transfer is named as the transfer it is ("Transfer"), any
+/// other row "Unknown".
+QString uncategorisedTitle(const QString &recordType, const locale::Translations &t);
 
 /// The symbol the rows show for a currency code; a code without one is shown itself.
 QString transactionCurrencySymbol(const QString &code);
@@ -62,8 +65,10 @@ public:
     /// lack cash too, or "💳 Unknown" when `unknownAsCash` is off.
     QString paymentMethodLabel(std::optional<qint64> paymentMethodId, const locale::Translations &t,
                                bool unknownAsCash = true) const;
-    /// The category's name, "Unknown" without one or for an id the farm's types lack.
-    QString categoryLabel(std::optional<qint64> subcategory, const locale::Translations &t) const;
+    /// The category's name; without one or for an id the farm's types lack, `uncategorisedTitle` of the row's
+    /// `recordType`.
+    QString categoryLabel(std::optional<qint64> subcategory, const locale::Translations &t,
+                          const QString &recordType = {}) const;
 
 private:
     QHash<qint64, db::Account> m_accounts;

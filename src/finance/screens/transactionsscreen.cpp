@@ -826,7 +826,7 @@ void TransactionRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const db::Account account = m_screen.lookups().accountOfTransaction(*row, t);
     TransactionRowLook shown;
     shown.number = index.row() + 1;
-    shown.category = m_screen.lookups().categoryLabel(row->subcategory, t);
+    shown.category = m_screen.lookups().categoryLabel(row->subcategory, t, row->recordType);
     shown.account = account.accountName;
     shown.currency = account.currency;
     shown.paymentMethod = m_screen.lookups().paymentMethodLabel(row->paymentMethodId, t);

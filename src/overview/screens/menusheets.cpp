@@ -158,7 +158,8 @@ QWidget *MenuSubSheet::figuresPanel(const farm::FarmDataLoadedState &loaded)
     row->setContentsMargins(16, 12, 16, 12);
     if (m_kind == SubMenu::Staff) {
         row->addWidget(iconOf(u"groups"_s, 28, QColor(0x00, 0xbc, 0xd4), panel));
-        auto *text = look::textLabel(QString::number(loaded.staff->size()) + u" "_s + t.translate(u"staff.title"_s),
+        // A counted phrase, not the count before the sheet's title word: "6 staff members", Arabic "6 موظفين".
+        auto *text = look::textLabel(locale::translateCount(t, u"staffSheet.count"_s, qint64(loaded.staff->size())),
                                      look::font(13, QFont::Bold), look::OnSurface, panel);
         text->setObjectName(u"StaffCount"_s);
         row->addWidget(text, 1);

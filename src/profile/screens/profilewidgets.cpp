@@ -91,8 +91,12 @@ QStringList tileLabelLines(const QString &text, const QFontMetrics &metrics, int
     QString line;
     const auto fits = [&](const QString &candidate) { return metrics.horizontalAdvance(candidate) <= width; };
     const QStringList words = text.simplified().split(u' ', Qt::SkipEmptyParts);
+    // A table may mark where a long compound breaks with a soft hyphen ("Seuchen\u00admonitor"): shown only
+    // where the word is broken there.
+    const QChar soft(0x00AD);
+    const auto shown = [soft](QString word) { return word.remove(soft); };
     for (QString word : words) {
-        const QString joined = line.isEmpty() ? word : line + u' ' + word;
+        const QString joined = line.isEmpty() ? shown(word) : line + u' ' + shown(word);
         if (fits(joined)) {
             line = joined;
             continue;
@@ -102,23 +106,24 @@ QStringList tileLabelLines(const QString &text, const QFontMetrics &metrics, int
             line.clear();
         }
         // A word wider than the tile: as much as fits with a hyphen, the rest on the next line.
-        // A word's own hyphen ("Offline-Berichte") is the first place to break it.
-        while (!fits(word) && word.size() > 2) {
-            qsizetype own = word.lastIndexOf(u'-', word.size() - 2);
-            while (own > 0 && !fits(word.left(own + 1)))
-                own = word.lastIndexOf(u'-', own - 1);
+        // A word's own hyphen ("Offline-Berichte") or a soft one is the first place to break it.
+        while (!fits(shown(word)) && word.size() > 2) {
+            qsizetype own = word.size() - 2;
+            while (own > 0 && !((word.at(own) == u'-' || word.at(own) == soft) && fits(shown(word.left(own)) + u'-')))
+                --own;
             if (own > 0) {
-                lines.append(word.left(own + 1));
+                lines.append(shown(word.left(own)) + u'-');
                 word = word.mid(own + 1);
                 continue;
             }
+            word = shown(word);
             qsizetype cut = word.size() - 1;
             while (cut > 1 && !fits(word.left(cut) + u'-'))
                 --cut;
             lines.append(word.left(cut) + u'-');
             word = word.mid(cut);
         }
-        line = word;
+        line = shown(word);
     }
     if (!line.isEmpty())
         lines.append(line);
@@ -151,7 +156,7 @@ ProfileServiceTile::ProfileServiceTile(const QColor &colour, const QString &icon
     m_label->setStyleSheet(u"color: %1;"_s.arg(engine::look::OnSurface.name()));
     m_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_label->setWordWrap(true);
-    m_label->setToolTip(label);
+    m_label->setToolTip(QString(label).remove(QChar(0x00AD)));
     // At most two lines of whole words; a word wider than the tile ("Seuchenmonitor") is broken with a hyphen
     // rather than centred and cut at both ends, and what does not fit ends in an ellipsis.
     const QFontMetrics metrics(m_label->font());

@@ -450,7 +450,8 @@ QWidget *ReferralScreen::figures(const PartnerProfile &profile, QWidget *parent)
     const std::tuple<QString, QString, QString> figures[] = {
         {u"people"_s, locale::integerText(profile.stats.totalReferrals), tr(u"referral.referrals"_s)},
         {u"star"_s, locale::integerText(profile.stats.premiumConversions), tr(u"referral.conversions"_s)},
-        {u"attach_money"_s, formatWholeDollars(profile.earnings.total), tr(u"referral.earned"_s)},
+        // In cents, as the earnings card below writes the same sum ("$100.90", not "$101").
+        {u"attach_money"_s, formatMoney(toCents(profile.earnings.total)), tr(u"referral.earned"_s)},
     };
     for (const auto &[icon, value, name] : figures) {
         auto *box = new QFrame(row);

@@ -103,8 +103,9 @@ QPushButton *chip(const QString &text, const QColor &colour, QWidget *parent)
 
 QString onPurpleButtonStyle()
 {
+    // "text-align: center" said outright, so the icon and its word stay one centred pair right to left too.
     return u"QPushButton { background: rgba(255, 255, 255, 50); color: white; border: 1px solid rgba(255, 255, 255, 90);"
-           " border-radius: 10px; padding: 8px 12px; font-weight: bold; }"
+           " border-radius: 10px; padding: 8px 12px; font-weight: bold; text-align: center; }"
            "QPushButton:hover { background: rgba(255, 255, 255, 75); }"_s;
 }
 
@@ -401,8 +402,15 @@ QWidget *leaderCard(const ReferralScreen &screen, const LeaderboardEntry &entry,
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
     texts->addWidget(look::label(aliasText(screen, entry.userAlias) + u' ' + tierMedal(entry.tier), 14, ui::OnSurface, QFont::DemiBold, card));
-    texts->addWidget(look::label(screen.tr(u"referral.leaderLine"_s, {{u"referrals"_s, locale::integerText(entry.totalReferrals)},
-                                                                  {u"conversions"_s, locale::integerText(entry.premiumConversions)}}),
+    // Each count in its own plural form ("1 conversion", "3 conversions").
+    const locale::Translations &t = screen.translations();
+    const auto counted = [&t](const QString &key, qint64 n) {
+        return locale::translateCount(t, key, n, {{u"count"_s, locale::integerText(n)}});
+    };
+    texts->addWidget(look::label(screen.tr(u"referral.leaderLine"_s,
+                                           {{u"referrals"_s, counted(u"referral.leaderReferrals"_s, entry.totalReferrals)},
+                                            {u"conversions"_s, counted(u"referral.leaderConversions"_s,
+                                                                       entry.premiumConversions)}}),
                                  12, ui::Muted, QFont::Normal, card));
     row->addLayout(texts, 1);
     row->addWidget(look::label(formatWholeDollars(entry.totalEarnings), 15, ui::Green, QFont::Bold, card));

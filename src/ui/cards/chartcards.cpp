@@ -381,8 +381,14 @@ void ChartCardFrame::setYAxis(const dashboard::AxisRange &range, bool percent)
     // Labels stand on the end values: the first category ends at the range's low end.
     QList<Category> ticks;
     QSet<QString> used;
-    for (const double tick : dashboard::axisTicks(range))
-        ticks.emplace_back(distinctLabel(dashboard::formatCompactNumber(tick, percent), used), tick);
+    const std::vector<double> values = dashboard::axisTicks(range);
+    // An axis of whole steps (cases, animals) reads in whole numbers: "9", not "9.0".
+    const bool whole = !percent && std::all_of(values.begin(), values.end(), [](double v) {
+        return std::isfinite(v) && v == std::round(v);
+    });
+    for (const double tick : values)
+        ticks.emplace_back(distinctLabel(whole ? dashboard::formatCompactCount(tick)
+                                               : dashboard::formatCompactNumber(tick, percent), used), tick);
     setCategories(m_yAxis, range.low - range.step, ticks);
 }
 

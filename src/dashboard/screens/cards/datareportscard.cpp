@@ -5,6 +5,7 @@
 #include "dashboard/data/jobreads.h"
 #include "dashboard/data/listcardrules.h"
 #include "engine/widgets/look.h"
+#include "locale/textforms.h"
 #include "locale/translations.h"
 #include "ui/cards/cardlook.h"
 
@@ -44,7 +45,8 @@ QString whenText(const nlohmann::json &report, const QDate &today, const locale:
     QString text = relativeDayLabel(day->date(), today,
                                     {t.translate(u"dataReports.today"_s), t.translate(u"dataReports.yesterday"_s),
                                      [&t](qint64 days) {
-                                         return t.translate(u"dataReports.daysAgo"_s, {{u"days"_s, days}});
+                                         return locale::translateCount(t, u"dataReports.daysAgo"_s, days,
+                                                                       {{u"days"_s, days}});
                                      },
                                      &t});
     if (const std::optional<qint64> time = jsonInteger(report, "report_time")) {

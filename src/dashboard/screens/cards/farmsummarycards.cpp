@@ -78,7 +78,10 @@ FarmSummaryCards::FarmSummaryCards(ui::DashboardContextPtr context, QWidget *par
             auto *line = new QHBoxLayout;
             line->setSpacing(FigureGap);
             rowLabels.figure = look::textLabel(QString::fromUtf16(u"--"), look::font(9, QFont::Bold), look::OnSurface, frame);
-            rowLabels.figure->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            // At the card's start under its caption in either direction: a label aligns a left-to-right figure
+            // ("$164") by the figure's own direction unless told the side outright.
+            rowLabels.figure->setAlignment((frame->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
+                                           Qt::AlignVCenter);
             rowLabels.figure->setObjectName(u"summaryFigure"_s);
             rowLabels.figure->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             line->addWidget(rowLabels.figure, 1);
