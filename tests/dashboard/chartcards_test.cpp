@@ -442,7 +442,7 @@ TEST(ChartCards, TheBarCardDrawsItsRangeLabelsLegendAndTabs)
     EXPECT_EQ(card.tooltipOf(1), u"Bartholomew\n75.0%"_s);
     EXPECT_EQ(card.tooltipOf(3), std::nullopt);
     EXPECT_EQ(card.valueText(), u"70.0%"_s);
-    EXPECT_EQ(card.tabTexts(), std::pair(u"Last 30 days"_s, u"Last 60 Days"_s));
+    EXPECT_EQ(card.tabTexts(), std::pair(u"Last 30 days"_s, u"charts.last60Days"_s)) << "the fallback is the table's";
     EXPECT_EQ(card.insightShown(), u"Short"_s);
 
     card.tapTab(1);
@@ -610,8 +610,6 @@ TEST(ChartCards, TheLineCardLabelsEveryKthPointAndRedrawsAYearInPlace)
     EXPECT_LT(longest[3], 25'000);
 }
 
-} // namespace tolvane::dashboard::test
-
 TEST(ChartCards, ALineCardsOwnTabsAndTooltipReadInTheLanguageItWasGiven)
 {
     // A card the server gives no tab labels falls back to its own words, which are the screen's language's.
@@ -635,3 +633,5 @@ TEST(ChartCards, ALineCardsOwnTabsAndTooltipReadInTheLanguageItWasGiven)
     card.setArgs(args);
     EXPECT_EQ(card.tooltipOf(0, 1), dashboard::lineTooltipText({}, QDate(2026, 3, 1), 1, 2, false, de.get()));
 }
+
+} // namespace tolvane::dashboard::test
