@@ -610,8 +610,6 @@ TEST(ChartCards, TheLineCardLabelsEveryKthPointAndRedrawsAYearInPlace)
     EXPECT_LT(longest[3], 25'000);
 }
 
-} // namespace tolvane::dashboard::test
-
 TEST(ChartCards, ALineCardsOwnTabsAndTooltipReadInTheLanguageItWasGiven)
 {
     // A card the server gives no tab labels falls back to its own words, which are the screen's language's.
@@ -635,3 +633,5 @@ TEST(ChartCards, ALineCardsOwnTabsAndTooltipReadInTheLanguageItWasGiven)
     card.setArgs(args);
     EXPECT_EQ(card.tooltipOf(0, 1), dashboard::lineTooltipText({}, QDate(2026, 3, 1), 1, 2, false, de.get()));
 }
+
+} // namespace tolvane::dashboard::test
