@@ -13,6 +13,8 @@ namespace {
 constexpr QChar LeftToRightIsolate(0x2066);
 constexpr QChar FirstStrongIsolate(0x2068);
 constexpr QChar PopDirectionalIsolate(0x2069);
+constexpr QChar RightToLeftMark(0x200F);
+constexpr QChar NoBreakSpace(0x00A0);
 
 bool holdsRightToLeft(const QString &text)
 {
@@ -66,7 +68,27 @@ QString figure(const QString &text, const QLocale &locale)
     if (text.isEmpty() || locale.textDirection() != Qt::RightToLeft ||
         (text.startsWith(LeftToRightIsolate) && text.endsWith(PopDirectionalIsolate)))
         return text;
-    return LeftToRightIsolate + text + PopDirectionalIsolate;
+    // Broken at a line's end, an isolated figure's number and unit would each be reordered on their own line.
+    return LeftToRightIsolate + unbroken(text) + PopDirectionalIsolate;
+}
+
+QString unbroken(const QString &text)
+{
+    QString joined = text;
+    return joined.replace(u' ', NoBreakSpace);
+}
+
+QString inLanguageDirection(const QString &text, const QLocale &locale)
+{
+    if (text.isEmpty() || locale.textDirection() != Qt::RightToLeft || text.startsWith(RightToLeftMark))
+        return text;
+    return RightToLeftMark + text;
+}
+
+QString labelled(const QString &label, const QString &value, const QLocale &locale)
+{
+    const bool isFigure = value.startsWith(LeftToRightIsolate) && value.endsWith(PopDirectionalIsolate);
+    return label + u':' + NoBreakSpace + (isFigure ? value : isolated(unbroken(value), locale));
 }
 
 QString isolated(const QString &text, const QLocale &locale)

@@ -31,11 +31,20 @@ QString numberText(double value, int decimals, const QLocale &locale = QLocale()
 QString integerText(qint64 value, const QLocale &locale = QLocale());
 
 /// A figure (a number, an amount, a quantity with its unit) as it stands in a sentence: left-to-right isolated
-/// in a right-to-left language, as it is elsewhere.
+/// in a right-to-left language, its spaces there ones that do not break, as it is elsewhere.
 QString figure(const QString &text, const QLocale &locale = QLocale());
 /// A piece of either direction (a name, a type, a label) as it stands in a sentence: isolated to the direction
 /// of its own first letter in a right-to-left language, or where the piece itself holds right-to-left letters.
 QString isolated(const QString &text, const QLocale &locale = QLocale());
+
+/// `text` with its spaces made ones that do not break ("Pen 1A1", "25.0 kg"): a short piece kept on one line.
+QString unbroken(const QString &text);
+/// A line built of pieces (names, figures, the table's words) read in the language's direction whatever its
+/// first piece is: a right-to-left language's line starts with its direction mark, so a Latin name or unit at its
+/// start does not turn the whole line around ("Mama Njeri's shop • $2.00 ...").
+QString inLanguageDirection(const QString &text, const QLocale &locale = QLocale());
+/// "Scope: Pen 1A1": the label, its colon and the value isolated, kept together by spaces that do not break.
+QString labelled(const QString &label, const QString &value, const QLocale &locale = QLocale());
 
 /// An amount with its currency written before the number ("-$200.00", "KES 1,250.00"): the sign first, then
 /// `prefix` as given ("$", "KES "), then the magnitude with `decimals` decimals; one figure.

@@ -11,6 +11,8 @@
 #include "dashboard/screens/cards/activitycompletiontiles.h"
 #include "dashboard/data/dashboarddatastore.h"
 #include "database/daynumbers.h"
+#include "locale/numberforms.h"
+#include "locale/translations.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QListView>
@@ -372,6 +374,14 @@ TEST(ActiveSchedulesCardRules, DueDaysAreCalendarDaysAndMeasuresUseBaseUnits)
     EXPECT_EQ(dashboard::scheduleMeasureText(schedule(u"Visitation"_s, std::nullopt, std::nullopt, u"Hoof trimmer"_s),
                                              *de, nullptr),
               u"Hoof trimmer"_s);
+    // Right to left the schedule's measures open in the language's direction, the name and each figure isolated.
+    const auto ar = locale::Translations::load(u"ar"_s);
+    locale::useLanguageForFigures(*ar);
+    const QString lri(QChar(0x2066)), fsi(QChar(0x2068)), pdi(QChar(0x2069)), rlm(QChar(0x200F)), nb(QChar(0x00A0));
+    EXPECT_EQ(dashboard::scheduleMeasureText(schedule(u"Feeding"_s, 2500, 10000, u"Kibanda Mash"_s), *ar, nullptr),
+              rlm + fsi + u"Kibanda Mash"_s + pdi + u" "_s + lri + u"2.5"_s + nb + u"kg"_s + pdi + u" + "_s + lri +
+                  u"10.0"_s + nb + u"L"_s + pdi + u" "_s + ar->translate(u"general.water"_s));
+    QLocale::setDefault(QLocale::c());
     EXPECT_EQ(dashboard::priorityBadgeText(u"Critical"_s, *t), u"Crit."_s);
     EXPECT_EQ(dashboard::priorityBadgeText(u"X"_s, *t), u"X"_s);
 }

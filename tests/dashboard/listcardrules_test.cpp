@@ -101,21 +101,21 @@ TEST(DataReportRules, DetailLinesByKind)
     } cases[] = {
         {"a zero feed text leaves only the water and the scope",
          {{"feed_quantity_formatted", "0"}, {"water_volume_formatted", "2.5 L"}, {"scope_type", "Coop"}, {"scope_name", "Pen 1A1"}},
-         &farm, "2.5 L water • Scope: Pen 1A1"},
+         &farm, "2.5 L water • Scope:\u00A0Pen\u00A01A1"},
         {"a weight on an animal has no scope part",
-         {{"avg_weight", 1500}, {"scope_type", "Animal"}, {"scope_name", "Animal #4"}}, &farm, "Weight: 1.5 kg"},
+         {{"avg_weight", 1500}, {"scope_type", "Animal"}, {"scope_name", "Animal #4"}}, &farm, "Weight:\u00A01.5\u00A0kg"},
         {"eggs are named by the farm's produce type",
          {{"produce_quantity_formatted", "30 units"}, {"product_type_id", 40}}, &farm, "30 units Eggs"},
         {"a product the farm lacks still shows its quantity",
          {{"produce_quantity_formatted", "30"}, {"product_type_id", 999}}, &farm, "30"},
         {"a death on an animal keeps its scope",
          {{"mortality_count", 1}, {"mortality_cause_id", 60}, {"scope_type", "Animal"}, {"scope_name", "Animal #4"}},
-         &farm, "1 animal • Newcastle disease • Scope: Animal #4"},
+         &farm, "1 animal • Newcastle disease • Scope:\u00A0Animal\u00A0#4"},
         {"long symptoms are left out",
          {{"illness_count", 3}, {"symptoms", "coughing, sneezing and swollen eyes"}}, &farm, "3 animals"},
         {"short symptoms are shown", {{"illness_count", 2}, {"symptoms", "coughing"}}, &farm, "2 animals • coughing"},
         {"a medication with its dose", {{"medication_name", "Amprolium"}, {"dosage", 250}}, &farm,
-         "Amprolium • Dosage: 0.3 L"},
+         "Amprolium • Dosage:\u00A00.3\u00A0L"},
         {"a transfer", {{"inventory_action", "transfer"}, {"quantity", 4}, {"item_type_name", "Vaccine"},
                         {"from_scope", "Building"}, {"to_scope", "Coop"}},
          &farm, "Transferred • 4 Vaccine • Building → Coop"},
@@ -126,7 +126,7 @@ TEST(DataReportRules, DetailLinesByKind)
         {"an unpaid sale", {{"sale_id", 3}, {"buyer_name", "Hotel Kivu"}, {"total_amount", 120}}, &farm,
          "Hotel Kivu • $120.00 (unpaid)"},
         {"a paid amount given as text", {{"sale_id", 3}, {"total_amount", 120}, {"paid_amount", "50"}}, &farm,
-         "$120.00 ($50.00 paid)"},
+         "$120.00 ($50.00\u00A0paid)"},
         {"a sale of a farm that keeps shillings", {{"sale_id", 3}, {"total_amount", 120}}, &shillings,
          "KSh120.00 (unpaid)"},
         {"without the farm loaded there is no detail", {{"mortality_count", 1}}, nullptr, std::nullopt},
@@ -146,20 +146,26 @@ TEST(DataReportRules, DetailLinesByKind)
 TEST(DataReportRules, DetailLinesKeepTheirFiguresWholeInTheLanguage)
 {
     const farm::FarmDataLoadedState farm = loadedFarm();
-    const QString lri(QChar(0x2066)), fsi(QChar(0x2068)), pdi(QChar(0x2069));
+    const QString lri(QChar(0x2066)), fsi(QChar(0x2068)), pdi(QChar(0x2069)), rlm(QChar(0x200F)), nb(QChar(0x00A0));
     const json feeding{{"feed_quantity_formatted", "12.0 kg"}, {"water_volume_formatted", "8.0 L"},
                        {"scope_type", "Coop"}, {"scope_name", "Pen 1A1"}};
-    const json sale{{"sale_id", 3}, {"total_amount", 17.6}, {"paid_amount", 17.6}};
+    const json sale{{"sale_id", 3}, {"buyer_name", "Mama Njeri's shop"}, {"total_amount", 17.6}, {"paid_amount", 17.6}};
     const json weighing{{"avg_weight", 1139500}, {"scope_type", "Animal"}};
     struct Case {
         QString code;
         QString feeding, sale, weighing; // "%1".. the table's words, in the order the line uses them
     };
     const Case cases[] = {
-        {u"en"_s, u"12.0 kg %1 \u2022 8.0 L %2 \u2022 %3: Pen 1A1"_s, u"$17.60 ($17.60 %1)"_s, u"%1: 1,139.5 kg"_s},
-        {u"de"_s, u"12.0 kg %1 \u2022 8.0 L %2 \u2022 %3: Pen 1A1"_s, u"$17,60 ($17,60 %1)"_s, u"%1: 1.139,5 kg"_s},
-        {u"ar"_s, lri + u"12.0 kg"_s + pdi + u" %1 \u2022 "_s + lri + u"8.0 L"_s + pdi + u" %2 \u2022 %3: "_s + fsi + u"Pen 1A1"_s + pdi,
-         lri + u"$17.60"_s + pdi + u" ("_s + lri + u"$17.60"_s + pdi + u" %1)"_s, u"%1: "_s + lri + u"1,139.5 kg"_s + pdi},
+        {u"en"_s, u"12.0 kg %1 \u2022 8.0 L %2 \u2022 %3:\u00A0Pen\u00A01A1"_s,
+         u"Mama Njeri's shop \u2022 $17.60 ($17.60\u00A0%1)"_s, u"%1:\u00A01,139.5\u00A0kg"_s},
+        {u"de"_s, u"12.0 kg %1 \u2022 8.0 L %2 \u2022 %3:\u00A0Pen\u00A01A1"_s,
+         u"Mama Njeri's shop \u2022 $17,60 ($17,60\u00A0%1)"_s, u"%1:\u00A01.139,5\u00A0kg"_s},
+        // The line opens with the right-to-left mark, so the buyer's Latin name does not turn it round.
+        {u"ar"_s, rlm + lri + u"12.0"_s + nb + u"kg"_s + pdi + u" %1 \u2022 "_s + lri + u"8.0"_s + nb + u"L"_s + pdi +
+                      u" %2 \u2022 %3:"_s + nb + fsi + u"Pen"_s + nb + u"1A1"_s + pdi,
+         rlm + fsi + u"Mama Njeri's shop"_s + pdi + u" \u2022 "_s + lri + u"$17.60"_s + pdi + u" ("_s + lri + u"$17.60"_s +
+             pdi + nb + u"%1)"_s,
+         rlm + u"%1:"_s + nb + lri + u"1,139.5"_s + nb + u"kg"_s + pdi},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code.toStdString());
@@ -376,10 +382,11 @@ TEST(ListCardRules, TheStoresCodesAndGapsReadInTheChosenLanguage)
             {"category", inventoryCategoryOf(u"Egg trays"_s, *t), word("inventory.categories.produce")},
             {"stock level", stockStatusText(items.front().shownStatus(), *t), word("inventory.details.levels.low")},
             {"unlisted place", reportDetailLine(feeding, &farm, *t).value_or(QString()),
-             feed + u" \u2022 "_s + word("dataReports.scope") + u": "_s
-                 + locale::isolated(word("entityTypes.building") + u" #4"_s)},
+             locale::inLanguageDirection(feed + u" \u2022 "_s +
+                                         locale::labelled(word("dataReports.scope"), word("entityTypes.building") + u" #4"_s))},
             {"farm", reportDetailLine(farmWide, &farm, *t).value_or(QString()),
-             feed + u" \u2022 "_s + word("dataReports.scope") + u": "_s + locale::isolated(word("common.entireFarm"))},
+             locale::inLanguageDirection(feed + u" \u2022 "_s +
+                                         locale::labelled(word("dataReports.scope"), word("common.entireFarm")))},
             {"seller", saleRowOf({{"seller_name", ""}}, &farm, *t).party, word("common.unknown")},
             {"payment status", saleRowOf({{"payment_status", "unknown"}}, &farm, *t).statusLabel,
              word("produceSales.paymentStatus.unknown")},
@@ -520,6 +527,41 @@ TEST(ScheduledActivityRules, SummaryDetailsAndColours)
     EXPECT_EQ(completionColour(0), 0xFFF21000u);
     EXPECT_EQ(completionColour(25), 0xFFFF9800u);
     EXPECT_EQ(completionColour(150), 0xFF388E3Cu) << "limited to 100";
+}
+
+// The activity list's measures line is built of pieces: in Arabic it opens right to left, each name and figure
+// is isolated and a figure's number keeps its unit, so "الماء" stays with its "40.0 L" and a name stays first.
+TEST(ScheduledActivityRules, MeasureLinesReadInTheLanguagesDirection)
+{
+    const QString lri(QChar(0x2066)), fsi(QChar(0x2068)), pdi(QChar(0x2069)), rlm(QChar(0x200F)), nb(QChar(0x00A0));
+    const json feeding{{"activityType", "Feeding"}, {"valueTypeName", "Kibanda Mash"}, {"reportedValue", 25000},
+                       {"waterVolume", 40000}};
+    const json dose{{"activityType", "Medication"}, {"valueTypeName", "Amprolium"}, {"reportedValue", 500}};
+    const json weighing{{"activityType", "WeightMonitoring"}, {"reportedValue", 1500}};
+    struct Case {
+        QString code;
+        QString feeding, dose, weighing; // "%1" the table's word
+    };
+    const Case cases[] = {
+        {u"en"_s, u"Kibanda Mash 25.0 kg + 40.0 L %1"_s, u"Amprolium (0.5 L)"_s, u"%1:\u00A01.5\u00A0kg"_s},
+        {u"ar"_s,
+         rlm + fsi + u"Kibanda Mash"_s + pdi + u" "_s + lri + u"25.0"_s + nb + u"kg"_s + pdi + u" + "_s + lri + u"40.0"_s +
+             nb + u"L"_s + pdi + u" %1"_s,
+         rlm + fsi + u"Amprolium"_s + pdi + u" ("_s + lri + u"0.5"_s + nb + u"L"_s + pdi + u")"_s,
+         rlm + u"%1:"_s + nb + lri + u"1.5"_s + nb + u"kg"_s + pdi},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        const auto t = locale::Translations::load(c.code);
+        locale::useLanguageForFigures(*t);
+        const auto line = [&](const json &map) {
+            return scheduledActivityDetail(ScheduledActivityItem::fromMap(map, 1), nullptr, *t);
+        };
+        EXPECT_EQ(line(feeding), c.feeding.arg(t->translate(u"general.water"_s)));
+        EXPECT_EQ(line(dose), c.dose);
+        EXPECT_EQ(line(weighing), c.weighing.arg(t->translate(u"general.target"_s)));
+    }
+    QLocale::setDefault(QLocale::c());
 }
 
 } // namespace tolvane::dashboard::test

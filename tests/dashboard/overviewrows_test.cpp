@@ -342,6 +342,18 @@ TEST(OverviewRows, FiguresAreWrittenTheLanguagesWayAndKeepTheirSignRightToLeft)
     const QString lri = QString(QChar(0x2066)), pdi = QString(QChar(0x2069));
     EXPECT_EQ(cell(loss, "totalRevenue", OverviewValueKind::Currency, *ar), lri + u"-$3.20"_s + pdi);
     EXPECT_EQ(overviewSignedPercentValue(&falling).text, lri + u"-3.3%"_s + pdi);
+    // A ratio opens right to left with its figure first, its unit and the feed's words after it.
+    const QString fsi = QString(QChar(0x2068)), rlm = QString(QChar(0x200F));
+    db::Farm eggs = farmWithUnits();
+    eggs.primaryProduceId = 40;
+    std::vector<db::TypeRow> types = kTypes;
+    types.push_back({40, u"Eggs"_s, u"produce_type"_s, u"count_unit"_s, std::nullopt, true});
+    const json ratio = 0.17;
+    EXPECT_EQ(formatOverviewValue(&ratio, u"averageFeedConversionRatio"_s, OverviewValueKind::FeedConversion, &eggs,
+                                  types, *ar)
+                  .text,
+              rlm + lri + u"0.17"_s + pdi + u" "_s + lri + u"kg"_s + pdi + u" علف"_s + fsi +
+                  ar->translate(u"common.perUnit"_s) + pdi);
     QLocale::setDefault(before);
 }
 

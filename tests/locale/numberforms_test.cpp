@@ -51,8 +51,8 @@ TEST(NumberForms, FiguresReadTheLanguagesWay)
     const Case cases[] = {
         {u"en"_s, u"1,139.5"_s, u"1,250"_s, u"-$200.00"_s, u"+$12.00"_s, u"0.5 L"_s, u"(0.5 L)"_s, u"$0.00"_s},
         {u"de"_s, u"1.139,5"_s, u"1.250"_s, u"-$200,00"_s, u"+$12,00"_s, u"0,5 L"_s, u"(0,5 L)"_s, u"$0,00"_s},
-        {u"ar"_s, u"1,139.5"_s, u"1,250"_s, LRI + u"-$200.00"_s + PDI, LRI + u"+$12.00"_s + PDI, LRI + u"0.5 L"_s + PDI,
-         u"("_s + LRI + u"0.5 L"_s + PDI + u")"_s, LRI + u"$0.00"_s + PDI},
+        {u"ar"_s, u"1,139.5"_s, u"1,250"_s, LRI + u"-$200.00"_s + PDI, LRI + u"+$12.00"_s + PDI, LRI + u"0.5\u00A0L"_s + PDI,
+         u"("_s + LRI + u"0.5\u00A0L"_s + PDI + u")"_s, LRI + u"$0.00"_s + PDI},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code.toStdString());
@@ -106,6 +106,38 @@ TEST(NumberForms, NamesAreIsolatedWhereTheirDirectionCouldRunIntoTheSentence)
     EXPECT_EQ(loc::figure(u"12"_s, english), u"12"_s);
 }
 
+// A line of pieces reads in its language's direction whatever piece comes first, a figure or a labelled value
+// stays on one line, and a figure already isolated is not isolated twice.
+TEST(NumberForms, LinesOfPiecesReadInTheLanguagesDirectionAndKeepTheirPiecesWhole)
+{
+    const QLocale english = loc::displayLocale(*Translations::load(u"en"_s));
+    const QLocale arabic = loc::displayLocale(*Translations::load(u"ar"_s));
+    const QString RLM(QChar(0x200F)), NBSP(QChar(0x00A0));
+    const struct {
+        const char *name;
+        QString shown, expected;
+    } cases[] = {
+        {"an English line stays as it is", loc::inLanguageDirection(u"Mama Njeri's shop • $2.00"_s, english),
+         u"Mama Njeri's shop • $2.00"_s},
+        {"an Arabic line starting with a Latin name reads right to left",
+         loc::inLanguageDirection(u"Mama Njeri's shop"_s, arabic), RLM + u"Mama Njeri's shop"_s},
+        {"a line already marked is marked once", loc::inLanguageDirection(RLM + u"x"_s, arabic), RLM + u"x"_s},
+        {"nothing stays nothing", loc::inLanguageDirection(QString(), arabic), QString()},
+        {"an English label keeps its value on its line", loc::labelled(u"Scope"_s, u"Pen 1A1"_s, english),
+         u"Scope:"_s + NBSP + u"Pen"_s + NBSP + u"1A1"_s},
+        {"an Arabic label isolates its Latin value", loc::labelled(u"النطاق"_s, u"Pen 1A1"_s, arabic),
+         u"النطاق:"_s + NBSP + FSI + u"Pen"_s + NBSP + u"1A1"_s + PDI},
+        {"a figure as value is isolated once", loc::labelled(u"الوزن"_s, loc::quantityText(1.5, 1, u"kg"_s, arabic), arabic),
+         u"الوزن:"_s + NBSP + LRI + u"1.5"_s + NBSP + u"kg"_s + PDI},
+        {"an Arabic figure's number and unit do not part", loc::figure(u"40.0 L"_s, arabic),
+         LRI + u"40.0"_s + NBSP + u"L"_s + PDI},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.shown, c.expected);
+    }
+}
+
 // Arabic writes one digit system everywhere: the Western digits its users type, so dates and ages match the
 // amounts beside them.
 TEST(NumberForms, ArabicWritesWesternDigitsInDatesAgesAndAmounts)
@@ -132,7 +164,7 @@ TEST(NumberForms, UnitFormattersFollowTheLanguageInForce)
     const Case cases[] = {
         {u"en"_s, u"1,139.5 kg"_s, u"1,500.0"_s},
         {u"de"_s, u"1.139,5 kg"_s, u"1.500,0"_s},
-        {u"ar"_s, LRI + u"1,139.5 kg"_s + PDI, u"1,500.0"_s},
+        {u"ar"_s, LRI + u"1,139.5\u00A0kg"_s + PDI, u"1,500.0"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code.toStdString());

@@ -29,6 +29,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -160,11 +161,24 @@ void paintTypeSquare(QPainter &p, const QRect &square, const QString &iconName, 
     }
 }
 
+int priorityChipWidth(const QString &text)
+{
+    return QFontMetrics(look::font(9, QFont::Bold)).horizontalAdvance(text) + 16;
+}
+
+/// Whether the painter lays out right to left: its own direction, or the application's where it has none.
+bool paintsRightToLeft(const QPainter &p)
+{
+    const Qt::LayoutDirection direction = p.layoutDirection();
+    return direction == Qt::LayoutDirectionAuto ? QGuiApplication::layoutDirection() == Qt::RightToLeft
+                                                : direction == Qt::RightToLeft;
+}
+
 /// A priority chip right-aligned at `right`; returns its left edge.
 int paintPriorityChip(QPainter &p, int right, int top, const QString &text, const QColor &colour)
 {
     const QFont font = look::font(9, QFont::Bold);
-    const int width = QFontMetrics(font).horizontalAdvance(text) + 16;
+    const int width = priorityChipWidth(text);
     const QRect chip(right - width, top, width, 22);
     QColor fill = colour, border = colour;
     fill.setAlphaF(0.1);
@@ -700,16 +714,25 @@ public:
         paintCardFrame(*p, card);
         const QRect inner = card.adjusted(14, 10, -14, -10);
         const QColor colour = QColor::fromRgba(dashboard::activityTypeColour(a->activityType));
-        paintTypeSquare(*p, QRect(inner.left(), inner.top(), 36, 40), dashboard::activityTypeIcon(a->activityType),
+        // The header is laid out left to right and mirrored on a right-to-left screen: the type's square beside the
+        // title at the leading edge, the priority chip at the trailing one.
+        const bool rightToLeft = paintsRightToLeft(*p);
+        const auto placed = [&](const QRect &leftToRight) {
+            return QStyle::visualRect(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight, inner, leftToRight);
+        };
+        paintTypeSquare(*p, placed(QRect(inner.left(), inner.top(), 36, 40)), dashboard::activityTypeIcon(a->activityType),
                         colour, index.row() + 1);
         const QString priority = a->priority.isEmpty() ? u"Normal"_s : a->priority;
         const quint32 priorityRgb = dashboard::priorityColour(priority);
-        const int chipLeft = paintPriorityChip(*p, inner.right(), inner.top() + 8, dashboard::localizedPriorityName(priority, t),
-                                               QColor::fromRgba(priorityRgb));
+        const QString priorityName = dashboard::localizedPriorityName(priority, t);
+        const int chipWidth = priorityChipWidth(priorityName);
+        const int chipLeft = inner.right() - chipWidth;
+        paintPriorityChip(*p, placed(QRect(chipLeft, inner.top() + 8, chipWidth, 22)).left() + chipWidth, inner.top() + 8,
+                          priorityName, QColor::fromRgba(priorityRgb));
         p->setPen(look::OnSurface);
         p->setFont(look::font(13, QFont::Bold));
-        const QRect title(inner.left() + 46, inner.top(), chipLeft - inner.left() - 52, 40);
-        p->drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
+        const QRect title = placed(QRect(inner.left() + 46, inner.top(), chipLeft - inner.left() - 52, 40));
+        p->drawText(title, (rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter,
                     p->fontMetrics().elidedText(dashboard::translatedActivityType(a->activityType, t), Qt::ElideRight,
                                                 title.width()));
         int top = inner.top() + 46;
@@ -721,9 +744,6 @@ public:
             // A note (the italic line) is free text: laid out in its own direction, so an English note's full stop
             // and ellipsis stay at its end on a right-to-left screen; every line keeps the screen's own side.
             const Qt::LayoutDirection screenDirection = p->layoutDirection();
-            const bool rightToLeft = screenDirection == Qt::LayoutDirectionAuto
-                                         ? QGuiApplication::layoutDirection() == Qt::RightToLeft
-                                         : screenDirection == Qt::RightToLeft;
             const Qt::Alignment side = rightToLeft ? Qt::AlignRight : Qt::AlignLeft;
             if (italic)
                 p->setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);

@@ -79,7 +79,7 @@ QString scheduleMeasureText(const ActivitySchedule &s, const locale::Translation
     const QString type = s.activityType.toLower();
     // A seeded type (a feed, a produce, a visitor) reads in the language; a name the farm gave stays as it is.
     const std::optional<QString> name = s.valueTypeName && !s.valueTypeName->isEmpty()
-                                            ? std::optional<QString>(locale::translateTypeName(*s.valueTypeName, t))
+                                            ? std::optional<QString>(locale::isolated(locale::translateTypeName(*s.valueTypeName, t)))
                                             : std::optional<QString>{};
     QStringList parts;
     if (type == u"feeding") {
@@ -94,7 +94,7 @@ QString scheduleMeasureText(const ActivitySchedule &s, const locale::Translation
         if (s.reportedValue)
             parts << u'(' + scheduleVolumeText(*s.reportedValue, farm) + u')';
     } else if (type == u"productioncollection") {
-        parts << (name ? t.translate(u"activity.collect"_s) + u": "_s + *name
+        parts << (name ? locale::labelled(t.translate(u"activity.collect"_s), locale::translateTypeName(*s.valueTypeName, t))
                        : t.translate(u"activityTypes.productioncollection"_s));
     } else if (type == u"cleaning" || type == u"sanitation") {
         parts << name.value_or(t.translate(u"activityTypes.cleaning"_s));
@@ -108,14 +108,14 @@ QString scheduleMeasureText(const ActivitySchedule &s, const locale::Translation
         if (parts.isEmpty())
             parts << t.translate(u"activityTypes.transfer"_s);
     } else if (type == u"weightmonitoring") {
-        parts << (s.reportedValue ? t.translate(u"general.target"_s) + u": "_s + scheduleWeightText(*s.reportedValue, farm)
+        parts << (s.reportedValue ? locale::labelled(t.translate(u"general.target"_s), scheduleWeightText(*s.reportedValue, farm))
                                   : t.translate(u"activityTypes.weightmonitoring"_s));
     } else if (type == u"visitation") {
         parts << name.value_or(t.translate(u"activityTypes.visitation"_s));
     } else {
         parts << name.value_or(u"--"_s);
     }
-    return parts.join(u' ');
+    return locale::inLanguageDirection(parts.join(u' '));
 }
 
 QString schedulePlaceText(const ActivitySchedule &s, const locale::Translations &t)

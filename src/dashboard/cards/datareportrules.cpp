@@ -192,7 +192,7 @@ std::optional<QString> reportDetailLine(const nlohmann::json &report, const farm
     const auto scopePart = [&] {
         const std::optional<QString> name = jsonText(report, "scope_name");
         if (name && jsonText(report, "scope_type"))
-            parts << t.translate(u"dataReports.scope"_s) + u": " + locale::isolated(shownScopeName(*name, t));
+            parts << locale::labelled(t.translate(u"dataReports.scope"_s), shownScopeName(*name, t));
     };
 
     if (isSet(report, "feed_quantity_formatted") || isSet(report, "water_volume_formatted") ||
@@ -207,14 +207,14 @@ std::optional<QString> reportDetailLine(const nlohmann::json &report, const farm
             parts << (name ? locale::figure(*produce) + u' ' + locale::isolated(*name) : locale::figure(*produce));
         }
         if (const auto weight = jsonInteger(report, "avg_weight"); weight && *weight > 0)
-            parts << t.translate(u"dataReports.weight"_s) + u": " +
-                         locale::formatWeightForDisplay(*weight, farmRow, farm->types.get());
+            parts << locale::labelled(t.translate(u"dataReports.weight"_s),
+                                      locale::formatWeightForDisplay(*weight, farmRow, farm->types.get()));
         if (jsonText(report, "scope_type").value_or(QString()) != u"Animal")
             scopePart();
     } else if (isSet(report, "visitor_name")) {
         if (const auto type = typeNameOf(report, "visitor_type_id", "visitor_type_name", *farm, t))
-            parts << *type;
-        parts << jsonText(report, "visitor_name").value_or(QString());
+            parts << locale::isolated(*type);
+        parts << locale::isolated(jsonText(report, "visitor_name").value_or(QString()));
         scopePart();
     } else if (isSet(report, "mortality_cause_id") || isSet(report, "mortality_count") ||
                isSet(report, "affected_animal_count")) {
@@ -223,21 +223,21 @@ std::optional<QString> reportDetailLine(const nlohmann::json &report, const farm
         if (count && *count > 0)
             parts << animalsText(*count, t);
         if (const auto cause = typeNameOf(report, "mortality_cause_id", "mortality_cause_name", *farm, t))
-            parts << *cause;
+            parts << locale::isolated(*cause);
         scopePart();
     } else if (isSet(report, "illness_type_id") || isSet(report, "illness_count")) {
         if (const auto count = jsonInteger(report, "illness_count"); count && *count > 0)
             parts << animalsText(*count, t);
         if (const auto illness = typeNameOf(report, "illness_type_id", "illness_type_name", *farm, t))
-            parts << *illness;
+            parts << locale::isolated(*illness);
         if (const auto symptoms = jsonText(report, "symptoms"); symptoms && !symptoms->isEmpty() && symptoms->size() < 30)
-            parts << *symptoms;
+            parts << locale::isolated(*symptoms);
         scopePart();
     } else if (isSet(report, "medication_name")) {
-        parts << jsonText(report, "medication_name").value_or(QString());
+        parts << locale::isolated(jsonText(report, "medication_name").value_or(QString()));
         if (const auto dosage = jsonInteger(report, "dosage"); dosage && *dosage > 0)
-            parts << t.translate(u"dataReports.dosage"_s) + u": " +
-                         locale::formatVolumeForDisplay(*dosage, farmRow, farm->types.get());
+            parts << locale::labelled(t.translate(u"dataReports.dosage"_s),
+                                      locale::formatVolumeForDisplay(*dosage, farmRow, farm->types.get()));
         scopePart();
     } else if (isSet(report, "item_type_name") || isSet(report, "quantity")) {
         if (const auto action = jsonText(report, "inventory_action"); action && !action->isEmpty())
@@ -258,13 +258,13 @@ std::optional<QString> reportDetailLine(const nlohmann::json &report, const farm
             parts << locale::isolated(from + to); // stock added names only where it is kept
     } else if (isSet(report, "sale_id") || isSet(report, "buyer_name")) {
         if (const auto buyer = jsonText(report, "buyer_name"); buyer && !buyer->isEmpty())
-            parts << *buyer;
+            parts << locale::isolated(*buyer);
         if (const std::optional<double> total = amountOf(report, "total_amount")) {
             // The report's amounts carry no currency of their own: they are the farm's.
             const QString symbol = farmCurrencySymbol(*farm);
             const double paid = amountOf(report, "paid_amount").value_or(0.0);
             const QString paidText =
-                paid > 0 ? locale::amountText(paid, symbol) + u' ' + t.translate(u"dataReports.paid"_s)
+                paid > 0 ? locale::amountText(paid, symbol) + QChar(0x00A0) + t.translate(u"dataReports.paid"_s)
                          : t.translate(u"dataReports.unpaid"_s);
             parts << locale::amountText(*total, symbol) + u" (" + paidText + u')';
         }
@@ -272,7 +272,7 @@ std::optional<QString> reportDetailLine(const nlohmann::json &report, const farm
     parts.removeAll(QString());
     if (parts.isEmpty())
         return std::nullopt;
-    return parts.join(u" • "_s);
+    return locale::inLanguageDirection(parts.join(u" • "_s));
 }
 
 QString dataReportsSummary(const nlohmann::json &reports, const locale::Translations &t)

@@ -280,17 +280,19 @@ ShownValue feedFigure(double v, bool conversion, const db::Farm *farm, std::span
     const OverviewTone tone = feedConversionTone(kgPerUnit, detail);
     if (conversion) {
         const double shown = v * feedPerKg * referencePerShown;
-        return {t.translate(u"overview.values.feedConversion"_s,
-                            {{u"amount"_s, locale::figure(locale::numberText(shown, shown < 1 ? 2 : 1))},
-                             {u"feedUnit"_s, feedUnit},
-                             {u"perProduce"_s, locale::perUnitSuffix(detail, produceUnit, t)}}),
+        return {locale::inLanguageDirection(t.translate(
+                    u"overview.values.feedConversion"_s,
+                    {{u"amount"_s, locale::figure(locale::numberText(shown, shown < 1 ? 2 : 1))},
+                     {u"feedUnit"_s, locale::figure(feedUnit)},
+                     {u"perProduce"_s, locale::isolated(locale::perUnitSuffix(detail, produceUnit, t))}})),
                 tone};
     }
     const double shown = v / feedPerKg / referencePerShown;
-    return {t.translate(u"overview.values.feedEfficiency"_s,
-                        {{u"amount"_s, locale::figure(locale::numberText(shown, shown < 1 ? 2 : 1))},
-                         {u"produceUnit"_s, counted ? t.translate(u"overview.values.units"_s) : produceUnit},
-                         {u"feedUnit"_s, feedUnit}}),
+    return {locale::inLanguageDirection(t.translate(
+                u"overview.values.feedEfficiency"_s,
+                {{u"amount"_s, locale::figure(locale::numberText(shown, shown < 1 ? 2 : 1))},
+                 {u"produceUnit"_s, counted ? t.translate(u"overview.values.units"_s) : locale::figure(produceUnit)},
+                 {u"feedUnit"_s, locale::figure(feedUnit)}})),
             tone};
 }
 

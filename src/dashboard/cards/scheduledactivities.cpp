@@ -143,14 +143,16 @@ QString scheduledActivitiesSummary(const std::vector<ScheduledActivityItem> &ite
         locale::listSeparator(t));
 }
 
-QString scheduledActivityDetail(const ScheduledActivityItem &item, const farm::FarmDataFields *farm,
-                                const locale::Translations &t)
+namespace {
+
+// The detail's pieces, each name and figure isolated, joined in the line's own order.
+QString detailText(const ScheduledActivityItem &item, const farm::FarmDataFields *farm, const locale::Translations &t)
 {
     const QString type = item.activityType.toLower();
     const auto typeName = [&]() -> std::optional<QString> {
         if (!item.valueTypeName || item.valueTypeName->isEmpty())
             return std::nullopt;
-        return locale::translateTypeName(*item.valueTypeName, t);
+        return locale::isolated(locale::translateTypeName(*item.valueTypeName, t));
     };
     const auto joined = [](QStringList parts, const QString &fallback) {
         parts.removeAll(QString());
@@ -177,7 +179,7 @@ QString scheduledActivityDetail(const ScheduledActivityItem &item, const farm::F
     }
     if (type == u"productioncollection") {
         if (const auto name = typeName())
-            return t.translate(u"activity.collect"_s) + u": " + *name;
+            return locale::labelled(t.translate(u"activity.collect"_s), locale::translateTypeName(*item.valueTypeName, t));
         return t.translate(u"activityTypes.productioncollection"_s);
     }
     if (type == u"cleaning" || type == u"sanitation")
@@ -186,18 +188,18 @@ QString scheduledActivityDetail(const ScheduledActivityItem &item, const farm::F
         return t.translate(u"activityTypes.health_check"_s);
     if (type == u"weightmonitoring") {
         if (item.reportedValue)
-            return t.translate(u"general.target"_s) + u": " + scheduleWeightText(*item.reportedValue, farm);
+            return locale::labelled(t.translate(u"general.target"_s), scheduleWeightText(*item.reportedValue, farm));
         return t.translate(u"activityTypes.weightmonitoring"_s);
     }
     if (type == u"visitation") {
-        parts << item.visitorName.value_or(QString());
+        parts << locale::isolated(item.visitorName.value_or(QString()));
         if (const auto name = typeName())
             parts << u'(' + *name + u')';
         return joined(parts, t.translate(u"activityTypes.visitation"_s));
     }
     if (type == u"transfer") {
         if (item.itemName && !item.itemName->isEmpty())
-            parts << *item.itemName;
+            parts << locale::isolated(*item.itemName);
         else
             parts << typeName().value_or(QString());
         if (item.transferQuantity)
@@ -205,12 +207,20 @@ QString scheduledActivityDetail(const ScheduledActivityItem &item, const farm::F
         else if (item.reportedValue)
             parts << u'x' + QString::number(*item.reportedValue, 'f', 0);
         if (item.fromScopeName && item.toScopeName)
-            parts << u'(' + *item.fromScopeName + u" → " + *item.toScopeName + u')';
+            parts << u'(' + locale::isolated(*item.fromScopeName) + u" → " + locale::isolated(*item.toScopeName) + u')';
         return joined(parts, t.translate(u"activityTypes.transfer"_s));
     }
     if (const auto name = typeName())
         return *name;
     return item.reportedValue ? QString::number(*item.reportedValue, 'f', 1) : u"--"_s;
+}
+
+} // namespace
+
+QString scheduledActivityDetail(const ScheduledActivityItem &item, const farm::FarmDataFields *farm,
+                                const locale::Translations &t)
+{
+    return locale::inLanguageDirection(detailText(item, farm, t));
 }
 
 quint32 completionColour(double percentage)
@@ -286,7 +296,7 @@ QString scheduleWeightText(double grams, const farm::FarmDataFields *farm)
 {
     if (farm && farm->farm && !farm->types->empty())
         return locale::formatWeightForDisplay(std::llround(grams), *farm->farm, farm->types.get());
-    return QString::number(grams / 1000.0, 'f', 1) + u" kg"_s;
+    return locale::quantityText(grams / 1000.0, 1, u"kg"_s);
 }
 
 QString scheduleVolumeText(double millilitres, const farm::FarmDataFields *farm)
