@@ -522,6 +522,23 @@ struct PaintCounter : QObject {
 
 } // namespace
 
+TEST(ChartCards, AWideCardsHeaderSummaryStaysOnOneLine)
+{
+    ui::TrendChartCard card({});
+    card.resize(1200, 520);
+    card.show();
+    ui::TrendChartArgs args;
+    args.title = u"Gesundheitstrend"_s;
+    args.data.value = u"5 Verluste \u2022 68 Erkrankungen"_s;
+    card.setArgs(args);
+    QCoreApplication::processEvents();
+    const QLabel *value = card.findChild<QLabel *>(u"ChartValue"_s);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->text(), args.data.value);
+    EXPECT_GE(value->width(), value->fontMetrics().horizontalAdvance(value->text()));
+    EXPECT_LT(value->height(), value->fontMetrics().lineSpacing() * 2) << "one line in a 1200 px card";
+}
+
 TEST(ChartCards, TheLineCardLabelsEveryKthPointAndRedrawsAYearInPlace)
 {
     ui::TrendChartCard card({});
@@ -610,8 +627,6 @@ TEST(ChartCards, TheLineCardLabelsEveryKthPointAndRedrawsAYearInPlace)
     EXPECT_LT(longest[3], 25'000);
 }
 
-} // namespace tolvane::dashboard::test
-
 TEST(ChartCards, ALineCardsOwnTabsAndTooltipReadInTheLanguageItWasGiven)
 {
     // A card the server gives no tab labels falls back to its own words, which are the screen's language's.
@@ -635,3 +650,5 @@ TEST(ChartCards, ALineCardsOwnTabsAndTooltipReadInTheLanguageItWasGiven)
     card.setArgs(args);
     EXPECT_EQ(card.tooltipOf(0, 1), dashboard::lineTooltipText({}, QDate(2026, 3, 1), 1, 2, false, de.get()));
 }
+
+} // namespace tolvane::dashboard::test
