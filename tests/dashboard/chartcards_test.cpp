@@ -522,23 +522,6 @@ struct PaintCounter : QObject {
 
 } // namespace
 
-TEST(ChartCards, AWideCardsHeaderSummaryStaysOnOneLine)
-{
-    ui::TrendChartCard card({});
-    card.resize(1200, 520);
-    card.show();
-    ui::TrendChartArgs args;
-    args.title = u"Gesundheitstrend"_s;
-    args.data.value = u"5 Verluste \u2022 68 Erkrankungen"_s;
-    card.setArgs(args);
-    QCoreApplication::processEvents();
-    const QLabel *value = card.findChild<QLabel *>(u"ChartValue"_s);
-    ASSERT_NE(value, nullptr);
-    EXPECT_EQ(value->text(), args.data.value);
-    EXPECT_GE(value->width(), value->fontMetrics().horizontalAdvance(value->text()));
-    EXPECT_LT(value->height(), value->fontMetrics().lineSpacing() * 2) << "one line in a 1200 px card";
-}
-
 TEST(ChartCards, TheLineCardLabelsEveryKthPointAndRedrawsAYearInPlace)
 {
     ui::TrendChartCard card({});

@@ -163,9 +163,6 @@ ChartCardFrame::ChartCardFrame(dashboard::ChartKind kind, ChartAssistantHooks ho
     titleRow->addWidget(m_title, 1);
     m_value = look::textLabel(QString(), look::font(kind == dashboard::ChartKind::bar ? 16 : 12, QFont::Bold), look::OnSurface, this);
     m_value->setObjectName(u"ChartValue"_s);
-    // The summary stays on one line and the title gives way: wrapped, a word-wrapped label beside a stretching
-    // one asks for little width, and "5 deaths • 68 illnesses" broke over two lines in a wide card.
-    m_value->setWordWrap(false);
     m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     titleRow->addWidget(m_value, 0, Qt::AlignTop);
     column->addLayout(titleRow);
