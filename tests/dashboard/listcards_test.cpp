@@ -212,6 +212,23 @@ TEST(ActivityDetailsCard, WithoutActivitiesItKeepsItsEmptyRowsAndItsAssistantBut
     EXPECT_EQ(rig.assistantOpened, 1);
 }
 
+TEST(ActivityDetailsCard, ItsValuesKeepTheFarEdgeOfTheRowInEitherDirection)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QGuiApplication::setLayoutDirection(direction);
+        CardRig rig;
+        auto *card = rig.show(new ActivityDetailsCard(rig.context));
+        QApplication::processEvents();
+        const QList<QLabel *> values = card->findChildren<QLabel *>(u"activityDetailValue"_s);
+        ASSERT_FALSE(values.isEmpty());
+        const Qt::Alignment far = Qt::AlignAbsolute | (direction == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight);
+        for (QLabel *value : values)
+            EXPECT_EQ(value->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute), far)
+                << "a value's own script must not move it: " << value->text().toStdString();
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST(DataReportsCard, EachStatusHasItsViewAndAPendingReportCountsDownLive)
 {
     CardRig rig;

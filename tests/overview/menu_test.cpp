@@ -286,6 +286,21 @@ TEST_F(MenuTest, TheStaffSheetCountsTheStaffRows)
     EXPECT_EQ(count->text(), QString::number(test::overviewFarm().staff->size()) + u" staff members"_s);
 }
 
+TEST_F(MenuTest, AMenuCardsDescriptionTakesTheWidthOfAWideRow)
+{
+    window()->resize(1280, 900);
+    overview::MenuSubSheet *staff = openSub(SubMenu::Staff);
+    ASSERT_NE(staff, nullptr);
+    overview::MenuOptionCard *card = staff->card(MenuItem::ManageStaff);
+    ASSERT_NE(card, nullptr);
+    QCoreApplication::processEvents();
+    const QLabel *description = card->findChild<QLabel *>(u"MenuOptionDescription"_s);
+    ASSERT_NE(description, nullptr);
+    EXPECT_GT(card->width(), 1000);
+    EXPECT_FALSE(description->text().contains(u'\n')) << description->text().toStdString();
+    EXPECT_LT(description->height(), description->fontMetrics().lineSpacing() * 2) << "one line where the row has room";
+}
+
 // Farm settings -----------------------------------------------------------------------------------------------
 
 TEST_F(MenuTest, TheFarmSettingsHubWaitsForTheDataAndOpensTheScreens)

@@ -1,13 +1,18 @@
 // Painted labels keep their piece at the reading side's start in a right-to-left language: an animal tile's id
 // badge follows its title to the right, and the overview options button's icon leads its text from the right.
+#include "overview/screens/menuwidgets.h"
 #include "overview/screens/overviewoptionsbutton.h"
 #include "overview/screens/visualtiles.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPalette>
+#include <QtWidgets/QLayout>
+#include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -81,6 +86,33 @@ TEST(RightToLeftPainters, TheOptionsButtonsTextFollowsItsIconFromTheReadingSide)
             EXPECT_LE(text->second, size.width() - 30);
             EXPECT_GT(text->second, size.width() - 45);
         }
+    }
+}
+
+TEST(RightToLeftPainters, ASheetTitleBarsIconKeepsItsMarginOnTheStartSide)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QGuiApplication::setLayoutDirection(direction);
+        std::unique_ptr<QWidget> bar(tolvane::overview::sheetTitleBar(u"Farm menu"_s, u"dashboard"_s));
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        bar->setLayoutDirection(direction);
+        bar->resize(600, 64);
+        bar->layout()->activate();
+        const QWidget *close = bar->findChild<QToolButton *>(u"SheetClose"_s);
+        const QWidget *icon = nullptr;
+        for (QWidget *child : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (child != close && child->objectName() != u"SheetTitle"_s)
+                icon = child;
+        ASSERT_NE(icon, nullptr);
+        ASSERT_NE(close, nullptr);
+        const auto fromStart = [&](const QWidget *w) {
+            return direction == Qt::LeftToRight ? w->geometry().left() : bar->width() - 1 - w->geometry().right();
+        };
+        const auto fromEnd = [&](const QWidget *w) {
+            return direction == Qt::LeftToRight ? bar->width() - 1 - w->geometry().right() : w->geometry().left();
+        };
+        EXPECT_EQ(fromStart(icon), 16) << int(direction);
+        EXPECT_EQ(fromEnd(close), 8) << int(direction);
     }
 }
 

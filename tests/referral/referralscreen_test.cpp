@@ -12,6 +12,7 @@
 
 #include <QtCore/QDir>
 #include <QtGui/QClipboard>
+#include <QtGui/QImage>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
@@ -26,6 +27,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <functional>
+#include <cmath>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -322,6 +324,27 @@ TEST_F(ReferralScreenTest, ALatinAliasKeepsItsFullStopAtItsEndRightToLeft)
     const QList<QLabel *> aliases = screen->findChildren<QLabel *>(u"RecentAlias"_s);
     ASSERT_FALSE(aliases.isEmpty());
     EXPECT_EQ(aliases.first()->text(), u"\u2068Grace M.\u2069"_s);
+}
+
+TEST_F(ReferralScreenTest, EveryRankBadgeReadsAgainstItsCircle)
+{
+    answer("GET /api/affiliate/leaderboard", 200,
+           {{"success", true},
+            {"data", {{{"rank", 1}, {"userAlias", "Wanjiku F."}, {"totalEarnings", 99.5}},
+                      {{"rank", 5}, {"userAlias", "Otieno K."}, {"totalEarnings", 12.0}}}}});
+    ReferralScreen *screen = open();
+    ASSERT_TRUE(loaded(screen));
+    screen->selectTab(ReferralScreen::Tab::Leaderboard);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->findChildren<QLabel *>(u"LeaderRank"_s).size() == 2; }));
+    const QList<QLabel *> ranks = screen->findChildren<QLabel *>(u"LeaderRank"_s);
+    for (QLabel *rank : ranks) {
+        const QImage shot = rank->grab().toImage();
+        const QColor circle = shot.pixelColor(shot.width() / 2, 4);
+        const QColor ink = rank->palette().color(QPalette::WindowText);
+        // Relative luminance difference: white on the light circle below the podium had next to none.
+        EXPECT_GT(std::abs(ink.lightnessF() - circle.lightnessF()), 0.4)
+            << rank->text().toStdString() << " " << ink.name().toStdString() << " on " << circle.name().toStdString();
+    }
 }
 
 TEST_F(ReferralScreenTest, AJoinRefusedWithoutTheServersWordsReadsInTheChosenLanguage)

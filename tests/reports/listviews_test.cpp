@@ -12,9 +12,12 @@
 #include "reports/screens/producesalesview.h"
 #include "reports/screens/reportinghub.h"
 #include "reports/screens/windowedlist.h"
+#include "ui/adaptivelabel.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 
@@ -202,6 +205,27 @@ TEST_F(ListViewsTest, AThousandReportsAreFortyRowWidgetsAndTheHubOpensThem)
     EXPECT_LE(sheet->list()->builtRows().size(), 40u);
     EXPECT_NE(sheet->list()->row(500), nullptr);
     EXPECT_EQ(sheet->list()->row(2), nullptr);
+}
+
+TEST_F(ListViewsTest, AQuickReportTilesSubtitleStaysInsideItsTileAndLosesOnlyItsEnd)
+{
+    navigator->window()->resize(430, 900);
+    auto *hub = new reports::DataReportHub(listServices());
+    ui::AppDialogs::open(hub, home, 80);
+    QApplication::processEvents();
+    const QList<QPushButton *> tiles = hub->findChildren<QPushButton *>(QRegularExpression(u"^tile_"_s));
+    ASSERT_EQ(tiles.size(), 8);
+    for (QPushButton *tile : tiles) {
+        auto *subtitle = tile->findChild<ui::AdaptiveLabel *>(u"tileSubtitle"_s);
+        ASSERT_NE(subtitle, nullptr) << tile->objectName().toStdString();
+        // A German subtitle too long for a narrow tile.
+        subtitle->setLabelText(u"Sammeln & verkaufen und sortieren"_s);
+        QApplication::processEvents();
+        EXPECT_TRUE(tile->rect().contains(subtitle->geometry())) << tile->objectName().toStdString();
+        const QString shown = subtitle->shownText();
+        ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(subtitle->text().startsWith(shown.chopped(1))) << "cut at its end only: " << shown.toStdString();
+    }
 }
 
 TEST_F(ListViewsTest, FarmVisitsShowOnlyTheResultOfTheirOwnFiltersWithDurations)

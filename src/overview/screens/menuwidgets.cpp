@@ -6,6 +6,7 @@
 #include "ui/appdialogs.h"
 
 #include <QtGui/QFontMetrics>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -118,12 +119,10 @@ MenuOptionCard::MenuOptionCard(const MenuEntry &entry, const QString &title, con
     titleLabel->setObjectName(u"MenuOptionTitle"_s);
     titleLabel->setWordWrap(false);
     texts->addWidget(titleLabel);
-    const QFont small = look::font(9.5);
-    auto *descriptionLabel = new QLabel(twoLines(description, small, 280), this);
+    // The description wraps in the width the row gives it: broken at a fixed 280 px it took two lines in a wide
+    // window where one would do.
+    auto *descriptionLabel = look::textLabel(description, look::font(9.5), look::Muted, this);
     descriptionLabel->setObjectName(u"MenuOptionDescription"_s);
-    descriptionLabel->setTextFormat(Qt::PlainText);
-    descriptionLabel->setFont(small);
-    descriptionLabel->setStyleSheet(u"color:%1;"_s.arg(look::Muted.name()));
     texts->addWidget(descriptionLabel);
     row->addLayout(texts, 1);
     row->addWidget(iconOf(u"arrow_forward_ios"_s, 16, look::Muted, this));
@@ -134,7 +133,10 @@ QWidget *sheetTitleBar(const QString &title, const QString &icon, const QColor &
     auto *bar = new QWidget;
     bar->setObjectName(u"SheetTitleBar"_s);
     auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 0, 8, 8);
+    // A layout's margins stay where they are written when it mirrors, so the icon's 16 px go to the start side
+    // by hand: right to left the icon hung 8 px from the edge, off the line of the headings below it.
+    const bool rightToLeft = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    row->setContentsMargins(rightToLeft ? 8 : 16, 0, rightToLeft ? 16 : 8, 8);
     row->setSpacing(12);
     if (!icon.isEmpty())
         row->addWidget(tintedIconBox(icon, colour.isValid() ? colour : look::Primary, 40, bar));

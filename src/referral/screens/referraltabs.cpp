@@ -394,10 +394,13 @@ QWidget *leaderCard(const ReferralScreen &screen, const LeaderboardEntry &entry,
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
     QLabel *rank = look::label(u"#%1"_s.arg(entry.rank), 13, podium ? QColor(Qt::white) : QColor(0x42, 0x42, 0x42), QFont::Bold, card);
+    rank->setObjectName(u"LeaderRank"_s);
     rank->setFixedSize(40, 40);
     rank->setAlignment(Qt::AlignCenter);
-    rank->setStyleSheet(u"background: %1; border-radius: 20px;"_s.arg(podium ? look::Gold.darker(115).name()
-                                                                            : QColor(0xe0, 0xe0, 0xe0).name()));
+    // The sheet keeps the text colour: without it the style's white showed on the light circle below the podium.
+    rank->setStyleSheet(u"color: %1; background: %2; border-radius: 20px;"_s.arg(
+        podium ? QColor(Qt::white).name() : QColor(0x42, 0x42, 0x42).name(),
+        podium ? look::Gold.darker(115).name() : QColor(0xe0, 0xe0, 0xe0).name()));
     row->addWidget(rank);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);

@@ -8,6 +8,7 @@
 #include "reports/screens/allreportssheet.h"
 #include "reports/screens/listviewparts.h"
 #include "reports/screens/reportwizard.h"
+#include "ui/adaptivelabel.h"
 #include "ui/appdialogs.h"
 #include "ui/noaccesssheet.h"
 #include "ui/selectors/entityentries.h"
@@ -259,10 +260,13 @@ QWidget *DataReportHub::buildTile(const HubKind &kind)
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(false);
     column->addWidget(label);
-    auto *subtitle = passive(look::textLabel(t.translate(QString::fromUtf16(kind.subtitleKey)), look::font(8),
-                                             bright ? look::Muted : QColor(179, 179, 179, 128)));
-    subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setWordWrap(false);
+    // A subtitle longer than its tile ("Sammeln & verkaufen" in a narrow window) shrinks a little and then loses
+    // its end: centred and cut on both sides it read as "ammeln & verkauf".
+    auto *subtitle = passive(new ui::AdaptiveLabel(t.translate(QString::fromUtf16(kind.subtitleKey)), look::font(8),
+                                                   Qt::AlignCenter, 7, ui::LabelOverflow::AutoSize, tile));
+    subtitle->setObjectName(u"tileSubtitle"_s);
+    subtitle->setStyleSheet(u"color:%1; background:transparent;"_s.arg(
+        (bright ? look::Muted : QColor(179, 179, 179, 128)).name(QColor::HexArgb)));
     column->addWidget(subtitle);
     connect(tile, &QPushButton::clicked, this, [this, kindText] {
         QCoro::Task<> opening = openKind(kindText);

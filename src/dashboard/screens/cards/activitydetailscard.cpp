@@ -11,6 +11,7 @@
 #include "ui/cards/cardlook.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
@@ -216,7 +217,11 @@ void ActivityDetailsCard::addRow(const DetailRow &row)
     }
     auto *line = new QHBoxLayout;
     line->addWidget(caption, 2);
-    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The value column keeps the row's far edge whatever the value's own script: left alone, QLabel places a
+    // Latin value by its script, so in a right-to-left window "0.5 L" ended mid-card beside Arabic values.
+    const bool rightToLeft = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    value->setObjectName(u"activityDetailValue"_s);
+    value->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (rightToLeft ? Qt::AlignLeft : Qt::AlignRight));
     line->addWidget(value, 3);
     m_details->addLayout(line);
 }
