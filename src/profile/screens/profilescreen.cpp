@@ -2,6 +2,7 @@
 
 #include "profile/screens/profiledialogs.h"
 #include "profile/screens/profilewidgets.h"
+#include "locale/numberforms.h"
 #include "locale/translations.h"
 #include "engine/widgets/navigator.h"
 #include "net/authcontroller.h"
