@@ -2,6 +2,8 @@
 
 #include "locale/typenames.h"
 
+#include <QtCore/QLocale>
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -13,12 +15,12 @@ namespace {
 /// The largest rate the farm server accepts.
 constexpr double MaxExchangeRate = 1e9;
 
-/// The rate as typed: the decimal mark is the language's, so German "1,08" reads as 1.08 like "1.08" does. A text
-/// with both marks is not one number here.
+/// The rate as typed: the point, or the language's decimal comma ("1,08" in German reads as 1.08). Where the
+/// language writes a comma between thousands, "1,000" is no rate rather than a silent 1.0.
 std::optional<double> typedRate(const QString &text)
 {
     QString number = text.trimmed();
-    if (number.contains(u',') && number.contains(u'.'))
+    if (number.contains(u',') && (number.contains(u'.') || QLocale().decimalPoint() != u","_s))
         return std::nullopt;
     number.replace(u',', u'.');
     bool ok = false;

@@ -83,16 +83,31 @@ TEST(AccountDraft, RateTextsAreCheckedAsPositiveFiniteNumbers)
         {u"1e400"_s, u"createAccount.validation.enterValidPositiveNumber"_s},
         {u"0.0077"_s, u""_s},
         {u"150"_s, u""_s},
-        // The language's decimal comma, as the German, French and Turkish hints show it.
-        {u"0,0077"_s, u""_s},
-        {u"0,0"_s, u"createAccount.validation.enterValidPositiveNumber"_s},
-        {u"1,000.5"_s, u"createAccount.validation.enterValidPositiveNumber"_s},
-        {u"1,2,3"_s, u"createAccount.validation.enterValidPositiveNumber"_s},
+        // Where the language writes thousands with a comma, a comma is no decimal mark.
+        {u"1,000"_s, u"createAccount.validation.enterValidPositiveNumber"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         EXPECT_EQ(exchangeRateErrorKey(c.text), c.errorKey);
     }
+    // The language's decimal comma, as the German, French and Turkish hints show it.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German));
+    const struct {
+        QString text;
+        QString errorKey;
+    } german[] = {
+        {u"0,0077"_s, u""_s},
+        {u"0.0077"_s, u""_s},
+        {u"0,0"_s, u"createAccount.validation.enterValidPositiveNumber"_s},
+        {u"1,000.5"_s, u"createAccount.validation.enterValidPositiveNumber"_s},
+        {u"1,2,3"_s, u"createAccount.validation.enterValidPositiveNumber"_s},
+    };
+    for (const auto &c : german) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(exchangeRateErrorKey(c.text), c.errorKey);
+    }
+    QLocale::setDefault(before);
 }
 
 TEST(AccountDraft, TheDefaultCurrencyDecidesWhetherTheRateApplies)
@@ -110,8 +125,11 @@ TEST(AccountDraft, TheDefaultCurrencyDecidesWhetherTheRateApplies)
     EXPECT_TRUE(draft.showExchangeRate);
     draft.setExchangeRateText(u"0.0077"_s);
     EXPECT_DOUBLE_EQ(draft.exchangeRate, 0.0077);
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German));
     draft.setExchangeRateText(u"0,5"_s);
     EXPECT_DOUBLE_EQ(draft.exchangeRate, 0.5);
+    QLocale::setDefault(before);
     // Going back to the default currency drops the rate typed for the other one.
     draft.chooseCurrency(Usd);
     EXPECT_FALSE(draft.showExchangeRate);
